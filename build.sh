@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Build, test and play the product on Debian 12.
+#   ./build.sh          build (preset "dev")
+#   ./build.sh test     install what is missing, build with warnings as errors, check the
+#                       format, run every test headless, then build and run the fuzz targets
+#   ./build.sh play     build, generate the product folder and start the product in it
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+cmd=${1:-build}
+
+install_packages() {
+  local wanted missing=()
+  wanted=$(grep -v '^\s*#' .ci/packages.txt | grep -v '^\s*$')
+  for p in $wanted; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "build.sh: installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+headless_env() {
+  export SDL_VIDEODRIVER=offscreen
+  export SDL_AUDIODRIVER=dummy
+  export ALSOFT_DRIVERS=null
+  export QT_QPA_PLATFORM=offscreen
+  export LIBGL_ALWAYS_SOFTWARE=1
+  export RUZI_HEADLESS=1
+  unset DISPLAY WAYLAND_DISPLAY || true
+}
+
+jobs=$(nproc)
+
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs" ${2:+--target $2}
+}
+
+format_check() {
+  local files
+  files=$(git ls-files '*.cpp' '*.hpp' '*.h' '*.c' 2>/dev/null || true)
+  [ -z "$files" ] && return 0
+  # shellcheck disable=SC2086
+  clang-format --dry-run --Werror $files
+}
+
+case "$cmd" in
+  build)
+    install_packages
+    build_preset dev
+    ;;
+  test)
+    install_packages
+    headless_env
+    format_check
+    # The fuzz targets first, so the main test summary is the last thing printed.
+    build_preset fuzz fuzzers
+    if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
+      RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
+    fi
+    build_preset ci
+    ctest --preset ci -j "$jobs" --timeout 600
+    ;;
+  play)
+    install_packages
+    build_preset dev
+    cd "$root/build/dev/product"
+    if [ -x ./zorer ]; then exec ./zorer; elif [ -x ./ruzi ]; then exec ./ruzi; else
+      echo "build.sh: nothing to start yet" >&2; exit 1; fi
+    ;;
+  *)
+    echo "usage: $0 [build|test|play]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,40 @@
+#pragma once
+// Debug logs, printf-to-string, the fatal-error path and two small helpers.
+#include <string>
+
+// printf into a std::string of at most 1023 characters.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One line to "debug.txt" (the first line of a run empties the file) and to stdout.
+void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogDebugString(const std::string& text);
+
+// The 2D layer's log: writes only while switched on with target 0 ("debug.txt",
+// appended) or 1 (debugger output). Adds no line end.
+void set_debug_output(int target, int enabled);
+void write_debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Logs, minimizes the window, drains its messages, shows the "Fout" box and ends the
+// process with exit code 1. Callers start the text with source path and line.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What fatal_error needs of the window layer, installed by it when a window exists:
+// minimize the window, and one pass of the message pump (nonzero while messages
+// were waiting).
+struct FatalWindowHooks {
+    void (*minimize_window)() = nullptr;
+    int (*flush_messages)() = nullptr;
+};
+void set_fatal_window_hooks(const FatalWindowHooks& hooks);
+
+// 0 when a sorts before b, 1 when equal, 2 when a sorts after b (bytes unsigned).
+int CompareStrings3Way(const std::string& a, const std::string& b);
+
+// Low 32 bits of the file's size; the high 32 bits through `high` when not null.
+// A missing file gives 0 (and 0 high).
+unsigned int GetFileSizeByName(const std::string& name, int* high);
+
+namespace quor_detail {
+// Makes the next LogDebug the first of the run again (tests only).
+void reset_debug_log_for_tests();
+} // namespace quor_detail

@@ -1,0 +1,154 @@
+#include "quorsupport/debuglog.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "plat/crt.hpp"
+#include "plat/msgbox.hpp"
+#include "plat/path.hpp"
+#include "plat/process.hpp"
+
+namespace {
+
+const char kLogFile[] = "debug.txt";
+
+bool g_first_log_line = true;
+int g_log_enabled = 0;
+int g_log_target = 0;
+FatalWindowHooks g_window_hooks;
+
+// Where the original sent text to an attached debugger; Linux has no such channel.
+void debugger_output(const char*)
+{
+}
+
+void write_debug_log_v(const char* format, va_list ap)
+{
+    if (g_log_enabled != 1)
+        return;
+    char buf[1024] = {};
+    if (g_log_target == 0) {
+        std::FILE* f = plat::open_file(kLogFile, "at+");
+        if (!f)
+            return;
+        plat::vformat_bounded(buf, sizeof buf, format, ap);
+        std::fputs(buf, f);
+        std::fclose(f);
+    } else if (g_log_target == 1) {
+        plat::vformat_bounded(buf, sizeof buf, format, ap);
+        debugger_output(buf);
+    }
+}
+
+} // namespace
+
+std::string FormatString(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string s = plat::vformat_string(1023, format, ap);
+    va_end(ap);
+    return s;
+}
+
+void LogDebug(const char* format, ...)
+{
+    const std::size_t flen = std::strlen(format);
+    const char last = flen ? format[flen - 1] : '\0';
+    char buf[1024] = {};
+    va_list ap;
+    va_start(ap, format);
+    plat::vformat_bounded(buf, 1023, format, ap);
+    va_end(ap);
+    if (last != '\n')
+        std::strcat(buf, "\n");
+    std::FILE* f = plat::open_file(kLogFile, g_first_log_line ? "w" : "a");
+    g_first_log_line = false;
+    if (f) {
+        std::fputs(buf, f);
+        std::fclose(f);
+    }
+    std::fputs(buf, stdout);
+    std::fflush(stdout);
+    debugger_output(buf);
+}
+
+void LogDebugString(const std::string& text)
+{
+    LogDebug("%s", text.c_str());
+}
+
+void set_debug_output(int target, int enabled)
+{
+    g_log_target = target;
+    g_log_enabled = enabled;
+}
+
+void write_debug_log(const char* format, ...)
+{
+    if (g_log_enabled != 1)
+        return;
+    va_list ap;
+    va_start(ap, format);
+    write_debug_log_v(format, ap);
+    va_end(ap);
+}
+
+void set_fatal_window_hooks(const FatalWindowHooks& hooks)
+{
+    g_window_hooks = hooks;
+}
+
+void fatal_error(const char* format, ...)
+{
+    char text[400];
+    va_list ap;
+    va_start(ap, format);
+    plat::vformat_bounded(text, sizeof text, format, ap);
+    va_end(ap);
+
+    set_debug_output(0, 1);
+    write_debug_log("[%d] %s\n", 0, text);
+
+    if (g_window_hooks.minimize_window)
+        g_window_hooks.minimize_window();
+    if (g_window_hooks.flush_messages) {
+        while (g_window_hooks.flush_messages() != 0) {
+        }
+    }
+    plat::message_box("Fout", text, plat::MB_ICONERROR | plat::MB_SETFOREGROUND);
+    plat::fatal_exit(1);
+}
+
+int CompareStrings3Way(const std::string& a, const std::string& b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb)
+            return ca < cb ? 0 : 2;
+    }
+    if (a.size() == b.size())
+        return 1;
+    return a.size() < b.size() ? 0 : 2;
+}
+
+unsigned int GetFileSizeByName(const std::string& name, int* high)
+{
+    const long long size = plat::file_size(name);
+    const auto u = size < 0 ? 0ull : static_cast<unsigned long long>(size);
+    if (high)
+        *high = static_cast<int>(u >> 32);
+    return static_cast<unsigned int>(u & 0xffffffffu);
+}
+
+namespace quor_detail {
+void reset_debug_log_for_tests()
+{
+    g_first_log_line = true;
+}
+} // namespace quor_detail

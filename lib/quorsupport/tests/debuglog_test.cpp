@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quorsupport/debuglog.hpp"
+#include "testsupport/testsupport.hpp"
+
+using testsupport::read_text;
+using testsupport::ScratchDir;
+
+namespace {
+
+class DebugLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quor_detail::reset_debug_log_for_tests();
+        set_debug_output(0, 0);
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        testing::internal::GetCapturedStdout();
+        set_debug_output(0, 0);
+    }
+    ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(DebugLog, LogDebugEndsEveryLineOnceAndEmptiesTheFileFirst)
+{
+    set_debug_output(0, 1);
+    write_debug_log("early line\n"); // before the first LogDebug: lost from the file
+    LogDebug("abc");
+    LogDebug("abc\n");
+    LogDebug("%d%%", 50);
+    LogDebugString("100% kept %s");
+    LogDebugString("");
+    EXPECT_EQ(read_text("debug.txt"), "abc\nabc\n50%\n100% kept %s\n\n");
+}
+
+TEST_F(DebugLog, LongLogDebugLineIsCutWithoutLineEnd)
+{
+    std::string big(1500, 'x');
+    LogDebug("%s\n", big.c_str());
+    LogDebug("next");
+    EXPECT_EQ(read_text("debug.txt"), std::string(1022, 'x') + "next\n");
+}
+
+TEST_F(DebugLog, WriteDebugLogObeysBothSwitches)
+{
+    LogDebug("start");
+    struct {
+        int target, enabled;
+        bool written;
+    } cases[] = {{0, 0, false}, {0, 1, true}, {2, 1, false}, {1, 1, false}, {0, 2, false}};
+    for (const auto& c : cases) {
+        const std::string before = read_text("debug.txt");
+        set_debug_output(c.target, c.enabled);
+        write_debug_log("line %s", "%d");
+        const std::string after = read_text("debug.txt");
+        EXPECT_EQ(after != before, c.written) << c.target << "," << c.enabled;
+        if (c.written) {
+            EXPECT_EQ(after, before + "line %d"); // the text is not formatted twice
+        }
+    }
+}
+
+TEST(FormatString, CutsAt1023Characters)
+{
+    EXPECT_EQ(FormatString("%s-%d", "a", 5), "a-5");
+    const std::string big(2000, 'y');
+    EXPECT_EQ(FormatString("%s", big.c_str()), std::string(1023, 'y'));
+    EXPECT_EQ(FormatString("%s", ""), "");
+}
+
+TEST(CompareStrings3Way, OrdersByUnsignedBytesThenLength)
+{
+    struct {
+        const char *a, *b;
+        int r;
+    } cases[] = {{"ab", "abc", 0}, {"abc", "abc", 1}, {"b", "abc", 2}, {"", "", 1}, {"\xe9", "z", 2}, {"abc", "ab", 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareStrings3Way(c.a, c.b), c.r) << c.a << " / " << c.b;
+}
+
+TEST(GetFileSizeByName, SizeAndHighPart)
+{
+    ScratchDir dir;
+    testsupport::write_text(dir.path() / "Data.BIN", std::string(1234, 'z'));
+    int high = -1;
+    EXPECT_EQ(GetFileSizeByName("data.bin", &high), 1234u);
+    EXPECT_EQ(high, 0);
+    EXPECT_EQ(GetFileSizeByName("missing.bin", nullptr), 0u);
+}
+
+class FatalErrorDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quor_detail::reset_debug_log_for_tests();
+        set_debug_output(0, 0);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(FatalErrorDeathTest, LogsShowsFoutAndExitsWithOne)
+{
+    LogDebug("before");
+    set_debug_output(0, 0); // switched off: fatal_error forces it on
+    EXPECT_EXIT(fatal_error("%s (%d) : Unhandled exception!", "game.cpp", 42), ::testing::ExitedWithCode(1),
+                "Fout: game.cpp \\(42\\) : Unhandled exception!");
+    EXPECT_EQ(read_text("debug.txt"), "before\n[0] game.cpp (42) : Unhandled exception!\n");
+}
+
+TEST_F(FatalErrorDeathTest, LongTextIsCutAt399Characters)
+{
+    LogDebug("x");
+    const std::string big(600, 'q');
+    EXPECT_EXIT(fatal_error("%s", big.c_str()), ::testing::ExitedWithCode(1), "Fout");
+    EXPECT_EQ(read_text("debug.txt"), "x\n[0] " + std::string(399, 'q') + "\n");
+}
+
+namespace {
+int g_flushes = 0;
+bool g_minimized = false;
+void Minimize()
+{
+    g_minimized = true;
+    std::fprintf(stderr, "minimized\n");
+}
+int Flush()
+{
+    std::fprintf(stderr, "flush %d\n", g_flushes);
+    return ++g_flushes < 3 ? 1 : 0;
+}
+} // namespace
+
+TEST_F(FatalErrorDeathTest, MinimizesAndDrainsTheWindowFirst)
+{
+    set_fatal_window_hooks({&Minimize, &Flush});
+    EXPECT_EXIT(fatal_error("boom"), ::testing::ExitedWithCode(1), "minimized\nflush 0\nflush 1\nflush 2\nFout: boom");
+    set_fatal_window_hooks({});
+}

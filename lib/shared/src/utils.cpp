@@ -1,0 +1,185 @@
+#include "shared/utils.hpp"
+
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "plat/rand.hpp"
+
+namespace {
+
+constexpr float kPi = 3.1415927f; // bits 0x40490FDB
+// 1/32767, 1/180 as the original's float constants.
+const float kInvRandMax = std::bit_cast<float>(std::uint32_t{0x38000100});
+const float kInv180 = std::bit_cast<float>(std::uint32_t{0x3BB60B61});
+
+// Computed when the program starts, as the original did.
+const float g_RadToUnits = 4096.0f / (kPi + kPi);
+
+template <typename List>
+void TokenizeInto(const std::string& text, const std::string& separators, List& list)
+{
+    list.clear();
+    std::string copy = text;
+    auto n = copy.find_first_of(separators);
+    while (n != std::string::npos) {
+        list.push_back(copy.substr(0, n));
+        auto after = copy.find_first_not_of(separators, n);
+        copy = after == std::string::npos ? std::string() : copy.substr(after);
+        n = copy.find_first_of(separators);
+    }
+    if (!copy.empty())
+        list.push_back(copy);
+}
+
+} // namespace
+
+D3DVECTOR vec3_set(float x, float y, float z)
+{
+    return D3DVECTOR{x, y, z};
+}
+
+D3DVECTOR vec3_add(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return D3DVECTOR{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+D3DVECTOR vec3_subtract(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return D3DVECTOR{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+D3DVECTOR vec3_divide(const D3DVECTOR& v, float s)
+{
+    return D3DVECTOR{v.x / s, v.y / s, v.z / s};
+}
+
+float vec3_length_squared(const D3DVECTOR& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+float Clamp(float value, float low, float high)
+{
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+
+float Lerp(float t, float a, float b)
+{
+    return (1.0f - t) * a + t * b;
+}
+
+float RandomRange(float a, float b)
+{
+    return a + static_cast<float>(plat::crt_rand()) * kInvRandMax * (b - a);
+}
+
+bool RandomChance(float p)
+{
+    return p * 32768.0f > static_cast<float>(plat::crt_rand());
+}
+
+bool IsWithinCube(D3DVECTOR a, D3DVECTOR b, float tolerance)
+{
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+}
+
+float DegToRad(float degrees)
+{
+    return kPi * degrees * kInv180;
+}
+
+float WrapAnglePi(float x)
+{
+    const float two_pi = kPi + kPi;
+    if (std::fabs(x) > kPi)
+        x = std::fmod(x, two_pi);
+    while (x <= -kPi)
+        x += two_pi;
+    while (x > kPi)
+        x -= two_pi;
+    return x;
+}
+
+float AngleUnitsPerTurn()
+{
+    return 4096.0f;
+}
+
+float RadToAngleUnitsFactor()
+{
+    return g_RadToUnits;
+}
+
+int RadToAngleUnits(float radians)
+{
+    // The product is kept at double precision before the truncation, as the original's
+    // floating-point unit did: the float of pi/2 gives 1023, not 1024.
+    return static_cast<int>(static_cast<double>(radians) * static_cast<double>(g_RadToUnits));
+}
+
+float WrapAngleUnits(float x)
+{
+    if (std::fabs(x) > 2048.0f)
+        x = std::fmod(x, 4096.0f);
+    while (x <= -2048.0f)
+        x += 4096.0f;
+    while (x > 2048.0f)
+        x -= 4096.0f;
+    return x;
+}
+
+D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    return D3DVECTOR{c * v.x - s * v.z, 0.0f, s * v.x + c * v.z};
+}
+
+int StringToInt(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+float StringToFloat(const std::string& text)
+{
+    return static_cast<float>(std::atof(text.c_str()));
+}
+
+void CString::ToLower(std::string& text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string CString::ToUpper(const std::string& text)
+{
+    std::string r = text;
+    for (auto& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+void CString::Tokenize(const std::string& text, const std::string& separators, std::vector<std::string>& list)
+{
+    TokenizeInto(text, separators, list);
+}
+
+void CString::Tokenize(const std::string& text, const std::string& separators, std::list<std::string>& list)
+{
+    TokenizeInto(text, separators, list);
+}
+
+bool CString::EmptyOrSpacesOnly(const std::string& text)
+{
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Small C-runtime helpers with the Windows semantics the game relies on.
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Case-insensitive compare (ASCII), <0, 0, >0 like _stricmp / _strnicmp.
+int stricmp(std::string_view a, std::string_view b);
+int strnicmp(std::string_view a, std::string_view b, std::size_t n);
+bool iequals(std::string_view a, std::string_view b);
+
+std::string to_upper(std::string_view s);
+std::string to_lower(std::string_view s);
+
+// _itoa: the value in the radix (2..36); negative values get a '-' only in radix 10,
+// other radices show the 32-bit two's complement, as the Windows runtime does.
+std::string itoa(int value, int radix = 10);
+
+// _splitpath: drive ("C:" or ""), dir (with its trailing separator), file name without
+// extension, extension with its dot. Backslash and slash both separate.
+struct SplitPath {
+    std::string drive, dir, fname, ext;
+};
+SplitPath splitpath(std::string_view path);
+
+// _snprintf-like bounded formatting: writes at most size-1 characters and always
+// terminates (size > 0). Returns the number of characters written.
+int format_bounded(char* buf, std::size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int vformat_bounded(char* buf, std::size_t size, const char* fmt, va_list ap);
+
+// A std::string of at most max_chars characters, cut there.
+std::string vformat_string(std::size_t max_chars, const char* fmt, va_list ap);
+
+// Copies text into a caller's buffer of `size` bytes, cutting it and always terminating.
+void copy_bounded(char* dst, std::size_t size, std::string_view text);
+
+} // namespace plat

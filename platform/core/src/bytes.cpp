@@ -1,0 +1,225 @@
+#include "plat/bytes.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "plat/path.hpp"
+
+namespace plat {
+
+bool ByteReader::seek(std::size_t pos)
+{
+    if (!m_ok || pos > m_size) {
+        m_ok = false;
+        return false;
+    }
+    m_pos = pos;
+    return true;
+}
+
+bool ByteReader::skip(std::size_t n)
+{
+    if (!m_ok || n > remaining()) {
+        m_ok = false;
+        return false;
+    }
+    m_pos += n;
+    return true;
+}
+
+bool ByteReader::bytes(void* dst, std::size_t n)
+{
+    if (!m_ok || n > remaining()) {
+        m_ok = false;
+        if (dst && n)
+            std::memset(dst, 0, n);
+        return false;
+    }
+    if (n)
+        std::memcpy(dst, m_data + m_pos, n);
+    m_pos += n;
+    return true;
+}
+
+std::span<const std::uint8_t> ByteReader::take(std::size_t n)
+{
+    if (!m_ok || n > remaining()) {
+        m_ok = false;
+        return {};
+    }
+    std::span<const std::uint8_t> s(m_data + m_pos, n);
+    m_pos += n;
+    return s;
+}
+
+std::uint8_t ByteReader::u8()
+{
+    std::uint8_t b[1];
+    bytes(b, 1);
+    return b[0];
+}
+
+std::uint16_t ByteReader::u16()
+{
+    std::uint8_t b[2];
+    bytes(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::uint32_t ByteReader::u32()
+{
+    std::uint8_t b[4];
+    bytes(b, 4);
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+}
+
+std::uint64_t ByteReader::u64()
+{
+    std::uint64_t lo = u32();
+    std::uint64_t hi = u32();
+    return lo | (hi << 32);
+}
+
+float ByteReader::f32()
+{
+    std::uint32_t u = u32();
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+double ByteReader::f64()
+{
+    std::uint64_t u = u64();
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+std::string ByteReader::fixed_string(std::size_t n)
+{
+    auto s = take(n);
+    if (s.empty())
+        return {};
+    std::size_t len = 0;
+    while (len < s.size() && s[len] != 0)
+        ++len;
+    return std::string(reinterpret_cast<const char*>(s.data()), len);
+}
+
+bool ByteReader::check_count(std::uint64_t count, std::size_t min_item_size)
+{
+    if (!m_ok)
+        return false;
+    if (min_item_size == 0)
+        min_item_size = 1;
+    if (count > remaining() / min_item_size) {
+        m_ok = false;
+        return false;
+    }
+    return true;
+}
+
+void ByteWriter::u16(std::uint16_t v)
+{
+    m_buf.push_back(static_cast<std::uint8_t>(v));
+    m_buf.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void ByteWriter::u32(std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_buf.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::u64(std::uint64_t v)
+{
+    u32(static_cast<std::uint32_t>(v));
+    u32(static_cast<std::uint32_t>(v >> 32));
+}
+
+void ByteWriter::f32(float v)
+{
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    u32(u);
+}
+
+void ByteWriter::f64(double v)
+{
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    u64(u);
+}
+
+void ByteWriter::bytes(const void* data, std::size_t n)
+{
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    m_buf.insert(m_buf.end(), p, p + n);
+}
+
+void ByteWriter::fixed_string(std::string_view s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        m_buf.push_back(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
+}
+
+void ByteWriter::patch_u32(std::size_t at, std::uint32_t v)
+{
+    if (at + 4 > m_buf.size())
+        return;
+    for (int i = 0; i < 4; ++i)
+        m_buf[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::optional<std::vector<std::uint8_t>> read_file(std::string_view name, std::size_t max_size)
+{
+    std::FILE* f = open_file(name, "rb");
+    if (!f)
+        return std::nullopt;
+    std::vector<std::uint8_t> out;
+    std::uint8_t buf[65536];
+    for (;;) {
+        std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        if (n == 0)
+            break;
+        if (out.size() + n > max_size) {
+            std::fclose(f);
+            return std::nullopt;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
+    const bool err = std::ferror(f) != 0;
+    std::fclose(f);
+    if (err)
+        return std::nullopt;
+    return out;
+}
+
+bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data)
+{
+    const std::string target = resolve_path(name);
+    const std::string tmp = target + ".tmp" + std::to_string(::getpid());
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(::fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool write_file_atomic(std::string_view name, std::string_view text)
+{
+    return write_file_atomic(
+        name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+} // namespace plat

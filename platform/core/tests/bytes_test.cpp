@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "plat/bytes.hpp"
+#include "testsupport/testsupport.hpp"
+
+TEST(ByteReader, ReadsLittleEndianFieldsAndFailsForGood)
+{
+    const std::uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0xff, 0xff, 0x00, 0x00, 0x80, 0x3f, 'a', 'b', 0, 'z'};
+    plat::ByteReader r(data, sizeof data);
+    EXPECT_EQ(r.u16(), 0x0201);
+    EXPECT_EQ(r.u8(), 0x03);
+    EXPECT_EQ(r.u8(), 0x04);
+    EXPECT_EQ(r.i16(), -1);
+    EXPECT_EQ(r.f32(), 1.0f);
+    EXPECT_EQ(r.fixed_string(4), "ab");
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.at_end());
+    EXPECT_EQ(r.u32(), 0u); // past the end: zero and failed
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.seek(0)); // a failed reader stays failed
+}
+
+TEST(ByteReader, NeverTrustsSizesOrCounts)
+{
+    const std::uint8_t data[16] = {};
+    struct {
+        std::size_t seek, skip, take;
+        bool ok;
+    } cases[] = {
+        {0, 16, 0, true}, {16, 0, 0, true}, {17, 0, 0, false},       {8, 9, 0, false},
+        {8, 0, 8, true},  {8, 0, 9, false}, {0, SIZE_MAX, 0, false}, {1, 0, SIZE_MAX, false},
+    };
+    for (const auto& c : cases) {
+        plat::ByteReader r(data, sizeof data);
+        r.seek(c.seek);
+        r.skip(c.skip);
+        auto s = r.take(c.take);
+        EXPECT_EQ(r.ok(), c.ok) << c.seek << " " << c.skip << " " << c.take;
+        if (!c.ok) {
+            EXPECT_TRUE(s.empty());
+        }
+    }
+    plat::ByteReader r(data, sizeof data);
+    EXPECT_TRUE(r.check_count(4, 4));
+    EXPECT_FALSE(r.check_count(0xffffffffu, 4));
+    EXPECT_FALSE(r.ok());
+}
+
+TEST(ByteWriter, RoundTripsThroughReader)
+{
+    plat::ByteWriter w;
+    w.u8(7);
+    w.i16(-2);
+    w.u32(0xdeadbeef);
+    w.i32(-5);
+    w.f32(2.5f);
+    w.fixed_string("name", 6);
+    w.u32(0);
+    w.patch_u32(w.size() - 4, 99);
+    plat::ByteReader r(w.data().data(), w.size());
+    EXPECT_EQ(r.u8(), 7);
+    EXPECT_EQ(r.i16(), -2);
+    EXPECT_EQ(r.u32(), 0xdeadbeefu);
+    EXPECT_EQ(r.i32(), -5);
+    EXPECT_EQ(r.f32(), 2.5f);
+    EXPECT_EQ(r.fixed_string(6), "name");
+    EXPECT_EQ(r.u32(), 99u);
+    EXPECT_TRUE(r.ok() && r.at_end());
+}
+
+TEST(Files, AtomicWriteReplacesOrLeavesTheOldFileWhole)
+{
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(plat::write_file_atomic("Out.bin", std::string_view("first")));
+    ASSERT_TRUE(plat::write_file_atomic("out.BIN", std::string_view("second"))); // same file, other spelling
+    EXPECT_EQ(testsupport::read_text(dir.path() / "Out.bin"), "second");
+    auto bytes = plat::read_file("OUT.bin");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 6u);
+    EXPECT_FALSE(plat::read_file("out.bin", 3).has_value()); // larger than allowed
+    EXPECT_FALSE(plat::read_file("missing").has_value());
+    // A folder that cannot take the temporary file: the write fails, nothing else changes.
+    EXPECT_FALSE(plat::write_file_atomic("no-such-dir/x.bin", std::string_view("x")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "plat/crt.hpp"
+#include "plat/msgbox.hpp"
+
+TEST(Crt, CaseInsensitiveCompare)
+{
+    EXPECT_EQ(plat::stricmp("Racer.INI", "racer.ini"), 0);
+    EXPECT_LT(plat::stricmp("abc", "ABD"), 0);
+    EXPECT_GT(plat::stricmp("abcd", "ABC"), 0);
+    EXPECT_LT(plat::stricmp("", "a"), 0);
+    EXPECT_EQ(plat::strnicmp("GAME.ini", "game.txt", 5), 0);
+    EXPECT_NE(plat::strnicmp("GAME.ini", "game.txt", 6), 0);
+    EXPECT_TRUE(plat::iequals("Fog", "FOG"));
+    EXPECT_FALSE(plat::iequals("Fog", "Fo"));
+}
+
+TEST(Crt, IntegerToText)
+{
+    struct {
+        int value, radix;
+        const char* text;
+    } cases[] = {
+        {0, 10, "0"},
+        {-123, 10, "-123"},
+        {2147483647, 10, "2147483647"},
+        {-2147483647 - 1, 10, "-2147483648"},
+        {255, 16, "ff"},
+        {-1, 16, "ffffffff"},
+        {5, 2, "101"},
+        {35, 36, "z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::itoa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
+}
+
+TEST(Crt, SplitPath)
+{
+    auto s = plat::splitpath("C:\\Game\\Ini\\RACER.INI");
+    EXPECT_EQ(s.drive, "C:");
+    EXPECT_EQ(s.dir, "\\Game\\Ini\\");
+    EXPECT_EQ(s.fname, "RACER");
+    EXPECT_EQ(s.ext, ".INI");
+    s = plat::splitpath("file");
+    EXPECT_EQ(s.drive, "");
+    EXPECT_EQ(s.dir, "");
+    EXPECT_EQ(s.fname, "file");
+    EXPECT_EQ(s.ext, "");
+    s = plat::splitpath("a.b/c.d.tga");
+    EXPECT_EQ(s.dir, "a.b/");
+    EXPECT_EQ(s.fname, "c.d");
+    EXPECT_EQ(s.ext, ".tga");
+}
+
+TEST(Crt, BoundedFormattingCutsAndTerminates)
+{
+    char buf[8];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(plat::format_bounded(buf, sizeof buf, "%s-%d", "abcdef", 42), 7);
+    EXPECT_STREQ(buf, "abcdef-");
+    EXPECT_EQ(plat::format_bounded(buf, sizeof buf, "%d", 7), 1);
+    EXPECT_STREQ(buf, "7");
+
+    char small[4];
+    plat::copy_bounded(small, sizeof small, "abcdef");
+    EXPECT_STREQ(small, "abc");
+    plat::copy_bounded(small, sizeof small, "");
+    EXPECT_STREQ(small, "");
+}
+
+TEST(MessageBox, HeadlessWritesToStderrAndReturnsAtOnce)
+{
+    testing::internal::CaptureStderr();
+    int r = plat::message_box("Fout", "something broke", plat::MB_ICONERROR);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, plat::IDOK);
+    EXPECT_NE(err.find("Fout: something broke"), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::message_box("Q", "sure?", plat::MB_YESNO), plat::IDYES);
+    testing::internal::GetCapturedStderr();
+}

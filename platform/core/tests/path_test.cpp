@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "plat/path.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace fs = std::filesystem;
+using testsupport::ScratchDir;
+
+namespace {
+
+struct DriveRootGuard {
+    ~DriveRootGuard() { plat::set_drive_root("/"); }
+};
+
+void touch(const fs::path& p)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "x";
+}
+
+} // namespace
+
+TEST(PathResolver, MatchesExistingComponentsWithoutCase)
+{
+    ScratchDir dir;
+    touch(dir.path() / "Ini" / "RACER.INI");
+    touch(dir.path() / "Res" / "Sub" / "pic.Tga");
+    DriveRootGuard guard;
+    plat::set_drive_root(dir.path().string());
+
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"Ini\\RACER.INI", "Ini/RACER.INI"},
+        {"ini\\racer.ini", "Ini/RACER.INI"},
+        {"INI/Racer.Ini", "Ini/RACER.INI"},
+        {".\\ini\\.\\racer.ini", "Ini/RACER.INI"},
+        {"res\\SUB\\..\\sub\\PIC.TGA", "Res/Sub/pic.Tga"},
+        {"ini\\new file.txt", "Ini/new file.txt"}, // missing component keeps its spelling
+        {"NoSuchDir\\X.ini", "NoSuchDir/X.ini"},
+        {"C:\\INI\\racer.ini", dir.path().string() + "/Ini/RACER.INI"},    // drive letter: drive root
+        {"\\res\\sub\\pic.tga", dir.path().string() + "/Res/Sub/pic.Tga"}, // root-relative name
+        {"d:ini\\RACER.INI", dir.path().string() + "/Ini/RACER.INI"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::resolve_path(c.name), c.expected) << c.name;
+}
+
+TEST(PathResolver, TwoSpellingsOneFileAndNewFiles)
+{
+    ScratchDir dir;
+    touch(dir.path() / "Data" / "Game.ini");
+    EXPECT_EQ(plat::full_path("data\\GAME.INI"), plat::full_path("DATA/game.ini"));
+    EXPECT_EQ(plat::full_path("data\\GAME.INI"), (dir.path() / "Data" / "Game.ini").string());
+
+    // A new file is created with the spelling given, inside the existing folder.
+    std::FILE* f = plat::open_file("DATA\\New.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(dir.path() / "Data" / "New.TXT"));
+    EXPECT_TRUE(plat::file_exists("data/new.txt"));
+    EXPECT_TRUE(plat::dir_exists("dAtA"));
+    EXPECT_FALSE(plat::file_exists("data"));
+    EXPECT_EQ(plat::file_size("DATA\\game.INI"), 1);
+    EXPECT_EQ(plat::file_size("missing"), -1);
+}
+
+TEST(PathResolver, RealAbsolutePathsAndFullPathOfMissingFiles)
+{
+    ScratchDir dir;
+    DriveRootGuard guard;
+    plat::set_drive_root((dir.path() / "root").string());
+    // A POSIX absolute path whose first component exists is taken as it is.
+    touch(dir.path() / "abs.txt");
+    EXPECT_EQ(plat::resolve_path((dir.path() / "ABS.TXT").string()), (dir.path() / "abs.txt").string());
+    // full_path folds "." and ".." and works for names that do not exist.
+    EXPECT_EQ(plat::full_path("a\\b\\..\\c.txt"), (dir.path() / "a" / "c.txt").string());
+    EXPECT_EQ(plat::full_path("..\\x"), (dir.path().parent_path() / "x").string());
+}

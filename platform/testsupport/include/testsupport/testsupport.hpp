@@ -1,0 +1,42 @@
+#pragma once
+// Helpers shared by the test executables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// True in the child process of a death test (set by the test main).
+bool in_death_test_child();
+void set_in_death_test_child(bool v);
+
+// A fresh empty folder for one test that becomes the current folder; the previous
+// current folder comes back and the folder is removed when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_previous;
+};
+
+// The generated product folder (RUZI_PRODUCT_DIR). A test that needs it fails when it is
+// missing; it never skips.
+std::filesystem::path product_dir();
+
+// The source tree (RUZI_SOURCE_DIR).
+std::filesystem::path source_dir();
+
+void write_text(const std::filesystem::path& p, const std::string& text);
+std::string read_text(const std::filesystem::path& p);
+std::vector<unsigned char> read_bytes(const std::filesystem::path& p);
+void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& data);
+
+} // namespace testsupport
