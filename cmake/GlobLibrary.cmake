@@ -1,0 +1,16 @@
+# ruzi_glob_library(name LIBS ... [PRIVATE_LIBS ...] [TEST_LIBS ...] [NEEDS_CONTENT])
+# A library made of every src/*.cpp of the folder, and its test executable <name>_tests
+# made of every tests/*.cpp. For folders that several pieces of work add files to.
+function(ruzi_glob_library name)
+  cmake_parse_arguments(A "NEEDS_CONTENT" "" "LIBS;PRIVATE_LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  ruzi_add_library(${name} SOURCES ${srcs} LIBS ${A_LIBS} PRIVATE_LIBS ${A_PRIVATE_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    if(A_NEEDS_CONTENT)
+      ruzi_add_test(${name}_tests SOURCES ${tests} LIBS ${name} ${A_TEST_LIBS} NEEDS_CONTENT)
+    else()
+      ruzi_add_test(${name}_tests SOURCES ${tests} LIBS ${name} ${A_TEST_LIBS})
+    endif()
+  endif()
+endfunction()
