@@ -1,0 +1,24 @@
+// Any file content: reads and a write never fail unsafely, and what a write leaves holds
+// the written value.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "plat/profile.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const char* name = "profile_fuzz.ini";
+    if (std::FILE* f = std::fopen(name, "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    char buf[64];
+    plat::get_private_profile_string("General", "Key", "d", buf, sizeof buf, name);
+    plat::get_private_profile_int("General", "Key", 7, name);
+    if (plat::write_private_profile_string("General", "Key", "fuzz", name)) {
+        if (plat::get_private_profile_string("General", "Key", "", name) != "fuzz")
+            __builtin_trap();
+    }
+    return 0;
+}
