@@ -1,0 +1,108 @@
+#pragma once
+// The in-memory tree of parsed INI files that the settings objects look their keys up in.
+//
+// One system object holds the files, a file its sections, a section its settings, each
+// in the order they were added. A file is parsed once, at its first GetFile, and stays
+// until the process ends. Names of sections and settings are compared without regard to
+// case; files are compared the same way on their full paths. Nodes are handed to their
+// parent as raw pointers: on success the parent owns the node, on refusal (a duplicate)
+// the caller still owns it.
+#include <memory>
+#include <string>
+#include <vector>
+
+class CIniFile;
+class CIniSection;
+
+// The full path of an INI file name (through the case-insensitive resolver). Asserts that
+// the path fits the 512-byte buffer the game has for it.
+std::string GetFullIniPath(const std::string& name);
+
+class CIniSetting {
+public:
+    CIniSetting(std::string name, std::string value);
+    const std::string& GetName() const { return m_Name; }
+    const std::string& GetValue() const { return m_Value; }
+    void SetValue(const std::string& value) { m_Value = value; }
+    CIniSection* GetOwner() const { return m_Section; }
+
+private:
+    friend class CIniSection;
+    CIniSection* m_Section = nullptr;
+    std::string m_Name;
+    std::string m_Value;
+};
+
+class CIniSection {
+public:
+    explicit CIniSection(std::string name);
+    const std::string& GetName() const { return m_Name; }
+    CIniFile* GetOwner() const { return m_File; }
+
+    // Appends the setting; a name already present (without case) is refused with the
+    // section's last error "Setting '%s' already exists in section '%s'".
+    bool AddSetting(CIniSetting* setting);
+    // First setting of that name (without case), or null.
+    CIniSetting* GetSetting(const std::string& name) const;
+    const std::vector<std::unique_ptr<CIniSetting>>& Settings() const { return m_Settings; }
+    const std::string& GetLastError() const { return m_LastError; }
+
+private:
+    friend class CIniFile;
+    CIniFile* m_File = nullptr;
+    std::string m_Name;
+    std::vector<std::unique_ptr<CIniSetting>> m_Settings;
+    std::string m_LastError;
+};
+
+class CIniSystem;
+
+class CIniFile {
+public:
+    // `name` is the file's full path.
+    explicit CIniFile(std::string name);
+    const std::string& GetName() const { return m_Name; }
+    CIniSystem* GetOwner() const { return m_System; }
+
+    // Reads the file into sections and settings; problems go to the error list.
+    void Parse();
+    // Appends the section; a name already present (without case) is refused and
+    // "Section '%s' already exists in file '%s'" goes to the error list.
+    bool AddSection(CIniSection* section);
+    // First section of that name (without case), or null.
+    CIniSection* GetSection(const std::string& name) const;
+    const std::vector<std::unique_ptr<CIniSection>>& Sections() const { return m_Sections; }
+    const std::vector<std::string>& Errors() const { return m_Errors; }
+
+private:
+    friend class CIniSystem;
+    CIniSystem* m_System = nullptr;
+    std::string m_Name;
+    std::vector<std::unique_ptr<CIniSection>> m_Sections;
+    std::vector<std::string> m_Errors;
+};
+
+class CIniSystem {
+public:
+    // The one system of the process, named "Default system", made at first use and never
+    // freed.
+    static CIniSystem& Instance();
+
+    const std::string& GetName() const { return m_Name; }
+    // The parsed file of a name: looked up by full path without case; parsed and added at
+    // the first request. Never null: a missing file is an empty file whose error list
+    // says "File not found '%s'".
+    CIniFile* GetFile(const std::string& name);
+    // Appends the file; a full path already present is refused with the last error
+    // "File '%s' already exists in system '%s'".
+    bool AddFile(CIniFile* file);
+    const std::string& GetLastError() const { return m_LastError; }
+
+private:
+    CIniSystem() = default;
+    CIniFile* FindFile(const std::string& fullPath) const;
+
+    std::string m_Name = "Default system";
+    std::vector<std::unique_ptr<CIniFile>> m_Files;
+    std::string m_LastError;
+};

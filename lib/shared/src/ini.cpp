@@ -1,0 +1,225 @@
+// The INI tree and its parser.
+#include "shared/ini.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "plat/crt.hpp"
+#include "plat/path.hpp"
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/utils.hpp"
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+void TrimRight(std::string& s)
+{
+    while (!s.empty() && IsSpace(s.back()))
+        s.pop_back();
+}
+
+bool EndsToken(char c)
+{
+    return c == '\0' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+// An assertion whose condition is reported with the given text.
+#define INI_ASSERT_TEXT(cond, text, msg)                                                                               \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            GetAssertHandler()(text, __FILE__, __LINE__, (msg));                                                       \
+    } while (0)
+
+std::string GetFullIniPath(const std::string& name)
+{
+    const std::string buf = plat::full_path(name);
+    INI_ASSERT_TEXT(buf.size() < 512 - 1, "strlen( buf ) < sizeof( buf ) - 1", std::string());
+    return buf;
+}
+
+CIniSetting::CIniSetting(std::string name, std::string value) : m_Name(std::move(name)), m_Value(std::move(value))
+{
+}
+
+CIniSection::CIniSection(std::string name) : m_Name(std::move(name))
+{
+}
+
+bool CIniSection::AddSetting(CIniSetting* a_Setting)
+{
+    QUOR_ASSERT(a_Setting != 0);
+    if (!a_Setting)
+        return false;
+    QUOR_ASSERT(!CString::EmptyOrSpacesOnly(a_Setting->GetName()));
+    INI_ASSERT_TEXT(a_Setting->m_Section == 0, "a_Setting->m_Section==0", std::string());
+    if (GetSetting(a_Setting->GetName())) {
+        m_LastError =
+            FormatString("Setting '%s' already exists in section '%s'", a_Setting->GetName().c_str(), m_Name.c_str());
+        return false;
+    }
+    a_Setting->m_Section = this;
+    m_Settings.emplace_back(a_Setting);
+    return true;
+}
+
+CIniSetting* CIniSection::GetSetting(const std::string& name) const
+{
+    for (const auto& s : m_Settings)
+        if (plat::iequals(s->GetName(), name))
+            return s.get();
+    return nullptr;
+}
+
+CIniFile::CIniFile(std::string name) : m_Name(std::move(name))
+{
+}
+
+bool CIniFile::AddSection(CIniSection* a_Section)
+{
+    QUOR_ASSERT(a_Section != 0);
+    if (!a_Section)
+        return false;
+    QUOR_ASSERT_MSG(!CString::EmptyOrSpacesOnly(a_Section->GetName()), FormatString("File '%s'", m_Name.c_str()));
+    INI_ASSERT_TEXT(a_Section->m_File == 0, "a_Section->m_File==0", std::string());
+    if (GetSection(a_Section->GetName())) {
+        m_Errors.push_back(
+            FormatString("Section '%s' already exists in file '%s'", a_Section->GetName().c_str(), m_Name.c_str()));
+        return false;
+    }
+    a_Section->m_File = this;
+    m_Sections.emplace_back(a_Section);
+    return true;
+}
+
+CIniSection* CIniFile::GetSection(const std::string& name) const
+{
+    for (const auto& s : m_Sections)
+        if (plat::iequals(s->GetName(), name))
+            return s.get();
+    return nullptr;
+}
+
+void CIniFile::Parse()
+{
+    std::FILE* f = plat::open_file(m_Name, "r");
+    if (!f) {
+        m_Errors.push_back(FormatString("File not found '%s'", m_Name.c_str()));
+        return;
+    }
+    // fgets with 2047: at most 2046 characters a time; the rest of a longer line is read
+    // as the next line.
+    char line[2047];
+    int lineNr = 0;
+    CIniSection* current = nullptr;
+    while (std::fgets(line, sizeof line, f)) {
+        ++lineNr;
+        const char* p = line;
+        while (*p && IsSpace(*p))
+            ++p;
+        if (*p == '\0' || *p == ';')
+            continue;
+        if (*p == '[') {
+            ++p;
+            std::string name;
+            while (!EndsToken(*p) && *p != ']')
+                name += *p++;
+            if (*p != ']') {
+                m_Errors.push_back(FormatString("Syntax error at line %d; expected ']'", lineNr));
+                continue;
+            }
+            TrimRight(name);
+            // A header without a name would trip the name check of AddSection; a
+            // hand-edited file must not end the program, so it is skipped like the
+            // other syntax errors.
+            if (name.empty()) {
+                m_Errors.push_back(FormatString("Syntax error at line %d; empty section name", lineNr));
+                continue;
+            }
+            auto* section = new CIniSection(name);
+            if (AddSection(section)) {
+                current = section;
+            } else {
+                m_Errors.push_back(FormatString("Syntax error at line %d; duplicate section", lineNr));
+                delete section;
+            }
+            continue;
+        }
+        if (!std::isalnum(static_cast<unsigned char>(*p)))
+            continue;
+        if (!current) {
+            m_Errors.push_back(FormatString("Syntax error at line %d; setting without section", lineNr));
+            continue;
+        }
+        std::string key;
+        while (!EndsToken(*p) && *p != '=')
+            key += *p++;
+        TrimRight(key);
+        if (*p != '=') {
+            m_Errors.push_back(FormatString("Syntax error at line %d; expected '='", lineNr));
+            continue;
+        }
+        ++p;
+        while (*p && IsSpace(*p))
+            ++p;
+        std::string value;
+        while (!EndsToken(*p))
+            value += *p++;
+        TrimRight(value);
+        auto* setting = new CIniSetting(key, value);
+        if (!current->AddSetting(setting)) {
+            m_Errors.push_back(FormatString("Syntax error at line %d; %s", lineNr, current->GetLastError().c_str()));
+            delete setting;
+        }
+    }
+    std::fclose(f);
+}
+
+CIniSystem& CIniSystem::Instance()
+{
+    static CIniSystem* instance = new CIniSystem();
+    return *instance;
+}
+
+CIniFile* CIniSystem::FindFile(const std::string& fullPath) const
+{
+    for (const auto& f : m_Files)
+        if (plat::iequals(f->GetName(), fullPath))
+            return f.get();
+    return nullptr;
+}
+
+CIniFile* CIniSystem::GetFile(const std::string& name)
+{
+    const std::string full = GetFullIniPath(name);
+    if (CIniFile* f = FindFile(full))
+        return f;
+    auto* file = new CIniFile(full);
+    AddFile(file);
+    file->Parse();
+    return file;
+}
+
+bool CIniSystem::AddFile(CIniFile* a_IniFile)
+{
+    QUOR_ASSERT(a_IniFile != 0);
+    if (!a_IniFile)
+        return false;
+    QUOR_ASSERT(!CString::EmptyOrSpacesOnly(a_IniFile->GetName()));
+    INI_ASSERT_TEXT(a_IniFile->m_System == 0, "a_IniFile->m_System==0", std::string());
+    if (FindFile(GetFullIniPath(a_IniFile->GetName()))) {
+        m_LastError =
+            FormatString("File '%s' already exists in system '%s'", a_IniFile->GetName().c_str(), m_Name.c_str());
+        return false;
+    }
+    a_IniFile->m_System = this;
+    m_Files.emplace_back(a_IniFile);
+    return true;
+}

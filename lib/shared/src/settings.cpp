@@ -1,0 +1,224 @@
+// Settings objects and the debug switches.
+#include "shared/settings.hpp"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "plat/profile.hpp"
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/ini.hpp"
+
+namespace {
+
+constexpr int kIntNotParsed = INT_MIN; // the bit pattern 0x80000000
+const char* const kDefaultFile = ".\\QUORVANI.INI";
+
+std::string& IniFolder()
+{
+    static std::string folder = "Ini\\";
+    return folder;
+}
+
+int& WriteFailures()
+{
+    static int count = 0;
+    return count;
+}
+
+} // namespace
+
+CQuorSettings::CQuorSettings(const std::string& name, const std::string& section, const std::string& file,
+                             QuorSettingsCallback callback)
+    : m_Name(name), m_Section(section)
+{
+    m_File = IniFolder() + (file.empty() ? std::string(kDefaultFile) : file);
+    Construct(callback, nullptr);
+}
+
+CQuorSettings::CQuorSettings(const std::string& name, const std::string& section, float def, const std::string& file,
+                             QuorSettingsCallback callback)
+    : m_Name(name), m_Section(section)
+{
+    m_File = IniFolder() + (file.empty() ? std::string(kDefaultFile) : file);
+    const std::string text = FormatString("%f", static_cast<double>(def));
+    Construct(callback, &text);
+}
+
+CQuorSettings::CQuorSettings(const std::string& name, const std::string& section, int def, const std::string& file,
+                             QuorSettingsCallback callback)
+    : m_Name(name), m_Section(section)
+{
+    m_File = IniFolder() + (file.empty() ? std::string(kDefaultFile) : file);
+    const std::string text = FormatString("%d", def);
+    Construct(callback, &text);
+}
+
+CQuorSettings::CQuorSettings(const std::string& name, const std::string& section, const char* def,
+                             const std::string& file, QuorSettingsCallback callback)
+    : m_Name(name), m_Section(section)
+{
+    m_File = IniFolder() + (file.empty() ? std::string(kDefaultFile) : file);
+    const std::string text = def ? def : "";
+    Construct(callback, &text);
+}
+
+CQuorSettings::CQuorSettings(const std::string& name, const std::string& section, const std::string& def,
+                             const std::string& file, QuorSettingsCallback callback)
+    : m_Name(name), m_Section(section)
+{
+    m_File = IniFolder() + (file.empty() ? std::string(kDefaultFile) : file);
+    Construct(callback, &def);
+}
+
+void CQuorSettings::Construct(QuorSettingsCallback callback, const std::string* def)
+{
+    const std::string& a_Name = m_Name;
+    QUOR_ASSERT(a_Name.length() > 0);
+    m_IntCache = kIntNotParsed;
+    if (def)
+        Set(def->c_str());
+    Read();
+    m_Callback = callback;
+    if (m_Callback)
+        m_Callback(*this);
+}
+
+CQuorSettings::~CQuorSettings()
+{
+    if (m_HasValue && m_Dirty)
+        Write();
+}
+
+int CQuorSettings::Set(const char* a_String)
+{
+    if (!a_String)
+        a_String = "";
+    if (!(std::strlen(a_String) <= MAX_LENGTH))
+        GetAssertHandler()("strlen( a_String ) <= MAX_LENGTH", __FILE__, __LINE__, std::string());
+    if (m_HasValue && m_Value == a_String)
+        return 0;
+    if (!Validate(a_String))
+        return 4;
+    m_Value = a_String;
+    m_FloatCache = 0.0f;
+    m_IntCache = kIntNotParsed;
+    m_Dirty = true;
+    m_HasValue = true;
+    if (m_AutoWrite) {
+        Write();
+        m_Dirty = false;
+    }
+    return OnChange() ? 1 : 3;
+}
+
+bool CQuorSettings::Read()
+{
+    std::string found = "=";
+    if (CIniSection* section = CIniSystem::Instance().GetFile(m_File)->GetSection(m_Section))
+        if (CIniSetting* setting = section->GetSetting(m_Name))
+            found = setting->GetValue();
+    if (found != "=") {
+        const int r = Set(found.c_str());
+        if (r == 0 || r == 1)
+            m_Dirty = false;
+        return true;
+    }
+    m_Dirty = true;
+    if (m_HasValue && m_AutoWrite) {
+        Write();
+        m_Dirty = false;
+    }
+    return false;
+}
+
+void CQuorSettings::Write()
+{
+    if (CIniSection* section = CIniSystem::Instance().GetFile(m_File)->GetSection(m_Section))
+        if (CIniSetting* setting = section->GetSetting(m_Name))
+            setting->SetValue(m_Value);
+    const std::string full = GetFullIniPath(m_File);
+    if (!plat::write_private_profile_string(m_Section.c_str(), m_Name.c_str(), m_Value.c_str(), full.c_str())) {
+        if (++WriteFailures() <= 5)
+            LogDebugString(FormatString("Cannot write to INI file %s", m_File.c_str()));
+    }
+}
+
+void CQuorSettings::SetAutoWrite(bool on)
+{
+    m_AutoWrite = on;
+    if (on && m_HasValue && m_Dirty) {
+        Write();
+        m_Dirty = false;
+    }
+}
+
+int CQuorSettings::GetInt()
+{
+    if (m_IntCache == kIntNotParsed)
+        m_IntCache = std::atoi(m_Value.c_str());
+    return m_IntCache;
+}
+
+float CQuorSettings::GetFloat()
+{
+    if (m_FloatCache == 0.0f)
+        m_FloatCache = ParseFloat(m_Value, nullptr);
+    return m_FloatCache;
+}
+
+void CQuorSettings::SetIniFolder(const std::string& folder)
+{
+    IniFolder() = folder;
+    if (!folder.empty() && folder.back() != '\\')
+        IniFolder() += '\\';
+}
+
+const std::string& CQuorSettings::GetIniFolder()
+{
+    return IniFolder();
+}
+
+float ParseFloat(const std::string& text, bool* failed)
+{
+    float value = 0.0f;
+    const bool read = std::sscanf(text.c_str(), "%f", &value) == 1;
+    if (failed)
+        *failed = !read;
+    return read ? value : 0.0f;
+}
+
+namespace {
+
+CQuorSettings& DebugSwitch(CQuorSettings*& slot, const char* key)
+{
+    if (!slot) {
+        slot = new CQuorSettings(key, "Debug", 0, "DEBUG.INI", nullptr);
+        slot->SetAutoWrite(true);
+    }
+    return *slot;
+}
+
+} // namespace
+
+#define DEBUG_SWITCH(fn, key)                                                                                          \
+    CQuorSettings& fn()                                                                                                \
+    {                                                                                                                  \
+        static CQuorSettings* settings = nullptr;                                                                      \
+        return DebugSwitch(settings, key);                                                                             \
+    }
+
+DEBUG_SWITCH(GetDebugAnimationSystem, "DebugAnimationSystem")
+DEBUG_SWITCH(GetDebugObjectManager, "DebugObjectManager")
+DEBUG_SWITCH(GetDebugPedestrians, "DebugPedestrians")
+DEBUG_SWITCH(GetDebugParticleSystem, "DebugParticleSystem")
+DEBUG_SWITCH(GetDebugAISystem, "DebugAISystem")
+DEBUG_SWITCH(GetDebugOverlay, "DebugOverlay")
+DEBUG_SWITCH(GetDebugAIBonuses, "DebugAIBonuses")
+
+void shared_detail::reset_settings_write_failures_for_tests()
+{
+    WriteFailures() = 0;
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "quorsupport/assert.hpp"
+#include "shared/ini.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+std::vector<std::string>& SeenAsserts()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+void RecordAssert(const char* expression, const char*, int, const std::string& message)
+{
+    SeenAsserts().push_back(message.empty() ? std::string(expression) : std::string(expression) + " | " + message);
+}
+
+// Records failed assertions and lets the code go on.
+class IniAsserts {
+public:
+    IniAsserts() : m_previous(GetAssertHandler())
+    {
+        SeenAsserts().clear();
+        SetAssertHandler(&RecordAssert);
+    }
+    ~IniAsserts() { SetAssertHandler(m_previous); }
+    IniAsserts(const IniAsserts&) = delete;
+    IniAsserts& operator=(const IniAsserts&) = delete;
+
+private:
+    AssertHandler m_previous;
+};
+
+CIniFile* ParseText(const std::string& name, const std::string& text)
+{
+    testsupport::write_text(name, text);
+    return CIniSystem::Instance().GetFile(name);
+}
+
+std::string Value(CIniFile* file, const char* section, const char* key)
+{
+    CIniSection* s = file->GetSection(section);
+    if (!s)
+        return "<no section>";
+    CIniSetting* k = s->GetSetting(key);
+    return k ? k->GetValue() : "<no key>";
+}
+
+} // namespace
+
+TEST(IniParser, ReadsSectionsAndSettingsByTheDialectsRules)
+{
+    testsupport::ScratchDir dir;
+    CIniFile* f = ParseText("rules.ini", "[Debug]\r\n"
+                                         "DebugObjectManager = 1   \r\n"
+                                         "  ; a comment\r\n"
+                                         "\r\n"
+                                         "key=value ; note\r\n"
+                                         "Quoted = \"a b\"  \r\n"
+                                         "Empty=\r\n"
+                                         "#hash=1\r\n"
+                                         "_under=1\r\n"
+                                         "=x\r\n"
+                                         "[ Padded ]   trailing text\r\n"
+                                         "In=padded\r\n"
+                                         "[Tabs\t]\n"
+                                         "LF=only\n");
+    struct {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"Debug", "DebugObjectManager", "1"},
+        {"DEBUG", "debugobjectmanager", "1"},
+        {"Debug", "key", "value ; note"},
+        {"Debug", "Quoted", "\"a b\""},
+        {"Debug", "Empty", ""},
+        {"Debug", "#hash", "<no key>"},
+        {"Debug", "_under", "<no key>"},
+        {"Padded", "In", "<no section>"},
+        {" Padded", "In", "padded"},
+        {"tabs", "LF", "only"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Value(f, c.section, c.key), c.expected) << c.section << "/" << c.key;
+    EXPECT_TRUE(f->Errors().empty()) << f->Errors().front();
+    ASSERT_EQ(f->Sections().size(), 3u);
+    EXPECT_EQ(f->Sections()[0]->Settings().size(), 4u);
+    EXPECT_EQ(f->GetOwner(), &CIniSystem::Instance());
+    EXPECT_EQ(f->GetSection("debug")->GetOwner(), f);
+}
+
+TEST(IniParser, RecordsEachSyntaxErrorWithItsLineAndGoesOn)
+{
+    testsupport::ScratchDir dir;
+    CIniFile* f = ParseText("errors.ini", "orphan=1\n" // 1
+                                          "[First]\n"  // 2
+                                          "a=1\n"      // 3
+                                          "NoEquals\n" // 4
+                                          "[Broken\n"  // 5
+                                          "b=2\n"      // 6
+                                          "[Second]\n" // 7
+                                          "c=3\n"      // 8
+                                          "[first]\n"  // 9
+                                          "d=4\n"      // 10
+                                          "A=again\n"  // 11
+                                          "[   ]\n");  // 12
+    const std::string name = f->GetName();
+    const std::vector<std::string> expected = {
+        "Syntax error at line 1; setting without section",
+        "Syntax error at line 4; expected '='",
+        "Syntax error at line 5; expected ']'",
+        "Section 'first' already exists in file '" + name + "'",
+        "Syntax error at line 9; duplicate section",
+        "Syntax error at line 12; empty section name",
+    };
+    EXPECT_EQ(f->Errors(), expected);
+    // The keys after a refused header land in the section that was current before it.
+    EXPECT_EQ(Value(f, "Second", "d"), "4");
+    EXPECT_EQ(Value(f, "Second", "A"), "again");
+    EXPECT_EQ(Value(f, "First", "b"), "2");
+    EXPECT_EQ(f->Sections().size(), 2u);
+
+    CIniFile* g = ParseText("dupkey.ini", "[S]\nKey=first\nkey=second\n");
+    EXPECT_EQ(Value(g, "S", "KEY"), "first");
+    EXPECT_EQ(g->Errors(),
+              std::vector<std::string>{"Syntax error at line 3; Setting 'key' already exists in section 'S'"});
+}
+
+TEST(IniParser, SplitsOverlongLinesAndCountsTheRestAsTheNextLine)
+{
+    testsupport::ScratchDir dir;
+    // 2046 characters come in one read; the rest is the next line.
+    std::string longKey = "k=" + std::string(2044, 'v') + "[Tail]\n";
+    CIniFile* f = ParseText("long.ini", "[S]\n" + longKey + "x=1\n");
+    EXPECT_EQ(Value(f, "S", "k"), std::string(2044, 'v'));
+    EXPECT_EQ(Value(f, "Tail", "x"), "1");
+    EXPECT_TRUE(f->Errors().empty());
+}
+
+TEST(IniSystem, CachesFilesByFullPathWithoutCase)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    testsupport::write_text("Ini/Game.ini", "[A]\nk=1\n");
+    CIniSystem& sys = CIniSystem::Instance();
+    EXPECT_EQ(sys.GetName(), "Default system");
+    CIniFile* rel = sys.GetFile("ini\\GAME.INI");
+    EXPECT_EQ(rel->GetName(), (std::filesystem::current_path() / "Ini" / "Game.ini").string());
+    EXPECT_EQ(sys.GetFile((std::filesystem::current_path() / "Ini" / "game.ini").string()), rel);
+    EXPECT_EQ(sys.GetFile("./Ini/../Ini/Game.ini"), rel);
+
+    // Parsed once: later changes on disk are not read again.
+    testsupport::write_text("Ini/Game.ini", "[A]\nk=2\n");
+    EXPECT_EQ(Value(sys.GetFile("Ini\\Game.ini"), "A", "k"), "1");
+
+    CIniFile* missing = sys.GetFile("missing.ini");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->Sections().empty());
+    EXPECT_EQ(missing->Errors(), std::vector<std::string>{"File not found '" + missing->GetName() + "'"});
+
+    auto* again = new CIniFile(rel->GetName());
+    EXPECT_FALSE(sys.AddFile(again));
+    EXPECT_EQ(sys.GetLastError(), "File '" + rel->GetName() + "' already exists in system 'Default system'");
+    delete again;
+}
+
+TEST(IniTree, PreconditionsAreAssertions)
+{
+    testsupport::ScratchDir dir;
+    IniAsserts asserts;
+    CIniSection section("S");
+    EXPECT_FALSE(section.AddSetting(nullptr));
+    auto* blank = new CIniSetting("  ", "v");
+    section.AddSetting(blank);
+    auto* owned = new CIniSetting("k", "v");
+    ASSERT_TRUE(section.AddSetting(owned));
+    section.AddSetting(owned); // already owned: asserted, then refused as a duplicate
+
+    CIniFile file("/x/file.ini");
+    EXPECT_FALSE(file.AddSection(nullptr));
+    auto* empty = new CIniSection("");
+    file.AddSection(empty);
+
+    const std::string tooLong(600, 'a');
+    GetFullIniPath(tooLong);
+
+    const std::vector<std::string> expected = {
+        "a_Setting != 0",
+        "!CString::EmptyOrSpacesOnly(a_Setting->GetName())",
+        "a_Setting->m_Section==0",
+        "a_Section != 0",
+        "!CString::EmptyOrSpacesOnly(a_Section->GetName()) | File '/x/file.ini'",
+        "strlen( buf ) < sizeof( buf ) - 1",
+    };
+    EXPECT_EQ(SeenAsserts(), expected);
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/ini.hpp"
+#include "shared/settings.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+// Each test works in a scratch folder with the INI folder "Ini\" below it.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory("Ini");
+        CQuorSettings::SetIniFolder("Ini");
+    }
+    testsupport::ScratchDir m_dir;
+};
+
+int g_callbacks = 0;
+std::string g_callbackValue;
+
+void CountCallback(CQuorSettings& s)
+{
+    ++g_callbacks;
+    g_callbackValue = s.GetString();
+}
+
+} // namespace
+
+TEST_F(SettingsTest, MissingKeyIsWrittenBackWithItsFormattedDefault)
+{
+    testsupport::write_text("Ini/RACER.INI", "; racer settings\r\n[Tricks]\r\nOther=1\r\n");
+    {
+        CQuorSettings interval("Interval", "Tricks", 1.0f, "RACER.INI", nullptr);
+        EXPECT_FLOAT_EQ(interval.GetFloat(), 1.0f);
+        EXPECT_EQ(interval.GetString(), "1.000000");
+        EXPECT_TRUE(interval.IsDirty());
+        EXPECT_EQ(testsupport::read_text("Ini/RACER.INI"), "; racer settings\r\n[Tricks]\r\nOther=1\r\n");
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/RACER.INI"),
+              "; racer settings\r\n[Tricks]\r\nOther=1\r\nInterval=1.000000\r\n");
+    {
+        CQuorSettings count("Count", "New", 12, "RACER.INI");
+        CQuorSettings text("Name", "New", "Anna", "RACER.INI");
+        CQuorSettings str("Town", "New", std::string("Utrecht"), "RACER.INI");
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/RACER.INI"),
+              "; racer settings\r\n[Tricks]\r\nOther=1\r\nInterval=1.000000\r\n"
+              "\r\n[New]\r\nTown=Utrecht\r\nName=Anna\r\nCount=12\r\n");
+}
+
+TEST_F(SettingsTest, PresentKeysAreReadAndNeverRewritten)
+{
+    const std::string text = "[Tricks]\r\ninterval = 2\r\nSame=5\r\nEq==\r\nQuoted=\"q\"\r\nWord=abc\r\n";
+    testsupport::write_text("Ini/RACER.INI", text);
+    {
+        CQuorSettings interval("Interval", "TRICKS", 1.0f, "racer.ini");
+        EXPECT_FLOAT_EQ(interval.GetFloat(), 2.0f);
+        EXPECT_EQ(interval.GetInt(), 2);
+        EXPECT_FALSE(interval.IsDirty());
+        CQuorSettings same("Same", "Tricks", 5, "RACER.INI");
+        EXPECT_FALSE(same.IsDirty());
+        CQuorSettings quoted("Quoted", "Tricks", "x", "RACER.INI");
+        EXPECT_EQ(quoted.GetString(), "\"q\""); // the tree keeps quotes
+        CQuorSettings word("Word", "Tricks", 7, "RACER.INI");
+        EXPECT_EQ(word.GetInt(), 0);
+        EXPECT_FLOAT_EQ(word.GetFloat(), 0.0f);
+        CQuorSettings noDefault("Missing", "Tricks", "RACER.INI");
+        EXPECT_FALSE(noDefault.HasValue());
+        EXPECT_EQ(noDefault.GetString(), "");
+        EXPECT_EQ(noDefault.GetInt(), 0);
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/RACER.INI"), text);
+    {
+        // A value of exactly "=" counts as missing.
+        CQuorSettings eq("Eq", "Tricks", "d", "RACER.INI");
+        EXPECT_EQ(eq.GetString(), "d");
+        EXPECT_TRUE(eq.IsDirty());
+    }
+    EXPECT_NE(testsupport::read_text("Ini/RACER.INI").find("Eq=d\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, SetResultsCachesAndCallback)
+{
+    testsupport::write_text("Ini/CARS.INI", "[Car]\nSpeed=3\n");
+    g_callbacks = 0;
+    CQuorSettings s("Speed", "Car", 1, "CARS.INI", &CountCallback);
+    EXPECT_EQ(g_callbacks, 1);
+    EXPECT_EQ(g_callbackValue, "3");
+    EXPECT_EQ(s.Set("3"), 0);
+    EXPECT_EQ(s.GetInt(), 3);
+    EXPECT_EQ(s.Set("4.5"), 1);
+    EXPECT_EQ(s.GetInt(), 4);
+    EXPECT_FLOAT_EQ(s.GetFloat(), 4.5f);
+    EXPECT_EQ(g_callbacks, 1);
+
+    // Write updates a setting the tree holds, so a later object of the key sees the new
+    // value; a key the tree lacks is not added to it (the file is not read again).
+    s.Write();
+    EXPECT_EQ(testsupport::read_text("Ini/CARS.INI"), "[Car]\nSpeed=4.5\n");
+    CQuorSettings later("speed", "car", 0, "cars.ini");
+    EXPECT_EQ(later.GetString(), "4.5");
+    EXPECT_FALSE(later.IsDirty());
+    {
+        CQuorSettings added("Added", "Car", 8, "CARS.INI");
+    }
+    CQuorSettings addedLater("Added", "Car", 9, "CARS.INI");
+    EXPECT_EQ(addedLater.GetInt(), 9);
+}
+
+TEST_F(SettingsTest, DefaultFileAndIniFolder)
+{
+    EXPECT_EQ(CQuorSettings::GetIniFolder(), "Ini\\");
+    CQuorSettings::SetIniFolder("Ini\\");
+    EXPECT_EQ(CQuorSettings::GetIniFolder(), "Ini\\");
+    {
+        CQuorSettings s("Key", "General", "v", "");
+        EXPECT_EQ(s.GetFile(), "Ini\\.\\QUORVANI.INI");
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/QUORVANI.INI"), "[General]\r\nKey=v\r\n");
+    CQuorSettings::SetIniFolder("");
+    {
+        CQuorSettings s("Key", "General", "v", "App.Ini");
+        EXPECT_EQ(s.GetFile(), "App.Ini");
+    }
+    EXPECT_TRUE(std::filesystem::exists("App.Ini"));
+}
+
+TEST_F(SettingsTest, AutoWriteWritesAtOnce)
+{
+    CQuorSettings s("Now", "Auto", 1, "AUTO.INI");
+    EXPECT_FALSE(std::filesystem::exists("Ini/AUTO.INI"));
+    s.SetAutoWrite(true);
+    EXPECT_EQ(testsupport::read_text("Ini/AUTO.INI"), "[Auto]\r\nNow=1\r\n");
+    EXPECT_FALSE(s.IsDirty());
+    EXPECT_EQ(s.Set("2"), 1);
+    EXPECT_EQ(testsupport::read_text("Ini/AUTO.INI"), "[Auto]\r\nNow=2\r\n");
+}
+
+TEST_F(SettingsTest, DebugSwitchWritesItsMissingKeyAtFirstCall)
+{
+    testsupport::write_text("Ini/DEBUG.INI", "[Debug]\r\nDebugOverlay=1\r\n");
+    CQuorSettings& om = GetDebugObjectManager();
+    EXPECT_EQ(&om, &GetDebugObjectManager());
+    EXPECT_EQ(om.GetInt(), 0);
+    EXPECT_EQ(GetDebugOverlay().GetInt(), 1);
+    EXPECT_EQ(testsupport::read_text("Ini/DEBUG.INI"), "[Debug]\r\nDebugOverlay=1\r\nDebugObjectManager=0\r\n");
+}
+
+TEST_F(SettingsTest, FailedWritesAreLoggedFiveTimesOnly)
+{
+    shared_detail::reset_settings_write_failures_for_tests();
+    quor_detail::reset_debug_log_for_tests();
+    CQuorSettings::SetIniFolder("NoSuchFolder");
+    for (int i = 0; i < 7; ++i) {
+        CQuorSettings s("K" + std::to_string(i), "S", 1, "X.INI");
+    }
+    const std::string log = testsupport::read_text("debug.txt");
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("Cannot write to INI file NoSuchFolder\\X.INI"); at != std::string::npos;
+         at = log.find("Cannot write to INI file", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 5u);
+}
+
+TEST(ParseFloat, ReadsALeadingNumberAndFlagsNone)
+{
+    struct {
+        const char* text;
+        float value;
+        bool failed;
+    } cases[] = {{"2.5", 2.5f, false}, {" -1e2x", -100.0f, false}, {"abc", 0.0f, true}, {"", 0.0f, true}};
+    for (const auto& c : cases) {
+        bool failed = !c.failed;
+        EXPECT_FLOAT_EQ(ParseFloat(c.text, &failed), c.value) << c.text;
+        EXPECT_EQ(failed, c.failed) << c.text;
+    }
+}
+
+TEST(SettingsDeath, OverlongValueAndEmptyNameAreAssertions)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    testsupport::write_text("Ini/LONG.INI", "[S]\nK=" + std::string(513, 'x') + "\n");
+    EXPECT_DEATH(
+        {
+            SetAssertHandler(&ThrowAssertion);
+            CQuorSettings::SetIniFolder("Ini");
+            try {
+                CQuorSettings s("K", "S", "d", "LONG.INI");
+            } catch (const CQuorException& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::abort();
+            }
+        },
+        "strlen\\( a_String \\) <= MAX_LENGTH");
+    EXPECT_DEATH(
+        {
+            SetAssertHandler(&ThrowAssertion);
+            try {
+                CQuorSettings s("", "S", "d", "E.INI");
+            } catch (const CQuorException& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::abort();
+            }
+        },
+        "a_Name.length\\(\\) > 0");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The 2D layer's INI functions. One current INI file, chosen with set_ini_filename below
+// the working folder and the INI folder; plain reads and writes by section and key; a
+// splitter that cuts a value line into numbered arguments held in one table. Every misuse
+// is a fatal error.
+#include <string>
+
+// The INI folder below the working folder; a backslash is added when missing.
+void set_ini_path(const std::string& folder);
+// Makes working folder + INI folder + name the current INI file (name of 1 to 15
+// characters).
+void set_ini_filename(const char* name);
+// The current INI file's path ("" before set_ini_filename).
+const char* get_ini_filename();
+
+// Write a text, or an int as decimal text; the profile function's result.
+int write_ini_string_setting(const char* section, const char* key, const char* text);
+int write_ini_value_setting(const char* section, const char* key, int value);
+// The key's integer, 0 when missing.
+int read_ini_value_setting(const char* section, const char* key);
+// The key's text into buffer (always terminated), "" when missing; characters copied.
+int read_ini_string_setting(const char* section, const char* key, char* buffer, int size);
+
+// Splits the line at any of the separators (null means ",=:") into the argument table;
+// returns the number of arguments (at least 1). The slot after the last argument is
+// cleared, so an index equal to the count reads an empty argument.
+int get_ini_arguments_online(const char* line, const char* separators);
+// atoi of the argument at the index (0 .. count).
+int get_ini_argument_value(int index);
+// Copies the argument at the index into destination: at most size-1 characters, the rest
+// zero-filled, always terminated.
+void get_ini_argument_string(int index, char* destination, int size);

@@ -1,0 +1,162 @@
+// The 2D layer's INI functions over the profile functions.
+#include "vezaroz/ini.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "plat/crt.hpp"
+#include "plat/profile.hpp"
+#include "quorsupport/debuglog.hpp"
+
+namespace {
+
+constexpr int kPathSize = 300;
+constexpr int kMaxNameLength = 15;
+constexpr int kMaxArguments = 100;
+constexpr int kMaxArgumentLength = 198;
+
+struct IniState {
+    std::string folder;
+    std::string file;
+    bool fileSet = false;
+    std::string arguments[kMaxArguments];
+    int count = 0;
+};
+
+IniState& State()
+{
+    static IniState state;
+    return state;
+}
+
+const char* RequireFile(const char* function, int line)
+{
+    if (!State().fileSet)
+        fatal_error("(%s) %s(%d) : No ini file set, use set_ini_filename .", function, __FILE__, line);
+    return State().file.c_str();
+}
+
+// The argument at the index: 0 .. count is allowed; the slot after a full table reads
+// as empty instead of past the table.
+const std::string& Argument(int index, int line)
+{
+    static const std::string empty;
+    IniState& s = State();
+    if (index < 0 || index > s.count)
+        fatal_error("(get_ini_argument_value) %s(%d) : index is invalid (%d) (max.%d).", __FILE__, line, index,
+                    s.count);
+    return index < kMaxArguments ? s.arguments[index] : empty;
+}
+
+} // namespace
+
+void set_ini_path(const std::string& folder)
+{
+    State().folder = folder;
+    if (!folder.empty() && folder.back() != '\\')
+        State().folder += '\\';
+}
+
+void set_ini_filename(const char* name)
+{
+    IniState& s = State();
+    const std::size_t length = name ? std::strlen(name) : 0;
+    if (length == 0 || length > kMaxNameLength)
+        fatal_error("(set_ini_filename) %s(%d) : filename %s has incorrect lenght.", __FILE__, __LINE__,
+                    name ? name : "");
+    // The working folder in a buffer of 280; a longer one does not fit and is refused
+    // like a path that is too long, instead of going on with an unset buffer.
+    char cwd[280];
+    const bool gotCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
+    std::string path = gotCwd ? cwd : "";
+    if (path.empty() || (path.back() != '\\' && path.back() != '/'))
+        path += '/';
+    if (!gotCwd || path.size() + s.folder.size() + kMaxNameLength >= kPathSize)
+        fatal_error("(set_ini_filename) %s(%d) : resulting path + file %s\\%s%s has incorrect lenght.", __FILE__,
+                    __LINE__, path.c_str(), s.folder.c_str(), name);
+    s.file = path + s.folder + name;
+    s.fileSet = true;
+}
+
+const char* get_ini_filename()
+{
+    return State().fileSet ? State().file.c_str() : "";
+}
+
+int write_ini_string_setting(const char* section, const char* key, const char* text)
+{
+    const char* file = RequireFile("write_ini_string_setting", __LINE__);
+    return plat::write_private_profile_string(section, key, text, file) ? 1 : 0;
+}
+
+int write_ini_value_setting(const char* section, const char* key, int value)
+{
+    const char* file = RequireFile("write_ini_value_setting", __LINE__);
+    return plat::write_private_profile_string(section, key, plat::itoa(value, 10).c_str(), file) ? 1 : 0;
+}
+
+int read_ini_value_setting(const char* section, const char* key)
+{
+    const char* file = RequireFile("read_ini_value_setting", __LINE__);
+    return plat::get_private_profile_int(section, key, 0, file);
+}
+
+int read_ini_string_setting(const char* section, const char* key, char* buffer, int size)
+{
+    const char* file = RequireFile("read_ini_string_setting", __LINE__);
+    if (size <= 0)
+        return 0;
+    return static_cast<int>(
+        plat::get_private_profile_string(section, key, "", buffer, static_cast<std::size_t>(size), file));
+}
+
+int get_ini_arguments_online(const char* line, const char* separators)
+{
+    IniState& s = State();
+    if (!separators)
+        separators = ",=:";
+    if (!line)
+        line = "";
+    int count = 0;
+    std::string current;
+    auto store = [&]() {
+        if (count >= kMaxArguments)
+            fatal_error("(get_ini_arguments_online) %s(%d) : to many arguments on a line (max. %d).", __FILE__,
+                        __LINE__, kMaxArguments);
+        s.arguments[count++] = current;
+        current.clear();
+    };
+    for (const char* p = line; *p; ++p) {
+        if (std::strchr(separators, *p)) {
+            store();
+            continue;
+        }
+        current += *p;
+        if (static_cast<int>(current.size()) > kMaxArgumentLength)
+            fatal_error("(get_ini_arguments_online) %s(%d) : the lenght of an argument is to big (max. %d).", __FILE__,
+                        __LINE__, kMaxArgumentLength);
+    }
+    store();
+    // An index equal to the count reads the slot after the last argument: it must not
+    // show what an earlier, longer line left there.
+    if (count < kMaxArguments)
+        s.arguments[count].clear();
+    s.count = count;
+    return count;
+}
+
+int get_ini_argument_value(int index)
+{
+    return std::atoi(Argument(index, __LINE__).c_str());
+}
+
+void get_ini_argument_string(int index, char* destination, int size)
+{
+    const std::string& arg = Argument(index, __LINE__);
+    if (!destination || size <= 0)
+        return;
+    std::strncpy(destination, arg.c_str(), static_cast<std::size_t>(size));
+    destination[size - 1] = '\0';
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/testsupport.hpp"
+#include "vezaroz/ini.hpp"
+
+namespace {
+
+std::string Arg(int index)
+{
+    char buf[256];
+    get_ini_argument_string(index, buf, sizeof buf);
+    return buf;
+}
+
+} // namespace
+
+TEST(VezarozIni, FileNameIsWorkingFolderIniFolderAndName)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    set_ini_path("Ini");
+    set_ini_filename("GAME.INI");
+    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini\\GAME.INI");
+    set_ini_path("Ini\\");
+    set_ini_filename("123456789012345"); // 15 characters
+    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini\\123456789012345");
+
+    const std::filesystem::path root = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    set_ini_path("");
+    set_ini_filename("X.INI");
+    EXPECT_STREQ(get_ini_filename(), "/X.INI"); // no second separator at the root
+    std::filesystem::current_path(root);
+}
+
+TEST(VezarozIni, ReadsAndWritesTheCurrentFile)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    testsupport::write_text("Ini/game.ini", "; race\r\n[PLAYER]\r\nname = \"Anna\"\r\nfinished=1\r\n");
+    set_ini_path("Ini");
+    set_ini_filename("GAME.INI");
+    EXPECT_EQ(read_ini_value_setting("player", "FINISHED"), 1);
+    EXPECT_EQ(read_ini_value_setting("PLAYER", "missing"), 0);
+    char buf[3];
+    EXPECT_EQ(read_ini_string_setting("PLAYER", "name", buf, sizeof buf), 2);
+    EXPECT_STREQ(buf, "An");
+    char big[32];
+    EXPECT_EQ(read_ini_string_setting("PLAYER", "missing", big, sizeof big), 0);
+    EXPECT_STREQ(big, "");
+    EXPECT_EQ(write_ini_value_setting("PLAYER", "finished", -3), 1);
+    EXPECT_EQ(write_ini_string_setting("RACERS", "r1", "a,b"), 1);
+    EXPECT_EQ(testsupport::read_text("Ini/game.ini"),
+              "; race\r\n[PLAYER]\r\nname = \"Anna\"\r\nfinished=-3\r\n\r\n[RACERS]\r\nr1=a,b\r\n");
+}
+
+TEST(VezarozIni, SplitterCutsLinesIntoArguments)
+{
+    struct {
+        const char* line;
+        const char* separators;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"3,,7", nullptr, {"3", "", "7"}}, {"a=b:c", nullptr, {"a", "b", "c"}}, {"", nullptr, {""}},
+        {",", nullptr, {"", ""}},          {" 1 2", " ", {"", "1", "2"}},       {"x,y", ";", {"x,y"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(get_ini_arguments_online(c.line, c.separators), static_cast<int>(c.args.size())) << c.line;
+        for (std::size_t i = 0; i < c.args.size(); ++i)
+            EXPECT_EQ(Arg(static_cast<int>(i)), c.args[i]) << c.line << " #" << i;
+    }
+    get_ini_arguments_online("12,-4,x9", nullptr);
+    EXPECT_EQ(get_ini_argument_value(0), 12);
+    EXPECT_EQ(get_ini_argument_value(1), -4);
+    EXPECT_EQ(get_ini_argument_value(2), 0);
+}
+
+TEST(VezarozIni, SlotAfterTheLastArgumentIsEmptyNotStale)
+{
+    EXPECT_EQ(get_ini_arguments_online("10,20,30", nullptr), 3);
+    EXPECT_EQ(get_ini_arguments_online("5", nullptr), 1);
+    // Index equal to the count is allowed and reads empty, not the 20 of the line before.
+    EXPECT_EQ(get_ini_argument_value(1), 0);
+    EXPECT_EQ(Arg(1), "");
+
+    // A full table: the index after it reads empty instead of past the table.
+    std::string line(99, ',');
+    EXPECT_EQ(get_ini_arguments_online(line.c_str(), nullptr), 100);
+    EXPECT_EQ(Arg(100), "");
+}
+
+TEST(VezarozIni, ArgumentCopyIsAlwaysTerminated)
+{
+    get_ini_arguments_online("abcdef", nullptr);
+    char buf[8];
+    std::memset(buf, 'x', sizeof buf);
+    get_ini_argument_string(0, buf, 4);
+    EXPECT_STREQ(buf, "abc");
+    std::memset(buf, 'x', sizeof buf);
+    get_ini_argument_string(0, buf, 8);
+    EXPECT_STREQ(buf, "abcdef");
+    EXPECT_EQ(buf[7], '\0'); // zero-filled
+}
+
+TEST(VezarozIniDeath, MisuseIsFatal)
+{
+    testsupport::ScratchDir dir;
+    EXPECT_EXIT(read_ini_value_setting("S", "K"), ::testing::ExitedWithCode(1),
+                "Fout: \\(read_ini_value_setting\\) .*ini.cpp\\([0-9]+\\) : No ini file set, use set_ini_filename \\.");
+    EXPECT_EXIT(write_ini_string_setting("S", "K", "v"), ::testing::ExitedWithCode(1),
+                "\\(write_ini_string_setting\\) .* : No ini file set, use set_ini_filename \\.");
+    EXPECT_EXIT(write_ini_value_setting("S", "K", 1), ::testing::ExitedWithCode(1),
+                "\\(write_ini_value_setting\\) .* : No ini file set");
+    char buf[4];
+    EXPECT_EXIT(read_ini_string_setting("S", "K", buf, 4), ::testing::ExitedWithCode(1),
+                "\\(read_ini_string_setting\\) .* : No ini file set");
+    EXPECT_EXIT(set_ini_filename("1234567890123456"), ::testing::ExitedWithCode(1),
+                "\\(set_ini_filename\\) .*\\([0-9]+\\) : filename 1234567890123456 has incorrect lenght\\.");
+    EXPECT_EXIT(set_ini_filename(""), ::testing::ExitedWithCode(1), "filename  has incorrect lenght\\.");
+    EXPECT_EXIT(
+        {
+            set_ini_path(std::string(250, 'f'));
+            set_ini_filename("A.INI");
+        },
+        ::testing::ExitedWithCode(1), "\\(set_ini_filename\\) .* : resulting path \\+ file /.*fff");
+
+    get_ini_arguments_online("1,2,3", nullptr);
+    get_ini_arguments_online("1", nullptr);
+    EXPECT_EXIT(get_ini_argument_value(2), ::testing::ExitedWithCode(1),
+                "\\(get_ini_argument_value\\) .* : index is invalid \\(2\\) \\(max\\.1\\)\\.");
+    EXPECT_EXIT(Arg(-1), ::testing::ExitedWithCode(1), "index is invalid \\(-1\\) \\(max\\.1\\)\\.");
+    EXPECT_EXIT(get_ini_arguments_online(std::string(199, 'a').c_str(), nullptr), ::testing::ExitedWithCode(1),
+                "\\(get_ini_arguments_online\\) .* : the lenght of an argument is to big \\(max\\. 198\\)\\.");
+    EXPECT_EXIT(get_ini_arguments_online(std::string(100, ',').c_str(), nullptr), ::testing::ExitedWithCode(1),
+                "\\(get_ini_arguments_online\\) .* : to many arguments on a line \\(max\\. 100\\)\\.");
+}
