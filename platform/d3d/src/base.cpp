@@ -1,0 +1,957 @@
+#include "base.hpp"
+
+#include <plat/d3d_gl.hpp>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace plat {
+
+// ---- class identifiers, pixel formats -------------------------------------------------
+
+const D3DGuid& d3d_device_guid(D3DDeviceKind kind)
+{
+    static const D3DGuid hal{0x3D0D0001, 0x7A11, 0x0001, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x01}};
+    static const D3DGuid rgb{0x3D0D0003, 0x7A11, 0x0003, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x03}};
+    static const D3DGuid ramp{0x3D0D0004, 0x7A11, 0x0004, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x04}};
+    switch (kind) {
+    case D3DDeviceKind::hal:
+        return hal;
+    case D3DDeviceKind::rgb:
+        return rgb;
+    case D3DDeviceKind::ramp:
+        break;
+    }
+    return ramp;
+}
+
+D3DPixelFormat pixel_format_565()
+{
+    return {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+}
+D3DPixelFormat pixel_format_555()
+{
+    return {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0};
+}
+D3DPixelFormat pixel_format_1555()
+{
+    return {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
+}
+D3DPixelFormat pixel_format_4444()
+{
+    return {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+}
+D3DPixelFormat pixel_format_pal8()
+{
+    return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0};
+}
+
+namespace {
+
+int low_bit(std::uint32_t m)
+{
+    if (m == 0)
+        return 0;
+    int s = 0;
+    while (!(m & 1u)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int bit_count(std::uint32_t m)
+{
+    int n = 0;
+    for (; m; m &= m - 1)
+        ++n;
+    return n;
+}
+
+// A channel of `width` bits widened to 8 bits by repeating its top bits.
+std::uint32_t expand(std::uint32_t v, int width)
+{
+    if (width <= 0)
+        return 0;
+    if (width >= 8)
+        return v >> (width - 8);
+    std::uint32_t out = 0;
+    int filled = 0;
+    while (filled < 8) {
+        out = (out << width) | v;
+        filled += width;
+    }
+    return (out >> (filled - 8)) & 0xFF;
+}
+
+std::uint32_t channel_in(std::uint16_t p, std::uint32_t mask)
+{
+    return expand((p & mask) >> low_bit(mask), bit_count(mask));
+}
+
+std::uint32_t channel_out(std::uint32_t v8, std::uint32_t mask)
+{
+    const int w = bit_count(mask);
+    if (w == 0)
+        return 0;
+    return ((v8 >> (8 - std::min(w, 8))) << low_bit(mask)) & mask;
+}
+
+} // namespace
+
+std::uint32_t pixel16_to_argb(std::uint16_t p, const D3DPixelFormat& f)
+{
+    const std::uint32_t a = f.a_mask ? channel_in(p, f.a_mask) : 0xFF;
+    return (a << 24) | (channel_in(p, f.r_mask) << 16) | (channel_in(p, f.g_mask) << 8) | channel_in(p, f.b_mask);
+}
+
+std::uint16_t argb_to_pixel16(std::uint32_t argb, const D3DPixelFormat& f)
+{
+    return static_cast<std::uint16_t>(channel_out((argb >> 16) & 0xFF, f.r_mask) |
+                                      channel_out((argb >> 8) & 0xFF, f.g_mask) | channel_out(argb & 0xFF, f.b_mask) |
+                                      channel_out(argb >> 24, f.a_mask));
+}
+
+MemoryRenderTarget::MemoryRenderTarget(int width, int height, D3DPixelFormat format)
+    : m_width(width), m_height(height), m_format(format),
+      m_pixels(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)))
+{
+}
+
+PixelView MemoryRenderTarget::pixels()
+{
+    return {reinterpret_cast<std::uint8_t*>(m_pixels.data()), m_width * 2, m_width, m_height, m_format};
+}
+
+// ---- the factory ---------------------------------------------------------------------------
+
+namespace {
+Direct3DFactory& factory_slot()
+{
+    static Direct3DFactory f;
+    return f;
+}
+} // namespace
+
+void set_direct3d_factory(Direct3DFactory factory)
+{
+    factory_slot() = std::move(factory);
+}
+
+HRESULT create_direct3d(std::unique_ptr<Direct3D>& out)
+{
+    if (factory_slot())
+        return factory_slot()(out);
+    return create_gl_direct3d(nullptr, out);
+}
+
+// ---- the recorder ----------------------------------------------------------------------
+
+std::vector<std::string> D3DRecorder::calls_starting(const std::string& prefix) const
+{
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (c.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(c);
+    return out;
+}
+
+void D3DRecorder::fail(const std::string& prefix, HRESULT code, int times)
+{
+    m_rules.push_back({prefix, code, times});
+}
+
+HRESULT D3DRecorder::record(std::string call)
+{
+    HRESULT result = D3D_OK;
+    for (auto& r : m_rules) {
+        if (r.times != 0 && call.compare(0, r.prefix.size(), r.prefix) == 0) {
+            if (r.times > 0)
+                --r.times;
+            result = r.code;
+            break;
+        }
+    }
+    if (d3d_failed(result))
+        call += " -> refused";
+    calls.push_back(std::move(call));
+    return result;
+}
+
+HRESULT create_recording_direct3d(std::shared_ptr<D3DRecorder> recorder, std::unique_ptr<Direct3D>& out)
+{
+    if (!recorder)
+        recorder = std::make_shared<D3DRecorder>();
+    out = std::make_unique<d3d_detail::BaseDirect3D>(std::move(recorder));
+    return D3D_OK;
+}
+
+Direct3DFactory recording_direct3d_factory(std::shared_ptr<D3DRecorder> recorder)
+{
+    return [recorder](std::unique_ptr<Direct3D>& out) { return create_recording_direct3d(recorder, out); };
+}
+
+} // namespace plat
+
+namespace plat::d3d_detail {
+
+std::string format_call(const char* fmt, ...)
+{
+    char buf[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+namespace {
+
+const char* kind_name(D3DDeviceKind k)
+{
+    switch (k) {
+    case D3DDeviceKind::hal:
+        return "HAL";
+    case D3DDeviceKind::rgb:
+        return "RGB";
+    case D3DDeviceKind::ramp:
+        break;
+    }
+    return "RAMP";
+}
+
+std::optional<D3DDeviceKind> kind_of(const D3DGuid& g)
+{
+    for (auto k : {D3DDeviceKind::hal, D3DDeviceKind::rgb, D3DDeviceKind::ramp})
+        if (d3d_device_guid(k) == g)
+            return k;
+    return std::nullopt;
+}
+
+constexpr std::uint32_t kAllBlendCaps = 0x1FFF;
+
+D3DMATRIX identity()
+{
+    D3DMATRIX m;
+    m._11 = m._22 = m._33 = m._44 = 1;
+    return m;
+}
+
+std::size_t texture_bytes(const D3DTextureDesc& d)
+{
+    std::size_t n = 0;
+    int w = d.width, h = d.height;
+    for (int l = 0; l < d.levels; ++l) {
+        n += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(d.format.bits / 8);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return n;
+}
+
+std::uint8_t to_byte(float v)
+{
+    v = std::clamp(v, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+} // namespace
+
+D3DDEVICEDESC describe_device(D3DDeviceKind kind, bool hardware_part)
+{
+    D3DDEVICEDESC d;
+    const bool hal = kind == D3DDeviceKind::hal;
+    if (hal != hardware_part)
+        return d; // the other half of the device's description: no flags
+    d.flags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS | D3DDD_BCLIPPING |
+              D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH | D3DDD_DEVICEZBUFFERBITDEPTH |
+              D3DDD_MAXBUFFERSIZE | D3DDD_MAXVERTEXCOUNT;
+    d.color_model = kind == D3DDeviceKind::ramp ? D3DCOLOR_MONO : D3DCOLOR_RGB;
+    d.dev_caps = hal ? D3DDEVCAPS_TEXTUREVIDEOMEMORY : D3DDEVCAPS_TEXTURESYSTEMMEMORY;
+    d.clipping = 1;
+    d.lighting_caps = {D3DLIGHTCAPS_POINT | D3DLIGHTCAPS_SPOT | D3DLIGHTCAPS_DIRECTIONAL, 1, 8};
+    D3DPRIMCAPS p;
+    p.zcmp_caps = 0xFF;
+    p.src_blend_caps = kind == D3DDeviceKind::ramp ? 0 : kAllBlendCaps;
+    p.dest_blend_caps = kind == D3DDeviceKind::ramp ? 0 : kAllBlendCaps;
+    p.shade_caps = 0xFF;
+    p.texture_caps = 0x7;
+    p.texture_filter_caps = 0x3F;
+    p.texture_blend_caps = 0xFF;
+    p.texture_address_caps = 0x7;
+    d.line_caps = p;
+    d.tri_caps = p;
+    d.render_bit_depth = kind == D3DDeviceKind::ramp ? (DDBD_8 | DDBD_16) : (DDBD_16 | DDBD_24 | DDBD_32);
+    d.zbuffer_bit_depth = DDBD_16;
+    d.max_buffer_size = 0;
+    d.max_vertex_count = 65535;
+    d.min_texture_width = d.min_texture_height = 1;
+    d.max_texture_width = d.max_texture_height = 2048;
+    return d;
+}
+
+// ---- the device ----------------------------------------------------------------------------
+
+BaseDevice::BaseDevice(std::shared_ptr<Shared> shared, D3DRenderTarget& target, D3DDeviceKind kind)
+    : m_shared(std::move(shared)), m_target(target), m_kind(kind), m_hw(describe_device(kind, true)),
+      m_sw(describe_device(kind, false)), m_world(identity()), m_view(identity()), m_proj(identity())
+{
+    m_rs[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
+    m_rs[D3DRENDERSTATE_TEXTUREADDRESSU] = D3DTADDRESS_WRAP;
+    m_rs[D3DRENDERSTATE_TEXTUREADDRESSV] = D3DTADDRESS_WRAP;
+    m_rs[D3DRENDERSTATE_ZENABLE] = m_shared->zbuffer_attached && m_shared->zbuffer_target == &target ? 1 : 0;
+    m_rs[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+    m_rs[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+    m_rs[D3DRENDERSTATE_ZWRITEENABLE] = 1;
+    m_rs[D3DRENDERSTATE_TEXTUREMAG] = D3DFILTER_NEAREST;
+    m_rs[D3DRENDERSTATE_TEXTUREMIN] = D3DFILTER_NEAREST;
+    m_rs[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+    m_rs[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+    m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND] = D3DTBLEND_MODULATE;
+    m_rs[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+    m_rs[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    m_ls[D3DLIGHTSTATE_FOGSTART] = float_bits(0.0f);
+    m_ls[D3DLIGHTSTATE_FOGEND] = float_bits(1.0f);
+    m_ls[D3DLIGHTSTATE_FOGDENSITY] = float_bits(1.0f);
+}
+
+BaseDevice::~BaseDevice()
+{
+    for (auto& t : m_textures)
+        if (t)
+            m_shared->vram.give(t->vram_bytes);
+}
+
+HRESULT BaseDevice::get_caps(D3DDEVICEDESC& hw, D3DDEVICEDESC& sw)
+{
+    if (HRESULT r = m_shared->record("GetCaps"); d3d_failed(r))
+        return r;
+    hw = m_hw;
+    sw = m_sw;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::enum_texture_formats(std::vector<D3DPixelFormat>& out)
+{
+    if (HRESULT r = m_shared->record("EnumTextureFormats"); d3d_failed(r))
+        return r;
+    if (m_shared->recorder)
+        out = m_shared->recorder->texture_formats;
+    else
+        out = {pixel_format_565(), pixel_format_555(), pixel_format_1555(), pixel_format_4444(), pixel_format_pal8()};
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_render_state(int state, std::uint32_t value)
+{
+    if (HRESULT r = m_shared->record(format_call("SetRenderState %d %u", state, value)); d3d_failed(r))
+        return r;
+    if (state <= 0 || state >= kRenderStateCount)
+        return DDERR_INVALIDPARAMS;
+    if ((state == D3DRENDERSTATE_TEXTUREMAG || state == D3DRENDERSTATE_TEXTUREMIN) &&
+        (value < D3DFILTER_NEAREST || value > D3DFILTER_LINEARMIPLINEAR))
+        return DDERR_INVALIDPARAMS;
+    if (state == D3DRENDERSTATE_TEXTUREHANDLE && value != 0 && !valid_texture(static_cast<int>(value) - 1))
+        return DDERR_INVALIDPARAMS;
+    if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
+        m_rs[D3DRENDERSTATE_TEXTUREADDRESSU] = value;
+        m_rs[D3DRENDERSTATE_TEXTUREADDRESSV] = value;
+    }
+    m_rs[state] = value;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_light_state(int state, std::uint32_t value)
+{
+    if (HRESULT r = m_shared->record(format_call("SetLightState %d %u", state, value)); d3d_failed(r))
+        return r;
+    if (state <= 0 || state >= 8)
+        return DDERR_INVALIDPARAMS;
+    if (state == D3DLIGHTSTATE_MATERIAL && value != 0 &&
+        (value > m_materials.size() || !m_materials[value - 1].has_value()))
+        return DDERR_INVALIDPARAMS;
+    m_ls[state] = value;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_light_state_f(int state, float value)
+{
+    if (HRESULT r = m_shared->record(format_call("SetLightState %d %g", state, static_cast<double>(value)));
+        d3d_failed(r))
+        return r;
+    if (state < D3DLIGHTSTATE_FOGSTART || state > D3DLIGHTSTATE_FOGDENSITY)
+        return DDERR_INVALIDPARAMS;
+    m_ls[state] = float_bits(value);
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_transform(int state, const D3DMATRIX& m)
+{
+    if (HRESULT r = m_shared->record(format_call("SetTransform %d", state)); d3d_failed(r))
+        return r;
+    switch (state) {
+    case D3DTRANSFORMSTATE_WORLD:
+        m_world = m;
+        return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW:
+        m_view = m;
+        return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION:
+        m_proj = m;
+        return D3D_OK;
+    default:
+        return DDERR_INVALIDPARAMS;
+    }
+}
+
+HRESULT BaseDevice::begin_scene()
+{
+    if (HRESULT r = m_shared->record("BeginScene"); d3d_failed(r))
+        return r;
+    if (m_in_scene)
+        return D3DERR_SCENE_IN_SCENE;
+    m_in_scene = true;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::end_scene()
+{
+    if (HRESULT r = m_shared->record("EndScene"); d3d_failed(r))
+        return r;
+    if (!m_in_scene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    m_in_scene = false;
+    return D3D_OK;
+}
+
+namespace {
+
+// Pre-lit vertices from the caller's array; plain vertices take the colour of the
+// unlit material (emissive plus ambient times the ambient light; no lights are kept).
+bool to_lit(int vertex_type, const void* vertices, int count, const std::optional<D3DMATERIAL>& material,
+            std::uint32_t ambient_light, std::vector<D3DLVERTEX>& out)
+{
+    out.resize(static_cast<std::size_t>(count));
+    if (vertex_type == D3DVT_LVERTEX) {
+        std::memcpy(out.data(), vertices, out.size() * sizeof(D3DLVERTEX));
+        return true;
+    }
+    if (vertex_type != D3DVT_VERTEX)
+        return false;
+    D3DCOLOR colour = 0xFF000000u;
+    if (material) {
+        const float ar = ((ambient_light >> 16) & 0xFF) / 255.0f, ag = ((ambient_light >> 8) & 0xFF) / 255.0f,
+                    ab = (ambient_light & 0xFF) / 255.0f;
+        const auto& m = *material;
+        colour = (static_cast<std::uint32_t>(to_byte(m.diffuse.a)) << 24) |
+                 (static_cast<std::uint32_t>(to_byte(m.emissive.r + m.ambient.r * ar)) << 16) |
+                 (static_cast<std::uint32_t>(to_byte(m.emissive.g + m.ambient.g * ag)) << 8) |
+                 to_byte(m.emissive.b + m.ambient.b * ab);
+    }
+    const auto* src = static_cast<const D3DVERTEX*>(vertices);
+    for (int i = 0; i < count; ++i)
+        out[static_cast<std::size_t>(i)] = {src[i].x, src[i].y, src[i].z, 0, colour, 0, src[i].tu, src[i].tv};
+    return true;
+}
+
+} // namespace
+
+HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertices, int count, std::uint32_t flags)
+{
+    if (HRESULT r = m_shared->record(format_call("DrawPrimitive %d %d %d", prim, vertex_type, count)); d3d_failed(r))
+        return r;
+    (void)flags;
+    if (!m_in_scene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    if (count < 0 || (count > 0 && !vertices))
+        return DDERR_INVALIDPARAMS;
+    if (m_current_viewport < 0)
+        return D3DERR_INVALIDCURRENTVIEWPORT;
+    const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
+    std::vector<D3DLVERTEX> lit;
+    if (!to_lit(vertex_type, vertices, count, mat ? m_materials[mat - 1] : std::nullopt, m_ls[D3DLIGHTSTATE_AMBIENT],
+                lit))
+        return D3DERR_INVALIDVERTEXTYPE;
+    do_draw(prim, lit, nullptr);
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void* vertices, int vertex_count,
+                                           const std::uint16_t* indices, int index_count, std::uint32_t flags)
+{
+    if (HRESULT r = m_shared->record(
+            format_call("DrawIndexedPrimitive %d %d %d %d", prim, vertex_type, vertex_count, index_count));
+        d3d_failed(r))
+        return r;
+    (void)flags;
+    if (!m_in_scene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    if (vertex_count < 0 || index_count < 0 || (vertex_count > 0 && !vertices) || (index_count > 0 && !indices))
+        return DDERR_INVALIDPARAMS;
+    if (m_current_viewport < 0)
+        return D3DERR_INVALIDCURRENTVIEWPORT;
+    std::vector<std::uint16_t> idx(indices, indices + index_count);
+    for (auto i : idx)
+        if (i >= vertex_count)
+            return DDERR_INVALIDPARAMS; // never read outside the caller's vertices
+    const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
+    std::vector<D3DLVERTEX> lit;
+    if (!to_lit(vertex_type, vertices, vertex_count, mat ? m_materials[mat - 1] : std::nullopt,
+                m_ls[D3DLIGHTSTATE_AMBIENT], lit))
+        return D3DERR_INVALIDVERTEXTYPE;
+    do_draw(prim, lit, &idx);
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::create_material(int& id)
+{
+    if (HRESULT r = m_shared->record("CreateMaterial"); d3d_failed(r))
+        return r;
+    m_materials.emplace_back(D3DMATERIAL{});
+    id = static_cast<int>(m_materials.size()) - 1;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
+{
+    if (HRESULT r = m_shared->record(format_call("SetMaterial %d", id)); d3d_failed(r))
+        return r;
+    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+        return DDERR_INVALIDPARAMS;
+    m_materials[static_cast<std::size_t>(id)] = m;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
+{
+    if (HRESULT r = m_shared->record(format_call("GetMaterialHandle %d", id)); d3d_failed(r))
+        return r;
+    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+        return DDERR_INVALIDPARAMS;
+    handle = static_cast<std::uint32_t>(id) + 1;
+    return D3D_OK;
+}
+
+void BaseDevice::release_material(int id)
+{
+    m_shared->record(format_call("ReleaseMaterial %d", id));
+    if (id >= 0 && id < static_cast<int>(m_materials.size()))
+        m_materials[static_cast<std::size_t>(id)].reset();
+}
+
+HRESULT BaseDevice::create_viewport(int& id)
+{
+    if (HRESULT r = m_shared->record("CreateViewport"); d3d_failed(r))
+        return r;
+    m_viewports.emplace_back(ViewportRec{});
+    id = static_cast<int>(m_viewports.size()) - 1;
+    return D3D_OK;
+}
+
+namespace {
+template <class T>
+T* slot(std::vector<std::optional<T>>& v, int id)
+{
+    if (id < 0 || id >= static_cast<int>(v.size()) || !v[static_cast<std::size_t>(id)])
+        return nullptr;
+    return &*v[static_cast<std::size_t>(id)];
+}
+} // namespace
+
+HRESULT BaseDevice::add_viewport(int id)
+{
+    if (HRESULT r = m_shared->record(format_call("AddViewport %d", id)); d3d_failed(r))
+        return r;
+    auto* v = slot(m_viewports, id);
+    if (!v)
+        return DDERR_INVALIDPARAMS;
+    v->added = true;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_viewport(int id, const D3DVIEWPORT2& data)
+{
+    if (HRESULT r = m_shared->record(format_call("SetViewport %d %u,%u %ux%u clip %g,%g %gx%g", id, data.x, data.y,
+                                                 data.width, data.height, static_cast<double>(data.clip_x),
+                                                 static_cast<double>(data.clip_y), static_cast<double>(data.clip_width),
+                                                 static_cast<double>(data.clip_height)));
+        d3d_failed(r))
+        return r;
+    auto* v = slot(m_viewports, id);
+    if (!v)
+        return DDERR_INVALIDPARAMS;
+    if (!v->added)
+        return D3DERR_VIEWPORTHASNODEVICE;
+    if (data.clip_width <= 0 || data.clip_height <= 0 || data.width == 0 || data.height == 0)
+        return D3DERR_SETVIEWPORTDATA_FAILED;
+    v->data = data;
+    v->data_set = true;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_current_viewport(int id)
+{
+    if (HRESULT r = m_shared->record(format_call("SetCurrentViewport %d", id)); d3d_failed(r))
+        return r;
+    auto* v = slot(m_viewports, id);
+    if (!v || !v->added)
+        return D3DERR_INVALIDCURRENTVIEWPORT;
+    if (!v->data_set)
+        return D3DERR_VIEWPORTDATANOTSET;
+    m_current_viewport = id;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_background(int id, std::uint32_t material_handle)
+{
+    if (HRESULT r = m_shared->record(format_call("SetBackground %d %u", id, material_handle)); d3d_failed(r))
+        return r;
+    auto* v = slot(m_viewports, id);
+    if (!v || material_handle == 0 || material_handle > m_materials.size() || !m_materials[material_handle - 1])
+        return DDERR_INVALIDPARAMS;
+    v->background = material_handle;
+    return D3D_OK;
+}
+
+std::uint32_t BaseDevice::background_argb(const ViewportRec& v) const
+{
+    if (v.background == 0 || v.background > m_materials.size() || !m_materials[v.background - 1])
+        return 0xFF000000u;
+    const auto& m = *m_materials[v.background - 1];
+    return 0xFF000000u | (static_cast<std::uint32_t>(to_byte(m.diffuse.r)) << 16) |
+           (static_cast<std::uint32_t>(to_byte(m.diffuse.g)) << 8) | to_byte(m.diffuse.b);
+}
+
+HRESULT BaseDevice::clear(int id, const D3DRECT& rect, std::uint32_t flags)
+{
+    if (HRESULT r =
+            m_shared->record(format_call("Clear %d %d,%d,%d,%d %u", id, rect.x1, rect.y1, rect.x2, rect.y2, flags));
+        d3d_failed(r))
+        return r;
+    auto* v = slot(m_viewports, id);
+    if (!v || !v->added)
+        return DDERR_INVALIDPARAMS;
+    if ((flags & D3DCLEAR_ZBUFFER) && !(m_shared->zbuffer_attached && m_shared->zbuffer_target == &m_target))
+        return DDERR_INVALIDPARAMS;
+    do_clear(rect, flags, background_argb(*v));
+    return D3D_OK;
+}
+
+void BaseDevice::release_viewport(int id)
+{
+    m_shared->record(format_call("ReleaseViewport %d", id));
+    if (id >= 0 && id < static_cast<int>(m_viewports.size()))
+        m_viewports[static_cast<std::size_t>(id)].reset();
+    if (id == m_current_viewport)
+        m_current_viewport = -1;
+}
+
+bool BaseDevice::valid_texture(int id) const
+{
+    return id >= 0 && id < static_cast<int>(m_textures.size()) && m_textures[static_cast<std::size_t>(id)];
+}
+
+HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
+{
+    if (HRESULT r =
+            m_shared->record(format_call("CreateTexture %dx%d levels %d %d-bit %s", desc.width, desc.height,
+                                         desc.levels, desc.format.bits, desc.video_memory ? "video" : "system"));
+        d3d_failed(r))
+        return r;
+    if (desc.width <= 0 || desc.height <= 0 || desc.levels < 1 || desc.width > 4096 || desc.height > 4096 ||
+        desc.levels > 13)
+        return DDERR_INVALIDPARAMS;
+    if (desc.format.bits != 16)
+        return D3DERR_TEXTURE_NO_SUPPORT; // palettised textures belong to the ramp device
+    auto t = std::make_unique<TextureRec>();
+    t->desc = desc;
+    if (desc.video_memory) {
+        t->vram_bytes = texture_bytes(desc);
+        if (!m_shared->vram.take(t->vram_bytes))
+            return DDERR_OUTOFVIDEOMEMORY;
+        t->generation = m_shared->lost_generation();
+    }
+    int w = desc.width, h = desc.height;
+    for (int l = 0; l < desc.levels; ++l) {
+        t->levels.emplace_back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    for (std::size_t i = 0; i < m_textures.size(); ++i)
+        if (!m_textures[i]) {
+            m_textures[i] = std::move(t);
+            id = static_cast<int>(i);
+            return D3D_OK;
+        }
+    m_textures.push_back(std::move(t));
+    id = static_cast<int>(m_textures.size()) - 1;
+    return D3D_OK;
+}
+
+PixelView BaseDevice::texture_level(int id, int level)
+{
+    if (!valid_texture(id))
+        return {};
+    auto& t = *m_textures[static_cast<std::size_t>(id)];
+    if (level < 0 || level >= static_cast<int>(t.levels.size()))
+        return {};
+    const int w = std::max(1, t.desc.width >> level), h = std::max(1, t.desc.height >> level);
+    return {reinterpret_cast<std::uint8_t*>(t.levels[static_cast<std::size_t>(level)].data()), w * 2, w, h,
+            t.desc.format};
+}
+
+HRESULT BaseDevice::texture_changed(int id)
+{
+    if (!valid_texture(id))
+        return DDERR_INVALIDPARAMS;
+    ++m_textures[static_cast<std::size_t>(id)]->version;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_texture_color_key(int id, bool enabled, std::uint32_t key)
+{
+    if (HRESULT r = m_shared->record(format_call("SetColorKey %d %d 0x%04X", id, enabled ? 1 : 0, key)); d3d_failed(r))
+        return r;
+    if (!valid_texture(id))
+        return DDERR_INVALIDPARAMS;
+    auto& t = *m_textures[static_cast<std::size_t>(id)];
+    t.key_enabled = enabled;
+    t.key = static_cast<std::uint16_t>(key);
+    ++t.version;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::get_texture_handle(int id, std::uint32_t& handle)
+{
+    if (HRESULT r = m_shared->record(format_call("GetTextureHandle %d", id)); d3d_failed(r))
+        return r;
+    if (!valid_texture(id))
+        return DDERR_INVALIDPARAMS;
+    const auto& d = m_textures[static_cast<std::size_t>(id)]->desc;
+    if (static_cast<std::uint32_t>(d.width) > m_hw.max_texture_width + m_sw.max_texture_width)
+        return D3DERR_TEXTURE_BADSIZE;
+    handle = static_cast<std::uint32_t>(id) + 1;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::load_texture(int dst, int src)
+{
+    if (HRESULT r = m_shared->record(format_call("LoadTexture %d %d", dst, src)); d3d_failed(r))
+        return r;
+    if (!valid_texture(dst) || !valid_texture(src))
+        return DDERR_INVALIDPARAMS;
+    auto& d = *m_textures[static_cast<std::size_t>(dst)];
+    const auto& s = *m_textures[static_cast<std::size_t>(src)];
+    if (d.desc.width != s.desc.width || d.desc.height != s.desc.height || d.levels.size() > s.levels.size())
+        return D3DERR_TEXTURE_LOAD_FAILED;
+    if (d.generation < m_shared->lost_generation() && d.desc.video_memory)
+        return DDERR_SURFACELOST;
+    for (std::size_t l = 0; l < d.levels.size(); ++l)
+        d.levels[l] = s.levels[l];
+    d.key = s.key;
+    d.key_enabled = s.key_enabled || d.key_enabled;
+    ++d.version;
+    return D3D_OK;
+}
+
+bool BaseDevice::texture_lost(int id)
+{
+    if (!valid_texture(id))
+        return false;
+    const auto& t = *m_textures[static_cast<std::size_t>(id)];
+    return t.desc.video_memory && t.generation < m_shared->lost_generation();
+}
+
+HRESULT BaseDevice::restore_texture(int id)
+{
+    if (HRESULT r = m_shared->record(format_call("RestoreTexture %d", id)); d3d_failed(r))
+        return r;
+    if (!valid_texture(id))
+        return DDERR_INVALIDPARAMS;
+    auto& t = *m_textures[static_cast<std::size_t>(id)];
+    t.generation = m_shared->lost_generation();
+    return D3D_OK;
+}
+
+void BaseDevice::release_texture(int id)
+{
+    m_shared->record(format_call("ReleaseTexture %d", id));
+    if (!valid_texture(id))
+        return;
+    m_shared->vram.give(m_textures[static_cast<std::size_t>(id)]->vram_bytes);
+    do_release_texture(id);
+    m_textures[static_cast<std::size_t>(id)].reset();
+}
+
+void BaseDevice::read_back()
+{
+    do_read_back();
+}
+
+void BaseDevice::upload(const D3DRECT* dirty)
+{
+    do_upload(dirty);
+}
+
+HRESULT BaseDevice::blit_onto(const D3DRECT& dst, const PixelView& src, const D3DRECT& src_rect, bool color_key,
+                              std::uint16_t key)
+{
+    if (HRESULT r = m_shared->record(format_call("Blit %d,%d,%d,%d", dst.x1, dst.y1, dst.x2, dst.y2)); d3d_failed(r))
+        return r;
+    if (!src.data || src_rect.x1 < 0 || src_rect.y1 < 0 || src_rect.x2 > src.width || src_rect.y2 > src.height ||
+        src_rect.x1 >= src_rect.x2 || src_rect.y1 >= src_rect.y2)
+        return DDERR_INVALIDPARAMS;
+    do_blit(dst, src, src_rect, color_key, key);
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::fill(const D3DRECT* rect, std::uint16_t pixel)
+{
+    if (HRESULT r = m_shared->record(format_call("Fill 0x%04X", pixel)); d3d_failed(r))
+        return r;
+    do_fill(rect, pixel);
+    return D3D_OK;
+}
+
+// ---- the interface object ---------------------------------------------------------------
+
+BaseDirect3D::BaseDirect3D(std::shared_ptr<D3DRecorder> recorder) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->recorder = std::move(recorder);
+    if (m_shared->recorder)
+        m_shared->vram.budget = m_shared->recorder->texture_budget;
+}
+
+HRESULT BaseDirect3D::enum_devices(std::vector<D3DDeviceInfo>& out)
+{
+    if (HRESULT r = m_shared->record("EnumDevices"); d3d_failed(r))
+        return r;
+    out.clear();
+    const auto* rec = m_shared->recorder.get();
+    auto add = [&](D3DDeviceKind k, const char* name, const char* desc) {
+        out.push_back({d3d_device_guid(k), name, desc, describe_device(k, true), describe_device(k, false)});
+    };
+    if (!rec || rec->offer_ramp)
+        add(D3DDeviceKind::ramp, "Ramp Emulation", "Software ramp device over OpenGL");
+    if (!rec || rec->offer_rgb)
+        add(D3DDeviceKind::rgb, "RGB Emulation", "Software RGB device over OpenGL");
+    if (!rec || rec->offer_hal)
+        add(D3DDeviceKind::hal, "Direct3D HAL", "Hardware device over OpenGL");
+    return D3D_OK;
+}
+
+std::unique_ptr<D3DDevice> BaseDirect3D::make_device(D3DRenderTarget& target, D3DDeviceKind kind)
+{
+    return std::make_unique<BaseDevice>(m_shared, target, kind);
+}
+
+HRESULT BaseDirect3D::create_device(const D3DGuid& guid, D3DRenderTarget& target, std::unique_ptr<D3DDevice>& out)
+{
+    const auto kind = kind_of(guid);
+    if (HRESULT r = m_shared->record(std::string("CreateDevice ") + (kind ? kind_name(*kind) : "?")); d3d_failed(r))
+        return r;
+    if (!kind)
+        return D3DERR_INVALID_DEVICE;
+    const auto* rec = m_shared->recorder.get();
+    if (rec && ((*kind == D3DDeviceKind::hal && !rec->offer_hal) || (*kind == D3DDeviceKind::rgb && !rec->offer_rgb) ||
+                (*kind == D3DDeviceKind::ramp && !rec->offer_ramp)))
+        return D3DERR_INVALID_DEVICE;
+    const PixelView pv = target.pixels();
+    if (!pv.data || pv.width <= 0 || pv.height <= 0)
+        return DDERR_INVALIDPARAMS;
+    auto dev = make_device(target, *kind);
+    if (!dev)
+        return D3DERR_INITFAILED;
+    out = std::move(dev);
+    return D3D_OK;
+}
+
+HRESULT BaseDirect3D::create_zbuffer(int depth, int width, int height, bool system_memory)
+{
+    if (HRESULT r = m_shared->record(
+            format_call("CreateZBuffer %d %dx%d %s", depth, width, height, system_memory ? "system" : "video"));
+        d3d_failed(r))
+        return r;
+    if (depth != 16 || width <= 0 || height <= 0)
+        return DDERR_INVALIDPARAMS;
+    release_zbuffer();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
+    if (!system_memory && !m_shared->vram.take(bytes))
+        return DDERR_OUTOFVIDEOMEMORY;
+    m_shared->zbuffer_bytes = system_memory ? 0 : bytes;
+    m_shared->zbuffer_exists = true;
+    m_shared->zbuffer_width = width;
+    m_shared->zbuffer_height = height;
+    m_shared->zbuffer_generation = m_shared->lost_generation();
+    return D3D_OK;
+}
+
+HRESULT BaseDirect3D::attach_zbuffer(D3DRenderTarget& target)
+{
+    if (HRESULT r = m_shared->record("AttachZBuffer"); d3d_failed(r))
+        return r;
+    const PixelView pv = target.pixels();
+    if (!m_shared->zbuffer_exists || pv.width != m_shared->zbuffer_width || pv.height != m_shared->zbuffer_height)
+        return DDERR_INVALIDPARAMS;
+    m_shared->zbuffer_attached = true;
+    m_shared->zbuffer_target = &target;
+    return D3D_OK;
+}
+
+bool BaseDirect3D::zbuffer_lost()
+{
+    return m_shared->zbuffer_exists && m_shared->zbuffer_bytes > 0 &&
+           m_shared->zbuffer_generation < m_shared->lost_generation();
+}
+
+HRESULT BaseDirect3D::restore_zbuffer()
+{
+    if (HRESULT r = m_shared->record("RestoreZBuffer"); d3d_failed(r))
+        return r;
+    m_shared->zbuffer_generation = m_shared->lost_generation();
+    return D3D_OK;
+}
+
+void BaseDirect3D::release_zbuffer()
+{
+    if (!m_shared->zbuffer_exists)
+        return;
+    m_shared->record("ReleaseZBuffer");
+    m_shared->vram.give(m_shared->zbuffer_bytes);
+    m_shared->zbuffer_bytes = 0;
+    m_shared->zbuffer_exists = false;
+    m_shared->zbuffer_attached = false;
+    m_shared->zbuffer_target = nullptr;
+}
+
+HRESULT BaseDirect3D::create_video_surface(int width, int height, int bits, int& id)
+{
+    if (HRESULT r = m_shared->record(format_call("CreateVideoSurface %dx%d %d-bit", width, height, bits));
+        d3d_failed(r))
+        return r;
+    if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
+        return DDERR_INVALIDPARAMS;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bits / 8);
+    if (!m_shared->vram.take(bytes))
+        return DDERR_OUTOFVIDEOMEMORY;
+    id = m_next_surface++;
+    m_surfaces[id] = bytes;
+    return D3D_OK;
+}
+
+void BaseDirect3D::release_video_surface(int id)
+{
+    auto it = m_surfaces.find(id);
+    if (it == m_surfaces.end())
+        return;
+    m_shared->vram.give(it->second);
+    m_surfaces.erase(it);
+}
+
+} // namespace plat::d3d_detail

@@ -1,0 +1,768 @@
+// The OpenGL 3.3 core backend of the 3D device.
+//
+// Conventions kept from the device it stands in for:
+// - matrices multiply row vectors (v * World * View * Projection); the matrices are
+//   handed to GLSL as they lie in memory, which makes them the transposes GLSL's
+//   column vectors need;
+// - the projection gives z/w in 0..1; the viewport's clip volume (clip x, y, width,
+//   height) maps x and y to the screen, so the aspect correction lives there;
+// - the framebuffer keeps GL's rows (row 0 at the bottom) and the picture is not
+//   mirrored, so a triangle's winding on screen is its winding in GL: dropping
+//   counter-clockwise triangles is GL_CW as the front face with back faces culled;
+// - depth is a 16-bit buffer, compared less-or-equal by default.
+#include "base.hpp"
+
+#include <plat/d3d_gl.hpp>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+namespace plat {
+namespace {
+
+struct GlContext {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    bool ok = false;
+};
+
+EGLContext make_context(EGLDisplay d, EGLConfig cfg)
+{
+    const EGLint attrs[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    return eglCreateContext(d, cfg, EGL_NO_CONTEXT, attrs);
+}
+
+bool try_display(GlContext& c, EGLDisplay d, bool surfaceless)
+{
+    if (d == EGL_NO_DISPLAY)
+        return false;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(d, &major, &minor))
+        return false;
+    if (!eglBindAPI(EGL_OPENGL_API))
+        return false;
+    const EGLint cfg_attrs[] = {EGL_SURFACE_TYPE, surfaceless ? 0 : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig cfg = nullptr;
+    EGLint n = 0;
+    if (!eglChooseConfig(d, cfg_attrs, &cfg, 1, &n) || n < 1)
+        return false;
+    EGLContext ctx = make_context(d, cfg);
+    if (ctx == EGL_NO_CONTEXT)
+        return false;
+    EGLSurface surf = EGL_NO_SURFACE;
+    if (!surfaceless) {
+        const EGLint pb[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
+        surf = eglCreatePbufferSurface(d, cfg, pb);
+        if (surf == EGL_NO_SURFACE) {
+            eglDestroyContext(d, ctx);
+            return false;
+        }
+    }
+    if (!eglMakeCurrent(d, surf, surf, ctx)) {
+        eglDestroyContext(d, ctx);
+        return false;
+    }
+    c.display = d;
+    c.context = ctx;
+    c.surface = surf;
+    c.ok = true;
+    return true;
+}
+
+// One offscreen context for the process, independent of any window.
+GlContext& gl_context()
+{
+    static GlContext c = [] {
+        GlContext g;
+        auto get_platform_display =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (get_platform_display &&
+            try_display(g, get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), true))
+            return g;
+        try_display(g, eglGetDisplay(EGL_DEFAULT_DISPLAY), false);
+        return g;
+    }();
+    return c;
+}
+
+bool make_current()
+{
+    auto& c = gl_context();
+    return c.ok && eglMakeCurrent(c.display, c.surface, c.surface, c.context);
+}
+
+const char* kSceneVS = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_world;
+uniform mat4 u_view;
+uniform mat4 u_proj;
+uniform vec4 u_clip;
+uniform int u_fog_mode;
+uniform vec3 u_fog_params;
+out vec4 v_color;
+flat out vec4 v_color_flat;
+out vec2 v_uv;
+out float v_fog;
+void main() {
+    vec4 eye = u_view * (u_world * vec4(a_pos, 1.0));
+    vec4 c = u_proj * eye;
+    float d = eye.z;
+    float f = 1.0;
+    if (u_fog_mode == 3) {
+        float span = u_fog_params.y - u_fog_params.x;
+        f = span != 0.0 ? (u_fog_params.y - d) / span : 1.0;
+    } else if (u_fog_mode == 1) {
+        f = exp(-u_fog_params.z * d);
+    } else if (u_fog_mode == 2) {
+        f = exp(-(u_fog_params.z * d) * (u_fog_params.z * d));
+    }
+    v_fog = clamp(f, 0.0, 1.0);
+    v_color = a_color;
+    v_color_flat = a_color;
+    v_uv = a_uv;
+    gl_Position = vec4(2.0 * (c.x - u_clip.x * c.w) / u_clip.z - c.w,
+                       2.0 * (c.y - (u_clip.y - u_clip.w) * c.w) / u_clip.w - c.w,
+                       2.0 * c.z - c.w, c.w);
+}
+)";
+
+const char* kSceneFS = R"(#version 330 core
+in vec4 v_color;
+flat in vec4 v_color_flat;
+in vec2 v_uv;
+in float v_fog;
+uniform sampler2D u_tex;
+uniform sampler2D u_key;
+uniform bool u_textured;
+uniform bool u_keyed;
+uniform bool u_tex_alpha;
+uniform bool u_flat;
+uniform int u_blend;
+uniform bool u_fog;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec4 d = u_flat ? v_color_flat : v_color;
+    vec4 c = d;
+    if (u_textured) {
+        if (u_keyed && texture(u_key, v_uv).r > 0.5)
+            discard;
+        vec4 t = texture(u_tex, v_uv);
+        if (u_blend == 2) {
+            c = vec4(t.rgb * d.rgb, u_tex_alpha ? t.a : d.a);
+        } else if (u_blend == 3) {
+            c = vec4(mix(d.rgb, t.rgb, t.a), d.a);
+        } else if (u_blend == 4) {
+            c = vec4(t.rgb * d.rgb, t.a * d.a);
+        } else {
+            c = t;
+        }
+    }
+    if (u_fog)
+        c.rgb = mix(u_fog_color, c.rgb, v_fog);
+    o_color = c;
+}
+)";
+
+const char* kBlitVS = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+out vec2 v_uv;
+void main() { v_uv = a_uv; gl_Position = vec4(a_pos, 0.0, 1.0); }
+)";
+
+const char* kBlitFS = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    if (t.a < 0.5)
+        discard;
+    o_color = vec4(t.rgb, 1.0);
+}
+)";
+
+GLuint compile(GLenum kind, const char* src)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "d3d: shader compile failed: %s\n", log);
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs)
+{
+    GLuint p = glCreateProgram();
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return p;
+}
+
+GLenum gl_blend(std::uint32_t b)
+{
+    switch (b) {
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum gl_compare(std::uint32_t f)
+{
+    switch (f) {
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    case D3DCMP_ALWAYS:
+        return GL_ALWAYS;
+    default:
+        return GL_LEQUAL;
+    }
+}
+
+GLenum gl_address(std::uint32_t a)
+{
+    switch (a) {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLenum gl_min_filter(std::uint32_t f, bool mipmapped)
+{
+    if (!mipmapped)
+        f = (f == D3DFILTER_LINEAR || f == D3DFILTER_MIPLINEAR || f == D3DFILTER_LINEARMIPLINEAR) ? D3DFILTER_LINEAR
+                                                                                                  : D3DFILTER_NEAREST;
+    switch (f) {
+    case D3DFILTER_LINEAR:
+        return GL_LINEAR;
+    case D3DFILTER_MIPNEAREST:
+        return GL_NEAREST_MIPMAP_NEAREST;
+    case D3DFILTER_MIPLINEAR:
+        return GL_LINEAR_MIPMAP_NEAREST;
+    case D3DFILTER_LINEARMIPNEAREST:
+        return GL_NEAREST_MIPMAP_LINEAR;
+    case D3DFILTER_LINEARMIPLINEAR:
+        return GL_LINEAR_MIPMAP_LINEAR;
+    default:
+        return GL_NEAREST;
+    }
+}
+
+GLenum gl_mag_filter(std::uint32_t f)
+{
+    return (f == D3DFILTER_LINEAR || f == D3DFILTER_MIPLINEAR || f == D3DFILTER_LINEARMIPLINEAR) ? GL_LINEAR
+                                                                                                 : GL_NEAREST;
+}
+
+GLenum gl_prim(int prim)
+{
+    switch (prim) {
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
+    }
+}
+
+struct GlTexture {
+    GLuint color = 0, key = 0;
+    unsigned version = 0;
+};
+
+class GlDevice : public d3d_detail::BaseDevice {
+public:
+    GlDevice(std::shared_ptr<d3d_detail::Shared> shared, D3DRenderTarget& target, D3DDeviceKind kind)
+        : BaseDevice(std::move(shared), target, kind)
+    {
+        make_current();
+        const PixelView pv = m_target.pixels();
+        m_w = pv.width;
+        m_h = pv.height;
+        glGenTextures(1, &m_color);
+        glBindTexture(GL_TEXTURE_2D, m_color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &m_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_w, m_h);
+        glGenFramebuffers(1, &m_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        m_scene = link(kSceneVS, kSceneFS);
+        m_blit = link(kBlitVS, kBlitFS);
+        glGenVertexArrays(1, &m_vao);
+        glGenBuffers(1, &m_vbo);
+        glGenBuffers(1, &m_ebo);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+        do_upload(nullptr);
+    }
+
+    ~GlDevice() override
+    {
+        if (!make_current())
+            return;
+        for (auto& [id, t] : m_gl_textures) {
+            glDeleteTextures(1, &t.color);
+            glDeleteTextures(1, &t.key);
+        }
+        glDeleteTextures(1, &m_color);
+        glDeleteRenderbuffers(1, &m_depth);
+        glDeleteFramebuffers(1, &m_fbo);
+        glDeleteProgram(m_scene);
+        glDeleteProgram(m_blit);
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteBuffers(1, &m_vbo);
+        glDeleteBuffers(1, &m_ebo);
+    }
+
+    bool complete() const { return m_complete; }
+
+protected:
+    void bind_target()
+    {
+        make_current();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glViewport(0, 0, m_w, m_h);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+
+    // Screen rectangle (y down) to a GL scissor box (y up), clipped to the target.
+    bool scissor(const D3DRECT& r)
+    {
+        const int x1 = std::clamp(r.x1, 0, m_w), x2 = std::clamp(r.x2, 0, m_w);
+        const int y1 = std::clamp(r.y1, 0, m_h), y2 = std::clamp(r.y2, 0, m_h);
+        if (x2 <= x1 || y2 <= y1)
+            return false;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x1, m_h - y2, x2 - x1, y2 - y1);
+        return true;
+    }
+
+    void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
+    {
+        bind_target();
+        if (!scissor(rect))
+            return;
+        GLbitfield mask = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                         (argb >> 24) / 255.0f);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        if (flags & D3DCLEAR_ZBUFFER) {
+            glClearDepth(1.0);
+            mask |= GL_DEPTH_BUFFER_BIT;
+        }
+        if (mask)
+            glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    GlTexture* gl_texture(int id)
+    {
+        if (!valid_texture(id))
+            return nullptr;
+        auto& rec = *m_textures[static_cast<std::size_t>(id)];
+        auto& t = m_gl_textures[id];
+        if (t.color == 0) {
+            glGenTextures(1, &t.color);
+            glGenTextures(1, &t.key);
+        }
+        if (t.version == rec.version)
+            return &t;
+        const int levels = static_cast<int>(rec.levels.size());
+        std::vector<std::uint32_t> rgba;
+        std::vector<std::uint8_t> key;
+        for (int l = 0; l < levels; ++l) {
+            const PixelView pv = texture_level(id, l);
+            rgba.resize(static_cast<std::size_t>(pv.width) * static_cast<std::size_t>(pv.height));
+            key.resize(rgba.size());
+            for (int y = 0; y < pv.height; ++y)
+                for (int x = 0; x < pv.width; ++x) {
+                    const std::uint16_t p = pv.at(x, y);
+                    const std::uint32_t argb = pixel16_to_argb(p, pv.format);
+                    const std::size_t i =
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(pv.width) + static_cast<std::size_t>(x);
+                    // Bytes in memory: R, G, B, A.
+                    rgba[i] = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16) | (argb & 0xFF000000u);
+                    key[i] = (rec.key_enabled && p == rec.key) ? 255 : 0;
+                }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, pv.width, pv.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            glBindTexture(GL_TEXTURE_2D, t.key);
+            glTexImage2D(GL_TEXTURE_2D, l, GL_R8, pv.width, pv.height, 0, GL_RED, GL_UNSIGNED_BYTE, key.data());
+        }
+        for (GLuint tex : {t.color, t.key}) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        }
+        t.version = rec.version;
+        return &t;
+    }
+
+    void do_release_texture(int id) override
+    {
+        auto it = m_gl_textures.find(id);
+        if (it == m_gl_textures.end())
+            return;
+        make_current();
+        glDeleteTextures(1, &it->second.color);
+        glDeleteTextures(1, &it->second.key);
+        m_gl_textures.erase(it);
+    }
+
+    void set_uniform_matrix(const char* name, const D3DMATRIX& m)
+    {
+        glUniformMatrix4fv(glGetUniformLocation(m_scene, name), 1, GL_FALSE, &m._11);
+    }
+
+    void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
+    {
+        if (verts.empty() || !m_complete)
+            return;
+        bind_target();
+        const auto& vp = *m_viewports[static_cast<std::size_t>(m_current_viewport)];
+        const D3DVIEWPORT2& v = vp.data;
+        glViewport(static_cast<GLint>(v.x), m_h - static_cast<GLint>(v.y + v.height), static_cast<GLsizei>(v.width),
+                   static_cast<GLsizei>(v.height));
+        glDepthRange(v.min_z, v.max_z);
+
+        // Depth: only with a z-buffer attached to this target.
+        const bool zbuffer = m_shared->zbuffer_attached && m_shared->zbuffer_target == &m_target;
+        if (zbuffer && m_rs[D3DRENDERSTATE_ZENABLE]) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(gl_compare(m_rs[D3DRENDERSTATE_ZFUNC]));
+            glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+        }
+        if (m_rs[D3DRENDERSTATE_ZBIAS]) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, -2.0f * static_cast<float>(m_rs[D3DRENDERSTATE_ZBIAS]));
+        }
+        switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
+        case D3DCULL_CCW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+            break;
+        case D3DCULL_CW:
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(GL_BACK);
+            break;
+        default:
+            break;
+        }
+        if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+            glEnable(GL_BLEND);
+            GLenum src = gl_blend(m_rs[D3DRENDERSTATE_SRCBLEND]), dst = gl_blend(m_rs[D3DRENDERSTATE_DESTBLEND]);
+            if (m_rs[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+                src = GL_SRC_ALPHA;
+                dst = GL_ONE_MINUS_SRC_ALPHA;
+            } else if (m_rs[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+                src = GL_ONE_MINUS_SRC_ALPHA;
+                dst = GL_SRC_ALPHA;
+            }
+            glBlendFunc(src, dst);
+        }
+        const std::uint32_t fill = m_rs[D3DRENDERSTATE_FILLMODE];
+        glPolygonMode(GL_FRONT_AND_BACK,
+                      fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
+
+        glUseProgram(m_scene);
+        set_uniform_matrix("u_world", m_world);
+        set_uniform_matrix("u_view", m_view);
+        set_uniform_matrix("u_proj", m_proj);
+        glUniform4f(glGetUniformLocation(m_scene, "u_clip"), v.clip_x, v.clip_y, v.clip_width, v.clip_height);
+        const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
+        float fs, fe, fd;
+        std::memcpy(&fs, &m_ls[D3DLIGHTSTATE_FOGSTART], 4);
+        std::memcpy(&fe, &m_ls[D3DLIGHTSTATE_FOGEND], 4);
+        std::memcpy(&fd, &m_ls[D3DLIGHTSTATE_FOGDENSITY], 4);
+        glUniform1i(glGetUniformLocation(m_scene, "u_fog_mode"),
+                    fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
+        glUniform3f(glGetUniformLocation(m_scene, "u_fog_params"), fs, fe, fd);
+        glUniform1i(glGetUniformLocation(m_scene, "u_fog"), fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
+        const std::uint32_t fc = m_rs[D3DRENDERSTATE_FOGCOLOR];
+        glUniform3f(glGetUniformLocation(m_scene, "u_fog_color"), ((fc >> 16) & 0xFF) / 255.0f,
+                    ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
+        glUniform1i(glGetUniformLocation(m_scene, "u_flat"), m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
+        glUniform1i(glGetUniformLocation(m_scene, "u_blend"), static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
+
+        const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
+        GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
+        glUniform1i(glGetUniformLocation(m_scene, "u_textured"), tex != nullptr);
+        if (tex) {
+            const auto& rec = *m_textures[handle - 1];
+            const bool mip = rec.levels.size() > 1;
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, tex->key);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(m_rs[D3DRENDERSTATE_TEXTUREMIN], mip));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex->color);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(m_rs[D3DRENDERSTATE_TEXTUREMIN], mip));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
+            glUniform1i(glGetUniformLocation(m_scene, "u_tex"), 0);
+            glUniform1i(glGetUniformLocation(m_scene, "u_key"), 1);
+            glUniform1i(glGetUniformLocation(m_scene, "u_keyed"),
+                        m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
+            glUniform1i(glGetUniformLocation(m_scene, "u_tex_alpha"), rec.desc.format.a_mask != 0);
+        }
+
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(D3DLVERTEX)), verts.data(),
+                     GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(16));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(24));
+        if (indices) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices->size() * 2), indices->data(),
+                         GL_STREAM_DRAW);
+            glDrawElements(gl_prim(prim), static_cast<GLsizei>(indices->size()), GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(gl_prim(prim), 0, static_cast<GLsizei>(verts.size()));
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDepthRange(0.0, 1.0);
+    }
+
+    void do_read_back() override
+    {
+        if (!m_complete)
+            return;
+        bind_target();
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        const PixelView pv = m_target.pixels();
+        for (int y = 0; y < pv.height && y < m_h; ++y) {
+            const std::uint8_t* row =
+                rgba.data() + static_cast<std::size_t>(m_h - 1 - y) * static_cast<std::size_t>(m_w) * 4;
+            for (int x = 0; x < pv.width && x < m_w; ++x) {
+                const std::uint8_t* p = row + x * 4;
+                const std::uint32_t argb =
+                    0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                pv.at(x, y) = argb_to_pixel16(argb, pv.format);
+            }
+        }
+    }
+
+    void do_upload(const D3DRECT* dirty) override
+    {
+        make_current();
+        const PixelView pv = m_target.pixels();
+        D3DRECT r = dirty ? *dirty : D3DRECT{0, 0, m_w, m_h};
+        r.x1 = std::clamp(r.x1, 0, std::min(m_w, pv.width));
+        r.x2 = std::clamp(r.x2, 0, std::min(m_w, pv.width));
+        r.y1 = std::clamp(r.y1, 0, std::min(m_h, pv.height));
+        r.y2 = std::clamp(r.y2, 0, std::min(m_h, pv.height));
+        if (r.x2 <= r.x1 || r.y2 <= r.y1)
+            return;
+        const int w = r.x2 - r.x1, h = r.y2 - r.y1;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        for (int y = 0; y < h; ++y) {
+            // GL rows go upwards: the bottom row of the rectangle comes first.
+            std::uint8_t* out = rgba.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t argb = pixel16_to_argb(pv.at(r.x1 + x, r.y1 + y), pv.format);
+                out[x * 4 + 0] = static_cast<std::uint8_t>(argb >> 16);
+                out[x * 4 + 1] = static_cast<std::uint8_t>(argb >> 8);
+                out[x * 4 + 2] = static_cast<std::uint8_t>(argb);
+                out[x * 4 + 3] = 0xFF;
+            }
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, m_color);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, m_h - r.y2, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+
+    void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
+    {
+        bind_target();
+        const int w = s.x2 - s.x1, h = s.y2 - s.y1;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint16_t p = src.at(s.x1 + x, s.y1 + y);
+                const std::uint32_t argb = pixel16_to_argb(p, src.format);
+                std::uint8_t* o = rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
+                o[0] = static_cast<std::uint8_t>(argb >> 16);
+                o[1] = static_cast<std::uint8_t>(argb >> 8);
+                o[2] = static_cast<std::uint8_t>(argb);
+                o[3] = (color_key && p == key) ? 0 : 255;
+            }
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const auto nx = [&](int x) { return 2.0f * static_cast<float>(x) / static_cast<float>(m_w) - 1.0f; };
+        const auto ny = [&](int y) { return 1.0f - 2.0f * static_cast<float>(y) / static_cast<float>(m_h); };
+        const float quad[] = {nx(dst.x1), ny(dst.y1), 0, 0, nx(dst.x2), ny(dst.y1), 1, 0,
+                              nx(dst.x2), ny(dst.y2), 1, 1, nx(dst.x1), ny(dst.y2), 0, 1};
+        glUseProgram(m_blit);
+        glUniform1i(glGetUniformLocation(m_blit, "u_tex"), 0);
+        glBindVertexArray(m_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+        glDisableVertexAttribArray(2);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDeleteTextures(1, &tex);
+    }
+
+    void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
+    {
+        bind_target();
+        if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
+            return;
+        const std::uint32_t argb = pixel16_to_argb(pixel, m_target.pixels().format);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+private:
+    int m_w = 0, m_h = 0;
+    GLuint m_fbo = 0, m_color = 0, m_depth = 0;
+    GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    bool m_complete = false;
+    std::unordered_map<int, GlTexture> m_gl_textures;
+};
+
+class GlDirect3D : public d3d_detail::BaseDirect3D {
+public:
+    using BaseDirect3D::BaseDirect3D;
+
+protected:
+    std::unique_ptr<D3DDevice> make_device(D3DRenderTarget& target, D3DDeviceKind kind) override
+    {
+        auto dev = std::make_unique<GlDevice>(m_shared, target, kind);
+        if (!dev->complete())
+            return nullptr;
+        return dev;
+    }
+};
+
+} // namespace
+
+bool gl_available()
+{
+    return gl_context().ok;
+}
+
+HRESULT create_gl_direct3d(std::shared_ptr<D3DRecorder> recorder, std::unique_ptr<Direct3D>& out)
+{
+    if (!gl_available())
+        return D3DERR_INITFAILED;
+    out = std::make_unique<GlDirect3D>(std::move(recorder));
+    return D3D_OK;
+}
+
+Direct3DFactory gl_direct3d_factory(std::shared_ptr<D3DRecorder> recorder)
+{
+    return [recorder](std::unique_ptr<Direct3D>& out) { return create_gl_direct3d(recorder, out); };
+}
+
+} // namespace plat

@@ -1,0 +1,104 @@
+#include <plat/d3d_recording.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rig {
+    std::shared_ptr<plat::D3DRecorder> rec = std::make_shared<plat::D3DRecorder>();
+    std::unique_ptr<plat::Direct3D> d3d;
+    plat::MemoryRenderTarget target{64, 48};
+    std::unique_ptr<plat::D3DDevice> dev;
+    Rig() { EXPECT_EQ(plat::create_recording_direct3d(rec, d3d), plat::D3D_OK); }
+};
+
+TEST(D3DRecording, FailureRulesRefuseMatchingCallsTheGivenNumberOfTimes)
+{
+    Rig r;
+    r.rec->fail("CreateDevice HAL", plat::D3DERR_INVALID_DEVICE, 1);
+    EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev),
+              plat::D3DERR_INVALID_DEVICE);
+    EXPECT_EQ(r.dev, nullptr);
+    EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev), plat::D3D_OK);
+    ASSERT_NE(r.dev, nullptr);
+    EXPECT_EQ(r.rec->calls, (std::vector<std::string>{"CreateDevice HAL -> refused", "CreateDevice HAL"}));
+}
+
+TEST(D3DRecording, DeviceWithoutHalOfferIsRefused)
+{
+    Rig r;
+    r.rec->offer_hal = false;
+    EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev),
+              plat::D3DERR_INVALID_DEVICE);
+    std::vector<plat::D3DDeviceInfo> list;
+    ASSERT_EQ(r.d3d->enum_devices(list), plat::D3D_OK);
+    for (const auto& d : list)
+        EXPECT_NE(d.guid, plat::d3d_device_guid(plat::D3DDeviceKind::hal));
+}
+
+TEST(D3DRecording, VideoMemoryBudgetStopsSurfacesAndReleaseGivesItBack)
+{
+    Rig r;
+    r.rec->texture_budget = 3 * 256 * 256 * 2;
+    ASSERT_EQ(plat::create_recording_direct3d(r.rec, r.d3d), plat::D3D_OK);
+    std::vector<int> ids;
+    int id = -1;
+    while (r.d3d->create_video_surface(256, 256, 16, id) == plat::D3D_OK)
+        ids.push_back(id);
+    EXPECT_EQ(ids.size(), 3u);
+    r.d3d->release_video_surface(ids[0]);
+    EXPECT_EQ(r.d3d->create_video_surface(256, 256, 16, id), plat::D3D_OK);
+    EXPECT_EQ(r.d3d->create_video_surface(256, 256, 16, id), plat::DDERR_OUTOFVIDEOMEMORY);
+}
+
+TEST(D3DRecording, SceneAndViewportRulesAreChecked)
+{
+    Rig r;
+    ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
+    plat::D3DLVERTEX v[3] = {};
+    EXPECT_EQ(r.dev->draw_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, 0),
+              plat::D3DERR_SCENE_NOT_IN_SCENE);
+    EXPECT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+    EXPECT_EQ(r.dev->begin_scene(), plat::D3DERR_SCENE_IN_SCENE);
+    EXPECT_EQ(r.dev->draw_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, 0),
+              plat::D3DERR_INVALIDCURRENTVIEWPORT);
+    int vp = -1;
+    ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
+    EXPECT_EQ(r.dev->set_current_viewport(vp), plat::D3DERR_INVALIDCURRENTVIEWPORT); // not added
+    ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
+    EXPECT_EQ(r.dev->set_current_viewport(vp), plat::D3DERR_VIEWPORTDATANOTSET);
+    plat::D3DVIEWPORT2 data;
+    data.width = 64;
+    data.height = 48;
+    data.clip_x = -1;
+    data.clip_y = 0.75f;
+    data.clip_width = 2;
+    data.clip_height = 1.5f;
+    ASSERT_EQ(r.dev->set_viewport(vp, data), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
+    const std::uint16_t bad_index[3] = {0, 1, 3};
+    EXPECT_EQ(r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, bad_index, 3, 0),
+              plat::DDERR_INVALIDPARAMS);
+    EXPECT_EQ(r.dev->draw_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, 0), plat::D3D_OK);
+    EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
+}
+
+TEST(D3DPixels, SixteenBitConversionsRoundTripAndExpandChannels)
+{
+    struct Case {
+        plat::D3DPixelFormat f;
+        std::uint16_t pixel;
+        std::uint32_t argb;
+    };
+    const Case cases[] = {
+        {plat::pixel_format_565(), 0xF800, 0xFFFF0000u},  {plat::pixel_format_565(), 0x07E0, 0xFF00FF00u},
+        {plat::pixel_format_565(), 0x001F, 0xFF0000FFu},  {plat::pixel_format_555(), 0x7FFF, 0xFFFFFFFFu},
+        {plat::pixel_format_1555(), 0x7C00, 0x00FF0000u}, {plat::pixel_format_4444(), 0x80F0, 0x8800FF00u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::pixel16_to_argb(c.pixel, c.f), c.argb) << std::hex << c.pixel;
+        EXPECT_EQ(plat::argb_to_pixel16(c.argb, c.f), c.pixel) << std::hex << c.argb;
+    }
+}
+
+} // namespace
