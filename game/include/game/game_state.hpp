@@ -1,0 +1,28 @@
+#pragma once
+// Game states, the main-loop flag and frame counting.
+
+enum GameState {
+    GS_RACING = 0,
+    GS_START = 1,
+    GS_PLAYER_FINISHED = 3,
+    GS_STOP = 4,
+    GS_GAME_OVER = 6,
+    GS_REFUSED = 8,
+};
+
+extern int g_MainLoopRunning;
+extern int g_GameState;
+extern int g_DrivingEnabled;
+extern int g_PlayerControlsEnabled;
+extern int g_PlayerFinished;
+
+// Stores the state, then performs its entry.
+void set_game_state(int state);
+// Opens the race: state 1, the main-loop flag on.
+void start_game();
+
+void start_framecount_timing();
+void handle_framecount_timing();
+// Logs the frame count, the seconds and the frames per second.
+void exit_main();
+int get_frame_count();

@@ -1,0 +1,101 @@
+#pragma once
+// Steps of start-up, the main loop and shut-down that belong to parts of the game not
+// built yet. Each is one small function that does nothing yet (or gives the neutral
+// value); the part that owns the step replaces its body with the real call.
+// docs/ARCHITECTURE.md lists them under "What ruzi still stands in for".
+#include <string>
+
+struct GameBody;
+
+// init_main
+void seam_init_script_engine();
+void seam_input_set_force_feedback(bool on);
+void seam_game_input_init(void* instance);
+void seam_init_d3dlib(int focus, int lights, int materials, int angle_units);
+void seam_create_ai_bonus_set();
+void seam_game_timer_init();
+void seam_cop_radio_init();
+void seam_init_bonus_settings();
+void seam_ai_bonus_set_reset();
+void seam_init_ghost_car();
+void seam_create_trick_counter();
+void seam_particle_manager_enable(bool on);
+void seam_progress_bar_handle();
+void seam_progress_bar_end();
+void seam_race_overlay_set_state(int state);
+
+// init_game (everything of one race except the race set-up loaders)
+void seam_texture_detail_manager_instance();
+void seam_set_game_display();
+void seam_init_game_after_setup();
+void seam_load_vehicle_data_list();
+
+// start_game and the game states
+void seam_init_player_info();
+void seam_apply_damage_meshes();
+void seam_set_weather();
+void seam_create_force_feedback_effects();
+void seam_register_race_intro_action();
+void seam_register_finish_action();
+void seam_register_game_over_action();
+
+// The main loop
+void seam_handle_game();
+void seam_handle_bonus_timers();
+void seam_cop_radio_handle();
+void seam_save_bmp(const std::string& name);
+
+// The window pump's restore after an inactive window
+void seam_restore_screen_surfaces();
+void seam_d3d_restore_textures();
+void seam_d3d_restore_zbuffer();
+void seam_texture_cache_reset();
+void seam_force_feedback_reacquire();
+
+// Shut-down and exit_game
+void seam_exit_sound();
+void seam_d3d_exit_objects();
+void seam_exit_d3dlib();
+void seam_delete_particle_systems();
+void seam_stop_player_engine_sound();
+void seam_stop_force_feedback();
+void seam_free_damage_objects();
+void seam_release_anim_config();
+void seam_free_2d_graphics();
+void seam_exit_paths();
+void seam_free_car_shadow_object();
+void seam_clear_game_actions();
+void seam_exit_moving_sky();
+void seam_delete_race_console();
+void seam_game_input_exit();
+void seam_race_overlay_release();
+void seam_free_connected_object_types();
+void seam_delete_texture_detail_manager();
+void seam_free_racer_positions();
+void seam_rceng_exit_engine();
+
+// Race options and results
+void seam_set_pedestrians_enabled(bool on);
+void seam_ai_debug_display_off();
+void seam_compute_unfinished_race_times();
+bool seam_force_feedback_on();
+
+// The 2D layer (window, DirectDraw screen, key state) and the resource containers
+void seam_set_xvga_var(int kind, int value, int combine);
+void seam_make_driver_table(int capacity);
+void seam_add_user_driver(const GameBody& body);
+void seam_d3d_use_alternate_device(int on);
+void seam_set_color_squaring(int on);
+void seam_set_windowed_mode(int on);
+int seam_init_xvga_lib(void* instance, int show_command, const char* class_name, const char* title);
+void seam_set_color_mode(int mode);
+int seam_handle_win_messages();
+void seam_xvga_init_fileio(const std::string& index_name, const std::string& image_name);
+void seam_xvga_exit_fileio();
+std::string seam_alternative_data_drive();
+bool seam_screen_surface_lost();
+void seam_clear_screen(int focus, int colour);
+void seam_flip_screen();
+void seam_exit_xvga_lib();
+int seam_application_active();
+int seam_get_key_state(int vk);

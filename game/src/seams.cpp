@@ -1,0 +1,326 @@
+// Stand-ins for the steps of parts not built yet; see seams.hpp.
+#include "game/seams.hpp"
+
+#include "game/game_state.hpp"
+#include "plat/clock.hpp"
+#include "plat/window.hpp"
+
+void seam_init_script_engine()
+{
+}
+
+void seam_input_set_force_feedback(bool)
+{
+}
+
+void seam_game_input_init(void*)
+{
+}
+
+void seam_init_d3dlib(int, int, int, int)
+{
+}
+
+void seam_create_ai_bonus_set()
+{
+}
+
+void seam_game_timer_init()
+{
+}
+
+void seam_cop_radio_init()
+{
+}
+
+void seam_init_bonus_settings()
+{
+}
+
+void seam_ai_bonus_set_reset()
+{
+}
+
+void seam_init_ghost_car()
+{
+}
+
+void seam_create_trick_counter()
+{
+}
+
+void seam_particle_manager_enable(bool)
+{
+}
+
+void seam_progress_bar_handle()
+{
+}
+
+void seam_progress_bar_end()
+{
+}
+
+void seam_race_overlay_set_state(int)
+{
+}
+
+void seam_texture_detail_manager_instance()
+{
+}
+
+void seam_set_game_display()
+{
+}
+
+void seam_init_game_after_setup()
+{
+}
+
+void seam_load_vehicle_data_list()
+{
+}
+
+void seam_init_player_info()
+{
+}
+
+void seam_apply_damage_meshes()
+{
+}
+
+void seam_set_weather()
+{
+}
+
+void seam_create_force_feedback_effects()
+{
+}
+
+void seam_register_race_intro_action()
+{
+}
+
+void seam_register_finish_action()
+{
+}
+
+void seam_register_game_over_action()
+{
+}
+
+void seam_handle_game()
+{
+    // Until the race frame exists: Escape ends the race as a confirmed quit would, and
+    // the frame takes a little time instead of rendering.
+    if ((plat::get_async_key_state(plat::VK_ESCAPE) & 0x8000) != 0)
+        set_game_state(GS_STOP);
+    plat::sleep_ms(10);
+}
+
+void seam_handle_bonus_timers()
+{
+}
+
+void seam_cop_radio_handle()
+{
+}
+
+void seam_save_bmp(const std::string&)
+{
+}
+
+void seam_restore_screen_surfaces()
+{
+}
+
+void seam_d3d_restore_textures()
+{
+}
+
+void seam_d3d_restore_zbuffer()
+{
+}
+
+void seam_texture_cache_reset()
+{
+}
+
+void seam_force_feedback_reacquire()
+{
+}
+
+void seam_exit_sound()
+{
+}
+
+void seam_d3d_exit_objects()
+{
+}
+
+void seam_exit_d3dlib()
+{
+}
+
+void seam_delete_particle_systems()
+{
+}
+
+void seam_stop_player_engine_sound()
+{
+}
+
+void seam_stop_force_feedback()
+{
+}
+
+void seam_free_damage_objects()
+{
+}
+
+void seam_release_anim_config()
+{
+}
+
+void seam_free_2d_graphics()
+{
+}
+
+void seam_exit_paths()
+{
+}
+
+void seam_free_car_shadow_object()
+{
+}
+
+void seam_clear_game_actions()
+{
+}
+
+void seam_exit_moving_sky()
+{
+}
+
+void seam_delete_race_console()
+{
+}
+
+void seam_game_input_exit()
+{
+}
+
+void seam_race_overlay_release()
+{
+}
+
+void seam_free_connected_object_types()
+{
+}
+
+void seam_delete_texture_detail_manager()
+{
+}
+
+void seam_free_racer_positions()
+{
+}
+
+void seam_rceng_exit_engine()
+{
+}
+
+void seam_set_pedestrians_enabled(bool)
+{
+}
+
+void seam_ai_debug_display_off()
+{
+}
+
+void seam_compute_unfinished_race_times()
+{
+}
+
+bool seam_force_feedback_on()
+{
+    return false;
+}
+
+void seam_set_xvga_var(int, int, int)
+{
+}
+
+void seam_make_driver_table(int)
+{
+}
+
+void seam_add_user_driver(const GameBody&)
+{
+}
+
+void seam_d3d_use_alternate_device(int)
+{
+}
+
+void seam_set_color_squaring(int)
+{
+}
+
+void seam_set_windowed_mode(int)
+{
+}
+
+int seam_init_xvga_lib(void*, int, const char*, const char*)
+{
+    return 1; // the window layer is not started yet
+}
+
+void seam_set_color_mode(int)
+{
+}
+
+int seam_handle_win_messages()
+{
+    return 0;
+}
+
+void seam_xvga_init_fileio(const std::string&, const std::string&)
+{
+}
+
+void seam_xvga_exit_fileio()
+{
+}
+
+std::string seam_alternative_data_drive()
+{
+    return std::string(); // no alternative data root: the current drive
+}
+
+bool seam_screen_surface_lost()
+{
+    return false;
+}
+
+void seam_clear_screen(int, int)
+{
+}
+
+void seam_flip_screen()
+{
+}
+
+void seam_exit_xvga_lib()
+{
+}
+
+int seam_application_active()
+{
+    return 1;
+}
+
+int seam_get_key_state(int)
+{
+    return 0;
+}

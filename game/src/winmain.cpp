@@ -1,0 +1,227 @@
+#include "game/winmain.hpp"
+
+#include <csignal>
+#include <exception>
+
+#include "game/config_files.hpp"
+#include "game/game_state.hpp"
+#include "game/language.hpp"
+#include "game/race_result.hpp"
+#include "game/race_setup.hpp"
+#include "game/seams.hpp"
+#include "game/skelet2d.hpp"
+#include "plat/window.hpp"
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/object.hpp"
+#include "shared/settings.hpp"
+#include "shared/singleton.hpp"
+#include "vezaroz/ini.hpp"
+
+namespace {
+
+constexpr int kVkBack = 0x08;
+constexpr int kVkControl = 0x11;
+
+int g_ScreenshotCounter = 0;
+bool g_LogToggle = false;
+volatile std::sig_atomic_t g_QuitRequested = 0;
+bool g_QuitPosted = false;
+
+void on_quit_signal(int)
+{
+    g_QuitRequested = 1;
+}
+
+void debug_keys()
+{
+    if (g_RaceInfo.tweak_mode == 0)
+        return;
+    if (seam_get_key_state(kVkBack) != 0) {
+        seam_save_bmp(FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter));
+        ++g_ScreenshotCounter;
+    }
+    if (seam_get_key_state(kVkControl) != 0 && seam_get_key_state('D') != 0) {
+        g_LogToggle = !g_LogToggle;
+        set_debug_output(0, g_LogToggle ? 1 : 0);
+    }
+}
+
+// One pass of the main loop; false when the message pump saw WM_QUIT.
+bool main_loop_pass()
+{
+    write_debug_log("Calling 'handle_game'\n");
+    seam_handle_game();
+    write_debug_log("Calling 'handle_bonus_timers'\n");
+    seam_handle_bonus_timers();
+    write_debug_log("Calling 'handle_framecount_timing'\n");
+    handle_framecount_timing();
+    write_debug_log("Calling 'CObjectManager::Instance().FrameCall()'\n");
+    CObjectManager::Instance().FrameCall();
+    write_debug_log("Calling 'my_handle_win_msg'\n");
+    if (my_handle_win_msg() == 1)
+        return false;
+    debug_keys();
+    write_debug_log("Calling 'g_VocalSystem.Handle ()'\n");
+    seam_cop_radio_handle();
+    return true;
+}
+
+void shut_down()
+{
+    write_debug_log("Exiting main loop");
+    write_debug_log("Calling 'exit main'\n");
+    exit_main();
+    write_debug_log("Exiting game\n");
+    exit_game();
+    write_debug_log("CSingletonKiller::FreeInstance()\n");
+    CSingletonKiller::FreeInstance();
+    seam_exit_sound();
+    write_debug_log("Exiting race engine lib\n");
+    write_debug_log("Exiting objects\n");
+    seam_d3d_exit_objects();
+    write_debug_log("Exiting 3d lib\n");
+    seam_exit_d3dlib();
+    write_debug_log("Exiting 2d skelet\n");
+    skelet2d_exit();
+    write_debug_log("Ready\n");
+}
+
+} // namespace
+
+void install_quit_signals()
+{
+    std::signal(SIGTERM, on_quit_signal);
+    std::signal(SIGINT, on_quit_signal);
+}
+
+void init_main(void* instance, int show_command)
+{
+    write_debug_log("Init ScriptEngine\n");
+    seam_init_script_engine();
+    read_body_settings(kSystemSettings);
+    set_debug_output(0, get_helpdesk_debug() != 0 ? 1 : 0);
+    init_language();
+    clear_player_finished();
+    load_gfx_options();
+    write_debug_log("Initing 2d skelet\n");
+    skelet2d_init_2d_lib(instance, show_command);
+    load_input_general();
+    seam_input_set_force_feedback(g_RaceInfo.force_feedback == 1);
+    seam_game_input_init(instance);
+    const int focus = get_render_focus();
+    if (focus == 1 || focus == 2)
+        seam_init_d3dlib(focus, 10, 10, 4096);
+    else
+        fatal_error("%s(%d) - (init_main) - Illegal renderfocus.\n", __FILE__, __LINE__);
+    CObjectManager::CreateInstance();
+    seam_create_ai_bonus_set();
+    write_debug_log("Initing game\n");
+    init_game();
+    write_debug_log("Initing game timer.\n");
+    seam_game_timer_init();
+    write_debug_log("Calling 'start_framecount_timing'\n");
+    start_framecount_timing();
+    write_debug_log("Init CopRadio\n");
+    seam_cop_radio_init();
+    seam_init_bonus_settings();
+    seam_ai_bonus_set_reset();
+    if (g_RaceInfo.ghost_car)
+        seam_init_ghost_car();
+    seam_create_trick_counter();
+    seam_particle_manager_enable(g_GfxOptions.particles != 0);
+    CObjectManager::Instance().Lock();
+    CObjectManager::Instance().Init();
+    write_debug_log("Calling 'handle_progress_bar'\n");
+    seam_progress_bar_handle();
+    write_debug_log("Calling 'end_progress_bar'\n");
+    seam_progress_bar_end();
+    seam_race_overlay_set_state(1);
+}
+
+int my_handle_win_msg()
+{
+    bool waited = false;
+    for (;;) {
+        if (g_QuitRequested != 0 && !g_QuitPosted) {
+            g_QuitPosted = true;
+            plat::post_quit_message(0);
+        }
+        plat::Msg msg;
+        const bool handled = plat::peek_message(msg, true);
+        if (handled) {
+            if (msg.message == plat::WM_QUIT)
+                return 1;
+            plat::translate_message(msg);
+            plat::dispatch_message(msg);
+        }
+        const bool inactive = seam_application_active() == 0;
+        if (inactive) {
+            plat::wait_message();
+            waited = true;
+        }
+        if (!handled && !inactive)
+            break;
+    }
+    if (waited) {
+        seam_restore_screen_surfaces();
+        seam_d3d_restore_textures();
+        seam_d3d_restore_zbuffer();
+        seam_texture_cache_reset();
+        if (seam_force_feedback_on())
+            seam_force_feedback_reacquire();
+    }
+    return 0;
+}
+
+void exit_game()
+{
+    seam_delete_particle_systems();
+    seam_stop_player_engine_sound();
+    if (seam_force_feedback_on())
+        seam_stop_force_feedback();
+    write_game_result();
+    seam_free_damage_objects();
+    write_debug_log("release_anim_config\n");
+    seam_release_anim_config();
+    seam_free_2d_graphics();
+    seam_exit_paths();
+    seam_free_car_shadow_object();
+    seam_clear_game_actions();
+    if (g_RaceInfo.background == 0)
+        seam_exit_moving_sky();
+    config_files().Clear();
+    seam_delete_race_console();
+    seam_game_input_exit();
+    seam_race_overlay_release();
+    seam_free_connected_object_types();
+    seam_delete_texture_detail_manager();
+    seam_free_racer_positions();
+    seam_rceng_exit_engine();
+}
+
+int WinMain(void* instance, void*, const char*, int show_command)
+{
+    SetAssertHandler(ThrowAssertion);
+    set_config_folder("Ini");
+    set_ini_path("Ini");
+    CQuorSettings::SetIniFolder("Ini");
+    try {
+        config_files().RegisterDefaults();
+        init_main(instance, show_command);
+        write_debug_log("'init_main' completed.\n");
+        write_debug_log("Calling 'start_game'");
+        start_game();
+        write_debug_log("Entering main loop\n");
+        while (g_MainLoopRunning != 0) {
+            if (!main_loop_pass())
+                break;
+        }
+        shut_down();
+    } catch (const std::exception& e) {
+        fatal_error("%s (%d) : %s", __FILE__, __LINE__, e.what());
+    } catch (...) {
+        fatal_error("%s (%d) : Unhandled exception!", __FILE__, __LINE__);
+    }
+    return 0;
+}

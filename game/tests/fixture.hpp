@@ -1,0 +1,73 @@
+#pragma once
+// A scratch game folder with Ini\ and the game's globals set back, for the loader tests.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/config_files.hpp"
+#include "game/race_result.hpp"
+#include "game/race_setup.hpp"
+#include "game/skelet2d.hpp"
+#include "quorsupport/assert.hpp"
+#include "shared/settings.hpp"
+#include "testsupport/testsupport.hpp"
+#include "vezaroz/ini.hpp"
+
+namespace gametest {
+
+// INI text from lines, with CRLF line ends.
+inline std::string ini(std::initializer_list<std::string> lines)
+{
+    std::string out;
+    for (const auto& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+class GameFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAssertHandler(ThrowAssertion);
+        set_config_folder("Ini");
+        set_ini_path("Ini");
+        CQuorSettings::SetIniFolder("Ini");
+        reset_state();
+    }
+
+    // A fresh folder for one case: the parsed-INI cache is keyed by full path, so every
+    // case of a table gets its own.
+    void new_case()
+    {
+        ++m_case;
+        const auto dir = m_scratch.path() / ("case" + std::to_string(m_case));
+        std::filesystem::create_directories(dir / "Ini");
+        std::filesystem::current_path(dir);
+        reset_state();
+    }
+
+    static void reset_state()
+    {
+        config_files().Clear();
+        reset_race_setup_for_tests();
+        reset_game_body_for_tests();
+        g_RaceResult = RaceResult();
+    }
+
+    static void write_ini(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories("Ini");
+        testsupport::write_text(std::filesystem::path("Ini") / name, text);
+    }
+    static std::string read_ini(const std::string& name)
+    {
+        return testsupport::read_text(std::filesystem::path("Ini") / name);
+    }
+
+    testsupport::ScratchDir m_scratch;
+    int m_case = 0;
+};
+
+} // namespace gametest

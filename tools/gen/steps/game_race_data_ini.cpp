@@ -1,0 +1,50 @@
+// The few keys of CARS.INI, INTEL.INI and the sample stage's own INI file that the race
+// set-up loaders read. The vehicle, AI and stage content adds the rest of these files.
+#include "gen/gen.hpp"
+
+RUZI_GEN_STEP(game_race_data_ini)
+{
+    ctx.write_text("Game/Ini/CARS.INI", gen::crlf({
+                                            "[cars]",
+                                            "COUNT=4",
+                                        }));
+    ctx.write_text("Game/Ini/INTEL.INI", gen::crlf({
+                                             "[Difficulty Parts]",
+                                             "0=0.000000",
+                                             "1=0.500000",
+                                             "2=1.000000",
+                                             "",
+                                             "[GENERAL]",
+                                             "CopsPerPlayerEasy=2.000000",
+                                             "CopsPerPlayerHard=4.000000",
+                                             "CopsPerRacerEasy=1.000000",
+                                             "CopsPerRacerHard=1.000000",
+                                             "",
+                                             "[SLOWDOWN]",
+                                             "minChunkDistanceEasy=-10.000000",
+                                             "minChunkDistanceHard=0.000000",
+                                             "maxChunkDistanceEasy=30.000000",
+                                             "maxChunkDistanceHard=70.000000",
+                                             "minSpeedFactorEasy=0.000000",
+                                             "minSpeedFactorHard=1.000000",
+                                             "maxSpeedFactorEasy=1.000000",
+                                             "maxSpeedFactorHard=1.000000",
+                                             "catchupSpeedFactorEasy=1.000000",
+                                             "catchupSpeedFactorHard=1.500000",
+                                             "",
+                                             "[VIOLATIONS]",
+                                             "MaxSpeed60=60",
+                                             "MaxSpeed80=80",
+                                             "MaxSpeed120=120",
+                                             "NoMaxSpeed=250",
+                                             "",
+                                             "[STEERING BEHAVIOR]",
+                                             "SteerFactor=1",
+                                         }));
+    ctx.write_text("Game/Ini/E00.ini", gen::crlf({
+                                           "[Difficulty]",
+                                           "0=1.000000",
+                                           "1=1.000000",
+                                           "2=1.000000",
+                                       }));
+}
