@@ -1,0 +1,37 @@
+#pragma once
+// Installs an assertion handler that records the failed conditions and lets the code go
+// on, and puts the previous handler back afterwards.
+#include <string>
+#include <vector>
+
+#include "quorsupport/assert.hpp"
+
+class RecordedAsserts {
+public:
+    RecordedAsserts() : m_previous(GetAssertHandler())
+    {
+        Seen().clear();
+        SetAssertHandler(&Record);
+    }
+    ~RecordedAsserts() { SetAssertHandler(m_previous); }
+    RecordedAsserts(const RecordedAsserts&) = delete;
+    RecordedAsserts& operator=(const RecordedAsserts&) = delete;
+
+    // The conditions seen since the last call, then forgets them.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> seen;
+        seen.swap(Seen());
+        return seen;
+    }
+
+private:
+    static std::vector<std::string>& Seen()
+    {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    static void Record(const char* expression, const char*, int, const std::string&) { Seen().push_back(expression); }
+
+    AssertHandler m_previous;
+};
