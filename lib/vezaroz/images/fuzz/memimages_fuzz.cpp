@@ -1,0 +1,98 @@
+// Fuzzes the memory-image loader over an image file and its index file.
+// Input: one byte of options (colour mode, load-all), a 16-bit length L, L bytes of index
+// file, then the image file. Records the loader would stop on with a fatal error (a size
+// below 1) are left out of the list, as are image 0 and numbers outside the table.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "plat/bytes.hpp"
+#include "vezaroz/imagefile.hpp"
+#include "vezaroz/memimages.hpp"
+
+namespace {
+
+int g_mode = 0;
+
+int fuzz_mode()
+{
+    return g_mode;
+}
+std::uint32_t fuzz_convert(std::uint32_t v, int)
+{
+    return v * 2654435761u;
+}
+void fuzz_store(std::uint32_t v, int, void* address)
+{
+    auto* p = static_cast<std::uint8_t*>(address);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 1);
+    p[2] = static_cast<std::uint8_t>(v >> 2);
+}
+
+bool header_is_fatal(plat::ByteReader& r)
+{
+    memimage::RecordHeader h;
+    if (!memimage::read_record_header(r, h))
+        return false;
+    return h.width < 1 || h.height < 1;
+}
+
+// True when loading everything in order meets no record with a size below 1 before the
+// data ends.
+bool load_all_is_safe(std::span<const std::uint8_t> image)
+{
+    plat::ByteReader r(image);
+    const int last = r.i16();
+    for (int n = 0; n <= last && r.ok(); ++n) {
+        memimage::RecordHeader h;
+        if (!memimage::read_record_header(r, h))
+            return true;
+        if (h.width < 1 || h.height < 1)
+            return false;
+        const std::uint64_t need = memimage::file_pixel_bytes(h, g_mode);
+        if (need > r.remaining())
+            return true;
+        r.skip(static_cast<std::size_t>(need));
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const std::uint8_t options = data[0];
+    const std::size_t index_len = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
+    const std::span<const std::uint8_t> index(data + 3, index_len);
+    const std::span<const std::uint8_t> image(data + 3 + index_len, size - 3 - index_len);
+
+    g_mode = (options & 7) % 5;
+    set_mem_image_colour_ops({&fuzz_mode, &fuzz_convert, &fuzz_store});
+    const bool load_all = (options & 8) != 0 && load_all_is_safe(image);
+    const int mode = MEM_IMAGE_MEMORY | (load_all ? MEM_IMAGE_LOAD_ALL : 0);
+    if (alloc_mem_images_data("fuzz.img", image, mode) != MEM_IMAGE_OK)
+        return 0;
+
+    std::vector<int> list;
+    plat::ByteReader ind(index);
+    plat::ByteReader img(image);
+    for (int n = 1; n < max_mem_images() && n <= 64; ++n) {
+        if (ind.seek(static_cast<std::size_t>(memimage::index_position(n)))) {
+            const std::uint32_t offset = ind.u32();
+            if (ind.ok() && img.seek(offset) && header_is_fatal(img))
+                continue;
+        }
+        ind = plat::ByteReader(index);
+        img = plat::ByteReader(image);
+        list.push_back(n);
+    }
+    list.push_back(-1);
+    load_mem_images_data(image, index, list.data());
+    free_mem_images(list.data());
+    free_all_mem_images();
+    return 0;
+}
