@@ -4,14 +4,20 @@
 #include <cstdint>
 
 #include "quorsupport/debuglog.hpp"
+#include "shared/settings.hpp"
 
 namespace {
 
-CObjectManager::DebugSwitch g_debug_switch = 0;
+int DebugObjectManagerSetting()
+{
+    return GetDebugObjectManager().GetInt();
+}
+
+CObjectManager::DebugSwitch g_debug_switch = &DebugObjectManagerSetting;
 
 bool DebugOn()
 {
-    return g_debug_switch != 0 && g_debug_switch() != 0;
+    return g_debug_switch() != 0;
 }
 
 // An assertion whose text names a field of the object rather than the manager's code.
@@ -33,7 +39,7 @@ CObject::~CObject() = default;
 
 void CObjectManager::SetDebugSwitch(DebugSwitch a_Switch)
 {
-    g_debug_switch = a_Switch;
+    g_debug_switch = a_Switch ? a_Switch : &DebugObjectManagerSetting;
 }
 
 void CObjectManager::Add(CObject* a_Object)

@@ -3,12 +3,14 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "quorsupport/debuglog.hpp"
 #include "recorded_asserts.hpp"
 #include "shared/object.hpp"
+#include "shared/settings.hpp"
 #include "testsupport/testsupport.hpp"
 
 using Strings = std::vector<std::string>;
@@ -33,11 +35,17 @@ int DebugOn()
     return 1;
 }
 
+int DebugOff()
+{
+    return 0;
+}
+
 class ObjectManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_calls.clear();
+        CObjectManager::SetDebugSwitch(&DebugOff);
         CObjectManager::CreateInstance();
     }
     void TearDown() override
@@ -129,4 +137,22 @@ TEST(ObjectManagerDeathTest, InstanceBeforeCreationIsFatal)
 {
     testsupport::ScratchDir dir;
     EXPECT_EXIT(CObjectManager::Instance(), ::testing::ExitedWithCode(1), "Fout: Assertion fails .*m_Instance != 0");
+}
+
+TEST(ObjectManagerDeathTest, DebugIniSwitchTurnsTheFrameCallLinesOn)
+{
+    // In a fresh process, so that the DEBUG.INI switch is read from this folder's file.
+    testsupport::ScratchDir dir;
+    testsupport::write_text("Ini/DEBUG.INI", "[Debug]\r\nDebugObjectManager=1\r\n");
+    auto run = [] {
+        CQuorSettings::SetIniFolder("Ini");
+        CObjectManager::CreateInstance();
+        new Probe("A");
+        CObjectManager::Instance().Lock();
+        CObjectManager::Instance().Init();
+        CObjectManager::Instance().FrameCall();
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testsupport::read_text("debug.txt").rfind("Framecall for ", 0), 0u);
 }

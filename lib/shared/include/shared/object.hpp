@@ -42,8 +42,9 @@ public:
     int Count() const { return static_cast<int>(m_ObjectList.size()); }
     bool IsLocked() const { return m_Locked; }
 
-    // The DebugObjectManager switch: non-zero turns on the frame-call and delete log
-    // lines. The settings layer installs a function that reads it; without one it is 0.
+    // Where the manager reads its debug switch: non-zero turns on the frame-call and
+    // delete log lines. By default (and after SetDebugSwitch(nullptr)) it is the
+    // DebugObjectManager setting of DEBUG.INI.
     using DebugSwitch = int (*)();
     static void SetDebugSwitch(DebugSwitch a_Switch);
 
