@@ -65,6 +65,8 @@ constexpr DDResult DDERR_UNSUPPORTEDMODE = dd_code(590);
 constexpr DDResult DDERR_NOMIPMAPHW = dd_code(591);
 constexpr DDResult DDERR_INVALIDSURFACETYPE = dd_code(592);
 constexpr DDResult DDERR_NOTLOCKED = dd_code(584);
+constexpr DDResult DDERR_NOTFLIPPABLE = dd_code(582);
+constexpr DDResult DDERR_NOTFOUND = dd_code(255);
 
 // The symbolic name of a result code ("DDERR_SURFACELOST"); "DD_OK" for 0 and an empty
 // text for a code this layer does not know.
@@ -332,6 +334,8 @@ struct DDDisplayMode {
 };
 void dd_set_display_modes(std::vector<DDDisplayMode> modes);
 void dd_set_16bit_format(const DDPixelFormat& format);
+const std::vector<DDDisplayMode>& dd_display_modes();
+const DDPixelFormat& dd_16bit_format();
 
 // The DirectDraw object.
 class DirectDraw {
@@ -363,6 +367,8 @@ public:
     void mark_all_lost();
     // The last frame presented, as 0xAARRGGBB (empty before the first one).
     const std::vector<std::uint32_t>& last_presented() const { return m_last_frame; }
+    // What the window shows, read back from SDL's renderer (false without one).
+    bool read_window_pixels(std::vector<std::uint32_t>& argb, int& width, int& height);
 
 private:
     friend class DDSurface;

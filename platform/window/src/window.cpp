@@ -1,0 +1,620 @@
+#include "plat/window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "plat/msgbox.hpp"
+
+namespace plat {
+
+class Window {
+public:
+    WindowParams params;
+    SDL_Window* sdl = nullptr;
+    bool shown_once = false;
+    bool visible = false;
+    bool minimized = false;
+    bool needs_paint = false;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+namespace {
+
+WindowBackend g_backend = WindowBackend::Sdl;
+std::vector<Window*> g_windows;
+std::deque<Msg> g_queue;
+std::array<bool, 256> g_keys{};
+bool g_cursor_visible = true;
+bool g_sdl_video = false;
+
+bool start_sdl_video()
+{
+    if (g_sdl_video)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    g_sdl_video = true;
+    return true;
+}
+
+Window* window_of_sdl_id(std::uint32_t id)
+{
+    for (Window* w : g_windows)
+        if (w->sdl && SDL_GetWindowID(w->sdl) == id)
+            return w;
+    return nullptr;
+}
+
+std::intptr_t key_lparam(int vk, bool down)
+{
+    const int scan = vk & 0xFF;
+    std::uint32_t l = 1u | (static_cast<std::uint32_t>(scan) << 16);
+    if (!down)
+        l |= 0xC0000000u;
+    return static_cast<std::intptr_t>(l);
+}
+
+void set_key(int vk, bool down)
+{
+    if (vk > 0 && vk < 256)
+        g_keys[static_cast<std::size_t>(vk)] = down;
+}
+
+void key_event(Window* w, int vk, bool down)
+{
+    if (vk <= 0)
+        return;
+    set_key(vk, down);
+    int generic = 0;
+    if (vk == VK_LSHIFT || vk == VK_RSHIFT)
+        generic = VK_SHIFT;
+    else if (vk == VK_LCONTROL || vk == VK_RCONTROL)
+        generic = VK_CONTROL;
+    else if (vk == VK_LMENU || vk == VK_RMENU)
+        generic = VK_MENU;
+    const int sent = generic ? generic : vk;
+    g_queue.push_back({w, down ? WM_KEYDOWN : WM_KEYUP, static_cast<std::uintptr_t>(sent), key_lparam(sent, down)});
+}
+
+// Moves SDL's waiting events into the queue.
+void pump_sdl()
+{
+    if (!g_sdl_video)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_WINDOWEVENT: {
+            Window* w = window_of_sdl_id(e.window.windowID);
+            if (!w)
+                break;
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                g_queue.push_back({w, WM_CLOSE, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                g_queue.push_back({w, WM_ACTIVATEAPP, 1, 0});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                g_queue.push_back({w, WM_ACTIVATEAPP, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                w->needs_paint = true;
+                g_queue.push_back({w, WM_PAINT, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_ENTER:
+                g_queue.push_back({w, WM_SETCURSOR, 0, 0});
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                w->minimized = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                w->minimized = false;
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Window* w = window_of_sdl_id(e.key.windowID);
+            key_event(w, vk_from_scancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_QUIT:
+            // Each window already got its own close event.
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int sdl_message_box(const std::string& caption, const std::string& text, unsigned flags)
+{
+    SDL_Window* parent = nullptr;
+    for (Window* w : g_windows)
+        if (w->sdl)
+            parent = w->sdl;
+    const bool yesno = (flags & 0xF) == MB_YESNO;
+    SDL_MessageBoxButtonData buttons[2];
+    int count = 0;
+    if (yesno) {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Ja"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "Nee"};
+        count = 2;
+    } else {
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+        count = 1;
+    }
+    std::uint32_t kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((flags & 0xF0) == MB_ICONERROR)
+        kind = SDL_MESSAGEBOX_ERROR;
+    else if ((flags & 0xF0) == MB_ICONWARNING)
+        kind = SDL_MESSAGEBOX_WARNING;
+    const SDL_MessageBoxData data{kind, parent, caption.c_str(), text.c_str(), count, buttons, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+        return yesno ? IDNO : IDOK;
+    return pressed;
+}
+
+} // namespace
+
+void set_window_backend(WindowBackend b)
+{
+    g_backend = b;
+}
+
+WindowBackend window_backend()
+{
+    return g_backend;
+}
+
+Window* create_window(const WindowParams& p)
+{
+    auto* w = new Window;
+    w->params = p;
+    w->x = p.x;
+    w->y = p.y;
+    w->w = p.width;
+    w->h = p.height;
+    if (g_backend == WindowBackend::Sdl) {
+        if (!start_sdl_video()) {
+            delete w;
+            return nullptr;
+        }
+        std::uint32_t flags = SDL_WINDOW_HIDDEN;
+        if ((p.style & WS_POPUP) != 0)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        w->sdl = SDL_CreateWindow(p.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, p.width),
+                                  std::max(1, p.height), flags);
+        if (!w->sdl) {
+            delete w;
+            return nullptr;
+        }
+        install_sdl_message_box();
+    }
+    g_windows.push_back(w);
+    return w;
+}
+
+bool is_window(const Window* w)
+{
+    return w && std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end();
+}
+
+bool destroy_window(Window* w)
+{
+    if (!is_window(w))
+        return false;
+    send_message(w, WM_DESTROY, 0, 0);
+    g_windows.erase(std::find(g_windows.begin(), g_windows.end(), w));
+    if (w->sdl)
+        SDL_DestroyWindow(w->sdl);
+    // Messages still queued for it go with it (a WM_QUIT has no window and stays).
+    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), [w](const Msg& m) { return m.hwnd == w; }),
+                  g_queue.end());
+    delete w;
+    return true;
+}
+
+bool show_window(Window* w, int cmd)
+{
+    if (!is_window(w))
+        return false;
+    const bool was_visible = w->visible;
+    if (cmd == SW_HIDE) {
+        w->visible = false;
+        if (w->sdl)
+            SDL_HideWindow(w->sdl);
+        return was_visible;
+    }
+    w->visible = true;
+    if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED) {
+        w->minimized = true;
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            SDL_MinimizeWindow(w->sdl);
+        }
+    } else {
+        w->minimized = false;
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            if (cmd == SW_RESTORE)
+                SDL_RestoreWindow(w->sdl);
+            SDL_RaiseWindow(w->sdl);
+        }
+    }
+    if (!w->shown_once) {
+        w->shown_once = true;
+        // As Windows does: the application becomes active when its first window shows.
+        g_queue.push_back({w, WM_ACTIVATEAPP, 1, 0});
+        // The cursor is asked for as soon as the window lies under it.
+        g_queue.push_back({w, WM_SETCURSOR, 0, 0});
+        w->needs_paint = true;
+    }
+    return was_visible;
+}
+
+bool update_window(Window* w)
+{
+    if (!is_window(w))
+        return false;
+    if (w->needs_paint)
+        send_message(w, WM_PAINT, 0, 0);
+    return true;
+}
+
+bool move_window(Window* w, int x, int y, int width, int height, bool repaint)
+{
+    if (!is_window(w))
+        return false;
+    w->x = x;
+    w->y = y;
+    w->w = width;
+    w->h = height;
+    if (w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+        SDL_SetWindowSize(w->sdl, std::max(1, width), std::max(1, height));
+    if (repaint)
+        w->needs_paint = true;
+    return true;
+}
+
+bool get_client_rect(const Window* w, Rect& r)
+{
+    if (!is_window(w))
+        return false;
+    r = {0, 0, w->w, w->h};
+    return true;
+}
+
+bool client_to_screen(const Window* w, Point& p)
+{
+    if (!is_window(w))
+        return false;
+    p.x += w->x;
+    p.y += w->y;
+    return true;
+}
+
+bool is_minimized(const Window* w)
+{
+    return is_window(w) && w->minimized;
+}
+
+bool is_visible(const Window* w)
+{
+    return is_window(w) && w->visible;
+}
+
+bool is_fullscreen(const Window* w)
+{
+    return is_window(w) && (w->params.style & WS_POPUP) != 0;
+}
+
+SDL_Window* sdl_window(const Window* w)
+{
+    return is_window(w) ? w->sdl : nullptr;
+}
+
+int screen_width()
+{
+    SDL_DisplayMode m;
+    if (g_backend == WindowBackend::Sdl && start_sdl_video() && SDL_GetDesktopDisplayMode(0, &m) == 0)
+        return m.w;
+    return 640;
+}
+
+int screen_height()
+{
+    SDL_DisplayMode m;
+    if (g_backend == WindowBackend::Sdl && start_sdl_video() && SDL_GetDesktopDisplayMode(0, &m) == 0)
+        return m.h;
+    return 480;
+}
+
+bool peek_message(Msg& m, bool remove)
+{
+    pump_sdl();
+    if (g_queue.empty())
+        return false;
+    m = g_queue.front();
+    if (remove)
+        g_queue.pop_front();
+    return true;
+}
+
+void post_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    g_queue.push_back({w, msg, wparam, lparam});
+}
+
+void post_quit_message(int code)
+{
+    g_queue.push_back({nullptr, WM_QUIT, static_cast<std::uintptr_t>(code), 0});
+}
+
+std::intptr_t send_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    if (!is_window(w))
+        return 0;
+    if (w->params.proc)
+        return w->params.proc(w, msg, wparam, lparam);
+    return def_window_proc(w, msg, wparam, lparam);
+}
+
+bool translate_message(const Msg& m)
+{
+    if (m.message != WM_KEYDOWN)
+        return false;
+    const auto vk = static_cast<int>(m.wparam);
+    int ch = 0;
+    if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_ESCAPE)
+        ch = vk;
+    else if (vk >= 'A' && vk <= 'Z')
+        ch = (get_async_key_state(VK_SHIFT) & 0x8000) ? vk : vk + ('a' - 'A');
+    if (!ch)
+        return false;
+    g_queue.push_front({m.hwnd, WM_CHAR, static_cast<std::uintptr_t>(ch), m.lparam});
+    return true;
+}
+
+std::intptr_t dispatch_message(const Msg& m)
+{
+    if (!m.hwnd)
+        return 0;
+    return send_message(m.hwnd, m.message, m.wparam, m.lparam);
+}
+
+std::intptr_t def_window_proc(Window* w, std::uint32_t msg, std::uintptr_t, std::intptr_t)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        destroy_window(w);
+        return 0;
+    case WM_PAINT:
+        if (is_window(w))
+            w->needs_paint = false;
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void wait_message()
+{
+    pump_sdl();
+    if (!g_queue.empty() || !g_sdl_video)
+        return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100) == 1)
+        SDL_PushEvent(&e);
+    pump_sdl();
+}
+
+int queued_messages()
+{
+    pump_sdl();
+    return static_cast<int>(g_queue.size());
+}
+
+void reset_message_queue()
+{
+    pump_sdl();
+    g_queue.clear();
+    g_keys.fill(false);
+}
+
+bool get_update_rect(Window* w, Rect* r, bool)
+{
+    if (!is_window(w) || !w->needs_paint)
+        return false;
+    if (r)
+        *r = {0, 0, w->w, w->h};
+    return true;
+}
+
+void begin_paint(Window* w)
+{
+    if (is_window(w))
+        w->needs_paint = false;
+}
+
+void end_paint(Window*)
+{
+}
+
+void invalidate(Window* w)
+{
+    if (is_window(w))
+        w->needs_paint = true;
+}
+
+void set_cursor(bool visible)
+{
+    g_cursor_visible = visible;
+    if (g_sdl_video)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool cursor_visible()
+{
+    return g_cursor_visible;
+}
+
+std::int16_t get_async_key_state(int vk)
+{
+    pump_sdl();
+    bool down = false;
+    if (vk == VK_SHIFT)
+        down = g_keys[VK_LSHIFT] || g_keys[VK_RSHIFT] || g_keys[VK_SHIFT];
+    else if (vk == VK_CONTROL)
+        down = g_keys[VK_LCONTROL] || g_keys[VK_RCONTROL] || g_keys[VK_CONTROL];
+    else if (vk == VK_MENU)
+        down = g_keys[VK_LMENU] || g_keys[VK_RMENU] || g_keys[VK_MENU];
+    else if (vk > 0 && vk < 256)
+        down = g_keys[static_cast<std::size_t>(vk)];
+    return down ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+int vk_from_scancode(int sc)
+{
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return 'A' + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return '1' + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
+        return VK_F1 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+    switch (sc) {
+    case SDL_SCANCODE_0:
+        return '0';
+    case SDL_SCANCODE_KP_0:
+        return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE:
+        return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE:
+        return VK_BACK;
+    case SDL_SCANCODE_TAB:
+        return VK_TAB;
+    case SDL_SCANCODE_SPACE:
+        return VK_SPACE;
+    case SDL_SCANCODE_MINUS:
+        return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS:
+        return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH:
+        return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON:
+        return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE:
+        return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE:
+        return VK_OEM_3;
+    case SDL_SCANCODE_COMMA:
+        return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return VK_OEM_2;
+    case SDL_SCANCODE_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE:
+        return VK_PAUSE;
+    case SDL_SCANCODE_INSERT:
+        return VK_INSERT;
+    case SDL_SCANCODE_HOME:
+        return VK_HOME;
+    case SDL_SCANCODE_PAGEUP:
+        return VK_PRIOR;
+    case SDL_SCANCODE_DELETE:
+        return VK_DELETE;
+    case SDL_SCANCODE_END:
+        return VK_END;
+    case SDL_SCANCODE_PAGEDOWN:
+        return VK_NEXT;
+    case SDL_SCANCODE_RIGHT:
+        return VK_RIGHT;
+    case SDL_SCANCODE_LEFT:
+        return VK_LEFT;
+    case SDL_SCANCODE_DOWN:
+        return VK_DOWN;
+    case SDL_SCANCODE_UP:
+        return VK_UP;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS:
+        return VK_ADD;
+    case SDL_SCANCODE_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDL_SCANCODE_LCTRL:
+        return VK_LCONTROL;
+    case SDL_SCANCODE_RCTRL:
+        return VK_RCONTROL;
+    case SDL_SCANCODE_LSHIFT:
+        return VK_LSHIFT;
+    case SDL_SCANCODE_RSHIFT:
+        return VK_RSHIFT;
+    case SDL_SCANCODE_LALT:
+        return VK_LMENU;
+    case SDL_SCANCODE_RALT:
+        return VK_RMENU;
+    default:
+        return 0;
+    }
+}
+
+void inject_key(Window* w, int vk, bool down)
+{
+    key_event(w, vk, down);
+}
+
+void inject_activation(Window* w, bool active)
+{
+    g_queue.push_back({w, WM_ACTIVATEAPP, active ? 1u : 0u, 0});
+}
+
+void inject_close(Window* w)
+{
+    g_queue.push_back({w, WM_CLOSE, 0, 0});
+}
+
+void inject_expose(Window* w)
+{
+    if (is_window(w))
+        w->needs_paint = true;
+    g_queue.push_back({w, WM_PAINT, 0, 0});
+}
+
+void install_sdl_message_box()
+{
+    set_message_box_backend(&sdl_message_box);
+}
+
+} // namespace plat

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plat/window.hpp"
+
+namespace {
+
+std::vector<std::uint32_t> g_seen;
+
+std::intptr_t recording_proc(plat::Window* w, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp)
+{
+    g_seen.push_back(msg);
+    if (msg == plat::WM_DESTROY)
+        plat::post_quit_message(0);
+    return plat::def_window_proc(w, msg, wp, lp);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::set_window_backend(plat::WindowBackend::Null);
+        plat::reset_message_queue();
+        g_seen.clear();
+        plat::WindowParams p;
+        p.proc = &recording_proc;
+        p.style = plat::WS_CAPTION;
+        p.width = 320;
+        p.height = 200;
+        w = plat::create_window(p);
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        if (plat::is_window(w))
+            plat::destroy_window(w);
+        plat::reset_message_queue();
+    }
+    // Pumps like the game does: everything up to a WM_QUIT.
+    bool pump()
+    {
+        plat::Msg m;
+        while (plat::peek_message(m, true)) {
+            if (m.message == plat::WM_QUIT)
+                return true;
+            plat::translate_message(m);
+            plat::dispatch_message(m);
+        }
+        return false;
+    }
+    plat::Window* w = nullptr;
+};
+
+TEST_F(WindowTest, FirstShowActivatesTheApplicationOnce)
+{
+    plat::show_window(w, plat::SW_SHOWNORMAL);
+    plat::show_window(w, plat::SW_SHOWNORMAL);
+    plat::Msg m;
+    ASSERT_TRUE(plat::peek_message(m, true));
+    EXPECT_EQ(m.message, plat::WM_ACTIVATEAPP);
+    EXPECT_EQ(m.wparam, 1u);
+    ASSERT_TRUE(plat::peek_message(m, true));
+    EXPECT_EQ(m.message, plat::WM_SETCURSOR);
+    EXPECT_FALSE(plat::peek_message(m, true));
+}
+
+TEST_F(WindowTest, CloseDestroysTheWindowAndEndsThePump)
+{
+    plat::inject_close(w);
+    EXPECT_TRUE(pump());
+    EXPECT_FALSE(plat::is_window(w));
+    EXPECT_EQ(g_seen, (std::vector<std::uint32_t>{plat::WM_CLOSE, plat::WM_DESTROY}));
+}
+
+TEST_F(WindowTest, MessagesBehindAQuitStayQueued)
+{
+    plat::inject_expose(w);
+    plat::post_quit_message(0);
+    plat::inject_key(w, 'A', true);
+    EXPECT_TRUE(pump());
+    EXPECT_EQ(g_seen, (std::vector<std::uint32_t>{plat::WM_PAINT}));
+    EXPECT_EQ(plat::queued_messages(), 1);
+    EXPECT_FALSE(pump());
+    // The key-down was translated into a character.
+    EXPECT_EQ(g_seen, (std::vector<std::uint32_t>{plat::WM_PAINT, plat::WM_KEYDOWN, plat::WM_CHAR}));
+}
+
+TEST_F(WindowTest, KeyStateFollowsInjectedKeysAndShiftEitherSide)
+{
+    EXPECT_EQ(plat::get_async_key_state(plat::VK_F1), 0);
+    plat::inject_key(w, plat::VK_F1, true);
+    plat::inject_key(w, plat::VK_RSHIFT, true);
+    EXPECT_NE(plat::get_async_key_state(plat::VK_F1) & 0x8000, 0);
+    EXPECT_NE(plat::get_async_key_state(plat::VK_SHIFT) & 0x8000, 0);
+    plat::inject_key(w, plat::VK_RSHIFT, false);
+    plat::inject_key(w, plat::VK_F1, false);
+    EXPECT_EQ(plat::get_async_key_state(plat::VK_SHIFT), 0);
+    EXPECT_EQ(plat::get_async_key_state(plat::VK_F1), 0);
+    // The messages carry the generic Shift code, as Windows sends them.
+    plat::Msg m;
+    plat::peek_message(m, true);
+    plat::peek_message(m, true);
+    EXPECT_EQ(m.wparam, static_cast<std::uintptr_t>(plat::VK_SHIFT));
+}
+
+TEST(WindowKeys, ScancodeTable)
+{
+    struct Case {
+        int scancode;
+        int vk;
+    };
+    const Case cases[] = {{4 /*A*/, 'A'},      {29 /*Z*/, 'Z'},    {39 /*0*/, '0'},        {30 /*1*/, '1'},
+                          {58, plat::VK_F1},   {69, plat::VK_F12}, {225, plat::VK_LSHIFT}, {229, plat::VK_RSHIFT},
+                          {42, plat::VK_BACK}, {82, plat::VK_UP},  {41, plat::VK_ESCAPE},  {0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::vk_from_scancode(c.scancode), c.vk) << c.scancode;
+}
+
+TEST_F(WindowTest, ClientAreaMapsToTheWindowPosition)
+{
+    plat::move_window(w, 0, 0, 640, 480, true);
+    plat::Rect r;
+    ASSERT_TRUE(plat::get_client_rect(w, r));
+    EXPECT_EQ(r.right, 640);
+    EXPECT_EQ(r.bottom, 480);
+    plat::Point p{5, 6};
+    plat::client_to_screen(w, p);
+    EXPECT_EQ(p.x, 5);
+    EXPECT_EQ(p.y, 6);
+}
+
+TEST_F(WindowTest, PaintRegionIsValidatedByBeginPaint)
+{
+    plat::invalidate(w);
+    EXPECT_TRUE(plat::get_update_rect(w, nullptr, false));
+    plat::begin_paint(w);
+    plat::end_paint(w);
+    EXPECT_FALSE(plat::get_update_rect(w, nullptr, false));
+}
+
+} // namespace
