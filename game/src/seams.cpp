@@ -285,14 +285,6 @@ int seam_handle_win_messages()
     return 0;
 }
 
-void seam_xvga_init_fileio(const std::string&, const std::string&)
-{
-}
-
-void seam_xvga_exit_fileio()
-{
-}
-
 std::string seam_alternative_data_drive()
 {
     return std::string(); // no alternative data root: the current drive

@@ -11,6 +11,7 @@
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "vezaroz/fileio.hpp"
 #include "vezaroz/ini.hpp"
 
 namespace {
@@ -283,7 +284,7 @@ void skelet2d_init_fileio()
 {
     write_debug_log("init fileio\n");
     for (const auto& [image, index] : g_GameBody.resource_containers)
-        seam_xvga_init_fileio(find_resource_file(index), find_resource_file(image));
+        xvga_init_fileio(find_resource_file(index).c_str(), find_resource_file(image).c_str());
 }
 
 std::string find_resource_file(const std::string& name)
@@ -312,7 +313,7 @@ void skelet2d_exit()
         }
     }
     write_debug_log("Exit fileio\n");
-    seam_xvga_exit_fileio();
+    xvga_exit_fileio();
     write_debug_log("Exit xvga lib\n");
     seam_exit_xvga_lib();
 }

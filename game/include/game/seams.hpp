@@ -90,8 +90,6 @@ void seam_set_windowed_mode(int on);
 int seam_init_xvga_lib(void* instance, int show_command, const char* class_name, const char* title);
 void seam_set_color_mode(int mode);
 int seam_handle_win_messages();
-void seam_xvga_init_fileio(const std::string& index_name, const std::string& image_name);
-void seam_xvga_exit_fileio();
 std::string seam_alternative_data_drive();
 bool seam_screen_surface_lost();
 void seam_clear_screen(int focus, int colour);

@@ -1,0 +1,205 @@
+// The real ruzi, headless, in a copy of the generated product folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plat/profile.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exit_code = -1; // -1 when the process did not exit normally
+    std::string stderr_text;
+};
+
+class Ruzi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path product = testsupport::product_dir();
+        ASSERT_FALSE(product.empty());
+        ASSERT_TRUE(fs::exists(product / "Game" / "ruzi")) << "ruzi is not built into the product folder";
+        fs::copy(product / "Game", m_scratch.path() / "Game", fs::copy_options::recursive);
+        m_game = m_scratch.path() / "Game";
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        set("GAME.INI", "PLAYER", "finished", "1");
+    }
+
+    void set(const char* file, const char* section, const char* key, const char* value)
+    {
+        const std::string path = (m_game / "Ini" / file).string();
+        ASSERT_TRUE(plat::write_private_profile_string(section, key, value, path.c_str()));
+    }
+    std::string get(const char* file, const char* section, const char* key)
+    {
+        const std::string path = (m_game / "Ini" / file).string();
+        return plat::get_private_profile_string(section, key, "", path.c_str());
+    }
+    std::string debug_log() const
+    {
+        return fs::exists(m_game / "debug.txt") ? testsupport::read_text(m_game / "debug.txt") : std::string();
+    }
+
+    // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
+    // request to close) once debug.txt holds it; without, waits for the program to end.
+    RunResult run(const std::string& marker = {})
+    {
+        const fs::path err = m_scratch.path() / "stderr.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(m_game.c_str()) != 0)
+                _exit(127);
+            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 2);
+            setenv("RUZI_HEADLESS", "1", 1);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            execl("./ruzi", "ruzi", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        RunResult r;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool signalled = marker.empty();
+        int status = 0;
+        for (;;) {
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+                break;
+            if (!signalled && debug_log().find(marker) != std::string::npos) {
+                kill(pid, SIGTERM);
+                signalled = true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "ruzi did not end in time";
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (WIFEXITED(status))
+            r.exit_code = WEXITSTATUS(status);
+        r.stderr_text = testsupport::read_text(err);
+        return r;
+    }
+
+    testsupport::ScratchDir m_scratch;
+    fs::path m_game;
+};
+
+// True when the lines appear in the text in this order.
+::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const auto& l : lines) {
+        const std::size_t found = text.find(l, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "'" << l << "' missing after offset " << at;
+        at = found + l.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
+{
+    const RunResult r = run("Calling 'g_VocalSystem.Handle ()'");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_TRUE(in_order(debug_log(), {
+                                          "Initing 2d skelet\n",
+                                          "init xvga lib\n",
+                                          "Initing game\n",
+                                          "ini_load_all ( )\n",
+                                          "Initing game timer.\n",
+                                          "Calling 'start_framecount_timing'\n",
+                                          "Init CopRadio\n",
+                                          "Calling 'handle_progress_bar'\n",
+                                          "Calling 'end_progress_bar'\n",
+                                          "'init_main' completed.\n",
+                                          "Calling 'start_game'",
+                                          "Entering main loop\n",
+                                          "Calling 'handle_game'\n",
+                                          "Calling 'handle_bonus_timers'\n",
+                                          "Calling 'handle_framecount_timing'\n",
+                                          "Calling 'CObjectManager::Instance().FrameCall()'\n",
+                                          "Calling 'my_handle_win_msg'\n",
+                                          "Calling 'g_VocalSystem.Handle ()'\n",
+                                          "Exiting main loop",
+                                          "Calling 'exit main'\n",
+                                          "Exiting game\n",
+                                          "Entry write_player_info\n",
+                                          "CSingletonKiller::FreeInstance()\n",
+                                          "Exiting race engine lib\n",
+                                          "Exiting objects\n",
+                                          "Exiting 3d lib\n",
+                                          "Exiting 2d skelet\n",
+                                          "Exit fileio\n",
+                                          "Ready\n",
+                                      }));
+    // The quit ends the pass at the message pump: the police radio step of that pass is
+    // skipped.
+    const std::string log = debug_log();
+    const std::size_t last_pump = log.rfind("Calling 'my_handle_win_msg'\n");
+    ASSERT_NE(last_pump, std::string::npos);
+    const std::string end_of_loop = "Calling 'my_handle_win_msg'\nExiting main loop";
+    EXPECT_EQ(log.substr(last_pump, end_of_loop.size()), end_of_loop);
+    // Started, not finished: the result of a race that never ended.
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "0");
+}
+
+TEST_F(Ruzi, AnAssertionDuringStartUpEndsWithTheFatalPath)
+{
+    set("GAME.INI", "OPTIONS", "GAMETYPE", "7");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Fout: "), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("Invalid game type 7"), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+    EXPECT_EQ(debug_log().find("Exiting game"), std::string::npos);
+}
+
+TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing GAME.INI", [this] { fs::remove(m_game / "Ini" / "GAME.INI"); },
+         "Fout: The config file GAME.INI belonging to the description 'Game Settings' does not exist"},
+        {"missing RACER.INI", [this] { fs::remove(m_game / "Ini" / "RACER.INI"); },
+         "Fout: The config file RACER.INI belonging to the description 'System Settings' does not exist"},
+        {"missing LANGUAGE.INI", [this] { fs::remove(m_game / "Ini" / "LANGUAGE.INI"); },
+         "belonging to the description 'Language Settings' does not exist"},
+        {"too few texts", [this] { set("LANGUAGE.INI", "SETTINGS", "text_count", "51"); },
+         "Couldn't find text for index 50, language: ENGLISH"},
+        {"illegal render focus", [this] { set("RACER.INI", "PROGRAM", "FOCUS", "3"); }, "Illegal parameter 3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        c.change();
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
+    }
+}
+
+} // namespace
