@@ -28,7 +28,7 @@ protected:
 
     static std::filesystem::path golden_path(const std::string& name)
     {
-        return testsupport::source_dir() / "game" / "tests" / "golden" / name;
+        return std::filesystem::path(GAME_GOLDEN_DIR) / name;
     }
 
     // A finished race of three laps, second place, with two opponents.
