@@ -1,0 +1,30 @@
+#pragma once
+// Starting programs: run one and wait for it, change the current folder around it, and
+// open a web address with the desktop's opener. Nothing goes through a shell.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Splits a one-text argument list as a child's C runtime would split its command line:
+// blanks separate arguments, double quotes group blanks into one argument and are
+// removed. An empty or blank text gives no argument.
+std::vector<std::string> split_command_line(std::string_view text);
+
+// Starts the program (its name as given, relative to the current folder, through the
+// case-insensitive resolver; no search path) with the arguments and waits for it to
+// end. Returns 0 when it ran (its own exit status is not looked at), otherwise the errno
+// of the failed start (ENOENT, EACCES, ENOEXEC, E2BIG, ENOMEM, ...).
+int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments);
+
+// The current folder ("" when it cannot be had) and changing it (through the resolver;
+// false for an empty or missing folder, leaving the current folder as it was).
+std::string current_folder();
+bool change_folder(const std::string& folder);
+
+// Hands the address to "xdg-open" (found on PATH) as its one argument and waits for the
+// opener to return. False when the opener could not be started.
+bool open_url(const std::string& url);
+
+} // namespace plat

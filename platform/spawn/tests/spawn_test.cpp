@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plat/spawn.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+void WriteScript(const std::string& name, const std::string& body, mode_t mode = 0755)
+{
+    testsupport::write_text(name, "#!/bin/sh\n" + body);
+    ::chmod(name.c_str(), mode);
+}
+
+} // namespace
+
+TEST(SplitCommandLine, BlanksSeparateAndQuotesGroup)
+{
+    struct {
+        const char* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"", {}},
+        {" ", {}},
+        {"/FirstTime", {"/FirstTime"}},
+        {"\"ZORER\" \"http://x.example/a b\"", {"ZORER", "http://x.example/a b"}},
+        {"a  b\tc", {"a", "b", "c"}},
+        {"\"\"", {""}},
+        {"x\"y z\"w", {"xy zw"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::split_command_line(c.text), c.args) << c.text;
+}
+
+TEST(Spawn, RunsTheProgramInTheCurrentFolderAndWaits)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("sub");
+    WriteScript("sub/child.sh", "pwd > ran.txt; for a in \"$@\"; do echo \"[$a]\" >> ran.txt; done; exit 3\n");
+    const std::string start = plat::current_folder();
+    ASSERT_TRUE(plat::change_folder("SUB"));
+    EXPECT_EQ(plat::spawn_and_wait("CHILD.SH", {"one", "two words"}), 0); // the exit status is not used
+    EXPECT_EQ(testsupport::read_text("ran.txt"), plat::current_folder() + "\n[one]\n[two words]\n");
+    ASSERT_TRUE(plat::change_folder(start));
+    EXPECT_EQ(plat::current_folder(), start);
+    EXPECT_FALSE(plat::change_folder(""));
+    EXPECT_FALSE(plat::change_folder("missing"));
+    EXPECT_EQ(plat::current_folder(), start);
+}
+
+TEST(Spawn, StartFailuresGiveTheirErrno)
+{
+    testsupport::ScratchDir dir;
+    WriteScript("noexec.sh", "exit 0\n", 0644);
+    testsupport::write_text("garbage.bin", "\x01\x02\x03 not a program");
+    ::chmod("garbage.bin", 0755);
+    struct {
+        const char* program;
+        int error;
+    } cases[] = {
+        {"missing", ENOENT},   {"", ENOENT},
+        {"sh", ENOENT}, // no search path
+        {"noexec.sh", EACCES}, {"garbage.bin", ENOEXEC},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::spawn_and_wait(c.program, {}), c.error) << c.program;
+}
+
+TEST(Spawn, OpenUrlHandsTheAddressToXdgOpenAsOneArgument)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("bin");
+    WriteScript("bin/xdg-open",
+                "echo \"$#:$1\" >> \"" + (std::filesystem::current_path() / "urls.txt").string() + "\"\n");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((std::filesystem::current_path() / "bin").string() + ":" + oldPath).c_str(), 1);
+    EXPECT_TRUE(plat::open_url("http://x.example/a b;$(touch pwned)"));
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(testsupport::read_text("urls.txt"), "1:http://x.example/a b;$(touch pwned)\n");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}

@@ -1,0 +1,89 @@
+// Runs the real zorer (SDL offscreen) against a helper installed as menu, game and
+// updater, with a fake xdg-open first on PATH, in a copy of the product's layout.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/testsupport.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& p)
+{
+    std::vector<std::string> out;
+    std::ifstream in(p);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+void Install(const fs::path& to)
+{
+    fs::create_directories(to.parent_path());
+    fs::copy_file(ZORER_CHILD_EXE, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+int RunZorer()
+{
+    const char* argv[] = {"zorer", nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, ZORER_EXE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ZorerEndToEnd, RunsMenuGameAndUpdaterByTheMenusResults)
+{
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::current_path();
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    const std::string appIni = testsupport::read_text(root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Menu" / "update");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "40\n50\n60\n");
+    fs::create_directory(root / "bin");
+    testsupport::write_text(root / "bin" / "xdg-open",
+                            "#!/bin/sh\necho \"$#|$1\" >> \"" + (root / "urls.txt").string() + "\"\n");
+    fs::permissions(root / "bin" / "xdg-open", fs::perms::owner_all);
+
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
+    ::setenv("ZORER_E2E_LOG", (root / "runs.txt").c_str(), 1);
+    ::setenv("ZORER_E2E_SCRIPT", (root / "script.txt").c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("RUZI_HEADLESS", "1", 1);
+    const int code = RunZorer();
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(code, 0);
+
+    const std::string menu = root.string() + "/Menu";
+    const std::string game = root.string() + "/Game";
+    EXPECT_EQ(Lines(root / "runs.txt"), (std::vector<std::string>{
+                                            "menu|" + menu + "|/FirstTime",
+                                            "ruzi|" + game,
+                                            "menu|" + menu + "|/Default",
+                                            "update|" + menu + "|Velorne Racer|https://www.example.com/update",
+                                            "menu|" + menu,
+                                        }));
+    EXPECT_EQ(Lines(root / "urls.txt"), (std::vector<std::string>{"1|https://www.example.com/product"}));
+    // Every key was present, so nothing was written back.
+    EXPECT_EQ(testsupport::read_text(root / "App.Ini"), appIni);
+}
