@@ -58,24 +58,24 @@ bool seek_to(std::FILE* f, std::uint64_t offset)
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-// Inflates a whole zlib stream into exactly `out`. True only when the stream ends, its
-// check value matches, and it gives exactly out.size() bytes.
-bool inflate_exact(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out)
+// Inflates a whole zlib stream into exactly `out_size` bytes at `out`. True only when the
+// stream ends, its check value matches, and it gives exactly that many bytes.
+bool inflate_exact(std::span<const std::uint8_t> in, std::uint8_t* out, std::size_t out_size)
 {
-    if (in.size() > std::numeric_limits<uInt>::max() || out.size() > std::numeric_limits<uInt>::max())
+    if (in.size() > std::numeric_limits<uInt>::max() || out_size > std::numeric_limits<uInt>::max())
         return false;
     std::uint8_t dummy = 0;
     z_stream zs{};
     zs.next_in = const_cast<Bytef*>(in.empty() ? &dummy : in.data());
     zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.empty() ? &dummy : out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
+    zs.next_out = out_size == 0 ? &dummy : out;
+    zs.avail_out = static_cast<uInt>(out_size);
     if (inflateInit(&zs) != Z_OK)
         return false;
     int ret = Z_OK;
     while (ret == Z_OK)
         ret = inflate(&zs, Z_NO_FLUSH);
-    const bool whole = ret == Z_STREAM_END && zs.total_out == out.size();
+    const bool whole = ret == Z_STREAM_END && zs.total_out == out_size;
     inflateEnd(&zs);
     return whole;
 }
@@ -269,7 +269,8 @@ TResResult CResourceImage::OpenItem(int index)
         if (!m_img)
             return Fail(RES_COULD_NOT_OPEN_IMG, FormatString("Could not open %s", m_img_path.c_str()));
     }
-    m_unpacked.clear();
+    m_unpacked.reset();
+    m_size = 0;
     m_current = index;
     m_pos = 0;
 
@@ -293,10 +294,12 @@ TResResult CResourceImage::Unpack(const TResItem& item)
     if (item.unpacked_size > stream_size * kMaxInflateRatio)
         return damaged();
 
+    // The unpacked buffer is not cleared first: it is handed out only when the stream
+    // filled it exactly.
     std::vector<std::uint8_t> packed;
     try {
         packed.resize(static_cast<std::size_t>(item.packed_size));
-        m_unpacked.resize(item.unpacked_size);
+        m_unpacked.reset(new std::uint8_t[std::max<std::size_t>(item.unpacked_size, 1)]);
     } catch (const std::bad_alloc&) {
         return Fail(RES_NO_MEM, FormatString("Not enough memory for item %d in %s", number, m_img_path.c_str()));
     }
@@ -304,8 +307,9 @@ TResResult CResourceImage::Unpack(const TResItem& item)
         return Fail(RES_COULD_NOT_READ, FormatString("Could not read from %s!", m_img_path.c_str()));
     plat::ByteReader r(packed.data(), packed.size());
     r.u32(); // the unpacked size, read when the container was opened
-    if (!inflate_exact(r.take(static_cast<std::size_t>(stream_size)), m_unpacked))
+    if (!inflate_exact(r.take(static_cast<std::size_t>(stream_size)), m_unpacked.get(), item.unpacked_size))
         return damaged();
+    m_size = item.unpacked_size;
     return RES_OK;
 }
 
@@ -315,14 +319,15 @@ void CResourceImage::CloseItem()
         return;
     std::fclose(m_img);
     m_img = nullptr;
-    std::vector<std::uint8_t>().swap(m_unpacked);
+    m_unpacked.reset();
+    m_size = 0;
     m_current = -1;
     m_pos = 0;
 }
 
 int CResourceImage::GetCurrentItemSize() const
 {
-    return m_img ? static_cast<int>(m_unpacked.size()) : 0;
+    return m_img ? static_cast<int>(m_size) : 0;
 }
 
 TResResult CResourceImage::Read(void* buffer, int size, int count, int* read)
@@ -336,10 +341,10 @@ TResResult CResourceImage::Read(void* buffer, int size, int count, int* read)
     if (size <= 0)
         return Fail(RES_COULD_NOT_READ, FormatString("Could not read from %s!", m_img_path.c_str()));
     const std::size_t element = static_cast<std::size_t>(size);
-    const std::size_t fit = (m_unpacked.size() - m_pos) / element;
+    const std::size_t fit = (m_size - m_pos) / element;
     const std::size_t copied = std::min(fit, static_cast<std::size_t>(count));
     if (copied > 0) {
-        std::memcpy(buffer, m_unpacked.data() + m_pos, copied * element);
+        std::memcpy(buffer, m_unpacked.get() + m_pos, copied * element);
         m_pos += copied * element;
     }
     if (read)
@@ -353,7 +358,7 @@ TResResult CResourceImage::Seek(int offset, int origin)
 {
     if (!m_img)
         return RES_IMG_NOT_OPENED;
-    const auto end = static_cast<std::int64_t>(m_unpacked.size());
+    const auto end = static_cast<std::int64_t>(m_size);
     std::int64_t target = 0;
     switch (origin) {
     case 0:
@@ -371,7 +376,7 @@ TResResult CResourceImage::Seek(int offset, int origin)
     if (target < 0)
         target = 0;
     if (target >= end) {
-        m_pos = m_unpacked.size();
+        m_pos = m_size;
         return Fail(RES_END_OF_ITEM, "End of item reached");
     }
     m_pos = static_cast<std::size_t>(target);

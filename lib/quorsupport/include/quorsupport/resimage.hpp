@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,7 +114,8 @@ private:
     std::string m_error;
     std::FILE* m_img = nullptr; // open exactly while an item is open
     std::size_t m_pos = 0;
-    std::vector<std::uint8_t> m_unpacked;
+    std::unique_ptr<std::uint8_t[]> m_unpacked; // the current item, m_size bytes
+    std::size_t m_size = 0;
     int m_current = -1;
     bool m_opened = false;
 };

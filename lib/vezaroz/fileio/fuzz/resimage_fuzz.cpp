@@ -5,25 +5,35 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz_layout.hpp"
-#include "plat/bytes.hpp"
 #include "quorsupport/resimage.hpp"
 
 namespace {
 
+std::string g_work_dir;
+
+void remove_work_dir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_work_dir, ec);
+}
+
+// A folder of this process for the three files, removed again at exit.
 const std::string& work_dir()
 {
-    static const std::string dir = [] {
+    if (g_work_dir.empty()) {
         char tmpl[] = "/tmp/resimage_fuzz_XXXXXX";
         const char* made = mkdtemp(tmpl);
         if (!made)
             std::abort();
-        return std::string(made);
-    }();
-    return dir;
+        g_work_dir = made;
+        std::atexit(remove_work_dir);
+    }
+    return g_work_dir;
 }
 
 void write_or_remove(const std::string& path, const std::vector<std::uint8_t>& data, bool present)
@@ -32,8 +42,13 @@ void write_or_remove(const std::string& path, const std::vector<std::uint8_t>& d
         std::remove(path.c_str());
         return;
     }
-    if (!plat::write_file_atomic(path, data))
+    // Plain writes: the files are thrown away, so no need to sync them.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
         std::abort();
+    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f) != data.size())
+        std::abort();
+    std::fclose(f);
 }
 
 void exercise_item(CResourceImage& c, int index)
