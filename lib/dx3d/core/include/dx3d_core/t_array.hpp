@@ -7,6 +7,7 @@
 #include <new>
 
 #include "dx3d_core/named_arrays.hpp"
+#include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -129,8 +130,8 @@ private:
     void set_names(const char* a_array_name, const char* a_type_name)
     {
         // Names are at most 24 characters; a longer one is cut so the copy stays terminated.
-        std::strncpy(m_array_name, a_array_name, kNameSize - 1);
-        std::strncpy(m_type_name, a_type_name, kNameSize - 1);
+        plat::copy_bounded(m_array_name, kNameSize, a_array_name ? a_array_name : "");
+        plat::copy_bounded(m_type_name, kNameSize, a_type_name ? a_type_name : "");
     }
 
     T* m_elements = nullptr;
