@@ -4,6 +4,7 @@
 #include "game/game_state.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
+#include "vezaroz/gfx.hpp"
 
 void seam_init_script_engine()
 {
@@ -112,9 +113,11 @@ void seam_register_game_over_action()
 void seam_handle_game()
 {
     // Until the race frame exists: Escape ends the race as a confirmed quit would, and
-    // the frame takes a little time instead of rendering.
+    // the frame only shows the screen.
     if ((plat::get_async_key_state(plat::VK_ESCAPE) & 0x8000) != 0)
         set_game_state(GS_STOP);
+    if (xvga_focus_surface(0) != nullptr)
+        flip_screen();
     plat::sleep_ms(10);
 }
 
@@ -123,14 +126,6 @@ void seam_handle_bonus_timers()
 }
 
 void seam_cop_radio_handle()
-{
-}
-
-void seam_save_bmp(const std::string&)
-{
-}
-
-void seam_restore_screen_surfaces()
 {
 }
 
@@ -247,42 +242,8 @@ bool seam_force_feedback_on()
     return false;
 }
 
-void seam_set_xvga_var(int, int, int)
-{
-}
-
-void seam_make_driver_table(int)
-{
-}
-
-void seam_add_user_driver(const GameBody&)
-{
-}
-
 void seam_d3d_use_alternate_device(int)
 {
-}
-
-void seam_set_color_squaring(int)
-{
-}
-
-void seam_set_windowed_mode(int)
-{
-}
-
-int seam_init_xvga_lib(void*, int, const char*, const char*)
-{
-    return 1; // the window layer is not started yet
-}
-
-void seam_set_color_mode(int)
-{
-}
-
-int seam_handle_win_messages()
-{
-    return 0;
 }
 
 std::string seam_alternative_data_drive()
@@ -290,26 +251,8 @@ std::string seam_alternative_data_drive()
     return std::string(); // no alternative data root: the current drive
 }
 
-bool seam_screen_surface_lost()
+void seam_save_bmp(const std::string&)
 {
-    return false;
-}
-
-void seam_clear_screen(int, int)
-{
-}
-
-void seam_flip_screen()
-{
-}
-
-void seam_exit_xvga_lib()
-{
-}
-
-int seam_application_active()
-{
-    return 1;
 }
 
 int seam_get_key_state(int)

@@ -12,6 +12,7 @@
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/fileio.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 
 namespace {
@@ -27,6 +28,24 @@ void check_not_started(const char* function)
 {
     if (g_GameBody.initialised == 1)
         fatal_error(kAlreadyStarted, __FILE__, __LINE__, function);
+}
+
+// The device chosen in the settings, as the user-defined driver of the 2D library.
+void add_user_driver()
+{
+    plat::DDGuid guid;
+    guid.data1 = g_GameBody.guid_data1;
+    guid.data2 = g_GameBody.guid_data2;
+    guid.data3 = g_GameBody.guid_data3;
+    for (int i = 0; i < 8; ++i)
+        guid.data4[i] = g_GameBody.guid_data4[i];
+    add_dd_driver_info(&guid, g_GameBody.device_name.c_str(), g_GameBody.device_name.c_str());
+}
+
+bool screen_surface_lost()
+{
+    const plat::DDSurface* screen = xvga_focus_surface(0);
+    return screen == nullptr || screen->is_lost() != plat::DD_OK;
 }
 
 } // namespace
@@ -239,18 +258,18 @@ bool resolution_setup(int resolution, ResolutionSetup& out)
 int skelet_set_resolutie()
 {
     write_debug_log("set xvga vars allowmodex\n");
-    seam_set_xvga_var(1, 64, 1);
+    set_xvga_var(1, 64, 1);
     write_debug_log("set xvga vars RESOLUTION\n");
     ResolutionSetup setup;
     if (!resolution_setup(g_GameBody.resolution, setup))
         fatal_error("%s(%d) - Function: %s - Illegal resolution %d.\n", __FILE__, __LINE__, "skelet_set_resolutie",
                     g_GameBody.resolution);
     if (setup.driver_choice == 4) {
-        seam_make_driver_table(100);
-        seam_add_user_driver(g_GameBody);
+        alloc_dd_driver_info(100);
+        add_user_driver();
     }
-    seam_set_xvga_var(2, setup.driver_choice, 0);
-    seam_set_xvga_var(0, setup.screen_mode, 0);
+    set_xvga_var(2, setup.driver_choice, 0);
+    set_xvga_var(0, setup.screen_mode, 0);
     if (setup.forces_focus)
         g_GameBody.render_focus = 1;
     if (setup.alternate_device)
@@ -262,20 +281,20 @@ int skelet2d_init_2d_lib(void* instance, int show_command)
 {
     const int r = skelet_set_resolutie();
     if (g_GfxOptions.gamma != 0)
-        seam_set_color_squaring(1);
+        set_color_squaring(1);
     if (g_GameBody.windowed == 1)
-        seam_set_windowed_mode(1);
+        set_windowed_mode(1);
     write_debug_log("init xvga lib\n");
-    if (!seam_init_xvga_lib(instance, show_command, "Quorvani Entertainment", g_GameBody.program_name.c_str())) {
+    if (!init_xvga_lib(instance, show_command, "Quorvani Entertainment", g_GameBody.program_name.c_str())) {
         write_debug_log("error : couldn't initialize program\n");
         fatal_error("%s(%d) : Function: %s - 'init_xvga_lib' failed.\n", __FILE__, __LINE__, "skelet2d_init_2d_lib()");
     }
     g_Instance = instance;
     if (r == 1)
-        seam_set_color_mode(1);
+        set_color_mode(1);
     skelet2d_init_fileio();
     write_debug_log("handle win msg\n");
-    const int pumped = seam_handle_win_messages();
+    const int pumped = handle_win_messages();
     g_GameBody.initialised = 1;
     return pumped;
 }
@@ -306,14 +325,14 @@ std::string find_resource_file(const std::string& name)
 void skelet2d_exit()
 {
     write_debug_log("Clear screen on exit\n");
-    if (!seam_screen_surface_lost()) {
+    if (!screen_surface_lost()) {
         for (int i = 0; i < 2; ++i) {
-            seam_clear_screen(g_GameBody.render_focus, 0);
-            seam_flip_screen();
+            clear_screen(g_GameBody.render_focus, 0);
+            flip_screen();
         }
     }
     write_debug_log("Exit fileio\n");
     xvga_exit_fileio();
     write_debug_log("Exit xvga lib\n");
-    seam_exit_xvga_lib();
+    exit_xvga_lib();
 }

@@ -16,6 +16,7 @@
 #include "shared/object.hpp"
 #include "shared/settings.hpp"
 #include "shared/singleton.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 
 namespace {
@@ -155,7 +156,7 @@ int my_handle_win_msg()
             plat::translate_message(msg);
             plat::dispatch_message(msg);
         }
-        const bool inactive = seam_application_active() == 0;
+        const bool inactive = xvga_app_active == 0;
         if (inactive) {
             plat::wait_message();
             waited = true;
@@ -164,7 +165,10 @@ int my_handle_win_msg()
             break;
     }
     if (waited) {
-        seam_restore_screen_surfaces();
+        for (int focus = 0; focus < 3; ++focus) {
+            if (plat::DDSurface* surface = xvga_focus_surface(focus))
+                restore_surface(surface);
+        }
         seam_d3d_restore_textures();
         seam_d3d_restore_zbuffer();
         seam_texture_cache_reset();

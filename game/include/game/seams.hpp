@@ -44,9 +44,9 @@ void seam_handle_game();
 void seam_handle_bonus_timers();
 void seam_cop_radio_handle();
 void seam_save_bmp(const std::string& name);
+int seam_get_key_state(int vk);
 
 // The window pump's restore after an inactive window
-void seam_restore_screen_surfaces();
 void seam_d3d_restore_textures();
 void seam_d3d_restore_zbuffer();
 void seam_texture_cache_reset();
@@ -80,20 +80,6 @@ void seam_ai_debug_display_off();
 void seam_compute_unfinished_race_times();
 bool seam_force_feedback_on();
 
-// The 2D layer (window, DirectDraw screen, key state) and the resource containers
-void seam_set_xvga_var(int kind, int value, int combine);
-void seam_make_driver_table(int capacity);
-void seam_add_user_driver(const GameBody& body);
+// The 3D library's alternate device, and the drive of the alternative data root
 void seam_d3d_use_alternate_device(int on);
-void seam_set_color_squaring(int on);
-void seam_set_windowed_mode(int on);
-int seam_init_xvga_lib(void* instance, int show_command, const char* class_name, const char* title);
-void seam_set_color_mode(int mode);
-int seam_handle_win_messages();
 std::string seam_alternative_data_drive();
-bool seam_screen_surface_lost();
-void seam_clear_screen(int focus, int colour);
-void seam_flip_screen();
-void seam_exit_xvga_lib();
-int seam_application_active();
-int seam_get_key_state(int vk);
