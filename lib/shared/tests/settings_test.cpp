@@ -21,6 +21,8 @@ protected:
         std::filesystem::create_directory("Ini");
         CQuorSettings::SetIniFolder("Ini");
     }
+    // The folder is class-wide: leave it as the program starts with it.
+    void TearDown() override { CQuorSettings::SetIniFolder("Ini"); }
     testsupport::ScratchDir m_dir;
 };
 
