@@ -3,6 +3,7 @@
 
 #include "fixture.hpp"
 #include "game/skelet2d.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -53,6 +54,35 @@ TEST_F(Skelet2d, ResolutionTableGivesModeDriverAndFocus)
     ResolutionSetup s;
     EXPECT_FALSE(resolution_setup(10, s));
     EXPECT_FALSE(resolution_setup(-1, s));
+}
+
+TEST_F(Skelet2d, ResolutionReachesThe2DLayer)
+{
+    struct Case {
+        int resolution, device_index, mode, driver;
+    };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{1, 0, 3, 0}, Case{2, 2, 9, 0}, Case{4, 0, 10, 1}, Case{7, 0, 11, 1},
+                         Case{9, 0, 13, 1}, Case{7, 2, 11, 4}, Case{3, -1, 9, 4}}) {
+        xvga_reset_for_tests();
+        reset_game_body_for_tests();
+        game_body().resolution = c.resolution;
+        game_body().device_index = c.device_index;
+        game_body().device_name = "Card";
+        game_body().guid_data1 = 0x1234;
+        skelet_set_resolutie();
+        EXPECT_EQ(xvga_mode_number(), c.mode) << c.resolution;
+        EXPECT_EQ(xvga_driver_choice(), c.driver) << c.resolution << "/" << c.device_index;
+        EXPECT_EQ(xvga_cooperative_flags() & 64u, 64u); // mode-X allowed
+        if (c.driver == 4) {
+            ASSERT_EQ(dd_driver_capacity(), 100);
+            ASSERT_GE(dd_driver_count(), 1);
+            const DDDriverRecord* user = dd_driver_record(dd_driver_count() - 1);
+            ASSERT_NE(user, nullptr);
+            EXPECT_EQ(user->guid.data1, 0x1234u);
+            EXPECT_STREQ(user->name, "Card");
+        }
+    }
+    xvga_reset_for_tests();
 }
 
 TEST_F(Skelet2d, RenderFocusFromSettingsAndResolution)
