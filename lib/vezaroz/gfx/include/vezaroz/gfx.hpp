@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plat/ddraw.hpp"
 #include "plat/window.hpp"
@@ -179,18 +180,23 @@ inline constexpr int kTransparentIndex = 254;
 int init_palette();
 void attach_palette(int focus);
 int set_palette_entries(const plat::DDPaletteEntry* entries, int first, int count);
-// The 256-entry palette table (red, green, blue, flags), null before init_palette.
+// The 256-entry palette table (red, green, blue, flags); all zero until init_palette
+// and the first PCX palette.
 plat::DDPaletteEntry* xvga_palette_table();
 bool xvga_palette_ignored();
 
-// An open picture item (a resource item, read through the resource-file functions).
-struct PictureItem;
+// An open picture item: the bytes of a resource item, read whole through the
+// resource-file functions.
+struct PictureItem {
+    std::vector<std::uint8_t> data;
+};
 void read_pcx_palette(PictureItem& item, std::uint8_t* buffer);
 std::shared_ptr<plat::DDSurface> load_pcx(const char* name, int* width, int* height);
 std::shared_ptr<plat::DDSurface> load_pcx_texture(const char* name, int* width, int* height, std::uint32_t caps,
                                                   const plat::DDPixelFormat& format);
 int write_pcx_line(std::FILE* file, const std::uint8_t* pixels, int line, int width, int pitch);
 int write_pcx_lines(std::FILE* file, const std::uint8_t* pixels, int width, int count, int pitch);
+// Writes the screen (focus 0) as a 24-bit BMP, converting by the screen's real depth.
 void save_bmp(const char* file_name);
 
 // ---------------------------------------------------------------------------------------
