@@ -13,6 +13,7 @@ int main()
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec)
         plat::set_drive_root(exe.parent_path().parent_path().string());
+    plat::install_sdl_message_box();
     install_quit_signals();
     return WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
 }
