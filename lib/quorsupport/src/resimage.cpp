@@ -183,22 +183,32 @@ TResResult CResourceImage::ReadIndex()
     std::FILE* f = plat::open_file(m_ind_path, "rb");
     if (!f)
         return Fail(RES_COULD_NOT_OPEN, FormatString("Could not open %s", m_ind_path.c_str()));
-    const std::vector<std::uint8_t> data = read_up_to(f, std::numeric_limits<std::uint64_t>::max());
-    std::fclose(f);
+    try {
+        const std::vector<std::uint8_t> data = read_up_to(f, std::numeric_limits<std::uint64_t>::max());
+        std::fclose(f);
+        f = nullptr;
 
-    plat::ByteReader r(data.data(), data.size());
-    r.u16(); // header, not used
-    if (!r.ok())
+        plat::ByteReader r(data.data(), data.size());
+        r.u16(); // header, not used
+        if (!r.ok())
+            return Fail(RES_COULD_NOT_READ, FormatString("Could not read %s", m_ind_path.c_str()));
+        // A record cut short at the end is ignored.
+        m_items.reserve(r.remaining() / kIndexRecordSize);
+        while (r.remaining() >= kIndexRecordSize) {
+            TResItem item;
+            item.name = lower_name(r.fixed_string(kNameSize));
+            item.offset = r.u32();
+            m_items.push_back(std::move(item));
+            const int number = static_cast<int>(m_items.size() - 1);
+            m_index.Add(number, m_items.back().name);
+        }
+    } catch (const std::bad_alloc&) {
+        // An index too large for memory: refused like one that cannot be read.
+        if (f)
+            std::fclose(f);
+        m_items.clear();
+        m_index.Clear();
         return Fail(RES_COULD_NOT_READ, FormatString("Could not read %s", m_ind_path.c_str()));
-    // A record cut short at the end is ignored.
-    m_items.reserve(r.remaining() / kIndexRecordSize);
-    while (r.remaining() >= kIndexRecordSize) {
-        TResItem item;
-        item.name = lower_name(r.fixed_string(kNameSize));
-        item.offset = r.u32();
-        m_items.push_back(std::move(item));
-        const int number = static_cast<int>(m_items.size() - 1);
-        m_index.Add(number, m_items.back().name);
     }
     return RES_OK;
 }
