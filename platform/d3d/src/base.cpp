@@ -28,23 +28,23 @@ const D3DGuid& d3d_device_guid(D3DDeviceKind kind)
 
 D3DPixelFormat pixel_format_565()
 {
-    return {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
+    return {D3DPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
 }
 D3DPixelFormat pixel_format_555()
 {
-    return {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0};
+    return {D3DPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0};
 }
 D3DPixelFormat pixel_format_1555()
 {
-    return {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
+    return {D3DPF_RGB | D3DPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
 }
 D3DPixelFormat pixel_format_4444()
 {
-    return {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
+    return {D3DPF_RGB | D3DPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
 }
 D3DPixelFormat pixel_format_pal8()
 {
-    return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0};
+    return {D3DPF_RGB | D3DPF_PALETTEINDEXED8, 8, 0, 0, 0, 0};
 }
 
 namespace {
@@ -318,6 +318,7 @@ BaseDevice::BaseDevice(std::shared_ptr<Shared> shared, D3DRenderTarget& target, 
 
 BaseDevice::~BaseDevice()
 {
+    m_target.attach_device(nullptr);
     for (auto& t : m_textures)
         if (t)
             m_shared->vram.give(t->vram_bytes);
@@ -348,12 +349,12 @@ HRESULT BaseDevice::set_render_state(int state, std::uint32_t value)
     if (HRESULT r = m_shared->record(format_call("SetRenderState %d %u", state, value)); d3d_failed(r))
         return r;
     if (state <= 0 || state >= kRenderStateCount)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if ((state == D3DRENDERSTATE_TEXTUREMAG || state == D3DRENDERSTATE_TEXTUREMIN) &&
         (value < D3DFILTER_NEAREST || value > D3DFILTER_LINEARMIPLINEAR))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (state == D3DRENDERSTATE_TEXTUREHANDLE && value != 0 && !valid_texture(static_cast<int>(value) - 1))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (state == D3DRENDERSTATE_TEXTUREADDRESS) {
         m_rs[D3DRENDERSTATE_TEXTUREADDRESSU] = value;
         m_rs[D3DRENDERSTATE_TEXTUREADDRESSV] = value;
@@ -367,10 +368,10 @@ HRESULT BaseDevice::set_light_state(int state, std::uint32_t value)
     if (HRESULT r = m_shared->record(format_call("SetLightState %d %u", state, value)); d3d_failed(r))
         return r;
     if (state <= 0 || state >= 8)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (state == D3DLIGHTSTATE_MATERIAL && value != 0 &&
         (value > m_materials.size() || !m_materials[value - 1].has_value()))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     m_ls[state] = value;
     return D3D_OK;
 }
@@ -381,7 +382,7 @@ HRESULT BaseDevice::set_light_state_f(int state, float value)
         d3d_failed(r))
         return r;
     if (state < D3DLIGHTSTATE_FOGSTART || state > D3DLIGHTSTATE_FOGDENSITY)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     m_ls[state] = float_bits(value);
     return D3D_OK;
 }
@@ -401,7 +402,7 @@ HRESULT BaseDevice::set_transform(int state, const D3DMATRIX& m)
         m_proj = m;
         return D3D_OK;
     default:
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     }
 }
 
@@ -467,7 +468,7 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
     if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
         return D3DERR_INVALIDPRIMITIVETYPE;
     if (count < 0 || (count > 0 && !vertices))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (m_current_viewport < 0)
         return D3DERR_INVALIDCURRENTVIEWPORT;
     const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
@@ -492,13 +493,13 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
     if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
         return D3DERR_INVALIDPRIMITIVETYPE;
     if (vertex_count < 0 || index_count < 0 || (vertex_count > 0 && !vertices) || (index_count > 0 && !indices))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (m_current_viewport < 0)
         return D3DERR_INVALIDCURRENTVIEWPORT;
     std::vector<std::uint16_t> idx(indices, indices + index_count);
     for (auto i : idx)
         if (i >= vertex_count)
-            return DDERR_INVALIDPARAMS; // never read outside the caller's vertices
+            return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
     const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
     std::vector<D3DLVERTEX> lit;
     if (!to_lit(vertex_type, vertices, vertex_count, mat ? m_materials[mat - 1] : std::nullopt,
@@ -522,7 +523,7 @@ HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
     if (HRESULT r = m_shared->record(format_call("SetMaterial %d", id)); d3d_failed(r))
         return r;
     if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     m_materials[static_cast<std::size_t>(id)] = m;
     return D3D_OK;
 }
@@ -532,7 +533,7 @@ HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
     if (HRESULT r = m_shared->record(format_call("GetMaterialHandle %d", id)); d3d_failed(r))
         return r;
     if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     handle = static_cast<std::uint32_t>(id) + 1;
     return D3D_OK;
 }
@@ -569,7 +570,7 @@ HRESULT BaseDevice::add_viewport(int id)
         return r;
     auto* v = slot(m_viewports, id);
     if (!v)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     v->added = true;
     return D3D_OK;
 }
@@ -584,7 +585,7 @@ HRESULT BaseDevice::set_viewport(int id, const D3DVIEWPORT2& data)
         return r;
     auto* v = slot(m_viewports, id);
     if (!v)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (!v->added)
         return D3DERR_VIEWPORTHASNODEVICE;
     if (data.clip_width <= 0 || data.clip_height <= 0 || data.width == 0 || data.height == 0)
@@ -613,7 +614,7 @@ HRESULT BaseDevice::set_background(int id, std::uint32_t material_handle)
         return r;
     auto* v = slot(m_viewports, id);
     if (!v || material_handle == 0 || material_handle > m_materials.size() || !m_materials[material_handle - 1])
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     v->background = material_handle;
     return D3D_OK;
 }
@@ -635,9 +636,9 @@ HRESULT BaseDevice::clear(int id, const D3DRECT& rect, std::uint32_t flags)
         return r;
     auto* v = slot(m_viewports, id);
     if (!v || !v->added)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if ((flags & D3DCLEAR_ZBUFFER) && !(m_shared->zbuffer_attached && m_shared->zbuffer_target == &m_target))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     do_clear(rect, flags, background_argb(*v));
     return D3D_OK;
 }
@@ -665,7 +666,7 @@ HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
         return r;
     if (desc.width <= 0 || desc.height <= 0 || desc.levels < 1 || desc.width > 4096 || desc.height > 4096 ||
         desc.levels > 13)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     if (desc.format.bits != 16)
         return D3DERR_TEXTURE_NO_SUPPORT; // palettised textures belong to the ramp device
     auto t = std::make_unique<TextureRec>();
@@ -673,7 +674,7 @@ HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
     if (desc.video_memory) {
         t->vram_bytes = texture_bytes(desc);
         if (!m_shared->vram.take(t->vram_bytes))
-            return DDERR_OUTOFVIDEOMEMORY;
+            return D3DERR_OUTOFVIDEOMEMORY;
         t->generation = m_shared->lost_generation();
     }
     int w = desc.width, h = desc.height;
@@ -708,7 +709,7 @@ PixelView BaseDevice::texture_level(int id, int level)
 HRESULT BaseDevice::texture_changed(int id)
 {
     if (!valid_texture(id))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     ++m_textures[static_cast<std::size_t>(id)]->version;
     return D3D_OK;
 }
@@ -718,7 +719,7 @@ HRESULT BaseDevice::set_texture_color_key(int id, bool enabled, std::uint32_t ke
     if (HRESULT r = m_shared->record(format_call("SetColorKey %d %d 0x%04X", id, enabled ? 1 : 0, key)); d3d_failed(r))
         return r;
     if (!valid_texture(id))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     auto& t = *m_textures[static_cast<std::size_t>(id)];
     t.key_enabled = enabled;
     t.key = static_cast<std::uint16_t>(key);
@@ -731,7 +732,7 @@ HRESULT BaseDevice::get_texture_handle(int id, std::uint32_t& handle)
     if (HRESULT r = m_shared->record(format_call("GetTextureHandle %d", id)); d3d_failed(r))
         return r;
     if (!valid_texture(id))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     const auto& d = m_textures[static_cast<std::size_t>(id)]->desc;
     if (static_cast<std::uint32_t>(d.width) > m_hw.max_texture_width + m_sw.max_texture_width)
         return D3DERR_TEXTURE_BADSIZE;
@@ -744,13 +745,13 @@ HRESULT BaseDevice::load_texture(int dst, int src)
     if (HRESULT r = m_shared->record(format_call("LoadTexture %d %d", dst, src)); d3d_failed(r))
         return r;
     if (!valid_texture(dst) || !valid_texture(src))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     auto& d = *m_textures[static_cast<std::size_t>(dst)];
     const auto& s = *m_textures[static_cast<std::size_t>(src)];
     if (d.desc.width != s.desc.width || d.desc.height != s.desc.height || d.levels.size() > s.levels.size())
         return D3DERR_TEXTURE_LOAD_FAILED;
     if (d.generation < m_shared->lost_generation() && d.desc.video_memory)
-        return DDERR_SURFACELOST;
+        return D3DERR_SURFACELOST;
     for (std::size_t l = 0; l < d.levels.size(); ++l)
         d.levels[l] = s.levels[l];
     d.key = s.key;
@@ -772,7 +773,7 @@ HRESULT BaseDevice::restore_texture(int id)
     if (HRESULT r = m_shared->record(format_call("RestoreTexture %d", id)); d3d_failed(r))
         return r;
     if (!valid_texture(id))
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     auto& t = *m_textures[static_cast<std::size_t>(id)];
     t.generation = m_shared->lost_generation();
     return D3D_OK;
@@ -805,7 +806,7 @@ HRESULT BaseDevice::blit_onto(const D3DRECT& dst, const PixelView& src, const D3
         return r;
     if (!src.data || src_rect.x1 < 0 || src_rect.y1 < 0 || src_rect.x2 > src.width || src_rect.y2 > src.height ||
         src_rect.x1 >= src_rect.x2 || src_rect.y1 >= src_rect.y2)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     do_blit(dst, src, src_rect, color_key, key);
     return D3D_OK;
 }
@@ -863,11 +864,12 @@ HRESULT BaseDirect3D::create_device(const D3DGuid& guid, D3DRenderTarget& target
         return D3DERR_INVALID_DEVICE;
     const PixelView pv = target.pixels();
     if (!pv.data || pv.width <= 0 || pv.height <= 0)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     auto dev = make_device(target, *kind);
     if (!dev)
         return D3DERR_INITFAILED;
     out = std::move(dev);
+    target.attach_device(out.get());
     return D3D_OK;
 }
 
@@ -878,11 +880,11 @@ HRESULT BaseDirect3D::create_zbuffer(int depth, int width, int height, bool syst
         d3d_failed(r))
         return r;
     if (depth != 16 || width <= 0 || height <= 0)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     release_zbuffer();
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
     if (!system_memory && !m_shared->vram.take(bytes))
-        return DDERR_OUTOFVIDEOMEMORY;
+        return D3DERR_OUTOFVIDEOMEMORY;
     m_shared->zbuffer_bytes = system_memory ? 0 : bytes;
     m_shared->zbuffer_exists = true;
     m_shared->zbuffer_width = width;
@@ -897,7 +899,7 @@ HRESULT BaseDirect3D::attach_zbuffer(D3DRenderTarget& target)
         return r;
     const PixelView pv = target.pixels();
     if (!m_shared->zbuffer_exists || pv.width != m_shared->zbuffer_width || pv.height != m_shared->zbuffer_height)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     m_shared->zbuffer_attached = true;
     m_shared->zbuffer_target = &target;
     return D3D_OK;
@@ -935,11 +937,11 @@ HRESULT BaseDirect3D::create_video_surface(int width, int height, int bits, int&
         d3d_failed(r))
         return r;
     if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     const std::size_t bytes =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bits / 8);
     if (!m_shared->vram.take(bytes))
-        return DDERR_OUTOFVIDEOMEMORY;
+        return D3DERR_OUTOFVIDEOMEMORY;
     id = m_next_surface++;
     m_surfaces[id] = bytes;
     return D3D_OK;

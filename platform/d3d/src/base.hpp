@@ -61,6 +61,7 @@ public:
     BaseDevice(std::shared_ptr<Shared> shared, D3DRenderTarget& target, D3DDeviceKind kind);
     ~BaseDevice() override;
 
+    bool renders() const override { return false; }
     HRESULT get_caps(D3DDEVICEDESC& hw, D3DDEVICEDESC& sw) override;
     HRESULT enum_texture_formats(std::vector<D3DPixelFormat>& out) override;
     HRESULT set_render_state(int state, std::uint32_t value) override;

@@ -389,6 +389,7 @@ public:
     }
 
     bool complete() const { return m_complete; }
+    bool renders() const override { return true; }
 
 protected:
     void bind_target()

@@ -48,7 +48,7 @@ TEST(D3DRecording, VideoMemoryBudgetStopsSurfacesAndReleaseGivesItBack)
     EXPECT_EQ(ids.size(), 3u);
     r.d3d->release_video_surface(ids[0]);
     EXPECT_EQ(r.d3d->create_video_surface(256, 256, 16, id), plat::D3D_OK);
-    EXPECT_EQ(r.d3d->create_video_surface(256, 256, 16, id), plat::DDERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(r.d3d->create_video_surface(256, 256, 16, id), plat::D3DERR_OUTOFVIDEOMEMORY);
 }
 
 TEST(D3DRecording, SceneAndViewportRulesAreChecked)
@@ -78,7 +78,7 @@ TEST(D3DRecording, SceneAndViewportRulesAreChecked)
     ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
     const std::uint16_t bad_index[3] = {0, 1, 3};
     EXPECT_EQ(r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, bad_index, 3, 0),
-              plat::DDERR_INVALIDPARAMS);
+              plat::D3DERR_INVALIDPARAMS);
     EXPECT_EQ(r.dev->draw_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, 0), plat::D3D_OK);
     EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
 }

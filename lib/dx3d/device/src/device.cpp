@@ -522,6 +522,8 @@ int init_d3dlib(int focus, int lights, int materials, int table_size)
     d3d_projection_matrix(d3d_device.projection, 10.0f, 12500.0f, 3.14159265f * 0.2f);
     d3d_look_at_matrix(d3d_device.view, eye, target, up, 0.0f);
 
+    if (focus >= 0 && focus <= 2 && !g_screen.surfaces[focus])
+        d3d_use_xvga_screen();
     HRESULT r = create_direct3d(g_d3d);
     if (d3d_failed(r))
         fatal_error(" %s(%d) : D3DError : %s\n", __FILE__, __LINE__, D3DErrorToString(r));

@@ -50,14 +50,14 @@ void d3d_enum_texture_formats()
         const int i = m_txf_drv_info.get_new();
         c_txf_drv_info& t = m_txf_drv_info[i];
         t.format = f;
-        if (f.flags & DDPF_PALETTEINDEXED8) {
+        if (f.flags & D3DPF_PALETTEINDEXED8) {
             t.kind = TXF_8BPP_RAMP;
             t.bits = 8;
             write_debug_log("  TXFORMAT : texture format %d, 8bit palettized\n", i);
             d3d_txf_8bit = i;
             continue;
         }
-        if (f.flags & DDPF_PALETTEINDEXED4) {
+        if (f.flags & D3DPF_PALETTEINDEXED4) {
             t.kind = TXF_4BPP_RAMP;
             t.bits = 4;
             write_debug_log(" TXFORMAT : texture format %d, 4bit palettized\n", i);
@@ -75,7 +75,7 @@ void d3d_enum_texture_formats()
         t.r_shift = 8 - t.r_width;
         t.g_shift = 8 - t.g_width;
         t.b_shift = 8 - t.b_width;
-        if (f.flags & DDPF_ALPHAPIXELS) {
+        if (f.flags & D3DPF_ALPHAPIXELS) {
             t.a_pos = lowest_bit(f.a_mask);
             t.a_width = set_bits(f.a_mask);
             t.a_shift = 8 - t.a_width;

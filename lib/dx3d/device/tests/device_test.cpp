@@ -88,7 +88,7 @@ TEST(Dx3dStartDeathTest, RefusedZBufferAttachmentNamesTheSurface)
     EXPECT_EXIT(
         {
             Rig rig;
-            rig.rec->fail("AttachZBuffer", DDERR_GENERIC);
+            rig.rec->fail("AttachZBuffer", D3DERR_GENERIC);
             rig.start();
         },
         ::testing::ExitedWithCode(1), "Fout: .*D3DError Z-buffer attachment to backscreen");
@@ -219,7 +219,7 @@ TEST(Dx3dDevice, FilterModeTableAndItsFallback)
     }
     // A device that refuses trilinear magnification takes MIPLINEAR for both filters.
     rig.rec->clear();
-    rig.rec->fail("SetRenderState 17 6", DDERR_INVALIDPARAMS);
+    rig.rec->fail("SetRenderState 17 6", D3DERR_INVALIDPARAMS);
     d3d_device.mipmapping = 1;
     d3d_set_filter_mode(1);
     EXPECT_EQ(rig.rec->calls, (std::vector<std::string>{"SetRenderState 17 6 -> refused", "SetRenderState 17 4",
@@ -232,7 +232,7 @@ TEST(Dx3dDeviceDeathTest, FilterModeRefusalsNameTheMode)
         {
             Rig rig;
             rig.start();
-            rig.rec->fail("SetRenderState 17", DDERR_INVALIDPARAMS);
+            rig.rec->fail("SetRenderState 17", D3DERR_INVALIDPARAMS);
             d3d_set_filter_mode(1);
         },
         ::testing::ExitedWithCode(1), "Fout: .*Could not set filter mode to bilinear filtering and mipmaps");
@@ -240,7 +240,7 @@ TEST(Dx3dDeviceDeathTest, FilterModeRefusalsNameTheMode)
         {
             Rig rig;
             rig.start();
-            rig.rec->fail("SetRenderState 18 6", DDERR_INVALIDPARAMS);
+            rig.rec->fail("SetRenderState 18 6", D3DERR_INVALIDPARAMS);
             d3d_set_filter_mode(1);
         },
         ::testing::ExitedWithCode(1), "Fout: .*Could not set filter mode to bilinear filtering");
@@ -249,7 +249,7 @@ TEST(Dx3dDeviceDeathTest, FilterModeRefusalsNameTheMode)
             Rig rig;
             rig.start();
             d3d_device.mipmapping = 0;
-            rig.rec->fail("SetRenderState 18 1", DDERR_INVALIDPARAMS);
+            rig.rec->fail("SetRenderState 18 1", D3DERR_INVALIDPARAMS);
             d3d_set_filter_mode(0);
         },
         ::testing::ExitedWithCode(1), "Fout: .*Could not set filter mode to point filtering");
@@ -330,9 +330,9 @@ TEST(Dx3dErrors, NamesOfTheTableAndOfTheSurfaceLayer)
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(700)), "Bad major version");
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(774)), "D3DERR_VIEWPORTHASNODEVICE");
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(762)), "Scene begin failed");
-    d3d_set_dd_error_namer([](HRESULT) { return "DDERR_SURFACELOST"; });
-    EXPECT_STREQ(D3DErrorToString(DDERR_SURFACELOST), "DDERR_SURFACELOST");
-    EXPECT_STREQ(D3DErrorToString(make_d3d_result(708)), "DDERR_SURFACELOST"); // not in the table
+    d3d_set_dd_error_namer([](HRESULT) { return "D3DERR_SURFACELOST"; });
+    EXPECT_STREQ(D3DErrorToString(D3DERR_SURFACELOST), "D3DERR_SURFACELOST");
+    EXPECT_STREQ(D3DErrorToString(make_d3d_result(708)), "D3DERR_SURFACELOST"); // not in the table
     d3d_set_dd_error_namer(nullptr);
 }
 
@@ -344,7 +344,7 @@ TEST(Dx3dTextureFormats, SelectionRules)
     };
     D3DPixelFormat bgr565 = pixel_format_565();
     std::swap(bgr565.r_mask, bgr565.b_mask);
-    D3DPixelFormat alpha8 = {DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x00E0, 0x001C, 0x0003, 0xFF00};
+    D3DPixelFormat alpha8 = {D3DPF_RGB | D3DPF_ALPHAPIXELS, 16, 0x00E0, 0x001C, 0x0003, 0xFF00};
     const Case cases[] = {
         {{pixel_format_565(), pixel_format_555()}, 0, -1},
         {{pixel_format_555(), bgr565}, 0, -1},

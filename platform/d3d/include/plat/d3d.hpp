@@ -62,10 +62,10 @@ enum : HRESULT {
     D3DERR_VIEWPORTDATANOTSET = make_d3d_result(773),
     D3DERR_VIEWPORTHASNODEVICE = make_d3d_result(774),
     // Codes of the surface layer that the 3D layer gives back as well.
-    DDERR_GENERIC = static_cast<HRESULT>(0x80004005u),
-    DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u),
-    DDERR_OUTOFVIDEOMEMORY = make_d3d_result(380),
-    DDERR_SURFACELOST = make_d3d_result(450),
+    D3DERR_GENERIC = static_cast<HRESULT>(0x80004005u),
+    D3DERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u),
+    D3DERR_OUTOFVIDEOMEMORY = make_d3d_result(380),
+    D3DERR_SURFACELOST = make_d3d_result(450),
 };
 
 // Render states (the numbers of the Direct3D 5 render-state enumeration).
@@ -280,10 +280,10 @@ const D3DGuid& d3d_device_guid(D3DDeviceKind kind);
 
 // The pixel format of a texture or a surface.
 enum : std::uint32_t {
-    DDPF_ALPHAPIXELS = 0x1,
-    DDPF_PALETTEINDEXED4 = 0x8,
-    DDPF_PALETTEINDEXED8 = 0x20,
-    DDPF_RGB = 0x40,
+    D3DPF_ALPHAPIXELS = 0x1,
+    D3DPF_PALETTEINDEXED4 = 0x8,
+    D3DPF_PALETTEINDEXED8 = 0x20,
+    D3DPF_RGB = 0x40,
 };
 struct D3DPixelFormat {
     std::uint32_t flags = 0;
@@ -310,10 +310,13 @@ struct PixelView {
 };
 
 // The surface a device renders into (the 2D layer's back screen, or a test surface).
+class D3DDevice;
 class D3DRenderTarget {
 public:
     virtual ~D3DRenderTarget() = default;
     virtual PixelView pixels() = 0;
+    // A device starts (non-null) or stops (null) rendering into this target.
+    virtual void attach_device(D3DDevice* device) { (void)device; }
 };
 
 // A plain 16-bit surface in memory: the render target of tests and tools.
@@ -344,6 +347,8 @@ struct D3DTextureDesc {
 class D3DDevice {
 public:
     virtual ~D3DDevice() = default;
+    // True when the device draws pixels (the GL backend); the recording backend does not.
+    virtual bool renders() const = 0;
     virtual HRESULT get_caps(D3DDEVICEDESC& hw, D3DDEVICEDESC& sw) = 0;
     virtual HRESULT enum_texture_formats(std::vector<D3DPixelFormat>& out) = 0;
     virtual HRESULT set_render_state(int state, std::uint32_t value) = 0;

@@ -15,8 +15,11 @@ struct d3d_screen_info {
     plat::D3DRenderTarget* surfaces[3] = {nullptr, nullptr, nullptr};
     void (*set_palette)() = nullptr; // all 256 entries from the palette table (8-bit modes)
 };
+// A screen set here is used as it is (tests); without one (no surface for the focus),
+// init_d3dlib takes the 2D layer's screen (d3d_use_xvga_screen).
 void d3d_set_screen(const d3d_screen_info& screen);
 const d3d_screen_info& d3d_screen();
+void d3d_use_xvga_screen();
 
 enum : int { D3D_DEVICE_HAL = 1, D3D_DEVICE_RGB = 3, D3D_DEVICE_RAMP = 4 };
 

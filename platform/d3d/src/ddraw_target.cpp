@@ -1,0 +1,86 @@
+#include <plat/d3d_ddraw.hpp>
+
+namespace plat {
+
+D3DPixelFormat d3d_pixel_format(const DDPixelFormat& f)
+{
+    D3DPixelFormat out;
+    out.flags = f.flags;
+    out.bits = static_cast<int>(f.bit_count);
+    out.r_mask = f.r_mask;
+    out.g_mask = f.g_mask;
+    out.b_mask = f.b_mask;
+    out.a_mask = f.a_mask;
+    return out;
+}
+
+DDSurfaceRenderTarget::DDSurfaceRenderTarget(std::shared_ptr<DDSurface> surface) : m_surface(std::move(surface))
+{
+}
+
+DDSurfaceRenderTarget::~DDSurfaceRenderTarget()
+{
+    attach_device(nullptr);
+}
+
+PixelView DDSurfaceRenderTarget::pixels()
+{
+    return {m_surface->pixels(), m_surface->pitch(), m_surface->width(), m_surface->height(),
+            d3d_pixel_format(m_surface->pixel_format())};
+}
+
+void DDSurfaceRenderTarget::attach_device(D3DDevice* device)
+{
+    m_device = device;
+    const bool hook = device && device->renders() && m_surface->bits_per_pixel() == 16;
+    if (hook)
+        m_surface->set_render_hook(this);
+    else if (m_surface->render_hook() == this)
+        m_surface->set_render_hook(nullptr);
+}
+
+void DDSurfaceRenderTarget::before_cpu_access(DDSurface&)
+{
+    if (m_device && !m_busy) {
+        m_busy = true;
+        m_device->read_back();
+        m_busy = false;
+    }
+}
+
+void DDSurfaceRenderTarget::after_cpu_write(DDSurface&, const DDRect* dirty)
+{
+    if (!m_device || m_busy)
+        return;
+    if (dirty) {
+        const D3DRECT r{dirty->left, dirty->top, dirty->right, dirty->bottom};
+        m_device->upload(&r);
+    } else {
+        m_device->upload(nullptr);
+    }
+}
+
+bool DDSurfaceRenderTarget::blit_onto(DDSurface&, const DDRect& dst_rect, DDSurface& src, const DDRect& src_rect,
+                                      bool src_color_key)
+{
+    if (!m_device || src.bits_per_pixel() != 16)
+        return false;
+    const PixelView sv{src.pixels(), src.pitch(), src.width(), src.height(), d3d_pixel_format(src.pixel_format())};
+    const D3DRECT d{dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom};
+    const D3DRECT s{src_rect.left, src_rect.top, src_rect.right, src_rect.bottom};
+    const auto key = static_cast<std::uint16_t>(src.has_color_key() ? src.color_key().low : 0);
+    return !d3d_failed(m_device->blit_onto(d, sv, s, src_color_key && src.has_color_key(), key));
+}
+
+bool DDSurfaceRenderTarget::fill(DDSurface&, const DDRect* rect, std::uint32_t color)
+{
+    if (!m_device)
+        return false;
+    if (rect) {
+        const D3DRECT r{rect->left, rect->top, rect->right, rect->bottom};
+        return !d3d_failed(m_device->fill(&r, static_cast<std::uint16_t>(color)));
+    }
+    return !d3d_failed(m_device->fill(nullptr, static_cast<std::uint16_t>(color)));
+}
+
+} // namespace plat

@@ -1,0 +1,117 @@
+#include <plat/d3d_ddraw.hpp>
+#include <plat/d3d_gl.hpp>
+#include <plat/window.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DDTarget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::set_window_backend(plat::WindowBackend::Null);
+        plat::WindowParams p;
+        p.width = 32;
+        p.height = 24;
+        window = plat::create_window(p);
+        ASSERT_EQ(plat::direct_draw_create(nullptr, dd), plat::DD_OK);
+        ASSERT_EQ(dd->set_cooperative_level(window, plat::DDSCL_NORMAL), plat::DD_OK);
+        ASSERT_EQ(plat::create_gl_direct3d(nullptr, d3d), plat::D3D_OK);
+    }
+    void TearDown() override
+    {
+        dev.reset();
+        d3d.reset();
+        dd.reset();
+        plat::destroy_window(window);
+        plat::reset_message_queue();
+    }
+    std::shared_ptr<plat::DDSurface> plain(int w, int h)
+    {
+        plat::DDSurfaceDesc d;
+        d.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_PIXELFORMAT;
+        d.width = w;
+        d.height = h;
+        d.caps = plat::DDSCAPS_SYSTEMMEMORY;
+        d.format = plat::dd_format_565();
+        std::shared_ptr<plat::DDSurface> s;
+        EXPECT_EQ(dd->create_surface(d, s), plat::DD_OK);
+        return s;
+    }
+    static std::uint16_t px(plat::DDSurface& s, int x, int y)
+    {
+        plat::DDSurfaceDesc d;
+        EXPECT_EQ(s.lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+        const auto* row = static_cast<const std::uint8_t*>(d.surface) + y * d.pitch;
+        const auto v = static_cast<std::uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+        EXPECT_EQ(s.unlock(nullptr), plat::DD_OK);
+        return v;
+    }
+    void start_device(plat::DDSurfaceRenderTarget& target)
+    {
+        ASSERT_EQ(d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), target, dev), plat::D3D_OK);
+        int mat = -1, vp = -1;
+        plat::D3DMATERIAL m;
+        m.diffuse = {1, 0, 0, 1};
+        ASSERT_EQ(dev->create_material(mat), plat::D3D_OK);
+        ASSERT_EQ(dev->set_material(mat, m), plat::D3D_OK);
+        std::uint32_t h = 0;
+        ASSERT_EQ(dev->get_material_handle(mat, h), plat::D3D_OK);
+        ASSERT_EQ(dev->create_viewport(vp), plat::D3D_OK);
+        ASSERT_EQ(dev->add_viewport(vp), plat::D3D_OK);
+        plat::D3DVIEWPORT2 v;
+        v.width = 32;
+        v.height = 24;
+        v.clip_x = -1;
+        v.clip_y = 0.75f;
+        v.clip_width = 2;
+        v.clip_height = 1.5f;
+        ASSERT_EQ(dev->set_viewport(vp, v), plat::D3D_OK);
+        ASSERT_EQ(dev->set_background(vp, h), plat::D3D_OK);
+        ASSERT_EQ(dev->clear(vp, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+    }
+    plat::Window* window = nullptr;
+    std::unique_ptr<plat::DirectDraw> dd;
+    std::unique_ptr<plat::Direct3D> d3d;
+    std::unique_ptr<plat::D3DDevice> dev;
+};
+
+TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target);
+    EXPECT_EQ(back->render_hook(), &target);
+    EXPECT_EQ(px(*back, 5, 5), 0xF800); // the device's clear, read back on lock
+
+    // A keyed blit onto the render target is drawn by the device.
+    auto sprite = plain(2, 1);
+    plat::DDColorKey key{0x0000, 0x0000};
+    ASSERT_EQ(sprite->set_color_key(plat::DDCKEY_SRCBLT, &key), plat::DD_OK);
+    plat::DDSurfaceDesc d;
+    ASSERT_EQ(sprite->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+    auto* p = static_cast<std::uint16_t*>(d.surface);
+    p[0] = 0x07E0;
+    p[1] = 0x0000;
+    ASSERT_EQ(sprite->unlock(nullptr), plat::DD_OK);
+    plat::DDRect dst{10, 10, 12, 11};
+    ASSERT_EQ(back->blt(&dst, sprite.get(), nullptr, plat::DDBLT_KEYSRC | plat::DDBLT_WAIT), plat::DD_OK);
+    EXPECT_EQ(px(*back, 10, 10), 0x07E0);
+    EXPECT_EQ(px(*back, 11, 10), 0xF800); // keyed out
+
+    // A colour fill, then a CPU write through a lock: both survive the next read-back.
+    plat::DDRect fill{0, 20, 4, 24};
+    ASSERT_EQ(back->blt(&fill, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x001F), plat::DD_OK);
+    ASSERT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+    static_cast<std::uint16_t*>(d.surface)[0] = 0xFFFF;
+    ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
+    dev->read_back();
+    EXPECT_EQ(px(*back, 0, 0), 0xFFFF);
+    EXPECT_EQ(px(*back, 1, 21), 0x001F);
+
+    dev.reset();
+    EXPECT_EQ(back->render_hook(), nullptr);
+}
+
+} // namespace
