@@ -1,5 +1,6 @@
 // The race load. Only the race set-up is built so far; the rest of the load stands in
 // through seams.
+#include "game/game_display.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
@@ -11,7 +12,7 @@ void init_game()
     seam_texture_detail_manager_instance();
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
-    seam_set_game_display();
+    set_game_display();
     write_debug_log("ini_load_all ( )\n");
     load_etappe_info();
     init_race_result_from_setup();

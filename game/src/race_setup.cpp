@@ -5,12 +5,14 @@
 #include <string>
 
 #include "game/config_files.hpp"
+#include "game/game_display.hpp"
 #include "game/seams.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 
 RaceInfo g_RaceInfo;
@@ -28,10 +30,6 @@ bool g_OpponentsRead = false;
 bool g_OpponentsEnabled = true;
 bool g_NrOpponentsRead = false;
 int g_NrOpponents = 0;
-
-int g_ResolutionClass = 0;
-bool g_LowResolution = false;
-bool g_Textured = false;
 
 std::string game_file()
 {
@@ -100,13 +98,6 @@ void reset_race_setup_for_tests()
     g_OpponentsEnabled = true;
     g_NrOpponentsRead = false;
     g_NrOpponents = 0;
-}
-
-void set_wait_picture_display(int resolution_class, bool low_resolution, bool textured)
-{
-    g_ResolutionClass = resolution_class;
-    g_LowResolution = low_resolution;
-    g_Textured = textured;
 }
 
 void set_player_money(int money)
@@ -201,7 +192,7 @@ void load_input_general()
 void load_track_info()
 {
     write_debug_log("load_track_info\n");
-    const char* ext = g_Textured ? "TGA" : "PCX";
+    const char* ext = g_HiColourMode ? "TGA" : "PCX";
     select_config_file(kSystemSettings);
     const int count = read_ini_value_setting("MAPS", "COUNT");
     if (count < 1 || count > kMaxStages)
@@ -363,16 +354,16 @@ void load_racer_info()
 
 void load_wait_pictures()
 {
-    if (g_ResolutionClass < 0 || g_ResolutionClass > 5)
-        fatal_error("%s (%d) Unknown resolution! \n Resolution was %d", __FILE__, __LINE__, g_ResolutionClass);
+    if (g_ScreenSize < 0 || g_ScreenSize > 5)
+        fatal_error("%s (%d) Unknown resolution! \n Resolution was %d", __FILE__, __LINE__, g_ScreenSize);
     select_config_file(kSystemSettings);
-    const char* section = (g_LowResolution && g_ResolutionClass != 1) ? "wait_lo" : "wait_hi";
+    const char* section = (xvga_low_res() != 0 && g_ScreenSize != 1) ? "wait_lo" : "wait_hi";
     g_RaceInfo.wait_pictures.clear();
     for (std::size_t i = 0; i < g_RaceInfo.stages.size(); ++i) {
         const std::string name = read_line(section, std::to_string(i).c_str());
         if (name.empty())
             fatal_error("%s (%d) No fname found for PCX! \n Etappe:%d Resolution: %d", __FILE__, __LINE__,
-                        static_cast<int>(i), g_ResolutionClass);
+                        static_cast<int>(i), g_ScreenSize);
         if (name.size() >= 13)
             fatal_error("%s (%d) Filename too long in ini-file! Length: %d", __FILE__, __LINE__,
                         static_cast<int>(name.size()));

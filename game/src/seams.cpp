@@ -70,7 +70,7 @@ void seam_texture_detail_manager_instance()
 {
 }
 
-void seam_set_game_display()
+void seam_rceng_set_textured_objects(bool)
 {
 }
 

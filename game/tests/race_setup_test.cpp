@@ -4,8 +4,11 @@
 #include <functional>
 
 #include "fixture.hpp"
+#include "game/game_display.hpp"
 #include "game/race_setup.hpp"
+#include "game/skelet2d.hpp"
 #include "race_files.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -144,6 +147,36 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
         load(f);
         c.check();
     }
+}
+
+TEST_F(RaceSetup, DisplayChoosesTexturesAndWaitPictures)
+{
+    struct Row {
+        int resolution, screen_size;
+        bool hi_colour;
+    };
+    for (const Row r : {Row{0, 0, false}, Row{1, 1, false}, Row{2, 1, true}, Row{3, 1, true}, Row{4, 2, true},
+                        Row{5, 0, true}, Row{6, 0, true}, Row{7, 3, true}, Row{8, 4, true}, Row{9, 5, true}}) {
+        game_body().resolution = r.resolution;
+        set_game_display();
+        EXPECT_EQ(g_ScreenSize, r.screen_size) << r.resolution;
+        EXPECT_EQ(g_HiColourMode, r.hi_colour) << r.resolution;
+        EXPECT_EQ(g_PaletteMode, !r.hi_colour) << r.resolution;
+    }
+
+    // Hi-colour: textures as TGA; a 320-pixel mode of the 2D layer takes the low wait
+    // pictures.
+    xvga_reset_for_tests();
+    set_xvga_var(0, 6, 0); // 320x200, 16 bits
+    game_body().resolution = 5;
+    set_game_display();
+    RaceFiles f;
+    load(f);
+    EXPECT_EQ(g_RaceInfo.stages[0].textures[3], "R4.TGA");
+    EXPECT_EQ(g_RaceInfo.wait_pictures[0], "E00_LO.PCX");
+    xvga_reset_for_tests();
+    game_body().resolution = 0;
+    set_game_display();
 }
 
 TEST_F(RaceSetup, OpponentCountIsReadOnceAndAMissingKeyIsWrittenBack)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "game/game_display.hpp"
 #include "game/skelet2d.hpp"
 #include "vezaroz/gfx.hpp"
 
@@ -156,6 +157,8 @@ TEST_F(Skelet2dDeathTest, IllegalSettingsAreFatal)
     EXPECT_EXIT(read_body_settings("System Settings"), ::testing::ExitedWithCode(1),
                 "Function: skelet2d_set_debug\\(\\) - Illegal debug setting 5");
     game_body().resolution = 10;
+    EXPECT_EXIT(set_game_display(), ::testing::ExitedWithCode(1),
+                "\\(set_game_display\\) .* : Invalid resolution GAME supports only 320x200 OR 640x480");
     EXPECT_EXIT(skelet_set_resolutie(), ::testing::ExitedWithCode(1),
                 "Function: skelet_set_resolutie - Illegal resolution 10\\.");
 }

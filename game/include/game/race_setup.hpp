@@ -124,10 +124,6 @@ void load_wait_pictures();
 void load_difficulty();
 void load_ai_settings();
 
-// The resolution class and low-resolution flag the wait pictures are chosen by
-// (set_game_display sets them).
-void set_wait_picture_display(int resolution_class, bool low_resolution, bool textured);
-
 // Game type and race mode checks: assertions for values outside 0-2 and 0-5.
 int check_game_type(int value);
 int check_race_mode(int value);

@@ -26,7 +26,7 @@ void seam_race_overlay_set_state(int state);
 
 // init_game (everything of one race except the race set-up loaders)
 void seam_texture_detail_manager_instance();
-void seam_set_game_display();
+void seam_rceng_set_textured_objects(bool on);
 void seam_init_game_after_setup();
 void seam_load_vehicle_data_list();
 
