@@ -25,7 +25,7 @@ void debugger_output(const char*)
 {
 }
 
-void write_debug_log_v(const char* format, va_list ap)
+__attribute__((format(printf, 1, 0))) void write_debug_log_v(const char* format, va_list ap)
 {
     if (g_log_enabled != 1)
         return;

@@ -29,10 +29,10 @@ SplitPath splitpath(std::string_view path);
 // _snprintf-like bounded formatting: writes at most size-1 characters and always
 // terminates (size > 0). Returns the number of characters written.
 int format_bounded(char* buf, std::size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-int vformat_bounded(char* buf, std::size_t size, const char* fmt, va_list ap);
+int vformat_bounded(char* buf, std::size_t size, const char* fmt, va_list ap) __attribute__((format(printf, 3, 0)));
 
 // A std::string of at most max_chars characters, cut there.
-std::string vformat_string(std::size_t max_chars, const char* fmt, va_list ap);
+std::string vformat_string(std::size_t max_chars, const char* fmt, va_list ap) __attribute__((format(printf, 2, 0)));
 
 // Copies text into a caller's buffer of `size` bytes, cutting it and always terminating.
 void copy_bounded(char* dst, std::size_t size, std::string_view text);
