@@ -4,8 +4,9 @@
 // result back at the orderly end of a race, and the front end reads the result.
 //
 // Every section and key name of that contract lives here, so both sides agree key by key.
-// Names compare without regard to case in both programs; where the front end and the game
-// spell a name differently, both spellings are given (kMenu... / the plain name).
+// Names compare without regard to case in both programs, and where the front end and the
+// game spell a name differently the spellings differ only in case (the comment beside a
+// key gives the front end's), so one constant serves both.
 //
 // Writer: M the front end, G the game, S static content of the shipped file.
 #include <array>
@@ -215,6 +216,22 @@ inline constexpr const char* kDxGuid = "guid";
 
 // [GameSim] (M; not read)
 inline constexpr const char* kQualify = "Qualify";
+
+// What the front end writes for each race mode ([OPTIONS] Traffic, Opponents,
+// Pedestrians, ghostcar and the four [BONUS] switches); an option of the front end can
+// still force Pedestrians to 0.
+struct RaceModeOptions {
+    int traffic, opponents, pedestrians, ghost_car;
+    int repair_bonus, money_bonus, turbo_bonus, invulnerable_bonus;
+};
+inline constexpr std::array<RaceModeOptions, 6> kRaceModeOptions = {{
+    {1, 1, 1, 0, 1, 0, 1, 1}, // QR_TRACK
+    {0, 1, 1, 0, 1, 0, 1, 1}, // QR_DUEL
+    {0, 0, 1, 1, 1, 0, 1, 0}, // QR_TIMETRIAL
+    {0, 1, 1, 0, 1, 0, 1, 1}, // QR_SUDDENDEATH
+    {1, 1, 1, 0, 1, 1, 1, 1}, // QR_NORMAL
+    {1, 0, 1, 0, 1, 1, 1, 1}, // QR_CHASE
+}};
 
 // What the front end reads back after a race (the racer keys per racer on top).
 struct KeyRef {
