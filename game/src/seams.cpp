@@ -18,10 +18,6 @@ void seam_game_input_init(void*)
 {
 }
 
-void seam_init_d3dlib(int, int, int, int)
-{
-}
-
 void seam_create_ai_bonus_set()
 {
 }
@@ -114,7 +110,7 @@ void seam_handle_game()
 {
     // Until the race frame exists: Escape ends the race as a confirmed quit would, and
     // the frame only shows the screen.
-    if ((plat::get_async_key_state(plat::VK_ESCAPE) & 0x8000) != 0)
+    if (get_key_state(plat::VK_ESCAPE) != 0)
         set_game_state(GS_STOP);
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
@@ -133,10 +129,6 @@ void seam_d3d_restore_textures()
 {
 }
 
-void seam_d3d_restore_zbuffer()
-{
-}
-
 void seam_texture_cache_reset()
 {
 }
@@ -150,10 +142,6 @@ void seam_exit_sound()
 }
 
 void seam_d3d_exit_objects()
-{
-}
-
-void seam_exit_d3dlib()
 {
 }
 
@@ -242,20 +230,7 @@ bool seam_force_feedback_on()
     return false;
 }
 
-void seam_d3d_use_alternate_device(int)
-{
-}
-
 std::string seam_alternative_data_drive()
 {
     return std::string(); // no alternative data root: the current drive
-}
-
-void seam_save_bmp(const std::string&)
-{
-}
-
-int seam_get_key_state(int)
-{
-    return 0;
 }

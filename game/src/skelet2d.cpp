@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dx3d/device.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
@@ -273,7 +274,7 @@ int skelet_set_resolutie()
     if (setup.forces_focus)
         g_GameBody.render_focus = 1;
     if (setup.alternate_device)
-        seam_d3d_use_alternate_device(1);
+        d3d_use_alternate_device(1);
     return setup.result;
 }
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <exception>
 
+#include "dx3d/device.hpp"
 #include "game/config_files.hpp"
 #include "game/game_state.hpp"
 #include "game/language.hpp"
@@ -38,11 +39,11 @@ void debug_keys()
 {
     if (g_RaceInfo.tweak_mode == 0)
         return;
-    if (seam_get_key_state(kVkBack) != 0) {
-        seam_save_bmp(FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter));
+    if (get_key_state(kVkBack) != 0) {
+        save_bmp(FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter).c_str());
         ++g_ScreenshotCounter;
     }
-    if (seam_get_key_state(kVkControl) != 0 && seam_get_key_state('D') != 0) {
+    if (get_key_state(kVkControl) != 0 && get_key_state('D') != 0) {
         g_LogToggle = !g_LogToggle;
         set_debug_output(0, g_LogToggle ? 1 : 0);
     }
@@ -82,7 +83,7 @@ void shut_down()
     write_debug_log("Exiting objects\n");
     seam_d3d_exit_objects();
     write_debug_log("Exiting 3d lib\n");
-    seam_exit_d3dlib();
+    exit_d3dlib();
     write_debug_log("Exiting 2d skelet\n");
     skelet2d_exit();
     write_debug_log("Ready\n");
@@ -112,7 +113,7 @@ void init_main(void* instance, int show_command)
     seam_game_input_init(instance);
     const int focus = get_render_focus();
     if (focus == 1 || focus == 2)
-        seam_init_d3dlib(focus, 10, 10, 4096);
+        init_d3dlib(focus, 10, 10, 4096);
     else
         fatal_error("%s(%d) - (init_main) - Illegal renderfocus.\n", __FILE__, __LINE__);
     CObjectManager::CreateInstance();
@@ -170,7 +171,7 @@ int my_handle_win_msg()
                 restore_surface(surface);
         }
         seam_d3d_restore_textures();
-        seam_d3d_restore_zbuffer();
+        d3d_restore_zbuffer();
         seam_texture_cache_reset();
         if (seam_force_feedback_on())
             seam_force_feedback_reacquire();

@@ -11,7 +11,6 @@ struct GameBody;
 void seam_init_script_engine();
 void seam_input_set_force_feedback(bool on);
 void seam_game_input_init(void* instance);
-void seam_init_d3dlib(int focus, int lights, int materials, int angle_units);
 void seam_create_ai_bonus_set();
 void seam_game_timer_init();
 void seam_cop_radio_init();
@@ -43,19 +42,15 @@ void seam_register_game_over_action();
 void seam_handle_game();
 void seam_handle_bonus_timers();
 void seam_cop_radio_handle();
-void seam_save_bmp(const std::string& name);
-int seam_get_key_state(int vk);
 
 // The window pump's restore after an inactive window
 void seam_d3d_restore_textures();
-void seam_d3d_restore_zbuffer();
 void seam_texture_cache_reset();
 void seam_force_feedback_reacquire();
 
 // Shut-down and exit_game
 void seam_exit_sound();
 void seam_d3d_exit_objects();
-void seam_exit_d3dlib();
 void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
@@ -80,6 +75,5 @@ void seam_ai_debug_display_off();
 void seam_compute_unfinished_race_times();
 bool seam_force_feedback_on();
 
-// The 3D library's alternate device, and the drive of the alternative data root
-void seam_d3d_use_alternate_device(int on);
+// The drive of the alternative data root
 std::string seam_alternative_data_drive();
