@@ -133,6 +133,13 @@ TEST_F(RaceResultFile, DamageAtTheLimits)
     check_golden("damage_1000_GAME.INI");
 }
 
+TEST_F(RaceResultFile, GeneratedGameIniHoldsWhatTheFrontEndReadsBack)
+{
+    // The sample product's file, as the front end would read it before any race.
+    write_ini("GAME.INI", testsupport::read_text(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI"));
+    check_menu_read_back();
+}
+
 TEST(DamagePercent, PointsToPercentTruncated)
 {
     struct Case {

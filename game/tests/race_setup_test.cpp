@@ -83,7 +83,7 @@ TEST_F(RaceSetup, QuickRaceLoadsEveryValue)
     EXPECT_FLOAT_EQ(r.difficulty_part, 0.5f);
     EXPECT_EQ(g_AIDifficulty.cops_per_player, 3);
     EXPECT_FLOAT_EQ(g_AIDifficulty.catchup_speed_factor, 1.25f);
-    EXPECT_FLOAT_EQ(g_AIDifficulty.max_chunk_distance, 50);
+    EXPECT_EQ(g_AIDifficulty.max_chunk_distance, 50);
     EXPECT_NEAR(g_AIDifficulty.max_speed120, 33.33333f, 1e-4);
     EXPECT_FLOAT_EQ(g_AIDifficulty.steer_factor, 3.0f);
     EXPECT_EQ(config_files().GetFileName("AI Settings"), "INTEL.INI");
@@ -177,6 +177,34 @@ TEST_F(RaceSetup, DisplayChoosesTexturesAndWaitPictures)
     xvga_reset_for_tests();
     game_body().resolution = 0;
     set_game_display();
+}
+
+TEST_F(RaceSetup, DifficultyBlendsTheEasyAndHardValues)
+{
+    struct Case {
+        const char* difficulty;
+        const char* stage_factor;
+        float part;
+        int cops_per_player;
+        float catchup;
+    };
+    for (const Case c : {Case{"0", "1.0", 0.0f, 2, 1.0f}, Case{"1", "1.0", 0.5f, 3, 1.25f},
+                         Case{"2", "1.0", 1.0f, 4, 1.5f}, Case{"2", "0.25", 0.25f, 2, 1.125f}}) {
+        RaceFiles f;
+        f.game.set("OPTIONS", "difficulty", c.difficulty);
+        f.stage.set("Difficulty", "0", c.stage_factor);
+        load(f);
+        EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, c.part) << c.difficulty;
+        EXPECT_EQ(g_AIDifficulty.cops_per_player, c.cops_per_player) << c.difficulty;
+        EXPECT_FLOAT_EQ(g_AIDifficulty.catchup_speed_factor, c.catchup) << c.difficulty;
+        // Keys missing from INTEL.INI take the easy and hard defaults of the loader.
+        EXPECT_EQ(g_AIDifficulty.min_chunk_distance, static_cast<int>(-10.0f + c.part * 10.0f));
+    }
+    // Below 0 is out of range as well.
+    RaceFiles f;
+    f.stage.set("Difficulty", "0", "-1.0");
+    install(f);
+    EXPECT_THROW(load_etappe_info(), CQuorException);
 }
 
 TEST_F(RaceSetup, OpponentCountIsReadOnceAndAMissingKeyIsWrittenBack)
