@@ -215,41 +215,28 @@ void read_body_settings(const char* description)
 
 bool resolution_setup(int resolution, ResolutionSetup& out)
 {
+    // driver choice, screen mode, forces focus 1 and checks the device, alternate device,
+    // result
+    struct Row {
+        int driver, mode;
+        bool accelerated, alternate;
+        int result;
+    };
+    static constexpr Row kRows[10] = {
+        {0, 0, false, false, 0}, {0, 3, false, false, 0}, {0, 9, false, false, 1}, {1, 9, true, false, 1},
+        {1, 10, true, false, 1}, {0, 6, false, true, 1},  {1, 6, true, false, 1},  {1, 11, true, false, 1},
+        {1, 12, true, false, 1}, {1, 13, true, false, 1},
+    };
     out = ResolutionSetup();
-    switch (resolution) {
-    case 0:
-        out.driver_choice = 0, out.screen_mode = 0, out.result = 0;
-        break;
-    case 1:
-        out.driver_choice = 0, out.screen_mode = 3, out.result = 0;
-        break;
-    case 2:
-        out.driver_choice = 0, out.screen_mode = 9;
-        break;
-    case 3:
-        out.driver_choice = 1, out.screen_mode = 9, out.forces_focus = out.device_check = true;
-        break;
-    case 4:
-        out.driver_choice = 1, out.screen_mode = 10, out.forces_focus = out.device_check = true;
-        break;
-    case 5:
-        out.driver_choice = 0, out.screen_mode = 6, out.alternate_device = true;
-        break;
-    case 6:
-        out.driver_choice = 1, out.screen_mode = 6, out.forces_focus = out.device_check = true;
-        break;
-    case 7:
-        out.driver_choice = 1, out.screen_mode = 11, out.forces_focus = out.device_check = true;
-        break;
-    case 8:
-        out.driver_choice = 1, out.screen_mode = 12, out.forces_focus = out.device_check = true;
-        break;
-    case 9:
-        out.driver_choice = 1, out.screen_mode = 13, out.forces_focus = out.device_check = true;
-        break;
-    default:
+    if (resolution < 0 || resolution > 9)
         return false;
-    }
+    const Row& row = kRows[resolution];
+    out.driver_choice = row.driver;
+    out.screen_mode = row.mode;
+    out.forces_focus = row.accelerated;
+    out.device_check = row.accelerated;
+    out.alternate_device = row.alternate;
+    out.result = row.result;
     // The user-defined driver: the device chosen in the settings (index -1 or above 0).
     if (out.device_check && (g_GameBody.device_index == -1 || g_GameBody.device_index > 0))
         out.driver_choice = 4;
