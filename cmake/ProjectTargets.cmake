@@ -58,10 +58,11 @@ function(ruzi_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
   set(workdir "${CMAKE_BINARY_DIR}/testrun/${name}")
   file(MAKE_DIRECTORY "${workdir}")
+  # The test main sets RUZI_PRODUCT_DIR, RUZI_SOURCE_DIR and RUZI_HEADLESS (see
+  # platform/testsupport), so the tests see them however they are started.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${workdir}"
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RUZI_PRODUCT_DIR=${RUZI_PRODUCT_DIR};RUZI_SOURCE_DIR=${CMAKE_SOURCE_DIR};RUZI_HEADLESS=1")
+    DISCOVERY_TIMEOUT 60)
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
   endif()
