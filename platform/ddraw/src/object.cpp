@@ -11,29 +11,34 @@ namespace plat {
 
 // One SDL software renderer and one streaming texture per window. The software renderer
 // keeps SDL away from OpenGL, whose context belongs to the 3D device.
+// SDL frees a window's renderer with the window, so the renderer is only destroyed here
+// while its window still stands.
 struct DirectDraw::Presenter {
+    Window* owner = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int tex_w = 0, tex_h = 0;
 
-    ~Presenter()
-    {
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-    }
+    ~Presenter() { release(); }
 
-    bool ready(SDL_Window* w, int width, int height)
+    void release()
     {
-        if (w != window) {
+        if (renderer && sdl_window(owner) == window) {
             if (texture)
                 SDL_DestroyTexture(texture);
-            if (renderer)
-                SDL_DestroyRenderer(renderer);
-            texture = nullptr;
-            renderer = nullptr;
+            SDL_DestroyRenderer(renderer);
+        }
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+    }
+
+    bool ready(Window* o, SDL_Window* w, int width, int height)
+    {
+        if (o != owner || w != window) {
+            release();
+            owner = o;
             window = w;
         }
         if (!renderer) {
@@ -249,7 +254,7 @@ void DirectDraw::present(DDSurface& primary)
         return;
     if (!m_presenter)
         m_presenter = std::make_unique<Presenter>();
-    if (!m_presenter->ready(sw, primary.width(), primary.height()))
+    if (!m_presenter->ready(m_window, sw, primary.width(), primary.height()))
         return;
     SDL_UpdateTexture(m_presenter->texture, nullptr, m_last_frame.data(), primary.width() * 4);
     SDL_SetRenderDrawColor(m_presenter->renderer, 0, 0, 0, 255);
@@ -260,7 +265,7 @@ void DirectDraw::present(DDSurface& primary)
 
 bool DirectDraw::read_window_pixels(std::vector<std::uint32_t>& argb, int& width, int& height)
 {
-    if (!m_presenter || !m_presenter->renderer || !m_presenter->texture)
+    if (!m_presenter || !m_presenter->renderer || !m_presenter->texture || sdl_window(m_window) != m_presenter->window)
         return false;
     // Draw the last frame again and read what the renderer holds.
     SDL_RenderClear(m_presenter->renderer);

@@ -215,8 +215,15 @@ bool destroy_window(Window* w)
         return false;
     send_message(w, WM_DESTROY, 0, 0);
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), w));
-    if (w->sdl)
+    if (w->sdl) {
         SDL_DestroyWindow(w->sdl);
+        // The video subsystem goes with the last window (and starts again with the next).
+        const bool any = std::any_of(g_windows.begin(), g_windows.end(), [](const Window* o) { return o->sdl; });
+        if (!any && g_sdl_video) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            g_sdl_video = false;
+        }
+    }
     // Messages still queued for it go with it (a WM_QUIT has no window and stays).
     g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(), [w](const Msg& m) { return m.hwnd == w; }),
                   g_queue.end());
