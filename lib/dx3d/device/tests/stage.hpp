@@ -1,0 +1,72 @@
+#pragma once
+// The 2D layer at 640 x 480 x 16 (null window), the 3D library on its back screen, the
+// generated D3DTEST container, and tables for meshes, textures and objects.
+#include <plat/d3d_gl.hpp>
+#include <plat/d3d_recording.hpp>
+#include <plat/window.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "respack/respack.hpp"
+#include "testsupport/testsupport.hpp"
+#include "vezaroz/fileio.hpp"
+#include "vezaroz/gfx.hpp"
+
+namespace dx3d_test {
+
+struct Stage {
+    testsupport::ScratchDir dir;
+    std::shared_ptr<plat::D3DRecorder> rec = std::make_shared<plat::D3DRecorder>();
+
+    explicit Stage(bool gl = false)
+    {
+        quor_detail::reset_debug_log_for_tests();
+        LogDebug("test start");
+        set_debug_output(0, 1);
+        plat::set_window_backend(plat::WindowBackend::Null);
+        xvga_reset_for_tests();
+        plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
+        plat::dd_set_display_modes({{640, 480, 16}});
+        plat::dd_set_16bit_format(plat::dd_format_565());
+        set_xvga_var(0, 9, 0);
+        set_windowed_mode(1);
+        EXPECT_EQ(init_xvga_lib(nullptr, plat::SW_SHOWNORMAL, "Quorvani Entertainment", "test"), 1);
+        set_color_key_rgb(0x7F00FF);
+        d3d_set_screen(d3d_screen_info{});
+        plat::set_direct3d_factory(gl ? plat::gl_direct3d_factory(rec) : plat::recording_direct3d_factory(rec));
+        init_d3dlib(1, 10, 10, 4096);
+        const auto res = testsupport::product_dir() / "Game" / "Res" / "D3DTEST.IMG";
+        EXPECT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
+        d3d_init_meshes(20);
+        d3d_init_textures(20);
+        d3d_init_objects(20);
+        d3d_set_texture_source(1);
+        d3d_set_object_mode(1);
+    }
+    ~Stage()
+    {
+        d3d_exit_objects();
+        exit_d3dlib();
+        xvga_exit_fileio();
+        exit_xvga_lib();
+        xvga_reset_for_tests();
+        plat::set_direct3d_factory(nullptr);
+        d3d_set_screen(d3d_screen_info{});
+        set_debug_output(0, 0);
+    }
+    // A container of our own items in the scratch folder, registered after D3DTEST.
+    static void add_container(const std::string& base, const std::vector<respack::Item>& items)
+    {
+        respack::write_container(base, respack::pack(items));
+        EXPECT_TRUE(xvga_init_fileio(nullptr, (base + ".IMG").c_str()));
+    }
+    std::string log() const { return testsupport::read_text("debug.txt"); }
+};
+
+} // namespace dx3d_test

@@ -1,0 +1,216 @@
+// Textures from the generated container: the mip strip, the dimension rules, TGA
+// orientation, tiles, reload and restore.
+#include <gtest/gtest.h>
+
+#include "dx3d/material.hpp"
+#include "dx3d/picture_files.hpp"
+#include "stage.hpp"
+
+using dx3d_test::Stage;
+using namespace plat;
+
+namespace {
+
+std::uint32_t texel(const c_texture& t, int level, int x, int y)
+{
+    const PixelView pv = d3d_device.device()->texture_level(t.memory_texture, level);
+    return pixel16_to_argb(pv.at(x, y), pv.format) & 0xFFFFFFu;
+}
+
+// The strongest channel of an RGB value: 'r', 'g', 'b' or '?' for none above the others.
+char channel(std::uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    if (r > 150 && g < 40 && b < 40)
+        return 'r';
+    if (g > 150 && r < 40 && b < 40)
+        return 'g';
+    if (b > 150 && r < 40 && g < 40)
+        return 'b';
+    if (r > 150 && g > 150 && b < 40)
+        return 'y';
+    return '?';
+}
+
+TEST(Dx3dMipLayout, LevelsAndRectanglesOfTheStrip)
+{
+    EXPECT_EQ(d3d_mip_levels(384, 256, 64, 64), 0);
+    EXPECT_EQ(d3d_mip_levels(384, 256, 64, 16), 2);
+    EXPECT_EQ(d3d_mip_levels(256, 256, 256, 16), 0); // no strip, no levels
+    const DDRect r64 = d3d_mip_rect(256, 64), r16 = d3d_mip_rect(256, 16), full = d3d_mip_rect(256, 256);
+    EXPECT_EQ((std::array<int, 4>{r64.left, r64.top, r64.right, r64.bottom}), (std::array<int, 4>{256, 128, 320, 192}));
+    EXPECT_EQ((std::array<int, 4>{r16.left, r16.top, r16.right, r16.bottom}), (std::array<int, 4>{256, 224, 272, 240}));
+    EXPECT_EQ((std::array<int, 4>{full.left, full.top, full.right, full.bottom}), (std::array<int, 4>{0, 0, 256, 256}));
+}
+
+TEST(Dx3dTextures, MipStripGivesTheLevelOfTheLoadDimensionAndItsChain)
+{
+    Stage s;
+    d3d_device.minimum_texture_size = 16;
+    d3d_device.mipmapping = 1;
+    const int n = d3d_add_texture("mip96", 32);
+    c_texture& t = *d3d_get_texture(n);
+    EXPECT_EQ(t.width, 32);
+    EXPECT_EQ(t.levels, 1);
+    ASSERT_EQ(t.memory_surface.size(), 2u);
+    EXPECT_EQ(channel(texel(t, 0, 16, 16)), 'r'); // the 32 x 32 level of the strip
+    EXPECT_EQ(channel(texel(t, 1, 8, 8)), 'b');   // and the 16 x 16 one below it
+    EXPECT_NE(t.handle, 0u);
+    EXPECT_EQ(t.in_video_memory, 1); // the recording device is a hardware device
+    EXPECT_NE(s.log().find("Location of texture 64,0,96,32\n"), std::string::npos);
+
+    d3d_device.mipmapping = 0;
+    const int whole = d3d_add_texture("mip96", -1);
+    const c_texture& w = *d3d_get_texture(whole);
+    EXPECT_EQ(w.width, 64);
+    EXPECT_EQ(w.memory_surface.size(), 1u);
+    EXPECT_EQ(channel(texel(w, 0, 5, 5)), 'g');
+    EXPECT_NE(s.log().find("Illegal dimension specified, corrected to 64\n"), std::string::npos);
+}
+
+TEST(Dx3dTexturesDeathTest, DimensionRulesAndUnreadablePictures)
+{
+    EXPECT_EXIT(
+        {
+            Stage s;
+            d3d_add_texture("tex64", 32);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Could not load texture tex64 at given dimension \\(32\\)");
+    EXPECT_EXIT(
+        {
+            Stage s;
+            d3d_device.minimum_texture_size = 64;
+            d3d_add_texture("mip96", 32);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Requested texture dimension \\(32\\*32\\)is smaller then minimum");
+    EXPECT_EXIT(
+        {
+            Stage s;
+            d3d_add_texture("missing", -1);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Cannot open file missing.tga");
+    EXPECT_EXIT(
+        {
+            Stage s;
+            auto bytes = dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64), false, false);
+            bytes[16] = 16; // a 16-bit picture: the reader gives no surface
+            Stage::add_container("own", {{"depth16.tga", bytes}});
+            d3d_add_texture("depth16", -1);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Could not read the picture depth16.tga of texture depth16");
+    EXPECT_EXIT(
+        {
+            Stage s;
+            auto bytes = dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64), false, false);
+            bytes.resize(bytes.size() - 10);
+            Stage::add_container("own", {{"short.tga", bytes}});
+            d3d_add_texture("short", -1);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Error reading TGA file short.tga");
+    EXPECT_EXIT(
+        {
+            Stage s;
+            d3d_reload_texture(20);
+        },
+        ::testing::ExitedWithCode(1), "Fout: .*Illegal texturenumber \\(20\\) to reload");
+    EXPECT_EXIT(d3d_set_texture_partition(1.0f), ::testing::ExitedWithCode(1), "illegal texture partion 1.0");
+    EXPECT_EXIT(d3d_set_texture_partition(300.0f), ::testing::ExitedWithCode(1), "illegal texture partion 300.0");
+}
+
+TEST(Dx3dTextures, TgaRowsGoBothWays)
+{
+    Stage s;
+    int w = 0, h = 0;
+    // Written bottom row first: the top row is white, the bottom row blue.
+    auto bottom_up = load_tga("tex64.tga", &w, &h, DDSCAPS_SYSTEMMEMORY, dd_format_565());
+    ASSERT_NE(bottom_up, nullptr);
+    EXPECT_EQ(w, 64);
+    auto px = [](DDSurface& surf, int x, int y) {
+        const std::uint8_t* row = surf.pixels() + y * surf.pitch();
+        return static_cast<std::uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+    };
+    EXPECT_EQ(px(*bottom_up, 10, 0), 0xFFFF);
+    EXPECT_EQ(px(*bottom_up, 10, 63), 0x001F);
+    // Written top row first, after an image ID of 5 bytes: key colour left, green right.
+    auto top_down = load_tga("keyed.tga", &w, &h, DDSCAPS_SYSTEMMEMORY, dd_format_565());
+    ASSERT_NE(top_down, nullptr);
+    EXPECT_EQ(px(*top_down, 5, 0), 0x0000); // the colour key colour becomes the key value
+    EXPECT_EQ(channel(pixel16_to_argb(px(*top_down, 40, 0), pixel_format_565()) & 0xFFFFFF), 'g');
+    // 32-bit pictures keep their alpha in a format that has it.
+    DDPixelFormat argb1555 = dd_format_555();
+    argb1555.flags |= DDPF_ALPHAPIXELS;
+    argb1555.a_mask = 0x8000;
+    auto with_alpha = load_tga("mip96.tga", &w, &h, DDSCAPS_SYSTEMMEMORY, argb1555);
+    ASSERT_NE(with_alpha, nullptr);
+    EXPECT_EQ(w, 96);
+    EXPECT_EQ(px(*with_alpha, 70, 70 - 60) & 0x8000, 0x8000); // alpha 0x80 keeps the top bit
+    EXPECT_EQ(px(*with_alpha, 95, 63) & 0x8000, 0x0000);      // alpha 0 outside the levels
+}
+
+TEST(Dx3dTextures, TilesFillTheAccumulatorAndMeshesAreMappedIntoTheirCell)
+{
+    Stage s;
+    d3d_set_texture_partition(2.0f);
+    d3d_init_textures(20);
+    EXPECT_EQ(d3d_add_accumulator_texture("tex64"), 0);
+    const int t1 = d3d_add_texture_tiled("keyed");
+    const int t2 = d3d_add_texture_tiled("tex64");
+    const c_texture& tile2 = *d3d_get_texture(t2);
+    EXPECT_EQ(tile2.tile, 1);
+    EXPECT_FLOAT_EQ(tile2.left, 0.5f);
+    EXPECT_FLOAT_EQ(tile2.top, 0.0f);
+    EXPECT_FLOAT_EQ(tile2.right, 1.0f);
+    EXPECT_FLOAT_EQ(tile2.bottom, 0.5f);
+    EXPECT_EQ(d3d_texture_handle(t1), 0u);
+    // The first tile went into the top-left cell of the accumulator: keyed's green half.
+    EXPECT_EQ(channel(texel(*d3d_get_texture(0), 0, 28, 10)), 'g');
+    // A mesh drawn with a tile is mapped into its cell once.
+    const int quad = d3d_load_mesh(2, "quad.d3d");
+    ASSERT_EQ(d3d_device.begin_scene(), D3D_OK);
+    d3d_set_mesh_texture(quad, t2);
+    d3d_set_mesh_texture(quad, t2);
+    ASSERT_EQ(d3d_device.end_scene(), D3D_OK);
+    const c_mesh& m = d3d_get_mesh(quad);
+    EXPECT_EQ(m.mapped_texture, t2);
+    EXPECT_FLOAT_EQ(m.lvertices[1].tu, 1.0f); // u 1 -> right edge of the cell
+    EXPECT_FLOAT_EQ(m.lvertices[0].tu, 0.5f); // u 0 -> left edge
+    EXPECT_FLOAT_EQ(m.lvertices[2].tv, 0.5f); // v 1 -> bottom edge
+    EXPECT_EQ(s.rec->count("DrawIndexedPrimitive 4 2 4 6"), 2u);
+
+    d3d_add_texture_tiled("tex64"); // the third cell of four
+    EXPECT_EXIT(d3d_add_texture_tiled("tex64"), ::testing::ExitedWithCode(1),
+                "Fout: .*out of main texture space for software texture <tex64>");
+}
+
+TEST(Dx3dTextures, LostVideoTexturesAreRestoredAndReloaded)
+{
+    Stage s;
+    const int n = d3d_add_texture("tex64", -1);
+    s.rec->clear();
+    d3d_restore_textures();
+    EXPECT_EQ(s.rec->count("RestoreTexture"), 0u);
+    s.rec->lose_surfaces();
+    d3d_restore_textures();
+    const c_texture& t = *d3d_get_texture(n);
+    EXPECT_EQ(s.rec->calls, (std::vector<std::string>{"RestoreTexture " + std::to_string(t.video_texture),
+                                                      "LoadTexture " + std::to_string(t.video_texture) + " " +
+                                                          std::to_string(t.memory_texture)}));
+}
+
+TEST(Dx3dTextures, WithoutHardwareTheMemoryTextureIsDrawn)
+{
+    Stage s;
+    exit_d3dlib();
+    s.rec->offer_hal = false;
+    init_d3dlib(1, 10, 10, 4096);
+    d3d_init_textures(20);
+    const int n = d3d_add_texture("tex64", -1);
+    const c_texture& t = *d3d_get_texture(n);
+    EXPECT_EQ(t.video_texture, t.memory_texture);
+    EXPECT_EQ(t.in_video_memory, 0);
+    EXPECT_NE(s.log().find("************** NO HAL **************\n"), std::string::npos);
+    // Mode 4 on hardware has no video texture and no handle; without hardware it has both.
+    EXPECT_NE(d3d_texture_handle(d3d_add_texture_mode4("tex64", -1)), 0u);
+}
+
+} // namespace
