@@ -4,28 +4,17 @@
 #include <new>
 #include <string_view>
 
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
 #include "dx3d_core/named_arrays.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
 
-int missing_load_mesh(int, const char* name)
-{
-    fatal_error(" %s(%d) : no 3D layer to load mesh <%s>\n", __FILE__, __LINE__, name);
-}
-int missing_add_texture(const char* name, int)
-{
-    fatal_error(" %s(%d) : no 3D layer to load texture <%s>\n", __FILE__, __LINE__, name);
-}
-int missing_add_texture_tiled(const char* name)
-{
-    fatal_error(" %s(%d) : no 3D layer to load texture <%s>\n", __FILE__, __LINE__, name);
-}
-
 AnimsysLoaders default_loaders()
 {
-    return {&missing_load_mesh, &missing_add_texture, &missing_add_texture_tiled};
+    return {&d3d_load_mesh, &d3d_add_texture, &d3d_add_texture_tiled};
 }
 
 AnimsysLoaders g_loaders = default_loaders();
