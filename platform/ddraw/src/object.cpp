@@ -116,14 +116,10 @@ DDResult DirectDraw::set_display_mode(int width, int height, int bpp)
         return r;
     if (!(m_coop & DDSCL_EXCLUSIVE))
         return DDERR_NOEXCLUSIVEMODE;
-    bool found = false;
-    DDResult res = enum_display_modes([&](const DDSurfaceDesc& d) {
-        if (d.width == width && d.height == height && static_cast<int>(d.format.bit_count) == bpp)
-            found = true;
-        return true;
+    const auto& modes = dd_display_modes();
+    const bool found = std::any_of(modes.begin(), modes.end(), [&](const DDDisplayMode& m) {
+        return m.width == width && m.height == height && m.bpp == bpp;
     });
-    if (res != DD_OK)
-        return res;
     if (!found)
         return DDERR_INVALIDMODE;
     m_mode_w = width;
