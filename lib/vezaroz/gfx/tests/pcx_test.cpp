@@ -331,3 +331,35 @@ TEST_F(GfxTest, PaletteIsIgnoredInDeeperModes)
 }
 
 } // namespace
+
+namespace {
+
+using GeneratedPictures = gfxtest::GfxTest;
+
+// The generator's pictures load through the resource files, with the palette rules.
+TEST_F(GeneratedPictures, LoadWithThePaletteRules)
+{
+    const std::filesystem::path res = testsupport::product_dir() / "Game" / "Res";
+    ASSERT_TRUE(xvga_init_fileio((res / "PICTURES.IND").c_str(), (res / "PICTURES.IMG").c_str()));
+    start(9, false);
+    set_color_mode(1);
+    int w = 0, h = 0;
+    for (const char* name : {"e00_pal.pcx", "e02_pl16.pcx"}) {
+        auto s = load_pcx(name, &w, &h);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(xvga_palette_table()[254].red, 0) << "254 is black after reading";
+        EXPECT_EQ(xvga_palette_table()[16].red, 1) << "other blacks are nudged";
+        // Swatch 254 (row 15, column 14) is transparent; swatch 16 is not.
+        EXPECT_EQ(px16(*s, 14 * 4, 15 * 4), 0);
+        EXPECT_EQ(px16(*s, 0, 4), 0x0800);
+    }
+    auto card = load_pcx("testcard.pcx", &w, &h);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(w, 101);
+    EXPECT_EQ(h, 61);
+    EXPECT_EQ(px16(*card, 100, 30), 0) << "the frame is transparent";
+    xvga_exit_fileio();
+}
+
+} // namespace
