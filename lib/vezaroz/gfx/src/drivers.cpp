@@ -201,11 +201,11 @@ int log_system_info()
 {
     write_debug_log("Getting system information\n");
     std::string text;
-    if (plat::get_computer_name(text, 40)) {
+    if (plat::get_computer_name(text, 39)) {
         plat::copy_bounded(g_info.computer_name, sizeof g_info.computer_name, text);
         write_debug_log("Computername = %s\n", g_info.computer_name);
     }
-    if (plat::get_user_name(text, 40)) {
+    if (plat::get_user_name(text, 39)) {
         plat::copy_bounded(g_info.user_name, sizeof g_info.user_name, text);
         write_debug_log("Username = %s\n", g_info.user_name);
     }
