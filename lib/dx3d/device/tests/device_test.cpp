@@ -284,6 +284,19 @@ TEST(Dx3dDevice, ApplyStateWithFogMakesTheFogColourTheBackground)
     EXPECT_EQ(rig.rec->calls.front(), "SetTransform 3");
 }
 
+TEST(Dx3dDevice, LostZBufferIsRestored)
+{
+    Rig rig;
+    rig.start();
+    rig.rec->clear();
+    d3d_restore_zbuffer();
+    EXPECT_EQ(rig.rec->count("RestoreZBuffer"), 0u);
+    rig.rec->lose_surfaces();
+    d3d_restore_zbuffer();
+    d3d_restore_zbuffer();
+    EXPECT_EQ(rig.rec->count("RestoreZBuffer"), 1u);
+}
+
 TEST(Dx3dMaterials, TablesAfterStartUp)
 {
     Rig rig;

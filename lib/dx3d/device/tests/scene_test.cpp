@@ -116,3 +116,34 @@ TEST(Dx3dScene, ColourKeyedTexelsAreNotDrawn)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Dx3dScene, ModulateTakesTheVertexColourAndTextureCoordinatesWrap)
+{
+    Stage s(true);
+    set_camera();
+    // The quad of the test above with half-grey vertices and u, v running 0..2: the
+    // texture appears twice across and twice down.
+    const D3DCOLOR half = 0xFF808080u;
+    const D3DLVERTEX v[4] = {{-1, 1, 4, 0, half, 0, 0, 0},
+                             {1, 1, 4, 0, half, 0, 2, 0},
+                             {1, -1, 4, 0, half, 0, 2, 2},
+                             {-1, -1, 4, 0, half, 0, 0, 2}};
+    const std::uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    const int quad = d3d_create_mesh(v, 4, idx, 6);
+    const int tex = d3d_add_texture("tex64", -1);
+    d3d_device.set_world_transform(d3d_identity_matrix);
+    d3d_device.set_texture_blend(D3DTBLEND_MODULATE);
+    d3d_clear_viewport(D3DCLEAR_TARGET);
+    ASSERT_EQ(d3d_device.begin_scene(), D3D_OK);
+    d3d_set_mesh_texture(quad, tex);
+    ASSERT_EQ(d3d_device.end_scene(), D3D_OK);
+    // Face rows 160..319: the texture's first row (white) at 160 and again at 240.
+    EXPECT_TRUE(near_colour(screen_pixel(300, 200), 0x643219u)) << std::hex << screen_pixel(300, 200);
+    EXPECT_TRUE(near_colour(screen_pixel(300, 160), 0x808080u)) << std::hex << screen_pixel(300, 160);
+    EXPECT_TRUE(near_colour(screen_pixel(300, 240), 0x808080u)) << std::hex << screen_pixel(300, 240);
+    EXPECT_TRUE(near_colour(screen_pixel(300, 239), 0x000080u)) << std::hex << screen_pixel(300, 239);
+}
+
+} // namespace
