@@ -1,7 +1,6 @@
 #include "dx3d/d3d_error.hpp"
 
-#include <cstdio>
-#include <string>
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -66,13 +65,10 @@ constexpr ErrorName kNames[] = {
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == 52);
 
+// The 2D layer's text for every code outside the 3D layer's table.
 const char* default_dd_namer(plat::HRESULT code)
 {
-    static std::string text;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "Unknown error (0x%08X)", static_cast<unsigned>(code));
-    text = buf;
-    return text.c_str();
+    return dd_error_string(static_cast<plat::DDResult>(code));
 }
 
 DDErrorNamer g_dd_namer = &default_dd_namer;

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "dx3d/d3d_error.hpp"
 #include "dx3d/device.hpp"
 #include "vezaroz/gfx.hpp"
 
@@ -16,11 +15,6 @@ void set_xvga_palette()
 {
     if (const plat::DDPaletteEntry* table = xvga_palette_table())
         set_palette_entries(table, 0, 256);
-}
-
-const char* xvga_error_name(plat::HRESULT code)
-{
-    return dd_error_string(static_cast<plat::DDResult>(code));
 }
 
 } // namespace
@@ -50,5 +44,4 @@ void d3d_use_xvga_screen()
         s.surfaces[f] = g_targets[f].get();
     }
     d3d_set_screen(s);
-    d3d_set_dd_error_namer(&xvga_error_name);
 }

@@ -5,6 +5,7 @@
 #include "dx3d/material.hpp"
 #include "dx3d/texture_format.hpp"
 #include "rig.hpp"
+#include "vezaroz/gfx.hpp"
 
 using dx3d_test::Rig;
 using namespace plat;
@@ -343,10 +344,11 @@ TEST(Dx3dErrors, NamesOfTheTableAndOfTheSurfaceLayer)
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(700)), "Bad major version");
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(774)), "D3DERR_VIEWPORTHASNODEVICE");
     EXPECT_STREQ(D3DErrorToString(make_d3d_result(762)), "Scene begin failed");
-    d3d_set_dd_error_namer([](HRESULT) { return "D3DERR_SURFACELOST"; });
-    EXPECT_STREQ(D3DErrorToString(D3DERR_SURFACELOST), "D3DERR_SURFACELOST");
-    EXPECT_STREQ(D3DErrorToString(make_d3d_result(708)), "D3DERR_SURFACELOST"); // not in the table
+    d3d_set_dd_error_namer([](HRESULT) { return "a surface-layer name"; });
+    EXPECT_STREQ(D3DErrorToString(D3DERR_SURFACELOST), "a surface-layer name");
+    EXPECT_STREQ(D3DErrorToString(make_d3d_result(708)), "a surface-layer name"); // not in the table
     d3d_set_dd_error_namer(nullptr);
+    EXPECT_STREQ(D3DErrorToString(DDERR_SURFACELOST), dd_error_string(plat::DDERR_SURFACELOST));
 }
 
 TEST(Dx3dTextureFormats, SelectionRules)

@@ -3,7 +3,7 @@
 #include <plat/d3d.hpp>
 
 // The Direct3D name of the code; codes outside the 3D layer's table are named by the
-// 2D layer's error text (the namer installed with d3d_set_dd_error_namer).
+// 2D layer's error text (dd_error_string), or by a namer a test installs (null: back to it).
 const char* D3DErrorToString(plat::HRESULT code);
 
 using DDErrorNamer = const char* (*)(plat::HRESULT code);
