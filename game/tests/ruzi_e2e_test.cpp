@@ -55,7 +55,8 @@ protected:
 
     // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
     // request to close) once debug.txt holds it; without, waits for the program to end.
-    RunResult run(const std::string& marker = {})
+    // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
+    RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
         const fs::path err = m_scratch.path() / "stderr.txt";
         const pid_t pid = fork();
@@ -65,10 +66,15 @@ protected:
             const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 2);
             setenv("RUZI_HEADLESS", "1", 1);
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
+            if (display.empty()) {
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+                unsetenv("DISPLAY");
+            } else {
+                setenv("SDL_VIDEODRIVER", "x11", 1);
+                setenv("DISPLAY", display.c_str(), 1);
+            }
             execl("./ruzi", "ruzi", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -160,6 +166,56 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
     // Started, not finished: the result of a race that never ended.
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "0");
+}
+
+// A virtual X server for one test: Xvfb picks a free display and reports it.
+class XServer {
+public:
+    XServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0)
+            m_display = ":" + std::string(buf, buf + n - (buf[n - 1] == '\n' ? 1 : 0));
+    }
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// On an X server the window's framebuffer and the 3D device's own offscreen context live
+// side by side in one thread.
+TEST_F(Ruzi, RunsOnAnXServerWithThe3DDevice)
+{
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    const RunResult r = run("Entering main loop", x.display());
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_TRUE(in_order(debug_log(), {"Initing game\n", "Entering main loop\n", "Exiting 3d lib\n", "Ready\n"}));
 }
 
 TEST_F(Ruzi, AnAssertionDuringStartUpEndsWithTheFatalPath)

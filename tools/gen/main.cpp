@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     }
     try {
         gen::Context ctx(argv[1]);
-        for (const char* dir : {gen::kGameDir, "Game/Ini", "Game/Res", gen::kMenuDir})
+        for (const char* dir : {gen::kGameDir, "Game/Ini", gen::kMenuDir})
             std::filesystem::create_directories(ctx.path(dir));
         for (const auto& [name, fn] : gen::steps())
             fn(ctx);

@@ -42,6 +42,10 @@ struct DirectDraw::Presenter {
             window = w;
         }
         if (!renderer) {
+            // The window's framebuffer must stay a plain software one: an accelerated
+            // one would make a GLX context current on this thread, and the 3D device's
+            // own EGL context could then no longer be made current.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer)
                 return false;

@@ -1,6 +1,6 @@
 // The 3D layer's sample content: .d3d meshes (both versions) and TGA pictures (24-bit
 // bottom-up, 32-bit top-down with alpha), packed into the test container
-// Game/Res/D3DTEST.IMG/.IND/.CHK.
+// Game/D3DTEST.IMG/.IND/.CHK.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -131,7 +131,7 @@ RUZI_GEN_STEP(d3d_test_content)
         {"keyed.tga", dx3d_files::encode_tga(64, 64, keyed, false, true, 5)},
     };
     const respack::Container c = respack::pack(items);
-    ctx.write_bytes("Game/Res/D3DTEST.IMG", c.img);
-    ctx.write_bytes("Game/Res/D3DTEST.IND", c.ind);
-    ctx.write_bytes("Game/Res/D3DTEST.CHK", c.chk);
+    ctx.write_bytes("Game/D3DTEST.IMG", c.img);
+    ctx.write_bytes("Game/D3DTEST.IND", c.ind);
+    ctx.write_bytes("Game/D3DTEST.CHK", c.chk);
 }

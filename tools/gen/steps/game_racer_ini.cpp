@@ -14,8 +14,12 @@ RUZI_GEN_STEP(game_racer_ini)
                        "[MOUSE]",
                        "TYPE=1",
                        "",
+                       // The resource containers in the game's folder, opened at start-up.
                        "[IMG]",
-                       "COUNT=0",
+                       "COUNT=3",
+                       "0=SAMPLE",
+                       "1=PICTURES",
+                       "2=D3DTEST",
                        "",
                        "[HELPDESK]",
                        "DEBUGON=0",

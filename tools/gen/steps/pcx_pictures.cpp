@@ -1,4 +1,4 @@
-// PCX pictures in their own resource container, Game/Res/PICTURES.IMG/.IND/.CHK: the
+// PCX pictures in their own resource container, Game/PICTURES.IMG/.IND/.CHK: the
 // stage palettes the game names ("e00_pal.pcx" for its 8-bit modes, "e02_pl16.pcx" for
 // its 16-bit modes) and a test card of an odd width with padded lines. Their palettes
 // hold several black entries and a non-black entry 254, as a painter's palette would, so
@@ -101,7 +101,7 @@ RUZI_GEN_STEP(pcx_pictures)
         {"e02_pl16.pcx", swatches(2)},
         {"testcard.pcx", test_card()},
     });
-    ctx.write_bytes("Game/Res/PICTURES.IMG", c.img);
-    ctx.write_bytes("Game/Res/PICTURES.IND", c.ind);
-    ctx.write_bytes("Game/Res/PICTURES.CHK", c.chk);
+    ctx.write_bytes("Game/PICTURES.IMG", c.img);
+    ctx.write_bytes("Game/PICTURES.IND", c.ind);
+    ctx.write_bytes("Game/PICTURES.CHK", c.chk);
 }

@@ -1,4 +1,4 @@
-// A small sample resource image container in Game/Res/, packed like every container of
+// A small sample resource image container in Game/, packed like every container of
 // the product: SAMPLE.IMG, SAMPLE.IND and SAMPLE.CHK.
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ RUZI_GEN_STEP(res_sample)
         {"pattern.bin", pattern},
     };
     const respack::Container c = respack::pack(items);
-    ctx.write_bytes("Game/Res/SAMPLE.IMG", c.img);
-    ctx.write_bytes("Game/Res/SAMPLE.IND", c.ind);
-    ctx.write_bytes("Game/Res/SAMPLE.CHK", c.chk);
+    ctx.write_bytes("Game/SAMPLE.IMG", c.img);
+    ctx.write_bytes("Game/SAMPLE.IND", c.ind);
+    ctx.write_bytes("Game/SAMPLE.CHK", c.chk);
 }

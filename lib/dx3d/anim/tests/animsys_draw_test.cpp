@@ -38,7 +38,7 @@ protected:
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(plat::recording_direct3d_factory(rec));
         init_d3dlib(1, 10, 10, 4096);
-        const auto res = testsupport::product_dir() / "Game" / "Res" / "D3DTEST.IMG";
+        const auto res = testsupport::product_dir() / "Game" / "D3DTEST.IMG";
         ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
         d3d_init_meshes(20);
         d3d_init_textures(20);

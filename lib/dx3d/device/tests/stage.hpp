@@ -41,7 +41,7 @@ struct Stage {
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(gl ? plat::gl_direct3d_factory(rec) : plat::recording_direct3d_factory(rec));
         init_d3dlib(1, 10, 10, 4096);
-        const auto res = testsupport::product_dir() / "Game" / "Res" / "D3DTEST.IMG";
+        const auto res = testsupport::product_dir() / "Game" / "D3DTEST.IMG";
         EXPECT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
         d3d_init_meshes(20);
         d3d_init_textures(20);

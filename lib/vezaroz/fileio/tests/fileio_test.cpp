@@ -243,7 +243,7 @@ TEST_F(FileIo, SampleContainerOfTheProductFolder)
 {
     const auto product = testsupport::product_dir();
     ASSERT_FALSE(product.empty());
-    const std::string res = (product / "Game" / "Res").string();
+    const std::string res = (product / "Game").string();
     ASSERT_TRUE(xvga_init_fileio((res + "/SAMPLE.IND").c_str(), (res + "/SAMPLE.IMG").c_str()));
     for (const char* name : {"readme.txt", "empty.bin", "sample_twenty_ch.txt", "pattern.bin"}) {
         SCOPED_TRACE(name);

@@ -339,7 +339,7 @@ using GeneratedPictures = gfxtest::GfxTest;
 // The generator's pictures load through the resource files, with the palette rules.
 TEST_F(GeneratedPictures, LoadWithThePaletteRules)
 {
-    const std::filesystem::path res = testsupport::product_dir() / "Game" / "Res";
+    const std::filesystem::path res = testsupport::product_dir() / "Game";
     ASSERT_TRUE(xvga_init_fileio((res / "PICTURES.IND").c_str(), (res / "PICTURES.IMG").c_str()));
     start(9, false);
     set_color_mode(1);
