@@ -69,9 +69,9 @@ case "$cmd" in
     install_packages
     build_preset dev
     cd "$root/build/dev/product"
-    # The launcher once it exists; until then the game, in its own folder (it reads Ini\
-    # below its current folder).
-    if [ -x ./zorer ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
+    # The launcher once there is a menu for it to run; until then the game, in its own
+    # folder (it reads Ini\ below its current folder).
+    if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
       echo "build.sh: nothing to start yet" >&2; exit 1; fi
     ;;
   *)
