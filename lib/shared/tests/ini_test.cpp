@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/profile.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/ini.hpp"
 #include "testsupport/testsupport.hpp"
@@ -198,4 +199,43 @@ TEST(IniTree, PreconditionsAreAssertions)
         "strlen( buf ) < sizeof( buf ) - 1",
     };
     EXPECT_EQ(SeenAsserts(), expected);
+}
+
+TEST(IniParser, ReadsWhatTheProfileFunctionsWrite)
+{
+    testsupport::ScratchDir dir;
+    // A file as a person or an old tool left it (CRLF, comments, quotes, untidy blanks),
+    // then changed and extended by the profile writes the game makes.
+    testsupport::write_text("mixed.ini", "; head\r\n"
+                                         "[General]\r\n"
+                                         "  Title = \"A; b\"  \r\n"
+                                         "Count=1\r\n"
+                                         "; tail of General\r\n"
+                                         "[Other]\r\n"
+                                         "x=y");
+    ASSERT_TRUE(plat::write_private_profile_string("general", "COUNT", "2", "mixed.ini"));
+    ASSERT_TRUE(plat::write_private_profile_string("General", "Added", "a = b", "mixed.ini"));
+    ASSERT_TRUE(plat::write_private_profile_string("Other", "z", "", "mixed.ini"));
+    ASSERT_TRUE(plat::write_private_profile_string("New Section", "Key", "\"quoted\"", "mixed.ini"));
+    ASSERT_TRUE(plat::write_private_profile_string("Fresh", "K", "v", "fresh.ini"));
+
+    CIniFile* f = CIniSystem::Instance().GetFile("mixed.ini");
+    EXPECT_TRUE(f->Errors().empty()) << f->Errors().front();
+    struct {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"General", "Title", "\"A; b\""},
+        {"General", "Count", "2"},
+        {"General", "Added", "a = b"},
+        {"Other", "x", "y"},
+        {"Other", "z", ""},
+        {"New Section", "Key", "\"quoted\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Value(f, c.section, c.key), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(f->Sections().size(), 3u);
+
+    CIniFile* fresh = CIniSystem::Instance().GetFile("fresh.ini");
+    EXPECT_TRUE(fresh->Errors().empty());
+    EXPECT_EQ(Value(fresh, "Fresh", "K"), "v");
 }

@@ -155,6 +155,27 @@ TEST_F(SettingsTest, DebugSwitchWritesItsMissingKeyAtFirstCall)
     EXPECT_EQ(om.GetInt(), 0);
     EXPECT_EQ(GetDebugOverlay().GetInt(), 1);
     EXPECT_EQ(testsupport::read_text("Ini/DEBUG.INI"), "[Debug]\r\nDebugOverlay=1\r\nDebugObjectManager=0\r\n");
+
+    // Every switch names its own key in [Debug] and writes it at its first call.
+    struct {
+        CQuorSettings& (*get)();
+        const char* key;
+    } switches[] = {
+        {&GetDebugAnimationSystem, "DebugAnimationSystem"},
+        {&GetDebugPedestrians, "DebugPedestrians"},
+        {&GetDebugParticleSystem, "DebugParticleSystem"},
+        {&GetDebugAISystem, "DebugAISystem"},
+        {&GetDebugAIBonuses, "DebugAIBonuses"},
+    };
+    std::string expected = "[Debug]\r\nDebugOverlay=1\r\nDebugObjectManager=0\r\n";
+    for (const auto& s : switches) {
+        CQuorSettings& setting = s.get();
+        EXPECT_EQ(setting.GetName(), s.key);
+        EXPECT_EQ(setting.GetSection(), "Debug");
+        EXPECT_EQ(setting.GetInt(), 0) << s.key;
+        expected += std::string(s.key) + "=0\r\n";
+        EXPECT_EQ(testsupport::read_text("Ini/DEBUG.INI"), expected) << s.key;
+    }
 }
 
 TEST_F(SettingsTest, FailedWritesAreLoggedFiveTimesOnly)
