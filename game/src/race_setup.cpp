@@ -49,11 +49,12 @@ std::string read_line(const char* section, const char* key, std::size_t size = 2
     return text;
 }
 
+// The argument at the index, cut to `size` characters (the 2D layer's copy always ends the
+// text inside the buffer it is given, so the buffer holds one more).
 std::string argument_string(int index, std::size_t size)
 {
     std::string buf(size + 1, '\0');
-    get_ini_argument_string(index, buf.data(), static_cast<int>(size));
-    buf[size] = '\0';
+    get_ini_argument_string(index, buf.data(), static_cast<int>(size + 1));
     return std::string(buf.c_str());
 }
 

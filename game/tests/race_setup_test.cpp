@@ -139,6 +139,20 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
          [] { EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, 0.5f); }},
         {"money is clamped", [](RaceFiles& f) { f.game.set("PLAYER", "money", "2000000"); },
          [] { EXPECT_EQ(g_PlayerSetup.money, 999999); }},
+        {"stage texts keep their full length and are cut after it",
+         [](RaceFiles& f) {
+             f.racer.set("MAPS", "0",
+                         "1,E00_LONGNAME,ROAD_TEXTURE,R2,R3,ROAD_TEXTURE4,SKY_PICTURE1,S2,"
+                         "A stage text of 29 characters and more,0,300,1,2,3,0,1");
+         },
+         [] {
+             const StageRecord& s = g_RaceInfo.stages[0];
+             EXPECT_EQ(s.name, "E00_LONGNAME");
+             EXPECT_EQ(s.textures[0], "ROAD_TEXTURE.PCX");
+             EXPECT_EQ(s.textures[3], "ROAD_TEXTURE.PCX");
+             EXPECT_EQ(s.skies[0], "SKY_PICTURE1.pcx");
+             EXPECT_EQ(s.text, "A stage text of 29 characters");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
