@@ -125,10 +125,6 @@ void seam_cop_radio_handle()
 {
 }
 
-void seam_d3d_restore_textures()
-{
-}
-
 void seam_texture_cache_reset()
 {
 }
@@ -138,10 +134,6 @@ void seam_force_feedback_reacquire()
 }
 
 void seam_exit_sound()
-{
-}
-
-void seam_d3d_exit_objects()
 {
 }
 

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
 #include "game/config_files.hpp"
 #include "game/game_state.hpp"
 #include "game/language.hpp"
@@ -35,7 +37,9 @@ void on_quit_signal(int)
     g_QuitRequested = 1;
 }
 
-void debug_keys()
+} // namespace
+
+void handle_debug_keys()
 {
     if (g_RaceInfo.tweak_mode == 0)
         return;
@@ -48,6 +52,14 @@ void debug_keys()
         set_debug_output(0, g_LogToggle ? 1 : 0);
     }
 }
+
+void reset_debug_keys_for_tests()
+{
+    g_ScreenshotCounter = 0;
+    g_LogToggle = false;
+}
+
+namespace {
 
 // One pass of the main loop; false when the message pump saw WM_QUIT.
 bool main_loop_pass()
@@ -63,7 +75,7 @@ bool main_loop_pass()
     write_debug_log("Calling 'my_handle_win_msg'\n");
     if (my_handle_win_msg() == 1)
         return false;
-    debug_keys();
+    handle_debug_keys();
     write_debug_log("Calling 'g_VocalSystem.Handle ()'\n");
     seam_cop_radio_handle();
     return true;
@@ -81,7 +93,7 @@ void shut_down()
     seam_exit_sound();
     write_debug_log("Exiting race engine lib\n");
     write_debug_log("Exiting objects\n");
-    seam_d3d_exit_objects();
+    d3d_exit_objects();
     write_debug_log("Exiting 3d lib\n");
     exit_d3dlib();
     write_debug_log("Exiting 2d skelet\n");
@@ -170,7 +182,7 @@ int my_handle_win_msg()
             if (plat::DDSurface* surface = xvga_focus_surface(focus))
                 restore_surface(surface);
         }
-        seam_d3d_restore_textures();
+        d3d_restore_textures();
         d3d_restore_zbuffer();
         seam_texture_cache_reset();
         if (seam_force_feedback_on())

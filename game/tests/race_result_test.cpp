@@ -9,7 +9,9 @@
 #include "game/race_result.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "race_files.hpp"
 #include "shared/ini.hpp"
+#include "vezaroz/ini.hpp"
 
 namespace {
 
@@ -138,6 +140,47 @@ TEST_F(RaceResultFile, GeneratedGameIniHoldsWhatTheFrontEndReadsBack)
     // The sample product's file, as the front end would read it before any race.
     write_ini("GAME.INI", testsupport::read_text(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI"));
     check_menu_read_back();
+}
+
+// Loaded by the set-up loaders and written back by the result writer: a racer goes back to
+// the [RACERS] keys of the number it was loaded from, not to its place in the racer list.
+using RaceRoundTrip = GameFolder;
+
+TEST_F(RaceRoundTrip, RacersAreWrittenBackUnderTheKeysTheyWereLoadedFrom)
+{
+    gametest::RaceFiles f;
+    f.game.set("RACERS", "0", "0,4,0"); // the player's car: skipped
+    f.game.set("RACERS", "DAM2", "1,2,3,4,5,6,7,8");
+    new_case();
+    write_ini("RACER.INI", f.racer.text());
+    write_ini("GAME.INI", f.game.text());
+    write_ini("CARS.INI", f.cars.text());
+    write_ini("INTEL.INI", f.intel.text());
+    write_ini("E00.ini", f.stage.text());
+    config_files().RegisterDefaults();
+    load_gfx_options();
+    load_etappe_info();
+    init_race_result_from_setup();
+    ASSERT_EQ(g_RaceResult.racers.size(), 2u);
+    g_RaceResult.finished = true;
+    g_RaceResult.racers[0].place = 2;
+    g_RaceResult.racers[0].race_time = 190000;
+    g_RaceResult.racers[1].place = 0;
+    g_RaceResult.racers[1].race_time = 180000;
+    write_game_result();
+
+    set_ini_filename("GAME.INI");
+    auto racer_key = [](const char* key) {
+        char text[200] = {};
+        read_ini_string_setting("RACERS", key, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(racer_key("0"), "0,4,0");
+    EXPECT_EQ(racer_key("DAM0"), gametest::kEightNone);
+    EXPECT_EQ(racer_key("1"), "2,2,190000");
+    EXPECT_EQ(racer_key("2"), "3,0,180000");
+    EXPECT_EQ(racer_key("DAM2"), "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(racer_key("VAL2"), gametest::kEightZeros);
 }
 
 TEST(DamagePercent, PointsToPercentTruncated)

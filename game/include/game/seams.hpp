@@ -44,13 +44,11 @@ void seam_handle_bonus_timers();
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
-void seam_d3d_restore_textures();
 void seam_texture_cache_reset();
 void seam_force_feedback_reacquire();
 
 // Shut-down and exit_game
 void seam_exit_sound();
-void seam_d3d_exit_objects();
 void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
