@@ -200,8 +200,12 @@ void c_mesh::load(const char* file_name)
         fatal_error(" %s(%d) : too many vertices (%d) in <%s>\n", __FILE__, __LINE__, file.vertex_count, file_name);
     if (result == MeshResult::negative_triangles)
         fatal_error(" %s(%d) : error reading <%s>\n", __FILE__, __LINE__, file_name);
-    alloc_vertices(file.vertex_count);
-    indices.assign(static_cast<std::size_t>(std::max(file.triangle_count, 0)) * 3, 0);
+    // The arrays are made only for counts the file was found to hold: a corrupt header
+    // (another version, a file cut short) ends below without a huge allocation first.
+    if (result == MeshResult::no_vertices || result == MeshResult::ok || result == MeshResult::bad_index) {
+        alloc_vertices(file.vertex_count);
+        indices.assign(static_cast<std::size_t>(std::max(file.triangle_count, 0)) * 3, 0);
+    }
     write_debug_log("vertices  : %d\n", file.vertex_count);
     write_debug_log("triangles : %d\n", file.triangle_count);
     write_debug_log("load vertex data {\n");

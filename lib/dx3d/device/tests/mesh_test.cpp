@@ -1,4 +1,6 @@
 // Meshes from the generated container and from our own, and 3D objects.
+#include <plat/bytes.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,8 +100,18 @@ TEST(Dx3dMeshesDeathTest, LoaderRefusesBadFiles)
     short_file.resize(short_file.size() - 4);
     auto v2 = mesh_bytes(-1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     v2[0] = 0xFE; // -2
+    // Counts the file cannot hold are refused before anything is allocated for them.
+    auto header = [](std::int32_t a, std::int32_t b, std::int32_t c) {
+        plat::ByteWriter w;
+        w.i32(a);
+        w.i32(b);
+        w.i32(c);
+        return w.data();
+    };
     const Case cases[] = {
         {"zero.d3d", mesh_bytes(0, {}, {}), "trying to allocate negative or zero vertices 0"},
+        {"hugev2.d3d", header(-2, 0x7FFFFFFF, 0x7FFFFFFF), "unsupported version number \\(-2\\) in <hugev2.d3d>"},
+        {"hugetri.d3d", header(1, 0x7FFFFFFF, 0), "error reading <hugetri.d3d>"},
         {"badidx.d3d", bad_index, "index 3 is out of LVERTEX bounds \\[0..2\\]"},
         {"short.d3d", short_file, "error reading <short.d3d>"},
         {"v2.d3d", v2, "unsupported version number \\(-2\\) in <v2.d3d>"},
