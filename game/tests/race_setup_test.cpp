@@ -134,6 +134,12 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
              EXPECT_TRUE(g_RacerSetup.empty());
              EXPECT_EQ(g_PlayerSetup.start_position, 0);
          }},
+        {"a negative opponent count is no opponents", [](RaceFiles& f) { f.game.set("OPTIONS", "NrOpponents", "-3"); },
+         [] {
+             EXPECT_EQ(get_nr_opponents(), 0);
+             EXPECT_TRUE(g_RacerSetup.empty());
+             EXPECT_EQ(g_PlayerSetup.start_position, 0);
+         }},
         {"championship halves the part by the stage factor",
          [](RaceFiles& f) { f.game.set("OPTIONS", "GAMETYPE", "1").set("OPTIONS", "difficulty", "2"); },
          [] { EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, 0.5f); }},

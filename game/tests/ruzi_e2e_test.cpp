@@ -148,12 +148,15 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "Calling 'exit main'\n",
                                           "Exiting game\n",
                                           "Entry write_player_info\n",
+                                          "release_anim_config\n",
                                           "CSingletonKiller::FreeInstance()\n",
                                           "Exiting race engine lib\n",
                                           "Exiting objects\n",
                                           "Exiting 3d lib\n",
                                           "Exiting 2d skelet\n",
+                                          "Clear screen on exit\n",
                                           "Exit fileio\n",
+                                          "Exit xvga lib\n",
                                           "Ready\n",
                                       }));
     // The quit ends the pass at the message pump: the police radio step of that pass is
@@ -214,7 +217,7 @@ TEST_F(Ruzi, RunsOnAnXServerWithThe3DDevice)
     XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const RunResult r = run("Entering main loop", x.display());
-    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text << "display " << x.display() << "\n" << debug_log();
     EXPECT_TRUE(in_order(debug_log(), {"Initing game\n", "Entering main loop\n", "Exiting 3d lib\n", "Ready\n"}));
 }
 

@@ -8,6 +8,7 @@
 #include "game/race_setup.hpp"
 #include "game/skelet2d.hpp"
 #include "game/winmain.hpp"
+#include "plat/ddraw.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -112,6 +113,28 @@ TEST_F(GameStart, CtrlDSwitchesTheLogOnFirstWhateverItWas)
     handle_debug_keys();
     write_debug_log("third frame\n");
     EXPECT_EQ(testsupport::read_text("debug.txt").find("third frame\n"), std::string::npos);
+    skelet2d_exit();
+}
+
+// Surfaces lost while the window was inactive come back before the next frame; an active
+// window's pump does not wait and restores nothing.
+TEST_F(GameStart, ThePumpRestoresTheScreenSurfacesAfterAnInactiveSpell)
+{
+    skelet2d_init_2d_lib(nullptr, plat::SW_SHOWNORMAL);
+    ASSERT_NE(xvga_window, nullptr);
+    auto lost = [](int focus) { return xvga_focus_surface(focus)->is_lost() != plat::DD_OK; };
+    plat::inject_activation(xvga_window, true);
+    EXPECT_EQ(my_handle_win_msg(), 0);
+
+    xvga_dd->mark_all_lost();
+    EXPECT_EQ(my_handle_win_msg(), 0);
+    EXPECT_TRUE(lost(0));
+
+    plat::inject_activation(xvga_window, false);
+    plat::inject_activation(xvga_window, true);
+    EXPECT_EQ(my_handle_win_msg(), 0);
+    for (int focus = 0; focus < 3; ++focus)
+        EXPECT_FALSE(lost(focus)) << focus;
     skelet2d_exit();
 }
 
