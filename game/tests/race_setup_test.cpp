@@ -260,6 +260,8 @@ TEST_F(RaceSetup, AssertionsOfTheLoaders)
          "Invalid number of damage arguments for racer 0"},
         {"racer values", [](RaceFiles& f) { f.game.set("RACERS", "VAL1", ""); },
          "No valid ini value settings for racer 1"},
+        {"racer value count", [](RaceFiles& f) { f.game.set("RACERS", "VAL0", "1,2,3,4,5,6,7,8,9"); },
+         "Invalid number of value arguments for racer 0"},
         {"difficulty above 1", [](RaceFiles& f) { f.stage.set("Difficulty", "0", "3.0"); },
          "difficulty part 1.500000 out of range"},
     };
@@ -306,6 +308,13 @@ TEST_F(RaceSetupDeathTest, FatalTextsOfTheLoaders)
         {"musics", [](RaceFiles& f) { f.racer.set("MUSIC", "COUNT", "31"); }, "Invalid nmb of musics 31"},
         {"wait picture name", [](RaceFiles& f) { f.racer.set("wait_hi", "0", "ABCDEFGH.PCXX"); },
          "Filename too long in ini-file! Length: 13"},
+        {"no wait picture", [](RaceFiles& f) { f.racer.erase("wait_hi", "0"); },
+         "No fname found for PCX! \n Etappe:0 Resolution: 0"},
+        {"negative etappe", [](RaceFiles& f) { f.game.set("ETAPPE", "ETAPPE", "-1"); }, "Invalid etappe -1"},
+        {"no track line", [](RaceFiles& f) { f.racer.set("MAPS", "COUNT", "2"); }, "No valid ini settings for track 1"},
+        {"31 tracks", [](RaceFiles& f) { f.racer.set("MAPS", "COUNT", "31"); }, "Invalid nmb of tracks 31"},
+        {"no music line", [](RaceFiles& f) { f.racer.erase("MUSIC", "1"); }, "No valid ini settings for music 1"},
+        {"no musics", [](RaceFiles& f) { f.racer.set("MUSIC", "COUNT", "0"); }, "Invalid nmb of musics 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
