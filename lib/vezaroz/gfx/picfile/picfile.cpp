@@ -41,6 +41,10 @@ PcxStatus pcx_read_header(std::span<const std::uint8_t> file, PcxHeader& h)
     h.height = h.ymax - h.ymin + 1;
     if (h.width < 1 || h.height < 1 || h.width > kPcxMaxSide || h.height > kPcxMaxSide)
         return PcxStatus::BadSize;
+    // A line shorter than the picture is wide cannot hold it (and a line of no bytes would
+    // "decode" any height from no data at all).
+    if (h.bytes_per_line < h.width)
+        return PcxStatus::BadSize;
     return PcxStatus::Ok;
 }
 
@@ -76,11 +80,16 @@ PcxStatus pcx_decode(std::span<const std::uint8_t> file, PcxHeader& h, std::vect
     const PcxStatus s = pcx_read_header(file, h);
     if (s != PcxStatus::Ok)
         return s;
-    pixels.assign(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height), 0);
+    // The picture grows line by line with the data that is really there: a header that
+    // claims a huge picture over a few bytes of data costs no more than those bytes.
+    pixels.clear();
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(h.width), 0);
     PcxLineDecoder dec(file, h);
-    for (int y = 0; y < h.height; ++y)
-        if (!dec.next_line(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width)))
+    for (int y = 0; y < h.height; ++y) {
+        if (!dec.next_line(row.data()))
             return PcxStatus::ShortData;
+        pixels.insert(pixels.end(), row.begin(), row.end());
+    }
     return PcxStatus::Ok;
 }
 

@@ -122,6 +122,14 @@ TEST(PcxFile, CorruptFiles)
     bad[10] = 0xFF; // ymax 32767
     bad[11] = 0x7F;
     cases.push_back({"huge height", bad, picfile::PcxStatus::BadSize});
+    bad = good;
+    bad[66] = 3; // bytes per line 3 for a width of 4
+    cases.push_back({"line shorter than the width", bad, picfile::PcxStatus::BadSize});
+    bad = good;
+    bad[66] = 0; // no bytes a line: any height would decode from no data
+    bad[10] = 0xFF;
+    bad[11] = 0x1F;
+    cases.push_back({"empty lines", bad, picfile::PcxStatus::BadSize});
     cases.push_back({"data cut after the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 130),
                      picfile::PcxStatus::ShortData});
     auto run_cut = picfile::pcx_header(4, 1);
@@ -179,10 +187,14 @@ protected:
         auto bad = file;
         bad[1] = 4;
         const auto cut = std::vector<std::uint8_t>(file.begin(), file.begin() + 131);
+        auto no_lines = file;
+        no_lines[66] = 0; // no bytes a line
+        no_lines[67] = 0;
         respack::write_container("PICS", respack::pack({{"pic.pcx", file},
                                                         {"odd.pcx", padded_641()},
                                                         {"bad.pcx", bad},
                                                         {"cut.pcx", cut},
+                                                        {"nolines.pcx", no_lines},
                                                         {"tiny.pcx", {10, 5}}}));
         ASSERT_TRUE(xvga_init_fileio("PICS.IND", "PICS.IMG"));
     }
@@ -264,6 +276,7 @@ TEST_F(PcxLoadTest, MissingAndCorruptPicturesGiveNone)
     EXPECT_EQ(load_pcx("nothere.pcx", &gw, nullptr), nullptr);
     EXPECT_EQ(load_pcx("bad.pcx", &gw, nullptr), nullptr);
     EXPECT_EQ(load_pcx("tiny.pcx", &gw, nullptr), nullptr);
+    EXPECT_EQ(load_pcx("nolines.pcx", &gw, nullptr), nullptr);
     EXPECT_EQ(gw, -7) << "sizes are set only for an accepted header";
     EXPECT_EQ(load_pcx("cut.pcx", &gw, nullptr), nullptr);
     // In colour modes that read the palette, a file too short for one is fatal.

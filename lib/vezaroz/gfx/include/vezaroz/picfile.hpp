@@ -29,7 +29,8 @@ enum class PcxStatus { Ok, ShortHeader, NotPcx, BadSize, ShortData };
 const char* pcx_status_name(PcxStatus s);
 
 // Reads the 128-byte header: ShortHeader, NotPcx (not manufacturer 10 version 5),
-// BadSize (width or height below 1 or above kPcxMaxSide) or Ok.
+// BadSize (width or height below 1 or above kPcxMaxSide, or fewer bytes per line than
+// the width) or Ok.
 PcxStatus pcx_read_header(std::span<const std::uint8_t> file, PcxHeader& h);
 
 // Decodes the run-length coded lines that follow the header, one at a time. Each line
