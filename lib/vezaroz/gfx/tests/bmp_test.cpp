@@ -59,6 +59,19 @@ TEST_F(GfxTest, SaveBmpOf8BitScreenGoesThroughThePalette)
     EXPECT_EQ(got, expected_bmp(640, 480, 0x0A141E, 0xC86432));
 }
 
+TEST_F(GfxTest, SaveBmpOf24BitScreenTakesThreeBytePixels)
+{
+    plat::dd_set_display_modes({{640, 480, 24}});
+    start(17, false);
+    clear_screen(1, 0x102030);
+    fill_screen_rect(1, 10, 20, 30, 25, 0xC08040);
+    flip_screen();
+    save_bmp("shot24.bmp");
+    const auto got = testsupport::read_bytes("shot24.bmp");
+    ASSERT_EQ(got.size(), 921654u);
+    EXPECT_EQ(got, expected_bmp(640, 480, 0x102030, 0xC08040));
+}
+
 TEST_F(GfxTest, SaveBmpNeedsAWritableFile)
 {
     start(9, false);
