@@ -169,6 +169,33 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
     }
 }
 
+// The front end writes several keys in other letter cases than the game reads them.
+TEST_F(RaceSetup, KeysAsTheFrontEndSpellsThem)
+{
+    RaceFiles f;
+    struct Key {
+        const char *section, *game, *menu, *value;
+    };
+    for (const Key k : {Key{"OPTIONS", "GAMETYPE", "GameType", "1"}, Key{"OPTIONS", "RACEMODE", "RaceMode", "2"},
+                        Key{"OPTIONS", "difficulty", "Difficulty", "2"}, Key{"OPTIONS", "NRLAPS", "Nrlaps", "5"},
+                        Key{"OPTIONS", "opponents", "Opponents", "1"}, Key{"OPTIONS", "GHOSTCAR", "ghostcar", "0"},
+                        Key{"ETAPPE", "ETAPPE", "Etappe", "0"}, Key{"PLAYER", "CAR", "car", "1"},
+                        Key{"PLAYER", "money", "Money", "700"}, Key{"PLAYER", "turbo_amount", "TURBO_AMOUNT", "55"}})
+        f.game.erase(k.section, k.game).set(k.section, k.menu, k.value);
+    load(f);
+    EXPECT_EQ(g_RaceInfo.game_type, 1);
+    EXPECT_EQ(g_RaceInfo.race_mode, 2);
+    EXPECT_EQ(g_RaceInfo.difficulty, 2);
+    EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, 0.5f); // championship factor of the stage
+    EXPECT_EQ(g_RaceInfo.nr_laps, 5);
+    EXPECT_FALSE(g_RaceInfo.ghost_car);
+    EXPECT_EQ(g_PlayerSetup.car_type, 1);
+    EXPECT_EQ(g_PlayerSetup.money, 700);
+    EXPECT_EQ(g_PlayerSetup.turbo_amount, 55);
+    ASSERT_EQ(g_RacerSetup.size(), 2u); // key 0 holds the player's car 1
+    EXPECT_EQ(g_RacerSetup[0].racer_number, 1);
+}
+
 TEST_F(RaceSetup, DisplayChoosesTexturesAndWaitPictures)
 {
     struct Row {
