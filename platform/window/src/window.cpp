@@ -186,6 +186,7 @@ Window* create_window(const WindowParams& p)
     w->h = p.height;
     if (g_backend == WindowBackend::Sdl) {
         if (!start_sdl_video()) {
+            fprintf(stderr, "DBG start_sdl_video: %s\n", SDL_GetError());
             delete w;
             return nullptr;
         }
@@ -195,6 +196,7 @@ Window* create_window(const WindowParams& p)
         w->sdl = SDL_CreateWindow(p.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, p.width),
                                   std::max(1, p.height), flags);
         if (!w->sdl) {
+            fprintf(stderr, "DBG create: %s\n", SDL_GetError());
             delete w;
             return nullptr;
         }
@@ -359,6 +361,10 @@ bool peek_message(Msg& m, bool remove)
 
 void post_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam)
 {
+    // As PostMessage: a window that no longer exists gets nothing (its pointer may even
+    // stand for a newer window by then); a null window posts to the thread.
+    if (w && !is_window(w))
+        return;
     g_queue.push_back({w, msg, wparam, lparam});
 }
 

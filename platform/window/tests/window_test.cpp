@@ -73,6 +73,18 @@ TEST_F(WindowTest, CloseDestroysTheWindowAndEndsThePump)
     EXPECT_EQ(g_seen, (std::vector<std::uint32_t>{plat::WM_CLOSE, plat::WM_DESTROY}));
 }
 
+TEST_F(WindowTest, PostingToADestroyedWindowQueuesNothing)
+{
+    plat::inject_close(w);
+    EXPECT_TRUE(pump());
+    ASSERT_FALSE(plat::is_window(w));
+    // The 2D layer's shut-down posts WM_CLOSE to its window after the user closed it.
+    plat::post_message(w, plat::WM_CLOSE, 0, 0);
+    EXPECT_EQ(plat::queued_messages(), 0);
+    plat::post_message(nullptr, plat::WM_TIMER, 0, 0);
+    EXPECT_EQ(plat::queued_messages(), 1);
+}
+
 TEST_F(WindowTest, MessagesBehindAQuitStayQueued)
 {
     plat::inject_expose(w);

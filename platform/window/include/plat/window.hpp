@@ -167,6 +167,7 @@ int screen_height();
 
 // The queue.
 bool peek_message(Msg& m, bool remove);
+// Posting to a window that was destroyed does nothing (null posts to the thread).
 void post_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
 void post_quit_message(int code);
 std::intptr_t send_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
