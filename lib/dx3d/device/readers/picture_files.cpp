@@ -77,6 +77,18 @@ std::vector<std::uint8_t> encode_tga(int width, int height, const std::vector<st
     return w.data();
 }
 
+std::uint32_t mesh_vertex_colour(const MeshVertex& v)
+{
+    const auto c = [](float f) -> std::uint32_t {
+        const float scaled = f * 255.0f;
+        // A value no int holds (NaN, a huge float from a corrupt file) has no truncation: 0.
+        if (!(scaled > -2147483648.0f && scaled < 2147483648.0f))
+            return 0;
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)) & 0xFFu;
+    };
+    return (c(v.a) << 24) | (c(v.r) << 16) | (c(v.g) << 8) | c(v.b);
+}
+
 MeshResult decode_mesh(std::span<const std::uint8_t> data, MeshFile& out, MeshProblem* problem)
 {
     out = {};

@@ -24,12 +24,6 @@ int d3d_object_mode = 1;
 
 namespace {
 
-D3DCOLOR colour_of(const dx3d_files::MeshVertex& v)
-{
-    const auto c = [](float f) { return static_cast<std::uint32_t>(static_cast<int>(f * 255.0f)) & 0xFFu; };
-    return (c(v.a) << 24) | (c(v.r) << 16) | (c(v.g) << 8) | c(v.b);
-}
-
 D3DVECTOR sub(const D3DVECTOR& a, const D3DVECTOR& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -226,7 +220,8 @@ void c_mesh::load(const char* file_name)
         if (type == MESH_TYPE_VERTEX)
             vertices[i] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v};
         else
-            lvertices[i] = {v.x, v.y, v.z, 0, file.version == 0 ? 0x00FFFFFFu : colour_of(v), 0, v.u, v.v};
+            lvertices[i] = {v.x, v.y, v.z, 0, file.version == 0 ? 0x00FFFFFFu : dx3d_files::mesh_vertex_colour(v),
+                            0,   v.u, v.v};
     }
     write_debug_log("}\n");
     write_debug_log("loading triangle data {\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "dx3d/picture_files.hpp"
 #include "plat/bytes.hpp"
@@ -124,6 +125,29 @@ TEST(MeshFileFormat, BothVersionsLayOutTheirRecords)
     MeshFile m;
     ASSERT_EQ(decode_mesh(v1, m), MeshResult::ok);
     EXPECT_FLOAT_EQ(m.vertices[0].g, 0.5f);
+}
+
+TEST(MeshFileFormat, VertexColourOfARecord)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float r, g, b, a;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {1, 0.5f, 0, 1, 0xFFFF7F00u},                 // alpha 255, red 255, green 127, blue 0
+        {0.999f, 0.0039f, 0.004f, 0.5f, 0x7FFE0001u}, // truncated, not rounded
+        {2, 1.5f, -1, 1, 0xFFFE7E01u},                // outside 0..1: the low 8 bits of the truncation
+        {nan, inf, -inf, 1e30f, 0x00000000u},         // no integer at all: 0
+    };
+    for (const auto& c : cases) {
+        MeshVertex v;
+        v.r = c.r;
+        v.g = c.g;
+        v.b = c.b;
+        v.a = c.a;
+        EXPECT_EQ(mesh_vertex_colour(v), c.want) << std::hex << c.want;
+    }
 }
 
 TEST(MeshFileFormat, CorruptFiles)

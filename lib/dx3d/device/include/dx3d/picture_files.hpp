@@ -73,6 +73,10 @@ struct MeshProblem {
     int bad_index = -1;
 };
 
+// The colour a version -1 record gives a pre-lit vertex: 0xAARRGGBB, each component the
+// file's float times 255 truncated to an integer (its low 8 bits).
+std::uint32_t mesh_vertex_colour(const MeshVertex& v);
+
 // The header is filled as far as it was read, also on failure.
 MeshResult decode_mesh(std::span<const std::uint8_t> data, MeshFile& out, MeshProblem* problem = nullptr);
 std::vector<std::uint8_t> encode_mesh(const MeshFile& mesh);
