@@ -43,6 +43,10 @@ TEST(PointerList, RemoveAtByMode)
         list.RemoveAt(c.index, c.mode);
         EXPECT_EQ(Letters(list), c.after) << c.before << " " << c.index << " mode " << c.mode;
     }
+    // Without a mode the order of the rest is kept, as the engine's callers expect.
+    PointerList<char> list = Make("abcd");
+    list.RemoveAt(0);
+    EXPECT_EQ(Letters(list), "bcd");
 }
 
 TEST(PointerList, BadIndexAssertsAndChangesNothing)

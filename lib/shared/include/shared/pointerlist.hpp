@@ -28,10 +28,10 @@ public:
     T* Get(int a_Index) const { return m_List.Get(a_Index); }
     T* operator[](int a_Index) const { return m_List.Get(a_Index); }
 
-    // Removes entry a_Index. REMOVE_KEEP_ORDER (1) shifts the later entries down;
-    // REMOVE_MOVE_LAST (0) moves the last entry into the hole. Any other mode changes
-    // nothing; an index outside the list asserts and changes nothing.
-    void RemoveAt(int a_Index, int a_Mode)
+    // Removes entry a_Index. REMOVE_KEEP_ORDER (1, also when no mode is given) shifts the
+    // later entries down; REMOVE_MOVE_LAST (0) moves the last entry into the hole. Any
+    // other mode changes nothing; an index outside the list asserts and changes nothing.
+    void RemoveAt(int a_Index, int a_Mode = REMOVE_KEEP_ORDER)
     {
         QUOR_ASSERT(a_Index >= 0 && a_Index < Count());
         if (a_Index < 0 || a_Index >= Count())
