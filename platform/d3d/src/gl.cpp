@@ -625,8 +625,10 @@ protected:
         bind_target();
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         const PixelView pv = m_target.pixels();
+        if (pv.format.bits != 16 || !pv.data)
+            return; // only 16-bit pixels are exchanged with the CPU side
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         for (int y = 0; y < pv.height && y < m_h; ++y) {
             const std::uint8_t* row =
                 rgba.data() + static_cast<std::size_t>(m_h - 1 - y) * static_cast<std::size_t>(m_w) * 4;
@@ -643,6 +645,8 @@ protected:
     {
         make_current();
         const PixelView pv = m_target.pixels();
+        if (pv.format.bits != 16 || !pv.data)
+            return; // only 16-bit pixels are exchanged with the CPU side
         D3DRECT r = dirty ? *dirty : D3DRECT{0, 0, m_w, m_h};
         r.x1 = std::clamp(r.x1, 0, std::min(m_w, pv.width));
         r.x2 = std::clamp(r.x2, 0, std::min(m_w, pv.width));

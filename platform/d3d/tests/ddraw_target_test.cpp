@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class DDTarget : public ::testing::Test {
@@ -112,6 +114,37 @@ TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
 
     dev.reset();
     EXPECT_EQ(back->render_hook(), nullptr);
+}
+
+TEST_F(DDTarget, EightBitSurfaceKeepsItsBytes)
+{
+    // The device exchanges pixels with 16-bit surfaces only: an 8-bit (palettised) screen
+    // is neither read as 16-bit pixels nor overwritten with them.
+    plat::DDSurfaceDesc d;
+    d.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_PIXELFORMAT;
+    d.width = 32;
+    d.height = 24;
+    d.caps = plat::DDSCAPS_SYSTEMMEMORY;
+    d.format = plat::dd_format_8bit();
+    std::shared_ptr<plat::DDSurface> back;
+    ASSERT_EQ(dd->create_surface(d, back), plat::DD_OK);
+    ASSERT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+    const int pitch = d.pitch;
+    for (int y = 0; y < 24; ++y)
+        std::memset(static_cast<std::uint8_t*>(d.surface) + y * pitch, 7, 32);
+    ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
+
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // its clear is red
+    dev->read_back();
+    ASSERT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+    int changed = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x)
+            changed += static_cast<const std::uint8_t*>(d.surface)[y * pitch + x] != 7;
+    ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
+    EXPECT_EQ(changed, 0);
+    dev.reset(); // before its target
 }
 
 } // namespace
