@@ -2,6 +2,9 @@
 // orientation, tiles, reload and restore.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "dx3d/material.hpp"
 #include "dx3d/picture_files.hpp"
 #include "stage.hpp"
@@ -180,6 +183,26 @@ TEST(Dx3dTextures, TilesFillTheAccumulatorAndMeshesAreMappedIntoTheirCell)
     d3d_add_texture_tiled("tex64"); // the third cell of four
     EXPECT_EXIT(d3d_add_texture_tiled("tex64"), ::testing::ExitedWithCode(1),
                 "Fout: .*out of main texture space for software texture <tex64>");
+}
+
+TEST(Dx3dTexturesDeathTest, GridOfSixHoldsThirtyFiveTiles)
+{
+    // p x p - 1 tiles fit: the cell that completes the grid is placed and ends the program.
+    EXPECT_EXIT(
+        {
+            Stage s;
+            d3d_set_texture_partition(6.0f);
+            d3d_init_textures(40);
+            d3d_add_accumulator_texture("tex64");
+            for (int i = 1; i <= 35; ++i)
+                d3d_add_texture_tiled("keyed");
+            // The 35th tile sits in the fifth cell of the last row.
+            const c_texture& last = *d3d_get_texture(35);
+            if (std::fabs(last.left - 4.0f / 6) < 1e-4f && std::fabs(last.top - 5.0f / 6) < 1e-4f)
+                std::fprintf(stderr, "35 tiles placed\n");
+            d3d_add_texture_tiled("keyed");
+        },
+        ::testing::ExitedWithCode(1), "35 tiles placed\n(.|\n)*out of main texture space for software texture <keyed>");
 }
 
 TEST(Dx3dTextures, LostVideoTexturesAreRestoredAndReloaded)
