@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 
 #include "gfx_fixture.hpp"
 
@@ -8,9 +9,10 @@ namespace {
 using gfxtest::GfxTest;
 
 // The lines init_xvga_lib writes for 640 x 480 x 16 windowed, up to the system
-// information; "*" stands for a line that names a source file.
+// information; "*" stands for a line that names a source file, "@" for the layer's build
+// date (the library and this test may have been compiled on different days).
 const std::vector<std::string> kWindowedStartLog = {
-    "*** init xvgalib *** : version " __DATE__,
+    "*** init xvgalib *** : version @",
     "window defined",
     "starting direct draw driver search",
     "Primary Display Driver, display",
@@ -42,7 +44,13 @@ void expect_log_starts_with(const std::vector<std::string>& got, const std::vect
 {
     ASSERT_GE(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
-        if (want[i].rfind("* ", 0) == 0) {
+        if (!want[i].empty() && want[i].back() == '@') {
+            const std::string head = want[i].substr(0, want[i].size() - 1);
+            EXPECT_EQ(got[i].substr(0, head.size()), head) << "line " << i;
+            EXPECT_TRUE(std::regex_match(got[i].substr(std::min(head.size(), got[i].size())),
+                                         std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}")))
+                << "line " << i << ": " << got[i];
+        } else if (want[i].rfind("* ", 0) == 0) {
             const std::string tail = want[i].substr(1);
             EXPECT_NE(got[i].find(tail), std::string::npos) << "line " << i << ": " << got[i];
             EXPECT_NE(got[i].find(".cpp("), std::string::npos) << "line " << i << ": " << got[i];
