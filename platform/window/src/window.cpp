@@ -186,7 +186,6 @@ Window* create_window(const WindowParams& p)
     w->h = p.height;
     if (g_backend == WindowBackend::Sdl) {
         if (!start_sdl_video()) {
-            fprintf(stderr, "DBG start_sdl_video: %s\n", SDL_GetError());
             delete w;
             return nullptr;
         }
@@ -196,7 +195,6 @@ Window* create_window(const WindowParams& p)
         w->sdl = SDL_CreateWindow(p.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, p.width),
                                   std::max(1, p.height), flags);
         if (!w->sdl) {
-            fprintf(stderr, "DBG create: %s\n", SDL_GetError());
             delete w;
             return nullptr;
         }
