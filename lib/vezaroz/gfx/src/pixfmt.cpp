@@ -59,9 +59,21 @@ std::uint32_t reduce(std::uint32_t c, const XvgaChannel& ch, bool square)
     return ch.shift >= 0 ? c >> ch.shift : c << -ch.shift;
 }
 
+// A channel whose mask has no set bit sits at position 32: it takes and gives nothing
+// (and is never shifted by 32, which C++ leaves undefined).
+std::uint32_t place(std::uint32_t v, const XvgaChannel& ch)
+{
+    return ch.position < 32 ? v << ch.position : 0;
+}
+
+std::uint32_t take(std::uint32_t value, const XvgaChannel& ch)
+{
+    return ch.position < 32 ? (value & ch.mask) >> ch.position : 0;
+}
+
 std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
-    return (b << g_conv.blue.position) + (g << g_conv.green.position) + (r << g_conv.red.position);
+    return place(b, g_conv.blue) + place(g, g_conv.green) + place(r, g_conv.red);
 }
 
 void store16(void* address, std::uint32_t v)
@@ -191,7 +203,7 @@ std::uint32_t rgba_to_pixel(std::uint32_t colour)
             r = 1;
         a = reduce(colour >> 24, g_conv.alpha, false);
     }
-    const std::uint32_t alpha = g_conv.alpha.position < 32 ? a << g_conv.alpha.position : 0;
+    const std::uint32_t alpha = place(a, g_conv.alpha);
     return alpha + pack(r, g, b);
 }
 
@@ -255,9 +267,7 @@ void store_pixel(std::uint32_t value, int kind, void* address)
         if (xvga_screen_depth == 16) {
             store16(p, value);
         } else if (xvga_screen_depth == 24) {
-            auto part = [value](const XvgaChannel& c) {
-                return static_cast<std::uint8_t>(((value & c.mask) >> c.position) << c.shift);
-            };
+            auto part = [value](const XvgaChannel& c) { return static_cast<std::uint8_t>(take(value, c) << c.shift); };
             p[0] = part(g_conv.blue);
             p[1] = part(g_conv.green);
             p[2] = part(g_conv.red);

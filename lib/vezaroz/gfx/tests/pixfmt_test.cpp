@@ -144,6 +144,21 @@ TEST_F(GfxTest, AlphaFormatsAndTheirLogLines)
     EXPECT_EQ(xvga_conversion().red.position, 11);
 }
 
+TEST_F(GfxTest, ChannelWithoutMaskGivesNothing)
+{
+    start(9, false);
+    // A format without blue bits: blue sits at position 32 and is left out.
+    set_xvga_pixel_format(32, plat::DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0, 0);
+    EXPECT_EQ(xvga_conversion().blue.position, 32);
+    EXPECT_EQ(convert_color(0x00FFFFFF, 24), 0xFFE0u);
+    EXPECT_EQ(convert_color(0x00FF0000, 24), 0x0800u) << "pure blue is black here: nudged to red 1";
+    xvga_screen_depth = 24;
+    std::uint8_t px[3] = {0xAA, 0xAA, 0xAA};
+    store_pixel(0xFFFF, 16, px);
+    EXPECT_EQ(px[0], 0) << "no blue to widen";
+    EXPECT_EQ(px[2], 0xF8);
+}
+
 // Fills the buffer screen with a pattern whose pixel (x, y) is x + 640 y (16 bits).
 void fill_pattern(plat::DDSurface& s)
 {
