@@ -27,14 +27,7 @@ protected:
     void SetUp() override
     {
         reset_animsys_loaders();
-        plat::set_window_backend(plat::WindowBackend::Null);
-        xvga_reset_for_tests();
-        plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
-        plat::dd_set_display_modes({{640, 480, 16}});
-        plat::dd_set_16bit_format(plat::dd_format_565());
-        set_xvga_var(0, 9, 0);
-        set_windowed_mode(1);
-        ASSERT_EQ(init_xvga_lib(nullptr, plat::SW_SHOWNORMAL, "Quorvani Entertainment", "test"), 1);
+        ASSERT_EQ(xvga_start_test_screen(), 1);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(plat::recording_direct3d_factory(rec));
         init_d3dlib(1, 10, 10, 4096);

@@ -29,14 +29,7 @@ struct Stage {
         quor_detail::reset_debug_log_for_tests();
         LogDebug("test start");
         set_debug_output(0, 1);
-        plat::set_window_backend(plat::WindowBackend::Null);
-        xvga_reset_for_tests();
-        plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
-        plat::dd_set_display_modes({{640, 480, 16}});
-        plat::dd_set_16bit_format(plat::dd_format_565());
-        set_xvga_var(0, 9, 0);
-        set_windowed_mode(1);
-        EXPECT_EQ(init_xvga_lib(nullptr, plat::SW_SHOWNORMAL, "Quorvani Entertainment", "test"), 1);
+        EXPECT_EQ(xvga_start_test_screen(), 1);
         set_color_key_rgb(0x7F00FF);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(gl ? plat::gl_direct3d_factory(rec) : plat::recording_direct3d_factory(rec));
