@@ -79,7 +79,7 @@ TEST_F(RaceSetup, QuickRaceLoadsEveryValue)
     EXPECT_EQ(g_RacerSetup[0].position, 1);
     EXPECT_EQ(g_RacerSetup[1].racer_number, 1);
 
-    // Difficulty 1 -> part 0.5 x stage factor 1.0 for game type 0; the AI values blend.
+    // Difficulty 1 -> share 0.5 x stage factor 1.0 for game type 0; the AI values blend.
     EXPECT_FLOAT_EQ(r.difficulty_part, 0.5f);
     EXPECT_EQ(g_AIDifficulty.cops_per_player, 3);
     EXPECT_FLOAT_EQ(g_AIDifficulty.catchup_speed_factor, 1.25f);

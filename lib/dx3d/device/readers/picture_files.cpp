@@ -12,7 +12,7 @@ TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out)
     h.id_length = r.u8();
     h.colour_map_type = r.u8();
     h.image_type = r.u8();
-    r.skip(5); // colour-map specification
+    r.skip(5); // colour-map fields (first entry, length, entry size)
     r.skip(4); // x and y origin
     h.width = r.u16();
     h.height = r.u16();
