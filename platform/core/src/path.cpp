@@ -33,9 +33,11 @@ std::string child(const std::string& dir, const std::string& name)
 {
     if (dir.empty())
         return name;
-    if (dir.back() == '/')
-        return dir + name;
-    return dir + "/" + name;
+    std::string out = dir;
+    if (out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
 }
 
 // The entry of folder `dir` ("" is the current folder) whose name equals `name` without
@@ -93,9 +95,7 @@ std::string current_dir()
 
 void set_drive_root(std::string root)
 {
-    if (root.empty())
-        root = "/";
-    g_drive_root = std::move(root);
+    g_drive_root = root.empty() ? std::string(1, '/') : std::move(root);
 }
 
 const std::string& drive_root()
@@ -121,7 +121,7 @@ std::string resolve_path(std::string_view name)
         // Windows root-relative name ("\Game\Res") lies under the drive root.
         size_t end = n.find('/', 1);
         std::string first = n.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-        base = (g_drive_root == "/" || first.empty() || exists("/" + first)) ? "/" : g_drive_root;
+        base = (g_drive_root == "/" || first.empty() || exists(child("/", first))) ? "/" : g_drive_root;
     }
 
     std::vector<std::string> parts;
@@ -134,21 +134,21 @@ std::string resolve_path(std::string_view name)
         else
             out = child(out, match_component(out, c));
     }
-    if (out.empty())
-        out = ".";
-    return out;
+    return out.empty() ? std::string(1, '.') : out;
 }
 
 std::string full_path(std::string_view name)
 {
     std::string r = resolve_path(name);
     if (r.empty() || r[0] != '/')
-        r = current_dir() + "/" + r;
+        r = child(current_dir(), r);
     std::vector<std::string> parts;
     push_components(parts, r, true);
     std::string out;
-    for (const auto& c : parts)
-        out += "/" + c;
+    for (const auto& c : parts) {
+        out += '/';
+        out += c;
+    }
     return out.empty() ? "/" : out;
 }
 
