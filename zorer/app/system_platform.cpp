@@ -66,6 +66,8 @@ void SystemPlatform::MessageBox(const std::string& caption, const std::string& t
 LauncherPlatform::WindowResult SystemPlatform::CreateWindow(const std::string& className)
 {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // A plain software framebuffer: a black window needs no 3D driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return WindowResult::RegisterFailed;
     m_videoStarted = true;
