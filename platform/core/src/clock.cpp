@@ -20,6 +20,11 @@ public:
     }
     std::uint64_t perf_frequency() override { return 1000000000ull; }
     void sleep_ms(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    std::int64_t unix_seconds() override
+    {
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    }
 
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
@@ -59,6 +64,11 @@ std::uint32_t clock_ms()
 void sleep_ms(std::uint32_t ms)
 {
     clock().sleep_ms(ms);
+}
+
+std::int64_t unix_time()
+{
+    return clock().unix_seconds();
 }
 
 } // namespace plat

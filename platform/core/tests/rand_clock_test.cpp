@@ -37,7 +37,9 @@ TEST(Clock, ManualClockDrivesEveryReading)
     manual.advance_us(1500);
     EXPECT_EQ(plat::clock().perf_counter(), 5251500u);
     EXPECT_EQ(plat::clock().perf_frequency(), 1000000u);
+    EXPECT_EQ(plat::unix_time(), 946684805); // the manual calendar moves with the clock
     plat::set_clock(nullptr);
+    EXPECT_GT(plat::unix_time(), 1700000000); // the real one is the system's
 }
 
 TEST(Clock, TickCountIsNeverZero)

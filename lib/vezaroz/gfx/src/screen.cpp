@@ -1,7 +1,7 @@
 // Screen modes, start-up and shut-down of the 2D layer, and the surface helpers.
-#include <ctime>
 
 #include "gfx_internal.hpp"
+#include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -357,7 +357,7 @@ void set_color_key_rgb(std::uint32_t colour)
 
 int init_xvga_lib(void*, int show_command, const char* class_name, const char* title)
 {
-    plat::crt_srand(static_cast<std::uint32_t>(std::time(nullptr)));
+    plat::crt_srand(static_cast<std::uint32_t>(plat::unix_time()));
     gfx_internal::install_image_colour_ops();
     if (!g_state.window_made && !make_window(show_command, class_name, title))
         return 0;

@@ -15,6 +15,8 @@ public:
     virtual std::uint64_t perf_frequency() = 0;
     // Waits; a manual clock advances instead.
     virtual void sleep_ms(std::uint32_t ms) = 0;
+    // Calendar time in seconds since 1970 (for seeds and time stamps).
+    virtual std::int64_t unix_seconds() = 0;
 };
 
 class ManualClock final : public Clock {
@@ -24,6 +26,8 @@ public:
     std::uint64_t perf_counter() override { return m_us; }
     std::uint64_t perf_frequency() override { return 1000000; }
     void sleep_ms(std::uint32_t ms) override { m_us += std::uint64_t(ms) * 1000; }
+    // A manual clock's calendar starts at 2000-01-01 00:00:00 and moves with it.
+    std::int64_t unix_seconds() override { return 946684800 + static_cast<std::int64_t>(m_us / 1000000); }
     void advance_ms(std::uint64_t ms) { m_us += ms * 1000; }
     void advance_us(std::uint64_t us) { m_us += us; }
 
@@ -45,5 +49,8 @@ std::uint32_t tick_count();
 std::uint32_t clock_ms();
 
 void sleep_ms(std::uint32_t ms);
+
+// Calendar time in seconds since 1970, from the clock in force.
+std::int64_t unix_time();
 
 } // namespace plat
