@@ -75,6 +75,24 @@ std::vector<std::string> split_racer_line(const std::string& text)
     return tokens;
 }
 
+// A racer's line of per-region numbers ([RACERS] DAM%d or VAL%d): asserts that it is
+// there and holds one number per damage region, and gives exactly that many tokens.
+std::vector<std::string> read_racer_regions(const std::string& key, const char* what, int racer,
+                                            const std::string& file)
+{
+    CQuorSettings line(key, kRacers, "", file);
+    const std::string text = line.GetString();
+    QUOR_ASSERT_MSG((text.length() > 0),
+                    FormatString("(load_racer_info) %s(%d) : No valid ini %s settings for racer %d", __FILE__, __LINE__,
+                                 what, racer));
+    std::vector<std::string> tokens = split_racer_line(text);
+    QUOR_ASSERT_MSG((tokens.size() == kDamageRegions),
+                    FormatString("(load_racer_info) %s(%d) : Invalid number of %s arguments for racer %d", __FILE__,
+                                 __LINE__, what, racer));
+    tokens.resize(kDamageRegions);
+    return tokens;
+}
+
 bool read_opponents_enabled()
 {
     if (!g_OpponentsRead) {
@@ -321,29 +339,12 @@ void load_racer_info()
         r.position = i + 1;
         r.racer_number = i;
 
-        CQuorSettings dam(FormatString(kRacerDamageFormat, i), kRacers, "", file);
-        const std::string dam_text = dam.GetString();
-        QUOR_ASSERT_MSG((dam_text.length() > 0),
-                        FormatString("(load_racer_info) %s(%d) : No valid ini damage settings for racer %d", __FILE__,
-                                     __LINE__, i));
-        std::vector<std::string> dam_tokens = split_racer_line(dam_text);
-        QUOR_ASSERT_MSG((dam_tokens.size() == kDamageRegions),
-                        FormatString("(load_racer_info) %s(%d) : Invalid number of damage arguments for racer %d",
-                                     __FILE__, __LINE__, i));
-        dam_tokens.resize(kDamageRegions);
+        const std::vector<std::string> dam_tokens =
+            read_racer_regions(FormatString(kRacerDamageFormat, i), "damage", i, file);
         for (int k = 0; k < kDamageRegions; ++k)
             r.damage_mesh[static_cast<std::size_t>(k)] = StringToInt(dam_tokens[static_cast<std::size_t>(k)]);
-
-        CQuorSettings val(FormatString(kRacerValueFormat, i), kRacers, "", file);
-        const std::string val_text = val.GetString();
-        QUOR_ASSERT_MSG(
-            (val_text.length() > 0),
-            FormatString("(load_racer_info) %s(%d) : No valid ini value settings for racer %d", __FILE__, __LINE__, i));
-        std::vector<std::string> val_tokens = split_racer_line(val_text);
-        QUOR_ASSERT_MSG((val_tokens.size() == kDamageRegions),
-                        FormatString("(load_racer_info) %s(%d) : Invalid number of value arguments for racer %d",
-                                     __FILE__, __LINE__, i));
-        val_tokens.resize(kDamageRegions);
+        const std::vector<std::string> val_tokens =
+            read_racer_regions(FormatString(kRacerValueFormat, i), "value", i, file);
         for (int k = 0; k < kDamageRegions; ++k)
             r.damage_value[static_cast<std::size_t>(k)] = StringToFloat(val_tokens[static_cast<std::size_t>(k)]);
 

@@ -290,7 +290,8 @@ TEST_F(RaceSetup, AssertionsOfTheLoaders)
         {"racer value count", [](RaceFiles& f) { f.game.set("RACERS", "VAL0", "1,2,3,4,5,6,7,8,9"); },
          "Invalid number of value arguments for racer 0"},
         {"difficulty above 1", [](RaceFiles& f) { f.stage.set("Difficulty", "0", "3.0"); },
-         "difficulty part 1.500000 out of range"},
+         "difficulty part "
+         "1.500000 out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
