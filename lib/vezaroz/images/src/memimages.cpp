@@ -12,8 +12,15 @@
 
 namespace {
 
+// What the pixels of all images of the table together may take. The sizes come from the
+// image file; a file that asks for more is treated like a machine out of memory (2000)
+// rather than allowed to take all memory there is.
+constexpr std::uint64_t kPixelBudget = std::uint64_t(64) << 20;
+
 struct Table {
     std::vector<MemImage> images;
+    std::vector<std::uint64_t> charged; // bytes each image's pixels take from the budget
+    std::uint64_t charged_total = 0;
     int max_images = -1;
     bool ready = false;
     int kind = 0;
@@ -50,6 +57,11 @@ std::optional<std::vector<std::uint8_t>> read_whole(const char* name)
 // Releases what image n holds, without the checks of free_mem_image.
 void release(MemImage& im)
 {
+    const auto n = static_cast<std::size_t>(&im - g_table.images.data());
+    if (n < g_table.charged.size()) {
+        g_table.charged_total -= g_table.charged[n];
+        g_table.charged[n] = 0;
+    }
     im.allocated = false;
     im.pixels = nullptr;
     im.surface.reset();
@@ -172,8 +184,12 @@ int alloc_mem_images_data(const char* image_name, std::span<const std::uint8_t> 
         free_all_mem_images();
     try {
         g_table.images.assign(static_cast<std::size_t>(count), MemImage{});
+        g_table.charged.assign(static_cast<std::size_t>(count), 0);
+        g_table.charged_total = 0;
     } catch (const std::bad_alloc&) {
         g_table.images.clear();
+        g_table.charged.clear();
+        g_table.charged_total = 0;
         g_table.max_images = -1;
         g_table.ready = false;
         return MEM_IMAGE_NO_MEMORY;
@@ -223,6 +239,13 @@ int alloc_mem_image(int n)
     // An image loaded again gives up what it held first.
     if (im.allocated)
         release(im);
+    // Surfaces are charged at the widest screen pixel, memory images at their own.
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(im.width) * static_cast<std::uint64_t>(im.height) *
+        static_cast<std::uint64_t>(
+            im.kind == MEM_IMAGE_SURFACE ? 4 : memimage::stored_bytes_per_pixel(memimage_gfx::color_mode()));
+    if (bytes > kPixelBudget - g_table.charged_total)
+        return MEM_IMAGE_NO_MEMORY;
 
     if (im.kind == MEM_IMAGE_SURFACE) {
         im.surface = memimage_gfx::create_plain_surface(im.width, im.height);
@@ -244,6 +267,8 @@ int alloc_mem_image(int n)
         fatal_error(" %s(%d) : illegal alloc type %d for mem image #%d\n", __FILE__, __LINE__, im.kind, n);
     }
     im.allocated = true;
+    g_table.charged[static_cast<std::size_t>(n)] = bytes;
+    g_table.charged_total += bytes;
     return MEM_IMAGE_OK;
 }
 

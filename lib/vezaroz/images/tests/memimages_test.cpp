@@ -166,6 +166,29 @@ TEST_F(MemImages, TableSizeComesFromTheHeader)
     }
 }
 
+// In colour mode 3 the file holds no pixels, so nothing in it bounds the sizes: images
+// that together ask for more than the table's budget (64 MiB) get 2000, as on a machine
+// out of memory, and what was loaded before stays.
+TEST_F(MemImages, SizesBeyondTheBudgetAreRefusedAsNoMemory)
+{
+    g_mode = 3;
+    const memimage::Image big{32767, 1100, 0, 0, {}}; // 34 MiB of one-byte pixels
+    write_files(memimage::write_image_files({big, big, big}));
+    EXPECT_EQ(alloc_mem_images("rc.img", MEM_IMAGE_MEMORY | MEM_IMAGE_LOAD_ALL), MEM_IMAGE_NO_MEMORY);
+
+    ASSERT_EQ(alloc_mem_images("rc.img", MEM_IMAGE_MEMORY), MEM_IMAGE_OK);
+    const int list[] = {1, kEnd};
+    EXPECT_EQ(load_mem_images("rc.img", "rc.ind", list), MEM_IMAGE_OK);
+    const int too_many[] = {2, kEnd};
+    EXPECT_EQ(load_mem_images("rc.img", "rc.ind", too_many), MEM_IMAGE_NO_MEMORY);
+    EXPECT_TRUE(get_mem_image(1)->allocated);
+    EXPECT_FALSE(get_mem_image(2)->allocated);
+    // Freeing gives the budget back.
+    free_mem_image(1);
+    EXPECT_EQ(load_mem_images("rc.img", "rc.ind", too_many), MEM_IMAGE_OK);
+    free_all_mem_images();
+}
+
 // Truncated and corrupt files: every one is refused with a result code, nothing is left
 // half loaded and nothing is read outside the files.
 TEST_F(MemImages, CorruptFilesAreRefused)
