@@ -44,8 +44,8 @@ void set_clock(Clock* c);
 // (0 means "not running" to the timers).
 std::uint32_t tick_count();
 
-// Wall-clock milliseconds for the places where the original used the C clock() as a
-// millisecond clock (C clock() measures processor time on Linux).
+// Wall-clock milliseconds for the places that measure time in C clock() units (C clock()
+// measures processor time on Linux, so it cannot serve as a millisecond clock).
 std::uint32_t clock_ms();
 
 void sleep_ms(std::uint32_t ms);
