@@ -300,6 +300,30 @@ SDL_Joystick* open_joystick(int i, InputDeviceCaps& caps)
     return j;
 }
 
+// The joysticks a listing offers: SDL's index and the capabilities of each.
+struct Listed {
+    int sdl_index;
+    InputDeviceCaps caps;
+};
+
+bool list_joysticks(bool force_feedback_only, std::vector<Listed>& out)
+{
+    out.clear();
+    const int n = SDL_NumJoysticks();
+    if (n < 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        InputDeviceCaps caps;
+        SDL_Joystick* j = open_joystick(i, caps);
+        if (!j)
+            continue;
+        SDL_JoystickClose(j);
+        if (!force_feedback_only || caps.force_feedback)
+            out.push_back({i, caps});
+    }
+    return true;
+}
+
 class SdlInputSystem final : public InputSystem {
 public:
     SdlInputSystem() { SDL_AddEventWatch(&wheel_watch, nullptr); }
@@ -315,44 +339,31 @@ public:
         if (kind == InputKind::Keyboard || kind == InputKind::Mouse) {
             InputDeviceCaps caps;
             auto d = create_device(kind, force_feedback_only, 0);
-            if (d && d->capabilities(caps) && (!force_feedback_only || caps.force_feedback))
+            if (d && d->capabilities(caps))
                 out.push_back(caps);
             return true;
         }
-        const int n = SDL_NumJoysticks();
-        if (n < 0)
+        std::vector<Listed> listed;
+        if (!list_joysticks(force_feedback_only, listed))
             return false;
-        for (int i = 0; i < n; ++i) {
-            InputDeviceCaps caps;
-            SDL_Joystick* j = open_joystick(i, caps);
-            if (!j)
-                continue;
-            SDL_JoystickClose(j);
-            if (!force_feedback_only || caps.force_feedback)
-                out.push_back(caps);
-        }
+        for (const Listed& l : listed)
+            out.push_back(l.caps);
         return true;
     }
 
     std::unique_ptr<InputDevice> create_device(InputKind kind, bool force_feedback_only, int index) override
     {
+        // The keyboard and the mouse have no force feedback.
         if (kind == InputKind::Keyboard)
             return index == 0 && !force_feedback_only ? std::make_unique<SdlKeyboard>() : nullptr;
         if (kind == InputKind::Mouse)
             return index == 0 && !force_feedback_only ? std::make_unique<SdlMouse>() : nullptr;
-        // The index counts the joysticks the listing offers.
-        const int n = SDL_NumJoysticks();
-        int seen = 0;
-        for (int i = 0; i < n; ++i) {
-            InputDeviceCaps caps;
-            SDL_Joystick* j = open_joystick(i, caps);
-            if (!j)
-                continue;
-            if ((!force_feedback_only || caps.force_feedback) && seen++ == index)
-                return std::make_unique<SdlJoystick>(j, caps);
-            SDL_JoystickClose(j);
-        }
-        return nullptr;
+        std::vector<Listed> listed;
+        if (!list_joysticks(force_feedback_only, listed) || index < 0 || index >= static_cast<int>(listed.size()))
+            return nullptr;
+        InputDeviceCaps caps;
+        SDL_Joystick* j = open_joystick(listed[static_cast<std::size_t>(index)].sdl_index, caps);
+        return j ? std::make_unique<SdlJoystick>(j, caps) : nullptr;
     }
 };
 
