@@ -1,9 +1,11 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
+#include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
 void seam_init_script_engine()
@@ -58,10 +60,6 @@ void seam_progress_bar_end()
 {
 }
 
-void seam_race_overlay_set_state(int)
-{
-}
-
 void seam_texture_detail_manager_instance()
 {
 }
@@ -72,13 +70,11 @@ void seam_rceng_set_textured_objects(bool)
 
 void seam_init_game_after_setup()
 {
+    // The cars' set-up initialises the opponents' race timers.
+    seam_init_racer_timers();
 }
 
 void seam_load_vehicle_data_list()
-{
-}
-
-void seam_init_player_info()
 {
 }
 
@@ -94,24 +90,14 @@ void seam_create_force_feedback_effects()
 {
 }
 
-void seam_register_race_intro_action()
-{
-}
-
-void seam_register_finish_action()
-{
-}
-
-void seam_register_game_over_action()
-{
-}
-
 void seam_handle_game()
 {
-    // Until the race frame exists: Escape ends the race as a confirmed quit would, and
-    // the frame only shows the screen.
+    // Until the race frame exists: Escape ends the race as a confirmed quit would, the
+    // frame runs the game actions and shows the screen.
     if (get_key_state(plat::VK_ESCAPE) != 0)
         set_game_state(GS_STOP);
+    write_debug_log("handle_game_actions()\n");
+    handle_game_actions();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     plat::sleep_ms(10);
@@ -166,10 +152,6 @@ void seam_exit_paths()
 }
 
 void seam_free_car_shadow_object()
-{
-}
-
-void seam_clear_game_actions()
 {
 }
 
