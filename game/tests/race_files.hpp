@@ -92,6 +92,10 @@ struct RaceFiles {
         game.set("BEST TIMES", "LAP_RECORD_E0_L0", "0").set("BEST TIMES", "RACE_RECORD_E0_L0", "123456");
 
         cars.set("cars", "COUNT", "4");
+        for (int i = 0; i < 4; ++i)
+            cars.set("cars", std::to_string(i),
+                     "Car" + std::to_string(i) + ",Car" + std::to_string(i) + "_Anim,-,ENGINE,1200," +
+                         std::to_string(i) + ",0," + std::to_string(i) + ",Default,1.0,0,1");
         intel.set("Difficulty Parts", "0", "0.0")
             .set("Difficulty Parts", "1", "0.5")
             .set("Difficulty Parts", "2", "1.0");
