@@ -1,6 +1,7 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/race_setup.hpp"
 #include "plat/clock.hpp"
@@ -62,10 +63,6 @@ void seam_progress_bar_end()
 {
 }
 
-void seam_race_overlay_set_state(int)
-{
-}
-
 void seam_texture_detail_manager_instance()
 {
 }
@@ -76,10 +73,8 @@ void seam_rceng_set_textured_objects(bool)
 
 void seam_init_game_after_setup()
 {
-}
-
-void seam_init_player_info()
-{
+    // The cars' set-up initialises the opponents' race timers.
+    seam_init_racer_timers();
 }
 
 void seam_apply_damage_meshes()
@@ -94,24 +89,14 @@ void seam_create_force_feedback_effects()
 {
 }
 
-void seam_register_race_intro_action()
-{
-}
-
-void seam_register_finish_action()
-{
-}
-
-void seam_register_game_over_action()
-{
-}
-
 void seam_handle_game()
 {
-    // Until the race frame exists: Escape ends the race as a confirmed quit would, and
-    // the frame only shows the screen.
+    // Until the race frame exists: Escape ends the race as a confirmed quit would, the
+    // frame runs the game actions and shows the screen.
     if (get_key_state(plat::VK_ESCAPE) != 0)
         set_game_state(GS_STOP);
+    write_debug_log("handle_game_actions()\n");
+    handle_game_actions();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     plat::sleep_ms(10);
@@ -166,10 +151,6 @@ void seam_exit_paths()
 }
 
 void seam_free_car_shadow_object()
-{
-}
-
-void seam_clear_game_actions()
 {
 }
 
@@ -247,11 +228,6 @@ int seam_player_car_type()
 int seam_wheels_on_ground(const VehicleObject*)
 {
     return 4;
-}
-
-float seam_frame_time()
-{
-    return 0.1f;
 }
 
 void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value)

@@ -14,6 +14,7 @@
 #include "quorsupport/assert.hpp"
 #include "shared/settings.hpp"
 #include "testsupport/testsupport.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 
 namespace gametest {
@@ -35,6 +36,9 @@ protected:
         set_config_folder("Ini");
         set_ini_path("Ini");
         CQuorSettings::SetIniFolder("Ini");
+        // The 2D layer as at program start: its resolution decides what some loaders read
+        // (the low-resolution wait pictures), whatever test ran before.
+        xvga_reset_for_tests();
         reset_state();
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/race_seams.hpp"
 #include "game/seams.hpp"
 #include "shared/utils.hpp"
 
@@ -61,7 +62,7 @@ void CCarControls::SetDynamicsType(int type)
 
 void CCarControls::UpdateAirTime(const VehicleObject* vehicle)
 {
-    UpdateAirTime(seam_wheels_on_ground(vehicle), seam_frame_time());
+    UpdateAirTime(seam_wheels_on_ground(vehicle), seam_get_frame_time());
 }
 
 void CCarControls::UpdateAirTime(int wheels_on_ground, float frame_time)
