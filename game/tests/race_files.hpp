@@ -1,10 +1,12 @@
 #pragma once
 // The INI files of a quick race, as a table of sections the tests change key by key.
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plat/crt.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace gametest {
 
@@ -60,6 +62,18 @@ inline const char* kEightNone = "-1,-1,-1,-1,-1,-1,-1,-1";
 
 struct RaceFiles {
     IniText racer, game, cars, intel, stage;
+
+    // Writes the five files into Ini\ of the current folder.
+    void write() const
+    {
+        const std::filesystem::path dir = "Ini";
+        std::filesystem::create_directories(dir);
+        testsupport::write_text(dir / "RACER.INI", racer.text());
+        testsupport::write_text(dir / "GAME.INI", game.text());
+        testsupport::write_text(dir / "CARS.INI", cars.text());
+        testsupport::write_text(dir / "INTEL.INI", intel.text());
+        testsupport::write_text(dir / "E00.ini", stage.text());
+    }
 
     RaceFiles()
     {
