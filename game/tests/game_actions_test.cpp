@@ -37,6 +37,7 @@ protected:
         reset_race_seams_for_tests();
         reset_race_timers_for_tests();
         d3d_init_math(4096);
+        m_hi_colour_mode = g_HiColourMode;
         g_HiColourMode = true;
         g_GameState = GS_START;
         g_MainLoopRunning = 1;
@@ -47,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        g_HiColourMode = m_hi_colour_mode; // the race set-up reads the display mode
         plat::reset_message_queue();
         plat::set_clock(nullptr);
     }
@@ -59,6 +61,7 @@ protected:
     }
 
     plat::ManualClock m_clock{50000};
+    bool m_hi_colour_mode = false;
 };
 using GameActionsDeathTest = GameActions;
 
