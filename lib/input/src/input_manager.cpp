@@ -20,9 +20,12 @@ CInputManager* CInputManager::Instance()
 
 CInputManager::CInputManager()
 {
-    m_Creators[0] = std::make_unique<inputfac::CommonCreator<CInputDevice, CKeyboardDevice>>("Keyboard");
-    m_Creators[1] = std::make_unique<inputfac::CommonCreator<CInputDevice, CMouseDevice>>("Mouse");
-    m_Creators[2] = std::make_unique<inputfac::CommonCreator<CInputDevice, CJoystickDevice>>("Joystick");
+    m_Creators[0] = std::make_unique<CommonCreator<CInputDevice, CKeyboardDevice>>();
+    m_Creators[1] = std::make_unique<CommonCreator<CInputDevice, CMouseDevice>>();
+    m_Creators[2] = std::make_unique<CommonCreator<CInputDevice, CJoystickDevice>>();
+    m_Creators[0]->SetTypeName("Keyboard");
+    m_Creators[1]->SetTypeName("Mouse");
+    m_Creators[2]->SetTypeName("Joystick");
 }
 
 CInputManager::~CInputManager() = default;
@@ -33,11 +36,11 @@ void CInputManager::CheckInit() const
         INPUT_THROW("InputManager not initted yet! Call CInputManager::Init first!");
 }
 
-void CInputManager::AddCreator(inputfac::CCreator<CInputDevice>* creator)
+void CInputManager::AddCreator(CBaseCreator<CInputDevice>* creator)
 {
     try {
         m_Factory.AddCreator(creator);
-    } catch (const inputfac::CFacManException& e) {
+    } catch (const CFacManException& e) {
         INPUT_THROW("Could not register creator:\n%s", e.what());
     }
 }
@@ -79,7 +82,7 @@ CInputDevice* CInputManager::CreateDevice(const std::string& typeName)
 {
     try {
         return m_Factory.Create(typeName);
-    } catch (const inputfac::CFacManException& e) {
+    } catch (const CFacManException& e) {
         INPUT_THROW("Could not create device using creator %s!\n%s", typeName.c_str(), e.what());
     }
 }
@@ -88,7 +91,7 @@ void CInputManager::DeleteDevice(int index)
 {
     try {
         m_Factory.RemoveObject(index);
-    } catch (const inputfac::CFacManException& e) {
+    } catch (const CFacManException& e) {
         INPUT_THROW("Could not delete device %d!\n%s", index, e.what());
     }
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "input/factory.hpp"
 #include "input/input_command.hpp"
 #include "input/input_exception.hpp"
+#include "shared/factory.hpp"
 
 class CInputManager {
 public:
@@ -28,8 +28,8 @@ public:
     int GetDeviceIndex(const std::string& deviceName) const;
     bool HasDevice(const std::string& deviceName) const { return GetDeviceIndex(deviceName) >= 0; }
     CInputDevice* GetDevice(const std::string& deviceName) const;
-    int GetNumDevices() const { return m_Factory.GetNumObjects(); }
-    CInputDevice* GetDevice(int index) const { return m_Factory.GetObject(index); }
+    int GetNumDevices() const { return m_Factory.Objects().Count(); }
+    CInputDevice* GetDevice(int index) const { return m_Factory.Objects()[index]; }
 
     int GetCommandId(const std::string& command, const std::string& device) const;
     float GetCommandValue(const std::string& command, const std::string& device, float* previous = nullptr) const;
@@ -51,7 +51,7 @@ private:
     CInputManager();
     ~CInputManager();
     void CheckInit() const;
-    void AddCreator(inputfac::CCreator<CInputDevice>* creator);
+    void AddCreator(CBaseCreator<CInputDevice>* creator);
     CInputDevice* CreateDevice(const std::string& typeName);
     void DeleteDevice(int index);
     // The table entry of the device's command with that name; -1 when none.
@@ -60,8 +60,8 @@ private:
 
     static CInputManager* s_Instance;
 
-    inputfac::FactoryManager<CInputDevice> m_Factory;
-    std::unique_ptr<inputfac::CCreator<CInputDevice>> m_Creators[3];
+    FactoryManager<CInputDevice> m_Factory;
+    std::unique_ptr<CBaseCreator<CInputDevice>> m_Creators[3];
     std::vector<CInputCommandRef> m_Commands;
     std::vector<CBindedAction> m_Actions;
     bool m_Initted = false;
