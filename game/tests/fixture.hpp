@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/config_files.hpp"
+#include "game/game_display.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/skelet2d.hpp"
@@ -38,6 +39,9 @@ protected:
         // The 2D layer as at program start: its resolution decides what some loaders read
         // (the low-resolution wait pictures), whatever test ran before.
         xvga_reset_for_tests();
+        // The display values as at program start (palette mode), whatever test set them.
+        g_PaletteMode = true;
+        g_HiColourMode = false;
         reset_state();
     }
 
