@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 extern char** environ;
 
@@ -145,4 +146,33 @@ TEST(ZorerEndToEnd, WindowsNamesInAppIniLieUnderTheProductFolder)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Lines(dir.path() / "runs.txt"), c.runs);
     }
+}
+
+// On a bare X server, where no window manager carries out a full-screen request, the
+// black window still covers the screen: at 0,0 with the screen's size, shown while the
+// menu runs.
+TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
+{
+    testsupport::XServer x(800, 600);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::current_path();
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "255\n");
+    ::setenv("ZORER_E2E_LOG", (root / "runs.txt").c_str(), 1);
+    ::setenv("ZORER_E2E_SCRIPT", (root / "script.txt").c_str(), 1);
+    ::setenv("ZORER_E2E_XWINDOWS", "1", 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("RUZI_HEADLESS", "1", 1);
+    EXPECT_EQ(RunZorer(), 0);
+    EXPECT_EQ(Lines(root / "runs.txt"), (std::vector<std::string>{
+                                            "menu|" + root.string() + "/Menu|/FirstTime",
+                                            "screen|800x600",
+                                            "window|0,0|800x600|viewable",
+                                        }));
 }
