@@ -38,6 +38,11 @@ std::string SystemPlatform::CurrentFolder()
     return plat::current_folder();
 }
 
+std::string SystemPlatform::FullPath(const std::string& name)
+{
+    return plat::full_path(name);
+}
+
 bool SystemPlatform::ChangeFolder(const std::string& folder)
 {
     return plat::change_folder(folder);

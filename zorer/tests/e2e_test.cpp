@@ -87,3 +87,62 @@ TEST(ZorerEndToEnd, RunsMenuGameAndUpdaterByTheMenusResults)
     // Every key was present, so nothing was written back.
     EXPECT_EQ(testsupport::read_text(root / "App.Ini"), appIni);
 }
+
+// Windows names in App.Ini lie under the product folder, the launcher's own: "\Menu" and
+// "C:\Game" are the product's folders, and a root-relative name of a folder elsewhere on
+// the machine finds nothing there.
+TEST(ZorerEndToEnd, WindowsNamesInAppIniLieUnderTheProductFolder)
+{
+    testsupport::ScratchDir dir;
+    const fs::path product = fs::canonical(dir.path()) / "product";
+    const fs::path outside = fs::canonical(dir.path()) / "outside";
+    fs::create_directories(product);
+    fs::copy_file(ZORER_EXE, product / "zorer");
+    Install(product / "Menu" / "menu");
+    Install(product / "Game" / "ruzi");
+    Install(outside / "Menu" / "menu");
+    testsupport::write_text(product / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(outside / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    ::setenv("ZORER_E2E_LOG", (dir.path() / "runs.txt").c_str(), 1);
+    ::setenv("ZORER_E2E_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("RUZI_HEADLESS", "1", 1);
+
+    std::string outsideMenu = outside.string() + "/Menu";
+    for (char& c : outsideMenu)
+        if (c == '/')
+            c = '\\';
+    struct Case {
+        std::string menuPath, gamePath;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"\\menu",
+         "C:\\GAME",
+         {"menu|" + (product / "Menu").string() + "|/FirstTime", "ruzi|" + (product / "Game").string(),
+          "menu|" + (product / "Menu").string() + "|/Default"}},
+        {"C:\\..\\..\\menu",
+         "..\\..\\..\\Game",
+         {"menu|" + (product / "Menu").string() + "|/FirstTime", "ruzi|" + (product / "Game").string(),
+          "menu|" + (product / "Menu").string() + "|/Default"}},
+        {outsideMenu, "Game", {}}, // not under the product folder: missing, nothing runs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuPath);
+        testsupport::write_text(product / "App.Ini", "[General]\r\nMenuPath=" + c.menuPath + "\r\nMenu=menu\r\n" +
+                                                         "MenuIni=menu.ini\r\nGamePath=" + c.gamePath +
+                                                         "\r\nGame=ruzi\r\nResultSect=General\r\n"
+                                                         "ResultKey=ExitCode\r\n");
+        testsupport::write_text(dir.path() / "script.txt", "40\n255\n");
+        fs::remove(dir.path() / "runs.txt");
+        fs::current_path(product);
+        const char* argv[] = {"zorer", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, (product / "zorer").c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
+                  0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        fs::current_path(dir.path());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Lines(dir.path() / "runs.txt"), c.runs);
+    }
+}

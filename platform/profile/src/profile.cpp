@@ -151,6 +151,19 @@ std::string_view strip_quotes(std::string_view v)
     return v;
 }
 
+// A name that writes as one line and reads back as itself: no line break anywhere; a
+// section without ']'; a key that does not read as a header or a comment and holds no
+// '='.
+bool writable_names(std::string_view section, std::string_view key)
+{
+    if (section.find_first_of("\r\n]") != std::string_view::npos)
+        return false;
+    if (key.find_first_of("\r\n=") != std::string_view::npos)
+        return false;
+    const std::string_view k = trim(key);
+    return k.empty() || (k.front() != '[' && k.front() != ';');
+}
+
 } // namespace
 
 std::string get_private_profile_string(const char* section, const char* key, const char* def, const char* file)
@@ -198,7 +211,7 @@ int get_private_profile_int(const char* section, const char* key, int def, const
 
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file)
 {
-    if (!section || !key || !value || !file)
+    if (!section || !key || !value || !file || !writable_names(section, key))
         return false;
     std::string_view val(value);
     val = val.substr(0, val.find_first_of("\r\n"));
