@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/testsupport.hpp"
@@ -35,6 +37,36 @@ void Install(const fs::path& to)
     fs::copy_file(ZORER_CHILD_EXE, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
+
+// Sets environment variables for one test and puts back what was there before.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    // A null value removes the variable.
+    void set(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value, 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 int RunZorer()
 {
@@ -162,13 +194,14 @@ TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
     Install(root / "Game" / "ruzi");
     testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
     testsupport::write_text(root / "script.txt", "255\n");
-    ::setenv("ZORER_E2E_LOG", (root / "runs.txt").c_str(), 1);
-    ::setenv("ZORER_E2E_SCRIPT", (root / "script.txt").c_str(), 1);
-    ::setenv("ZORER_E2E_XWINDOWS", "1", 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("RUZI_HEADLESS", "1", 1);
+    EnvGuard env;
+    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
+    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    env.set("ZORER_E2E_XWINDOWS", "1");
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("DISPLAY", x.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("RUZI_HEADLESS", "1");
     EXPECT_EQ(RunZorer(), 0);
     EXPECT_EQ(Lines(root / "runs.txt"), (std::vector<std::string>{
                                             "menu|" + root.string() + "/Menu|/FirstTime",
