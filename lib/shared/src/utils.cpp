@@ -120,8 +120,18 @@ float RadToAngleUnitsFactor()
 int RadToAngleUnits(float radians)
 {
     // The product is kept at double precision before the truncation, so the angle tables
-    // keep their values: the float of pi/2 gives 1023, not 1024.
-    return static_cast<int>(static_cast<double>(radians) * static_cast<double>(g_RadToUnits));
+    // keep their values: the float of pi/2 gives 1023, not 1024. NaN gives 0; a product
+    // no int holds is first reduced to one turn (its remainder of 4096, same sign), so the
+    // conversion is always defined.
+    double units = static_cast<double>(radians) * static_cast<double>(g_RadToUnits);
+    if (std::isnan(units))
+        return 0;
+    if (!(units > -2147483649.0 && units < 2147483648.0)) {
+        units = std::fmod(units, 4096.0);
+        if (std::isnan(units)) // an infinite angle has no remainder
+            return 0;
+    }
+    return static_cast<int>(units);
 }
 
 float WrapAngleUnits(float x)
