@@ -14,6 +14,7 @@
 #include "dx3d/picture_files.hpp"
 #include "gen/car_kit.hpp"
 #include "gen/gen.hpp"
+#include "gen/mesh_faces.hpp"
 #include "plat/bytes.hpp"
 #include "respack/respack.hpp"
 #include "vdyns/vehicle_dynamics_file.hpp"
@@ -75,31 +76,8 @@ using dx3d_files::MeshFile;
 using dx3d_files::MeshVertex;
 using namespace gen::car_kit;
 
-struct P3 {
-    float x, y, z;
-};
-
-// Appends a four-cornered face (corners clockwise seen from the side the normal points
-// to) with texture coordinates (0,0) (us,0) (us,vs) (0,vs).
-void add_face(MeshFile& m, const std::array<P3, 4>& c, P3 n, float us = 1.0f, float vs = 1.0f)
-{
-    const auto base = static_cast<std::uint16_t>(m.vertices.size());
-    const float uv[4][2] = {{0, 0}, {us, 0}, {us, vs}, {0, vs}};
-    for (int i = 0; i < 4; ++i) {
-        MeshVertex v;
-        v.x = c[static_cast<std::size_t>(i)].x;
-        v.y = c[static_cast<std::size_t>(i)].y;
-        v.z = c[static_cast<std::size_t>(i)].z;
-        v.nx = n.x;
-        v.ny = n.y;
-        v.nz = n.z;
-        v.u = uv[i][0];
-        v.v = uv[i][1];
-        m.vertices.push_back(v);
-    }
-    m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
-    m.triangles.push_back({base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
-}
+using gen::add_face;
+using gen::P3;
 
 // A box from (x0, y0, z0) to (x1, y1, z1); `dent` lowers the top's front edge (a damaged
 // body).

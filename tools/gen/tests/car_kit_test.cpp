@@ -3,8 +3,6 @@
 // sections of CARS.INI parse, match the meshes and are read without writing the file.
 #include <gtest/gtest.h>
 
-#include <plat/d3d_recording.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "gen/car_kit.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
+#include "stage.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vehicletable/sample_vehicles.hpp"
 #include "vezaroz/fileio.hpp"
@@ -34,56 +33,40 @@ std::vector<std::string> tokens_of(const std::string& text)
     return tokens;
 }
 
+// A key of an INI file in Ini\ read through a settings object, as the game reads it.
+std::string value(const std::string& file, const std::string& section, const std::string& key, const char* def = "")
+{
+    CQuorSettings s(key, section, def, file);
+    return s.GetString();
+}
+
 // A copy of the product's Ini folder as the current folder's Ini\.
+void copy_product_ini()
+{
+    fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
+    CQuorSettings::SetIniFolder("Ini");
+}
+
 class CarKit : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::current_path(m_dir.path());
-        fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
-        CQuorSettings::SetIniFolder("Ini");
-    }
-    static std::string value(const std::string& file, const std::string& section, const std::string& key,
-                             const char* def = "")
-    {
-        CQuorSettings s(key, section, def, file);
-        return s.GetString();
-    }
-
+    void SetUp() override { copy_product_ini(); }
     testsupport::ScratchDir m_dir;
 };
 
-// The 2D layer at 640 x 480 x 16 (null window), the 3D library on the recording device
-// and the CARS container, with the pictures as TGA (texture source 1) or PCX (0).
-class CarKitAnimations : public CarKit, public ::testing::WithParamInterface<int> {
+// The 3D library on the recording device (dx3d_test::Stage) with the CARS container
+// after its own, the pictures read as PCX (texture source 0) or TGA (1).
+class CarKitAnimations : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        CarKit::SetUp();
+        copy_product_ini();
         reset_animsys_loaders();
-        ASSERT_EQ(xvga_start_test_screen(), 1);
-        d3d_set_screen(d3d_screen_info{});
-        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
-        init_d3dlib(1, 10, 10, 4096);
         const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
         ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
-        d3d_init_meshes(100);
-        d3d_init_textures(100);
-        d3d_init_objects(20);
         d3d_set_texture_source(GetParam());
         m_sys.init(500, 100, 1000, 500);
     }
-    void TearDown() override
-    {
-        m_sys.exit();
-        d3d_exit_objects();
-        exit_d3dlib();
-        xvga_exit_fileio();
-        exit_xvga_lib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
-        d3d_set_screen(d3d_screen_info{});
-    }
+    void TearDown() override { m_sys.exit(); }
 
     // An animation section of an INI file as the game reads it: COUNT frames, each a mesh
     // and a picture. Returns the animation's number.
@@ -117,7 +100,7 @@ protected:
         return m.bounds;
     }
 
-    std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
+    dx3d_test::Stage m_stage;
     c_animsys m_sys;
 };
 
