@@ -74,11 +74,19 @@ RealObject::RealObject() = default;
 // The kit object, listeners, controller and constraint belong to the environment.
 RealObject::~RealObject()
 {
+    DetachFromKit();
+}
+
+void RealObject::DetachFromKit()
+{
     if (m_Kit) {
         m_Kit->SetObjectListener(nullptr);
         m_Kit->SetCollisionListener(nullptr);
         m_Kit->SetClient(nullptr);
     }
+    m_Kit = nullptr;
+    m_Constraint = nullptr;
+    m_ForceController = nullptr;
 }
 
 kit::Environment& RealObject::Environment() const

@@ -65,6 +65,9 @@ void PhysicalWorld::Init(float a_Step)
 
 void PhysicalWorld::Destroy()
 {
+    // The objects stay with the factory; their kit parts go with the environment.
+    for (int i = 0; i < m_Factory.Objects().Count(); ++i)
+        m_Factory.Objects()[i]->DetachFromKit();
     m_Environment.reset();
     while (m_Geometries.Count() > 0) {
         delete m_Geometries[0];
