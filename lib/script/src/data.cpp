@@ -30,6 +30,17 @@ std::int32_t address(const ExecutionContext& ctx, std::int32_t offset, bool fram
     return frame_relative ? ctx.frame_base + offset : offset;
 }
 
+// Unused variables: 4002 when only assigned, 4003 when not used at all.
+void check_variable(const DataSymbol& v)
+{
+    if (v.referenced)
+        return;
+    if (v.assigned)
+        Reporter().ReportItem(v.name, 4002, "variable assigned but not referenced");
+    else
+        Reporter().ReportItem(v.name, 4003, "variable not used");
+}
+
 } // namespace
 
 // ---- DataSymbol ----
@@ -81,12 +92,7 @@ bool ScriptVariable::IsFrameRelative() const
 
 void ScriptVariable::Check()
 {
-    if (referenced)
-        return;
-    if (assigned)
-        Reporter().ReportItem(name, 4002, "variable assigned but not referenced");
-    else
-        Reporter().ReportItem(name, 4003, "variable not used");
+    check_variable(*this);
 }
 
 void ScriptVariable::Write(ObjWriter& w) const
@@ -437,12 +443,7 @@ bool ScriptArrayVariable::IsFrameRelative() const
 
 void ScriptArrayVariable::Check()
 {
-    if (referenced)
-        return;
-    if (assigned)
-        Reporter().ReportItem(name, 4002, "variable assigned but not referenced");
-    else
-        Reporter().ReportItem(name, 4003, "variable not used");
+    check_variable(*this);
 }
 
 void ScriptArrayVariable::Write(ObjWriter& w) const

@@ -245,14 +245,8 @@ void FunctionSymbol::DumpArguments(std::string& out) const
 
 std::unique_ptr<ScriptSymbol> NativeFunctionSymbol::Copy() const
 {
-    auto c = std::make_unique<NativeFunctionSymbol>(kind);
-    c->owner = owner;
-    c->name = name;
-    c->type_class = type_class;
-    c->type = type;
-    c->index = index;
+    auto c = std::make_unique<NativeFunctionSymbol>(*this);
     c->arguments.CopyFrom(arguments, c.get());
-    c->address = address;
     return c;
 }
 
@@ -283,15 +277,8 @@ void NativeFunctionSymbol::Dump(std::string& out) const
 
 std::unique_ptr<ScriptSymbol> NativeMethod::Copy() const
 {
-    auto c = std::make_unique<NativeMethod>();
-    c->kind = kind;
-    c->owner = owner;
-    c->name = name;
-    c->type_class = type_class;
-    c->type = type;
-    c->index = index;
+    auto c = std::make_unique<NativeMethod>(*this);
     c->arguments.CopyFrom(arguments, c.get());
-    c->address = address;
     return c;
 }
 
