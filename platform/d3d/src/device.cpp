@@ -27,6 +27,23 @@ std::uint8_t to_byte(float v)
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
+// The entry `id` of a table of materials or viewports, or null when there is none.
+template <class T>
+T* slot(std::vector<std::optional<T>>& v, int id)
+{
+    if (id < 0 || id >= static_cast<int>(v.size()) || !v[static_cast<std::size_t>(id)])
+        return nullptr;
+    return &*v[static_cast<std::size_t>(id)];
+}
+
+// Appends an entry and gives its number.
+template <class T>
+int append(std::vector<std::optional<T>>& v, T value)
+{
+    v.emplace_back(std::move(value));
+    return static_cast<int>(v.size()) - 1;
+}
+
 } // namespace
 
 // ---- the device ----------------------------------------------------------------------------
@@ -251,8 +268,7 @@ HRESULT BaseDevice::create_material(int& id)
 {
     if (HRESULT r = m_shared->record("CreateMaterial"); d3d_failed(r))
         return r;
-    m_materials.emplace_back(D3DMATERIAL{});
-    id = static_cast<int>(m_materials.size()) - 1;
+    id = append(m_materials, D3DMATERIAL{});
     return D3D_OK;
 }
 
@@ -260,9 +276,10 @@ HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
 {
     if (HRESULT r = m_shared->record(format_call("SetMaterial %d", id)); d3d_failed(r))
         return r;
-    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+    D3DMATERIAL* entry = slot(m_materials, id);
+    if (!entry)
         return D3DERR_INVALIDPARAMS;
-    m_materials[static_cast<std::size_t>(id)] = m;
+    *entry = m;
     return D3D_OK;
 }
 
@@ -270,7 +287,7 @@ HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
 {
     if (HRESULT r = m_shared->record(format_call("GetMaterialHandle %d", id)); d3d_failed(r))
         return r;
-    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+    if (!slot(m_materials, id))
         return D3DERR_INVALIDPARAMS;
     handle = static_cast<std::uint32_t>(id) + 1;
     return D3D_OK;
@@ -287,20 +304,9 @@ HRESULT BaseDevice::create_viewport(int& id)
 {
     if (HRESULT r = m_shared->record("CreateViewport"); d3d_failed(r))
         return r;
-    m_viewports.emplace_back(ViewportRec{});
-    id = static_cast<int>(m_viewports.size()) - 1;
+    id = append(m_viewports, ViewportRec{});
     return D3D_OK;
 }
-
-namespace {
-template <class T>
-T* slot(std::vector<std::optional<T>>& v, int id)
-{
-    if (id < 0 || id >= static_cast<int>(v.size()) || !v[static_cast<std::size_t>(id)])
-        return nullptr;
-    return &*v[static_cast<std::size_t>(id)];
-}
-} // namespace
 
 HRESULT BaseDevice::add_viewport(int id)
 {
