@@ -1,0 +1,58 @@
+// Stand-ins for the player's car as the input binding sees it; see input_seams.hpp.
+#include "game/input_seams.hpp"
+
+#include <algorithm>
+
+namespace {
+
+SeamCarControls g_Controls;
+InputSeamValues g_Values;
+
+} // namespace
+
+void SeamCarControls::SetSteer(float value)
+{
+    steer = std::min(100.0f, std::max(value, -100.0f));
+}
+
+void SeamCarControls::SetBrake(float value)
+{
+    brake = std::min(100.0f, std::max(value, 0.0f));
+}
+
+void SeamCarControls::SetGas(float value)
+{
+    gas = std::min(100.0f, std::max(value, 0.0f));
+}
+
+SeamCarControls& seam_player_car_controls()
+{
+    return g_Controls;
+}
+
+float seam_player_forward_speed(int)
+{
+    return g_Values.forward_speed;
+}
+
+float seam_player_max_speed_kmh(int)
+{
+    return g_Values.max_speed_kmh;
+}
+
+void seam_handle_player_turbo(int, bool on)
+{
+    if (on)
+        ++g_Values.turbo_frames;
+}
+
+InputSeamValues& input_seam_values()
+{
+    return g_Values;
+}
+
+void reset_input_seams_for_tests()
+{
+    g_Controls = SeamCarControls();
+    g_Values = InputSeamValues();
+}
