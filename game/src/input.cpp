@@ -214,7 +214,7 @@ void CGameInputManager::HandlePlayerCar(int player)
 void CGameInputManager::HandleDigital(int player)
 {
     const float ft = seam_get_frame_time();
-    SeamCarControls& c = seam_player_car_controls();
+    CCarControls& c = seam_player_car_controls();
 
     // The steering commands ramp up and down in half a second from the next poll on.
     for (const char* turn : {"TurnLeft", "TurnRight"})
@@ -224,11 +224,11 @@ void CGameInputManager::HandleDigital(int player)
     // The pedals rise by 300 (gas) and 320 (brake) a second, unrounded, so short frames
     // move them too.
     if (ActionValue("MoveForward") > 0.5f)
-        c.SetGas(std::min(100.0f, ft * 300 + c.gas));
+        c.SetGas(std::min(100.0f, ft * 300 + c.m_Gas));
     else
         c.SetGas(0.0f);
     if (ActionValue("MoveBack") > 0.5f) {
-        c.SetBrake(std::min(100.0f, ft * 320 + c.brake));
+        c.SetBrake(std::min(100.0f, ft * 320 + c.m_Brake));
         g_PlayerBrakeLight = 1;
     } else {
         c.SetBrake(0.0f);
@@ -281,7 +281,7 @@ void CGameInputManager::HandleDigital(int player)
 
 void CGameInputManager::HandleAnalog()
 {
-    SeamCarControls& c = seam_player_car_controls();
+    CCarControls& c = seam_player_car_controls();
     const float l = ActionValue("TurnLeft");
     const float r = ActionValue("TurnRight");
     const float f = ActionValue("MoveForward");

@@ -1,31 +1,14 @@
 // Stand-ins for the player's car as the input binding sees it; see input_seams.hpp.
 #include "game/input_seams.hpp"
 
-#include <algorithm>
-
 namespace {
 
-SeamCarControls g_Controls;
+CCarControls g_Controls;
 InputSeamValues g_Values;
 
 } // namespace
 
-void SeamCarControls::SetSteer(float value)
-{
-    steer = std::min(100.0f, std::max(value, -100.0f));
-}
-
-void SeamCarControls::SetBrake(float value)
-{
-    brake = std::min(100.0f, std::max(value, 0.0f));
-}
-
-void SeamCarControls::SetGas(float value)
-{
-    gas = std::min(100.0f, std::max(value, 0.0f));
-}
-
-SeamCarControls& seam_player_car_controls()
+CCarControls& seam_player_car_controls()
 {
     return g_Controls;
 }
@@ -53,6 +36,6 @@ InputSeamValues& input_seam_values()
 
 void reset_input_seams_for_tests()
 {
-    g_Controls = SeamCarControls();
+    g_Controls.Reset();
     g_Values = InputSeamValues();
 }

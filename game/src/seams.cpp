@@ -4,7 +4,10 @@
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
+#include "game/race_setup.hpp"
 #include "plat/clock.hpp"
+#include "plat/msgbox.hpp"
+#include "plat/process.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -65,10 +68,6 @@ void seam_init_game_after_setup()
 {
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
-}
-
-void seam_load_vehicle_data_list()
-{
 }
 
 void seam_apply_damage_meshes()
@@ -197,4 +196,39 @@ bool seam_force_feedback_on()
 std::string seam_alternative_data_drive()
 {
     return std::string(); // no alternative data root: the current drive
+}
+
+int seam_get_racer_car(int racer)
+{
+    if (racer < 0 || racer >= static_cast<int>(g_RacerSetup.size()))
+        return -1;
+    return g_RacerSetup[static_cast<std::size_t>(racer)].car_type;
+}
+
+int seam_get_ghost_car_type()
+{
+    return -1;
+}
+
+int seam_player_car_type()
+{
+    return g_PlayerSetup.car_type;
+}
+
+int seam_wheels_on_ground(const VehicleObject*)
+{
+    return 4;
+}
+
+void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value)
+{
+    if (condition)
+        return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const std::string text = FormatString(format, file, line, value);
+#pragma GCC diagnostic pop
+    LogDebugString(text);
+    plat::message_box("Assertion failure", text, plat::MB_OK | plat::MB_ICONERROR);
+    plat::fatal_exit(1);
 }

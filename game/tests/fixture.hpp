@@ -11,6 +11,7 @@
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/skelet2d.hpp"
+#include "game/vehicles/vehicle_data.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/settings.hpp"
 #include "testsupport/testsupport.hpp"
@@ -62,6 +63,7 @@ protected:
         reset_race_setup_for_tests();
         reset_game_body_for_tests();
         g_RaceResult = RaceResult();
+        reset_vehicle_data_for_tests();
     }
 
     static void write_ini(const std::string& name, const std::string& text)

@@ -71,7 +71,7 @@ protected:
         CGameInputManager::Instance()->Update();
         CGameInputManager::Instance()->HandlePlayerCar(0);
     }
-    static const SeamCarControls& controls() { return seam_player_car_controls(); }
+    static const CCarControls& controls() { return seam_player_car_controls(); }
     static void set_joystick(std::int32_t x, std::int32_t y)
     {
         plat::JoystickState s;
@@ -107,7 +107,7 @@ TEST_F(GameInput, TheGeneratedFileBindsEveryActionToCommandsThatExist)
     fake::set_key(0, 0x9C, true);
     fake::set_key(0, 0x01, true);
     Frame();
-    EXPECT_TRUE(controls().handbrake);
+    EXPECT_EQ(controls().m_Handbrake, 1);
     EXPECT_TRUE(g->IsActionActive("Reset"));
     EXPECT_TRUE(g->IsActionActive("escape"));
     EXPECT_FALSE(g->IsActionActive("Camera9")) << "not listed";
@@ -221,48 +221,48 @@ TEST_F(GameInput, DigitalSteeringRampsWithSpeedAndCentres)
     // Standing still (D = 0.6): 0.02 x 0.1 x 0.6 x 12 a frame at first.
     fake::set_key(0, kLeft, true);
     Frame();
-    EXPECT_NEAR(controls().steer, -1.44f, 1e-4f);
+    EXPECT_NEAR(controls().m_Steer, -1.44f, 1e-4f);
     Frame();
-    EXPECT_NEAR(controls().steer, -2.88f, 1e-3f);
+    EXPECT_NEAR(controls().m_Steer, -2.88f, 1e-3f);
     // The ramp grows with the fourth power of the magnitude to full lock.
-    float last_step = 1.44f, steer = controls().steer;
+    float last_step = 1.44f, steer = controls().m_Steer;
     int frames = 2;
-    while (controls().steer > -100.0f && frames < 200) {
+    while (controls().m_Steer > -100.0f && frames < 200) {
         Frame();
         ++frames;
-        const float step = steer - controls().steer;
-        if (controls().steer > -100.0f) { // the last step stops at full lock
+        const float step = steer - controls().m_Steer;
+        if (controls().m_Steer > -100.0f) { // the last step stops at full lock
             EXPECT_GE(step, last_step - 1e-4f) << frames;
         }
         last_step = step;
-        steer = controls().steer;
+        steer = controls().m_Steer;
     }
-    EXPECT_EQ(controls().steer, -100.0f);
+    EXPECT_EQ(controls().m_Steer, -100.0f);
     EXPECT_GT(frames, 30);
     EXPECT_LT(frames, 90);
     Frame();
-    EXPECT_EQ(controls().steer, -100.0f);
+    EXPECT_EQ(controls().m_Steer, -100.0f);
 
     // Release from full lock: the first centring step is 0.02 x 0.8 x D x 12.
     fake::set_key(0, kLeft, false);
     Frame();
-    EXPECT_NEAR(controls().steer, -100.0f + 100.0f * 0.02f * 0.8f * 0.6f * 12.0f, 1e-3f);
-    while (controls().steer < 0.0f && frames < 400) {
+    EXPECT_NEAR(controls().m_Steer, -100.0f + 100.0f * 0.02f * 0.8f * 0.6f * 12.0f, 1e-3f);
+    while (controls().m_Steer < 0.0f && frames < 400) {
         Frame();
         ++frames;
     }
-    EXPECT_EQ(controls().steer, 0.0f) << "centring stops at 0";
+    EXPECT_EQ(controls().m_Steer, 0.0f) << "centring stops at 0";
 
     // Both keys freeze the wheel where it stands.
     fake::set_key(0, kRight, true);
     for (int i = 0; i < 5; ++i)
         Frame();
-    const float held = controls().steer;
+    const float held = controls().m_Steer;
     EXPECT_GT(held, 0.0f);
     fake::set_key(0, kLeft, true);
     for (int i = 0; i < 5; ++i)
         Frame();
-    EXPECT_EQ(controls().steer, held);
+    EXPECT_EQ(controls().m_Steer, held);
 }
 
 TEST_F(GameInput, DigitalSteeringIsQuickerAtSpeed)
@@ -276,12 +276,12 @@ TEST_F(GameInput, DigitalSteeringIsQuickerAtSpeed)
     for (const auto& c : cases) {
         input_seam_values().forward_speed = c.speed;
         fake::set_key(0, kLeft, false);
-        while (controls().steer != 0.0f)
+        while (controls().m_Steer != 0.0f)
             Frame();
         Frame();
         fake::set_key(0, kLeft, true);
         Frame();
-        EXPECT_NEAR(controls().steer, c.first_steer, 1e-3f) << c.speed;
+        EXPECT_NEAR(controls().m_Steer, c.first_steer, 1e-3f) << c.speed;
     }
 }
 
@@ -291,19 +291,19 @@ TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
     fake::set_key(0, kUp, true);
     for (int i = 1; i <= 18; ++i) {
         Frame();
-        EXPECT_NEAR(controls().gas, std::min(100.0f, 6.0f * static_cast<float>(i)), 1e-3f) << i;
+        EXPECT_NEAR(controls().m_Gas, std::min(100.0f, 6.0f * static_cast<float>(i)), 1e-3f) << i;
     }
     fake::set_key(0, kUp, false);
     Frame();
-    EXPECT_EQ(controls().gas, 0.0f);
+    EXPECT_EQ(controls().m_Gas, 0.0f);
 
     fake::set_key(0, kDown, true);
     Frame();
-    EXPECT_NEAR(controls().brake, 6.4f, 1e-4f);
+    EXPECT_NEAR(controls().m_Brake, 6.4f, 1e-4f);
     EXPECT_EQ(g_PlayerBrakeLight, 1);
     fake::set_key(0, kDown, false);
     Frame();
-    EXPECT_EQ(controls().brake, 0.0f);
+    EXPECT_EQ(controls().m_Brake, 0.0f);
     EXPECT_EQ(g_PlayerBrakeLight, 0);
 
     // Very short frames still move the pedal.
@@ -311,7 +311,7 @@ TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
     fake::set_key(0, kUp, true);
     Frame();
     Frame();
-    EXPECT_NEAR(controls().gas, 1.2f, 1e-4f);
+    EXPECT_NEAR(controls().m_Gas, 1.2f, 1e-4f);
 
     fake::set_key(0, kSpace, true); // Horn
     fake::set_key(0, 0x1D, true);   // Turbo (left control)
@@ -321,7 +321,7 @@ TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
     Frame();
     EXPECT_EQ(race_seam_calls(), (std::vector<std::string>{"sample HORN2", "sample HORN2"}));
     EXPECT_EQ(input_seam_values().turbo_frames, 2);
-    EXPECT_TRUE(controls().handbrake);
+    EXPECT_EQ(controls().m_Handbrake, 1);
 }
 
 TEST_F(GameInput, AnalogModelScalesBySensitivity)
@@ -351,9 +351,9 @@ TEST_F(GameInput, AnalogModelScalesBySensitivity)
         ASSERT_EQ(g->GetSelectedKind(), 3);
         set_joystick(c.x, c.y);
         Frame();
-        EXPECT_NEAR(controls().steer, c.steer, 0.01f);
-        EXPECT_NEAR(controls().gas, c.gas, 1.0f);
-        EXPECT_NEAR(controls().brake, c.brake, 1.0f);
+        EXPECT_NEAR(controls().m_Steer, c.steer, 0.01f);
+        EXPECT_NEAR(controls().m_Gas, c.gas, 1.0f);
+        EXPECT_NEAR(controls().m_Brake, c.brake, 1.0f);
     }
 }
 

@@ -3,19 +3,10 @@
 // yet: its car-controls record, its forward speed, the top speed of its dynamics record
 // at its upgrade level, and the turbo handler. Tests set the values and read what the
 // binding wrote. docs/ARCHITECTURE.md lists them under "What ruzi still stands in for".
+#include "game/vehicles/car_controls.hpp"
 
-// The player's car-controls record: the setters keep each field in its range.
-struct SeamCarControls {
-    float steer = 0.0f; // -100 .. 100, left negative
-    float brake = 0.0f; // 0 .. 100
-    float gas = 0.0f;   // 0 .. 100
-    bool handbrake = false;
-    void SetSteer(float value);
-    void SetBrake(float value);
-    void SetGas(float value);
-    void SetHandbrake(bool on) { handbrake = on; }
-};
-SeamCarControls& seam_player_car_controls();
+// The player's car-controls record (the one player_info will hold).
+CCarControls& seam_player_car_controls();
 
 // The forward speed of the player's car in m/s (object z of its velocity).
 float seam_player_forward_speed(int player);

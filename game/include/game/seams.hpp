@@ -9,6 +9,7 @@
 #include "game/race_seams.hpp"
 
 struct GameBody;
+class VehicleObject;
 
 // init_main
 void seam_init_script_engine();
@@ -27,7 +28,6 @@ void seam_progress_bar_end();
 void seam_texture_detail_manager_instance();
 void seam_rceng_set_textured_objects(bool on);
 void seam_init_game_after_setup();
-void seam_load_vehicle_data_list();
 
 // start_game and the game states
 void seam_apply_damage_meshes();
@@ -69,3 +69,17 @@ bool seam_force_feedback_on();
 
 // The drive of the alternative data root
 std::string seam_alternative_data_drive();
+
+// What the vehicle data and the car controls ask of parts built later
+// The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.
+int seam_get_racer_car(int racer);
+// The car of the stored ghost; stand-in: -1 (no ghost stored).
+int seam_get_ghost_car_type();
+// The player's car; stand-in: the race set-up's player car.
+int seam_player_car_type();
+// Wheels of a physics car touching the ground (0..4); stand-in: 4.
+int seam_wheels_on_ground(const VehicleObject* vehicle);
+// The engine's assertion box: when the condition is false, logs the message (format with
+// source path, line and value), shows the box "Assertion failure" and ends the program
+// with exit code 1. The stand-in does exactly that.
+void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value);

@@ -97,6 +97,11 @@ void Environment::Impl::InternalStep()
 {
     for (auto& c : controllers)
         c->Step(step);
+    for (auto& o : objects) {
+        Object::Impl& impl = o->Inner();
+        impl.preLinear = impl.body->getLinearVelocity();
+        impl.preAngular = impl.body->getAngularVelocity();
+    }
     world->stepSimulation(step, 0);
     time += step;
     ++steps;
@@ -196,8 +201,13 @@ void Environment::Impl::ReportContacts()
         c.a = seen.a;
         c.b = seen.b;
         c.point = FromBt(seen.point->getPositionWorldOnB());
-        Vec3 va = seen.a->VelocityAt(c.point), vb = seen.b->VelocityAt(c.point);
-        c.speed = Vec3{va.x - vb.x, va.y - vb.y, va.z - vb.z};
+        // The speeds the two had when the step began, before the contact stopped them.
+        btVector3 at = seen.point->getPositionWorldOnB();
+        auto before = [&](const Object& o) {
+            const Object::Impl& i = o.Inner();
+            return i.preLinear + i.preAngular.cross(at - i.body->getCenterOfMassPosition());
+        };
+        c.speed = FromBt(before(*seen.a) - before(*seen.b));
         c.normal = Vec3{plane[0], plane[1], plane[2]};
         double approach = c.speed.x * c.normal.x + c.speed.y * c.normal.y + c.speed.z * c.normal.z;
         l->ContactCreated(*seen.a, *seen.b, plane);

@@ -70,6 +70,9 @@ struct Object::Impl {
     btVector3 rotationSpeedLimit{0, 0, 0};
     btVector3 rotationChangeLimit{0, 0, 0};
     btVector3 lastRotation{0, 0, 0};
+    // Velocities before the last internal step (collision events use them).
+    btVector3 preLinear{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
 };
 
 struct Constraint::Impl {
