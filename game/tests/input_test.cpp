@@ -15,6 +15,7 @@
 #include "input/input_manager.hpp"
 #include "plat/input_fake.hpp"
 #include "plat/profile.hpp"
+#include "plat/window.hpp"
 
 namespace {
 
@@ -386,3 +387,45 @@ TEST_F(GameInput, AListedActionThatWasNeverBoundThrowsToTheCaller)
 }
 
 } // namespace
+
+// The whole path from the window's keys to the player's controls: the SDL backend reads
+// the window layer's key state, on a copy of the generated GAME.INI.
+TEST_F(GameInput, WindowKeysDriveTheControlsThroughTheSdlBackend)
+{
+    plat::set_input_backend(plat::InputBackend::Sdl);
+    plat::set_window_backend(plat::WindowBackend::Null);
+    plat::reset_message_queue();
+    plat::Window* w = plat::create_window(plat::WindowParams());
+    plat::show_window(w, plat::SW_SHOW);
+    CGameInputManager* g = Start();
+    EXPECT_EQ(g->GetSelectedKind(), 1);
+
+    plat::inject_key(w, plat::VK_UP, true);
+    plat::inject_key(w, plat::VK_LEFT, true);
+    Frame();
+    Frame();
+    EXPECT_NEAR(controls().m_Gas, 12.0f, 1e-4f);
+    EXPECT_NEAR(controls().m_Steer, -2.88f, 1e-3f);
+    plat::inject_key(w, plat::VK_RCONTROL, true);
+    plat::inject_key(w, plat::VK_RETURN, true); // also the keypad's Enter
+    Frame();
+    EXPECT_EQ(input_seam_values().turbo_frames, 1);
+    EXPECT_TRUE(g->IsActionActive("Reset"));
+    EXPECT_FALSE(g->IsActionActive("Escape"));
+    plat::inject_key(w, plat::VK_ESCAPE, true);
+    g->Update();
+    EXPECT_TRUE(g->IsActionActive("Escape"));
+
+    // Without focus the keys stay as last read; with focus back they are read again.
+    plat::inject_activation(w, false);
+    plat::inject_key(w, plat::VK_UP, false);
+    Frame();
+    EXPECT_NEAR(controls().m_Gas, 24.0f, 1e-4f);
+    plat::inject_activation(w, true);
+    Frame();
+    EXPECT_EQ(controls().m_Gas, 0.0f);
+
+    plat::destroy_window(w);
+    plat::reset_message_queue();
+    plat::set_window_backend(plat::WindowBackend::Sdl);
+}
