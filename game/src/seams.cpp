@@ -242,3 +242,7 @@ void seam_assertion_failure(bool condition, const char* format, const char* file
     plat::message_box("Assertion failure", text, plat::MB_OK | plat::MB_ICONERROR);
     plat::fatal_exit(1);
 }
+
+void seam_dump_accumulator_picture()
+{
+}

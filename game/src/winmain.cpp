@@ -1,6 +1,7 @@
 #include "game/winmain.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 
 #include "dx3d/device.hpp"
@@ -8,12 +9,14 @@
 #include "dx3d/texture.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
+#include "game/game_display.hpp"
 #include "game/game_state.hpp"
 #include "game/language.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "plat/path.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -52,6 +55,30 @@ void handle_debug_keys()
         g_LogToggle = !g_LogToggle;
         set_debug_output(0, g_LogToggle ? 1 : 0);
     }
+}
+
+void debug_dump_textures()
+{
+    if (!g_HiColourMode) {
+        seam_dump_accumulator_picture();
+        return;
+    }
+    std::FILE* f = plat::open_file("TEXTURE.TXT", "w");
+    if (!f)
+        return;
+    int count = 0;
+    int total = 0;
+    for (int i = 0; i < _d3d_texture_ptr.size(); ++i) {
+        if (!_d3d_texture_ptr.get_used(i))
+            continue;
+        const c_texture& t = _d3d_texture_ptr[i];
+        const int bytes = t.width * t.height * 3;
+        std::fprintf(f, "%s\t\t(%ix%i)\t(%i bytes)\n", t.name.get(), t.width, t.height, bytes);
+        ++count;
+        total += bytes;
+    }
+    std::fprintf(f, "textures on device : \t%i\t\t(%i bytes)\n", count, total);
+    std::fclose(f);
 }
 
 void reset_debug_keys_for_tests()

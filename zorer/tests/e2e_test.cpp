@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 extern char** environ;
 
@@ -34,6 +37,36 @@ void Install(const fs::path& to)
     fs::copy_file(ZORER_CHILD_EXE, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
+
+// Sets environment variables for one test and puts back what was there before.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    // A null value removes the variable.
+    void set(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value, 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 int RunZorer()
 {
@@ -145,4 +178,34 @@ TEST(ZorerEndToEnd, WindowsNamesInAppIniLieUnderTheProductFolder)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Lines(dir.path() / "runs.txt"), c.runs);
     }
+}
+
+// On a bare X server, where no window manager carries out a full-screen request, the
+// black window still covers the screen: at 0,0 with the screen's size, shown while the
+// menu runs.
+TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
+{
+    testsupport::XServer x(800, 600);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::current_path();
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "255\n");
+    EnvGuard env;
+    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
+    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    env.set("ZORER_E2E_XWINDOWS", "1");
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("DISPLAY", x.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("RUZI_HEADLESS", "1");
+    EXPECT_EQ(RunZorer(), 0);
+    EXPECT_EQ(Lines(root / "runs.txt"), (std::vector<std::string>{
+                                            "menu|" + root.string() + "/Menu|/FirstTime",
+                                            "screen|800x600",
+                                            "window|0,0|800x600|viewable",
+                                        }));
 }

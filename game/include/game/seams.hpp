@@ -73,6 +73,10 @@ bool seam_force_feedback_on();
 // The drive of the alternative data root
 std::string seam_alternative_data_drive();
 
+// The palette-mode half of debug_dump_textures: PICTURE.PCX of the accumulator texture
+// (its 8-bit surface, RLE rows and the 2D layer's palette), which needs the 8-bit device.
+void seam_dump_accumulator_picture();
+
 // What the vehicle data and the car controls ask of parts built later
 // The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.
 int seam_get_racer_car(int racer);

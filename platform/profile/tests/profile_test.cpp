@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "plat/file_access.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -193,6 +195,46 @@ TEST(ProfileWrite, FailureLeavesTheOldFileWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1); // no temporary left
     EXPECT_TRUE(plat::write_private_profile_string("S", "K", "new", "x.ini"));
     EXPECT_EQ(testsupport::read_text("x.ini"), "[S]\r\nK=new\r\n; keep me\r\n");
+}
+
+// The same reads and writes, once on a disk file and once on a file in memory: the answers
+// and the bytes left behind agree, so fuzzing from memory runs the product's code.
+TEST(ProfileFiles, AFileInMemoryGivesTheSameAnswersAndBytesAsOnDisk)
+{
+    const auto run = [](const char* file) {
+        std::vector<std::string> seen;
+        seen.push_back(read_string("general", "NAME", file));
+        seen.push_back(std::to_string(plat::get_private_profile_int("General", "Number", -1, file)));
+        seen.push_back(read_string("Padded", "Key", file));
+        seen.push_back(std::to_string(plat::write_private_profile_string("GENERAL", "dup", "third", file)));
+        seen.push_back(std::to_string(plat::write_private_profile_string("Other", "New", "v", file)));
+        seen.push_back(std::to_string(plat::write_private_profile_string("Added", "K", "x\r\ny", file)));
+        seen.push_back(read_string("General", "Dup", file));
+        seen.push_back(read_string("added", "k", file));
+        return seen;
+    };
+    testsupport::ScratchDir dir;
+    testsupport::write_text("disk.ini", kSample);
+    const std::vector<std::string> on_disk = run("disk.ini");
+    EXPECT_EQ(on_disk[1], "42");
+    EXPECT_EQ(on_disk[6], "third");
+
+    plat::MemoryFiles memory;
+    memory.put("mem.ini", std::vector<std::uint8_t>(kSample, kSample + std::strlen(kSample)));
+    {
+        const plat::ScopedFileAccess in_memory(memory);
+        EXPECT_EQ(run("mem.ini"), on_disk);
+        // A file missing from memory: the default, and a write creates it.
+        EXPECT_EQ(read_string("S", "K", "new.ini"), "<default>");
+        EXPECT_TRUE(plat::write_private_profile_string("S", "K", "v", "new.ini"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("mem.ini")) << "the disk was not touched";
+    EXPECT_FALSE(std::filesystem::exists("new.ini"));
+    const std::string disk_bytes = testsupport::read_text("disk.ini");
+    ASSERT_NE(memory.find("mem.ini"), nullptr);
+    EXPECT_EQ(std::string(memory.find("mem.ini")->begin(), memory.find("mem.ini")->end()), disk_bytes);
+    ASSERT_NE(memory.find("new.ini"), nullptr);
+    EXPECT_EQ(std::string(memory.find("new.ini")->begin(), memory.find("new.ini")->end()), "[S]\r\nK=v\r\n");
 }
 
 // Section and key names cannot add lines either: a write that would is refused and the

@@ -9,6 +9,5 @@ void reset_pixel_state();
 void reset_palette_state();
 void release_palette();
 // Gives the memory images the layer's colour conversions.
-void install_image_colour_ops();
 
 } // namespace gfx_internal

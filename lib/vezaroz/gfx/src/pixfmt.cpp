@@ -7,7 +7,6 @@
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
-#include "vezaroz/memimages.hpp"
 
 namespace {
 
@@ -83,11 +82,6 @@ void store16(void* address, std::uint32_t v)
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-int color_mode_for_images()
-{
-    return g_color_mode;
-}
-
 } // namespace
 
 namespace gfx_internal {
@@ -99,15 +93,6 @@ void reset_pixel_state()
     g_clip = {};
     g_root_drive.clear();
     g_root_dir.clear();
-}
-
-void install_image_colour_ops()
-{
-    MemImageColourOps ops;
-    ops.color_mode = &color_mode_for_images;
-    ops.convert_color = &convert_color;
-    ops.store_pixel = &store_pixel;
-    set_mem_image_colour_ops(ops);
 }
 } // namespace gfx_internal
 
