@@ -4,6 +4,7 @@
 #include "engine/timer.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
+#include "game/input.hpp"
 #include "game/race_setup.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
@@ -13,14 +14,6 @@
 #include "vezaroz/gfx.hpp"
 
 void seam_init_script_engine()
-{
-}
-
-void seam_input_set_force_feedback(bool)
-{
-}
-
-void seam_game_input_init(void*)
 {
 }
 
@@ -84,10 +77,12 @@ void seam_create_force_feedback_effects()
 
 void seam_handle_game()
 {
-    // Until the race frame exists: the frame clock first, Escape ends the race as a
-    // confirmed quit would, the frame runs the game actions and shows the screen.
+    // Until the race frame exists: the frame clock first, the input is polled, Escape
+    // ends the race as a confirmed quit would, the frame runs the game actions and shows
+    // the screen.
     g_timer.UpdateTimes();
-    if (get_key_state(plat::VK_ESCAPE) != 0)
+    CGameInputManager::Instance()->Update();
+    if (CGameInputManager::Instance()->IsActionActive("Escape"))
         set_game_state(GS_STOP);
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
@@ -153,10 +148,6 @@ void seam_exit_moving_sky()
 }
 
 void seam_delete_race_console()
-{
-}
-
-void seam_game_input_exit()
 {
 }
 

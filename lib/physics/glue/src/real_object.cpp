@@ -71,23 +71,9 @@ RealObject* CollisionEvent::GetObjectB() const
 }
 
 RealObject::RealObject() = default;
-// The kit object, listeners, controller and constraint belong to the environment.
-RealObject::~RealObject()
-{
-    DetachFromKit();
-}
-
-void RealObject::DetachFromKit()
-{
-    if (m_Kit) {
-        m_Kit->SetObjectListener(nullptr);
-        m_Kit->SetCollisionListener(nullptr);
-        m_Kit->SetClient(nullptr);
-    }
-    m_Kit = nullptr;
-    m_Constraint = nullptr;
-    m_ForceController = nullptr;
-}
+// The kit object, controller and constraint belong to the environment, which is gone
+// (or never steps again) when objects are deleted: nothing of the kit is touched here.
+RealObject::~RealObject() = default;
 
 kit::Environment& RealObject::Environment() const
 {

@@ -33,11 +33,12 @@ PhysicalWorld::PhysicalWorld() = default;
 
 PhysicalWorld::~PhysicalWorld()
 {
+    // Without Destroy the environment goes first, so no kit object outlives its owner.
+    if (m_Environment)
+        Destroy();
     while (m_Factory.Objects().Count() > 0)
         m_Factory.RemoveObject(0);
     m_Factory.ClearCreators();
-    if (m_Environment)
-        Destroy();
 }
 
 void PhysicalWorld::Init(float a_Step)
@@ -65,9 +66,6 @@ void PhysicalWorld::Init(float a_Step)
 
 void PhysicalWorld::Destroy()
 {
-    // The objects stay with the factory; their kit parts go with the environment.
-    for (int i = 0; i < m_Factory.Objects().Count(); ++i)
-        m_Factory.Objects()[i]->DetachFromKit();
     m_Environment.reset();
     while (m_Geometries.Count() > 0) {
         delete m_Geometries[0];

@@ -195,9 +195,6 @@ public:
     void NoteContactRemoved(bool a_ResetPlane);
 
     kit::Object* GetKitObject() const { return m_Kit; }
-    // Lets go of the kit object, its listeners, controller and constraint (before the
-    // environment that owns them goes).
-    void DetachFromKit();
     PhysicalObject* GetGeometry() const { return m_Geometry; }
     std::int32_t GetCollisionGroup() const { return m_CollisionGroup; }
     CollisionCallback GetCollisionCallback() const { return m_Callback; }
