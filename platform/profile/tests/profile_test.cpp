@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
@@ -67,6 +68,19 @@ TEST(ProfileRead, StringsAreTrimmedUnquotedAndLookedUpWithoutCase)
     EXPECT_EQ(read_string("General", "Name", "TEST.INI"), "Quoted value"); // file name without case
     EXPECT_EQ(read_string("General", "Name", "missing.ini"), "<default>");
     EXPECT_EQ(plat::get_private_profile_string("General", "Missing", nullptr, "test.ini"), "");
+}
+
+TEST(ProfileRead, KeyListOfASection)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("test.ini", kSample + std::string("[Empty]\r\n; only a comment\r\n[Last]\r\nx=1"));
+    using V = std::vector<std::string>;
+    EXPECT_EQ(plat::get_private_profile_keys("general", "test.ini"),
+              (V{"Name", "Single", "Half", "Spaces", "Number", "Negative", "Plus", "Word", "Empty", "Dup"}));
+    EXPECT_EQ(plat::get_private_profile_keys("Empty", "test.ini"), V{});
+    EXPECT_EQ(plat::get_private_profile_keys("Last", "test.ini"), V{"x"});
+    EXPECT_EQ(plat::get_private_profile_keys("Nowhere", "test.ini"), V{});
+    EXPECT_EQ(plat::get_private_profile_keys("General", "missing.ini"), V{});
 }
 
 TEST(ProfileRead, StringIsCutToTheBufferAndAlwaysTerminated)
