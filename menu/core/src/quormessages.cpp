@@ -1,6 +1,7 @@
 #include "menu/quormessages.hpp"
 
 #include "desktop/quorobj.hpp"
+#include "menu/apptitle.hpp"
 #include "plat/msgbox.hpp"
 
 namespace menu {
@@ -88,7 +89,7 @@ TQuorMsgResult QuorMessageBox(const std::string& text, TQuorMsgType kind, TQuorM
 {
     const unsigned flags = QuorMsgToWindows(kind) | QuorMsgBtnToWindows(buttons) |
                            QuorDefaultBtnToWindows(buttons, def) | plat::MB_SETFOREGROUND;
-    const std::string caption = g_title ? g_title() : std::string();
+    const std::string caption = g_title ? g_title() : AppTitle();
     const int r = g_shower ? g_shower(caption, text, flags) : plat::message_box(caption, text, flags);
     return WindowsToQuorMsgResult(r);
 }

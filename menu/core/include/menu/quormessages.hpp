@@ -28,8 +28,8 @@ TQuorMsgResult QuorMessageBox(const std::string& text, TQuorMsgType kind, TQuorM
 TQuorMsgResult QuorWarning(const std::string& text, TQuorMsgDefault def);
 TQuorMsgResult QuorAlert(const std::string& text, TQuorMsgDefault def);
 
-// Where the caption comes from (the application layer installs its title); the shower
-// itself is replaceable for tests (default: plat::message_box).
+// The caption is AppTitle() unless a title source is set; the shower itself is
+// replaceable for tests (default: plat::message_box).
 void SetQuorMessageTitleSource(std::function<std::string()> title);
 void SetQuorMessageShower(std::function<int(const std::string& caption, const std::string& text, unsigned flags)> s);
 
