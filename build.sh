@@ -69,10 +69,14 @@ case "$cmd" in
     install_packages
     build_preset dev
     cd "$root/build/dev/product"
-    # The launcher once there is a menu for it to run; until then the game, in its own
-    # folder (it reads Ini\ below its current folder).
-    if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
-      echo "build.sh: nothing to start yet" >&2; exit 1; fi
+    # The launcher once the menu shows screens a player can use; until then the game, in
+    # its own folder (it reads Ini\ below its current folder). The menu's black window
+    # alone would leave the player nothing to do, so the menu program existing is not
+    # enough: the work that brings the menu's first screen sets menu_has_screens.
+    menu_has_screens=false
+    if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
+    elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
+    else echo "build.sh: nothing to start yet" >&2; exit 1; fi
     ;;
   *)
     echo "usage: $0 [build|test|play]" >&2

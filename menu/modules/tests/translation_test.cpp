@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menu/apptitle.hpp"
+#include "menu/format.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
@@ -135,6 +136,24 @@ TEST_F(Translation, MissingPiecesStopTheStartNamingThem)
         manager->Destroy();
         manager.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneratedLanguageIni, HoldsEveryTextAndTheFormatTextsTheirPlaceholders)
+{
+    const std::string file = (testsupport::product_dir() / "Menu" / "Language.ini").string();
+    menu::TSafeIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("General", "Language", ""), "EN");
+    EXPECT_EQ(ini.ReadSection("Text_EN").size(), 408u);
+    for (int i = 0; i < menu::kLanguageTextCount; ++i)
+        EXPECT_NO_THROW(ini.ReadString("Text_EN", std::string(menu::LanguageTextName(menu::TLanguageText(i))), ""));
+    const std::string deleteText = ini.ReadMultiLineString("Text_EN", "LT_MSG_DELETE");
+    EXPECT_EQ(menu::Format(deleteText, {"Ann", "Ann"}).find("%"), std::string::npos);
+    EXPECT_THROW(menu::Format(deleteText, {"Ann"}), dsk::EAssertionFailed);
+    EXPECT_NO_THROW(menu::Format(ini.ReadString("Text_EN", "LT_GRG_EURO", ""), {250}));
 }
 
 } // namespace
