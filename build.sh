@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Build, test and play the product on Debian 12.
 #   ./build.sh          build (preset "dev")
-#   ./build.sh test     install what is missing, build with warnings as errors, check the
-#                       format, run every test headless, then build and run the fuzz targets
-#   ./build.sh play     build, generate the product folder and start the product in it
+#   ./build.sh test     install what is missing, check the format, build the fuzz targets
+#                       (preset "fuzz") and run each for RUZI_FUZZ_SECONDS seconds (default
+#                       20) first, then build with warnings as errors (preset "ci") and run
+#                       every test headless, so the test summary is printed last
+#   ./build.sh play     build, generate the product folder and start the product in it;
+#                       reuses the "ci" build of ./build.sh test when there is one, else
+#                       builds "dev"
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -67,6 +71,7 @@ case "$cmd" in
     ;;
   play)
     install_packages
+<<<<<<< HEAD
     build_preset dev
     cd "$root/build/dev/product"
     # The launcher once the menu shows screens a player can use; until then the game, in
@@ -77,6 +82,18 @@ case "$cmd" in
     if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
     elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
     else echo "build.sh: nothing to start yet" >&2; exit 1; fi
+=======
+    # An optimised build made by ./build.sh test is brought up to date and used, rather
+    # than compiling everything once more in a third preset.
+    preset=dev
+    [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
+    build_preset "$preset"
+    cd "$root/build/$preset/product"
+    # The launcher once there is a menu for it to run; until then the game, in its own
+    # folder (it reads Ini\ below its current folder).
+    if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
+      echo "build.sh: nothing to start yet" >&2; exit 1; fi
+>>>>>>> main
     ;;
   *)
     echo "usage: $0 [build|test|play]" >&2

@@ -46,8 +46,11 @@ function(ruzi_add_program name)
 endfunction()
 
 # ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT])
-# One GoogleTest executable, registered with CTest. Tests run in a scratch folder of
-# their own; RUZI_PRODUCT_DIR in the environment points at the generated product folder.
+# One GoogleTest executable, registered with CTest: each test case on its own, and the whole
+# program once more in a shuffled order (test "<name>.shuffled", fixed seed), so a test that
+# leans on what another left behind fails. Tests run in a scratch folder of their own;
+# RUZI_PRODUCT_DIR in the environment points at the generated product folder.
+set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
 function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()
@@ -63,13 +66,23 @@ function(ruzi_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${workdir}"
     DISCOVERY_TIMEOUT 60)
+  # The shuffled run has a folder of its own, so it can run beside the single cases.
+  set(shuffledir "${CMAKE_BINARY_DIR}/testrun/${name}.shuffled")
+  file(MAKE_DIRECTORY "${shuffledir}")
+  add_test(NAME ${name}.shuffled
+    COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
+    WORKING_DIRECTORY "${shuffledir}")
+  set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled)
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
   endif()
 endfunction()
 
-# ruzi_add_fuzzer(name SOURCES ... LIBS ... [CORPUS dir])
-# A libFuzzer target (clang with RUZI_FUZZ=ON only). ctest runs it for a short fixed time.
+# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...])
+# A libFuzzer target (clang with RUZI_FUZZ=ON only), reading its inputs from memory. ctest
+# runs it (label "fuzz") for RUZI_FUZZ_SECONDS seconds, read from the environment when the
+# test runs (default 20; cmake/run_fuzzer.sh), growing a corpus in
+# build/<preset>/fuzzcorpus/<name> from the SEEDS folders.
 function(ruzi_add_fuzzer name)
   if(NOT RUZI_FUZZ)
     return()
@@ -82,12 +95,12 @@ function(ruzi_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set(corpus "${CMAKE_BINARY_DIR}/fuzzcorpus/${name}")
   file(MAKE_DIRECTORY "${corpus}")
-  if(NOT DEFINED RUZI_FUZZ_SECONDS)
-    set(RUZI_FUZZ_SECONDS 20)
-  endif()
   add_dependencies(fuzzers ${name})
   add_test(NAME fuzz.${name}
-    COMMAND ${name} -max_total_time=${RUZI_FUZZ_SECONDS} -max_len=65536 -rss_limit_mb=2048 ${corpus} ${A_SEEDS})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.sh" $<TARGET_FILE:${name}>
+      -max_len=65536 -rss_limit_mb=2048 ${corpus} ${A_SEEDS})
+  # ctest's limit is a day: the run's length is chosen when it runs, and the wrapper ends a
+  # run that outlives it.
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 86400
     ENVIRONMENT "RUZI_PRODUCT_DIR=${RUZI_PRODUCT_DIR};RUZI_HEADLESS=1")
 endfunction()

@@ -1,5 +1,6 @@
 #include "game/game_state.hpp"
 
+#include "game/game_actions.hpp"
 #include "game/seams.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
@@ -10,6 +11,7 @@ int g_GameState = GS_START;
 int g_DrivingEnabled = 0;
 int g_PlayerControlsEnabled = 0;
 int g_PlayerFinished = 0;
+int g_GameOverMode = -1;
 
 namespace {
 long g_FrameCountStart = 0;
@@ -25,10 +27,10 @@ void set_game_state(int state)
         g_PlayerControlsEnabled = 1;
         break;
     case GS_START:
-        seam_register_race_intro_action();
+        add_start_of_race_action();
         break;
     case GS_PLAYER_FINISHED:
-        seam_register_finish_action();
+        add_finish_action();
         break;
     case GS_STOP:
         g_DrivingEnabled = 0;
@@ -36,7 +38,7 @@ void set_game_state(int state)
         g_MainLoopRunning = 0;
         break;
     case GS_GAME_OVER:
-        seam_register_game_over_action();
+        add_game_over_action();
         break;
     case GS_REFUSED:
         QUOR_ASSERT_MSG(state != GS_REFUSED, "Cops should no longer arrest someone!");

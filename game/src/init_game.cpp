@@ -1,5 +1,6 @@
 // The race load. Only the race set-up is built so far; the rest of the load stands in
 // through seams.
+#include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
@@ -16,5 +17,7 @@ void init_game()
     write_debug_log("ini_load_all ( )\n");
     load_etappe_info();
     init_race_result_from_setup();
+    write_debug_log("init_game_actions()\n");
+    init_game_actions();
     seam_init_game_after_setup();
 }

@@ -7,6 +7,7 @@
 #include "game/config_files.hpp"
 #include "game/game_display.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/vehicle_data.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -486,5 +487,5 @@ void load_etappe_info()
     load_input_general();
 
     config_files().Register("CARS.INI", kCarConfigurations);
-    seam_load_vehicle_data_list();
+    g_VehicleDataList.Load(kCarConfigurations);
 }

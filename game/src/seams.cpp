@@ -1,9 +1,14 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "game/game_actions.hpp"
 #include "game/game_state.hpp"
+#include "game/race_setup.hpp"
 #include "plat/clock.hpp"
+#include "plat/msgbox.hpp"
+#include "plat/process.hpp"
 #include "plat/window.hpp"
+#include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
 void seam_init_script_engine()
@@ -58,10 +63,6 @@ void seam_progress_bar_end()
 {
 }
 
-void seam_race_overlay_set_state(int)
-{
-}
-
 void seam_texture_detail_manager_instance()
 {
 }
@@ -72,14 +73,8 @@ void seam_rceng_set_textured_objects(bool)
 
 void seam_init_game_after_setup()
 {
-}
-
-void seam_load_vehicle_data_list()
-{
-}
-
-void seam_init_player_info()
-{
+    // The cars' set-up initialises the opponents' race timers.
+    seam_init_racer_timers();
 }
 
 void seam_apply_damage_meshes()
@@ -94,24 +89,14 @@ void seam_create_force_feedback_effects()
 {
 }
 
-void seam_register_race_intro_action()
-{
-}
-
-void seam_register_finish_action()
-{
-}
-
-void seam_register_game_over_action()
-{
-}
-
 void seam_handle_game()
 {
-    // Until the race frame exists: Escape ends the race as a confirmed quit would, and
-    // the frame only shows the screen.
+    // Until the race frame exists: Escape ends the race as a confirmed quit would, the
+    // frame runs the game actions and shows the screen.
     if (get_key_state(plat::VK_ESCAPE) != 0)
         set_game_state(GS_STOP);
+    write_debug_log("handle_game_actions()\n");
+    handle_game_actions();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     plat::sleep_ms(10);
@@ -169,10 +154,6 @@ void seam_free_car_shadow_object()
 {
 }
 
-void seam_clear_game_actions()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }
@@ -225,4 +206,39 @@ bool seam_force_feedback_on()
 std::string seam_alternative_data_drive()
 {
     return std::string(); // no alternative data root: the current drive
+}
+
+int seam_get_racer_car(int racer)
+{
+    if (racer < 0 || racer >= static_cast<int>(g_RacerSetup.size()))
+        return -1;
+    return g_RacerSetup[static_cast<std::size_t>(racer)].car_type;
+}
+
+int seam_get_ghost_car_type()
+{
+    return -1;
+}
+
+int seam_player_car_type()
+{
+    return g_PlayerSetup.car_type;
+}
+
+int seam_wheels_on_ground(const VehicleObject*)
+{
+    return 4;
+}
+
+void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value)
+{
+    if (condition)
+        return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const std::string text = FormatString(format, file, line, value);
+#pragma GCC diagnostic pop
+    LogDebugString(text);
+    plat::message_box("Assertion failure", text, plat::MB_OK | plat::MB_ICONERROR);
+    plat::fatal_exit(1);
 }

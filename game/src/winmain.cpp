@@ -7,6 +7,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
 #include "game/config_files.hpp"
+#include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/language.hpp"
 #include "game/race_result.hpp"
@@ -204,7 +205,7 @@ void exit_game()
     seam_free_2d_graphics();
     seam_exit_paths();
     seam_free_car_shadow_object();
-    seam_clear_game_actions();
+    clear_game_actions();
     if (g_RaceInfo.background == 0)
         seam_exit_moving_sky();
     config_files().Clear();

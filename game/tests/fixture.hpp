@@ -7,12 +7,15 @@
 #include <string>
 
 #include "game/config_files.hpp"
+#include "game/game_display.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/skelet2d.hpp"
+#include "game/vehicles/vehicle_data.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/settings.hpp"
 #include "testsupport/testsupport.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 
 namespace gametest {
@@ -34,6 +37,12 @@ protected:
         set_config_folder("Ini");
         set_ini_path("Ini");
         CQuorSettings::SetIniFolder("Ini");
+        // The 2D layer as at program start: its resolution decides what some loaders read
+        // (the low-resolution wait pictures), whatever test ran before.
+        xvga_reset_for_tests();
+        // The display values as at program start (palette mode), whatever test set them.
+        g_PaletteMode = true;
+        g_HiColourMode = false;
         reset_state();
     }
 
@@ -54,6 +63,7 @@ protected:
         reset_race_setup_for_tests();
         reset_game_body_for_tests();
         g_RaceResult = RaceResult();
+        reset_vehicle_data_for_tests();
     }
 
     static void write_ini(const std::string& name, const std::string& text)

@@ -1,10 +1,12 @@
 #pragma once
 // The INI files of a quick race, as a table of sections the tests change key by key.
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plat/crt.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace gametest {
 
@@ -61,6 +63,18 @@ inline const char* kEightNone = "-1,-1,-1,-1,-1,-1,-1,-1";
 struct RaceFiles {
     IniText racer, game, cars, intel, stage;
 
+    // Writes the five files into Ini\ of the current folder.
+    void write() const
+    {
+        const std::filesystem::path dir = "Ini";
+        std::filesystem::create_directories(dir);
+        testsupport::write_text(dir / "RACER.INI", racer.text());
+        testsupport::write_text(dir / "GAME.INI", game.text());
+        testsupport::write_text(dir / "CARS.INI", cars.text());
+        testsupport::write_text(dir / "INTEL.INI", intel.text());
+        testsupport::write_text(dir / "E00.ini", stage.text());
+    }
+
     RaceFiles()
     {
         racer.set("PROGRAM", "NAME", "Test").set("PROGRAM", "FOCUS", "1").set("PROGRAM", "WINDOWED", "0");
@@ -92,6 +106,10 @@ struct RaceFiles {
         game.set("BEST TIMES", "LAP_RECORD_E0_L0", "0").set("BEST TIMES", "RACE_RECORD_E0_L0", "123456");
 
         cars.set("cars", "COUNT", "4");
+        for (int i = 0; i < 4; ++i)
+            cars.set("cars", std::to_string(i),
+                     "Car" + std::to_string(i) + ",Car" + std::to_string(i) + "_Anim,-,ENGINE,1200," +
+                         std::to_string(i) + ",0," + std::to_string(i) + ",Default,1.0,0,1");
         intel.set("Difficulty Parts", "0", "0.0")
             .set("Difficulty Parts", "1", "0.5")
             .set("Difficulty Parts", "2", "1.0");

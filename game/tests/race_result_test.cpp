@@ -152,11 +152,7 @@ TEST_F(RaceRoundTrip, RacersAreWrittenBackUnderTheKeysTheyWereLoadedFrom)
     f.game.set("RACERS", "0", "0,4,0"); // the player's car: skipped
     f.game.set("RACERS", "DAM2", "1,2,3,4,5,6,7,8");
     new_case();
-    write_ini("RACER.INI", f.racer.text());
-    write_ini("GAME.INI", f.game.text());
-    write_ini("CARS.INI", f.cars.text());
-    write_ini("INTEL.INI", f.intel.text());
-    write_ini("E00.ini", f.stage.text());
+    f.write();
     config_files().RegisterDefaults();
     load_gfx_options();
     load_etappe_info();

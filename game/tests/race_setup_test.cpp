@@ -20,11 +20,7 @@ protected:
     void install(const RaceFiles& f)
     {
         new_case();
-        write_ini("RACER.INI", f.racer.text());
-        write_ini("GAME.INI", f.game.text());
-        write_ini("CARS.INI", f.cars.text());
-        write_ini("INTEL.INI", f.intel.text());
-        write_ini("E00.ini", f.stage.text());
+        f.write();
         config_files().RegisterDefaults();
     }
     void load(const RaceFiles& f)

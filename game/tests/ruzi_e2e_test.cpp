@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 namespace {
 
@@ -134,6 +133,7 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "init xvga lib\n",
                                           "Initing game\n",
                                           "ini_load_all ( )\n",
+                                          "init_game_actions()\n",
                                           "Initing game timer.\n",
                                           "Calling 'start_framecount_timing'\n",
                                           "Init CopRadio\n",
@@ -143,6 +143,7 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "Calling 'start_game'",
                                           "Entering main loop\n",
                                           "Calling 'handle_game'\n",
+                                          "handle_game_actions()\n",
                                           "Calling 'handle_bonus_timers'\n",
                                           "Calling 'handle_framecount_timing'\n",
                                           "Calling 'CObjectManager::Instance().FrameCall()'\n",
@@ -175,87 +176,11 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
     EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "0");
 }
 
-// A virtual X server for one test. Several tests may start one at the same moment, so
-// each tries display numbers of its own (from its process id) and takes the first that
-// Xvfb reports ready on.
-class XServer {
-public:
-    XServer()
-    {
-        for (int attempt = 0; attempt < 20 && m_display.empty(); ++attempt)
-            start(200 + (getpid() * 7 + attempt) % 700);
-    }
-    ~XServer() { stop(); }
-    const std::string& display() const { return m_display; }
-
-private:
-    void start(int number)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string display = ":" + std::to_string(number);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            // -noreset: without it the server resets when its last client goes, and a
-            // client connecting during the reset is refused.
-            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen",
-                   "0", "1024x768x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        // The read end stays open while the server runs: it may write its number again,
-        // and a closed pipe would end it.
-        m_pipe = fds[0];
-        if (n > 0 && std::atoi(buf) == number && accepts_connections(number))
-            m_display = ":" + std::to_string(number);
-        else
-            stop(); // the number was taken: this server gave up
-    }
-    // The server's local socket takes a connection (tried for up to 5 s).
-    static bool accepts_connections(int number)
-    {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%d", number);
-        for (int i = 0; i < 250; ++i) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-            close(fd);
-            if (ok)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-        if (m_pipe >= 0)
-            close(m_pipe);
-        m_pipe = -1;
-    }
-
-    pid_t m_pid = -1;
-    int m_pipe = -1;
-    std::string m_display;
-};
-
 // On an X server the window's framebuffer and the 3D device's own offscreen context live
 // side by side in one thread.
 TEST_F(Ruzi, RunsOnAnXServerWithThe3DDevice)
 {
-    XServer x;
+    testsupport::XServer x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const RunResult r = run("Entering main loop", x.display());
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text << "display " << x.display() << "\n" << debug_log();

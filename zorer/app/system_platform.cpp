@@ -38,6 +38,11 @@ std::string SystemPlatform::CurrentFolder()
     return plat::current_folder();
 }
 
+std::string SystemPlatform::FullPath(const std::string& name)
+{
+    return plat::full_path(name);
+}
+
 bool SystemPlatform::ChangeFolder(const std::string& folder)
 {
     return plat::change_folder(folder);
@@ -72,9 +77,14 @@ LauncherPlatform::WindowResult SystemPlatform::CreateWindow(const std::string& c
         return WindowResult::RegisterFailed;
     m_videoStarted = true;
     SDL_SetHint(SDL_HINT_APP_NAME, className.c_str());
-    // Borderless at the desktop's own size: the game sets its own mode later.
-    m_window =
-        SDL_CreateWindow("", 0, 0, 0, 0, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    // Borderless at 0,0 with the desktop's own size, so it covers the screen also where
+    // no window manager carries out the full-screen request; the game sets its own mode
+    // later.
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return WindowResult::CreateFailed;
+    m_window = SDL_CreateWindow("", 0, 0, desktop.w, desktop.h,
+                                SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!m_window)
         return WindowResult::CreateFailed;
     SDL_ShowCursor(SDL_DISABLE);

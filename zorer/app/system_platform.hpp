@@ -15,6 +15,7 @@ public:
     SystemPlatform& operator=(const SystemPlatform&) = delete;
 
     std::string CurrentFolder() override;
+    std::string FullPath(const std::string& name) override;
     bool ChangeFolder(const std::string& folder) override;
     bool FileExists(const std::string& path) override;
     int SpawnAndWait(const std::string& program, const std::string& argument) override;

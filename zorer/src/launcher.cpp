@@ -6,14 +6,6 @@
 #include "quorsupport/debuglog.hpp"
 
 namespace zorer {
-namespace {
-
-bool IsAbsolute(const std::string& path)
-{
-    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() >= 2 && path[1] == ':');
-}
-
-} // namespace
 
 std::string JoinFolder(const std::string& folder, const std::string& file)
 {
@@ -36,8 +28,7 @@ Launcher::Launcher(const LauncherSettings& settings, LauncherPlatform& platform)
 {
     // Made once against the start folder: the result is read while a child's folder is
     // current, where a relative MenuPath would otherwise be joined a second time.
-    const std::string joined = JoinFolder(m_settings.menuPath, m_settings.menuIni);
-    m_menuIniPath = IsAbsolute(joined) ? joined : m_platform.CurrentFolder() + "/" + joined;
+    m_menuIniPath = m_platform.FullPath(JoinFolder(m_settings.menuPath, m_settings.menuIni));
 }
 
 bool Launcher::FileExistsAt(const std::string& file, const std::string& folder)

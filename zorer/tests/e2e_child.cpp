@@ -1,7 +1,10 @@
 // Stand-in for the menu, the game and the updater in the launcher's end-to-end test. Logs
 // each run (name, folder, arguments) to $ZORER_E2E_LOG; run as "menu" it takes the next
 // result from $ZORER_E2E_SCRIPT and writes it into menu.ini in its folder, as the menu
-// does.
+// does. With $ZORER_E2E_XWINDOWS set it also logs the X screen's size and every
+// top-level window of its parent, the launcher: "window|x,y|wxh|viewable or hidden".
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +15,49 @@
 
 #include "plat/profile.hpp"
 
+namespace {
+
+std::vector<std::string> LauncherWindows()
+{
+    std::vector<std::string> lines;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {"no X display"};
+    const Window root = DefaultRootWindow(display);
+    lines.push_back("screen|" + std::to_string(DisplayWidth(display, DefaultScreen(display))) + "x" +
+                    std::to_string(DisplayHeight(display, DefaultScreen(display))));
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (pidAtom != None && XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) != Success)
+                continue;
+            const bool ours = data && items == 1 && format == 32 &&
+                              static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == ::getppid();
+            if (data)
+                XFree(data);
+            XWindowAttributes a{};
+            if (!ours || !XGetWindowAttributes(display, children[i], &a))
+                continue;
+            lines.push_back("window|" + std::to_string(a.x) + "," + std::to_string(a.y) + "|" +
+                            std::to_string(a.width) + "x" + std::to_string(a.height) + "|" +
+                            (a.map_state == IsViewable ? "viewable" : "hidden"));
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return lines;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::string name = argv[0];
@@ -20,8 +66,13 @@ int main(int argc, char** argv)
     std::string line = name + "|" + (::getcwd(cwd, sizeof cwd) ? cwd : "?");
     for (int i = 1; i < argc; ++i)
         line += std::string("|") + argv[i];
-    if (const char* log = std::getenv("ZORER_E2E_LOG"))
-        std::ofstream(log, std::ios::app) << line << "\n";
+    if (const char* log = std::getenv("ZORER_E2E_LOG")) {
+        std::ofstream out(log, std::ios::app);
+        out << line << "\n";
+        if (std::getenv("ZORER_E2E_XWINDOWS"))
+            for (const auto& w : LauncherWindows())
+                out << w << "\n";
+    }
 
     if (name == "menu") {
         const char* script = std::getenv("ZORER_E2E_SCRIPT");

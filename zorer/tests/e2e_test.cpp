@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 extern char** environ;
 
@@ -34,6 +37,36 @@ void Install(const fs::path& to)
     fs::copy_file(ZORER_CHILD_EXE, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
+
+// Sets environment variables for one test and puts back what was there before.
+class EnvGuard {
+public:
+    EnvGuard() = default;
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    // A null value removes the variable.
+    void set(const std::string& name, const char* value)
+    {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value, 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
 
 int RunZorer()
 {
@@ -86,4 +119,93 @@ TEST(ZorerEndToEnd, RunsMenuGameAndUpdaterByTheMenusResults)
     EXPECT_EQ(Lines(root / "urls.txt"), (std::vector<std::string>{"1|https://www.example.com/product"}));
     // Every key was present, so nothing was written back.
     EXPECT_EQ(testsupport::read_text(root / "App.Ini"), appIni);
+}
+
+// Windows names in App.Ini lie under the product folder, the launcher's own: "\Menu" and
+// "C:\Game" are the product's folders, and a root-relative name of a folder elsewhere on
+// the machine finds nothing there.
+TEST(ZorerEndToEnd, WindowsNamesInAppIniLieUnderTheProductFolder)
+{
+    testsupport::ScratchDir dir;
+    const fs::path product = fs::canonical(dir.path()) / "product";
+    const fs::path outside = fs::canonical(dir.path()) / "outside";
+    fs::create_directories(product);
+    fs::copy_file(ZORER_EXE, product / "zorer");
+    Install(product / "Menu" / "menu");
+    Install(product / "Game" / "ruzi");
+    Install(outside / "Menu" / "menu");
+    testsupport::write_text(product / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(outside / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    ::setenv("ZORER_E2E_LOG", (dir.path() / "runs.txt").c_str(), 1);
+    ::setenv("ZORER_E2E_SCRIPT", (dir.path() / "script.txt").c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("RUZI_HEADLESS", "1", 1);
+
+    std::string outsideMenu = outside.string() + "/Menu";
+    for (char& c : outsideMenu)
+        if (c == '/')
+            c = '\\';
+    struct Case {
+        std::string menuPath, gamePath;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"\\menu",
+         "C:\\GAME",
+         {"menu|" + (product / "Menu").string() + "|/FirstTime", "ruzi|" + (product / "Game").string(),
+          "menu|" + (product / "Menu").string() + "|/Default"}},
+        {"C:\\..\\..\\menu",
+         "..\\..\\..\\Game",
+         {"menu|" + (product / "Menu").string() + "|/FirstTime", "ruzi|" + (product / "Game").string(),
+          "menu|" + (product / "Menu").string() + "|/Default"}},
+        {outsideMenu, "Game", {}}, // not under the product folder: missing, nothing runs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuPath);
+        testsupport::write_text(product / "App.Ini", "[General]\r\nMenuPath=" + c.menuPath + "\r\nMenu=menu\r\n" +
+                                                         "MenuIni=menu.ini\r\nGamePath=" + c.gamePath +
+                                                         "\r\nGame=ruzi\r\nResultSect=General\r\n"
+                                                         "ResultKey=ExitCode\r\n");
+        testsupport::write_text(dir.path() / "script.txt", "40\n255\n");
+        fs::remove(dir.path() / "runs.txt");
+        fs::current_path(product);
+        const char* argv[] = {"zorer", nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, (product / "zorer").c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
+                  0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        fs::current_path(dir.path());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Lines(dir.path() / "runs.txt"), c.runs);
+    }
+}
+
+// On a bare X server, where no window manager carries out a full-screen request, the
+// black window still covers the screen: at 0,0 with the screen's size, shown while the
+// menu runs.
+TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
+{
+    testsupport::XServer x(800, 600);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::current_path();
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "255\n");
+    EnvGuard env;
+    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
+    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    env.set("ZORER_E2E_XWINDOWS", "1");
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("DISPLAY", x.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("RUZI_HEADLESS", "1");
+    EXPECT_EQ(RunZorer(), 0);
+    EXPECT_EQ(Lines(root / "runs.txt"), (std::vector<std::string>{
+                                            "menu|" + root.string() + "/Menu|/FirstTime",
+                                            "screen|800x600",
+                                            "window|0,0|800x600|viewable",
+                                        }));
 }

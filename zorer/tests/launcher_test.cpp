@@ -39,6 +39,7 @@ public:
     }
 
     std::string CurrentFolder() override { return cwd; }
+    std::string FullPath(const std::string& name) override { return Abs(name); }
     bool ChangeFolder(const std::string& folder) override
     {
         if (folder.empty() || !folders.count(Abs(folder)))
@@ -152,7 +153,7 @@ TEST_F(LauncherTest, ActsOnEachSequenceOfMenuResults)
         EXPECT_EQ(fake.events, c.events) << c.name;
         EXPECT_EQ(fake.cwd, "/start") << c.name;
         for (const auto& r : fake.reads)
-            EXPECT_EQ(r, "General/ExitCode /start/Menu\\menu.ini") << c.name;
+            EXPECT_EQ(r, "General/ExitCode /start/Menu/menu.ini") << c.name;
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(LauncherTest, MissingResultShowsItsBoxAndEnds)
     const std::string& box = fake.events[3];
     EXPECT_EQ(box.rfind("box ZORER: ", 0), 0u) << box;
     EXPECT_NE(box.find("launcher.cpp ("), std::string::npos) << box;
-    EXPECT_NE(box.find(") No value specified for menu exit!\nFilename: /start/Menu\\menu.ini\nHeader:   General\n"
+    EXPECT_NE(box.find(") No value specified for menu exit!\nFilename: /start/Menu/menu.ini\nHeader:   General\n"
                        "Field:    ExitCode\nValue:    0\n"),
               std::string::npos)
         << box;

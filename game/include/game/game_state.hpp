@@ -15,6 +15,9 @@ extern int g_GameState;
 extern int g_DrivingEnabled;
 extern int g_PlayerControlsEnabled;
 extern int g_PlayerFinished;
+// Why the game is over, set before game state 6: 0 the car is a total loss, 1 the time is
+// up; -1 unset.
+extern int g_GameOverMode;
 
 // Stores the state, then performs its entry.
 void set_game_state(int state);

@@ -2,10 +2,14 @@
 // Steps of start-up, the main loop and shut-down that belong to parts of the game not
 // built yet. Each is one small function that does nothing yet (or gives the neutral
 // value); the part that owns the step replaces its body with the real call.
-// docs/ARCHITECTURE.md lists them under "What ruzi still stands in for".
+// docs/ARCHITECTURE.md lists them under "What ruzi still stands in for". The race's
+// timed actions have theirs in race_seams.hpp.
 #include <string>
 
+#include "game/race_seams.hpp"
+
 struct GameBody;
+class VehicleObject;
 
 // init_main
 void seam_init_script_engine();
@@ -21,22 +25,16 @@ void seam_create_trick_counter();
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
-void seam_race_overlay_set_state(int state);
 
 // init_game (everything of one race except the race set-up loaders)
 void seam_texture_detail_manager_instance();
 void seam_rceng_set_textured_objects(bool on);
 void seam_init_game_after_setup();
-void seam_load_vehicle_data_list();
 
 // start_game and the game states
-void seam_init_player_info();
 void seam_apply_damage_meshes();
 void seam_set_weather();
 void seam_create_force_feedback_effects();
-void seam_register_race_intro_action();
-void seam_register_finish_action();
-void seam_register_game_over_action();
 
 // The main loop
 void seam_handle_game();
@@ -57,7 +55,6 @@ void seam_release_anim_config();
 void seam_free_2d_graphics();
 void seam_exit_paths();
 void seam_free_car_shadow_object();
-void seam_clear_game_actions();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
 void seam_game_input_exit();
@@ -75,3 +72,17 @@ bool seam_force_feedback_on();
 
 // The drive of the alternative data root
 std::string seam_alternative_data_drive();
+
+// What the vehicle data and the car controls ask of parts built later
+// The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.
+int seam_get_racer_car(int racer);
+// The car of the stored ghost; stand-in: -1 (no ghost stored).
+int seam_get_ghost_car_type();
+// The player's car; stand-in: the race set-up's player car.
+int seam_player_car_type();
+// Wheels of a physics car touching the ground (0..4); stand-in: 4.
+int seam_wheels_on_ground(const VehicleObject* vehicle);
+// The engine's assertion box: when the condition is false, logs the message (format with
+// source path, line and value), shows the box "Assertion failure" and ends the program
+// with exit code 1. The stand-in does exactly that.
+void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value);

@@ -20,7 +20,7 @@ int g_log_enabled = 0;
 int g_log_target = 0;
 FatalWindowHooks g_window_hooks;
 
-// Where the original sent text to an attached debugger; Linux has no such channel.
+// The debugger channel of the log target: Linux has no such channel, so the text is dropped.
 void debugger_output(const char*)
 {
 }

@@ -12,6 +12,7 @@
 
 #include "plat/bytes.hpp"
 #include "plat/crt.hpp"
+#include "plat/file_access.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -39,23 +40,18 @@ std::string lower_name(std::string s)
 }
 
 // At most `limit` bytes from the start of an open file.
-std::vector<std::uint8_t> read_up_to(std::FILE* f, std::uint64_t limit)
+std::vector<std::uint8_t> read_up_to(plat::ReadFile& f, std::uint64_t limit)
 {
     std::vector<std::uint8_t> out;
     std::uint8_t buf[65536];
     while (out.size() < limit) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, limit - out.size()));
-        const std::size_t n = std::fread(buf, 1, want, f);
+        const std::size_t n = f.read_at(out.size(), buf, want);
         if (n == 0)
             break;
         out.insert(out.end(), buf, buf + n);
     }
     return out;
-}
-
-bool seek_to(std::FILE* f, std::uint64_t offset)
-{
-    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 // Inflates a whole zlib stream into exactly `out_size` bytes at `out`. True only when the
@@ -169,9 +165,7 @@ TResResult CResourceImage::Open(const std::string& name)
         return index_result;
     const TResResult result = ReadCheckFile();
 
-    int high = 0;
-    const unsigned low = GetFileSizeByName(m_img_path, &high);
-    m_img_size = (static_cast<std::int64_t>(static_cast<std::uint32_t>(high)) << 32) | low;
+    m_img_size = std::max<long long>(plat::file_access().size(m_img_path), 0);
     ComputeSizes();
 
     m_opened = true;
@@ -180,13 +174,12 @@ TResResult CResourceImage::Open(const std::string& name)
 
 TResResult CResourceImage::ReadIndex()
 {
-    std::FILE* f = plat::open_file(m_ind_path, "rb");
+    std::unique_ptr<plat::ReadFile> f = plat::file_access().open_read(m_ind_path);
     if (!f)
         return Fail(RES_COULD_NOT_OPEN, FormatString("Could not open %s", m_ind_path.c_str()));
     try {
-        const std::vector<std::uint8_t> data = read_up_to(f, std::numeric_limits<std::uint64_t>::max());
-        std::fclose(f);
-        f = nullptr;
+        const std::vector<std::uint8_t> data = read_up_to(*f, std::numeric_limits<std::uint64_t>::max());
+        f.reset();
 
         plat::ByteReader r(data.data(), data.size());
         r.u16(); // header, not used
@@ -204,8 +197,6 @@ TResResult CResourceImage::ReadIndex()
         }
     } catch (const std::bad_alloc&) {
         // An index too large for memory: refused like one that cannot be read.
-        if (f)
-            std::fclose(f);
         m_items.clear();
         m_index.Clear();
         return Fail(RES_COULD_NOT_READ, FormatString("Could not read %s", m_ind_path.c_str()));
@@ -215,14 +206,13 @@ TResResult CResourceImage::ReadIndex()
 
 TResResult CResourceImage::ReadCheckFile()
 {
-    std::FILE* f = plat::open_file(m_chk_path, "rb");
+    const std::unique_ptr<plat::ReadFile> f = plat::file_access().open_read(m_chk_path);
     if (!f)
         return Fail(RES_CHKFILE_MISSING, FormatString("Could not open %s.", m_chk_path.c_str()));
     // Only the records that belong to an index entry are of use, so no more is read,
     // whatever count the file gives.
     const std::uint64_t wanted = kCheckHeaderSize + kCheckRecordSize * static_cast<std::uint64_t>(m_items.size());
-    const std::vector<std::uint8_t> data = read_up_to(f, wanted);
-    std::fclose(f);
+    const std::vector<std::uint8_t> data = read_up_to(*f, wanted);
 
     plat::ByteReader r(data.data(), data.size());
     const unsigned version = r.u16();
@@ -244,7 +234,7 @@ TResResult CResourceImage::ReadCheckFile()
 
 void CResourceImage::ComputeSizes()
 {
-    std::FILE* f = plat::open_file(m_img_path, "rb");
+    const std::unique_ptr<plat::ReadFile> f = plat::file_access().open_read(m_img_path);
     if (!f) {
         m_error = FormatString("Could not open %s", m_img_path.c_str());
         return;
@@ -254,13 +244,10 @@ void CResourceImage::ComputeSizes()
         const std::int64_t next = i + 1 < m_items.size() ? m_items[i + 1].offset : m_img_size;
         item.packed_size = next - static_cast<std::int64_t>(item.offset);
         std::uint8_t field[4] = {};
-        std::size_t got = 0;
-        if (seek_to(f, item.offset))
-            got = std::fread(field, 1, sizeof field, f);
+        const std::size_t got = f->read_at(item.offset, field, sizeof field);
         plat::ByteReader r(field, got);
         item.unpacked_size = r.u32(); // 0 when the item lies past the end
     }
-    std::fclose(f);
 }
 
 int CResourceImage::Find(std::string_view name) const
@@ -275,7 +262,7 @@ TResResult CResourceImage::OpenItem(int index)
     if (index < 0 || index >= GetCount())
         return Fail(RES_ILLEGAL_INDEX, FormatString("Illegal index: %d MaxItems: %d!", index, GetCount()));
     if (!m_img) {
-        m_img = plat::open_file(m_img_path, "rb");
+        m_img = plat::file_access().open_read(m_img_path);
         if (!m_img)
             return Fail(RES_COULD_NOT_OPEN_IMG, FormatString("Could not open %s", m_img_path.c_str()));
     }
@@ -313,7 +300,7 @@ TResResult CResourceImage::Unpack(const TResItem& item)
     } catch (const std::bad_alloc&) {
         return Fail(RES_NO_MEM, FormatString("Not enough memory for item %d in %s", number, m_img_path.c_str()));
     }
-    if (!seek_to(m_img, item.offset) || std::fread(packed.data(), 1, packed.size(), m_img) != packed.size())
+    if (m_img->read_at(item.offset, packed.data(), packed.size()) != packed.size())
         return Fail(RES_COULD_NOT_READ, FormatString("Could not read from %s!", m_img_path.c_str()));
     plat::ByteReader r(packed.data(), packed.size());
     r.u32(); // the unpacked size, read when the container was opened
@@ -327,8 +314,7 @@ void CResourceImage::CloseItem()
 {
     if (!m_img)
         return;
-    std::fclose(m_img);
-    m_img = nullptr;
+    m_img.reset();
     m_unpacked.reset();
     m_size = 0;
     m_current = -1;

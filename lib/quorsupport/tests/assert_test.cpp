@@ -17,6 +17,18 @@ void Recording(const char* e, const char* f, int l, const std::string& m)
     g_seen.push_back({e, f, m, l});
 }
 
+// Puts back the handler that was in force, so no test leaves its handler to the next.
+class RestoreHandler {
+public:
+    RestoreHandler() : m_previous(GetAssertHandler()) {}
+    ~RestoreHandler() { SetAssertHandler(m_previous); }
+    RestoreHandler(const RestoreHandler&) = delete;
+    RestoreHandler& operator=(const RestoreHandler&) = delete;
+
+private:
+    AssertHandler m_previous;
+};
+
 } // namespace
 
 TEST(Assertions, DefaultHandlerIgnoresAndTheCodeGoesOn)
@@ -37,6 +49,7 @@ TEST(Assertions, ThrowAssertionBuildsTheExactText)
     }
     try {
         ThrowAssertion("p != 0", "b\\c.cpp", 7, "no table");
+        FAIL() << "no exception";
     } catch (const CQuorException& e) {
         EXPECT_STREQ(e.what(), "Assertion fails (b\\c.cpp, 7):\np != 0\nno table");
     }
@@ -45,6 +58,7 @@ TEST(Assertions, ThrowAssertionBuildsTheExactText)
 
 TEST(Assertions, InstalledHandlerGetsTheConditionAndNullIsRefused)
 {
+    const RestoreHandler restore;
     g_seen.clear();
     SetAssertHandler(&Recording);
     QUOR_ASSERT_MSG(2 + 2 == 5, "math");

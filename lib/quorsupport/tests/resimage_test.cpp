@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat/bytes.hpp"
+#include "plat/file_access.hpp"
 #include "quorsupport/resimage.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -559,6 +560,46 @@ TEST(ResourceImage, ReopeningClosesTheOpenItemAndReadsTheNewIndex)
     EXPECT_EQ(img.GetCount(), 1);
     EXPECT_EQ(img.Find("alpha.txt"), -1);
     EXPECT_EQ(read_item(img, 0), text("other data"));
+}
+
+// A container handed over in memory: the same answers as from the disk, and the disk is
+// never looked at (the scratch folder holds no container).
+TEST(ResourceImage, ContainerInMemoryReadsAsOnDisk)
+{
+    ScratchDir dir;
+    const RawContainer c = build(kThreeItems);
+    plat::MemoryFiles files;
+    files.put("pack.IMG", c.img);
+    files.put("pack.IND", c.ind);
+    files.put("pack.CHK", c.chk);
+    const plat::ScopedFileAccess in_memory(files);
+    {
+        CResourceImage img;
+        ASSERT_EQ(img.Open("pack.img"), RES_OK) << img.GetLastError();
+        ASSERT_EQ(img.GetCount(), 3);
+        EXPECT_EQ(img.Find("ALPHA.txt"), 0);
+        EXPECT_EQ(img.GetItem(0).packed_size, static_cast<std::int64_t>(4 + c.stream_sizes[0]));
+        EXPECT_EQ(img.GetItem(1).check[0], 0x78);
+        EXPECT_EQ(read_item(img, 0), text("first item"));
+        EXPECT_EQ(read_item(img, 1), text("twenty characters in the name"));
+        EXPECT_EQ(read_item(img, 2), Bytes{});
+    }
+    files.remove("pack.CHK");
+    {
+        CResourceImage img;
+        EXPECT_EQ(img.Open("pack"), RES_CHKFILE_MISSING);
+        EXPECT_EQ(read_item(img, 1), text("twenty characters in the name"));
+    }
+    files.remove("pack.IMG");
+    {
+        CResourceImage img;
+        EXPECT_EQ(img.Open("pack"), RES_CHKFILE_MISSING);
+        EXPECT_EQ(img.GetLastError(), "Could not open pack.IMG");
+        EXPECT_EQ(img.OpenItem(0), RES_COULD_NOT_OPEN_IMG);
+    }
+    files.remove("pack.IND");
+    CResourceImage img;
+    EXPECT_EQ(img.Open("pack"), RES_COULD_NOT_OPEN);
 }
 
 TEST(ResourceImage, ResultNames)

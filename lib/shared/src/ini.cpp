@@ -1,10 +1,11 @@
 // The INI tree and its parser.
 #include "shared/ini.hpp"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
+#include "plat/bytes.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/assert.hpp"
@@ -29,6 +30,21 @@ bool EndsToken(char c)
     return c == '\0' || c == '\r' || c == '\n';
 }
 
+// The next line of `text` into `line` as fgets reads it: up to and including the line
+// feed, at most size-1 characters, terminated. Consumes what it took; false at the end.
+bool NextLine(std::string_view& text, char* line, std::size_t size)
+{
+    if (text.empty())
+        return false;
+    std::size_t n = std::min(text.size(), size - 1);
+    if (const void* lf = std::memchr(text.data(), '\n', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    std::memcpy(line, text.data(), n);
+    line[n] = '\0';
+    text.remove_prefix(n);
+    return true;
+}
+
 } // namespace
 
 // An assertion whose condition is reported with the given text.
@@ -44,6 +60,49 @@ std::string GetFullIniPath(const std::string& name)
     INI_ASSERT_TEXT(buf.size() < 512 - 1, "strlen( buf ) < sizeof( buf ) - 1", std::string());
     return buf;
 }
+
+template <typename Node>
+std::size_t CIniNameIndex<Node>::FoldHash::operator()(std::string_view s) const
+{
+    std::size_t h = 14695981039346656037ull;
+    for (const char c : s)
+        h = (h ^ static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+    return h;
+}
+
+template <typename Node>
+bool CIniNameIndex<Node>::FoldEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return plat::iequals(a, b);
+}
+
+template <typename Node>
+Node* CIniNameIndex<Node>::Find(std::string_view name, const std::vector<std::unique_ptr<Node>>& children) const
+{
+    if (m_Map.empty()) {
+        for (const auto& c : children)
+            if (plat::iequals(c->GetName(), name))
+                return c.get();
+        return nullptr;
+    }
+    const auto it = m_Map.find(name);
+    return it == m_Map.end() ? nullptr : it->second;
+}
+
+template <typename Node>
+void CIniNameIndex<Node>::Added(Node* node, const std::vector<std::unique_ptr<Node>>& children)
+{
+    if (!m_Map.empty()) {
+        m_Map.emplace(node->GetName(), node);
+    } else if (children.size() > kLinear) {
+        m_Map.reserve(children.size() * 2);
+        for (const auto& c : children)
+            m_Map.emplace(c->GetName(), c.get());
+    }
+}
+
+template class CIniNameIndex<CIniSetting>;
+template class CIniNameIndex<CIniSection>;
 
 CIniSetting::CIniSetting(std::string name, std::string value) : m_Name(std::move(name)), m_Value(std::move(value))
 {
@@ -67,15 +126,13 @@ bool CIniSection::AddSetting(CIniSetting* a_Setting)
     }
     a_Setting->m_Section = this;
     m_Settings.emplace_back(a_Setting);
+    m_Index.Added(a_Setting, m_Settings);
     return true;
 }
 
 CIniSetting* CIniSection::GetSetting(const std::string& name) const
 {
-    for (const auto& s : m_Settings)
-        if (plat::iequals(s->GetName(), name))
-            return s.get();
-    return nullptr;
+    return m_Index.Find(name, m_Settings);
 }
 
 CIniFile::CIniFile(std::string name) : m_Name(std::move(name))
@@ -96,30 +153,33 @@ bool CIniFile::AddSection(CIniSection* a_Section)
     }
     a_Section->m_File = this;
     m_Sections.emplace_back(a_Section);
+    m_Index.Added(a_Section, m_Sections);
     return true;
 }
 
 CIniSection* CIniFile::GetSection(const std::string& name) const
 {
-    for (const auto& s : m_Sections)
-        if (plat::iequals(s->GetName(), name))
-            return s.get();
-    return nullptr;
+    return m_Index.Find(name, m_Sections);
 }
 
 void CIniFile::Parse()
 {
-    std::FILE* f = plat::open_file(m_Name, "r");
-    if (!f) {
+    const auto text = plat::read_file(m_Name);
+    if (!text) {
         m_Errors.push_back(FormatString("File not found '%s'", m_Name.c_str()));
         return;
     }
-    // fgets with 2047: at most 2046 characters a time; the rest of a longer line is read
-    // as the next line.
+    Parse(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+}
+
+void CIniFile::Parse(std::string_view text)
+{
+    // Lines as fgets with a 2047-byte buffer reads them: at most 2046 characters a time;
+    // the rest of a longer line is read as the next line.
     char line[2047];
     int lineNr = 0;
     CIniSection* current = nullptr;
-    while (std::fgets(line, sizeof line, f)) {
+    while (NextLine(text, line, sizeof line)) {
         ++lineNr;
         const char* p = line;
         while (*p && IsSpace(*p))
@@ -128,9 +188,10 @@ void CIniFile::Parse()
             continue;
         if (*p == '[') {
             ++p;
-            std::string name;
+            const char* start = p;
             while (!EndsToken(*p) && *p != ']')
-                name += *p++;
+                ++p;
+            std::string name(start, p);
             if (*p != ']') {
                 m_Errors.push_back(FormatString("Syntax error at line %d; expected ']'", lineNr));
                 continue;
@@ -158,9 +219,10 @@ void CIniFile::Parse()
             m_Errors.push_back(FormatString("Syntax error at line %d; setting without section", lineNr));
             continue;
         }
-        std::string key;
+        const char* keyStart = p;
         while (!EndsToken(*p) && *p != '=')
-            key += *p++;
+            ++p;
+        std::string key(keyStart, p);
         TrimRight(key);
         if (*p != '=') {
             m_Errors.push_back(FormatString("Syntax error at line %d; expected '='", lineNr));
@@ -169,9 +231,10 @@ void CIniFile::Parse()
         ++p;
         while (*p && IsSpace(*p))
             ++p;
-        std::string value;
+        const char* valueStart = p;
         while (!EndsToken(*p))
-            value += *p++;
+            ++p;
+        std::string value(valueStart, p);
         TrimRight(value);
         auto* setting = new CIniSetting(key, value);
         if (!current->AddSetting(setting)) {
@@ -179,7 +242,6 @@ void CIniFile::Parse()
             delete setting;
         }
     }
-    std::fclose(f);
 }
 
 CIniSystem& CIniSystem::Instance()

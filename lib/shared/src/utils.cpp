@@ -11,11 +11,11 @@
 namespace {
 
 constexpr float kPi = 3.1415927f; // bits 0x40490FDB
-// 1/32767, 1/180 as the original's float constants.
+// 1/32767 and 1/180 as fixed float bit patterns, so every build rounds them the same way.
 const float kInvRandMax = std::bit_cast<float>(std::uint32_t{0x38000100});
 const float kInv180 = std::bit_cast<float>(std::uint32_t{0x3BB60B61});
 
-// Computed when the program starts, as the original did.
+// Computed once when the program starts (float arithmetic: 4096 / 2pi rounded to float).
 const float g_RadToUnits = 4096.0f / (kPi + kPi);
 
 template <typename List>
@@ -119,9 +119,19 @@ float RadToAngleUnitsFactor()
 
 int RadToAngleUnits(float radians)
 {
-    // The product is kept at double precision before the truncation, as the original's
-    // floating-point unit did: the float of pi/2 gives 1023, not 1024.
-    return static_cast<int>(static_cast<double>(radians) * static_cast<double>(g_RadToUnits));
+    // The product is kept at double precision before the truncation, so the angle tables
+    // keep their values: the float of pi/2 gives 1023, not 1024. NaN gives 0; a product
+    // no int holds is first reduced to one turn (its remainder of 4096, same sign), so the
+    // conversion is always defined.
+    double units = static_cast<double>(radians) * static_cast<double>(g_RadToUnits);
+    if (std::isnan(units))
+        return 0;
+    if (!(units > -2147483649.0 && units < 2147483648.0)) {
+        units = std::fmod(units, 4096.0);
+        if (std::isnan(units)) // an infinite angle has no remainder
+            return 0;
+    }
+    return static_cast<int>(units);
 }
 
 float WrapAngleUnits(float x)

@@ -239,3 +239,81 @@ TEST(IniParser, ReadsWhatTheProfileFunctionsWrite)
     EXPECT_TRUE(fresh->Errors().empty());
     EXPECT_EQ(Value(fresh, "Fresh", "K"), "v");
 }
+
+// A parse from memory reads as a parse of the same bytes from a file, and a file of many
+// sections and keys (far past the few that are searched in order) keeps the rules:
+// lookups without case, the first section or key of a name wins, each duplicate is
+// reported with its line.
+TEST(IniParser, ManySectionsAndKeysFromMemory)
+{
+    std::string text;
+    for (int s = 0; s < 3000; ++s) {
+        text += "[Section" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 20; ++k)
+            text += "Key" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\n";
+    }
+    // Line 63001: a duplicate section in other letters; its keys land in Section2999.
+    text += "[SECTION17]\nKEY5=dup\nlate=1\n";
+    // Duplicate keys in other letters, before and after the index of a section is built.
+    text += "[Small]\nA=1\na=2\n[Big]\n";
+    for (int k = 0; k < 12; ++k)
+        text += "k" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    text += "K3=dup\nK11=dup\nk12=12\n";
+
+    CIniFile file("memory.ini");
+    file.Parse(text);
+    ASSERT_EQ(file.Sections().size(), 3002u);
+    EXPECT_EQ(file.Sections()[2999]->GetName(), "Section2999");
+    EXPECT_EQ(Value(&file, "section0", "key0"), "0");
+    EXPECT_EQ(Value(&file, "SECTION1234", "KEY19"), "123419");
+    EXPECT_EQ(Value(&file, "section17", "key5"), "1705"); // first wins
+    EXPECT_EQ(Value(&file, "Section2999", "Late"), "1");  // after the refused header
+    EXPECT_EQ(Value(&file, "Section3000", "Key0"), "<no section>");
+    EXPECT_EQ(Value(&file, "Section17", "late"), "<no key>");
+    EXPECT_EQ(Value(&file, "small", "A"), "1");
+    EXPECT_EQ(Value(&file, "big", "K3"), "3");
+    EXPECT_EQ(Value(&file, "big", "k11"), "11");
+    EXPECT_EQ(Value(&file, "big", "K12"), "12");
+    EXPECT_EQ(Value(&file, "big", "k13"), "<no key>");
+    ASSERT_EQ(file.GetSection("BIG")->Settings().size(), 13u);
+    EXPECT_EQ(file.GetSection("Big")->Settings()[12]->GetName(), "k12");
+    EXPECT_EQ(file.Errors(), (std::vector<std::string>{
+                                 "Section 'SECTION17' already exists in file 'memory.ini'",
+                                 "Syntax error at line 63001; duplicate section",
+                                 "Syntax error at line 63002; Setting 'KEY5' already exists in section 'Section2999'",
+                                 "Syntax error at line 63006; Setting 'a' already exists in section 'Small'",
+                                 "Syntax error at line 63020; Setting 'K3' already exists in section 'Big'",
+                                 "Syntax error at line 63021; Setting 'K11' already exists in section 'Big'",
+                             }));
+
+    // The same bytes through a file give the same tree and errors (but for the name).
+    testsupport::ScratchDir dir;
+    testsupport::write_text("memory.ini", text);
+    CIniFile* fromFile = CIniSystem::Instance().GetFile("memory.ini");
+    ASSERT_EQ(fromFile->Sections().size(), file.Sections().size());
+    for (std::size_t i = 0; i < file.Sections().size(); ++i) {
+        const auto& a = file.Sections()[i];
+        const auto& b = fromFile->Sections()[i];
+        ASSERT_EQ(a->GetName(), b->GetName());
+        ASSERT_EQ(a->Settings().size(), b->Settings().size()) << a->GetName();
+        for (std::size_t k = 0; k < a->Settings().size(); ++k)
+            ASSERT_EQ(a->Settings()[k]->GetValue(), b->Settings()[k]->GetValue()) << a->GetName();
+    }
+    EXPECT_EQ(fromFile->Errors().size(), file.Errors().size());
+}
+
+// Lines from memory split as the file reader splits them: 2046 characters a read, a NUL
+// ends what the line says, and a last line needs no line end.
+TEST(IniParser, MemoryLinesSplitAsFileLines)
+{
+    const std::string longValue(2044, 'v');
+    std::string text = "[S]\nk=" + longValue + "[Tail]\nx=1\n";
+    text += std::string("y=before") + '\0' + "after\nz=last";
+    CIniFile file("lines.ini");
+    file.Parse(text);
+    EXPECT_EQ(Value(&file, "S", "k"), longValue);
+    EXPECT_EQ(Value(&file, "Tail", "x"), "1");
+    EXPECT_EQ(Value(&file, "Tail", "y"), "before");
+    EXPECT_EQ(Value(&file, "Tail", "z"), "last");
+    EXPECT_TRUE(file.Errors().empty());
+}

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "plat/rand.hpp"
 #include "shared/utils.hpp"
@@ -20,6 +21,30 @@ TEST(SharedMath, ClampLerpAndVectors)
     EXPECT_EQ(vec3_length_squared(vec3_divide(v, 2)), 3);
     EXPECT_TRUE(IsWithinCube(vec3_set(0, 0, 0), vec3_set(1, -1, 1), 1));
     EXPECT_FALSE(IsWithinCube(vec3_set(0, 0, 0), vec3_set(0, 0, 1.01f), 1));
+}
+
+// Every float converts to a defined angle: NaN to 0, a product that no int holds first
+// reduced to one turn (keeping its sign), an infinite angle to 0. A product that fits is
+// truncated as it is, however many turns it holds.
+TEST(SharedMath, RadToAngleUnitsOfAnyFloatIsDefined)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct {
+        float radians;
+        int units;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::quiet_NaN(), 0},
+        {3e6f, 1955695861}, // 1955695861.82 units: fits
+        {4e6f, 3058},       // 2607594482.42 units: 3058.42 after whole turns
+        {-4e6f, -3058},
+        {3.3e6f, 1191},        // 2151265447.99 units, just past the int range
+        {1099511627776.0f, 0}, // 2^40 radians: a whole number of turns
+        {inf, 0},
+        {-inf, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RadToAngleUnits(c.radians), c.units) << c.radians;
 }
 
 TEST(SharedMath, AngleConstantsAndConversions)

@@ -53,7 +53,8 @@ void set_clock(Clock* c)
 std::uint32_t tick_count()
 {
     auto t = static_cast<std::uint32_t>(clock().now_ms());
-    return t == 0 ? 1u : t;
+    // 0 and 0xFFFFFFFF (-1 as an int) are the race timers' "not paused" and "not started".
+    return t == 0 || t == 0xFFFFFFFFu ? 1u : t;
 }
 
 std::uint32_t clock_ms()

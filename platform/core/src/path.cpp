@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 namespace plat {
@@ -91,6 +92,21 @@ std::string current_dir()
     return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
 }
 
+std::string without_trailing_slash(std::string s)
+{
+    while (!s.empty() && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+// True when the relative name, folded, starts with "..".
+bool climbs(std::string_view relative)
+{
+    std::vector<std::string> parts;
+    push_components(parts, relative, false);
+    return !parts.empty() && parts.front() == "..";
+}
+
 } // namespace
 
 void set_drive_root(std::string root)
@@ -105,27 +121,37 @@ const std::string& drive_root()
 
 std::string resolve_path(std::string_view name)
 {
-    std::string n(name);
+    // A drive letter or a backslash before the first component makes a Windows name,
+    // which always lies under the drive root. Only a name that starts with '/' and holds
+    // no backslash is a POSIX path (command line, environment, build) taken as it is.
+    const bool drive = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    const bool posix = !name.empty() && name[0] == '/' && name.find('\\') == std::string_view::npos;
+    std::string n(name.substr(drive ? 2 : 0));
     std::replace(n.begin(), n.end(), '\\', '/');
 
     std::string base; // "" = relative to the current folder
-    std::string_view rest = n;
     bool absolute = false;
-    if (n.size() >= 2 && std::isalpha(static_cast<unsigned char>(n[0])) && n[1] == ':') {
+    if (posix) {
+        base = "/";
+        absolute = true;
+    } else if (drive || (!n.empty() && n[0] == '/')) {
         base = g_drive_root;
-        rest = std::string_view(n).substr(2);
         absolute = true;
-    } else if (!n.empty() && n[0] == '/') {
-        absolute = true;
-        // A real POSIX path (its first component exists in "/") is taken as it is; a
-        // Windows root-relative name ("\Game\Res") lies under the drive root.
-        size_t end = n.find('/', 1);
-        std::string first = n.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-        base = (g_drive_root == "/" || first.empty() || exists(child("/", first))) ? "/" : g_drive_root;
+    } else if (climbs(n)) {
+        // A relative name whose ".." leaves the current folder: when the current folder
+        // lies under the drive root, the name is taken from the drive root through the
+        // current folder, so ".." stops at the drive root.
+        const std::string cwd = current_dir();
+        const std::string root = without_trailing_slash(g_drive_root);
+        if (root.empty() || cwd == root || cwd.starts_with(root + '/')) {
+            base = g_drive_root;
+            absolute = true;
+            n = cwd.substr(root.size()) + '/' + n;
+        }
     }
 
     std::vector<std::string> parts;
-    push_components(parts, rest, absolute);
+    push_components(parts, n, absolute);
 
     std::string out = base;
     for (const auto& c : parts) {
@@ -135,6 +161,36 @@ std::string resolve_path(std::string_view name)
             out = child(out, match_component(out, c));
     }
     return out.empty() ? std::string(1, '.') : out;
+}
+
+std::string product_folder_of(std::string_view file, int depth)
+{
+    char* real = ::realpath(std::string(file).c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string folder(real);
+    std::free(real);
+    for (int i = 0; i <= depth && folder != "/"; ++i) {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == 0 ? std::string(1, '/') : folder.substr(0, slash);
+    }
+    return folder;
+}
+
+std::string program_file()
+{
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool set_drive_root_to_product_of(std::string_view file, int depth)
+{
+    std::string product = product_folder_of(file, depth);
+    if (product.empty())
+        return false;
+    set_drive_root(std::move(product));
+    return true;
 }
 
 std::string full_path(std::string_view name)

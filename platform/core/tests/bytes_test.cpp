@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "plat/bytes.hpp"
 #include "testsupport/testsupport.hpp"
@@ -84,4 +88,59 @@ TEST(Files, AtomicWriteReplacesOrLeavesTheOldFileWhole)
     // A folder that cannot take the temporary file: the write fails, nothing else changes.
     EXPECT_FALSE(plat::write_file_atomic("no-such-dir/x.bin", std::string_view("x")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// The replacement is what the old file was: its permission bits, and for a symbolic link
+// the link itself, now pointing at new content.
+TEST(Files, AtomicWriteKeepsPermissionsAndSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    testsupport::ScratchDir dir;
+    const mode_t old_mask = ::umask(022);
+    struct Case {
+        const char* name;
+        fs::perms perms;
+    } cases[] = {
+        {"private.ini", fs::perms::owner_read | fs::perms::owner_write},
+        {"group.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        {"script.sh", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec},
+    };
+    for (const auto& c : cases) {
+        testsupport::write_text(dir.path() / c.name, "old");
+        fs::permissions(dir.path() / c.name, c.perms);
+        ASSERT_TRUE(plat::write_file_atomic(c.name, std::string_view("new"))) << c.name;
+        EXPECT_EQ(fs::status(dir.path() / c.name).permissions(), c.perms) << c.name;
+        EXPECT_EQ(testsupport::read_text(dir.path() / c.name), "new") << c.name;
+    }
+    // A new file gets what the umask leaves of 0666.
+    ASSERT_TRUE(plat::write_file_atomic("fresh.ini", std::string_view("x")));
+    EXPECT_EQ(fs::status(dir.path() / "fresh.ini").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    ::umask(old_mask);
+
+    // Through a relative link into another folder, and through a link to a link.
+    fs::create_directory(dir.path() / "real");
+    testsupport::write_text(dir.path() / "real" / "GAME.INI", "old");
+    fs::permissions(dir.path() / "real" / "GAME.INI", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/GAME.INI", dir.path() / "link.ini");
+    fs::create_symlink("link.ini", dir.path() / "link2.ini");
+    ASSERT_TRUE(plat::write_file_atomic("LINK.INI", std::string_view("one")));
+    ASSERT_TRUE(plat::write_file_atomic("link2.ini", std::string_view("two")));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link2.ini"));
+    EXPECT_EQ(fs::read_symlink(dir.path() / "link.ini"), "real/GAME.INI");
+    EXPECT_EQ(testsupport::read_text(dir.path() / "real" / "GAME.INI"), "two");
+    EXPECT_EQ(fs::status(dir.path() / "real" / "GAME.INI").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    // A dangling link: the file is made where the link points.
+    fs::create_symlink("real/NEW.INI", dir.path() / "dangling.ini");
+    ASSERT_TRUE(plat::write_file_atomic("dangling.ini", std::string_view("made")));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.ini"));
+    EXPECT_EQ(testsupport::read_text(dir.path() / "real" / "NEW.INI"), "made");
+    // No temporary file is left anywhere.
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+        names.insert(e.path().lexically_relative(dir.path()).string());
+    EXPECT_EQ(names, (std::set<std::string>{"private.ini", "group.ini", "script.sh", "fresh.ini", "real",
+                                            "real/GAME.INI", "real/NEW.INI", "link.ini", "link2.ini", "dangling.ini"}));
 }

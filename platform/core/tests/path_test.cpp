@@ -81,3 +81,61 @@ TEST(PathResolver, RealAbsolutePathsAndFullPathOfMissingFiles)
     EXPECT_EQ(plat::full_path("a\\b\\..\\c.txt"), (dir.path() / "a" / "c.txt").string());
     EXPECT_EQ(plat::full_path("..\\x"), (dir.path().parent_path() / "x").string());
 }
+
+// Names from data stay under the drive root whatever they hold; only a POSIX path (a
+// leading '/' and no backslash) reaches the rest of the machine.
+TEST(PathResolver, WindowsNamesNeverLeaveTheDriveRoot)
+{
+    ScratchDir dir;
+    const fs::path root = fs::canonical(dir.path()) / "product";
+    touch(root / "Game" / "Ini" / "GAME.INI");
+    DriveRootGuard guard;
+    plat::set_drive_root(root.string());
+    fs::current_path(root / "Game");
+    const std::string r = root.string();
+
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"\\etc\\passwd", r + "/etc/passwd"},
+        {"\\tmp\\x", r + "/tmp/x"},
+        {"C:\\..\\..\\etc\\passwd", r + "/etc/passwd"},
+        {"..\\..\\x", r + "/x"},
+        {"..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd", r + "/etc/passwd"},
+        {"..\\game\\ini\\game.ini", r + "/Game/Ini/GAME.INI"}, // a climb that stays inside
+        {"\\Game\\..\\..\\..\\etc", r + "/etc"},
+        {"/etc\\passwd", r + "/etc/passwd"}, // a backslash makes it a Windows name
+        {"c:/tmp/x", r + "/tmp/x"},
+        {"\\\\server\\share\\x", r + "/server/share/x"},
+        {"ini\\game.ini", "Ini/GAME.INI"}, // relative names stay relative
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::resolve_path(c.name), c.expected) << c.name;
+        EXPECT_EQ(plat::full_path(c.name).rfind(r + "/", 0), 0u) << c.name;
+    }
+
+    // A POSIX path from the command line or the environment is taken as it is.
+    EXPECT_EQ(plat::resolve_path("/etc/passwd"), "/etc/passwd");
+    EXPECT_EQ(plat::resolve_path("/tmp/../etc/passwd"), "/etc/passwd");
+    EXPECT_EQ(plat::resolve_path((root / "GAME" / "ini" / "game.ini").string()),
+              (root / "Game" / "Ini" / "GAME.INI").string());
+    EXPECT_TRUE(plat::file_exists((root / "Game" / "Ini" / "GAME.INI").string()));
+}
+
+TEST(PathResolver, ProductFolderOfAProgramOrLibrary)
+{
+    ScratchDir dir;
+    const fs::path product = fs::canonical(dir.path());
+    touch(product / "zorer");
+    touch(product / "Game" / "ruzi");
+    fs::create_directory_symlink(product / "Game", product / "GameLink");
+    EXPECT_EQ(plat::product_folder_of((product / "zorer").string(), 0), product.string());
+    EXPECT_EQ(plat::product_folder_of((product / "Game" / "ruzi").string(), 1), product.string());
+    EXPECT_EQ(plat::product_folder_of((product / "Game" / "ruzi").string(), 0), (product / "Game").string());
+    EXPECT_EQ(plat::product_folder_of((product / "GameLink" / "ruzi").string(), 1), product.string());
+    EXPECT_EQ(plat::product_folder_of("Game/ruzi", 1), product.string());
+    EXPECT_EQ(plat::product_folder_of((product / "Game" / "ruzi").string(), 9), "/");
+    EXPECT_EQ(plat::product_folder_of("missing", 0), "");
+    EXPECT_EQ(plat::product_folder_of(plat::program_file(), 0), fs::canonical("/proc/self/exe").parent_path().string());
+}

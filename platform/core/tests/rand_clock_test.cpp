@@ -42,10 +42,14 @@ TEST(Clock, ManualClockDrivesEveryReading)
     EXPECT_GT(plat::unix_time(), 1700000000); // the real one is the system's
 }
 
-TEST(Clock, TickCountIsNeverZero)
+TEST(Clock, TickCountIsNeverZeroNorAllOnes)
 {
-    plat::ManualClock wrapped(0x100000000ull); // the 32-bit tick wraps to 0 here
+    plat::ManualClock wrapped(0xFFFFFFFEull);
     plat::set_clock(&wrapped);
+    EXPECT_EQ(plat::tick_count(), 0xFFFFFFFEu);
+    wrapped.advance_ms(1); // 0xFFFFFFFF reads as -1, a timer's "not started"
+    EXPECT_EQ(plat::tick_count(), 1u);
+    wrapped.advance_ms(1); // the 32-bit tick wraps to 0 here
     EXPECT_EQ(plat::tick_count(), 1u);
     wrapped.advance_ms(1);
     EXPECT_EQ(plat::tick_count(), 1u);

@@ -1,21 +1,23 @@
-// Profile INI functions over whole-file reads and atomic whole-file writes.
+// Profile INI functions over whole-file reads and atomic whole-file writes, through the
+// file-access seam (the disk in the product).
 #include "plat/profile.hpp"
-
-#include <unistd.h>
 
 #include <cctype>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "plat/bytes.hpp"
 #include "plat/crt.hpp"
-#include "plat/path.hpp"
+#include "plat/file_access.hpp"
 
 namespace plat {
 namespace {
+
+// The largest profile file read, as any whole file the product reads.
+constexpr std::size_t kMaxFileSize = std::size_t(1) << 30;
 
 struct Line {
     std::string text; // without its line end
@@ -104,7 +106,7 @@ std::vector<Line> split_lines(const std::vector<std::uint8_t>& bytes)
 
 std::optional<std::vector<Line>> load(const char* file)
 {
-    auto bytes = read_file(file);
+    auto bytes = file_access().read_all(file, kMaxFileSize);
     if (!bytes)
         return std::nullopt;
     return split_lines(*bytes);
@@ -147,6 +149,19 @@ std::string_view strip_quotes(std::string_view v)
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
     return v;
+}
+
+// A name that writes as one line and reads back as itself: no line break anywhere; a
+// section without ']'; a key that does not read as a header or a comment and holds no
+// '='.
+bool writable_names(std::string_view section, std::string_view key)
+{
+    if (section.find_first_of("\r\n]") != std::string_view::npos)
+        return false;
+    if (key.find_first_of("\r\n=") != std::string_view::npos)
+        return false;
+    const std::string_view k = trim(key);
+    return k.empty() || (k.front() != '[' && k.front() != ';');
 }
 
 } // namespace
@@ -222,15 +237,15 @@ int get_private_profile_int(const char* section, const char* key, int def, const
 
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file)
 {
-    if (!section || !key || !value || !file)
+    if (!section || !key || !value || !file || !writable_names(section, key))
         return false;
     std::string_view val(value);
     val = val.substr(0, val.find_first_of("\r\n"));
 
-    const std::string target = resolve_path(file);
+    FileAccess& files = file_access();
     std::vector<Line> lines;
-    if (file_exists(file)) {
-        if (::access(target.c_str(), W_OK) != 0)
+    if (files.exists(file)) {
+        if (!files.writable(file))
             return false;
         auto loaded = load(file);
         if (!loaded)
@@ -275,7 +290,7 @@ bool write_private_profile_string(const char* section, const char* key, const ch
     std::string out;
     for (const auto& l : lines)
         out += l.text + l.eol;
-    return write_file_atomic(file, out);
+    return files.replace(file, std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
 }
 
 } // namespace plat

@@ -1,18 +1,17 @@
 // Any file content: reads and a write never fail unsafely, and what a write leaves holds
-// the written value.
+// the written value. The file is held in memory (plat::MemoryFiles), so a run never
+// touches the disk.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "plat/file_access.hpp"
 #include "plat/profile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* name = "profile_fuzz.ini";
-    if (std::FILE* f = std::fopen(name, "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    plat::program_memory_files().put(name, std::vector<std::uint8_t>(data, data + size));
     char buf[64];
     plat::get_private_profile_string("General", "Key", "d", buf, sizeof buf, name);
     plat::get_private_profile_int("General", "Key", 7, name);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "plat/file_access.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -33,6 +36,31 @@ const char* kSample = "; settings\r\n"
                       "Name=other\r\n"
                       "[General]\r\n"
                       "Late=in the second General\r\n";
+
+// Lowers the file size limit for a block; a write past it fails with EFBIG instead of
+// ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 std::string read_string(const char* section, const char* key, const char* file = "test.ini")
 {
@@ -171,14 +199,115 @@ TEST(ProfileWrite, FailureLeavesTheOldFileWhole)
 
     const std::string old = "[S]\r\nK=old\r\n; keep me\r\n";
     testsupport::write_text("x.ini", old);
-    // The temporary file cannot be made: a folder stands where it would go.
-    const auto tmp = std::filesystem::current_path() / ("x.ini.tmp" + std::to_string(::getpid()));
-    std::filesystem::create_directory(tmp);
-    EXPECT_FALSE(plat::write_private_profile_string("S", "K", "new", "x.ini"));
+    // The new file cannot be written whole: a file size limit below its size.
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(plat::write_private_profile_string("S", "K", std::string(200, 'v').c_str(), "x.ini"));
+    }
     EXPECT_EQ(testsupport::read_text("x.ini"), old);
-    std::filesystem::remove(tmp);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1); // no temporary left
     EXPECT_TRUE(plat::write_private_profile_string("S", "K", "new", "x.ini"));
     EXPECT_EQ(testsupport::read_text("x.ini"), "[S]\r\nK=new\r\n; keep me\r\n");
+}
+
+// The same reads and writes, once on a disk file and once on a file in memory: the answers
+// and the bytes left behind agree, so fuzzing from memory runs the product's code.
+TEST(ProfileFiles, AFileInMemoryGivesTheSameAnswersAndBytesAsOnDisk)
+{
+    const auto run = [](const char* file) {
+        std::vector<std::string> seen;
+        seen.push_back(read_string("general", "NAME", file));
+        seen.push_back(std::to_string(plat::get_private_profile_int("General", "Number", -1, file)));
+        seen.push_back(read_string("Padded", "Key", file));
+        seen.push_back(std::to_string(plat::write_private_profile_string("GENERAL", "dup", "third", file)));
+        seen.push_back(std::to_string(plat::write_private_profile_string("Other", "New", "v", file)));
+        seen.push_back(std::to_string(plat::write_private_profile_string("Added", "K", "x\r\ny", file)));
+        seen.push_back(read_string("General", "Dup", file));
+        seen.push_back(read_string("added", "k", file));
+        return seen;
+    };
+    testsupport::ScratchDir dir;
+    testsupport::write_text("disk.ini", kSample);
+    const std::vector<std::string> on_disk = run("disk.ini");
+    EXPECT_EQ(on_disk[1], "42");
+    EXPECT_EQ(on_disk[6], "third");
+
+    plat::MemoryFiles memory;
+    memory.put("mem.ini", std::vector<std::uint8_t>(kSample, kSample + std::strlen(kSample)));
+    {
+        const plat::ScopedFileAccess in_memory(memory);
+        EXPECT_EQ(run("mem.ini"), on_disk);
+        // A file missing from memory: the default, and a write creates it.
+        EXPECT_EQ(read_string("S", "K", "new.ini"), "<default>");
+        EXPECT_TRUE(plat::write_private_profile_string("S", "K", "v", "new.ini"));
+    }
+    EXPECT_FALSE(std::filesystem::exists("mem.ini")) << "the disk was not touched";
+    EXPECT_FALSE(std::filesystem::exists("new.ini"));
+    const std::string disk_bytes = testsupport::read_text("disk.ini");
+    ASSERT_NE(memory.find("mem.ini"), nullptr);
+    EXPECT_EQ(std::string(memory.find("mem.ini")->begin(), memory.find("mem.ini")->end()), disk_bytes);
+    ASSERT_NE(memory.find("new.ini"), nullptr);
+    EXPECT_EQ(std::string(memory.find("new.ini")->begin(), memory.find("new.ini")->end()), "[S]\r\nK=v\r\n");
+}
+
+// Section and key names cannot add lines either: a write that would is refused and the
+// file stays byte for byte what it was.
+TEST(ProfileWrite, NamesThatWouldAddLinesAreRefused)
+{
+    testsupport::ScratchDir dir;
+    const std::string old = "[S]\nK=v\n";
+    testsupport::write_text("x.ini", old);
+    struct {
+        const char *section, *key;
+    } refused[] = {
+        {"S", "New\r\n[Injected]\r\nEvil"},
+        {"S", "New\n[Injected]"},
+        {"S", "K\rX"},
+        {"S", "[Injected]"},
+        {"S", "  [Injected]"},
+        {"S", ";hidden"},
+        {"S", "A=B"},
+        {"S]\n[Injected", "K"},
+        {"S\r\nEvil=1", "K"},
+        {"Injected]", "K"},
+        {"New\nSection", "K"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(plat::write_private_profile_string(c.section, c.key, "1", "x.ini")) << c.section << "/" << c.key;
+        EXPECT_EQ(testsupport::read_text("x.ini"), old) << c.section << "/" << c.key;
+    }
+    EXPECT_FALSE(plat::write_private_profile_string("S", "K\n", "1", "created.ini"));
+    EXPECT_FALSE(std::filesystem::exists("created.ini"));
+
+    // Names that only look odd still write and read back as themselves.
+    struct {
+        const char *section, *key;
+    } accepted[] = {{"[S", "K"}, {"S", "K[1]"}, {"S", "K;x"}, {"Sec=tion", "K"}, {"S", "#K"}};
+    for (const auto& c : accepted) {
+        EXPECT_TRUE(plat::write_private_profile_string(c.section, c.key, "ok", "x.ini")) << c.section << "/" << c.key;
+        EXPECT_EQ(read_string(c.section, c.key, "x.ini"), "ok") << c.section << "/" << c.key;
+    }
+}
+
+// A settings file written through the profile functions keeps what the file was.
+TEST(ProfileWrite, KeepsPermissionsAndWritesThroughSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    testsupport::ScratchDir dir;
+    testsupport::write_text("secret.ini", "[S]\r\nK=v\r\n");
+    fs::permissions("secret.ini", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(plat::write_private_profile_string("S", "K", "w", "secret.ini"));
+    EXPECT_EQ(fs::status("secret.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(testsupport::read_text("secret.ini"), "[S]\r\nK=w\r\n");
+
+    fs::create_directory("shared");
+    testsupport::write_text("shared/GAME.INI", "[PLAYER]\r\nfinished=1\r\n");
+    fs::create_symlink("shared/GAME.INI", "game.ini");
+    ASSERT_TRUE(plat::write_private_profile_string("PLAYER", "finished", "0", "GAME.INI"));
+    EXPECT_TRUE(fs::is_symlink("game.ini"));
+    EXPECT_EQ(fs::read_symlink("game.ini"), "shared/GAME.INI");
+    EXPECT_EQ(testsupport::read_text("shared/GAME.INI"), "[PLAYER]\r\nfinished=0\r\n");
+    EXPECT_EQ(plat::get_private_profile_int("PLAYER", "finished", -1, "game.ini"), 0);
 }
 
 TEST(ProfileRead, GeneratedSettingsFilesReadAsWritten)

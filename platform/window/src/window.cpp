@@ -30,6 +30,7 @@ std::deque<Msg> g_queue;
 std::array<bool, 256> g_keys{};
 bool g_cursor_visible = true;
 bool g_sdl_video = false;
+bool g_app_active = false;
 
 bool start_sdl_video()
 {
@@ -97,9 +98,11 @@ void pump_sdl()
                 g_queue.push_back({w, WM_CLOSE, 0, 0});
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                g_app_active = true;
                 g_queue.push_back({w, WM_ACTIVATEAPP, 1, 0});
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                g_app_active = false;
                 g_queue.push_back({w, WM_ACTIVATEAPP, 0, 0});
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
@@ -221,6 +224,8 @@ bool destroy_window(Window* w)
         return false;
     send_message(w, WM_DESTROY, 0, 0);
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), w));
+    if (g_windows.empty())
+        g_app_active = false;
     if (w->sdl) {
         SDL_DestroyWindow(w->sdl);
         // The video subsystem goes with the last window (and starts again with the next).
@@ -267,6 +272,7 @@ bool show_window(Window* w, int cmd)
     if (!w->shown_once) {
         w->shown_once = true;
         // As Windows does: the application becomes active when its first window shows.
+        g_app_active = true;
         g_queue.push_back({w, WM_ACTIVATEAPP, 1, 0});
         // The cursor is asked for as soon as the window lies under it.
         g_queue.push_back({w, WM_SETCURSOR, 0, 0});
@@ -490,6 +496,16 @@ bool cursor_visible()
 std::int16_t get_async_key_state(int vk)
 {
     pump_sdl();
+    return key_down(vk) ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+bool app_active()
+{
+    return g_app_active;
+}
+
+bool key_down(int vk)
+{
     bool down = false;
     if (vk == VK_SHIFT)
         down = g_keys[VK_LSHIFT] || g_keys[VK_RSHIFT] || g_keys[VK_SHIFT];
@@ -499,7 +515,7 @@ std::int16_t get_async_key_state(int vk)
         down = g_keys[VK_LMENU] || g_keys[VK_RMENU] || g_keys[VK_MENU];
     else if (vk > 0 && vk < 256)
         down = g_keys[static_cast<std::size_t>(vk)];
-    return down ? static_cast<std::int16_t>(0x8000) : 0;
+    return down;
 }
 
 int vk_from_scancode(int sc)
@@ -510,6 +526,8 @@ int vk_from_scancode(int sc)
         return '1' + (sc - SDL_SCANCODE_1);
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
         return VK_F1 + (sc - SDL_SCANCODE_F1);
+    if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F15)
+        return VK_F13 + (sc - SDL_SCANCODE_F13);
     if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9)
         return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
     switch (sc) {
@@ -602,6 +620,12 @@ int vk_from_scancode(int sc)
         return VK_LMENU;
     case SDL_SCANCODE_RALT:
         return VK_RMENU;
+    case SDL_SCANCODE_LGUI:
+        return VK_LWIN;
+    case SDL_SCANCODE_RGUI:
+        return VK_RWIN;
+    case SDL_SCANCODE_APPLICATION:
+        return VK_APPS;
     default:
         return 0;
     }
@@ -614,6 +638,7 @@ void inject_key(Window* w, int vk, bool down)
 
 void inject_activation(Window* w, bool active)
 {
+    g_app_active = active;
     g_queue.push_back({w, WM_ACTIVATEAPP, active ? 1u : 0u, 0});
 }
 

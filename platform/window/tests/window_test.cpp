@@ -116,15 +116,33 @@ TEST_F(WindowTest, KeyStateFollowsInjectedKeysAndShiftEitherSide)
     EXPECT_EQ(m.wparam, static_cast<std::uintptr_t>(plat::VK_SHIFT));
 }
 
+TEST_F(WindowTest, ActiveFromFirstShowThroughFocusToTheLastWindow)
+{
+    EXPECT_FALSE(plat::app_active());
+    plat::show_window(w, plat::SW_SHOW);
+    EXPECT_TRUE(plat::app_active());
+    plat::inject_activation(w, false);
+    EXPECT_FALSE(plat::app_active());
+    plat::show_window(w, plat::SW_SHOW); // not the first show: no activation
+    EXPECT_FALSE(plat::app_active());
+    plat::inject_activation(w, true);
+    EXPECT_TRUE(plat::app_active());
+    plat::destroy_window(w);
+    EXPECT_FALSE(plat::app_active());
+}
+
 TEST(WindowKeys, ScancodeTable)
 {
     struct Case {
         int scancode;
         int vk;
     };
-    const Case cases[] = {{4 /*A*/, 'A'},      {29 /*Z*/, 'Z'},    {39 /*0*/, '0'},        {30 /*1*/, '1'},
-                          {58, plat::VK_F1},   {69, plat::VK_F12}, {225, plat::VK_LSHIFT}, {229, plat::VK_RSHIFT},
-                          {42, plat::VK_BACK}, {82, plat::VK_UP},  {41, plat::VK_ESCAPE},  {0, 0}};
+    const Case cases[] = {{4 /*A*/, 'A'},         {29 /*Z*/, 'Z'},        {39 /*0*/, '0'},
+                          {30 /*1*/, '1'},        {58, plat::VK_F1},      {69, plat::VK_F12},
+                          {225, plat::VK_LSHIFT}, {229, plat::VK_RSHIFT}, {42, plat::VK_BACK},
+                          {82, plat::VK_UP},      {41, plat::VK_ESCAPE},  {0, 0},
+                          {104, plat::VK_F13},    {106, plat::VK_F15},    {227, plat::VK_LWIN},
+                          {231, plat::VK_RWIN},   {101, plat::VK_APPS},   {88 /*keypad Enter*/, plat::VK_RETURN}};
     for (const Case& c : cases)
         EXPECT_EQ(plat::vk_from_scancode(c.scancode), c.vk) << c.scancode;
 }

@@ -16,7 +16,7 @@ TEST(Demo2d, FilledFlippedScreenReachesTheWindow)
     const std::filesystem::path dir = std::filesystem::current_path();
     const std::string png = (dir / "demo2d.png").string();
     const std::string cmd = std::string("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x600x24 -noreset' ") +
-                            DEMO2D_EXE + " '" + png + "' 300 > demo2d.out 2>&1";
+                            DEMO2D_EXE + " '" + png + "' > demo2d.out 2>&1";
     const int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << testsupport::read_text(dir / "demo2d.out");
 

@@ -1,13 +1,10 @@
-// The few keys of CARS.INI, INTEL.INI and the sample stage's own INI file that the race
-// set-up loaders read. The vehicle, AI and stage content adds the rest of these files.
+// The few keys of INTEL.INI and the sample stage's own INI file that the race set-up
+// loaders read (CARS.INI comes with the sample cars). The AI and stage content adds the
+// rest of these files.
 #include "gen/gen.hpp"
 
 RUZI_GEN_STEP(game_race_data_ini)
 {
-    ctx.write_text("Game/Ini/CARS.INI", gen::crlf({
-                                            "[cars]",
-                                            "COUNT=4",
-                                        }));
     ctx.write_text("Game/Ini/INTEL.INI", gen::crlf({
                                              "[Difficulty Parts]",
                                              "0=0.000000",
@@ -46,5 +43,14 @@ RUZI_GEN_STEP(game_race_data_ini)
                                            "0=1.000000",
                                            "1=1.000000",
                                            "2=1.000000",
+                                           "",
+                                           // The stage's police car models (lines of CARS.INI)
+                                           "[Cops]",
+                                           "LocalCopCar=Police_Dutch",
+                                           "EuroCopCar=Police_Europol",
+                                           "SuperCopCar=Police_SuperCop",
+                                           "",
+                                           "[Surfaces]",
+                                           "NrOfChunksBackOnRespawn=6",
                                        }));
 }

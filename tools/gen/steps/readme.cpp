@@ -3,6 +3,5 @@
 
 RUZI_GEN_STEP(readme)
 {
-    ctx.write_text("CONTENT.txt", "Sample content written by ruzi_gen. Every file here is generated; none is original "
-                                  "game data.\n");
+    ctx.write_text("CONTENT.txt", "Sample content written by ruzi_gen. Every file here is generated.\n");
 }

@@ -23,7 +23,7 @@ RUZI_GEN_STEP(res_sample)
         pattern[i] = static_cast<std::uint8_t>((i / 256) ^ (i % 256));
     const std::vector<respack::Item> items = {
         {"readme.txt", bytes_of(gen::crlf({"Sample resource container written by ruzi_gen.",
-                                           "Its items are made up; none is original game data."}))},
+                                           "Its items are made up to exercise the container."}))},
         {"empty.bin", {}},
         {"sample_twenty_ch.txt", bytes_of("An item whose name fills all 20 characters of its index record.\r\n")},
         {"pattern.bin", pattern},

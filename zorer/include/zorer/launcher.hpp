@@ -15,6 +15,9 @@ public:
 
     virtual ~LauncherPlatform() = default;
     virtual std::string CurrentFolder() = 0;
+    // The absolute path of a file name against the current folder, as the file functions
+    // resolve it (a Windows name lies under the product folder).
+    virtual std::string FullPath(const std::string& name) = 0;
     // False for an empty or missing folder; the current folder then stays.
     virtual bool ChangeFolder(const std::string& folder) = 0;
     virtual bool FileExists(const std::string& path) = 0;

@@ -5,7 +5,9 @@
 // CResourceImage reads one container. It keeps the index in memory, finds items by name
 // without regard to case, and unpacks one item at a time whole into memory; the current
 // item is then read and sought like a file. Nothing is shown or thrown: every failure
-// leaves a text in GetLastError() and comes back as a TResResult.
+// leaves a text in GetLastError() and comes back as a TResResult. The three files are
+// read through the file-access seam (plat/file_access.hpp), so tests and fuzz targets can
+// hand a container over in memory.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "plat/file_access.hpp"
 
 // Results of the container and of the resource-file functions. The values are shared
 // with the menu program, which knows them by these names.
@@ -112,7 +116,7 @@ private:
     std::string m_base_path, m_img_path, m_ind_path, m_chk_path;
     std::int64_t m_img_size = 0;
     std::string m_error;
-    std::FILE* m_img = nullptr; // open exactly while an item is open
+    std::unique_ptr<plat::ReadFile> m_img; // open exactly while an item is open
     std::size_t m_pos = 0;
     std::unique_ptr<std::uint8_t[]> m_unpacked; // the current item, m_size bytes
     std::size_t m_size = 0;

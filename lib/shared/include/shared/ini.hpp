@@ -4,15 +4,40 @@
 // One system object holds the files, a file its sections, a section its settings, each
 // in the order they were added. A file is parsed once, at its first GetFile, and stays
 // until the process ends. Names of sections and settings are compared without regard to
-// case; files are compared the same way on their full paths. Nodes are handed to their
-// parent as raw pointers: on success the parent owns the node, on refusal (a duplicate)
-// the caller still owns it.
+// case; a parent with more than a few children indexes them by name without case, so a
+// lookup or a duplicate check takes constant time and a parse takes time linear in the
+// file's size. Files are compared without case on their full paths. Nodes are handed to
+// their parent as raw pointers: on success the parent owns the node, on refusal (a
+// duplicate) the caller still owns it.
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CIniFile;
 class CIniSection;
+
+// Children of one node by name without regard to case. Up to kLinear children are
+// searched in order; beyond that a hash index over the children's own names (views, no
+// copies) is built once and kept up to date.
+template <typename Node>
+class CIniNameIndex {
+public:
+    Node* Find(std::string_view name, const std::vector<std::unique_ptr<Node>>& children) const;
+    // After `node` was appended to `children`.
+    void Added(Node* node, const std::vector<std::unique_ptr<Node>>& children);
+
+private:
+    static constexpr std::size_t kLinear = 8;
+    struct FoldHash {
+        std::size_t operator()(std::string_view s) const;
+    };
+    struct FoldEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_map<std::string_view, Node*, FoldHash, FoldEqual> m_Map;
+};
 
 // The full path of an INI file name (through the case-insensitive resolver). Asserts that
 // the path fits the 512-byte buffer the game has for it.
@@ -52,6 +77,7 @@ private:
     CIniFile* m_File = nullptr;
     std::string m_Name;
     std::vector<std::unique_ptr<CIniSetting>> m_Settings;
+    CIniNameIndex<CIniSetting> m_Index;
     std::string m_LastError;
 };
 
@@ -66,6 +92,8 @@ public:
 
     // Reads the file into sections and settings; problems go to the error list.
     void Parse();
+    // Reads the text of a whole file, as Parse reads the file; time linear in its size.
+    void Parse(std::string_view text);
     // Appends the section; a name already present (without case) is refused and
     // "Section '%s' already exists in file '%s'" goes to the error list.
     bool AddSection(CIniSection* section);
@@ -79,6 +107,7 @@ private:
     CIniSystem* m_System = nullptr;
     std::string m_Name;
     std::vector<std::unique_ptr<CIniSection>> m_Sections;
+    CIniNameIndex<CIniSection> m_Index;
     std::vector<std::string> m_Errors;
 };
 

@@ -1,55 +1,15 @@
 // Fuzz target: a resource image container of three files (index, check and data file)
-// cut from one input, opened, searched, and every item unpacked, read and sought.
-#include <unistd.h>
-
+// cut from one input, opened, searched, and every item unpacked, read and sought. The
+// files are handed over in memory (plat::MemoryFiles).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz_layout.hpp"
+#include "plat/file_access.hpp"
 #include "quorsupport/resimage.hpp"
 
 namespace {
-
-std::string g_work_dir;
-
-void remove_work_dir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(g_work_dir, ec);
-}
-
-// A folder of this process for the three files, removed again at exit.
-const std::string& work_dir()
-{
-    if (g_work_dir.empty()) {
-        char tmpl[] = "/tmp/resimage_fuzz_XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        if (!made)
-            std::abort();
-        g_work_dir = made;
-        std::atexit(remove_work_dir);
-    }
-    return g_work_dir;
-}
-
-void write_or_remove(const std::string& path, const std::vector<std::uint8_t>& data, bool present)
-{
-    if (!present) {
-        std::remove(path.c_str());
-        return;
-    }
-    // Plain writes: the files are thrown away, so no need to sync them.
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f) != data.size())
-        std::abort();
-    std::fclose(f);
-}
 
 void exercise_item(CResourceImage& c, int index)
 {
@@ -74,14 +34,17 @@ void exercise_item(CResourceImage& c, int index)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const resfuzz::Files files = resfuzz::split(data, size);
-    const std::string base = work_dir() + "/f";
-    write_or_remove(base + ".IND", files.ind, true);
-    write_or_remove(base + ".CHK", files.chk, files.has_chk);
-    write_or_remove(base + ".IMG", files.img, true);
+    resfuzz::Files files = resfuzz::split(data, size);
+    plat::MemoryFiles& memory = plat::program_memory_files();
+    memory.put("f.IND", std::move(files.ind));
+    if (files.has_chk)
+        memory.put("f.CHK", std::move(files.chk));
+    else
+        memory.remove("f.CHK");
+    memory.put("f.IMG", std::move(files.img));
 
     CResourceImage c;
-    c.Open(base + ".img");
+    c.Open("f.img");
     const int count = c.GetCount();
     for (int i = 0; i < count && i < 64; ++i) {
         c.Find(c.GetItem(i).name);

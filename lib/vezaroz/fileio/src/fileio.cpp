@@ -5,6 +5,12 @@
 
 #include "quorsupport/resimage.hpp"
 
+#ifdef RESIO_LIBRARY
+#include <dlfcn.h>
+
+#include "plat/path.hpp"
+#endif
+
 namespace {
 
 // The registered containers, owned here; filled in registration order and emptied only
@@ -33,12 +39,32 @@ CResourceImage* find_container(const char* name, int* item)
     return nullptr;
 }
 
+#ifdef RESIO_LIBRARY
+// resio holds its own instance of the file functions, beside the program that loads it:
+// it points its drive root at the product folder itself, the folder above its own
+// (Menu/libresio.so), so its names mean what they mean to every program of the product.
+void resio_use_product_drive_root()
+{
+    static const bool done = [] {
+        Dl_info info{};
+        // The address of a function of this file that nothing outside can replace.
+        if (::dladdr(reinterpret_cast<void*>(&resio_use_product_drive_root), &info) != 0 && info.dli_fname)
+            plat::set_drive_root_to_product_of(info.dli_fname, 1);
+        return true;
+    }();
+    (void)done;
+}
+#endif
+
 } // namespace
 
 extern "C" {
 
 bool xvga_init_fileio(const char* /*index_name*/, const char* data_name)
 {
+#ifdef RESIO_LIBRARY
+    resio_use_product_drive_root();
+#endif
     if (!data_name)
         return false;
     for (auto& slot : slots()) {

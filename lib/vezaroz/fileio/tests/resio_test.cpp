@@ -1,7 +1,10 @@
 // The shared library resio as the menu program sees it: eight C functions, nothing else.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,4 +76,57 @@ TEST(Resio, MenuStyleStreamThroughTheSharedLibrary)
     EXPECT_EQ(xvga_src_fread(nullptr, out.data(), 1, 1), 16); // RES_FILE_NOT_FOUND
     xvga_exit_fileio();
     EXPECT_EQ(xvga_file_exist("title.tga"), 0);
+}
+
+// resio in a product folder of its own (Menu/libresio.so there): its Windows names lie
+// under that folder, as the game's and the launcher's do, and never reach a container
+// elsewhere on the machine.
+TEST(Resio, WindowsNamesLieUnderTheProductFolderOfTheLibrary)
+{
+    namespace fs = std::filesystem;
+    testsupport::ScratchDir dir;
+    const fs::path product = fs::canonical(dir.path()) / "product";
+    const fs::path outside = fs::canonical(dir.path()) / "outside";
+    fs::create_directories(product / "Menu");
+    fs::create_directories(outside);
+    fs::copy_file(RESIO_LIBRARY_FILE, product / "Menu" / "libresio.so");
+    respack::write_container(product / "Menu" / "MENU", respack::pack({{"title.tga", {1, 2, 3}}}));
+    respack::write_container(outside / "menu", respack::pack({{"title.tga", {1, 2, 3}}}));
+
+    void* lib = ::dlopen((product / "Menu" / "libresio.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << ::dlerror();
+    using Init = bool (*)(const char*, const char*);
+    using Exit = void (*)();
+    const auto init = reinterpret_cast<Init>(::dlsym(lib, "xvga_init_fileio"));
+    const auto exit = reinterpret_cast<Exit>(::dlsym(lib, "xvga_exit_fileio"));
+    ASSERT_TRUE(init && exit);
+
+    std::string outsideName = outside.string() + "/menu.img";
+    for (char& c : outsideName)
+        if (c == '/')
+            c = '\\';
+    fs::current_path(product / "Menu");
+    struct Case {
+        std::string name;
+        bool opens;
+    } cases[] = {
+        {"\\Menu\\menu.img", true},
+        {"C:\\MENU\\Menu.IMG", true},
+        {"..\\..\\..\\..\\..\\..\\menu\\menu.img", true}, // ".." stops at the product folder
+        {"menu.img", true},
+        {outsideName, false},                                           // "\...\outside\menu.img"
+        {"C:\\..\\..\\..\\..\\..\\..\\..\\.." + outsideName, false},    // climbing out of the drive
+        {"..\\..\\outside\\menu.img", false},                           // the folder beside the product
+        {"/" + outside.relative_path().string() + "\\menu.img", false}, // a backslash: a Windows name
+    };
+    for (const Case& c : cases) {
+        exit();
+        EXPECT_EQ(init(c.name.c_str(), c.name.c_str()), c.opens) << c.name;
+    }
+    // A POSIX path, as the menu's own start-up would give it, is taken as it is.
+    exit();
+    EXPECT_TRUE(init("", (outside / "menu.img").c_str()));
+    exit();
+    fs::current_path(dir.path());
+    ::dlclose(lib);
 }

@@ -5,15 +5,71 @@ namespace {
 
 using gfxtest::GfxTest;
 
-// The expected picture: the screen filled with `background` and a box of `box` at
-// (10, 20)-(30, 25), both as 0x00RRGGBB.
-std::vector<std::uint8_t> expected_bmp(int w, int h, std::uint32_t background, std::uint32_t box)
+std::uint32_t le(const std::vector<std::uint8_t>& f, std::size_t at, int bytes)
 {
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w * h), background);
-    for (int y = 20; y < 25; ++y)
-        for (int x = 10; x < 30; ++x)
-            rgb[static_cast<std::size_t>(y * w + x)] = box;
-    return picfile::write_bmp(w, h, rgb);
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<std::uint32_t>(f.at(at + static_cast<std::size_t>(i))) << (8 * i);
+    return v;
+}
+
+// The 54-byte header of a 24-bit BMP, field by field against the values a reader expects.
+void expect_bmp_header(const std::vector<std::uint8_t>& f, std::uint32_t file_size, std::uint32_t width,
+                       std::uint32_t height)
+{
+    ASSERT_GE(f.size(), 54u);
+    const struct {
+        const char* field;
+        std::size_t offset;
+        int bytes;
+        std::uint32_t value;
+    } fields[] = {
+        {"magic", 0, 2, 0x4D42}, // "BM"
+        {"file size", 2, 4, file_size},
+        {"reserved", 6, 4, 0},
+        {"pixel offset", 10, 4, 54},
+        {"info header size", 14, 4, 40},
+        {"width", 18, 4, width},
+        {"height (bottom-up)", 22, 4, height},
+        {"planes", 26, 2, 1},
+        {"bit count", 28, 2, 24},
+        {"compression", 30, 4, 0},
+        {"image size", 34, 4, 0},
+        {"x pixels per metre", 38, 4, 0},
+        {"y pixels per metre", 42, 4, 0},
+        {"colours used", 46, 4, 0},
+        {"important colours", 50, 4, 0},
+    };
+    for (const auto& c : fields)
+        EXPECT_EQ(le(f, c.offset, c.bytes), c.value) << c.field;
+    EXPECT_EQ(f.size(), file_size);
+}
+
+// The expected pixels of a 640x480 shot: the screen filled with `background` and a box of
+// `box` at (10, 20)-(30, 25), both as 0x00RRGGBB. Rows are stored bottom-up as B, G, R;
+// 640 * 3 = 1920 bytes is already a multiple of 4, so these rows carry no padding.
+std::vector<std::uint8_t> expected_shot_pixels(std::uint32_t background, std::uint32_t box)
+{
+    std::vector<std::uint8_t> px;
+    px.reserve(1920u * 480u);
+    for (int row = 0; row < 480; ++row) {
+        const int y = 479 - row;
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t c = (y >= 20 && y < 25 && x >= 10 && x < 30) ? box : background;
+            px.push_back(static_cast<std::uint8_t>(c));
+            px.push_back(static_cast<std::uint8_t>(c >> 8));
+            px.push_back(static_cast<std::uint8_t>(c >> 16));
+        }
+    }
+    return px;
+}
+
+// A 640x480 shot: the literal header, then the pixels.
+void expect_shot(const std::vector<std::uint8_t>& got, std::uint32_t background, std::uint32_t box)
+{
+    expect_bmp_header(got, 921654, 640, 480); // 54 + 1920 * 480
+    ASSERT_EQ(got.size(), 921654u);
+    EXPECT_TRUE(std::vector<std::uint8_t>(got.begin() + 54, got.end()) == expected_shot_pixels(background, box));
 }
 
 TEST_F(GfxTest, SaveBmpOf16BitScreenIsExact)
@@ -23,14 +79,7 @@ TEST_F(GfxTest, SaveBmpOf16BitScreenIsExact)
     fill_screen_rect(1, 10, 20, 30, 25, 0xF800); // red
     flip_screen();
     save_bmp("shot.bmp");
-    const auto got = testsupport::read_bytes("shot.bmp");
-    ASSERT_EQ(got.size(), 921654u);
-    EXPECT_EQ(got, expected_bmp(640, 480, 0x0000F8, 0xF80000));
-    // The header fields.
-    EXPECT_EQ(got[0], 'B');
-    EXPECT_EQ(got[1], 'M');
-    EXPECT_EQ(got[10], 54);
-    EXPECT_EQ(got[28], 24);
+    expect_shot(testsupport::read_bytes("shot.bmp"), 0x0000F8, 0xF80000);
 }
 
 TEST_F(GfxTest, SaveBmpOf555ScreenUsesItsOwnMasks)
@@ -41,7 +90,7 @@ TEST_F(GfxTest, SaveBmpOf555ScreenUsesItsOwnMasks)
     fill_screen_rect(1, 10, 20, 30, 25, 0x7C00);
     flip_screen();
     save_bmp("shot.bmp");
-    EXPECT_EQ(testsupport::read_bytes("shot.bmp"), expected_bmp(640, 480, 0x00F800, 0xF80000));
+    expect_shot(testsupport::read_bytes("shot.bmp"), 0x00F800, 0xF80000);
 }
 
 TEST_F(GfxTest, SaveBmpOf8BitScreenGoesThroughThePalette)
@@ -54,9 +103,7 @@ TEST_F(GfxTest, SaveBmpOf8BitScreenGoesThroughThePalette)
     fill_screen_rect(1, 10, 20, 30, 25, 8);
     flip_screen();
     save_bmp("shot8.bmp");
-    const auto got = testsupport::read_bytes("shot8.bmp");
-    ASSERT_EQ(got.size(), 921654u);
-    EXPECT_EQ(got, expected_bmp(640, 480, 0x0A141E, 0xC86432));
+    expect_shot(testsupport::read_bytes("shot8.bmp"), 0x0A141E, 0xC86432);
 }
 
 TEST_F(GfxTest, SaveBmpOf24BitScreenTakesThreeBytePixels)
@@ -67,9 +114,7 @@ TEST_F(GfxTest, SaveBmpOf24BitScreenTakesThreeBytePixels)
     fill_screen_rect(1, 10, 20, 30, 25, 0xC08040);
     flip_screen();
     save_bmp("shot24.bmp");
-    const auto got = testsupport::read_bytes("shot24.bmp");
-    ASSERT_EQ(got.size(), 921654u);
-    EXPECT_EQ(got, expected_bmp(640, 480, 0x102030, 0xC08040));
+    expect_shot(testsupport::read_bytes("shot24.bmp"), 0x102030, 0xC08040);
 }
 
 TEST_F(GfxTest, SaveBmpNeedsAWritableFile)
@@ -79,15 +124,20 @@ TEST_F(GfxTest, SaveBmpNeedsAWritableFile)
                 "\\(save_bmp\\) can't create file no/such/folder/x.bmp\\.");
 }
 
+// Every BMP row is padded with zero bytes to a multiple of 4 bytes: readers step from row
+// to row by that padded size, so a file without the padding is not a valid BMP.
 TEST(BmpFile, OddWidthsArePaddedToWholeWords)
 {
     EXPECT_EQ(picfile::bmp_row_size(640), 1920u);
     EXPECT_EQ(picfile::bmp_row_size(1), 4u);
     EXPECT_EQ(picfile::bmp_row_size(3), 12u);
-    const auto f = picfile::write_bmp(3, 1, {0x010203, 0x040506, 0x070809});
-    EXPECT_EQ(f.size(), 54u + 12u);
+    EXPECT_EQ(picfile::bmp_row_size(4), 12u);
+    // Two rows of three pixels, top row first in the input, bottom row first in the file.
+    const auto f = picfile::write_bmp(3, 2, {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112});
+    expect_bmp_header(f, 54 + 2 * 12, 3, 2);
     const std::vector<std::uint8_t> px(f.begin() + 54, f.end());
-    EXPECT_EQ(px, (std::vector<std::uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0}));
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{0x0C, 0x0B, 0x0A, 0x0F, 0x0E, 0x0D, 0x12, 0x11, 0x10, 0, 0, 0, //
+                                             3,    2,    1,    6,    5,    4,    9,    8,    7,    0, 0, 0}));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Fuzzes the memory-image loader over an image file and its index file.
 // Input: one byte of options (colour mode, load-all), a 16-bit length L, L bytes of index
 // file, then the image file. Records the loader would stop on with a fatal error (a size
-// below 1) are left out of the list, as are image 0 and numbers outside the table.
+// below 1) are left out of the list, as are image 0 and numbers outside the table. All of
+// it is read from memory.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -69,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t index_len = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
     const std::span<const std::uint8_t> index(data + 3, index_len);
     const std::span<const std::uint8_t> image(data + 3 + index_len, size - 3 - index_len);
+
+    // A table takes one entry per announced image whatever the file holds; tables of up to
+    // 256 entries run the same code as larger ones, and keep each run short (thousands of
+    // runs a second instead of hundreds when every run builds a table of 32,768 entries).
+    if (image.size() >= 2 && static_cast<std::int16_t>(image[0] | (image[1] << 8)) > 255)
+        return 0;
 
     g_mode = (options & 7) % 5;
     set_mem_image_colour_ops({&fuzz_mode, &fuzz_convert, &fuzz_store});

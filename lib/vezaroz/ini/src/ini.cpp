@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,7 +77,12 @@ void set_ini_filename(const char* name)
     if (!gotCwd || path.size() + s.folder.size() + kMaxNameLength >= kPathSize)
         fatal_error("(set_ini_filename) %s(%d) : resulting path + file %s\\%s%s has incorrect lenght.", __FILE__,
                     __LINE__, path.c_str(), s.folder.c_str(), name);
-    s.file = path + s.folder + name;
+    // The working folder is a real path: the INI folder and the name join it with
+    // slashes, so the whole stays one real path (a backslash would make it a Windows
+    // name under the drive root).
+    std::string tail = s.folder + name;
+    std::replace(tail.begin(), tail.end(), '\\', '/');
+    s.file = path + tail;
     s.fileSet = true;
 }
 

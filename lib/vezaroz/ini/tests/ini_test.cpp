@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/path.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/ini.hpp"
 
@@ -25,10 +26,10 @@ TEST(VezarozIni, FileNameIsWorkingFolderIniFolderAndName)
     std::filesystem::create_directory("Ini");
     set_ini_path("Ini");
     set_ini_filename("GAME.INI");
-    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini\\GAME.INI");
+    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini/GAME.INI");
     set_ini_path("Ini\\");
     set_ini_filename("123456789012345"); // 15 characters
-    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini\\123456789012345");
+    EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini/123456789012345");
 
     const std::filesystem::path root = std::filesystem::current_path();
     std::filesystem::current_path("/");
@@ -36,6 +37,22 @@ TEST(VezarozIni, FileNameIsWorkingFolderIniFolderAndName)
     set_ini_filename("X.INI");
     EXPECT_STREQ(get_ini_filename(), "/X.INI"); // no second separator at the root
     std::filesystem::current_path(root);
+}
+
+// The file is found in the working folder wherever the drive root lies.
+TEST(VezarozIni, TheCurrentFileIsInTheWorkingFolderWhateverTheDriveRoot)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directories("product/Game/Ini");
+    testsupport::write_text("product/Game/Ini/RACER.INI", "[PROGRAM]\r\nFOCUS=2\r\n");
+    plat::set_drive_root((dir.path() / "elsewhere").string());
+    std::filesystem::current_path("product/Game");
+    set_ini_path("Ini");
+    set_ini_filename("racer.ini");
+    EXPECT_EQ(read_ini_value_setting("PROGRAM", "FOCUS"), 2);
+    EXPECT_EQ(write_ini_value_setting("PROGRAM", "FOCUS", 1), 1);
+    EXPECT_EQ(testsupport::read_text(dir.path() / "product/Game/Ini/RACER.INI"), "[PROGRAM]\r\nFOCUS=1\r\n");
+    plat::set_drive_root("/");
 }
 
 TEST(VezarozIni, ReadsAndWritesTheCurrentFile)

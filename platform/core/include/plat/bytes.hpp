@@ -89,8 +89,11 @@ private:
 // than max_size.
 std::optional<std::vector<std::uint8_t>> read_file(std::string_view name, std::size_t max_size = std::size_t(1) << 30);
 
-// Writes the file through the path resolver, replacing it atomically (a temporary
-// beside it, then rename). False on any failure; the old file then stays whole.
+// Writes the file through the path resolver, replacing it atomically: a new temporary
+// file beside it, synced, renamed over it, then the folder synced. The file keeps its
+// permission bits (a new file gets 0666 less the umask); a symbolic link is written
+// through: its target is replaced and the link stays. False on any failure; the old
+// file then stays whole.
 bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data);
 bool write_file_atomic(std::string_view name, std::string_view text);
 

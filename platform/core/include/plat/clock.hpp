@@ -41,11 +41,11 @@ Clock& clock();
 void set_clock(Clock* c);
 
 // Millisecond tick counter as the 32-bit Windows tick count: wraps, but never returns 0
-// (0 means "not running" to the timers).
+// or 0xFFFFFFFF (1 instead): to the race timers 0 means "not paused" and -1 "not started".
 std::uint32_t tick_count();
 
-// Wall-clock milliseconds for the places where the original used the C clock() as a
-// millisecond clock (C clock() measures processor time on Linux).
+// Wall-clock milliseconds for the places that measure time in C clock() units (C clock()
+// measures processor time on Linux, so it cannot serve as a millisecond clock).
 std::uint32_t clock_ms();
 
 void sleep_ms(std::uint32_t ms);

@@ -5,6 +5,12 @@
 // or slashes, any case, "." and "..", and an optional drive letter. Each component is
 // matched without regard to (ASCII) case against what exists on disk; components that
 // do not exist keep the spelling given, so a new file is created as named.
+//
+// Names from data never leave the drive root: a name with a drive letter ("C:\x") or a
+// leading backslash ("\x") is a Windows name under drive_root(), and its ".." stops
+// there; a relative name's ".." stops at the drive root too while the current folder
+// lies under it. Only a name that starts with '/' and holds no backslash is a POSIX path
+// (command line, environment, build), taken as it is.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,12 +18,24 @@
 namespace plat {
 
 // Folder that stands for the root of every drive ("C:\x" and "\x" both start there).
-// Default "/". The game points it at the product folder.
+// Default "/". The programs point it at the product folder.
 void set_drive_root(std::string root);
 const std::string& drive_root();
 
+// The product folder of a program or library file that lies `depth` folders below it
+// (0: in it, as the launcher; 1: in one of its folders, as Game/ruzi or
+// Menu/libresio.so), symbolic links followed. Empty when the file does not exist.
+std::string product_folder_of(std::string_view file, int depth);
+// The file of the running program.
+std::string program_file();
+// Makes product_folder_of(file, depth) the drive root; false (root unchanged) when the
+// file is not there. Every program and resio set it this way, so one name means one
+// file in all of them.
+bool set_drive_root_to_product_of(std::string_view file, int depth);
+
 // Resolves a Windows-style or POSIX name to a real path. A relative name stays relative
-// to the current folder (its components are still matched without case). Never fails:
+// to the current folder unless its ".." would leave the drive root (its components are
+// still matched without case). Never fails:
 // the worst case is the name with slashes in place of backslashes.
 std::string resolve_path(std::string_view name);
 

@@ -40,9 +40,11 @@ std::vector<std::string> get_private_profile_keys(const char* section, const cha
 // key goes at the end of its section, a missing section is appended at the end of the
 // file, and a missing file is created. Every other line, comment and the order are kept;
 // the file keeps its line ends (a new file gets CRLF). The file is replaced atomically
-// (temporary file beside it, then rename). A value holding a line break is cut there, so
-// a value can never add lines to the file. Returns false when the file could not be
-// written (missing folder, read-only file or folder), leaving the old file whole.
+// (temporary file beside it, then rename; see write_file_atomic). Nothing a caller
+// passes can add lines to the file: a value holding a line break is cut there; a section
+// holding CR, LF or ']', or a key holding CR, LF or '=' or starting with '[' or ';', is
+// refused (false, file unchanged). Returns false when the file could not be written
+// (missing folder, read-only file or folder), leaving the old file whole.
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file);
 
 } // namespace plat

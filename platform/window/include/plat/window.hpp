@@ -70,6 +70,9 @@ enum : int {
     VK_SNAPSHOT = 0x2C,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
+    VK_LWIN = 0x5B,
+    VK_RWIN = 0x5C,
+    VK_APPS = 0x5D,
     VK_NUMPAD0 = 0x60,
     VK_MULTIPLY = 0x6A,
     VK_ADD = 0x6B,
@@ -78,6 +81,9 @@ enum : int {
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
     VK_F12 = 0x7B,
+    VK_F13 = 0x7C,
+    VK_F14 = 0x7D,
+    VK_F15 = 0x7E,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
     VK_LSHIFT = 0xA0,
@@ -196,6 +202,13 @@ bool cursor_visible();
 // GetAsyncKeyState: bit 0x8000 while the key is down. VK_SHIFT, VK_CONTROL and VK_MENU
 // report either side.
 std::int16_t get_async_key_state(int vk);
+// The same state as a flag, without pumping SDL's events first (the input layer reads
+// every key once a frame, after the frame's pump).
+bool key_down(int vk);
+// Whether the application is active: set when a window first shows (with either
+// backend), then by focus changes (and inject_activation); cleared when the last window
+// goes. The input layer acquires devices only while it is set.
+bool app_active();
 // The virtual-key code of an SDL scancode (0 for a key without one).
 int vk_from_scancode(int sdl_scancode);
 

@@ -33,7 +33,7 @@ private:
     std::filesystem::path m_root;
 };
 
-// Lines joined with CRLF, as the original tools wrote INI files.
+// Lines joined with CRLF, the line end of the product's INI and text files.
 std::string crlf(std::initializer_list<std::string_view> lines);
 
 using StepFn = void (*)(const Context&);

@@ -1,0 +1,413 @@
+// The simulated world: fixed internal steps, the collision filter, listeners,
+// constraints, controllers and ray casts.
+#include <algorithm>
+#include <cmath>
+
+#include "kit_internal.hpp"
+
+namespace kit {
+
+namespace {
+
+// Contacts against compiled triangle pieces take the piece's face normal near shared
+// edges, so bodies slide over seams without bumps.
+bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                         const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+{
+    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(cp, wrap1, wrap0, partId1, index1);
+    else if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        btAdjustInternalEdgeContacts(cp, wrap0, wrap1, partId0, index0);
+    return true;
+}
+
+std::pair<long long, long long> PairKey(const Object& a, const Object& b)
+{
+    long long sa = a.Inner().serial, sb = b.Inner().serial;
+    return sa < sb ? std::make_pair(sa, sb) : std::make_pair(sb, sa);
+}
+
+// The plane of b's surface at a manifold point, seen from a (body 0).
+std::array<double, 4> PlaneOf(const btManifoldPoint& p)
+{
+    const btVector3& n = p.m_normalWorldOnB;
+    return {n.x(), n.y(), n.z(), -n.dot(p.getPositionWorldOnB())};
+}
+
+} // namespace
+
+Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f))
+{
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->getPairCache()->setOverlapFilterCallback(this);
+    world->setGravity(btVector3(0, 0, 0));
+    gContactAddedCallback = AdjustInternalEdges;
+}
+
+Environment::Impl::~Impl()
+{
+    for (auto& c : constraints)
+        world->removeConstraint(c->Inner().joint.get());
+    constraints.clear();
+    controllers.clear();
+    for (auto& o : objects)
+        world->removeRigidBody(o->Inner().body.get());
+    world.reset();
+    objects.clear();
+}
+
+bool Environment::Impl::MayTouch(const Object& other, std::uint32_t group) const
+{
+    return other.Inner().collision && filter->MayCollide(group, other.Group());
+}
+
+bool Environment::Impl::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    bool masks = (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
+                 (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
+    if (!masks)
+        return false;
+    const Object* a = ObjectOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+    const Object* b = ObjectOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    if (!a || !b)
+        return true;
+    return a->Inner().collision && MayTouch(*b, a->Group());
+}
+
+Object* Environment::Impl::AddBody(std::unique_ptr<Object> object)
+{
+    Object::Impl& impl = object->Inner();
+    impl.serial = nextSerial++;
+    impl.body->setUserPointer(object.get());
+    world->addRigidBody(impl.body.get());
+    if (impl.dynamic) {
+        impl.body->setSleepingThresholds(0.2, 0.3);
+        impl.body->forceActivationState(ISLAND_SLEEPING);
+    }
+    impl.wasResting = true;
+    objects.push_back(std::move(object));
+    return objects.back().get();
+}
+
+void Environment::Impl::InternalStep()
+{
+    for (auto& c : controllers)
+        c->Step(step);
+    for (auto& o : objects) {
+        Object::Impl& impl = o->Inner();
+        impl.preLinear = impl.body->getLinearVelocity();
+        impl.preAngular = impl.body->getAngularVelocity();
+    }
+    world->stepSimulation(step, 0);
+    time += step;
+    ++steps;
+    LimitRotations();
+    ReportStates();
+    ReportContacts();
+    for (auto& hook : hooks)
+        hook();
+}
+
+void Environment::Impl::LimitRotations()
+{
+    for (auto& o : objects) {
+        Object::Impl& impl = o->Inner();
+        if (!impl.limitRotation || !impl.dynamic || o->IsResting())
+            continue;
+        btVector3 w = ToBt(o->RotationSpeed());
+        for (int axis = 0; axis < 3; ++axis) {
+            double change = impl.rotationChangeLimit[axis];
+            double speed = impl.rotationSpeedLimit[axis];
+            if (change > 0)
+                w[axis] = std::clamp(w[axis], impl.lastRotation[axis] - change, impl.lastRotation[axis] + change);
+            if (speed > 0)
+                w[axis] = std::clamp(w[axis], -speed, speed);
+        }
+        o->SetRotationSpeed(FromBt(w));
+        impl.lastRotation = w;
+    }
+}
+
+void Environment::Impl::ReportStates()
+{
+    for (auto& o : objects) {
+        Object::Impl& impl = o->Inner();
+        if (!impl.dynamic)
+            continue;
+        bool resting = o->IsResting();
+        if (resting == impl.wasResting)
+            continue;
+        impl.wasResting = resting;
+        if (ObjectListener* l = o->GetObjectListener()) {
+            if (resting)
+                l->ObjectResting(*o);
+            else
+                l->ObjectWoken(*o);
+        }
+    }
+}
+
+void Environment::Impl::ReportContacts()
+{
+    struct Seen {
+        Object* a;
+        Object* b;
+        const btManifoldPoint* point;
+    };
+    std::map<std::pair<long long, long long>, Seen> now;
+    int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0)
+            continue;
+        Object* a = ObjectOf(m->getBody0());
+        Object* b = ObjectOf(m->getBody1());
+        if (!a || !b)
+            continue;
+        const btManifoldPoint* deepest = &m->getContactPoint(0);
+        for (int p = 1; p < m->getNumContacts(); ++p)
+            if (m->getContactPoint(p).getDistance() < deepest->getDistance())
+                deepest = &m->getContactPoint(p);
+        now.emplace(PairKey(*a, *b), Seen{a, b, deepest});
+    }
+
+    // Lost contacts first, then new ones, each in the order of the pairs' serials.
+    for (auto it = contacts.begin(); it != contacts.end();) {
+        if (now.count(it->first)) {
+            ++it;
+            continue;
+        }
+        Object* a = it->second.first;
+        Object* b = it->second.second;
+        it = contacts.erase(it);
+        CollisionListener* l = a->GetCollisionListener() ? a->GetCollisionListener() : b->GetCollisionListener();
+        if (l)
+            l->ContactRemoved(*a, *b);
+    }
+    for (auto& [key, seen] : now) {
+        if (contacts.count(key))
+            continue;
+        contacts.emplace(key, std::make_pair(seen.a, seen.b));
+        CollisionListener* l =
+            seen.a->GetCollisionListener() ? seen.a->GetCollisionListener() : seen.b->GetCollisionListener();
+        if (!l)
+            continue;
+        std::array<double, 4> plane = PlaneOf(*seen.point);
+        Collision c;
+        c.a = seen.a;
+        c.b = seen.b;
+        c.point = FromBt(seen.point->getPositionWorldOnB());
+        // The speeds the two had when the step began, before the contact stopped them.
+        btVector3 at = seen.point->getPositionWorldOnB();
+        auto before = [&](const Object& o) {
+            const Object::Impl& i = o.Inner();
+            return i.preLinear + i.preAngular.cross(at - i.body->getCenterOfMassPosition());
+        };
+        c.speed = FromBt(before(*seen.a) - before(*seen.b));
+        c.normal = Vec3{plane[0], plane[1], plane[2]};
+        double approach = c.speed.x * c.normal.x + c.speed.y * c.normal.y + c.speed.z * c.normal.z;
+        l->ContactCreated(*seen.a, *seen.b, plane);
+        if (approach < 0)
+            l->Collided(c);
+    }
+}
+
+Environment::Environment(std::unique_ptr<CollisionFilter> filter) : m_Impl(std::make_unique<Impl>(std::move(filter)))
+{
+}
+
+Environment::~Environment() = default;
+
+void Environment::SetGravity(const Vec3& gravity)
+{
+    m_Impl->world->setGravity(ToBt(gravity));
+}
+Vec3 Environment::Gravity() const
+{
+    return FromBt(m_Impl->world->getGravity());
+}
+void Environment::SetStep(double seconds)
+{
+    m_Impl->step = seconds;
+}
+double Environment::Step() const
+{
+    return m_Impl->step;
+}
+double Environment::Time() const
+{
+    return m_Impl->time;
+}
+long long Environment::StepCount() const
+{
+    return m_Impl->steps;
+}
+const CollisionFilter& Environment::Filter() const
+{
+    return *m_Impl->filter;
+}
+
+void Environment::SimulateUntil(double t)
+{
+    if (m_Impl->step <= 0)
+        return;
+    while (m_Impl->time + m_Impl->step <= t + 1e-6)
+        m_Impl->InternalStep();
+}
+
+Controller* Environment::AddController(std::unique_ptr<Controller> controller)
+{
+    m_Impl->controllers.push_back(std::move(controller));
+    return m_Impl->controllers.back().get();
+}
+
+void Environment::AddPostStepHook(std::function<void()> hook)
+{
+    m_Impl->hooks.push_back(std::move(hook));
+}
+
+namespace {
+
+class RayCallback : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    RayCallback(const btVector3& from, const btVector3& to, const Environment::Impl& env, std::uint32_t group,
+                const Object* ignore)
+        : ClosestRayResultCallback(from, to), m_Env(env), m_Group(group), m_Ignore(ignore)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return o && o != m_Ignore && m_Env.MayTouch(*o, m_Group);
+    }
+
+private:
+    const Environment::Impl& m_Env;
+    std::uint32_t m_Group;
+    const Object* m_Ignore;
+};
+
+class TouchCallback : public btCollisionWorld::ContactResultCallback {
+public:
+    TouchCallback(const Environment::Impl& env, const btCollisionObject* self, std::uint32_t group)
+        : m_Env(env), m_Self(self), m_Group(group)
+    {
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return o && o != ObjectOf(m_Self) && m_Env.MayTouch(*o, m_Group);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int) override
+    {
+        bool selfIsA = wrap0->getCollisionObject() == m_Self;
+        const btCollisionObject* other = selfIsA ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+        btVector3 n = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        btVector3 onOther = selfIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        Object* o = ObjectOf(other);
+        for (const Environment::Touch& t : touches)
+            if (t.other == o)
+                return 0;
+        touches.push_back(Environment::Touch{o, {n.x(), n.y(), n.z(), -n.dot(onOther)}});
+        return 0;
+    }
+    std::vector<Environment::Touch> touches;
+
+private:
+    const Environment::Impl& m_Env;
+    const btCollisionObject* m_Self;
+    std::uint32_t m_Group;
+};
+
+} // namespace
+
+void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32_t group, const Object* ignore) const
+{
+    for (int i = 0; i < count; ++i) {
+        btVector3 from = ToBt(rays[i].from);
+        btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
+        RayCallback cb(from, to, *m_Impl, group, ignore);
+        m_Impl->world->rayTest(from, to, cb);
+        RayHit& hit = hits[i];
+        hit = RayHit{};
+        if (!cb.hasHit())
+            continue;
+        hit.distance = cb.m_closestHitFraction * rays[i].length;
+        hit.object = ObjectOf(cb.m_collisionObject);
+        hit.point = FromBt(cb.m_hitPointWorld);
+        hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+    }
+}
+
+std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::uint32_t group) const
+{
+    btRigidBody* body = object.Inner().body.get();
+    TouchCallback cb(*m_Impl, body, group);
+    m_Impl->world->contactTest(body, cb);
+    return cb.touches;
+}
+
+Constraint::Constraint(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
+{
+}
+Constraint::~Constraint() = default;
+
+Constraint* Environment::CreateConstraint(const ConstraintTemplate& tmpl)
+{
+    if (!tmpl.object)
+        return nullptr;
+    Object& object = *tmpl.object;
+    btRigidBody& body = *object.Inner().body;
+    const btVector3& centre = object.Inner().massCentre;
+    const btTransform& t = body.getWorldTransform();
+
+    // Anchor and axis in the body's frame (origin at the mass centre).
+    btVector3 anchor = tmpl.hasAnchor ? ToBt(tmpl.anchor) : btVector3(0, 0, 0);
+    btVector3 axis = tmpl.hasAxis ? ToBt(tmpl.axis) : btVector3(1, 0, 0);
+    if (tmpl.objectFrame || !tmpl.hasAnchor)
+        anchor -= centre;
+    else
+        anchor = t.invXform(anchor);
+    if (!tmpl.objectFrame && tmpl.hasAxis)
+        axis = t.getBasis().transpose() * axis;
+    if (axis.length2() < 1e-20)
+        axis = btVector3(1, 0, 0);
+    axis.normalize();
+    btVector3 y, z;
+    btPlaneSpace1(axis, y, z);
+    btMatrix3x3 basis(axis.x(), y.x(), z.x(), axis.y(), y.y(), z.y(), axis.z(), y.z(), z.z());
+    btTransform frame(basis, anchor);
+
+    auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(body, frame, RO_XYZ);
+    btVector3 lo, hi;
+    for (int a = 0; a < 6; ++a) {
+        double l = 1, h = -1; // free
+        if (tmpl.limit[a] == ConstraintTemplate::LOCKED)
+            l = h = 0;
+        else if (tmpl.limit[a] == ConstraintTemplate::LIMITED) {
+            l = -std::fabs(tmpl.value[a]);
+            h = std::fabs(tmpl.value[a]);
+        }
+        lo[a % 3] = l;
+        hi[a % 3] = h;
+        if (a == 2) {
+            joint->setLinearLowerLimit(lo);
+            joint->setLinearUpperLimit(hi);
+        } else if (a == 5) {
+            joint->setAngularLowerLimit(lo);
+            joint->setAngularUpperLimit(hi);
+        }
+    }
+    m_Impl->world->addConstraint(joint.get(), true);
+    auto impl = std::make_unique<Constraint::Impl>();
+    impl->joint = std::move(joint);
+    m_Impl->constraints.push_back(std::make_unique<Constraint>(std::move(impl)));
+    return m_Impl->constraints.back().get();
+}
+
+} // namespace kit

@@ -1,0 +1,119 @@
+#pragma once
+// The Bullet side of the kit, shared by the kit's sources only.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "physics_kit/kit.hpp"
+
+namespace kit {
+
+inline btVector3 ToBt(const Vec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBt(const btVector3& v)
+{
+    return Vec3{v.x(), v.y(), v.z()};
+}
+inline btMatrix3x3 ToBt(const Mat3& r)
+{
+    return btMatrix3x3(r.m[0][0], r.m[0][1], r.m[0][2], r.m[1][0], r.m[1][1], r.m[1][2], r.m[2][0], r.m[2][1],
+                       r.m[2][2]);
+}
+inline Mat3 FromBt(const btMatrix3x3& b)
+{
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = b[i][j];
+    return r;
+}
+
+struct Surface::Impl {
+    enum Kind { HULL, BOX, MESH, EMPTY } kind = EMPTY;
+    std::unique_ptr<btCollisionShape> shape;
+    // Where the shape's own frame lies in the surface's frame.
+    btTransform shapeFrame = btTransform::getIdentity();
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btTriangleInfoMap> edgeInfo;
+    btVector3 massCentre{0, 0, 0};
+    btVector3 boundsMin{0, 0, 0};
+    btVector3 boundsMax{0, 0, 0};
+    // The outer points (hull vertices, box corners, mesh corners), surface frame.
+    std::vector<btVector3> points;
+};
+
+struct Object::Impl {
+    std::unique_ptr<btRigidBody> body;
+    // The shape of the body when it is not a surface's shape as it stands.
+    std::unique_ptr<btCollisionShape> ownShape;
+    std::unique_ptr<btCollisionShape> childShape;
+    btVector3 massCentre{0, 0, 0};
+    std::string name;
+    std::string groupText;
+    std::uint32_t group = 0;
+    const Material* material = nullptr;
+    double mass = 1.0;
+    double boundingRadius = 0.0;
+    bool dynamic = false;
+    bool collision = true;
+    bool wasResting = true;
+    long long serial = 0;
+    bool limitRotation = false;
+    btVector3 rotationSpeedLimit{0, 0, 0};
+    btVector3 rotationChangeLimit{0, 0, 0};
+    btVector3 lastRotation{0, 0, 0};
+    // Velocities before the last internal step (collision events use them).
+    btVector3 preLinear{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
+};
+
+struct Constraint::Impl {
+    std::unique_ptr<btTypedConstraint> joint;
+};
+
+struct Environment::Impl : public btOverlapFilterCallback {
+    explicit Impl(std::unique_ptr<CollisionFilter> f);
+    ~Impl() override;
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+    // Whether an object may touch one of group `group` (collision on, filter says yes).
+    bool MayTouch(const Object& other, std::uint32_t group) const;
+    void InternalStep();
+    void LimitRotations();
+    void ReportStates();
+    void ReportContacts();
+    Object* AddBody(std::unique_ptr<Object> object);
+
+    std::unique_ptr<CollisionFilter> filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::vector<std::unique_ptr<Object>> objects;
+    std::vector<std::unique_ptr<Constraint>> constraints;
+    std::vector<std::unique_ptr<Controller>> controllers;
+    std::vector<std::function<void()>> hooks;
+    double step = 0.01;
+    double time = 0.0;
+    long long steps = 0;
+    long long nextSerial = 1;
+
+    // Open contacts by the pair's serial numbers: the two objects as first seen.
+    std::map<std::pair<long long, long long>, std::pair<Object*, Object*>> contacts;
+};
+
+inline Object* ObjectOf(const btCollisionObject* body)
+{
+    return body ? static_cast<Object*>(body->getUserPointer()) : nullptr;
+}
+
+} // namespace kit

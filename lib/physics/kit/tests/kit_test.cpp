@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "physics_kit/kit.hpp"
+
+namespace {
+
+// Two objects collide when their group words share no bit.
+class BitFilter : public kit::CollisionFilter {
+public:
+    bool MayCollide(std::uint32_t a, std::uint32_t b) const override { return (a & b) == 0; }
+};
+
+std::unique_ptr<kit::Environment> MakeWorld()
+{
+    auto env = std::make_unique<kit::Environment>(std::make_unique<BitFilter>());
+    env->SetGravity({0, 9.81, 0});
+    env->SetStep(0.01);
+    return env;
+}
+
+kit::Pose At(double x, double y, double z)
+{
+    kit::Pose p;
+    p.position = {x, y, z};
+    return p;
+}
+
+kit::ObjectTemplate Tmpl(const char* group, double mass = 1.0)
+{
+    kit::ObjectTemplate t;
+    t.nocollGroup = group;
+    t.mass = mass;
+    return t;
+}
+
+// A floor: two triangles covering x, z in -20..20 at height y (y down).
+std::unique_ptr<kit::Surface> Floor(double y)
+{
+    kit::TriangleBuilder b;
+    b.AddTriangle({-20, y, -20}, {20, y, -20}, {20, y, 20});
+    b.AddTriangle({-20, y, -20}, {20, y, 20}, {-20, y, 20});
+    return b.Compile();
+}
+
+TEST(KitSimulate, WholeStepsWithTolerance)
+{
+    auto env = MakeWorld();
+    struct Case {
+        double until;
+        long long steps;
+    } cases[] = {{0.015, 1}, {0.0299, 2}, {0.0299995, 3}, {0.03, 3}, {double(0.02f + 0.02f + 0.02f), 6}};
+    for (const Case& c : cases) {
+        env->SimulateUntil(c.until);
+        EXPECT_EQ(env->StepCount(), c.steps) << c.until;
+    }
+    EXPECT_NEAR(env->Time(), 0.06, 1e-12);
+}
+
+TEST(KitBodies, ABallReleasedAtRestFallsHalfGTSquared)
+{
+    auto env = MakeWorld();
+    kit::Object* ball = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+    EXPECT_TRUE(ball->IsResting()); // new objects rest until woken
+    env->SimulateUntil(0.5);
+    EXPECT_EQ(ball->GetPose().position.y, 0.0);
+    ball->Wake();
+    double start = env->Time();
+    env->SimulateUntil(start + 1.0);
+    EXPECT_NEAR(ball->GetPose().position.y, 4.905, 4.905 * 0.02);
+    EXPECT_NEAR(ball->CentreVelocity().y, 9.81, 9.81 * 0.02);
+    EXPECT_FALSE(ball->IsResting());
+}
+
+TEST(KitBodies, GroupWordsDecideWhatCollides)
+{
+    struct Case {
+        const char* ball;
+        const char* floor;
+        bool rests;
+    } cases[] = {
+        {"3", "4", true}, {"3", "2", false},   {"0", "4", true},  {"0", "2", true},
+        {"3", "0", true}, {"1a", "10", false}, {"1a", "5", true},
+    };
+    for (const Case& c : cases) {
+        auto env = MakeWorld();
+        auto floor = Floor(1.0);
+        env->CreatePolygonObject(*floor, Tmpl(c.floor, 0), At(0, 0, 0));
+        kit::Object* ball = env->CreateBall(0.25, Tmpl(c.ball), At(0, 0, 0));
+        ball->Wake();
+        env->SimulateUntil(1.5);
+        double y = ball->GetPose().position.y;
+        if (c.rests)
+            EXPECT_NEAR(y, 0.75, 0.02) << c.ball << " on " << c.floor;
+        else
+            EXPECT_GT(y, 5.0) << c.ball << " on " << c.floor;
+    }
+}
+
+TEST(KitBodies, CollisionDetectionOffFallsThrough)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(1.0);
+    env->CreatePolygonObject(*floor, Tmpl("4", 0), At(0, 0, 0));
+    kit::Object* ball = env->CreateBall(0.25, Tmpl("3"), At(0, 0, 0));
+    ball->SetCollisionDetection(false);
+    ball->Wake();
+    env->SimulateUntil(1.5);
+    EXPECT_GT(ball->GetPose().position.y, 5.0);
+}
+
+// A box tumbling onto a floor of two triangles, with a second box: the poses after
+// 3 s are the same in two fresh worlds.
+std::vector<double> DropScene()
+{
+    auto env = MakeWorld();
+    auto floor = Floor(2.0);
+    auto box = kit::MakeBox({-0.5, -0.2, -1.0}, {0.5, 0.2, 1.0});
+    env->CreatePolygonObject(*floor, Tmpl("0", 0), At(0, 0, 0));
+    kit::Object* a = env->CreatePolygonObject(*box, Tmpl("0", 3), At(0, 0, 0));
+    kit::Object* b = env->CreateBall(0.3, Tmpl("0", 1), At(0.2, -1.5, 0.1));
+    a->Wake();
+    b->Wake();
+    a->PushImpulse({0.3, 0, 0.8}, {0.5, 0, -0.2});
+    env->SimulateUntil(3.0);
+    std::vector<double> out;
+    for (kit::Object* o : {a, b}) {
+        kit::Pose p = o->GetPose();
+        out.insert(out.end(), {p.position.x, p.position.y, p.position.z});
+        for (auto& row : p.rotation.m)
+            out.insert(out.end(), std::begin(row), std::end(row));
+    }
+    return out;
+}
+
+TEST(KitBodies, TheSameDropTwiceGivesIdenticalPoses)
+{
+    std::vector<double> first = DropScene();
+    std::vector<double> second = DropScene();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], second[i]) << i;
+    EXPECT_NEAR(first[1], 1.8, 0.05); // the box lies flat on the floor
+}
+
+TEST(KitSurfaces, HullMassCentreIsTheVolumeCentroid)
+{
+    // A pyramid on a square base: the centroid lies a quarter of the height above it.
+    auto hull = kit::MakeConvexHull({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, 4, 0}, {0, 2, 0}});
+    ASSERT_TRUE(hull);
+    kit::Vec3 c = hull->MassCentre();
+    EXPECT_NEAR(c.x, 0, 1e-9);
+    EXPECT_NEAR(c.y, 1.0, 1e-9);
+    EXPECT_NEAR(c.z, 0, 1e-9);
+    EXPECT_DOUBLE_EQ(hull->BoundsMax().y, 4.0);
+    EXPECT_FALSE(kit::MakeConvexHull({}));
+
+    // An object of the hull is read in the hull's frame, the body sits at the centroid.
+    auto env = MakeWorld();
+    kit::Object* o = env->CreatePolygonObject(*hull, Tmpl("0"), At(5, 6, 7));
+    EXPECT_NEAR(o->GetPose().position.x, 5, 1e-12);
+    EXPECT_NEAR(o->GetPose().position.y, 6, 1e-12);
+    EXPECT_NEAR(o->MassCentre().y, 1.0, 1e-9);
+}
+
+TEST(KitSurfaces, DegenerateTrianglesAreSkippedAndAnEmptyCompileCollidesWithNothing)
+{
+    kit::TriangleBuilder b;
+    EXPECT_FALSE(b.AddTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}));
+    EXPECT_FALSE(b.AddTriangle({1, 1, 1}, {1, 1, 1}, {1, 1, 1}));
+    EXPECT_EQ(b.Count(), 0);
+    auto surface = b.Compile();
+    EXPECT_TRUE(surface->Empty());
+
+    auto env = MakeWorld();
+    env->CreatePolygonObject(*surface, Tmpl("0", 0), At(0, 1, 0));
+    kit::Object* ball = env->CreateBall(0.25, Tmpl("0"), At(0, 0, 0));
+    ball->Wake();
+    env->SimulateUntil(1.0);
+    EXPECT_GT(ball->GetPose().position.y, 4.0);
+}
+
+TEST(KitRays, NearestHitOfTheAllowedGroupsOr1e20)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(1.0);
+    kit::Material rubber(0.95, 0.9);
+    kit::ObjectTemplate ft = Tmpl("4", 0);
+    ft.material = &rubber;
+    kit::Object* f = env->CreatePolygonObject(*floor, ft, At(0, 0, 0));
+    kit::Object* ball = env->CreateBall(0.25, Tmpl("8"), At(0, 0.5, 0));
+    kit::Ray rays[3] = {{{0, 0, 0}, {0, 1, 0}, 10}, {{30, 0, 0}, {0, 1, 0}, 10}, {{0, 0, 0}, {0, 1, 0}, 10}};
+    kit::RayHit hits[3];
+    env->CastRays(rays, hits, 2, 0);
+    EXPECT_EQ(hits[0].object, ball);
+    EXPECT_NEAR(hits[0].distance, 0.25, 1e-6);
+    EXPECT_EQ(hits[1].distance, 1e20);
+    EXPECT_EQ(hits[1].object, nullptr);
+    // The caster's group shares a bit with the ball's: the ray passes it.
+    env->CastRays(&rays[2], &hits[2], 1, 8);
+    EXPECT_EQ(hits[2].object, f);
+    EXPECT_NEAR(hits[2].distance, 1.0, 1e-6);
+    EXPECT_NEAR(hits[2].normal.y, -1.0, 1e-9);
+    EXPECT_DOUBLE_EQ(hits[2].object->GetMaterial()->Friction(), 0.95);
+}
+
+TEST(KitGroups, HexTextToWord)
+{
+    EXPECT_EQ(kit::ParseGroupText("1a"), 0x1au);
+    EXPECT_EQ(kit::ParseGroupText("80000000"), 0x80000000u);
+    EXPECT_EQ(kit::ParseGroupText("FFFFFFFF1"), 0xffffffffu);
+    EXPECT_EQ(kit::ParseGroupText(""), 0u);
+    EXPECT_EQ(kit::ParseGroupText("2x3"), 2u);
+}
+
+} // namespace

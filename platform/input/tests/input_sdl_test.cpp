@@ -1,0 +1,135 @@
+// The SDL backend headless: keys through the window layer's key state, virtual joysticks.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "plat/input.hpp"
+#include "plat/window.hpp"
+
+namespace {
+
+using plat::InputKind;
+using plat::InputResult;
+
+class SdlInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::set_input_backend(plat::InputBackend::Sdl);
+        plat::set_window_backend(plat::WindowBackend::Null);
+        plat::reset_message_queue();
+        plat::WindowParams p;
+        w = plat::create_window(p);
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        plat::destroy_window(w);
+        plat::reset_message_queue();
+        plat::set_window_backend(plat::WindowBackend::Sdl);
+    }
+    plat::Window* w = nullptr;
+};
+
+TEST_F(SdlInput, KeyboardReadsTheWindowKeyStateOnlyWithFocus)
+{
+    auto sys = plat::create_input_system();
+    ASSERT_TRUE(sys);
+    std::vector<plat::InputDeviceCaps> list;
+    ASSERT_TRUE(sys->enumerate(InputKind::Keyboard, false, list));
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_TRUE(sys->enumerate(InputKind::Mouse, false, list));
+    ASSERT_EQ(list.size(), 1u);
+    auto kb = sys->create_device(InputKind::Keyboard, false, 0);
+    ASSERT_TRUE(kb);
+    EXPECT_FALSE(kb->acquire()) << "no window has shown yet";
+    plat::show_window(w, plat::SW_SHOW);
+    ASSERT_TRUE(kb->acquire());
+
+    struct Case {
+        int vk;
+        std::vector<int> codes; // key codes that read down
+    };
+    const Case cases[] = {
+        {plat::VK_LEFT, {0xCB}},
+        {plat::VK_UP, {0xC8}},
+        {plat::VK_ESCAPE, {0x01}},
+        {plat::VK_RETURN, {0x1C, 0x9C}},
+        {plat::VK_LCONTROL, {0x1D}},
+        {plat::VK_RMENU, {0xB8}},
+        {'A', {0x1E}},
+        {'0', {0x0B}},
+        {plat::VK_NUMPAD0 + 7, {0x47}},
+        {plat::VK_F13, {0x64}},
+        {plat::VK_APPS, {0xDD}},
+        {plat::VK_F1 + 10, {0x57}},
+    };
+    for (const Case& c : cases) {
+        plat::inject_key(w, c.vk, true);
+        plat::KeyboardState s;
+        ASSERT_EQ(kb->read(s), InputResult::Ok);
+        int down = 0;
+        for (int k = 0; k < 256; ++k)
+            down += s.keys[static_cast<std::size_t>(k)] != 0;
+        EXPECT_EQ(down, static_cast<int>(c.codes.size())) << c.vk;
+        for (int code : c.codes)
+            EXPECT_EQ(s.keys[static_cast<std::size_t>(code)], 0x80) << c.vk;
+        plat::inject_key(w, c.vk, false);
+    }
+
+    plat::inject_activation(w, false);
+    plat::KeyboardState s;
+    EXPECT_EQ(kb->read(s), InputResult::InputLost);
+    EXPECT_FALSE(kb->acquire());
+}
+
+TEST_F(SdlInput, VirtualGamepadAndWheelInSdlOrder)
+{
+    // Our own subsystem reference keeps the virtual devices alive around the system's.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    const int pad_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    const int wheel_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 3, 8, 0);
+    ASSERT_GE(pad_index, 0) << SDL_GetError();
+    ASSERT_GE(wheel_index, 0) << SDL_GetError();
+    SDL_Joystick* wheel = SDL_JoystickOpen(wheel_index);
+    ASSERT_NE(wheel, nullptr);
+    {
+        auto sys = plat::create_input_system();
+        ASSERT_TRUE(sys);
+        std::vector<plat::InputDeviceCaps> list;
+        ASSERT_TRUE(sys->enumerate(InputKind::Joystick, false, list));
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_TRUE(list[0].gamepad);
+        EXPECT_FALSE(list[1].gamepad);
+        EXPECT_EQ(list[1].axes, 3);
+        EXPECT_EQ(list[1].buttons, 8);
+        ASSERT_TRUE(sys->enumerate(InputKind::Joystick, true, list));
+        EXPECT_TRUE(list.empty()) << "virtual devices have no force feedback";
+        EXPECT_FALSE(sys->create_device(InputKind::Joystick, true, 0));
+
+        auto d = sys->create_device(InputKind::Joystick, false, 1);
+        ASSERT_TRUE(d);
+        std::int32_t lo = -1, hi = -1;
+        ASSERT_TRUE(d->axis_range(0, lo, hi));
+        EXPECT_EQ(lo, 0);
+        EXPECT_EQ(hi, 65535);
+        plat::show_window(w, plat::SW_SHOW);
+        ASSERT_TRUE(d->acquire());
+        SDL_JoystickSetVirtualAxis(wheel, 0, -32768);
+        SDL_JoystickSetVirtualAxis(wheel, 1, 32767);
+        SDL_JoystickSetVirtualButton(wheel, 7, 1);
+        d->poll();
+        plat::JoystickState s;
+        ASSERT_EQ(d->read(s), InputResult::Ok);
+        EXPECT_EQ(s.x, 0);
+        EXPECT_EQ(s.y, 65535);
+        EXPECT_EQ(s.z, 32768);
+        EXPECT_EQ(s.buttons[7], 0x80);
+        EXPECT_EQ(s.buttons[0], 0);
+    }
+    SDL_JoystickClose(wheel);
+    SDL_JoystickDetachVirtual(wheel_index);
+    SDL_JoystickDetachVirtual(pad_index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+}
+
+} // namespace
