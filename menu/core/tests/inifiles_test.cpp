@@ -8,17 +8,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string assertion(const std::function<void()>& f)
+template <typename F>
+std::string raised(F&& f)
 {
-    try {
-        f();
-    } catch (const dsk::EAssertionFailed& e) {
-        return e.what();
-    }
-    return "<no assertion>";
+    return testsupport::raised_text<dsk::EAssertionFailed>(std::forward<F>(f));
 }
+
+namespace fs = std::filesystem;
 
 TEST(SafeIniFile, MissingFileSectionOrKeyFailsLoudly)
 {
@@ -45,10 +41,10 @@ TEST(SafeIniFile, MissingFileSectionOrKeyFailsLoudly)
         std::string expected = f.text;
         const auto at = expected.find('{');
         expected.replace(at, expected.find('}') - at + 1, f.file == &ini ? full : gone);
-        EXPECT_EQ(assertion([&] { f.file->ReadString(f.section, f.key, "d"); }), expected);
-        EXPECT_EQ(assertion([&] { f.file->ReadInteger(f.section, f.key, 1); }), expected);
-        EXPECT_EQ(assertion([&] { f.file->ReadBool(f.section, f.key, true); }), expected);
-        EXPECT_EQ(assertion([&] { f.file->ReadMultiLineString(f.section, f.key); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadString(f.section, f.key, "d"); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadInteger(f.section, f.key, 1); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadBool(f.section, f.key, true); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadMultiLineString(f.section, f.key); }), expected);
     }
 
     EXPECT_EQ(ini.ReadString("GENERAL", "exitcode", "d"), "255");
@@ -77,7 +73,7 @@ TEST(SafeIniFile, SectionListsStopAtTheFirstGap)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(ini.ReadSectionList("Prefixed", "Resource", &list), 1);
     EXPECT_EQ(ini.ReadSectionList("Missing", "Resource", &list), 0); // unchecked
-    EXPECT_EQ(assertion([&] { ini.ReadSectionList("Gap", nullptr); }),
+    EXPECT_EQ(raised([&] { ini.ReadSectionList("Gap", nullptr); }),
               "[TSafeIniFile.ReadSectionList], AList was not assigned!");
 }
 
@@ -140,7 +136,7 @@ TEST_F(MultiIniFile, ReadsAcrossTheChainAndTranslatesTextNames)
 
 TEST_F(MultiIniFile, NoFileAtAllIsAnAssertion)
 {
-    EXPECT_EQ(assertion([] { menu::TMultiIniFile forms("Forms.ini"); }), "Unable to locate and read Form Definitions!");
+    EXPECT_EQ(raised([] { menu::TMultiIniFile forms("Forms.ini"); }), "Unable to locate and read Form Definitions!");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "plat/clock.hpp"
 #include "plat/crt.hpp"
 #include "plat/msgbox.hpp"
+#include "plat/window.hpp"
 
 namespace plat::gui {
 namespace {
@@ -24,16 +25,6 @@ void erase_value(std::vector<T*>& v, const T* x)
 {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
-
-enum : int {
-    kVkTab = 0x09,
-    kVkReturn = 0x0D,
-    kVkShift = 0x10,
-    kVkControl = 0x11,
-    kVkMenu = 0x12,
-    kVkEscape = 0x1B,
-    kVkSpace = 0x20
-};
 
 // Every windowed control below `w` that can take the focus, in tab order.
 void collect_tab_stops(const TWinControl* w, std::vector<TWinControl*>& out);
@@ -362,7 +353,7 @@ void TButtonControl::Click()
 void TButtonControl::KeyDown(int& key, TShiftState shift)
 {
     TWinControl::KeyDown(key, shift);
-    if (key == kVkReturn || key == kVkSpace) {
+    if (key == VK_RETURN || key == VK_SPACE) {
         key = 0;
         Click();
     }
@@ -950,9 +941,9 @@ void TApplication::Dispatch(const GuiEvent& e)
 void TApplication::DispatchKey(const GuiEvent& e)
 {
     const bool down = e.kind == GuiEvent::KeyDown;
-    const unsigned bit = e.key == kVkShift     ? unsigned(ssShift)
-                         : e.key == kVkControl ? unsigned(ssCtrl)
-                         : e.key == kVkMenu    ? unsigned(ssAlt)
+    const unsigned bit = e.key == VK_SHIFT     ? unsigned(ssShift)
+                         : e.key == VK_CONTROL ? unsigned(ssCtrl)
+                         : e.key == VK_MENU    ? unsigned(ssAlt)
                                                : 0u;
     if (bit)
         m_shift = down ? (m_shift | bit) : (m_shift & ~bit);
@@ -971,15 +962,15 @@ void TApplication::DispatchKey(const GuiEvent& e)
         return;
     if (!down || target->WantsKey(key))
         return;
-    if (key == kVkReturn || key == kVkEscape) {
-        const bool wantDefault = key == kVkReturn;
+    if (key == VK_RETURN || key == VK_ESCAPE) {
+        const bool wantDefault = key == VK_RETURN;
         TControl* b = find_descendant(form, [&](const TControl* c) {
             const auto* btn = dynamic_cast<const TButtonControl*>(c);
             return btn && btn->Showing() && btn->Enabled() && (wantDefault ? btn->Default : btn->Cancel);
         });
         if (b)
             b->Click();
-    } else if (key == kVkTab) {
+    } else if (key == VK_TAB) {
         form->SelectNext((m_shift & ssShift) == 0);
     }
 }
