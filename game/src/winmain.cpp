@@ -1,6 +1,7 @@
 #include "game/winmain.hpp"
 
 #include <csignal>
+#include <cstdio>
 #include <exception>
 
 #include "dx3d/device.hpp"
@@ -8,12 +9,16 @@
 #include "dx3d/texture.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
+#include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/input.hpp"
 #include "game/language.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "input/input_manager.hpp"
+#include "plat/path.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -52,6 +57,30 @@ void handle_debug_keys()
         g_LogToggle = !g_LogToggle;
         set_debug_output(0, g_LogToggle ? 1 : 0);
     }
+}
+
+void debug_dump_textures()
+{
+    if (!g_HiColourMode) {
+        seam_dump_accumulator_picture();
+        return;
+    }
+    std::FILE* f = plat::open_file("TEXTURE.TXT", "w");
+    if (!f)
+        return;
+    int count = 0;
+    int total = 0;
+    for (int i = 0; i < _d3d_texture_ptr.size(); ++i) {
+        if (!_d3d_texture_ptr.get_used(i))
+            continue;
+        const c_texture& t = _d3d_texture_ptr[i];
+        const int bytes = t.width * t.height * 3;
+        std::fprintf(f, "%s\t\t(%ix%i)\t(%i bytes)\n", t.name.get(), t.width, t.height, bytes);
+        ++count;
+        total += bytes;
+    }
+    std::fprintf(f, "textures on device : \t%i\t\t(%i bytes)\n", count, total);
+    std::fclose(f);
 }
 
 void reset_debug_keys_for_tests()
@@ -122,8 +151,8 @@ void init_main(void* instance, int show_command)
     write_debug_log("Initing 2d skelet\n");
     skelet2d_init_2d_lib(instance, show_command);
     load_input_general();
-    seam_input_set_force_feedback(g_RaceInfo.force_feedback == 1);
-    seam_game_input_init(instance);
+    CInputManager::Instance()->SetForceFeedback(g_RaceInfo.force_feedback == 1);
+    CGameInputManager::Instance()->Init(instance);
     const int focus = get_render_focus();
     if (focus == 1 || focus == 2)
         init_d3dlib(focus, 10, 10, 4096);
@@ -210,7 +239,7 @@ void exit_game()
         seam_exit_moving_sky();
     config_files().Clear();
     seam_delete_race_console();
-    seam_game_input_exit();
+    CGameInputManager::Instance()->Exit();
     seam_race_overlay_release();
     seam_free_connected_object_types();
     seam_delete_texture_detail_manager();

@@ -43,6 +43,14 @@ void TFinalizationList::RegisterFinalizeProcedure(TFinalizeProc proc)
     m_entries.Add(new TFinalizationInfo(m_name, proc));
 }
 
+bool TFinalizationList::IsRegistered(TFinalizeProc proc) const
+{
+    for (int i = 0; i < m_entries.GetCount(); ++i)
+        if (static_cast<TFinalizationInfo*>(m_entries.Get(i))->IsProcedure(proc))
+            return true;
+    return false;
+}
+
 void TFinalizationList::AddFinalizeProcedure(TFinalizeProc proc)
 {
     for (int i = 0; i < m_entries.GetCount(); ++i) {

@@ -46,3 +46,52 @@ bool AnnotateException(const std::string& context, const std::string& method, co
 }
 
 } // namespace dsk
+
+namespace dsk {
+
+TWeakHandle::TWeakHandle(const TObject* object)
+{
+    if (!object)
+        return;
+    if (!object->m_watch)
+        object->m_watch = std::make_shared<TObject*>(const_cast<TObject*>(object));
+    m_slot = object->m_watch;
+}
+
+TObject::~TObject()
+{
+    if (m_watch)
+        *m_watch = nullptr;
+}
+
+void TObject::Free(TObject* object)
+{
+    if (!object)
+        return;
+    try {
+        object->BeforeDestroy();
+    } catch (...) {
+        const bool note = dynamic_cast<TQuorObject*>(object) != nullptr;
+        const std::string cls = object->ClassName();
+        delete object;
+        if (note && AnnotateException(cls, "Destroy", ""))
+            throw;
+        throw;
+    }
+    delete object;
+}
+
+EListError::EListError(int index) : Exception("List index out of bounds (" + std::to_string(index) + ")")
+{
+}
+
+EFatalError::EFatalError(const std::string& text) : Exception("Fatal error: " + text)
+{
+}
+
+void FatalError(const std::string& text)
+{
+    throw EFatalError(text);
+}
+
+} // namespace dsk

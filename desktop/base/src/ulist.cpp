@@ -2,15 +2,20 @@
 
 namespace dsk {
 
-EListError::EListError(int index) : Exception("List index out of bounds (" + std::to_string(index) + ")")
-{
-}
-
 TObjectList::TObjectList(bool referenceOnly) : m_referenceOnly(referenceOnly)
 {
 }
 
 TObjectList::~TObjectList()
+{
+    // Release steps ran in BeforeDestroy when the list was freed with Free; what is left
+    // is deleted plainly, as a destructor must not throw.
+    if (!m_referenceOnly)
+        for (TObject* item : m_items)
+            delete item;
+}
+
+void TObjectList::BeforeDestroy()
 {
     Clear();
 }
@@ -42,13 +47,10 @@ int TObjectList::Add(TObject* item)
 void TObjectList::Delete(int index)
 {
     CheckIndex(index);
-    auto& slot = m_items[static_cast<std::size_t>(index)];
-    if (!m_referenceOnly) {
-        TObject* item = slot;
-        slot = nullptr;
-        delete item;
-    }
+    TObject* item = m_items[static_cast<std::size_t>(index)];
     m_items.erase(m_items.begin() + index);
+    if (!m_referenceOnly)
+        TObject::Free(item);
 }
 
 void TObjectList::ExtractAt(int index)
@@ -95,14 +97,20 @@ int TObjectList::Remove(TObject* item)
 
 void TObjectList::Clear()
 {
-    if (!m_referenceOnly) {
-        for (auto& slot : m_items) {
-            TObject* item = slot;
-            slot = nullptr;
-            delete item;
+    std::vector<TObject*> items;
+    items.swap(m_items);
+    if (m_referenceOnly)
+        return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        try {
+            TObject::Free(items[i]);
+        } catch (...) {
+            // The items after a failing one are still freed; the failure travels on.
+            for (std::size_t j = i + 1; j < items.size(); ++j)
+                delete items[j];
+            throw;
         }
     }
-    m_items.clear();
 }
 
 } // namespace dsk

@@ -13,8 +13,6 @@ class VehicleObject;
 
 // init_main
 void seam_init_script_engine();
-void seam_input_set_force_feedback(bool on);
-void seam_game_input_init(void* instance);
 void seam_create_ai_bonus_set();
 void seam_game_timer_init();
 void seam_cop_radio_init();
@@ -57,7 +55,6 @@ void seam_exit_paths();
 void seam_free_car_shadow_object();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
-void seam_game_input_exit();
 void seam_race_overlay_release();
 void seam_free_connected_object_types();
 void seam_delete_texture_detail_manager();
@@ -72,6 +69,10 @@ bool seam_force_feedback_on();
 
 // The drive of the alternative data root
 std::string seam_alternative_data_drive();
+
+// The palette-mode half of debug_dump_textures: PICTURE.PCX of the accumulator texture
+// (its 8-bit surface, RLE rows and the 2D layer's palette), which needs the 8-bit device.
+void seam_dump_accumulator_picture();
 
 // What the vehicle data and the car controls ask of parts built later
 // The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.

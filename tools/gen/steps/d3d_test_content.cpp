@@ -7,6 +7,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/gen.hpp"
+#include "gen/mesh_faces.hpp"
 #include "respack/respack.hpp"
 
 namespace {
@@ -14,9 +15,8 @@ namespace {
 using dx3d_files::MeshFile;
 using dx3d_files::MeshVertex;
 
-struct V3 {
-    float x, y, z;
-};
+using V3 = gen::P3;
+using gen::add_face;
 V3 add(V3 a, V3 b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -45,24 +45,12 @@ MeshFile cube(int version)
     for (const auto& f : faces) {
         const V3 n = f[0], up = f[1];
         const V3 right = cross(up, neg(n));
-        const auto base = static_cast<std::uint16_t>(m.vertices.size());
-        const V3 corners[4] = {add(add(n, neg(right)), up), add(add(n, right), up), add(add(n, right), neg(up)),
-                               add(add(n, neg(right)), neg(up))};
-        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int i = 0; i < 4; ++i) {
-            MeshVertex v;
-            v.x = corners[i].x;
-            v.y = corners[i].y;
-            v.z = corners[i].z;
-            v.nx = n.x;
-            v.ny = n.y;
-            v.nz = n.z;
-            v.u = uv[i][0];
-            v.v = uv[i][1];
-            m.vertices.push_back(v);
-        }
-        m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
-        m.triangles.push_back({base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+        add_face(m,
+                 {{{add(add(n, neg(right)), up)},
+                   {add(add(n, right), up)},
+                   {add(add(n, right), neg(up))},
+                   {add(add(n, neg(right)), neg(up))}}},
+                 n);
     }
     return m;
 }

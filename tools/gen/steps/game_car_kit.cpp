@@ -1,11 +1,25 @@
-// The sample cars: CARS.INI with one line per car of the shared vehicle table, and the
-// 100 vehicle dynamics records VDYNS\VDYNS0.DAT .. VDYNS99.DAT.
+// The sample cars: CARS.INI with one line per car of the shared vehicle table, each
+// with its seven-frame animation, an empty object-animation set and the positions of its
+// wheels, lights, police lights and exhaust; the meshes and pictures of the cars and of
+// the general car animations (shadow, window reflection, police lights) in the container
+// Game/CARS.IMG/.IND/.CHK; the general and the stage's 3D animation files; and the 100
+// vehicle dynamics records VDYNS\VDYNS0.DAT .. VDYNS99.DAT.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "dx3d/picture_files.hpp"
+#include "gen/car_kit.hpp"
 #include "gen/gen.hpp"
+#include "gen/mesh_faces.hpp"
 #include "plat/bytes.hpp"
+#include "respack/respack.hpp"
 #include "vdyns/vehicle_dynamics_file.hpp"
 #include "vehicletable/sample_vehicles.hpp"
+#include "vezaroz/picfile.hpp"
 
 namespace {
 
@@ -58,15 +72,209 @@ vdyns::vehicle_dynamics_data sample_record()
     return d;
 }
 
+using dx3d_files::MeshFile;
+using dx3d_files::MeshVertex;
+using namespace gen::car_kit;
+
+using gen::add_face;
+using gen::P3;
+
+// A box from (x0, y0, z0) to (x1, y1, z1); `dent` lowers the top's front edge (a damaged
+// body).
+MeshFile box(float x0, float y0, float z0, float x1, float y1, float z1, float dent = 0.0f)
+{
+    MeshFile m;
+    const float yf = y1 - dent;                                                          // top at the front
+    add_face(m, {{{x0, y1, z0}, {x0, yf, z1}, {x1, yf, z1}, {x1, y1, z0}}}, {0, 1, 0});  // top
+    add_face(m, {{{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}}, {0, -1, 0}); // bottom
+    add_face(m, {{{x1, yf, z1}, {x0, yf, z1}, {x0, y0, z1}, {x1, y0, z1}}}, {0, 0, 1});  // front
+    add_face(m, {{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}}, {0, 0, -1}); // back
+    add_face(m, {{{x0, yf, z1}, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}}}, {-1, 0, 0}); // left
+    add_face(m, {{{x1, y1, z0}, {x1, yf, z1}, {x1, y0, z1}, {x1, y0, z0}}}, {1, 0, 0});  // right
+    return m;
+}
+
+// A wheel: an eight-sided prism of radius kWheelRadius about the x axis, centred on the
+// origin, its tread and two side faces.
+MeshFile wheel()
+{
+    MeshFile m;
+    const float pi = 3.14159265f;
+    const float hw = kWheelWidth / 2.0f;
+    for (int i = 0; i < 8; ++i) {
+        const float a0 = 2.0f * pi * static_cast<float>(i) / 8.0f;
+        const float a1 = 2.0f * pi * static_cast<float>(i + 1) / 8.0f;
+        const float am = (a0 + a1) / 2.0f;
+        const P3 p0{0, kWheelRadius * std::cos(a0), kWheelRadius * std::sin(a0)};
+        const P3 p1{0, kWheelRadius * std::cos(a1), kWheelRadius * std::sin(a1)};
+        add_face(m, {{{-hw, p0.y, p0.z}, {hw, p0.y, p0.z}, {hw, p1.y, p1.z}, {-hw, p1.y, p1.z}}},
+                 {0, std::cos(am), std::sin(am)});
+    }
+    for (const float side : {-hw, hw}) {
+        // Each side as a fan from the hub.
+        const auto hub = static_cast<std::uint16_t>(m.vertices.size());
+        MeshVertex c;
+        c.x = side;
+        c.nx = side < 0 ? -1.0f : 1.0f;
+        c.u = c.v = 0.5f;
+        m.vertices.push_back(c);
+        for (int i = 0; i < 8; ++i) {
+            const float a = 2.0f * pi * static_cast<float>(i) / 8.0f;
+            MeshVertex v = c;
+            v.y = kWheelRadius * std::cos(a);
+            v.z = kWheelRadius * std::sin(a);
+            v.u = 0.5f + 0.5f * std::cos(a);
+            v.v = 0.5f + 0.5f * std::sin(a);
+            m.vertices.push_back(v);
+        }
+        for (int i = 0; i < 8; ++i) {
+            const auto a = static_cast<std::uint16_t>(hub + 1 + i);
+            const auto b = static_cast<std::uint16_t>(hub + 1 + (i + 1) % 8);
+            if (side < 0)
+                m.triangles.push_back({hub, a, b});
+            else
+                m.triangles.push_back({hub, b, a});
+        }
+    }
+    return m;
+}
+
+// A quad across x at height y, depth z, facing +z (front) or -z; texture coordinates up
+// to us, vs.
+MeshFile quad(float half_w, float y0, float y1, float z, bool facing_front, float us = 1.0f, float vs = 1.0f)
+{
+    MeshFile m;
+    if (facing_front)
+        add_face(m, {{{half_w, y1, z}, {-half_w, y1, z}, {-half_w, y0, z}, {half_w, y0, z}}}, {0, 0, 1}, us, vs);
+    else
+        add_face(m, {{{-half_w, y1, z}, {half_w, y1, z}, {half_w, y0, z}, {-half_w, y0, z}}}, {0, 0, -1}, us, vs);
+    return m;
+}
+
+// A flat quad on the ground (the shadow), facing up.
+MeshFile ground_quad(float half_w, float half_l)
+{
+    MeshFile m;
+    add_face(m, {{{-half_w, 0, -half_l}, {-half_w, 0, half_l}, {half_w, 0, half_l}, {half_w, 0, -half_l}}}, {0, 1, 0});
+    return m;
+}
+
+// The pictures: one solid colour each, 64 x 64 (the smallest texture the device takes), as TGA and as 8-bit PCX (the
+// texture source of the display mode picks one).
+struct Picture {
+    const char* name; // without extension
+    std::uint32_t argb;
+};
+constexpr Picture kPictures[] = {
+    {"CARRED", 0xFFC02020u},   {"CARBLUE", 0xFF2040C0u},  {"CARGREEN", 0xFF20A040u}, {"CARYELL", 0xFFE0C020u},
+    {"CARWHITE", 0xFFF0F0F0u}, {"CARBLACK", 0xFF202020u}, {"CARWHEEL", 0xFF303030u}, {"CARWIN", 0xFF80A0C0u},
+    {"GLOWF", 0xFFFFF0C0u},    {"GLOWR", 0xFFFF2010u},    {"S_SHADOW", 0xFF404040u}, {"REFLECT", 0xFFC0D0E0u},
+    {"COPRED", 0xFFFF0000u},   {"COPBLUE", 0xFF0000FFu},
+};
+
+std::vector<std::uint8_t> solid_pcx(std::uint32_t argb)
+{
+    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
+    palette[3] = static_cast<std::uint8_t>(argb >> 16);
+    palette[4] = static_cast<std::uint8_t>(argb >> 8);
+    palette[5] = static_cast<std::uint8_t>(argb);
+    const std::vector<std::uint8_t> px(64 * 64, 1);
+    return picfile::write_pcx(64, 64, px.data(), 64, palette.data());
+}
+
+std::string vec_text(const std::vector<float>& values)
+{
+    std::string out;
+    for (float v : values) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+        out += (out.empty() ? "" : ",") + std::string(text);
+    }
+    return out;
+}
+
+void write_cars_ini(const gen::Context& ctx, const std::vector<vehicletable::Vehicle>& cars)
+{
+    std::vector<std::string> lines = {"[cars]", "COUNT=" + std::to_string(cars.size())};
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        lines.push_back(std::to_string(i) + "=" + cars[i].cars_ini_line());
+
+    static constexpr const char* kColours[] = {"CARRED", "CARBLUE", "CARGREEN", "CARYELL", "CARBLACK"};
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const vehicletable::Vehicle& car = cars[i];
+        const bool police = car.name.find("Police") != std::string::npos || car.name == "COP" ||
+                            car.name == "P" + std::string(vehicletable::kLocalCopCar);
+        const std::string body = police ? "CARWHITE.TGA" : std::string(kColours[i % 5]) + ".TGA";
+        lines.insert(lines.end(), {"", "[" + car.animation() + "]", "COUNT=7", "0=CARBODY.D3D," + body,
+                                   "1=CARWHEEL.D3D,CARWHEEL.TGA", "2=CARWIN.D3D,CARWIN.TGA", "3=GLOWF.D3D,GLOWF.TGA",
+                                   "4=GLOWR.D3D,GLOWR.TGA", "5=CARDMG1.D3D," + body, "6=CARDMG2.D3D," + body});
+        lines.insert(lines.end(), {"", "[" + car.name + "]", "COUNT=0"});
+    }
+    const struct {
+        const char* section;
+        std::vector<float> values;
+    } positions[] = {
+        {"WHEEL_POSITIONS", {kWheelX, kWheelY, kFrontWheelZ, kWheelX, kWheelY, kRearWheelZ}},
+        {"LIGHT_POSITIONS", {kLightX, kLightY, kBodyFrontZ, kLightX, kLightY, kBodyRearZ}},
+        {"COP_LIGHTS_POSITIONS", {kCopLightX, kBodyTopY, kCopLightZ}},
+        {"EXHAUST_POSITION", {kExhaustX, kExhaustY, kBodyRearZ}},
+    };
+    for (const auto& p : positions) {
+        lines.insert(lines.end(), {"", std::string("[") + p.section + "]"});
+        for (const vehicletable::Vehicle& car : cars)
+            lines.push_back(std::to_string(car.car_type) + "=" + vec_text(p.values));
+    }
+    ctx.write_text("Game/Ini/CARS.INI", ini_lines(lines));
+}
+
+void write_car_container(const gen::Context& ctx)
+{
+    std::vector<respack::Item> items = {
+        {"CARBODY.D3D", dx3d_files::encode_mesh(
+                            box(-kBodyHalfWidth, kBodyBottomY, kBodyRearZ, kBodyHalfWidth, kBodyTopY, kBodyFrontZ))},
+        {"CARDMG1.D3D", dx3d_files::encode_mesh(box(-kBodyHalfWidth, kBodyBottomY, kBodyRearZ, kBodyHalfWidth,
+                                                    kBodyTopY, kBodyFrontZ, 2.0f))},
+        {"CARDMG2.D3D", dx3d_files::encode_mesh(box(-kBodyHalfWidth, kBodyBottomY, kBodyRearZ, kBodyHalfWidth,
+                                                    kBodyTopY, kBodyFrontZ, 5.0f))},
+        {"CARWHEEL.D3D", dx3d_files::encode_mesh(wheel())},
+        // The windscreen: its picture repeats twice across and once and a half down.
+        {"CARWIN.D3D", dx3d_files::encode_mesh(quad(kBodyHalfWidth - 1.0f, kBodyTopY - 3.0f, kBodyTopY - 0.5f,
+                                                    kBodyFrontZ - 12.0f, true, 2.0f, 1.5f))},
+        {"GLOWF.D3D", dx3d_files::encode_mesh(quad(1.5f, -1.0f, 1.0f, 0.0f, true))},
+        {"GLOWR.D3D", dx3d_files::encode_mesh(quad(1.5f, -1.0f, 1.0f, 0.0f, false))},
+        {"COPLIGHT.D3D", dx3d_files::encode_mesh(quad(1.0f, 0.0f, 1.5f, 0.0f, true))},
+        {"SHADOW.D3D", dx3d_files::encode_mesh(ground_quad(kBodyHalfWidth + 1.0f, kBodyFrontZ + 1.0f))},
+    };
+    for (const Picture& p : kPictures) {
+        items.push_back({std::string(p.name) + ".TGA",
+                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
+        items.push_back({std::string(p.name) + ".PCX", solid_pcx(p.argb)});
+    }
+    const respack::Container c = respack::pack(items);
+    ctx.write_bytes("Game/CARS.IMG", c.img);
+    ctx.write_bytes("Game/CARS.IND", c.ind);
+    ctx.write_bytes("Game/CARS.CHK", c.chk);
+}
+
+// The general 3D animation file (the car shadow, the window reflection, the two frames of
+// the police lights) and the sample stage's, which has none yet.
+void write_animation_files(const gen::Context& ctx)
+{
+    ctx.write_text(
+        "Game/Ini/ANIMGEN.INI",
+        ini_lines({"[CONFIG]", "COUNT=3", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "", "[S_SHADOW]", "COUNT=1",
+                   "0=SHADOW.D3D,S_SHADOW.PCX", "", "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "",
+                   "[COPLIGHTS]", "COUNT=2", "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA"}));
+    ctx.write_text("Game/Ini/ANIME00.INI", ini_lines({"[CONFIG]", "COUNT=0"}));
+}
+
 } // namespace
 
 RUZI_GEN_STEP(game_car_kit)
 {
-    const std::vector<vehicletable::Vehicle> cars = vehicletable::sample_vehicles();
-    std::vector<std::string> lines = {"[cars]", "COUNT=" + std::to_string(cars.size())};
-    for (std::size_t i = 0; i < cars.size(); ++i)
-        lines.push_back(std::to_string(i) + "=" + cars[i].cars_ini_line());
-    ctx.write_text("Game/Ini/CARS.INI", ini_lines(lines));
+    write_cars_ini(ctx, vehicletable::sample_vehicles());
+    write_car_container(ctx);
+    write_animation_files(ctx);
 
     plat::ByteWriter w;
     vdyns::write_vehicle_dynamics(w, sample_record());

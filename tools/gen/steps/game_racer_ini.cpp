@@ -16,10 +16,16 @@ RUZI_GEN_STEP(game_racer_ini)
                        "",
                        // The resource containers in the game's folder, opened at start-up.
                        "[IMG]",
-                       "COUNT=3",
+                       "COUNT=4",
                        "0=SAMPLE",
                        "1=PICTURES",
                        "2=D3DTEST",
+                       "3=CARS",
+                       "",
+                       // The 3D animation files: the general one and one per stage.
+                       "[3D Anims]",
+                       "general=ANIMGEN.INI",
+                       "0=ANIME00.INI",
                        "",
                        "[HELPDESK]",
                        "DEBUGON=0",

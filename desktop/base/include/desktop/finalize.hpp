@@ -49,6 +49,7 @@ public:
     static bool HasInstance();
 
     void RegisterFinalizeProcedure(TFinalizeProc proc);
+    bool IsRegistered(TFinalizeProc proc) const;
     // Activates the registered entry and moves it to the end. An unregistered procedure
     // or one added twice is an assertion failure naming the procedure's address.
     void AddFinalizeProcedure(TFinalizeProc proc);

@@ -8,18 +8,13 @@
 
 namespace dsk {
 
-// A bad index: "List index out of bounds (%d)".
-class EListError : public Exception {
-public:
-    explicit EListError(int index);
-    const char* ClassName() const override { return "EListError"; }
-};
-
 class TObjectList : public TQuorObject {
 public:
     // referenceOnly false: the list owns its items.
     explicit TObjectList(bool referenceOnly);
     ~TObjectList() override;
+    // Frees the items through their release steps (`Clear`).
+    void BeforeDestroy() override;
     const char* ClassName() const override { return "TObjectList"; }
 
     virtual TObject* Get(int index) const;
@@ -38,7 +33,7 @@ public:
     virtual void Insert(int index, TObject* item);
     // IndexOf, then Delete of that index.
     virtual int Remove(TObject* item);
-    // Frees every item from index 0 up when owning, then empties the list.
+    // Empties the list, then frees every item from index 0 up when owning.
     void Clear();
     int GetCount() const { return static_cast<int>(m_items.size()); }
     bool ReferenceOnly() const { return m_referenceOnly; }

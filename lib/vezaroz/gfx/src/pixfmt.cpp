@@ -7,7 +7,6 @@
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
-#include "vezaroz/memimages.hpp"
 
 namespace {
 
@@ -24,25 +23,11 @@ XvgaClipLimits g_clip{};
 std::string g_root_drive;
 std::string g_root_dir;
 
-void channel_from_mask(XvgaChannel& c, std::uint32_t mask)
-{
-    c.mask = mask;
-    int pos = 0;
-    while (pos < 32 && !((mask >> pos) & 1u))
-        ++pos;
-    int width = 0;
-    while (pos + width < 32 && ((mask >> (pos + width)) & 1u))
-        ++width;
-    c.position = pos;
-    c.width = width;
-    c.shift = 8 - width;
-}
-
 void rgb_from_masks(const plat::DDPixelFormat& f)
 {
-    channel_from_mask(g_conv.red, f.r_mask);
-    channel_from_mask(g_conv.green, f.g_mask);
-    channel_from_mask(g_conv.blue, f.b_mask);
+    g_conv.red = gfx_internal::channel_of(f.r_mask);
+    g_conv.green = gfx_internal::channel_of(f.g_mask);
+    g_conv.blue = gfx_internal::channel_of(f.b_mask);
 }
 
 void require_known(const char* file, int line)
@@ -83,11 +68,6 @@ void store16(void* address, std::uint32_t v)
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-int color_mode_for_images()
-{
-    return g_color_mode;
-}
-
 } // namespace
 
 namespace gfx_internal {
@@ -99,15 +79,6 @@ void reset_pixel_state()
     g_clip = {};
     g_root_drive.clear();
     g_root_dir.clear();
-}
-
-void install_image_colour_ops()
-{
-    MemImageColourOps ops;
-    ops.color_mode = &color_mode_for_images;
-    ops.convert_color = &convert_color;
-    ops.store_pixel = &store_pixel;
-    set_mem_image_colour_ops(ops);
 }
 } // namespace gfx_internal
 
@@ -145,7 +116,7 @@ void set_xvga_pixel_format(std::uint32_t size, std::uint32_t flags, std::uint32_
     g_conv.format = plat::DDPixelFormat{size, flags, fourcc, bit_count, r_mask, g_mask, b_mask, a_mask};
     rgb_from_masks(g_conv.format);
     if (flags & plat::DDPF_ALPHAPIXELS) {
-        channel_from_mask(g_conv.alpha, a_mask);
+        g_conv.alpha = gfx_internal::channel_of(a_mask);
         write_debug_log(" RGBA: %d:%d:%d:%d\n", g_conv.red.width, g_conv.green.width, g_conv.blue.width,
                         g_conv.alpha.width);
     } else {

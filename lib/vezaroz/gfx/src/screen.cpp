@@ -5,7 +5,7 @@
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
-#include "vezaroz/memimages.hpp"
+#include "vezaroz/memimage_table.hpp"
 
 plat::Window* xvga_window = nullptr;
 int xvga_screen_width = 640;
@@ -358,7 +358,6 @@ void set_color_key_rgb(std::uint32_t colour)
 int init_xvga_lib(void*, int show_command, const char* class_name, const char* title)
 {
     plat::crt_srand(static_cast<std::uint32_t>(plat::unix_time()));
-    gfx_internal::install_image_colour_ops();
     if (!g_state.window_made && !make_window(show_command, class_name, title))
         return 0;
 

@@ -23,21 +23,20 @@ namespace memimage_gfx {
 
 int color_mode()
 {
-    return g_ops.color_mode ? g_ops.color_mode() : 0;
+    return g_ops.color_mode ? g_ops.color_mode() : get_color_mode();
 }
 
 std::uint32_t convert_color(std::uint32_t value, int kind)
 {
-    if (!g_ops.convert_color)
-        fatal_error(" %s(%d) : error please use get_xvga_pixel_format first\n", __FILE__, __LINE__);
-    return g_ops.convert_color(value, kind);
+    return g_ops.convert_color ? g_ops.convert_color(value, kind) : ::convert_color(value, kind);
 }
 
 void store_pixel(std::uint32_t value, int kind, void* address)
 {
-    if (!g_ops.store_pixel)
-        fatal_error(" %s(%d) : error please use get_xvga_pixel_format first\n", __FILE__, __LINE__);
-    g_ops.store_pixel(value, kind, address);
+    if (g_ops.store_pixel)
+        g_ops.store_pixel(value, kind, address);
+    else
+        ::store_pixel(value, kind, address);
 }
 
 std::shared_ptr<plat::DDSurface> create_plain_surface(int width, int height)

@@ -17,15 +17,11 @@ namespace {
 // rather than allowed to take all memory there is.
 constexpr std::uint64_t kPixelBudget = std::uint64_t(64) << 20;
 
-struct Table {
-    std::vector<MemImage> images;
-    std::vector<std::uint64_t> charged; // bytes each image's pixels take from the budget
-    std::uint64_t charged_total = 0;
-    int max_images = -1;
-    bool ready = false;
-    int kind = 0;
-};
-Table g_table;
+using memimage_table::check_index;
+using memimage_table::release;
+using memimage_table::Table;
+
+Table& g_table = memimage_table::table();
 
 // One slot more than the list holds, so it always ends with -1.
 int g_image_list[kImageListSize + 1];
@@ -41,31 +37,11 @@ void ensure_image_list()
         reset_image_list();
 }
 
-void check_index(int n, const char* file, int line)
-{
-    if (n < 0 || n >= g_table.max_images)
-        fatal_error(" %s(%d) : index out of mem_image array failure %d\n", file, line, n);
-}
-
 std::optional<std::vector<std::uint8_t>> read_whole(const char* name)
 {
     if (!name)
         return std::nullopt;
     return plat::read_file(name);
-}
-
-// Releases what image n holds, without the checks of free_mem_image.
-void release(MemImage& im)
-{
-    const auto n = static_cast<std::size_t>(&im - g_table.images.data());
-    if (n < g_table.charged.size()) {
-        g_table.charged_total -= g_table.charged[n];
-        g_table.charged[n] = 0;
-    }
-    im.allocated = false;
-    im.pixels = nullptr;
-    im.surface.reset();
-    std::vector<std::uint8_t>().swap(im.memory);
 }
 
 // Converts one record's pixels from the file into rows of `pitch` bytes at dst.
@@ -315,34 +291,6 @@ int load_mem_images(const char* image_file, const char* index_file, const int* l
     return load_mem_images_data(*img, *ind, list);
 }
 
-void free_mem_image(int n)
-{
-    check_index(n, __FILE__, __LINE__);
-    MemImage& im = g_table.images[static_cast<std::size_t>(n)];
-    if (im.kind != MEM_IMAGE_SURFACE && im.kind != MEM_IMAGE_MEMORY)
-        fatal_error(" %s(%d) : illegal alloc type %d for mem image #%d\n", __FILE__, __LINE__, im.kind, n);
-    if (im.allocated)
-        release(im);
-}
-
-int free_mem_images(const int* list)
-{
-    if (!g_table.ready || !list)
-        return 0;
-    for (const int* p = list; *p >= 0; ++p)
-        free_mem_image(*p);
-    return 0;
-}
-
-int free_all_mem_images()
-{
-    if (!g_table.ready)
-        return 0;
-    for (int n = 0; n < g_table.max_images; ++n)
-        free_mem_image(n);
-    return 0;
-}
-
 void reset_image_list()
 {
     std::fill(std::begin(g_image_list), std::end(g_image_list), -1);
@@ -410,21 +358,4 @@ const std::vector<sprite_anim_t>& animation_table()
 bool animation_table_made()
 {
     return g_anim_table_made;
-}
-
-int max_mem_images()
-{
-    return g_table.max_images;
-}
-
-bool mem_images_ready()
-{
-    return g_table.ready;
-}
-
-const MemImage* get_mem_image(int n)
-{
-    if (n < 0 || n >= g_table.max_images)
-        return nullptr;
-    return &g_table.images[static_cast<std::size_t>(n)];
 }

@@ -9,40 +9,12 @@
 // 2000 (no memory, or an image file that announces no images). Bad image numbers, sizes
 // and kinds are fatal errors.
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-namespace plat {
-class DDSurface;
-}
-
-inline constexpr int MEM_IMAGE_OK = 0;
-inline constexpr int MEM_IMAGE_OPEN_ERROR = 1000;
-inline constexpr int MEM_IMAGE_READ_ERROR = 1001;
-inline constexpr int MEM_IMAGE_NO_MEMORY = 2000;
-
-// Allocation modes: the kind plus the load-all flag.
-inline constexpr int MEM_IMAGE_SURFACE = 2; // a system-memory surface per image
-inline constexpr int MEM_IMAGE_MEMORY = 4;  // plain memory per image
-inline constexpr int MEM_IMAGE_LOAD_ALL = 1;
+#include "vezaroz/memimage_table.hpp"
 
 inline constexpr int kImageListSize = 10000;
-
-struct MemImage {
-    // Memory kind: the pixels (pitch bytes a row); surface kind: the pixels while the
-    // surface is locked for loading, null otherwise.
-    std::uint8_t* pixels = nullptr;
-    std::shared_ptr<plat::DDSurface> surface; // surface kind only
-    int width = 0;
-    int height = 0;
-    int x_offset = 0;
-    int y_offset = 0;
-    int kind = 0;
-    bool allocated = false;
-    int pitch = 0; // memory kind: width x bytes per pixel of the colour mode
-    std::vector<std::uint8_t> memory;
-};
 
 // A frame of a sprite animation: a first value (not read by the layer) and an image number.
 struct sprite_frame_t {
@@ -64,11 +36,6 @@ int alloc_mem_image(int n);
 // Loads the images whose numbers are in list (ended by a negative number) through the
 // index file. Does nothing before alloc_mem_images.
 int load_mem_images(const char* image_file, const char* index_file, const int* list);
-void free_mem_image(int n);
-// free_mem_image for each number of a list ended by a negative number; 0.
-int free_mem_images(const int* list);
-// free_mem_image for every entry; 0. Called by the layer's exit.
-int free_all_mem_images();
 
 // The same on data already in memory (the name is used in log lines only).
 int alloc_mem_images_data(const char* image_name, std::span<const std::uint8_t> image_file, int mode);
@@ -88,15 +55,10 @@ int init_animation_table(const sprite_anim_t* definitions);
 const std::vector<sprite_anim_t>& animation_table();
 bool animation_table_made();
 
-// The table: -1 entries before alloc_mem_images; an image by number (null outside).
-int max_mem_images();
-bool mem_images_ready();
-const MemImage* get_mem_image(int n);
-
 // What the memory images need of the layer's colour machinery: the colour mode and the
-// palette-index and RGB conversions into the screen's pixel format. The pixel-format code
-// of the layer installs them; until then the colour mode is 0 (pixels copied as they are)
-// and a conversion is a fatal error.
+// palette-index and RGB conversions into the screen's pixel format. By default the layer's
+// own (get_color_mode, convert_color, store_pixel); a test or fuzz target may put others
+// in their place, and an empty set puts the layer's back.
 struct MemImageColourOps {
     int (*color_mode)() = nullptr;
     std::uint32_t (*convert_color)(std::uint32_t value, int kind) = nullptr;
