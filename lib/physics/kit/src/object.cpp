@@ -116,6 +116,12 @@ void Object::Rest()
     body.forceActivationState(ISLAND_SLEEPING);
 }
 
+void Object::SetHeld(bool held)
+{
+    if (m_Impl->dynamic)
+        m_Impl->body->forceActivationState(held ? DISABLE_SIMULATION : ISLAND_SLEEPING);
+}
+
 bool Object::IsResting() const
 {
     if (!m_Impl->dynamic)
@@ -142,12 +148,13 @@ bool Object::CollisionDetection() const
     return m_Impl->collision;
 }
 
-void Object::PushImpulse(const Vec3& worldPoint, const Vec3& impulse)
+void Object::PushImpulse(const Vec3& worldPoint, const Vec3& impulse, bool wake)
 {
     if (!m_Impl->dynamic)
         return;
     btRigidBody& body = *m_Impl->body;
-    body.activate(true);
+    if (wake)
+        body.activate(true);
     body.applyImpulse(ToBt(impulse), ToBt(worldPoint) - body.getCenterOfMassPosition());
 }
 
@@ -212,8 +219,13 @@ std::unique_ptr<Object::Impl> MakeBody(const btCollisionShape* shape, const btTr
     }
     double mass = impl->dynamic ? tmpl.mass : 0.0;
     btVector3 inertia(0, 0, 0);
-    if (impl->dynamic)
+    if (impl->dynamic) {
         shape->calculateLocalInertia(mass, inertia);
+        if (tmpl.inertiaScales)
+            inertia *= ToBt(tmpl.inertia);
+        else
+            inertia = ToBt(tmpl.inertia);
+    }
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
     info.m_startWorldTransform = BodyTransform(pose, impl->massCentre);
     info.m_friction = tmpl.material ? tmpl.material->Friction() : 0.5;
