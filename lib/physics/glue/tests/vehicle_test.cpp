@@ -90,7 +90,6 @@ protected:
             w.kit.name = "wheel0";
             w.kind = 1;
             w.radius = wheelRadius;
-            w.SetMaterial(m_World->FindMaterial("Rubber"));
             w.SetCollisionGroup(int(m_CarGroup | m_WheelGroup));
         }
         return t;
@@ -298,16 +297,78 @@ TEST_F(VehicleTest, GearboxAndBrakesOnAScriptedCarSystem)
     EXPECT_GT(car.updates, 0);
 }
 
-TEST_F(VehicleTest, NoDriveTorqueWithoutMaxRPM)
+TEST_F(VehicleTest, NoDriveTorqueWithoutMaxRPMOrWheelRadius)
 {
-    VehicleObjectTemplate t = CarTemplate();
-    t.maxRPM = 0;
-    VehicleObject* v = Car(t);
-    ScriptedCar car(*v);
-    v->UseCarSystem(&car);
-    v->UpdateGearbox(100, 0, false, false);
-    for (double tq : car.torque)
-        EXPECT_EQ(tq, 0.0);
+    for (bool noRPM : {true, false}) {
+        VehicleObjectTemplate t = CarTemplate(noRPM ? 3.0f : 0.0f);
+        if (noRPM)
+            t.maxRPM = 0;
+        VehicleObject* v = Car(t);
+        ScriptedCar car(*v);
+        v->UseCarSystem(&car);
+        car.speed = -5; // also the backward brake drive
+        v->UpdateGearbox(100, 0, false, false);
+        for (double tq : car.torque) {
+            EXPECT_TRUE(std::isfinite(tq));
+            EXPECT_EQ(tq, 0.0) << noRPM;
+        }
+        v->UpdateGearbox(0, 100, false, false);
+        for (double tq : car.torque)
+            EXPECT_TRUE(std::isfinite(tq));
+    }
+}
+
+TEST_F(VehicleTest, BodyInertiaScaledOrGiven)
+{
+    VehicleObjectTemplate scaled = CarTemplate();
+    scaled.inertia[0] = 2;
+    scaled.inertia[1] = 1;
+    scaled.inertia[2] = 0.5f;
+    VehicleObject* a = Car(scaled);
+    VehicleObjectTemplate own = CarTemplate();
+    VehicleObject* b = Car(own, {500, 5.5f, 0});
+    kit::Vec3 ia = a->GetKitObject()->Inertia(), ib = b->GetKitObject()->Inertia();
+    EXPECT_NEAR(ia.x, 2 * ib.x, 1e-6 * ib.x);
+    EXPECT_NEAR(ia.y, ib.y, 1e-6 * ib.y);
+    EXPECT_NEAR(ia.z, 0.5 * ib.z, 1e-6 * ib.z);
+
+    VehicleObjectTemplate given = CarTemplate();
+    given.defaultInertia = 0;
+    given.inertia[0] = 1000;
+    given.inertia[1] = 1700;
+    given.inertia[2] = 1800;
+    VehicleObject* c = Car(given, {-500, 5.5f, 0});
+    kit::Vec3 ic = c->GetKitObject()->Inertia();
+    EXPECT_NEAR(ic.x, 1000, 1e-6);
+    EXPECT_NEAR(ic.y, 1700, 1e-6);
+    EXPECT_NEAR(ic.z, 1800, 1e-6);
+}
+
+TEST_F(VehicleTest, MoveToTakesTheWheelsAlong)
+{
+    VehicleObject* v = Car(CarTemplate());
+    D3DVECTOR at{100, 50, -30}, angles{0, 1024, 0}; // a quarter turn about y
+    v->MoveTo(at, angles);
+    D3DMATRIX m = RotationFromAngles(angles);
+    for (int w = 0; w < 4; ++w) {
+        D3DVECTOR off = TransformPoint(v->GetWheelOffset(w), m);
+        D3DVECTOR p = v->GetWheel(w)->GetPosition();
+        EXPECT_NEAR(p.x, at.x + off.x, 1e-3) << w;
+        EXPECT_NEAR(p.y, at.y + off.y, 1e-3) << w;
+        EXPECT_NEAR(p.z, at.z + off.z, 1e-3) << w;
+        D3DMATRIX wm = v->GetWheel(w)->GetMatrix();
+        EXPECT_NEAR(wm._11, m._11, 1e-5);
+        EXPECT_NEAR(wm._13, m._13, 1e-5);
+    }
+
+    D3DMATRIX tilt = RotationFromAngles({200, 0, 300});
+    v->MoveToMatrix({0, 20, 0}, tilt);
+    for (int w = 0; w < 4; ++w) {
+        D3DVECTOR off = TransformPoint(v->GetWheelOffset(w), tilt);
+        D3DVECTOR p = v->GetWheel(w)->GetPosition();
+        EXPECT_NEAR(p.x, off.x, 1e-3);
+        EXPECT_NEAR(p.y, 20 + off.y, 1e-3);
+    }
 }
 
 TEST_F(VehicleTest, ClipTranslationPerAxis)
@@ -422,6 +483,34 @@ TEST_F(VehicleTest, FullGasReachesTheMaxSpeedThroughTheGears)
     EXPECT_LE(topRPM, 4000.0f);
     EXPECT_GT(v->GetVelocity().z, 0); // forward is +z
     EXPECT_GT(v->GetWheelSpin(0), 100.0f);
+    // A wheel's speed is the body's at the wheel; its spin rolls it along the ground.
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_NEAR(v->GetWheel(w)->GetVelocity().z, v->GetVelocity().z, 0.5f) << w;
+        EXPECT_NEAR(v->GetWheelSpin(w) * 0.3f, v->GetVelocity().z, 0.5f) << w;
+    }
+}
+
+TEST_F(VehicleTest, ARestingCarWakesForDriveAndSteering)
+{
+    for (int input = 0; input < 2; ++input) {
+        SetUp();
+        Floor("Stone");
+        VehicleObject* v = Car(CarTemplate(), {0, 5.5f, 0});
+        int guard = 0;
+        while (v->IsActive() && ++guard < 500)
+            Frame(v, 0, 0, 0);
+        ASSERT_FALSE(v->IsActive()) << "the car never came to rest";
+        D3DVECTOR before = v->GetPosition();
+        for (int i = 0; i < 50; ++i)
+            Frame(v, input == 0 ? 100.0f : 0.0f, input == 1 ? 100.0f : 0.0f, input == 1 ? 0.3f : 0.0f);
+        EXPECT_TRUE(v->IsActive()) << input;
+        D3DVECTOR after = v->GetPosition();
+        // Gas drives it forward; the brake's backward drive at a standstill, backward.
+        if (input == 0)
+            EXPECT_GT(after.z - before.z, 5.0f);
+        else
+            EXPECT_LT(after.z - before.z, -1.0f);
+    }
 }
 
 TEST_F(VehicleTest, FullBrakeLocksStopsAndReverses)

@@ -95,6 +95,13 @@ double Object::Mass() const
 {
     return m_Impl->mass;
 }
+Vec3 Object::Inertia() const
+{
+    btVector3 inv = m_Impl->body->getInvInertiaDiagLocal();
+    auto invert = [](double v) { return v != 0 ? 1.0 / v : 0.0; };
+    return Vec3{invert(inv.x()), invert(inv.y()), invert(inv.z())};
+}
+
 double Object::BoundingRadius() const
 {
     return m_Impl->boundingRadius;

@@ -185,6 +185,8 @@ public:
     // Mass centre in the surface's frame.
     Vec3 MassCentre() const;
     double Mass() const;
+    // Rotational inertia about the body axes, kg m^2 (0 for an object that never moves).
+    Vec3 Inertia() const;
     // Radius of the sphere around the mass centre that holds the surface.
     double BoundingRadius() const;
 
