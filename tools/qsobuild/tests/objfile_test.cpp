@@ -142,6 +142,22 @@ struct Writer : qs::ObjWriter {
     Bytes Take() const { return Data(); }
 };
 
+// A function "f" whose code is "MOV (SINK), <the variable the reference names>" and RET.
+Bytes one_reference(char kind, std::int16_t index)
+{
+    Writer w;
+    w.FunctionWithCode(2);
+    w.Byte(3); // move
+    w.Byte(3); // destination: sink
+    w.Byte(2); // source: variable
+    w.Byte(1); // a reference of one step
+    w.Byte(static_cast<std::uint8_t>(kind));
+    w.Int16(index);
+    w.Byte(0); // return
+    w.Int32(-2);
+    return w.Take();
+}
+
 struct Corrupt {
     const char* what;
     std::function<Bytes()> make;
@@ -273,36 +289,8 @@ TEST(ObjectFile, CorruptSamplesAreRefused)
              return w.Take();
          },
          3012},
-        {"reference step without a table",
-         [] {
-             Writer w;
-             w.FunctionWithCode(2);
-             w.Byte(3);
-             w.Byte(3);
-             w.Byte(2);
-             w.Byte(1);
-             w.Byte('Z');
-             w.Int16(0);
-             w.Byte(0);
-             w.Int32(-2);
-             return w.Take();
-         },
-         3012},
-        {"variable operand naming a function",
-         [] {
-             Writer w;
-             w.FunctionWithCode(2);
-             w.Byte(3);
-             w.Byte(3);
-             w.Byte(2);
-             w.Byte(1);
-             w.Byte(';');
-             w.Int16(0);
-             w.Byte(0);
-             w.Int32(-2);
-             return w.Take();
-         },
-         3012},
+        {"reference step without a table", [] { return one_reference('Z', 0); }, 3012},
+        {"variable operand naming a function", [] { return one_reference(';', 0); }, 3012},
         {"type class naming a variable",
          [] {
              Writer w;
@@ -319,21 +307,7 @@ TEST(ObjectFile, CorruptSamplesAreRefused)
              return w.Take();
          },
          3012},
-        {"reference index outside its table",
-         [] {
-             Writer w;
-             w.FunctionWithCode(2);
-             w.Byte(3);
-             w.Byte(3);
-             w.Byte(2);
-             w.Byte(1);
-             w.Byte('7');
-             w.Int16(5);
-             w.Byte(0);
-             w.Int32(-2);
-             return w.Take();
-         },
-         0},
+        {"reference index outside its table", [] { return one_reference('7', 5); }, 0},
         {"handlers nested 17 deep",
          [] {
              Writer w;
