@@ -198,6 +198,32 @@ std::size_t get_private_profile_string(const char* section, const char* key, con
     return std::strlen(buf);
 }
 
+std::vector<std::string> get_private_profile_keys(const char* section, const char* file)
+{
+    std::vector<std::string> keys;
+    if (!section || !file)
+        return keys;
+    auto lines = load(file);
+    if (!lines)
+        return keys;
+    const long s = find_section(*lines, section);
+    if (s < 0)
+        return keys;
+    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < lines->size(); ++i) {
+        const Parsed p = parse_line((*lines)[i].text);
+        if (p.kind == Kind::Section)
+            break;
+        if (p.kind != Kind::Key || p.name.empty())
+            continue;
+        bool seen = false;
+        for (const auto& k : keys)
+            seen = seen || iequals(k, p.name);
+        if (!seen)
+            keys.emplace_back(p.name);
+    }
+    return keys;
+}
+
 int get_private_profile_int(const char* section, const char* key, int def, const char* file)
 {
     auto found = find_value(section, key, file);
