@@ -3,6 +3,7 @@
 
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
+#include "game/input.hpp"
 #include "game/race_setup.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
@@ -12,14 +13,6 @@
 #include "vezaroz/gfx.hpp"
 
 void seam_init_script_engine()
-{
-}
-
-void seam_input_set_force_feedback(bool)
-{
-}
-
-void seam_game_input_init(void*)
 {
 }
 
@@ -91,9 +84,10 @@ void seam_create_force_feedback_effects()
 
 void seam_handle_game()
 {
-    // Until the race frame exists: Escape ends the race as a confirmed quit would, the
-    // frame runs the game actions and shows the screen.
-    if (get_key_state(plat::VK_ESCAPE) != 0)
+    // Until the race frame exists: the input is polled, Escape ends the race as a
+    // confirmed quit would, the frame runs the game actions and shows the screen.
+    CGameInputManager::Instance()->Update();
+    if (CGameInputManager::Instance()->IsActionActive("Escape"))
         set_game_state(GS_STOP);
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
@@ -159,10 +153,6 @@ void seam_exit_moving_sky()
 }
 
 void seam_delete_race_console()
-{
-}
-
-void seam_game_input_exit()
 {
 }
 

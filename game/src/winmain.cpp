@@ -11,11 +11,13 @@
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/input.hpp"
 #include "game/language.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "input/input_manager.hpp"
 #include "plat/path.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
@@ -149,8 +151,8 @@ void init_main(void* instance, int show_command)
     write_debug_log("Initing 2d skelet\n");
     skelet2d_init_2d_lib(instance, show_command);
     load_input_general();
-    seam_input_set_force_feedback(g_RaceInfo.force_feedback == 1);
-    seam_game_input_init(instance);
+    CInputManager::Instance()->SetForceFeedback(g_RaceInfo.force_feedback == 1);
+    CGameInputManager::Instance()->Init(instance);
     const int focus = get_render_focus();
     if (focus == 1 || focus == 2)
         init_d3dlib(focus, 10, 10, 4096);
@@ -237,7 +239,7 @@ void exit_game()
         seam_exit_moving_sky();
     config_files().Clear();
     seam_delete_race_console();
-    seam_game_input_exit();
+    CGameInputManager::Instance()->Exit();
     seam_race_overlay_release();
     seam_free_connected_object_types();
     seam_delete_texture_detail_manager();

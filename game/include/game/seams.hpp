@@ -13,8 +13,6 @@ class VehicleObject;
 
 // init_main
 void seam_init_script_engine();
-void seam_input_set_force_feedback(bool on);
-void seam_game_input_init(void* instance);
 void seam_create_ai_bonus_set();
 void seam_game_timer_init();
 void seam_cop_radio_init();
@@ -57,7 +55,6 @@ void seam_exit_paths();
 void seam_free_car_shadow_object();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
-void seam_game_input_exit();
 void seam_race_overlay_release();
 void seam_free_connected_object_types();
 void seam_delete_texture_detail_manager();

@@ -82,6 +82,31 @@ TEST_F(SdlInput, KeyboardReadsTheWindowKeyStateOnlyWithFocus)
     EXPECT_FALSE(kb->acquire());
 }
 
+TEST_F(SdlInput, MouseWheelCountsNotchesBetweenReads)
+{
+    auto sys = plat::create_input_system();
+    ASSERT_TRUE(sys);
+    auto mouse = sys->create_device(InputKind::Mouse, false, 0);
+    ASSERT_TRUE(mouse);
+    plat::show_window(w, plat::SW_SHOW);
+    ASSERT_TRUE(mouse->acquire());
+    auto wheel = [](int y, bool flipped) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    };
+    wheel(2, false);
+    wheel(1, true);
+    plat::MouseState s;
+    ASSERT_EQ(mouse->read(s), InputResult::Ok);
+    EXPECT_EQ(s.dz, 120);
+    ASSERT_EQ(mouse->read(s), InputResult::Ok);
+    EXPECT_EQ(s.dz, 0) << "each read takes what came since the last";
+    SDL_FlushEvent(SDL_MOUSEWHEEL);
+}
+
 TEST_F(SdlInput, VirtualGamepadAndWheelInSdlOrder)
 {
     // Our own subsystem reference keeps the virtual devices alive around the system's.

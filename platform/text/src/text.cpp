@@ -1,5 +1,7 @@
 #include "plat/text.hpp"
 
+#include "plat/bitmask.hpp"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -85,9 +87,7 @@ std::uint32_t scale_to_mask(std::uint32_t c8, std::uint32_t mask)
 {
     if (!mask)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1u))
-        ++shift;
+    const int shift = mask_shift(mask);
     const std::uint32_t max = mask >> shift;
     return ((c8 * max + 127) / 255) << shift;
 }

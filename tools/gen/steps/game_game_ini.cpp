@@ -1,6 +1,31 @@
 // GAME.INI of the game: the race interface file as the front end leaves it for a quick
 // race on the sample stage, with the static content the game needs from the start.
+#include <string>
+
+#include "gameini/keys.hpp"
 #include "gen/gen.hpp"
+
+namespace {
+
+// The key binds as the front end writes its keyboard defaults.
+std::string key_binds()
+{
+    std::string out = "[InputKeyBinds]\r\n";
+    for (const auto& b : gameini::kKeyboardKeyBinds)
+        out += std::string(b.action) + "=" + b.tokens + "\r\n";
+    return out + "\r\n";
+}
+
+// The fixed table of the front end's key and joystick names.
+std::string command_strings()
+{
+    std::string out = "[InputCommandStrings]\r\n";
+    for (const auto& c : gameini::kCommandStrings)
+        out += std::string(c.token) + "=" + c.command + "\r\n";
+    return out + "\r\n";
+}
+
+} // namespace
 
 RUZI_GEN_STEP(game_game_ini)
 {
@@ -146,80 +171,47 @@ RUZI_GEN_STEP(game_game_ini)
                        "ForceFeedbackAverageLevel=75",
                        "ForceFeedbackMaximumLevel=100",
                        "",
-                       "[InputKeyBinds]",
-                       "MoveForward=KB_UP",
-                       "MoveBack=KB_DOWN",
-                       "TurnLeft=KB_LEFT",
-                       "TurnRight=KB_RIGHT",
-                       "HandBrake=KB_SPACE",
-                       "Turbo=KB_LCONTROL",
-                       "Horn=KB_H",
-                       "Reset=KB_R",
-                       "Escape=KB_ESCAPE",
-                       "Camera1=KB_F1",
-                       "Camera2=KB_F2",
-                       "Camera3=KB_F3",
-                       "Camera4=KB_F4",
-                       "Camera5=KB_F5",
-                       "",
-                       "[InputDevices]",
-                       "NumberOfDevices=3",
-                       "Device1=Keyboard",
-                       "Device2=DigitalController",
-                       "Device3=AnalogController",
-                       "",
-                       "[InputActions]",
-                       "NumberOfActions=14",
-                       "Action1=MoveForward",
-                       "Action2=MoveBack",
-                       "Action3=TurnLeft",
-                       "Action4=TurnRight",
-                       "Action5=HandBrake",
-                       "Action6=Turbo",
-                       "Action7=Horn",
-                       "Action8=Reset",
-                       "Action9=Escape",
-                       "Action10=Camera1",
-                       "Action11=Camera2",
-                       "Action12=Camera3",
-                       "Action13=Camera4",
-                       "Action14=Camera5",
-                       "",
-                       "[InputCommandStrings]",
-                       "KB_UP=CM_KEYB_UP",
-                       "KB_DOWN=CM_KEYB_DOWN",
-                       "KB_LEFT=CM_KEYB_LEFT",
-                       "KB_RIGHT=CM_KEYB_RIGHT",
-                       "KB_SPACE=CM_KEYB_SPACE",
-                       "KB_LCONTROL=CM_KEYB_LCONTROL",
-                       "KB_H=CM_KEYB_H",
-                       "KB_R=CM_KEYB_R",
-                       "KB_ESCAPE=CM_KEYB_ESCAPE",
-                       "KB_F1=CM_KEYB_F1",
-                       "KB_F2=CM_KEYB_F2",
-                       "KB_F3=CM_KEYB_F3",
-                       "KB_F4=CM_KEYB_F4",
-                       "KB_F5=CM_KEYB_F5",
-                       "JS_LEFT=CM_JOY_LEFT",
-                       "JS_RIGHT=CM_JOY_RIGHT",
-                       "JS_UP=CM_JOY_UP",
-                       "JS_DOWN=CM_JOY_DOWN",
-                       "JS_BUTTON1=CM_JOY_BUTTON1",
-                       "JS_BUTTON2=CM_JOY_BUTTON2",
-                       "",
-                       "[BEST TIMES]",
-                       "LAP_RECORD_E0_L0=0",
-                       "RACE_RECORD_E0_L0=0",
-                       "",
-                       "[CAMERAS]",
-                       "CAMERAS=0,0,28,-46.4,0,10,0,0.375",
-                       "",
-                       "[DIRECTX]",
-                       "Index=0",
-                       "Name=",
-                       "guid=",
-                       "",
-                       "[GameSim]",
-                       "Qualify=-",
-                   }));
+                   }) + key_binds() +
+                       gen::crlf({
+                           "[InputDevices]",
+                           "NumberOfDevices=3",
+                           "Device1=Keyboard",
+                           "Device2=DigitalController",
+                           "Device3=AnalogController",
+                           "",
+                           "[InputActions]",
+                           "NumberOfActions=14",
+                           "Action1=MoveForward",
+                           "Action2=MoveBack",
+                           "Action3=TurnLeft",
+                           "Action4=TurnRight",
+                           "Action5=HandBrake",
+                           "Action6=Turbo",
+                           "Action7=Horn",
+                           "Action8=Reset",
+                           "Action9=Escape",
+                           "Action10=Camera1",
+                           "Action11=Camera2",
+                           "Action12=Camera3",
+                           "Action13=Camera4",
+                           "Action14=Camera5",
+                           "",
+                       }) +
+                       command_strings() +
+                       gen::crlf({
+                           "[BEST TIMES]",
+                           "LAP_RECORD_E0_L0=0",
+                           "RACE_RECORD_E0_L0=0",
+                           "",
+                           "[CAMERAS]",
+                           "CAMERAS=0,0,28,-46.4,0,10,0,0.375",
+                           "",
+                           "[DIRECTX]",
+                           "Index=0",
+                           "Name=",
+                           "guid=",
+                           "",
+                           "[GameSim]",
+                           "Qualify=-",
+                       }));
 }

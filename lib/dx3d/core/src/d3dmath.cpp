@@ -19,16 +19,9 @@ namespace {
 // 2 pi as the float the tables were always built with (bits 0x40C90FDB).
 constexpr float kTwoPi = 6.2831855f;
 
-D3DMATRIX Identity()
-{
-    D3DMATRIX m;
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
 void SetRotation(D3DMATRIX& result, int axis, float c, float s)
 {
-    result = Identity();
+    result = d3d_identity();
     if (axis == 0) {
         result._22 = c;
         result._23 = -s;
@@ -50,7 +43,7 @@ void SetRotation(D3DMATRIX& result, int axis, float c, float s)
 void RotateUnits(D3DMATRIX& result, int axis, int units)
 {
     if (units == 0) {
-        result = Identity();
+        result = d3d_identity();
         return;
     }
     const int k = units & d3d_angle_mask;
@@ -174,7 +167,7 @@ void d3d_init_math(int n)
     sin_table = sines;
     cos_table = cosines;
 
-    d3d_identity_matrix = Identity();
+    d3d_identity_matrix = d3d_identity();
     d3d_zero_matrix = D3DMATRIX{};
 }
 
@@ -224,7 +217,7 @@ void d3d_look_at_matrix(D3DMATRIX& result, const D3DVECTOR& from, const D3DVECTO
     const D3DVECTOR right = Normalized(Cross(up, view));
     const D3DVECTOR up2 = Normalized(Cross(view, right));
 
-    D3DMATRIX m = Identity();
+    D3DMATRIX m = d3d_identity();
     m._11 = right.x;
     m._21 = right.y;
     m._31 = right.z;

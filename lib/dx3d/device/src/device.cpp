@@ -20,13 +20,6 @@ std::unique_ptr<Direct3D> g_d3d;
 int g_use_alternate_device = 0;
 d3d_screen_info g_screen;
 
-D3DMATRIX identity()
-{
-    D3DMATRIX m;
-    m._11 = m._22 = m._33 = m._44 = 1;
-    return m;
-}
-
 D3DRenderTarget& surface_for(int focus, bool zbuffer, int line)
 {
     if (focus < 0 || focus > 2) {
@@ -66,12 +59,12 @@ D3DDevice& d3d_checked_device()
 
 // ---- the device object ---------------------------------------------------------------------
 
-c_d3d_device::c_d3d_device() : world(identity())
+c_d3d_device::c_d3d_device() : world(d3d_identity())
 {
     // The projection and view need the math tables: they are built when the library
     // starts (init_d3dlib) and rebuilt there.
-    projection = identity();
-    view = identity();
+    projection = d3d_identity();
+    view = d3d_identity();
 }
 
 int c_d3d_device::create_kind(D3DRenderTarget& target, D3DDeviceKind kind, int type)

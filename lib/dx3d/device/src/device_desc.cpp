@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dx3d/d3d_error.hpp"
+#include "dx3d_core/named_arrays.hpp"
 #include "quorsupport/debuglog.hpp"
 
 using namespace plat;
@@ -138,7 +139,7 @@ void c_d3d_device_desc::dump() const
     write_debug_log("Clipping         : %s\n", clipping() != 0 ? "yes" : "no");
 }
 
-c_d3d_drv_list::c_d3d_drv_list() : m_d3d_drv_info("m_d3d_drv_info", "c_d3d_drv_info")
+c_d3d_drv_list::c_d3d_drv_list() : m_d3d_drv_info(named_arrays::m_d3d_drv_info)
 {
 }
 

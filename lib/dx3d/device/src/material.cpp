@@ -2,14 +2,15 @@
 
 #include "dx3d/d3d_error.hpp"
 #include "dx3d/device.hpp"
+#include "dx3d_core/named_arrays.hpp"
 #include "quorsupport/debuglog.hpp"
 
 using namespace plat;
 
-T_ARRAY<c_material*> material_ptr("material_ptr", "material_t");
+T_ARRAY<c_material*> material_ptr(named_arrays::material_ptr);
 int d3d_current_material_number = -1;
 int d3d_background_material_number = -1;
-T_ARRAY<c_light*> light_ptr("light_ptr", "light_t");
+T_ARRAY<c_light*> light_ptr(named_arrays::light_ptr);
 T_ARRAY<c_viewport*>* _d3d_viewport_ptr = nullptr;
 int d3d_current_viewport = -1;
 
@@ -207,7 +208,8 @@ void d3d_init_viewports(int n)
 {
     if (_d3d_viewport_ptr)
         return;
-    _d3d_viewport_ptr = new T_ARRAY<c_viewport*>("_d3d_viewport_ptr", "viewport_t", n);
+    _d3d_viewport_ptr = new T_ARRAY<c_viewport*>(named_arrays::d3d_viewport_ptr.array_name,
+                                                 named_arrays::d3d_viewport_ptr.type_name, n);
 }
 
 int d3d_add_viewport()

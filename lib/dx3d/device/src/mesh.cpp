@@ -11,6 +11,7 @@
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/frames.hpp"
 #include "dx3d_core/d3dmath.hpp"
+#include "dx3d_core/named_arrays.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/fileio.hpp"
@@ -18,8 +19,8 @@
 using namespace plat;
 using dx3d_files::MeshResult;
 
-T_ARRAY<c_mesh> _d3d_mesh_ptr("_d3d_mesh_ptr", "c_mesh");
-T_ARRAY<c_3dobject> _d3d_objects("_d3d_objects", "c_3dobject");
+T_ARRAY<c_mesh> _d3d_mesh_ptr(named_arrays::d3d_mesh_ptr);
+T_ARRAY<c_3dobject> _d3d_objects(named_arrays::d3d_objects);
 int d3d_object_mode = 1;
 
 namespace {
@@ -52,26 +53,6 @@ int new_mesh_slot()
     if (_d3d_mesh_ptr[n].allocated != 0)
         fatal_error(" %s(%d) : illegal change of mesh type\n", __FILE__, __LINE__);
     return n;
-}
-
-D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.m(i, k) * b.m(k, j);
-            r.m(i, j) = s;
-        }
-    return r;
-}
-
-D3DMATRIX identity()
-{
-    D3DMATRIX m;
-    m._11 = m._22 = m._33 = m._44 = 1;
-    return m;
 }
 
 } // namespace
@@ -439,13 +420,13 @@ void d3d_draw_mesh(int mesh_number)
 
 // ---- 3D objects ------------------------------------------------------------------------------
 
-c_3dobject::c_3dobject() : world(identity())
+c_3dobject::c_3dobject() : world(d3d_identity())
 {
 }
 
 void c_3dobject::update_matrix()
 {
-    D3DMATRIX m = identity();
+    D3DMATRIX m = d3d_identity();
     const int ax = static_cast<int>(angles.x), ay = static_cast<int>(angles.y), az = static_cast<int>(angles.z);
     const auto rotate = [&](char axis) {
         D3DMATRIX r;
@@ -466,7 +447,7 @@ void c_3dobject::update_matrix()
             d3d_matrix_rotate_z_units(r, az);
             break;
         }
-        m = multiply(m, r);
+        d3d_matrix_multiply(m, r, m); // m = m * r (both affine)
     };
     const char* order = d3d_object_mode == 0 ? "zxy" : (d3d_object_mode == 1 ? "zyx" : "xyz");
     for (const char* p = order; *p; ++p)

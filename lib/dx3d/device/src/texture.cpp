@@ -9,12 +9,13 @@
 #include "dx3d/device.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d/texture_format.hpp"
+#include "dx3d_core/named_arrays.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
 using namespace plat;
 
-T_ARRAY<c_texture> _d3d_texture_ptr("_d3d_texture_ptr", "c_texture");
+T_ARRAY<c_texture> _d3d_texture_ptr(named_arrays::d3d_texture_ptr);
 int d3d_texture_source = 0;
 float d3d_texture_partition = 16.0f;
 float d3d_tile_size = 1.0f / 16.0f;

@@ -1,37 +1,16 @@
 #include "dx3d/texture_format.hpp"
 
+#include "plat/bitmask.hpp"
+
 #include "dx3d/d3d_error.hpp"
 #include "dx3d/device.hpp"
+#include "dx3d_core/named_arrays.hpp"
 #include "quorsupport/debuglog.hpp"
 
 using namespace plat;
 
-T_ARRAY<c_txf_drv_info> m_txf_drv_info("m_txf_drv_info", "c_txf_drv_info");
+T_ARRAY<c_txf_drv_info> m_txf_drv_info(named_arrays::m_txf_drv_info);
 int d3d_txf_4bit = -1, d3d_txf_8bit = -1, d3d_txf_alpha = -1, d3d_txf_rgb = -1, d3d_txf_selected = -1;
-
-namespace {
-
-int lowest_bit(std::uint32_t m)
-{
-    if (!m)
-        return 0;
-    int p = 0;
-    while (!(m & 1u)) {
-        m >>= 1;
-        ++p;
-    }
-    return p;
-}
-
-int set_bits(std::uint32_t m)
-{
-    int n = 0;
-    for (; m; m &= m - 1)
-        ++n;
-    return n;
-}
-
-} // namespace
 
 void d3d_enum_texture_formats()
 {
@@ -43,8 +22,10 @@ void d3d_enum_texture_formats()
     if (d3d_failed(r))
         fatal_error(" %s(%d) : D3DError EnumDevice : %s\n", __FILE__, __LINE__, D3DErrorToString(r));
     const D3DPixelFormat& screen = d3d_screen().pixel_format;
-    const int sr = set_bits(screen.r_mask), sg = set_bits(screen.g_mask), sb = set_bits(screen.b_mask);
-    const int srp = lowest_bit(screen.r_mask), sgp = lowest_bit(screen.g_mask), sbp = lowest_bit(screen.b_mask);
+    const int sr = plat::mask_bits(screen.r_mask), sg = plat::mask_bits(screen.g_mask),
+              sb = plat::mask_bits(screen.b_mask);
+    const int srp = plat::mask_shift(screen.r_mask), sgp = plat::mask_shift(screen.g_mask),
+              sbp = plat::mask_shift(screen.b_mask);
     // The device reports its formats while the enumeration runs.
     for (const auto& f : formats) {
         const int i = m_txf_drv_info.get_new();
@@ -66,18 +47,18 @@ void d3d_enum_texture_formats()
         }
         if (f.bits != 16)
             write_debug_log("THIS IS NOT A 16 bit RGB PIXELFORMAT = (%d) bits\n", f.bits);
-        t.r_pos = lowest_bit(f.r_mask);
-        t.g_pos = lowest_bit(f.g_mask);
-        t.b_pos = lowest_bit(f.b_mask);
-        t.r_width = set_bits(f.r_mask);
-        t.g_width = set_bits(f.g_mask);
-        t.b_width = set_bits(f.b_mask);
+        t.r_pos = plat::mask_shift(f.r_mask);
+        t.g_pos = plat::mask_shift(f.g_mask);
+        t.b_pos = plat::mask_shift(f.b_mask);
+        t.r_width = plat::mask_bits(f.r_mask);
+        t.g_width = plat::mask_bits(f.g_mask);
+        t.b_width = plat::mask_bits(f.b_mask);
         t.r_shift = 8 - t.r_width;
         t.g_shift = 8 - t.g_width;
         t.b_shift = 8 - t.b_width;
         if (f.flags & D3DPF_ALPHAPIXELS) {
-            t.a_pos = lowest_bit(f.a_mask);
-            t.a_width = set_bits(f.a_mask);
+            t.a_pos = plat::mask_shift(f.a_mask);
+            t.a_width = plat::mask_bits(f.a_mask);
             t.a_shift = 8 - t.a_width;
             t.kind = TXF_16BPP_ALPHA;
             t.bits = 16;

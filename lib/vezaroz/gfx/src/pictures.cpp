@@ -1,6 +1,7 @@
 // PCX pictures from the resource files, the PCX line encoder and the BMP screenshot.
 #include <cstring>
 
+#include "gfx_internal.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "quorsupport/resimage.hpp"
@@ -216,19 +217,8 @@ void save_bmp(const char* file_name)
     const int bpp = bytes_per_pixel(*screen);
     const bool palettised = (f_fmt.flags & plat::DDPF_PALETTEINDEXED8) != 0;
     const std::shared_ptr<plat::DDPalette> palette = screen->palette();
-    XvgaChannel chan[3] = {};
-    auto channel = [](std::uint32_t mask) {
-        XvgaChannel c{mask, 0, 0, 0};
-        while (c.position < 32 && !((mask >> c.position) & 1u))
-            ++c.position;
-        while (c.position + c.width < 32 && ((mask >> (c.position + c.width)) & 1u))
-            ++c.width;
-        c.shift = 8 - c.width;
-        return c;
-    };
-    chan[0] = channel(f_fmt.r_mask);
-    chan[1] = channel(f_fmt.g_mask);
-    chan[2] = channel(f_fmt.b_mask);
+    const XvgaChannel chan[3] = {gfx_internal::channel_of(f_fmt.r_mask), gfx_internal::channel_of(f_fmt.g_mask),
+                                 gfx_internal::channel_of(f_fmt.b_mask)};
     auto expand = [](std::uint32_t p, const XvgaChannel& c) {
         const std::uint32_t v = (p & c.mask) >> c.position;
         return static_cast<std::uint8_t>(c.shift >= 0 ? v << c.shift : v >> -c.shift);

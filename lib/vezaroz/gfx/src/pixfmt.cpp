@@ -23,25 +23,11 @@ XvgaClipLimits g_clip{};
 std::string g_root_drive;
 std::string g_root_dir;
 
-void channel_from_mask(XvgaChannel& c, std::uint32_t mask)
-{
-    c.mask = mask;
-    int pos = 0;
-    while (pos < 32 && !((mask >> pos) & 1u))
-        ++pos;
-    int width = 0;
-    while (pos + width < 32 && ((mask >> (pos + width)) & 1u))
-        ++width;
-    c.position = pos;
-    c.width = width;
-    c.shift = 8 - width;
-}
-
 void rgb_from_masks(const plat::DDPixelFormat& f)
 {
-    channel_from_mask(g_conv.red, f.r_mask);
-    channel_from_mask(g_conv.green, f.g_mask);
-    channel_from_mask(g_conv.blue, f.b_mask);
+    g_conv.red = gfx_internal::channel_of(f.r_mask);
+    g_conv.green = gfx_internal::channel_of(f.g_mask);
+    g_conv.blue = gfx_internal::channel_of(f.b_mask);
 }
 
 void require_known(const char* file, int line)
@@ -130,7 +116,7 @@ void set_xvga_pixel_format(std::uint32_t size, std::uint32_t flags, std::uint32_
     g_conv.format = plat::DDPixelFormat{size, flags, fourcc, bit_count, r_mask, g_mask, b_mask, a_mask};
     rgb_from_masks(g_conv.format);
     if (flags & plat::DDPF_ALPHAPIXELS) {
-        channel_from_mask(g_conv.alpha, a_mask);
+        g_conv.alpha = gfx_internal::channel_of(a_mask);
         write_debug_log(" RGBA: %d:%d:%d:%d\n", g_conv.red.width, g_conv.green.width, g_conv.blue.width,
                         g_conv.alpha.width);
     } else {

@@ -20,3 +20,11 @@ struct D3DMATRIX {
     D3DVALUE& m(int row, int col) { return (&_11)[row * 4 + col]; }
     D3DVALUE m(int row, int col) const { return (&_11)[row * 4 + col]; }
 };
+
+// The identity matrix.
+constexpr D3DMATRIX d3d_identity()
+{
+    D3DMATRIX m;
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}

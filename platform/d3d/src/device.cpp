@@ -1,242 +1,13 @@
-#include "base.hpp"
-
-#include <plat/d3d_gl.hpp>
-
+// The device both backends share: states, scenes, drawing calls, materials, viewports and
+// textures, each call recorded and checked against the failure rules.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
-namespace plat {
-
-// ---- class identifiers, pixel formats -------------------------------------------------
-
-const D3DGuid& d3d_device_guid(D3DDeviceKind kind)
-{
-    static const D3DGuid hal{0x3D0D0001, 0x7A11, 0x0001, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x01}};
-    static const D3DGuid rgb{0x3D0D0003, 0x7A11, 0x0003, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x03}};
-    static const D3DGuid ramp{0x3D0D0004, 0x7A11, 0x0004, {0x52, 0x55, 0x5A, 0x49, 0x00, 0x00, 0x00, 0x04}};
-    switch (kind) {
-    case D3DDeviceKind::hal:
-        return hal;
-    case D3DDeviceKind::rgb:
-        return rgb;
-    case D3DDeviceKind::ramp:
-        break;
-    }
-    return ramp;
-}
-
-D3DPixelFormat pixel_format_565()
-{
-    return {D3DPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0};
-}
-D3DPixelFormat pixel_format_555()
-{
-    return {D3DPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0};
-}
-D3DPixelFormat pixel_format_1555()
-{
-    return {D3DPF_RGB | D3DPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
-}
-D3DPixelFormat pixel_format_4444()
-{
-    return {D3DPF_RGB | D3DPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000};
-}
-D3DPixelFormat pixel_format_pal8()
-{
-    return {D3DPF_RGB | D3DPF_PALETTEINDEXED8, 8, 0, 0, 0, 0};
-}
-
-namespace {
-
-int low_bit(std::uint32_t m)
-{
-    if (m == 0)
-        return 0;
-    int s = 0;
-    while (!(m & 1u)) {
-        m >>= 1;
-        ++s;
-    }
-    return s;
-}
-
-int bit_count(std::uint32_t m)
-{
-    int n = 0;
-    for (; m; m &= m - 1)
-        ++n;
-    return n;
-}
-
-// A channel of `width` bits widened to 8 bits by repeating its top bits.
-std::uint32_t expand(std::uint32_t v, int width)
-{
-    if (width <= 0)
-        return 0;
-    if (width >= 8)
-        return v >> (width - 8);
-    std::uint32_t out = 0;
-    int filled = 0;
-    while (filled < 8) {
-        out = (out << width) | v;
-        filled += width;
-    }
-    return (out >> (filled - 8)) & 0xFF;
-}
-
-std::uint32_t channel_in(std::uint16_t p, std::uint32_t mask)
-{
-    return expand((p & mask) >> low_bit(mask), bit_count(mask));
-}
-
-std::uint32_t channel_out(std::uint32_t v8, std::uint32_t mask)
-{
-    const int w = bit_count(mask);
-    if (w == 0)
-        return 0;
-    return ((v8 >> (8 - std::min(w, 8))) << low_bit(mask)) & mask;
-}
-
-} // namespace
-
-std::uint32_t pixel16_to_argb(std::uint16_t p, const D3DPixelFormat& f)
-{
-    const std::uint32_t a = f.a_mask ? channel_in(p, f.a_mask) : 0xFF;
-    return (a << 24) | (channel_in(p, f.r_mask) << 16) | (channel_in(p, f.g_mask) << 8) | channel_in(p, f.b_mask);
-}
-
-std::uint16_t argb_to_pixel16(std::uint32_t argb, const D3DPixelFormat& f)
-{
-    return static_cast<std::uint16_t>(channel_out((argb >> 16) & 0xFF, f.r_mask) |
-                                      channel_out((argb >> 8) & 0xFF, f.g_mask) | channel_out(argb & 0xFF, f.b_mask) |
-                                      channel_out(argb >> 24, f.a_mask));
-}
-
-MemoryRenderTarget::MemoryRenderTarget(int width, int height, D3DPixelFormat format)
-    : m_width(width), m_height(height), m_format(format),
-      m_pixels(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)))
-{
-}
-
-PixelView MemoryRenderTarget::pixels()
-{
-    return {reinterpret_cast<std::uint8_t*>(m_pixels.data()), m_width * 2, m_width, m_height, m_format};
-}
-
-// ---- the factory ---------------------------------------------------------------------------
-
-namespace {
-Direct3DFactory& factory_slot()
-{
-    static Direct3DFactory f;
-    return f;
-}
-} // namespace
-
-void set_direct3d_factory(Direct3DFactory factory)
-{
-    factory_slot() = std::move(factory);
-}
-
-HRESULT create_direct3d(std::unique_ptr<Direct3D>& out)
-{
-    if (factory_slot())
-        return factory_slot()(out);
-    return create_gl_direct3d(nullptr, out);
-}
-
-// ---- the recorder ----------------------------------------------------------------------
-
-std::vector<std::string> D3DRecorder::calls_starting(const std::string& prefix) const
-{
-    std::vector<std::string> out;
-    for (const auto& c : calls)
-        if (c.compare(0, prefix.size(), prefix) == 0)
-            out.push_back(c);
-    return out;
-}
-
-void D3DRecorder::fail(const std::string& prefix, HRESULT code, int times)
-{
-    m_rules.push_back({prefix, code, times});
-}
-
-HRESULT D3DRecorder::record(std::string call)
-{
-    HRESULT result = D3D_OK;
-    for (auto& r : m_rules) {
-        if (r.times != 0 && call.compare(0, r.prefix.size(), r.prefix) == 0) {
-            if (r.times > 0)
-                --r.times;
-            result = r.code;
-            break;
-        }
-    }
-    if (d3d_failed(result))
-        call += " -> refused";
-    calls.push_back(std::move(call));
-    return result;
-}
-
-HRESULT create_recording_direct3d(std::shared_ptr<D3DRecorder> recorder, std::unique_ptr<Direct3D>& out)
-{
-    if (!recorder)
-        recorder = std::make_shared<D3DRecorder>();
-    out = std::make_unique<d3d_detail::BaseDirect3D>(std::move(recorder));
-    return D3D_OK;
-}
-
-Direct3DFactory recording_direct3d_factory(std::shared_ptr<D3DRecorder> recorder)
-{
-    return [recorder](std::unique_ptr<Direct3D>& out) { return create_recording_direct3d(recorder, out); };
-}
-
-} // namespace plat
+#include "base.hpp"
 
 namespace plat::d3d_detail {
 
-std::string format_call(const char* fmt, ...)
-{
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    return buf;
-}
-
 namespace {
-
-const char* kind_name(D3DDeviceKind k)
-{
-    switch (k) {
-    case D3DDeviceKind::hal:
-        return "HAL";
-    case D3DDeviceKind::rgb:
-        return "RGB";
-    case D3DDeviceKind::ramp:
-        break;
-    }
-    return "RAMP";
-}
-
-std::optional<D3DDeviceKind> kind_of(const D3DGuid& g)
-{
-    for (auto k : {D3DDeviceKind::hal, D3DDeviceKind::rgb, D3DDeviceKind::ramp})
-        if (d3d_device_guid(k) == g)
-            return k;
-    return std::nullopt;
-}
-
-constexpr std::uint32_t kAllBlendCaps = 0x1FFF;
-
-D3DMATRIX identity()
-{
-    D3DMATRIX m;
-    m._11 = m._22 = m._33 = m._44 = 1;
-    return m;
-}
 
 std::size_t texture_bytes(const D3DTextureDesc& d)
 {
@@ -256,46 +27,30 @@ std::uint8_t to_byte(float v)
     return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
 }
 
-} // namespace
-
-D3DDEVICEDESC describe_device(D3DDeviceKind kind, bool hardware_part)
+// The entry `id` of a table of materials or viewports, or null when there is none.
+template <class T>
+T* slot(std::vector<std::optional<T>>& v, int id)
 {
-    D3DDEVICEDESC d;
-    const bool hal = kind == D3DDeviceKind::hal;
-    if (hal != hardware_part)
-        return d; // the other half of the device's description: no flags
-    d.flags = D3DDD_COLORMODEL | D3DDD_DEVCAPS | D3DDD_TRANSFORMCAPS | D3DDD_LIGHTINGCAPS | D3DDD_BCLIPPING |
-              D3DDD_LINECAPS | D3DDD_TRICAPS | D3DDD_DEVICERENDERBITDEPTH | D3DDD_DEVICEZBUFFERBITDEPTH |
-              D3DDD_MAXBUFFERSIZE | D3DDD_MAXVERTEXCOUNT;
-    d.color_model = kind == D3DDeviceKind::ramp ? D3DCOLOR_MONO : D3DCOLOR_RGB;
-    d.dev_caps = hal ? D3DDEVCAPS_TEXTUREVIDEOMEMORY : D3DDEVCAPS_TEXTURESYSTEMMEMORY;
-    d.clipping = 1;
-    d.lighting_caps = {D3DLIGHTCAPS_POINT | D3DLIGHTCAPS_SPOT | D3DLIGHTCAPS_DIRECTIONAL, 1, 8};
-    D3DPRIMCAPS p;
-    p.zcmp_caps = 0xFF;
-    p.src_blend_caps = kind == D3DDeviceKind::ramp ? 0 : kAllBlendCaps;
-    p.dest_blend_caps = kind == D3DDeviceKind::ramp ? 0 : kAllBlendCaps;
-    p.shade_caps = 0xFF;
-    p.texture_caps = 0x7;
-    p.texture_filter_caps = 0x3F;
-    p.texture_blend_caps = 0xFF;
-    p.texture_address_caps = 0x7;
-    d.line_caps = p;
-    d.tri_caps = p;
-    d.render_bit_depth = kind == D3DDeviceKind::ramp ? (DDBD_8 | DDBD_16) : (DDBD_16 | DDBD_24 | DDBD_32);
-    d.zbuffer_bit_depth = DDBD_16;
-    d.max_buffer_size = 0;
-    d.max_vertex_count = 65535;
-    d.min_texture_width = d.min_texture_height = 1;
-    d.max_texture_width = d.max_texture_height = 2048;
-    return d;
+    if (id < 0 || id >= static_cast<int>(v.size()) || !v[static_cast<std::size_t>(id)])
+        return nullptr;
+    return &*v[static_cast<std::size_t>(id)];
 }
+
+// Appends an entry and gives its number.
+template <class T>
+int append(std::vector<std::optional<T>>& v, T value)
+{
+    v.emplace_back(std::move(value));
+    return static_cast<int>(v.size()) - 1;
+}
+
+} // namespace
 
 // ---- the device ----------------------------------------------------------------------------
 
 BaseDevice::BaseDevice(std::shared_ptr<Shared> shared, D3DRenderTarget& target, D3DDeviceKind kind)
     : m_shared(std::move(shared)), m_target(target), m_kind(kind), m_hw(describe_device(kind, true)),
-      m_sw(describe_device(kind, false)), m_world(identity()), m_view(identity()), m_proj(identity())
+      m_sw(describe_device(kind, false)), m_world(d3d_identity()), m_view(d3d_identity()), m_proj(d3d_identity())
 {
     m_rs[D3DRENDERSTATE_TEXTUREADDRESS] = D3DTADDRESS_WRAP;
     m_rs[D3DRENDERSTATE_TEXTUREADDRESSU] = D3DTADDRESS_WRAP;
@@ -513,8 +268,7 @@ HRESULT BaseDevice::create_material(int& id)
 {
     if (HRESULT r = m_shared->record("CreateMaterial"); d3d_failed(r))
         return r;
-    m_materials.emplace_back(D3DMATERIAL{});
-    id = static_cast<int>(m_materials.size()) - 1;
+    id = append(m_materials, D3DMATERIAL{});
     return D3D_OK;
 }
 
@@ -522,9 +276,10 @@ HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
 {
     if (HRESULT r = m_shared->record(format_call("SetMaterial %d", id)); d3d_failed(r))
         return r;
-    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+    D3DMATERIAL* entry = slot(m_materials, id);
+    if (!entry)
         return D3DERR_INVALIDPARAMS;
-    m_materials[static_cast<std::size_t>(id)] = m;
+    *entry = m;
     return D3D_OK;
 }
 
@@ -532,7 +287,7 @@ HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
 {
     if (HRESULT r = m_shared->record(format_call("GetMaterialHandle %d", id)); d3d_failed(r))
         return r;
-    if (id < 0 || id >= static_cast<int>(m_materials.size()) || !m_materials[static_cast<std::size_t>(id)])
+    if (!slot(m_materials, id))
         return D3DERR_INVALIDPARAMS;
     handle = static_cast<std::uint32_t>(id) + 1;
     return D3D_OK;
@@ -549,20 +304,9 @@ HRESULT BaseDevice::create_viewport(int& id)
 {
     if (HRESULT r = m_shared->record("CreateViewport"); d3d_failed(r))
         return r;
-    m_viewports.emplace_back(ViewportRec{});
-    id = static_cast<int>(m_viewports.size()) - 1;
+    id = append(m_viewports, ViewportRec{});
     return D3D_OK;
 }
-
-namespace {
-template <class T>
-T* slot(std::vector<std::optional<T>>& v, int id)
-{
-    if (id < 0 || id >= static_cast<int>(v.size()) || !v[static_cast<std::size_t>(id)])
-        return nullptr;
-    return &*v[static_cast<std::size_t>(id)];
-}
-} // namespace
 
 HRESULT BaseDevice::add_viewport(int id)
 {
@@ -817,143 +561,6 @@ HRESULT BaseDevice::fill(const D3DRECT* rect, std::uint16_t pixel)
         return r;
     do_fill(rect, pixel);
     return D3D_OK;
-}
-
-// ---- the interface object ---------------------------------------------------------------
-
-BaseDirect3D::BaseDirect3D(std::shared_ptr<D3DRecorder> recorder) : m_shared(std::make_shared<Shared>())
-{
-    m_shared->recorder = std::move(recorder);
-    if (m_shared->recorder)
-        m_shared->vram.budget = m_shared->recorder->texture_budget;
-}
-
-HRESULT BaseDirect3D::enum_devices(std::vector<D3DDeviceInfo>& out)
-{
-    if (HRESULT r = m_shared->record("EnumDevices"); d3d_failed(r))
-        return r;
-    out.clear();
-    const auto* rec = m_shared->recorder.get();
-    auto add = [&](D3DDeviceKind k, const char* name, const char* desc) {
-        out.push_back({d3d_device_guid(k), name, desc, describe_device(k, true), describe_device(k, false)});
-    };
-    if (!rec || rec->offer_ramp)
-        add(D3DDeviceKind::ramp, "Ramp Emulation", "Software ramp device over OpenGL");
-    if (!rec || rec->offer_rgb)
-        add(D3DDeviceKind::rgb, "RGB Emulation", "Software RGB device over OpenGL");
-    if (!rec || rec->offer_hal)
-        add(D3DDeviceKind::hal, "Direct3D HAL", "Hardware device over OpenGL");
-    return D3D_OK;
-}
-
-std::unique_ptr<D3DDevice> BaseDirect3D::make_device(D3DRenderTarget& target, D3DDeviceKind kind)
-{
-    return std::make_unique<BaseDevice>(m_shared, target, kind);
-}
-
-HRESULT BaseDirect3D::create_device(const D3DGuid& guid, D3DRenderTarget& target, std::unique_ptr<D3DDevice>& out)
-{
-    const auto kind = kind_of(guid);
-    if (HRESULT r = m_shared->record(std::string("CreateDevice ") + (kind ? kind_name(*kind) : "?")); d3d_failed(r))
-        return r;
-    if (!kind)
-        return D3DERR_INVALID_DEVICE;
-    const auto* rec = m_shared->recorder.get();
-    if (rec && ((*kind == D3DDeviceKind::hal && !rec->offer_hal) || (*kind == D3DDeviceKind::rgb && !rec->offer_rgb) ||
-                (*kind == D3DDeviceKind::ramp && !rec->offer_ramp)))
-        return D3DERR_INVALID_DEVICE;
-    const PixelView pv = target.pixels();
-    if (!pv.data || pv.width <= 0 || pv.height <= 0)
-        return D3DERR_INVALIDPARAMS;
-    auto dev = make_device(target, *kind);
-    if (!dev)
-        return D3DERR_INITFAILED;
-    out = std::move(dev);
-    target.attach_device(out.get());
-    return D3D_OK;
-}
-
-HRESULT BaseDirect3D::create_zbuffer(int depth, int width, int height, bool system_memory)
-{
-    if (HRESULT r = m_shared->record(
-            format_call("CreateZBuffer %d %dx%d %s", depth, width, height, system_memory ? "system" : "video"));
-        d3d_failed(r))
-        return r;
-    if (depth != 16 || width <= 0 || height <= 0)
-        return D3DERR_INVALIDPARAMS;
-    release_zbuffer();
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2;
-    if (!system_memory && !m_shared->vram.take(bytes))
-        return D3DERR_OUTOFVIDEOMEMORY;
-    m_shared->zbuffer_bytes = system_memory ? 0 : bytes;
-    m_shared->zbuffer_exists = true;
-    m_shared->zbuffer_width = width;
-    m_shared->zbuffer_height = height;
-    m_shared->zbuffer_generation = m_shared->lost_generation();
-    return D3D_OK;
-}
-
-HRESULT BaseDirect3D::attach_zbuffer(D3DRenderTarget& target)
-{
-    if (HRESULT r = m_shared->record("AttachZBuffer"); d3d_failed(r))
-        return r;
-    const PixelView pv = target.pixels();
-    if (!m_shared->zbuffer_exists || pv.width != m_shared->zbuffer_width || pv.height != m_shared->zbuffer_height)
-        return D3DERR_INVALIDPARAMS;
-    m_shared->zbuffer_attached = true;
-    m_shared->zbuffer_target = &target;
-    return D3D_OK;
-}
-
-bool BaseDirect3D::zbuffer_lost()
-{
-    return m_shared->zbuffer_exists && m_shared->zbuffer_bytes > 0 &&
-           m_shared->zbuffer_generation < m_shared->lost_generation();
-}
-
-HRESULT BaseDirect3D::restore_zbuffer()
-{
-    if (HRESULT r = m_shared->record("RestoreZBuffer"); d3d_failed(r))
-        return r;
-    m_shared->zbuffer_generation = m_shared->lost_generation();
-    return D3D_OK;
-}
-
-void BaseDirect3D::release_zbuffer()
-{
-    if (!m_shared->zbuffer_exists)
-        return;
-    m_shared->record("ReleaseZBuffer");
-    m_shared->vram.give(m_shared->zbuffer_bytes);
-    m_shared->zbuffer_bytes = 0;
-    m_shared->zbuffer_exists = false;
-    m_shared->zbuffer_attached = false;
-    m_shared->zbuffer_target = nullptr;
-}
-
-HRESULT BaseDirect3D::create_video_surface(int width, int height, int bits, int& id)
-{
-    if (HRESULT r = m_shared->record(format_call("CreateVideoSurface %dx%d %d-bit", width, height, bits));
-        d3d_failed(r))
-        return r;
-    if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
-        return D3DERR_INVALIDPARAMS;
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(bits / 8);
-    if (!m_shared->vram.take(bytes))
-        return D3DERR_OUTOFVIDEOMEMORY;
-    id = m_next_surface++;
-    m_surfaces[id] = bytes;
-    return D3D_OK;
-}
-
-void BaseDirect3D::release_video_surface(int id)
-{
-    auto it = m_surfaces.find(id);
-    if (it == m_surfaces.end())
-        return;
-    m_shared->vram.give(it->second);
-    m_surfaces.erase(it);
 }
 
 } // namespace plat::d3d_detail
