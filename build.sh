@@ -71,6 +71,18 @@ case "$cmd" in
     ;;
   play)
     install_packages
+<<<<<<< HEAD
+    build_preset dev
+    cd "$root/build/dev/product"
+    # The launcher once the menu shows screens a player can use; until then the game, in
+    # its own folder (it reads Ini\ below its current folder). The menu's black window
+    # alone would leave the player nothing to do, so the menu program existing is not
+    # enough: the work that brings the menu's first screen sets menu_has_screens.
+    menu_has_screens=false
+    if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
+    elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
+    else echo "build.sh: nothing to start yet" >&2; exit 1; fi
+=======
     # An optimised build made by ./build.sh test is brought up to date and used, rather
     # than compiling everything once more in a third preset.
     preset=dev
@@ -81,6 +93,7 @@ case "$cmd" in
     # folder (it reads Ini\ below its current folder).
     if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
       echo "build.sh: nothing to start yet" >&2; exit 1; fi
+>>>>>>> main
     ;;
   *)
     echo "usage: $0 [build|test|play]" >&2

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plat/profile.hpp"
+#include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
@@ -61,50 +62,23 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
-        const fs::path err = m_scratch.path() / "stderr.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(m_game.c_str()) != 0)
-                _exit(127);
-            const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 2);
-            setenv("RUZI_HEADLESS", "1", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("WAYLAND_DISPLAY");
-            if (display.empty()) {
-                setenv("SDL_VIDEODRIVER", "offscreen", 1);
-                unsetenv("DISPLAY");
-            } else {
-                setenv("SDL_VIDEODRIVER", "x11", 1);
-                setenv("DISPLAY", display.c_str(), 1);
-            }
-            execl("./ruzi", "ruzi", static_cast<char*>(nullptr));
-            _exit(127);
+        testsupport::ChildOptions o;
+        o.folder = m_game;
+        o.program = "./ruzi";
+        o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+        o.unset_env = {"WAYLAND_DISPLAY"};
+        if (display.empty()) {
+            o.set_env.push_back({"SDL_VIDEODRIVER", "offscreen"});
+            o.unset_env.push_back("DISPLAY");
+        } else {
+            o.set_env.push_back({"SDL_VIDEODRIVER", "x11"});
+            o.set_env.push_back({"DISPLAY", display});
         }
-        RunResult r;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool signalled = marker.empty();
-        int status = 0;
-        for (;;) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
-                break;
-            if (!signalled && debug_log().find(marker) != std::string::npos) {
-                kill(pid, SIGTERM);
-                signalled = true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "ruzi did not end in time";
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (WIFEXITED(status))
-            r.exit_code = WEXITSTATUS(status);
-        r.stderr_text = testsupport::read_text(err);
-        return r;
+        if (!marker.empty())
+            o.terminate_when = [&] { return debug_log().find(marker) != std::string::npos; };
+        const testsupport::ChildResult c = testsupport::run_child(o);
+        return {c.exit_code, c.stderr_text};
     }
 
     testsupport::ScratchDir m_scratch;

@@ -25,13 +25,37 @@ bool headless()
     return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
 }
 
+std::vector<MessageBoxButton> message_box_buttons(unsigned flags)
+{
+    switch (flags & 0xF) {
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Annuleren"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "Afbreken"}, {IDRETRY, "Opnieuw"}, {IDIGNORE, "Negeren"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "Ja"}, {IDNO, "Nee"}, {IDCANCEL, "Annuleren"}};
+    case MB_YESNO:
+        return {{IDYES, "Ja"}, {IDNO, "Nee"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "Opnieuw"}, {IDCANCEL, "Annuleren"}};
+    default:
+        return {{IDOK, "OK"}};
+    }
+}
+
+std::size_t message_box_default(unsigned flags)
+{
+    const std::size_t wanted = (flags >> 8) & 0xF;
+    return wanted < message_box_buttons(flags).size() ? wanted : 0;
+}
+
 int message_box(const std::string& caption, const std::string& text, unsigned flags)
 {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     if (!headless() && g_backend)
         return g_backend(caption, text, flags);
-    return (flags & 0xf) == MB_YESNO ? IDYES : IDOK;
+    return message_box_buttons(flags)[message_box_default(flags)].result;
 }
 
 } // namespace plat

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "plat/crt.hpp"
@@ -80,4 +82,33 @@ TEST(MessageBox, HeadlessWritesToStderrAndReturnsAtOnce)
     testing::internal::CaptureStderr();
     EXPECT_EQ(plat::message_box("Q", "sure?", plat::MB_YESNO), plat::IDYES);
     testing::internal::GetCapturedStderr();
+}
+
+TEST(MessageBox, SixButtonSetsAndTheirDefaults)
+{
+    using namespace plat;
+    const struct {
+        unsigned flags;
+        std::vector<int> results;
+        int headless;
+    } cases[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY},
+        // A default past the set's last button falls back to the first.
+        {MB_RETRYCANCEL | MB_DEFBUTTON3, {IDRETRY, IDCANCEL}, IDRETRY},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> got;
+        for (const auto& b : message_box_buttons(c.flags))
+            got.push_back(b.result);
+        EXPECT_EQ(got, c.results) << c.flags;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(message_box("Q", "t", c.flags), c.headless) << c.flags;
+        testing::internal::GetCapturedStderr();
+    }
 }

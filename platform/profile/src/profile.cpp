@@ -78,29 +78,40 @@ Parsed parse_line(std::string_view text)
     return p;
 }
 
+// Takes the next line off the front of `all`: its text without the line end, and the end
+// ("\r\n", "\n", or "" for a last line without one). False when nothing is left.
+bool next_line(std::string_view& all, std::string_view& text, std::string_view& eol)
+{
+    if (all.empty())
+        return false;
+    const auto lf = all.find('\n');
+    if (lf == std::string_view::npos) {
+        text = all;
+        eol = {};
+        all = {};
+        return true;
+    }
+    text = all.substr(0, lf);
+    eol = "\n";
+    if (!text.empty() && text.back() == '\r') {
+        text.remove_suffix(1);
+        eol = "\r\n";
+    }
+    all.remove_prefix(lf + 1);
+    return true;
+}
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 std::vector<Line> split_lines(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<Line> lines;
-    std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    while (!all.empty()) {
-        const auto lf = all.find('\n');
-        Line l;
-        if (lf == std::string_view::npos) {
-            l.text = std::string(all);
-            all = {};
-        } else {
-            std::string_view t = all.substr(0, lf);
-            if (!t.empty() && t.back() == '\r') {
-                t.remove_suffix(1);
-                l.eol = "\r\n";
-            } else {
-                l.eol = "\n";
-            }
-            l.text = std::string(t);
-            all.remove_prefix(lf + 1);
-        }
-        lines.push_back(std::move(l));
-    }
+    std::string_view all = as_text(bytes), text, eol;
+    while (next_line(all, text, eol))
+        lines.push_back({std::string(text), std::string(eol)});
     return lines;
 }
 
@@ -123,23 +134,26 @@ long find_section(const std::vector<Line>& lines, std::string_view section)
     return -1;
 }
 
-// The value of the key, when present (trimmed, quotes kept).
+// The value of the key, when present (trimmed, quotes kept): the first key of that name in
+// the first section of that name. Read straight from the file's text, line by line.
 std::optional<std::string> find_value(const char* section, const char* key, const char* file)
 {
     if (!section || !key || !file)
         return std::nullopt;
-    auto lines = load(file);
-    if (!lines)
+    const auto bytes = file_access().read_all(file, kMaxFileSize);
+    if (!bytes)
         return std::nullopt;
-    const long s = find_section(*lines, section);
-    if (s < 0)
-        return std::nullopt;
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < lines->size(); ++i) {
-        const Parsed p = parse_line((*lines)[i].text);
-        if (p.kind == Kind::Section)
-            break;
-        if (p.kind == Kind::Key && iequals(p.name, key))
+    std::string_view all = as_text(*bytes), text, eol;
+    bool in_section = false;
+    while (next_line(all, text, eol)) {
+        const Parsed p = parse_line(text);
+        if (p.kind == Kind::Section) {
+            if (in_section)
+                break;
+            in_section = iequals(p.name, section);
+        } else if (in_section && p.kind == Kind::Key && iequals(p.name, key)) {
             return std::string(p.value);
+        }
     }
     return std::nullopt;
 }
@@ -182,6 +196,32 @@ std::size_t get_private_profile_string(const char* section, const char* key, con
     const std::string v = get_private_profile_string(section, key, def, file);
     copy_bounded(buf, size, v);
     return std::strlen(buf);
+}
+
+std::vector<std::string> get_private_profile_keys(const char* section, const char* file)
+{
+    std::vector<std::string> keys;
+    if (!section || !file)
+        return keys;
+    auto lines = load(file);
+    if (!lines)
+        return keys;
+    const long s = find_section(*lines, section);
+    if (s < 0)
+        return keys;
+    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < lines->size(); ++i) {
+        const Parsed p = parse_line((*lines)[i].text);
+        if (p.kind == Kind::Section)
+            break;
+        if (p.kind != Kind::Key || p.name.empty())
+            continue;
+        bool seen = false;
+        for (const auto& k : keys)
+            seen = seen || iequals(k, p.name);
+        if (!seen)
+            keys.emplace_back(p.name);
+    }
+    return keys;
 }
 
 int get_private_profile_int(const char* section, const char* key, int def, const char* file)

@@ -98,6 +98,19 @@ TEST(ProfileRead, StringsAreTrimmedUnquotedAndLookedUpWithoutCase)
     EXPECT_EQ(plat::get_private_profile_string("General", "Missing", nullptr, "test.ini"), "");
 }
 
+TEST(ProfileRead, KeyListOfASection)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("test.ini", kSample + std::string("[Empty]\r\n; only a comment\r\n[Last]\r\nx=1"));
+    using V = std::vector<std::string>;
+    EXPECT_EQ(plat::get_private_profile_keys("general", "test.ini"),
+              (V{"Name", "Single", "Half", "Spaces", "Number", "Negative", "Plus", "Word", "Empty", "Dup"}));
+    EXPECT_EQ(plat::get_private_profile_keys("Empty", "test.ini"), V{});
+    EXPECT_EQ(plat::get_private_profile_keys("Last", "test.ini"), V{"x"});
+    EXPECT_EQ(plat::get_private_profile_keys("Nowhere", "test.ini"), V{});
+    EXPECT_EQ(plat::get_private_profile_keys("General", "missing.ini"), V{});
+}
+
 TEST(ProfileRead, StringIsCutToTheBufferAndAlwaysTerminated)
 {
     testsupport::ScratchDir dir;

@@ -144,16 +144,22 @@ int sdl_message_box(const std::string& caption, const std::string& text, unsigne
     for (Window* w : g_windows)
         if (w->sdl)
             parent = w->sdl;
-    const bool yesno = (flags & 0xF) == MB_YESNO;
-    SDL_MessageBoxButtonData buttons[2];
-    int count = 0;
-    if (yesno) {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Ja"};
-        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "Nee"};
-        count = 2;
-    } else {
-        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-        count = 1;
+    const auto set = message_box_buttons(flags);
+    const std::size_t def = message_box_default(flags);
+    // Escape picks cancel, else no, else the only button.
+    std::size_t escape = set.size() - 1;
+    for (std::size_t i = 0; i < set.size(); ++i)
+        if (set[i].result == IDCANCEL)
+            escape = i;
+    SDL_MessageBoxButtonData buttons[3];
+    const int count = static_cast<int>(set.size());
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        std::uint32_t f = 0;
+        if (i == def)
+            f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == escape)
+            f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons[i] = {f, set[i].result, set[i].label};
     }
     std::uint32_t kind = SDL_MESSAGEBOX_INFORMATION;
     if ((flags & 0xF0) == MB_ICONERROR)
@@ -163,7 +169,7 @@ int sdl_message_box(const std::string& caption, const std::string& text, unsigne
     const SDL_MessageBoxData data{kind, parent, caption.c_str(), text.c_str(), count, buttons, nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
-        return yesno ? IDNO : IDOK;
+        return set[escape].result;
     return pressed;
 }
 

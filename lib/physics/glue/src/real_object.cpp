@@ -71,15 +71,9 @@ RealObject* CollisionEvent::GetObjectB() const
 }
 
 RealObject::RealObject() = default;
-// The kit object, listeners, controller and constraint belong to the environment.
-RealObject::~RealObject()
-{
-    if (m_Kit) {
-        m_Kit->SetObjectListener(nullptr);
-        m_Kit->SetCollisionListener(nullptr);
-        m_Kit->SetClient(nullptr);
-    }
-}
+// The kit object, controller and constraint belong to the environment, which is gone
+// (or never steps again) when objects are deleted: nothing of the kit is touched here.
+RealObject::~RealObject() = default;
 
 kit::Environment& RealObject::Environment() const
 {

@@ -33,11 +33,12 @@ PhysicalWorld::PhysicalWorld() = default;
 
 PhysicalWorld::~PhysicalWorld()
 {
+    // Without Destroy the environment goes first, so no kit object outlives its owner.
+    if (m_Environment)
+        Destroy();
     while (m_Factory.Objects().Count() > 0)
         m_Factory.RemoveObject(0);
     m_Factory.ClearCreators();
-    if (m_Environment)
-        Destroy();
 }
 
 void PhysicalWorld::Init(float a_Step)

@@ -288,6 +288,36 @@ TEST_F(ObjectsTest, ABoxDroppedOntoABrushFloorLandsAndComesToRest)
     EXPECT_TRUE(box->InContact());
 }
 
+TEST(WorldGroups, ObjectsWhoseGroupsShareNoBitCollide)
+{
+    d3d_init_math(4096);
+    struct Case {
+        std::int32_t ball, floor;
+        bool rests;
+    } cases[] = {{3, 4, true}, {3, 2, false}, {0, 2, true}, {0, 4, true}};
+    for (const Case& c : cases) {
+        PhysicalWorld world;
+        world.Init(0.01f);
+        PhysicalObjectTemplate floor;
+        floor.kit.unmovable = true;
+        floor.geometry = world.CreateShapedPhysicalObject("Floor", 0, {200, 2, 200}, {});
+        floor.SetCollisionGroup(c.floor);
+        world.CreateAndInitObject("MapObject", floor, {0, -1, 0});
+        PhysicalObjectTemplate ball;
+        ball.kind = 1;
+        ball.radius = 2;
+        ball.wake = 1;
+        ball.SetCollisionGroup(c.ball);
+        RealObject* b = world.CreateAndInitObject("RealObject", ball, {0, 5, 0});
+        for (int i = 0; i < 50; ++i)
+            world.Simulate(0.02f);
+        if (c.rests)
+            EXPECT_NEAR(b->GetPosition().y, 2.0f, 0.2f) << c.ball << " " << c.floor;
+        else
+            EXPECT_LT(b->GetPosition().y, -20.0f) << c.ball << " " << c.floor;
+    }
+}
+
 TEST(ContactBookkeeping, CountsFlagsAndPlanes)
 {
     RealObject a, b;

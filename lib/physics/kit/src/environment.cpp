@@ -50,6 +50,10 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
 
 Environment::Impl::~Impl()
 {
+    for (auto& a : actions)
+        world->removeAction(a.get());
+    actions.clear();
+    cars.clear();
     for (auto& c : constraints)
         world->removeConstraint(c->Inner().joint.get());
     constraints.clear();
@@ -265,6 +269,29 @@ Controller* Environment::AddController(std::unique_ptr<Controller> controller)
     return m_Impl->controllers.back().get();
 }
 
+namespace {
+
+// Steps a car inside Bullet's step, after the bodies moved.
+class CarAction : public btActionInterface {
+public:
+    explicit CarAction(RaycastCar& car) : m_Car(car) {}
+    void updateAction(btCollisionWorld*, btScalar dt) override { m_Car.Step(dt); }
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    RaycastCar& m_Car;
+};
+
+} // namespace
+
+RaycastCar* Environment::AddCar(std::unique_ptr<RaycastCar> car)
+{
+    m_Impl->actions.push_back(std::make_unique<CarAction>(*car));
+    m_Impl->world->addAction(m_Impl->actions.back().get());
+    m_Impl->cars.push_back(std::move(car));
+    return m_Impl->cars.back().get();
+}
+
 void Environment::AddPostStepHook(std::function<void()> hook)
 {
     m_Impl->hooks.push_back(std::move(hook));
@@ -348,6 +375,7 @@ std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::ui
 {
     btRigidBody* body = object.Inner().body.get();
     TouchCallback cb(*m_Impl, body, group);
+    cb.m_closestDistanceThreshold = 0.02; // touching within 2 cm counts
     m_Impl->world->contactTest(body, cb);
     return cb.touches;
 }

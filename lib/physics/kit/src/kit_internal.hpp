@@ -102,6 +102,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::vector<std::unique_ptr<Constraint>> constraints;
     std::vector<std::unique_ptr<Controller>> controllers;
     std::vector<std::function<void()>> hooks;
+    std::vector<std::unique_ptr<RaycastCar>> cars;
+    std::vector<std::unique_ptr<btActionInterface>> actions;
     double step = 0.01;
     double time = 0.0;
     long long steps = 0;

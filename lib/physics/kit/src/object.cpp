@@ -95,6 +95,13 @@ double Object::Mass() const
 {
     return m_Impl->mass;
 }
+Vec3 Object::Inertia() const
+{
+    btVector3 inv = m_Impl->body->getInvInertiaDiagLocal();
+    auto invert = [](double v) { return v != 0 ? 1.0 / v : 0.0; };
+    return Vec3{invert(inv.x()), invert(inv.y()), invert(inv.z())};
+}
+
 double Object::BoundingRadius() const
 {
     return m_Impl->boundingRadius;
@@ -114,6 +121,12 @@ void Object::Rest()
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.forceActivationState(ISLAND_SLEEPING);
+}
+
+void Object::SetHeld(bool held)
+{
+    if (m_Impl->dynamic)
+        m_Impl->body->forceActivationState(held ? DISABLE_SIMULATION : ISLAND_SLEEPING);
 }
 
 bool Object::IsResting() const
@@ -142,12 +155,13 @@ bool Object::CollisionDetection() const
     return m_Impl->collision;
 }
 
-void Object::PushImpulse(const Vec3& worldPoint, const Vec3& impulse)
+void Object::PushImpulse(const Vec3& worldPoint, const Vec3& impulse, bool wake)
 {
     if (!m_Impl->dynamic)
         return;
     btRigidBody& body = *m_Impl->body;
-    body.activate(true);
+    if (wake)
+        body.activate(true);
     body.applyImpulse(ToBt(impulse), ToBt(worldPoint) - body.getCenterOfMassPosition());
 }
 
@@ -212,8 +226,13 @@ std::unique_ptr<Object::Impl> MakeBody(const btCollisionShape* shape, const btTr
     }
     double mass = impl->dynamic ? tmpl.mass : 0.0;
     btVector3 inertia(0, 0, 0);
-    if (impl->dynamic)
+    if (impl->dynamic) {
         shape->calculateLocalInertia(mass, inertia);
+        if (tmpl.inertiaScales)
+            inertia *= ToBt(tmpl.inertia);
+        else
+            inertia = ToBt(tmpl.inertia);
+    }
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
     info.m_startWorldTransform = BodyTransform(pose, impl->massCentre);
     info.m_friction = tmpl.material ? tmpl.material->Friction() : 0.5;

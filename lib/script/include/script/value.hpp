@@ -91,6 +91,11 @@ public:
         m_kind = ST_DOUBLE;
         m_bits = std::bit_cast<std::uint64_t>(d);
     }
+    void SetObject(std::uint32_t h)
+    {
+        m_kind = ST_OBJECT;
+        m_bits = h;
+    }
     void SetText(std::string_view s)
     {
         m_kind = ST_STRING;

@@ -12,10 +12,7 @@
 
 namespace {
 
-// What the pixels of all images of the table together may take. The sizes come from the
-// image file; a file that asks for more is treated like a machine out of memory (2000)
-// rather than allowed to take all memory there is.
-constexpr std::uint64_t kPixelBudget = std::uint64_t(64) << 20;
+constexpr std::uint64_t kPixelBudget = kMemImagePixelBudget;
 
 using memimage_table::check_index;
 using memimage_table::release;

@@ -12,6 +12,7 @@
 //   the current folder.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -29,6 +30,11 @@ std::size_t get_private_profile_string(const char* section, const char* key, con
 
 // The same value as a std::string (no length limit).
 std::string get_private_profile_string(const char* section, const char* key, const char* def, const char* file);
+
+// The read with a null key: the names of the keys of the first section of that name, in
+// file order, each once (a repeated key counts where it first stands). A missing file or
+// section gives an empty list.
+std::vector<std::string> get_private_profile_keys(const char* section, const char* file);
 
 // Writes key=value: the first matching key of the section is replaced in place, a new
 // key goes at the end of its section, a missing section is appended at the end of the

@@ -40,3 +40,19 @@ std::vector<unsigned char> read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& data);
 
 } // namespace testsupport
+
+namespace testsupport {
+
+// The text of the exception of type E that `f` raises, or "<nothing raised>".
+template <typename E, typename F>
+std::string raised_text(F&& f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "<nothing raised>";
+}
+
+} // namespace testsupport

@@ -41,8 +41,8 @@ public:
 class PhysicalWorld {
 public:
     PhysicalWorld();
-    // Deletes every object the factory made (their kit objects are gone by then, or go
-    // with the environment when Destroy was not called).
+    // Destroys the environment when Destroy was not called, then deletes every object
+    // the factory made.
     ~PhysicalWorld();
     PhysicalWorld(const PhysicalWorld&) = delete;
     PhysicalWorld& operator=(const PhysicalWorld&) = delete;

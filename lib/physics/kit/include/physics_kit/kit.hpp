@@ -111,6 +111,10 @@ struct ObjectTemplate {
     bool unmovable = false;
     double linearDamping = 0.0;
     double angularDamping = 0.0;
+    // Rotational inertia about the body axes: with inertiaScales the surface's own
+    // inertia times these values, else these values in kg m^2.
+    Vec3 inertia{1, 1, 1};
+    bool inertiaScales = true;
 };
 
 class Object;
@@ -148,6 +152,7 @@ public:
 };
 
 class Environment;
+class RaycastCar;
 
 // A rigid body in the environment, placed and read in its surface's frame.
 class Object {
@@ -180,18 +185,23 @@ public:
     // Mass centre in the surface's frame.
     Vec3 MassCentre() const;
     double Mass() const;
+    // Rotational inertia about the body axes, kg m^2 (0 for an object that never moves).
+    Vec3 Inertia() const;
     // Radius of the sphere around the mass centre that holds the surface.
     double BoundingRadius() const;
 
     void Wake();
     void Rest();
     bool IsResting() const;
+    // A held object is never simulated (no gravity, contacts or integration, and waking
+    // does not change that): only Place moves it, and it keeps the speeds it is given.
+    void SetHeld(bool held);
     // Off: the object collides with nothing (ray casts pass through it).
     void SetCollisionDetection(bool on);
     bool CollisionDetection() const;
 
-    // An impulse (N s) at a world point; wakes the object.
-    void PushImpulse(const Vec3& worldPoint, const Vec3& impulse);
+    // An impulse (N s) at a world point; wakes the object unless told not to.
+    void PushImpulse(const Vec3& worldPoint, const Vec3& impulse, bool wake = true);
     // A force (N) at a world point for the coming internal step.
     void PushForce(const Vec3& worldPoint, const Vec3& force);
     // A torque (N m) in world axes for the coming internal step.
@@ -323,11 +333,133 @@ public:
     };
     std::vector<Touch> ContactTest(Object& object, std::uint32_t group) const;
 
+    // The environment owns the car system and steps it after every internal step.
+    RaycastCar* AddCar(std::unique_ptr<RaycastCar> car);
+
     const CollisionFilter& Filter() const;
     Impl& Inner() const { return *m_Impl; }
 
 private:
     std::unique_ptr<Impl> m_Impl;
+};
+
+// What a vehicle drives: suspension, steering and wheel torques of a body on wheels.
+// Wheels 0, 1 are the front axle (0), 2, 3 the rear (1).
+class CarSystem {
+public:
+    virtual ~CarSystem() = default;
+    virtual void SetSpringConstant(int wheel, double value) = 0;     // N/m
+    virtual void SetSpringDamping(int wheel, double value) = 0;      // N s/m, extending
+    virtual void SetCompressionDamping(int wheel, double value) = 0; // N s/m
+    // Static compression per kilogram of load (m/kg, negative compresses): the spring's
+    // rest length is chosen so the loaded car sits at its wheel offsets.
+    virtual void SetPreTension(int wheel, double value) = 0;
+    virtual void SetStabilizer(int axle, double value) = 0; // N/m of compression gap
+    // Torque about the axle, N m; > 0 drives forward.
+    virtual void SetTorque(int wheel, double torque) = 0;
+    // A fixed wheel does not turn; its tyre slides.
+    virtual void FixWheel(int wheel) = 0;
+    virtual void ReleaseWheel(int wheel) = 0;
+    virtual bool IsFixed(int wheel) const = 0;
+    // Rotation speed of the wheel about its axle, rad/s, > 0 rolling forward.
+    virtual double WheelSpin(int wheel) const = 0;
+    // Velocity of the body along one of its own axes (0 x, 1 y, 2 z), m/s.
+    virtual double BodySpeed(int axis) const = 0;
+    // Front wheel angle in radians; > 0 turns toward the body's +x.
+    virtual void SetSteering(double angle) = 0;
+    // Takes the inputs set since the last update; wakes the body when it is to move.
+    virtual void Update() = 0;
+};
+
+struct WheelSetup {
+    Object* wheel = nullptr;
+    double friction = 1.0; // the wheel material's
+    double radius = 0.3;
+    Vec3 offset; // wheel centre at rest in the body's surface frame
+    double spring = 15000;
+    double damping = 8000;
+    double compressionDamping = 1600;
+    double maxForce = 8000; // the largest suspension force, N
+};
+
+struct CarSetup {
+    Object* body = nullptr;
+    std::vector<WheelSetup> wheels;
+    double stabilizer[2] = {0, 0};
+    // The largest wheel spin per axle (rad/s); drive stops adding beyond it.
+    double maxSpin[2] = {0, 0};
+    // Suspension travel each way from the rest position, metres.
+    double travel = 0.1;
+    // A steady downward force (N) at a point `extraGravityHeight` metres above the mass
+    // centre along the body's up axis.
+    double extraGravityForce = 0;
+    double extraGravityHeight = 0;
+};
+
+// What a wheel's ray found.
+struct WheelHit {
+    bool hit = false;
+    RayHit ray;
+    float friction = 0; // the ground material's
+};
+
+// A car system of suspension rays: each step a ray per wheel finds the ground; springs,
+// dampers and stabilizers push the body; tyre forces (grip = wheel friction x ground
+// friction x suspension force, one friction circle) drive, brake and steer it. The
+// wheel objects take no part: the car places them after each step.
+class RaycastCar : public CarSystem {
+public:
+    RaycastCar(Environment& env, const CarSetup& setup);
+    ~RaycastCar() override;
+
+    // The ray casts of the step: one ray per wheel, results to fill.
+    virtual void CastRays(int count, const Ray* rays, WheelHit* hits) = 0;
+    // Puts the wheel objects where the wheels are, after every step.
+    virtual void PlaceWheels() = 0;
+
+    void SetSpringConstant(int wheel, double value) override;
+    void SetSpringDamping(int wheel, double value) override;
+    void SetCompressionDamping(int wheel, double value) override;
+    void SetPreTension(int wheel, double value) override;
+    void SetStabilizer(int axle, double value) override;
+    void SetTorque(int wheel, double torque) override;
+    void FixWheel(int wheel) override;
+    void ReleaseWheel(int wheel) override;
+    bool IsFixed(int wheel) const override;
+    double WheelSpin(int wheel) const override;
+    double BodySpeed(int axis) const override;
+    void SetSteering(double angle) override;
+    void Update() override;
+
+    // One step of the car (called by the environment after each internal step).
+    void Step(double dt);
+
+    const CarSetup& Setup() const { return m_Setup; }
+    int WheelCount() const { return static_cast<int>(m_Setup.wheels.size()); }
+    // The wheel's ray in the body's surface frame, its current suspension length along
+    // it (to the wheel centre), its steering angle and its rolling angle about the axle.
+    Vec3 RayStart(int wheel) const;
+    Vec3 RayDirection(int wheel) const;
+    double SuspensionLength(int wheel) const;
+    double SteeringAngle(int wheel) const;
+    double RollAngle(int wheel) const;
+    const WheelHit& LastHit(int wheel) const;
+
+private:
+    struct Wheel {
+        double preTension = 0;
+        double torque = 0;
+        bool fixed = false;
+        double spin = 0;
+        double roll = 0;
+        double length = 0;
+        WheelHit hit;
+    };
+    bool Valid(int wheel) const { return wheel >= 0 && wheel < WheelCount(); }
+    Environment& m_Env;
+    CarSetup m_Setup;
+    std::vector<Wheel> m_Wheels;
+    double m_Steering = 0;
 };
 
 // The group word of a no-collision group text (hex, at most 8 digits).

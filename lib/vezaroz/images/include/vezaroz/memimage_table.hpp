@@ -20,6 +20,11 @@ inline constexpr int MEM_IMAGE_SURFACE = 2; // a system-memory surface per image
 inline constexpr int MEM_IMAGE_MEMORY = 4;  // plain memory per image
 inline constexpr int MEM_IMAGE_LOAD_ALL = 1;
 
+// What the pixels of all images of the table together may take. The sizes come from the
+// image file; a file that asks for more is treated like a machine out of memory (2000)
+// rather than allowed to take all memory there is.
+inline constexpr std::uint64_t kMemImagePixelBudget = std::uint64_t(64) << 20;
+
 struct MemImage {
     // Memory kind: the pixels (pitch bytes a row); surface kind: the pixels while the
     // surface is locked for loading, null otherwise.

@@ -1,0 +1,76 @@
+#pragma once
+// Small helpers that build symbols and code in memory for the interpreter's tests.
+#include <memory>
+#include <string>
+
+#include "script/code.hpp"
+#include "script/operators.hpp"
+#include "script/symbols.hpp"
+#include "script/unit.hpp"
+
+namespace qst {
+
+using namespace qs;
+
+inline OperandPtr Var(DataSymbol* s)
+{
+    return std::make_unique<VariableOperand>(s);
+}
+inline OperandPtr Int(std::int32_t v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Dbl(double v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Txt(const char* v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Obj(std::uint32_t h)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(ObjectHandle{h}));
+}
+inline OperandPtr Stk(std::int32_t type)
+{
+    return std::make_unique<StackOperand>(type);
+}
+inline OperandPtr Sink()
+{
+    return std::make_unique<SinkOperand>();
+}
+inline OperandPtr Reg(std::int16_t r = 0)
+{
+    return std::make_unique<RegisterOperand>(r);
+}
+inline OperandPtr Call(FunctionSymbol* f, bool dispatch = true)
+{
+    return std::make_unique<CallOperand>(f, dispatch);
+}
+
+template <class T>
+T* Add(SymbolTable& table, ScriptSymbol* owner, const std::string& name, std::int32_t type = ST_VOID)
+{
+    auto s = std::make_unique<T>();
+    s->name = name;
+    s->type = type;
+    return table.Add(std::move(s), owner);
+}
+
+inline NativeFunctionSymbol* AddNative(SymbolTable& table, ScriptSymbol* owner, std::int32_t kind,
+                                       const std::string& name, std::int32_t type = ST_VOID)
+{
+    auto s = std::make_unique<NativeFunctionSymbol>(kind);
+    s->name = name;
+    s->type = type;
+    return table.Add(std::move(s), owner);
+}
+
+// Runs a function with no arguments on the unit's stack.
+inline ScriptValue RunFn(RuntimeUnit& u, ScriptFunction* f)
+{
+    return f->Call(u.stack);
+}
+
+} // namespace qst

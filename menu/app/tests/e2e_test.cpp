@@ -1,0 +1,86 @@
+// The real menu program in a copy of the generated Menu folder, with SDL's offscreen
+// driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plat/profile.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MenuProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path product = testsupport::product_dir();
+        ASSERT_TRUE(fs::exists(product / "Menu" / "menu")) << "menu is not built into the product folder";
+        fs::copy(product / "Menu", m_scratch.path() / "Menu", fs::copy_options::recursive);
+        m_menu = m_scratch.path() / "Menu";
+        // What a race leaves behind: the start must replace it.
+        plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
+    }
+    std::string ini() const { return (m_menu / "menu.ini").string(); }
+    int exit_code_in_ini() const { return plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()); }
+
+    // Runs the menu in its folder; with `terminate`, sends SIGTERM once the start has
+    // written its exit code and the loop had half a second to run.
+    testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate)
+    {
+        testsupport::ChildOptions o;
+        o.folder = m_menu;
+        o.program = "./menu";
+        o.args = args;
+        o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}};
+        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.stderr_file = m_scratch.path() / "stderr.txt";
+        std::chrono::steady_clock::time_point started{};
+        if (terminate)
+            o.terminate_when = [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (started == std::chrono::steady_clock::time_point{} && exit_code_in_ini() == 255)
+                    started = now;
+                return started != std::chrono::steady_clock::time_point{} &&
+                       now - started > std::chrono::milliseconds(500);
+            };
+        return testsupport::run_child(o);
+    }
+
+    testsupport::ScratchDir m_scratch;
+    fs::path m_menu;
+};
+
+TEST_F(MenuProgram, EndsInOrderOnATerminateRequestWithEachSwitch)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{{"/FirstTime"}, {"/Default"}, {}}) {
+        plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
+        const testsupport::ChildResult r = run(args, true);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(exit_code_in_ini(), 255);
+        EXPECT_EQ(r.stderr_text, "");
+    }
+}
+
+TEST_F(MenuProgram, MissingTextEndsTheStartNamingFileSectionAndKey)
+{
+    const fs::path lang = m_menu / "Language.ini";
+    std::string text = testsupport::read_text(lang);
+    const auto at = text.find("\r\nLT_OK=");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("\r\n", at + 2) - at);
+    testsupport::write_text(lang, text);
+    const testsupport::ChildResult r = run({}, false);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Language.ini"), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("[Text_EN], Identifier \"LT_OK\" does not exist!"), std::string::npos)
+        << r.stderr_text;
+    EXPECT_EQ(exit_code_in_ini(), 255);
+}
+
+} // namespace

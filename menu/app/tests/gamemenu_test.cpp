@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/finalize.hpp"
+#include "menu/gamemenu.hpp"
+#include "menu/menumanager.hpp"
+#include "plat/clock.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_log;
+void free_sample_global()
+{
+    g_log.push_back("global freed");
+}
+
+// The menu, in one process, on a copy of the generated Menu folder, with a headless
+// backend; the loop ends from the idle hook.
+class GameMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        plat::set_clock(&clock);
+        for (const char* f : {"menu.ini", "Language.ini"})
+            fs::copy_file(testsupport::product_dir() / "Menu" / f, dir.path() / f);
+        plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
+    }
+    void TearDown() override { plat::set_clock(nullptr); }
+    std::string ini() const { return (dir.path() / "menu.ini").string(); }
+
+    int run(const std::vector<std::string>& params)
+    {
+        menu::MenuRunOptions o;
+        o.backend = [] { return std::make_unique<plat::gui::HeadlessBackend>(); };
+        o.trace = [&](const std::string& step) {
+            g_log.push_back(step);
+            if (step == "data") {
+                auto& reg = dsk::TFinalizationList::Instance();
+                reg.RegisterFinalizeProcedure(free_sample_global);
+                reg.AddFinalizeProcedure(free_sample_global);
+            }
+        };
+        o.idle = [&](bool&) {
+            auto& app = plat::gui::Application();
+            g_log.push_back("idle");
+            title = app.Title();
+            mainForm = app.MainForm();
+            mainActive = mainForm && app.ActiveForm() == mainForm && mainForm->Width() == 800;
+            managerBrowsing = menu::GlobalMenuManager && menu::GlobalMenuManager->State() == menu::MS_BROWSING;
+            app.Terminate();
+        };
+        return menu::RunGameMenu((dir.path() / "menu").string(), params, o);
+    }
+
+    plat::ManualClock clock;
+    testsupport::ScratchDir dir;
+    std::string title;
+    plat::gui::TCustomForm* mainForm = nullptr;
+    bool mainActive = false;
+    bool managerBrowsing = false;
+};
+
+TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
+{
+    for (const auto& params : std::vector<std::vector<std::string>>{{"/FirstTime"}, {"/default"}, {}}) {
+        g_log.clear();
+        plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
+        EXPECT_EQ(run(params), 0);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"exit code 255", "logger", "manager created", "manager started",
+                                                   "main window", "data", "idle", "loop ended", "manager destroyed",
+                                                   "messages processed", "global freed", "finalized"}));
+        EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
+        EXPECT_EQ(title, "Velorne Racer");
+        EXPECT_TRUE(mainActive);
+        EXPECT_TRUE(managerBrowsing);
+        EXPECT_EQ(menu::GlobalMenuManager, nullptr);
+        EXPECT_FALSE(dsk::TFinalizationList::HasInstance());
+    }
+}
+
+TEST_F(GameMenu, AMissingTextEndsTheStartAfterTheShutDown)
+{
+    std::string text = testsupport::read_text(dir.path() / "Language.ini");
+    const auto at = text.find("\r\nLT_OK=");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("\r\n", at + 2) - at);
+    testsupport::write_text(dir.path() / "Language.ini", text);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(
+        err.find("\"" + (dir.path() / "Language.ini").string() + "\", [Text_EN], Identifier \"LT_OK\" does not exist!"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(g_log, (std::vector<std::string>{"exit code 255", "logger", "manager created", "manager destroyed",
+                                               "messages processed", "finalized", "error shown"}));
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
+}
+
+} // namespace

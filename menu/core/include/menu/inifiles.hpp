@@ -1,0 +1,104 @@
+#pragma once
+// INI readers of the menu over the platform's profile functions (every call reads the
+// file as it is now; section and key names match without case).
+//
+// `TIniFile` is the plain reader with defaults. `TSafeIniFile` fails loudly: a missing
+// file, section or key is an assertion naming them, never a default. `TMultiIniFile`
+// reads a chain of files (Forms.ini, FormsA.ini, ...) and shows a value that names a
+// language text as that text.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/quorobj.hpp"
+#include "desktop/ulist.hpp"
+
+namespace menu {
+
+class TIniFile : public dsk::TQuorObject {
+public:
+    explicit TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+    const char* ClassName() const override { return "TIniFile"; }
+    const std::string& FileName() const { return m_fileName; }
+
+    virtual std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
+    // The whole value as a decimal integer (optional sign), else the default.
+    virtual int ReadInteger(const std::string& section, const std::string& key, int def);
+    // ReadInteger(def ? 1 : 0) != 0.
+    virtual bool ReadBool(const std::string& section, const std::string& key, bool def);
+    // Failing writes raise "Unable to write to <file>".
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+    // The keys of a section, in file order.
+    std::vector<std::string> ReadSection(const std::string& section) const;
+    // A section is present when it holds at least one key.
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    bool FileExists() const;
+    // Writes go straight to the file; nothing to flush.
+    void UpdateFile() {}
+
+protected:
+    std::string RawRead(const std::string& section, const std::string& key, const std::string& def) const;
+
+private:
+    std::string m_fileName;
+};
+
+// "The whole value as a decimal integer": the parse behind ReadInteger.
+std::optional<int> ParseDecimal(const std::string& text);
+
+class TSafeIniFile : public TIniFile {
+public:
+    // The name is made a full path against the current folder.
+    explicit TSafeIniFile(const std::string& fileName);
+    const char* ClassName() const override { return "TSafeIniFile"; }
+
+    // Missing file: "\"<file>\", [<section>], Identifier \"<key>\" does not exist!";
+    // missing (or empty) section: "\"<file>\", Section [<section>] does not exist!";
+    // missing key: as for the file.
+    void CheckIdent(const std::string& section, const std::string& key) const;
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) override;
+    int ReadInteger(const std::string& section, const std::string& key, int def) override;
+    bool ReadBool(const std::string& section, const std::string& key, bool def) override;
+    // Each backslash-n pair becomes CR LF.
+    std::string ReadMultiLineString(const std::string& section, const std::string& key);
+    // The values of prefix+"0", prefix+"1", ... up to the first missing or empty one;
+    // unchecked. Returns their number; the list is emptied first.
+    int ReadSectionList(const std::string& section, const std::string& prefix, std::vector<std::string>* list);
+    int ReadSectionList(const std::string& section, std::vector<std::string>* list);
+};
+
+// Where a language text comes from: the text of an id name (compared without case),
+// or nothing when the value names no text. The translation module installs it.
+using TLanguageTextSource = std::function<std::optional<std::string>(const std::string& name)>;
+void SetLanguageTextSource(TLanguageTextSource source);
+const TLanguageTextSource& LanguageTextSource();
+
+class TMultiIniFile : public dsk::TQuorObject {
+public:
+    // The chain: the file, then base+"A"+ext, base+"B"+ext ... while each exists (the
+    // last name tried is base+"Y"+ext). No file at all is the assertion "Unable to
+    // locate and read Form Definitions!".
+    explicit TMultiIniFile(const std::string& fileName);
+    ~TMultiIniFile() override = default;
+    const char* ClassName() const override { return "TMultiIniFile"; }
+
+    // The current reader when it has the section; else the chain is searched from its
+    // start, each reader looked at becoming current; none: the last reader.
+    TIniFile* FindFile(const std::string& section);
+    // The value (default when no file has it); a value naming a language text is that
+    // text.
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def);
+    int ReadInteger(const std::string& section, const std::string& key, int def);
+    int Count() const { return m_chain.GetCount(); }
+    TIniFile* Reader(int i) const { return static_cast<TIniFile*>(m_chain.Get(i)); }
+
+private:
+    dsk::TObjectList m_chain{false};
+    int m_current = 0;
+};
+
+} // namespace menu

@@ -1,0 +1,219 @@
+#include "menu/inifiles.hpp"
+
+#include <climits>
+
+#include "menu/quorstring.hpp"
+#include "plat/crt.hpp"
+#include "plat/path.hpp"
+#include "plat/profile.hpp"
+
+namespace menu {
+namespace {
+
+TLanguageTextSource g_textSource;
+
+} // namespace
+
+std::optional<int> ParseDecimal(const std::string& text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size())
+        return std::nullopt;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        n = n * 10 + (text[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        n = -n;
+    if (n > INT_MAX || n < INT_MIN)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+std::string TIniFile::RawRead(const std::string& section, const std::string& key, const std::string& def) const
+{
+    return plat::get_private_profile_string(section.c_str(), key.c_str(), def.c_str(), m_fileName.c_str());
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
+{
+    return RawRead(section, key, def);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def)
+{
+    const auto v = ParseDecimal(ReadString(section, key, ""));
+    return v ? *v : def;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def)
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (!plat::write_private_profile_string(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()))
+        throw dsk::Exception("Unable to write to " + m_fileName);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
+{
+    return plat::get_private_profile_keys(section.c_str(), m_fileName.c_str());
+}
+
+bool TIniFile::SectionExists(const std::string& section) const
+{
+    return !ReadSection(section).empty();
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
+{
+    for (const auto& k : ReadSection(section))
+        if (plat::iequals(k, key))
+            return true;
+    return false;
+}
+
+bool TIniFile::FileExists() const
+{
+    return plat::file_exists(m_fileName);
+}
+
+// --- TSafeIniFile -----------------------------------------------------------------
+
+TSafeIniFile::TSafeIniFile(const std::string& fileName) : TIniFile(plat::full_path(fileName))
+{
+}
+
+void TSafeIniFile::CheckIdent(const std::string& section, const std::string& key) const
+{
+    const std::string missingKey =
+        "\"" + FileName() + "\", [" + section + "], Identifier \"" + key + "\" does not exist!";
+    dsk::Assert(FileExists(), missingKey);
+    dsk::Assert(SectionExists(section), "\"" + FileName() + "\", Section [" + section + "] does not exist!");
+    dsk::Assert(ValueExists(section, key), missingKey);
+}
+
+std::string TSafeIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
+{
+    CheckIdent(section, key);
+    return TIniFile::ReadString(section, key, def);
+}
+
+int TSafeIniFile::ReadInteger(const std::string& section, const std::string& key, int def)
+{
+    CheckIdent(section, key);
+    return TIniFile::ReadInteger(section, key, def);
+}
+
+bool TSafeIniFile::ReadBool(const std::string& section, const std::string& key, bool def)
+{
+    CheckIdent(section, key);
+    return TIniFile::ReadBool(section, key, def);
+}
+
+std::string TSafeIniFile::ReadMultiLineString(const std::string& section, const std::string& key)
+{
+    return ReplaceAll(ReadString(section, key, ""), "\\n", "\r\n");
+}
+
+int TSafeIniFile::ReadSectionList(const std::string& section, const std::string& prefix, std::vector<std::string>* list)
+{
+    dsk::Assert(list != nullptr, "[TSafeIniFile.ReadSectionList], AList was not assigned!");
+    list->clear();
+    for (int i = 0;; ++i) {
+        std::string v = RawRead(section, prefix + std::to_string(i), "");
+        if (v.empty())
+            break;
+        list->push_back(std::move(v));
+    }
+    return static_cast<int>(list->size());
+}
+
+int TSafeIniFile::ReadSectionList(const std::string& section, std::vector<std::string>* list)
+{
+    return ReadSectionList(section, "", list);
+}
+
+// --- TMultiIniFile ----------------------------------------------------------------
+
+void SetLanguageTextSource(TLanguageTextSource source)
+{
+    g_textSource = std::move(source);
+}
+
+const TLanguageTextSource& LanguageTextSource()
+{
+    return g_textSource;
+}
+
+TMultiIniFile::TMultiIniFile(const std::string& fileName)
+{
+    const auto dot = fileName.find_last_of('.');
+    const auto sep = fileName.find_last_of("/\\");
+    const bool hasExt = dot != std::string::npos && (sep == std::string::npos || dot > sep);
+    const std::string base = hasExt ? fileName.substr(0, dot) : fileName;
+    const std::string ext = hasExt ? fileName.substr(dot) : std::string();
+    std::string name = fileName;
+    char letter = 'A';
+    while (plat::file_exists(name)) {
+        m_chain.Add(new TIniFile(name));
+        if (letter > 'Y')
+            break;
+        name = base + letter + ext;
+        ++letter;
+    }
+    dsk::Assert(m_chain.GetCount() > 0, "Unable to locate and read Form Definitions!");
+}
+
+TIniFile* TMultiIniFile::FindFile(const std::string& section)
+{
+    if (m_chain.GetCount() == 0)
+        return nullptr;
+    if (Reader(m_current)->SectionExists(section))
+        return Reader(m_current);
+    for (int i = 0; i < m_chain.GetCount(); ++i) {
+        m_current = i;
+        if (Reader(i)->SectionExists(section))
+            return Reader(i);
+    }
+    return Reader(m_current);
+}
+
+std::string TMultiIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
+{
+    TIniFile* reader = FindFile(section);
+    if (!reader)
+        return std::string();
+    std::string value = reader->ReadString(section, key, def);
+    if (!value.empty() && g_textSource)
+        if (auto text = g_textSource(value))
+            return *text;
+    return value;
+}
+
+int TMultiIniFile::ReadInteger(const std::string& section, const std::string& key, int def)
+{
+    TIniFile* reader = FindFile(section);
+    return reader ? reader->ReadInteger(section, key, def) : 0;
+}
+
+} // namespace menu

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "menu/inifiles.hpp"
+#include "plat/crt.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+template <typename F>
+std::string raised(F&& f)
+{
+    return testsupport::raised_text<dsk::EAssertionFailed>(std::forward<F>(f));
+}
+
+namespace fs = std::filesystem;
+
+TEST(SafeIniFile, MissingFileSectionOrKeyFailsLoudly)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\nText=a\\nb\\n\\nc\r\nNum= 42 \r\n"
+                                        "Bad=42abc\r\nNeg=-7\r\nOn=1\r\nEmpty=\r\n[Hollow]\r\n; no keys\r\n");
+    const std::string full = (fs::current_path() / "menu.ini").string();
+    const std::string gone = (fs::current_path() / "gone.ini").string();
+    menu::TSafeIniFile ini("menu.ini");
+    menu::TSafeIniFile missing("gone.ini");
+    EXPECT_EQ(ini.FileName(), full);
+
+    const struct {
+        menu::TSafeIniFile* file;
+        const char *section, *key, *text;
+    } failures[] = {
+        {&missing, "General", "ExitCode", "\"{gone}\", [General], Identifier \"ExitCode\" does not exist!"},
+        {&ini, "Nowhere", "ExitCode", "\"{full}\", Section [Nowhere] does not exist!"},
+        // A section without keys counts as missing: the section message, not the key one.
+        {&ini, "Hollow", "ExitCode", "\"{full}\", Section [Hollow] does not exist!"},
+        {&ini, "General", "Missing", "\"{full}\", [General], Identifier \"Missing\" does not exist!"},
+    };
+    for (const auto& f : failures) {
+        std::string expected = f.text;
+        const auto at = expected.find('{');
+        expected.replace(at, expected.find('}') - at + 1, f.file == &ini ? full : gone);
+        EXPECT_EQ(raised([&] { f.file->ReadString(f.section, f.key, "d"); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadInteger(f.section, f.key, 1); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadBool(f.section, f.key, true); }), expected);
+        EXPECT_EQ(raised([&] { f.file->ReadMultiLineString(f.section, f.key); }), expected);
+    }
+
+    EXPECT_EQ(ini.ReadString("GENERAL", "exitcode", "d"), "255");
+    EXPECT_EQ(ini.ReadString("General", "Empty", "d"), ""); // present, empty
+    EXPECT_EQ(ini.ReadMultiLineString("General", "Text"), "a\r\nb\r\n\r\nc");
+    const struct {
+        const char* key;
+        int value;
+    } ints[] = {{"Num", 42}, {"Bad", -1}, {"Neg", -7}, {"Empty", -1}, {"Text", -1}};
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.ReadInteger("General", c.key, -1), c.value) << c.key;
+    EXPECT_TRUE(ini.ReadBool("General", "On", false));
+    EXPECT_FALSE(ini.ReadBool("General", "Empty", false));
+}
+
+TEST(SafeIniFile, SectionListsStopAtTheFirstGap)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("l.ini", "[Gap]\r\n0=a\r\n1=b\r\n3=d\r\n[NoZero]\r\n1=b\r\n"
+                                     "[Prefixed]\r\nResource0=x.img\r\nResource1=\r\nResource2=z\r\n");
+    menu::TSafeIniFile ini("l.ini");
+    std::vector<std::string> list = {"old"};
+    EXPECT_EQ(ini.ReadSectionList("Gap", &list), 2);
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ini.ReadSectionList("NoZero", &list), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ini.ReadSectionList("Prefixed", "Resource", &list), 1);
+    EXPECT_EQ(ini.ReadSectionList("Missing", "Resource", &list), 0); // unchecked
+    EXPECT_EQ(raised([&] { ini.ReadSectionList("Gap", nullptr); }),
+              "[TSafeIniFile.ReadSectionList], AList was not assigned!");
+}
+
+TEST(IniFile, WritesAndAFailedWriteRaises)
+{
+    testsupport::ScratchDir dir;
+    menu::TIniFile ini("w.ini");
+    ini.WriteInteger("General", "ExitCode", 255);
+    ini.WriteBool("General", "On", true);
+    EXPECT_EQ(ini.ReadInteger("general", "exitcode", 0), 255);
+    EXPECT_TRUE(ini.ReadBool("General", "On", false));
+    menu::TIniFile nowhere("no/such/folder/w.ini");
+    EXPECT_THROW(nowhere.WriteString("a", "b", "c"), dsk::Exception);
+}
+
+class MultiIniFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        menu::SetLanguageTextSource([](const std::string& name) -> std::optional<std::string> {
+            if (plat::iequals(name, "LT_OK"))
+                return std::string("Okay");
+            return std::nullopt;
+        });
+    }
+    void TearDown() override { menu::SetLanguageTextSource(nullptr); }
+    testsupport::ScratchDir dir;
+};
+
+TEST_F(MultiIniFile, ChainStopsAtTheFirstMissingLetter)
+{
+    testsupport::write_text("Forms.ini", "[frmMain]\r\nbtnOk.Caption=lt_ok\r\n");
+    testsupport::write_text("FormsB.ini", "[frmOther]\r\nx.Left=5\r\n"); // FormsA.ini is missing
+    menu::TMultiIniFile forms("Forms.ini");
+    EXPECT_EQ(forms.Count(), 1);
+    EXPECT_EQ(forms.ReadInteger("frmOther", "x.Left", -1), -1);
+}
+
+TEST_F(MultiIniFile, ReadsAcrossTheChainAndTranslatesTextNames)
+{
+    testsupport::write_text("Forms.ini", "[frmMain]\r\nbtnOk.Caption=lt_ok\r\nbtnX.Caption=Plain text\r\n"
+                                         "[Shared]\r\nv=first\r\n");
+    testsupport::write_text("FormsA.ini",
+                            "[frmSecond]\r\nlbl.Caption=Lt_Ok\r\nlbl.Left=12\r\n[Shared]\r\nv=second\r\n");
+    testsupport::write_text("FormsB.ini", "[frmThird]\r\nx=LT_OKAY\r\n");
+    menu::TMultiIniFile forms("Forms.ini");
+    ASSERT_EQ(forms.Count(), 3);
+    EXPECT_EQ(forms.ReadString("frmMain", "btnOk.Caption", ""), "Okay");
+    EXPECT_EQ(forms.ReadString("frmMain", "btnX.Caption", ""), "Plain text");
+    EXPECT_EQ(forms.ReadString("frmThird", "x", ""), "LT_OKAY"); // only whole names translate
+    // A section only the second file has makes it current: it answers first from then on.
+    EXPECT_EQ(forms.ReadString("frmSecond", "lbl.Caption", ""), "Okay");
+    EXPECT_EQ(forms.FindFile("Shared"), forms.Reader(1));
+    EXPECT_EQ(forms.ReadString("Shared", "v", ""), "second");
+    EXPECT_EQ(forms.ReadInteger("frmSecond", "lbl.Left", 0), 12);
+    // A section no file has: the default, read from the last file, which stays current.
+    EXPECT_EQ(forms.ReadString("frmNone", "k", "dflt"), "dflt");
+    EXPECT_EQ(forms.FindFile("Shared"), forms.Reader(0));
+}
+
+TEST_F(MultiIniFile, NoFileAtAllIsAnAssertion)
+{
+    EXPECT_EQ(raised([] { menu::TMultiIniFile forms("Forms.ini"); }), "Unable to locate and read Form Definitions!");
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// The menu's one manager: creates its sixteen modules in a fixed order, which is also
+// the order of loading, initialising, analysing, saving and freeing (finalising runs in
+// reverse). Modules not built yet are plain TModules.
+#include "menu/basemanager.hpp"
+#include "menu/mdltranslation.hpp"
+
+namespace menu {
+
+class TMenuManager : public TManager {
+public:
+    const char* ClassName() const override { return "TMenuManager"; }
+
+    TModule* HelpModule() const { return m_help; }
+    TModule* FormDefModule() const { return m_formDef; }
+    TModule* CarInfoModule() const { return m_carInfo; }
+    TModule* ClubInfoModule() const { return m_clubInfo; }
+    TModule* TrackInfoModule() const { return m_trackInfo; }
+    TModule* DatabaseModule() const { return m_database; }
+    TModule* DisplayModule() const { return m_display; }
+    TModule* GameInterfaceModule() const { return m_gameInterface; }
+    TModule* GraphicsModule() const { return m_graphics; }
+    TModule* ScanCodesModule() const { return m_scanCodes; }
+    TModule* SoundModule() const { return m_sound; }
+    TTranslationModule* TranslationModule() const { return m_translation; }
+    TModule* WizardModule() const { return m_wizard; }
+    TModule* XVGAModule() const { return m_xvga; }
+    TModule* DirectXInfoModule() const { return m_directXInfo; }
+    TModule* ScoresModule() const { return m_scores; }
+
+protected:
+    void DoCreateModules() override;
+
+private:
+    TModule* m_help = nullptr;
+    TModule* m_formDef = nullptr;
+    TModule* m_carInfo = nullptr;
+    TModule* m_clubInfo = nullptr;
+    TModule* m_trackInfo = nullptr;
+    TModule* m_database = nullptr;
+    TModule* m_display = nullptr;
+    TModule* m_gameInterface = nullptr;
+    TModule* m_graphics = nullptr;
+    TModule* m_scanCodes = nullptr;
+    TModule* m_sound = nullptr;
+    TTranslationModule* m_translation = nullptr;
+    TModule* m_wizard = nullptr;
+    TModule* m_xvga = nullptr;
+    TModule* m_directXInfo = nullptr;
+    TModule* m_scores = nullptr;
+};
+
+// The program's one manager (null before it exists and while it is destroyed).
+extern TMenuManager* GlobalMenuManager;
+
+} // namespace menu

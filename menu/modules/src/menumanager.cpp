@@ -1,0 +1,27 @@
+#include "menu/menumanager.hpp"
+
+namespace menu {
+
+TMenuManager* GlobalMenuManager = nullptr;
+
+void TMenuManager::DoCreateModules()
+{
+    m_help = CreateModule<TModule>();
+    m_formDef = CreateModule<TModule>();
+    m_carInfo = CreateModule<TModule>();
+    m_clubInfo = CreateModule<TModule>();
+    m_trackInfo = CreateModule<TModule>();
+    m_database = CreateModule<TModule>();
+    m_display = CreateModule<TModule>();
+    m_gameInterface = CreateModule<TModule>();
+    m_graphics = CreateModule<TModule>();
+    m_scanCodes = CreateModule<TModule>();
+    m_sound = CreateModule<TModule>();
+    m_translation = CreateModule<TTranslationModule>();
+    m_wizard = CreateModule<TModule>();
+    m_xvga = CreateModule<TModule>();
+    m_directXInfo = CreateModule<TModule>();
+    m_scores = CreateModule<TModule>();
+}
+
+} // namespace menu

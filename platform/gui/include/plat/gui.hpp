@@ -1,0 +1,439 @@
+#pragma once
+// The application layer of the desktop programs: an application object with its message
+// loop, components with owners and names, controls with parents (windowed ones take the
+// focus and keys, non-windowed ones only the mouse), forms with modal loops, and timers.
+//
+// Everything runs on one thread. Events come from a backend: SDL (one 800x600 window,
+// also with the offscreen driver) or a headless one that tests fill with keys, text and
+// mouse events. Coordinates are logical: the screen is 800x600 whatever the window's
+// size. Keys are Windows virtual-key codes (both Shift keys 16, both Ctrl keys 17, both
+// Alt keys 18, the numpad Enter 13). Time comes from plat::clock() in 64-bit
+// milliseconds.
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/quorobj.hpp"
+
+namespace plat::gui {
+
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+
+struct TPoint {
+    int x = 0, y = 0;
+};
+struct TRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Contains(TPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+using TShiftState = unsigned;
+enum : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+
+// Modal results.
+enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TNotifyEvent = std::function<void(dsk::TObject* sender)>;
+
+class TWinControl;
+class TCustomForm;
+class TApplication;
+
+// ---------------------------------------------------------------------------------
+// Components: an owner that frees them, and a name unique among the owner's components.
+class TComponent : public dsk::TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    // Frees the owned components, the last added first.
+    ~TComponent() override;
+    const char* ClassName() const override { return "TComponent"; }
+
+    // The way to free a component: BeforeDestruction (events may still reach the whole
+    // object), then delete.
+    void Free();
+
+    TComponent* Owner() const { return m_owner; }
+    const std::string& Name() const { return m_name; }
+    // A name another component of the same owner has is refused (dsk::Exception).
+    void SetName(const std::string& name);
+    int ComponentCount() const { return static_cast<int>(m_components.size()); }
+    TComponent* Components(int i) const { return m_components.at(static_cast<std::size_t>(i)); }
+    // By name, without case; null when absent.
+    TComponent* FindComponent(const std::string& name) const;
+    int Tag = 0;
+
+protected:
+    virtual void BeforeDestruction() {}
+
+private:
+    void Insert(TComponent* c);
+    void Remove(TComponent* c);
+    TComponent* m_owner = nullptr;
+    std::vector<TComponent*> m_components;
+    std::string m_name;
+    bool m_destroying = false;
+};
+
+// ---------------------------------------------------------------------------------
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+    const char* ClassName() const override { return "TControl"; }
+
+    TWinControl* Parent() const { return m_parent; }
+    virtual void SetParent(TWinControl* parent);
+    virtual bool IsWindowed() const { return false; }
+
+    int Left() const { return m_bounds.left; }
+    int Top() const { return m_bounds.top; }
+    int Width() const { return m_bounds.Width(); }
+    int Height() const { return m_bounds.Height(); }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+    void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+    void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+    // In the parent's client coordinates.
+    TRect BoundsRect() const { return m_bounds; }
+    TRect ClientRect() const { return {0, 0, Width(), Height()}; }
+    TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
+
+    bool Visible() const { return m_visible; }
+    virtual void SetVisible(bool v);
+    bool Enabled() const { return m_enabled; }
+    virtual void SetEnabled(bool e);
+    // Visible, and so is every parent up to a shown form.
+    bool Showing() const;
+    const std::string& Caption() const { return m_caption; }
+    virtual void SetCaption(const std::string& c) { m_caption = c; }
+
+    // Whether the mouse at a client point belongs to the control: 1 yes, 0 nowhere
+    // (the event is dropped), -1 transparent (the control beneath gets it).
+    virtual int HitTest(int x, int y);
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void MouseEnter();
+    virtual void MouseLeave();
+    virtual void Click();
+    // Repainting is the business of the drawing layer; nothing to do without one.
+    virtual void Invalidate() {}
+
+    TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
+    std::function<void(dsk::TObject*, TMouseButton, TShiftState, int, int)> OnMouseDown, OnMouseUp;
+    std::function<void(dsk::TObject*, TShiftState, int, int)> OnMouseMove;
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    TWinControl* m_parent = nullptr;
+    TRect m_bounds;
+    bool m_visible = true;
+    bool m_enabled = true;
+    std::string m_caption;
+};
+
+// ---------------------------------------------------------------------------------
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+    const char* ClassName() const override { return "TWinControl"; }
+    bool IsWindowed() const override { return true; }
+
+    // Children in window order, the bottom one first.
+    int ControlCount() const { return static_cast<int>(m_controls.size()); }
+    TControl* Controls(int i) const { return m_controls.at(static_cast<std::size_t>(i)); }
+    void BringToFront(TControl* child);
+    void SendToBack(TControl* child);
+    // Moves a child in the window order (0 = bottom).
+    void SetChildOrder(TControl* child, int index);
+
+    int TabOrder() const;
+    void SetTabOrder(int order);
+    bool TabStop = true;
+
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    void SetFocus();
+
+    // A key arrives; setting it to 0 marks it handled.
+    virtual void KeyDown(int& key, TShiftState shift);
+    virtual void KeyUp(int& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    // Whether the control takes Enter, Escape or Tab itself (else the form acts on them).
+    virtual bool WantsKey(int /*vk*/) const { return false; }
+
+    std::function<void(dsk::TObject*, int&, TShiftState)> OnKeyDown, OnKeyUp;
+    std::function<void(dsk::TObject*, char&)> OnKeyPress;
+    TNotifyEvent OnEnter, OnExit;
+
+private:
+    friend class TControl;
+    void AddChild(TControl* c);
+    void RemoveChild(TControl* c);
+    std::vector<TControl*> m_controls;
+    std::vector<TWinControl*> m_tabList;
+};
+
+// A windowed control with a click: the default button takes Enter and the cancel
+// button Escape anywhere on its form; a modal result closes a modal form after the click.
+class TButtonControl : public TWinControl {
+public:
+    explicit TButtonControl(TComponent* owner) : TWinControl(owner) {}
+    const char* ClassName() const override { return "TButtonControl"; }
+    bool Default = false;
+    bool Cancel = false;
+    int ModalResult = mrNone;
+    void Click() override;
+    void KeyDown(int& key, TShiftState shift) override;
+};
+
+// The form whose client area holds the control (null when none).
+TCustomForm* GetParentForm(const TControl* c);
+// The accelerator character of a caption ("&Quit" -> 'Q'; "&&" is a plain '&'), 0 when none.
+char AcceleratorOf(const std::string& caption);
+
+// ---------------------------------------------------------------------------------
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* owner);
+    ~TCustomForm() override;
+    const char* ClassName() const override { return "TCustomForm"; }
+
+    void Show();
+    void Hide();
+    void SetVisible(bool v) override;
+    // Close query, then the close action: hide, free (released), none; closing the
+    // main form terminates the application. A modal form gets the modal result cancel.
+    void Close();
+    // Shows the form and runs a nested loop until its modal result is set (or the
+    // application terminates: then 2). Returns the modal result.
+    int ShowModal();
+    int ModalResult = mrNone;
+    bool IsModal() const { return m_modal; }
+    // Freed on the loop's next pass, never inside the handler that asked.
+    void Release();
+    bool Released() const { return m_released; }
+
+    bool KeyPreview = false;
+    TWinControl* ActiveControl() const { return m_activeControl; }
+    void SetActiveControl(TWinControl* c);
+    // The next (or previous) focusable control in tab order.
+    void SelectNext(bool forward);
+    bool Active() const;
+    bool WasActivated() const { return m_activatedOnce; }
+
+    TNotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy;
+    std::function<void(dsk::TObject*, bool& canClose)> OnCloseQuery;
+    std::function<void(dsk::TObject*, TCloseAction& action)> OnClose;
+
+    // Runs OnCreate; the application's CreateForm calls it once the object is whole.
+    virtual void AfterConstruction();
+    virtual bool CloseQuery();
+
+protected:
+    void BeforeDestruction() override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void Activate();
+    virtual void Deactivate();
+
+private:
+    friend class TApplication;
+    void ControlGone(TControl* c);
+    TWinControl* m_activeControl = nullptr;
+    bool m_modal = false;
+    bool m_released = false;
+    bool m_activatedOnce = false;
+};
+
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+    const char* ClassName() const override { return "TForm"; }
+};
+
+// ---------------------------------------------------------------------------------
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    const char* ClassName() const override { return "TTimer"; }
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool e);
+    std::uint32_t Interval() const { return m_interval; }
+    void SetInterval(std::uint32_t ms);
+    TNotifyEvent OnTimer;
+    // When it fires next (0: not running).
+    std::uint64_t Due() const { return m_due; }
+
+private:
+    friend class TApplication;
+    void Restart();
+    bool m_enabled = true;
+    std::uint32_t m_interval = 1000;
+    std::uint64_t m_due = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Events from a backend.
+struct GuiEvent {
+    enum Kind { KeyDown, KeyUp, Text, MouseDown, MouseUp, MouseMove, Close } kind = KeyDown;
+    int key = 0;      // virtual-key code
+    std::string text; // Windows-1252 bytes of typed text
+    int x = 0, y = 0; // logical screen coordinates
+    TMouseButton button = mbLeft;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // The next pending event, without waiting.
+    virtual bool Poll(GuiEvent& e) = 0;
+    // Waits until an event may be pending or `ms` passed.
+    virtual void Wait(std::uint64_t ms) = 0;
+    virtual void SetTitle(const std::string&) {}
+    virtual void Present() {}
+};
+
+// Tests fill it; Wait lets the clock in force move on (a ManualClock advances).
+class HeadlessBackend : public Backend {
+public:
+    bool Poll(GuiEvent& e) override;
+    void Wait(std::uint64_t ms) override;
+    void SetTitle(const std::string& t) override { title = t; }
+    void Push(const GuiEvent& e) { m_queue.push_back(e); }
+    std::string title;
+    std::uint64_t waited_ms = 0;
+
+private:
+    std::deque<GuiEvent> m_queue;
+};
+
+// One SDL window of 800x600 logical pixels (the offscreen driver works too), black until
+// a drawing layer paints it. Null when SDL's video does not start.
+std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
+
+// ---------------------------------------------------------------------------------
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+    const char* ClassName() const override { return "TApplication"; }
+
+    // The backend in use (headless until one is set).
+    void SetBackend(std::unique_ptr<Backend> b);
+    Backend& GetBackend() { return *m_backend; }
+    HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(m_backend.get()); }
+
+    // Creates a form owned by the application; the first becomes the main form.
+    template <typename T, typename... Args>
+    T* CreateForm(Args&&... args)
+    {
+        auto* f = new T(this, std::forward<Args>(args)...);
+        FormCreated(f);
+        return f;
+    }
+    // Form classes by name.
+    using FormFactory = std::function<TCustomForm*(TComponent* owner)>;
+    void RegisterFormClass(const std::string& name, FormFactory factory);
+    TCustomForm* CreateFormByClassName(const std::string& name, TComponent* owner);
+
+    TCustomForm* MainForm() const { return m_mainForm; }
+    // Shows the main form and handles messages until terminated.
+    void Run();
+    // Handles every waiting event, due timer and release, without waiting.
+    void ProcessMessages();
+    // Handles one event (or the due timers); when there is none, the idle hook runs and
+    // the loop waits until an event or the next timer.
+    void HandleMessage();
+    // Loops end after the current handler.
+    void Terminate() { m_terminated = true; }
+    bool Terminated() const { return m_terminated; }
+    // Exceptions escaping an event handler come here: the hook, or a message box.
+    void HandleException(std::exception_ptr e);
+    std::function<void(std::exception_ptr)> OnException;
+    // Called when no event waits; `done` false asks to be called again at once.
+    std::function<void(bool& done)> OnIdle;
+
+    const std::string& Title() const { return m_title; }
+    void SetTitle(const std::string& t);
+
+    // Forms in window order (the top one last) and the active one.
+    const std::vector<TCustomForm*>& Forms() const { return m_forms; }
+    TCustomForm* ActiveForm() const { return m_activeForm; }
+    // The control under a screen point, as mouse events would find it (null: none).
+    TControl* ControlAtScreen(TPoint p, TCustomForm** form = nullptr);
+    TControl* MouseCapture() const { return m_capture; }
+    TShiftState ShiftState() const { return m_shift; }
+
+    // Test drivers: events as the backend would deliver them (headless backend only).
+    void InjectKey(int vk, bool down);
+    void InjectText(const std::string& text);
+    void InjectMouse(GuiEvent::Kind kind, int x, int y, TMouseButton b = mbLeft);
+    // Left press and release at the control's centre.
+    void ClickControl(const TControl* c);
+
+    // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
+    void InstallTerminateSignals();
+
+    // Used by forms and timers.
+    void FormShown(TCustomForm* f);
+    void FormHidden(TCustomForm* f);
+    void ActivateForm(TCustomForm* f);
+    void ReleaseForm(TCustomForm* f);
+    void TimerChanged(TTimer* t);
+
+private:
+    friend class TCustomForm;
+    friend class TControl;
+    void FormCreated(TCustomForm* f);
+    void FormGone(TCustomForm* f);
+    void ControlGone(TControl* c);
+    bool ProcessOne();
+    bool FireTimers();
+    void FreeReleased();
+    void Dispatch(const GuiEvent& e);
+    void DispatchKey(const GuiEvent& e);
+    void DispatchText(const GuiEvent& e);
+    void DispatchMouse(const GuiEvent& e);
+    std::uint64_t NextDue() const;
+    TCustomForm* InputForm() const;
+
+    std::unique_ptr<Backend> m_backend;
+    std::map<std::string, FormFactory> m_classes;
+    std::vector<TCustomForm*> m_forms;
+    std::vector<TCustomForm*> m_released;
+    std::vector<TTimer*> m_timers;
+    TCustomForm* m_mainForm = nullptr;
+    TCustomForm* m_activeForm = nullptr;
+    TControl* m_capture = nullptr;
+    TControl* m_hover = nullptr;
+    TControl* m_pressed = nullptr;
+    TShiftState m_shift = 0;
+    bool m_terminated = false;
+    std::string m_title;
+};
+
+// The program's application object, made on first use.
+TApplication& Application();
+// Frees it (the program's end; tests start afresh).
+void FreeApplication();
+bool HasApplication();
+
+} // namespace plat::gui

@@ -1,0 +1,172 @@
+// The SDL backend: one window of 800x600 logical pixels; events become the layer's
+// events with Windows virtual-key codes and logical mouse coordinates.
+#include <SDL.h>
+
+#include "plat/gui.hpp"
+#include "plat/window.hpp"
+
+namespace plat::gui {
+namespace {
+
+int generic_vk(int vk)
+{
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
+}
+
+// UTF-8 to Windows-1252 bytes: code points below 256 map to themselves (the printable
+// range the menu types), others are dropped.
+std::string to_1252(const char* utf8)
+{
+    std::string out;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    while (*s) {
+        unsigned cp = 0;
+        int extra = 0;
+        if (*s < 0x80) {
+            cp = *s;
+        } else if ((*s & 0xE0) == 0xC0) {
+            cp = *s & 0x1F;
+            extra = 1;
+        } else if ((*s & 0xF0) == 0xE0) {
+            cp = *s & 0x0F;
+            extra = 2;
+        } else {
+            cp = *s & 0x07;
+            extra = 3;
+        }
+        ++s;
+        for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s)
+            cp = (cp << 6) | (*s & 0x3F);
+        if (cp >= 0x20 && cp < 0x100 && cp != 0x7F)
+            out += static_cast<char>(cp);
+    }
+    return out;
+}
+
+class SdlBackend final : public Backend {
+public:
+    explicit SdlBackend(SDL_Window* w) : m_window(w) { Present(); }
+    ~SdlBackend() override
+    {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Poll(GuiEvent& e) override
+    {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (Convert(ev, e))
+                return true;
+        }
+        return false;
+    }
+
+    void Wait(std::uint64_t ms) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
+
+    void SetTitle(const std::string& t) override { SDL_SetWindowTitle(m_window, t.c_str()); }
+
+    // Black until a drawing layer paints the window.
+    void Present() override
+    {
+        if (SDL_Surface* s = SDL_GetWindowSurface(m_window)) {
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+            SDL_UpdateWindowSurface(m_window);
+        }
+    }
+
+private:
+    TPoint Logical(int x, int y) const
+    {
+        int w = kScreenWidth, h = kScreenHeight;
+        SDL_GetWindowSize(m_window, &w, &h);
+        if (w <= 0 || h <= 0)
+            return {x, y};
+        return {x * kScreenWidth / w, y * kScreenHeight / h};
+    }
+
+    bool Convert(const SDL_Event& ev, GuiEvent& e) const
+    {
+        switch (ev.type) {
+        case SDL_QUIT:
+            e.kind = GuiEvent::Close;
+            return true;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                e.kind = GuiEvent::Close;
+                return true;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                const_cast<SdlBackend*>(this)->Present();
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int vk = generic_vk(vk_from_scancode(ev.key.keysym.scancode));
+            if (!vk)
+                return false;
+            e.kind = ev.type == SDL_KEYDOWN ? GuiEvent::KeyDown : GuiEvent::KeyUp;
+            e.key = vk;
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            e.kind = GuiEvent::Text;
+            e.text = to_1252(ev.text.text);
+            return !e.text.empty();
+        case SDL_MOUSEMOTION: {
+            e.kind = GuiEvent::MouseMove;
+            const TPoint p = Logical(ev.motion.x, ev.motion.y);
+            e.x = p.x;
+            e.y = p.y;
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? GuiEvent::MouseDown : GuiEvent::MouseUp;
+            const TPoint p = Logical(ev.button.x, ev.button.y);
+            e.x = p.x;
+            e.y = p.y;
+            e.button = ev.button.button == SDL_BUTTON_RIGHT    ? mbRight
+                       : ev.button.button == SDL_BUTTON_MIDDLE ? mbMiddle
+                                                               : mbLeft;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    SDL_Window* m_window;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetMainReady();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                                     kScreenHeight, SDL_WINDOW_SHOWN);
+    if (!w) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlBackend>(w);
+}
+
+} // namespace plat::gui

@@ -1,0 +1,32 @@
+#pragma once
+// Runs a program of the product folder as a child process for an end-to-end test.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ChildOptions {
+    std::filesystem::path folder; // the child's current folder
+    std::string program;          // run from that folder, e.g. "./menu"
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> set_env;
+    std::vector<std::string> unset_env;
+    std::filesystem::path stderr_file; // the child's stderr goes here
+    // Asked every 20 ms while the child runs; the first true sends it SIGTERM.
+    std::function<bool()> terminate_when;
+    int timeout_seconds = 60;
+};
+
+struct ChildResult {
+    int exit_code = -1; // -1 when the child did not exit normally (or ran out of time)
+    std::string stderr_text;
+};
+
+// Runs the child to its end; one that outlives the timeout is killed and reported as a
+// test failure.
+ChildResult run_child(const ChildOptions& o);
+
+} // namespace testsupport

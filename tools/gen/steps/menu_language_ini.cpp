@@ -1,0 +1,73 @@
+// Language.ini of the menu: [General] Language and one text per text id in [Text_EN].
+// Texts used as format strings carry their placeholders; "\n" marks a line break.
+#include <cctype>
+#include <map>
+#include <string>
+
+#include "gen/gen.hpp"
+#include "menu/languagetext.hpp"
+
+namespace {
+
+const std::map<std::string, std::string>& special_texts()
+{
+    static const std::map<std::string, std::string> t = {
+        {"LT_APPTITLE", "Velorne Racer"},
+        {"LT_OK", "OK"},
+        {"LT_CANCEL", "Cancel"},
+        {"LT_YES", "Yes"},
+        {"LT_NO", "No"},
+        {"LT_NEXT", "Next"},
+        {"LT_PREVIOUS", "Previous"},
+        {"LT_QUIT", "Quit"},
+        {"LT_HELP", "Help"},
+        {"LT_MSG_QUIT", "Do you want to quit?\\nYour players are saved."},
+        {"LT_MSG_DELETE", "Delete player %s?\\nAll results of %s are lost."},
+        {"LT_MSG_CLUB", "Choose your club for the %s."},
+        {"LT_MSG_QRDIFFICULTY", "Choose the difficulty of the %s."},
+        {"LT_MSG_CHDIFFICULTY", "Choose the difficulty for the %s class."},
+        {"LT_MSG_QR_PS_WON", "%s won the race."},
+        {"LT_MSG_CH_QUALIFIED", "You qualified. %s won the race."},
+        {"LT_MSG_CH_NOT_QUALIFIED", "You did not qualify. %s won the race."},
+        {"LT_MSG_AD_QUALIFIED", "You qualified. %s won the race."},
+        {"LT_MSG_ADSTATUS", "%s races to go against %s."},
+        {"LT_MSG_ADSTATUS2", "The last race against %s."},
+        {"LT_GRG_EURO", "%d euro"},
+        {"LT_GRG_UPGRADE1", "Upgrade to stage 1 for %s euro (you have %s)."},
+        {"LT_GRG_UPGRADE2", "Upgrade to stage 2 for %s euro (you have %s)."},
+        {"LT_GRG_UPGRADE3", "Upgrade to stage 3 for %s euro (you have %s)."},
+        {"LT_GRG_UPGRADE4", "Your car is fully upgraded."},
+    };
+    return t;
+}
+
+// "LT_MSG_FIRSTPLAYER" -> "Msg firstplayer": readable enough for sample content.
+std::string plain_text(std::string_view name)
+{
+    std::string s(name.substr(3));
+    for (auto& c : s)
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!s.empty())
+        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// The English text of an id as the sample Language.ini holds it.
+std::string english_text(std::string_view name)
+{
+    const auto& t = special_texts();
+    const auto it = t.find(std::string(name));
+    return it != t.end() ? it->second : plain_text(name);
+}
+
+} // namespace
+
+RUZI_GEN_STEP(menu_language_ini)
+{
+    std::string s = "; Texts of the menu, one key per text id.\r\n[General]\r\nLanguage=EN\r\n\r\n[Text_EN]\r\n";
+    for (int i = 0; i < menu::kLanguageTextCount; ++i) {
+        const auto name = menu::LanguageTextName(static_cast<menu::TLanguageText>(i));
+        s += std::string(name) + "=" + english_text(name) + "\r\n";
+    }
+    ctx.write_text(std::string(gen::kMenuDir) + "/Language.ini", s);
+}
