@@ -35,9 +35,12 @@ namespace {
 
 struct Entry {
     ScriptObjectKind kind;
-    int index;           // main-object index (or 0)
-    void* address;       // the test kinds only
-    bool operator<(const Entry& o) const { return std::tie(kind, index, address) < std::tie(o.kind, o.index, o.address); }
+    int index;     // main-object index (or 0)
+    void* address; // the test kinds only
+    bool operator<(const Entry& o) const
+    {
+        return std::tie(kind, index, address) < std::tie(o.kind, o.index, o.address);
+    }
 };
 
 struct Registry {
@@ -152,7 +155,9 @@ void add_vector_member(qs::LinkTable& t, const char* name, float D3DVECTOR::*fie
 {
     t.AddMember(
         "D3DVECTOR", name, [=](std::uint32_t o) { return ScriptValue(static_cast<double>(vector_of(o, name).*field)); },
-        [=](std::uint32_t o, const ScriptValue& v) { vector_of(o, name).*field = static_cast<float>(number_value(v)); });
+        [=](std::uint32_t o, const ScriptValue& v) {
+            vector_of(o, name).*field = static_cast<float>(number_value(v));
+        });
 }
 
 void add_color_member(qs::LinkTable& t, const char* name, int shift)
@@ -262,8 +267,7 @@ void register_script_natives(qs::LinkTable& t)
     add_color_member(t, "g", 8);
     add_color_member(t, "b", 0);
     t.AddMember(
-        "D3DCOLOR", "a",
-        [](std::uint32_t o) { return ScriptValue(static_cast<std::int32_t>(color_of(o, "a") >> 24)); },
+        "D3DCOLOR", "a", [](std::uint32_t o) { return ScriptValue(static_cast<std::int32_t>(color_of(o, "a") >> 24)); },
         [](std::uint32_t, const ScriptValue&) {});
 
     // CPlayer: every native acts on the player, whatever object it is given.
@@ -351,7 +355,8 @@ void register_script_natives(qs::LinkTable& t)
                 [](std::uint32_t o, const ScriptArgs& a) { return scripted_create_particles("CBonus", o, a); });
 
     // Functions.
-    t.AddFunction("GetPlayer", [](const ScriptArgs&) { return object_value(script_handle(ScriptObjectKind::Player, 0)); });
+    t.AddFunction("GetPlayer",
+                  [](const ScriptArgs&) { return object_value(script_handle(ScriptObjectKind::Player, 0)); });
     t.AddFunction("GetSin", [](const ScriptArgs& a) {
         const double frequency = number_arg(a, 0);
         const double amplitude = number_arg(a, 1);

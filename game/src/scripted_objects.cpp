@@ -193,7 +193,8 @@ void register_scripted_object_natives(qs::LinkTable& t)
     t.AddMember(
         kClass, "shademode", [](std::uint32_t o) { return scripted_shademode_get(kClass, o); },
         [](std::uint32_t o, const ScriptValue& v) { scripted_shademode_set(kClass, o, v); });
-    t.AddMethod(kClass, "SetColor", [](std::uint32_t o, const ScriptArgs& a) { return scripted_set_color(kClass, o, a); });
+    t.AddMethod(kClass, "SetColor",
+                [](std::uint32_t o, const ScriptArgs& a) { return scripted_set_color(kClass, o, a); });
     t.AddMethod(kClass, "InitPhysics", [](std::uint32_t o, const ScriptArgs& a) {
         set_up_physics(object_of(o, "InitPhysics"), args_physics(a), 0);
         return ScriptValue();

@@ -325,11 +325,11 @@ TEST_F(Script, TheNativesActOnGameData)
     g_HiColourMode = false;
     EXPECT_EQ(main_objects[b].m_light_color, 0xFFFFFFFFu) << "the colour setters change the mesh, not the light";
     const std::string at = std::to_string(b) + " at 0 0 0";
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"particles BonusRed " + at, "particles Smoke " + at,
-                                                 "sound source " + std::to_string(b) + " CRATE",
-                                                 "object sound " + std::to_string(b) + " 5", "particles BonusRed " + at,
-                                                 "particles Smoke " + at, "sound source " + std::to_string(b) + " CRATE",
-                                                 "object sound " + std::to_string(b) + " 5"}))
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{
+                  "particles BonusRed " + at, "particles Smoke " + at, "sound source " + std::to_string(b) + " CRATE",
+                  "object sound " + std::to_string(b) + " 5", "particles BonusRed " + at, "particles Smoke " + at,
+                  "sound source " + std::to_string(b) + " CRATE", "object sound " + std::to_string(b) + " 5"}))
         << "after DeleteSound3D, PlaySound3D plays nothing";
 
     // Physics and constraints.
@@ -458,8 +458,8 @@ TEST_F(Script, TheGeneratedBonusScriptGivesATestObjectPhysicsAndUnloadsAtTheEnd)
     EXPECT_EQ(main_objects[a].m_has_physics, 1);
     EXPECT_NEAR(main_objects[a].m_inv_mass, 1.0f / 250.0f, 1e-7f);
     EXPECT_NEAR(main_objects[c].m_inv_mass, 1.0f / 40.0f, 1e-6f);
-    for (auto fire : {fire_on_revive, fire_on_first_hit, fire_on_framecall, fire_on_freeze, fire_on_simulation,
-                      fire_on_collision})
+    for (auto fire :
+         {fire_on_revive, fire_on_first_hit, fire_on_framecall, fire_on_freeze, fire_on_simulation, fire_on_collision})
         fire(a, "SampleObject");
     exit_script_engine();
     EXPECT_EQ(script_link_table().size(), 0u);
