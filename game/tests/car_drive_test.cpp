@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/vehicles/car_controls.hpp"
 #include "game/vehicles/car_dynamics.hpp"
@@ -32,7 +33,7 @@ protected:
         reset_vehicle_dynamics_for_tests();
         reset_dynamics_seams_for_tests();
         reset_race_seams_for_tests();
-        race_seam_values().frame_time = 0.02f;
+        g_timer.m_frame_time = 0.02f;
         LoadSampleRecord();
         PhysicalWorld::ResetUniqueCollisionIDs();
         m_World = std::make_unique<PhysicalWorld>();
@@ -46,6 +47,7 @@ protected:
     {
         m_Car.reset();
         m_World.reset();
+        g_timer.m_frame_time = 0.0f;
         reset_vehicle_dynamics_for_tests();
         reset_dynamics_seams_for_tests();
         reset_race_seams_for_tests();

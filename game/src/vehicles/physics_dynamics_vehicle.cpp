@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/race_seams.hpp"
+#include "engine/timer.hpp"
 #include "physics/kit_ops.hpp"
 #include "physics/vehicle.hpp"
 
@@ -96,7 +96,7 @@ void PhysicsDynamicsVehicle::SetCarSystemInput(float steering)
 void PhysicsDynamicsVehicle::ApplyDownForce(float force)
 {
     if (kit::CarSystem* car = m_Vehicle.GetCarSystem())
-        car->SetDownForce(force, seam_get_frame_time());
+        car->SetDownForce(force, g_timer.get_frame_time());
 }
 
 void PhysicsDynamicsVehicle::ClipTranslation()
