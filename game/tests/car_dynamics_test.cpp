@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/vehicles/car_controls.hpp"
@@ -127,7 +128,7 @@ protected:
         reset_vehicle_dynamics_for_tests();
         reset_dynamics_seams_for_tests();
         reset_race_seams_for_tests();
-        race_seam_values().frame_time = 0.02f;
+        g_timer.m_frame_time = 0.02f;
         vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
         d.max_speed.fill(180.0f); // 50 m/s
         d.down_force_alpha = 1.0f;
@@ -141,6 +142,7 @@ protected:
     }
     void TearDown() override
     {
+        g_timer.m_frame_time = 0.0f;
         g_RaceInfo.tweak_mode = 0;
         reset_vehicle_dynamics_for_tests();
         reset_dynamics_seams_for_tests();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/rceng.hpp"
+#include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
@@ -115,7 +117,7 @@ void update_front_drive_share(DynamicsVehicle& vehicle, int dynamics_type, int l
 
 void run_dynamics_controller(const DynamicsCar& car, CCarControls& controls)
 {
-    seam_assertion_failure(car.vehicle != nullptr, "(%s):%d vehicle != 0", __FILE__, __LINE__, 0);
+    assertion_failure(car.vehicle != nullptr, "(%s):%d vehicle != 0", __FILE__, __LINE__);
     if (!car.vehicle)
         return;
     if (controls.m_DynamicsType < 0)
@@ -168,7 +170,7 @@ void run_dynamics_controller(const DynamicsCar& car, CCarControls& controls)
         if (vehicle.WheelSpin(i) < -65.0)
             vehicle.SetWheelSpin(i, 1.0);
 
-    const float frame_time = seam_get_frame_time();
+    const float frame_time = g_timer.get_frame_time();
     controls.UpdateAirTime(vehicle.WheelsOnGround(), frame_time);
 
     // The turbo push below a third of the maximum speed (both in m/s); every other frame
@@ -235,7 +237,7 @@ void damp_object_motion(float motion[3], float frame_time)
 void damp_object_motion(int object)
 {
     if (float* motion = seam_object_motion_values(object))
-        damp_object_motion(motion, seam_get_frame_time());
+        damp_object_motion(motion, g_timer.get_frame_time());
 }
 
 void start_turbo_boost(float)
