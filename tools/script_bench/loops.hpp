@@ -1,16 +1,16 @@
 #pragma once
 // The three benchmark loops as a plain compiler emits them: sub-expressions through stack
 // temporaries, one comparing jump per condition, arguments pushed and a call operand.
-#include <memory>
-
-#include "script/unit.hpp"
+// Each is written by the script builder as a .qso object file.
+#include <cstdint>
+#include <vector>
 
 namespace bench {
 
-// Each unit has one global function "main" whose result register holds the loop's result;
-// the arithmetic loop leaves its Double in the global "d".
-std::unique_ptr<qs::RuntimeUnit> calls_unit();
-std::unique_ptr<qs::RuntimeUnit> arithmetic_unit();
-std::unique_ptr<qs::RuntimeUnit> text_unit();
+// Each file has one global function "main" whose result register holds the loop's result;
+// the arithmetic loop leaves its Double in the global "d" (the first global).
+std::vector<std::uint8_t> calls_file();
+std::vector<std::uint8_t> arithmetic_file();
+std::vector<std::uint8_t> text_file();
 
 } // namespace bench

@@ -11,8 +11,13 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <filesystem>
+
 #include "loops.hpp"
+#include "plat/bytes.hpp"
+#include "script/link.hpp"
 #include "script/symbols.hpp"
+#include "script/unit.hpp"
 
 namespace {
 
@@ -35,9 +40,14 @@ Result best_of_five(const std::function<std::string()>& run)
     return r;
 }
 
-std::string run_script(const std::function<std::unique_ptr<qs::RuntimeUnit>()>& make, bool with_d)
+// Loads the object file as the game would: read, link, globals on the stack.
+std::string run_script(const std::string& file, bool with_d)
 {
-    auto unit = make();
+    const auto data = plat::read_file(file);
+    if (!data)
+        return "cannot read " + file;
+    const qs::LinkTable table;
+    auto unit = std::make_unique<qs::RuntimeUnit>(*data, table);
     auto* main = static_cast<qs::FunctionSymbol*>(unit->global_funcs.Find("main"));
     const qs::ScriptValue v = main->Call(unit->stack);
     std::string out = std::to_string(v.AsInt());
@@ -95,19 +105,27 @@ int main()
 {
     struct Loop {
         const char* name;
-        std::function<std::unique_ptr<qs::RuntimeUnit>()> make;
+        std::vector<std::uint8_t> (*make)();
         bool with_d;
         const char* lua;
     };
     const Loop loops[] = {
-        {"calls", bench::calls_unit, false, kLuaCalls},
-        {"arithmetic", bench::arithmetic_unit, true, kLuaArithmetic},
-        {"text", bench::text_unit, false, kLuaText},
+        {"calls", bench::calls_file, false, kLuaCalls},
+        {"arithmetic", bench::arithmetic_file, true, kLuaArithmetic},
+        {"text", bench::text_file, false, kLuaText},
     };
+    // The builder writes the three object files; the runs load them from there.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "script_bench";
+    std::filesystem::create_directories(dir);
     int rc = 0;
     std::printf("%-12s %10s %10s %7s  %s\n", "loop", "script s", "lua s", "ratio", "results (script / lua)");
     for (const auto& l : loops) {
-        const Result s = best_of_five([&] { return run_script(l.make, l.with_d); });
+        const std::string file = (dir / (std::string(l.name) + ".qso")).string();
+        if (!plat::write_file_atomic(file, l.make())) {
+            std::printf("cannot write %s\n", file.c_str());
+            return 1;
+        }
+        const Result s = best_of_five([&] { return run_script(file, l.with_d); });
         const Result u = best_of_five([&] { return run_lua(l.lua); });
         const double ratio = s.seconds / u.seconds;
         std::printf("%-12s %10.4f %10.4f %7.2f  %s / %s\n", l.name, s.seconds, u.seconds, ratio, s.value.c_str(),

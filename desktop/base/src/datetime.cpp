@@ -59,6 +59,9 @@ int days_in_month(int y, int m)
 // millisecond; the time of a date before the epoch counts forward too.
 void split(TDateTime dt, std::int64_t& days, std::int64_t& ms)
 {
+    // The calendar runs from 1 January 1 to 31 December 9999.
+    if (!(dt > -693594.0 && dt < 2958466.0))
+        throw EConvertError("Invalid date value");
     const auto total = static_cast<std::int64_t>(std::llround(std::fabs(dt) * double(kMsPerDay)));
     days = total / kMsPerDay * (dt < 0 ? -1 : 1);
     ms = total % kMsPerDay;

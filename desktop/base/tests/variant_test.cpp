@@ -196,6 +196,9 @@ TEST(Variant, FailedAndOutOfRangeConversionsRaise)
     EXPECT_THROW(Variant(3e9).AsInteger(), EConvertError);
     EXPECT_THROW(Variant(-3e9).AsInteger(), EConvertError);
     EXPECT_THROW(Variant(1e300).AsDate(), EConvertError);
+    // A date outside the calendar has no text.
+    EXPECT_THROW(Variant::FromDate(1e300).AsString(), EConvertError);
+    EXPECT_THROW(FormatDateTime("yyyy", -1e6), EConvertError);
     EXPECT_THROW(Variant::Currency(1e300), EConvertError);
     try {
         Variant("abc").AsInteger();

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "plat/crt.hpp"
 #include <ostream>
 
 namespace qs {
@@ -17,17 +19,6 @@ std::ostream*& log_stream()
 {
     static std::ostream* log = nullptr;
     return log;
-}
-
-constexpr std::size_t kFormatBuffer = 500;
-
-std::string vformat(const char* format, va_list ap)
-{
-    char buf[kFormatBuffer];
-    const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-    if (n < 0)
-        return {};
-    return std::string(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
 }
 
 } // namespace
@@ -91,7 +82,7 @@ std::string FormatText(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string s = vformat(format, ap);
+    std::string s = plat::vformat_string(499, format, ap);
     va_end(ap);
     return s;
 }
@@ -103,7 +94,7 @@ void LogPrintf(const char* format, ...)
         return;
     va_list ap;
     va_start(ap, format);
-    const std::string s = vformat(format, ap);
+    const std::string s = plat::vformat_string(499, format, ap);
     va_end(ap);
     *log << s;
 }

@@ -64,6 +64,23 @@ namespace {
 
 bool g_specialise = true;
 
+// Script calls nest as native calls: a frame without arguments or locals takes no room on
+// the script's stack, so the depth is bounded on its own and overflows like the stack does.
+constexpr int kMaxCallDepth = 2000;
+int g_call_depth = 0;
+
+struct CallDepth {
+    CallDepth()
+    {
+        if (g_call_depth >= kMaxCallDepth)
+            RaiseRuntimeError(RE_STACK_OVERFLOW, "Stack overflow", "", "");
+        ++g_call_depth;
+    }
+    ~CallDepth() { --g_call_depth; }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+};
+
 [[noreturn]] void past_end()
 {
     throw std::out_of_range("invalid vector<T> subscript");
@@ -770,6 +787,7 @@ void ScriptFunction::DropArguments(ScriptStack& stack, const DecodedCode& d) con
 ScriptValue ScriptFunction::RunFrame(ScriptStack& stack)
 {
     const DecodedCode& d = Decoded();
+    const CallDepth depth;
     ExecutionContext ctx(stack, stack.Used());
     if (d.plain_locals) {
         stack.Reserve(d.locals_bytes);

@@ -1,5 +1,6 @@
 #include "script/module.hpp"
 
+#include <exception>
 #include <string>
 
 #include "plat/bytes.hpp"
@@ -17,8 +18,8 @@ ScriptModule::~ScriptModule()
     if (m_unit) {
         try {
             m_unit->Execute("OnUnLoad");
-        } catch (const CQSRuntimeError&) {
-            // Destruction cannot report: the error has been logged.
+        } catch (const std::exception&) {
+            // A destructor cannot report: runtime errors have been logged already.
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "plat/crt.hpp"
+
 #include "script/errors.hpp"
 
 namespace qs {
@@ -15,15 +17,6 @@ const char* prefix(std::int32_t number)
     if (MessageReporter::IsFatal(number))
         return "Fatal Error F";
     return "Warning W";
-}
-
-std::string vformat500(const char* format, va_list ap)
-{
-    char buf[500];
-    const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-    if (n < 0)
-        return {};
-    return std::string(buf, static_cast<std::size_t>(n) < sizeof buf ? static_cast<std::size_t>(n) : sizeof buf - 1);
 }
 
 } // namespace
@@ -79,7 +72,7 @@ void MessageReporter::ReportItem(const std::string& item, std::int32_t number, c
 {
     va_list ap;
     va_start(ap, format);
-    const std::string text = vformat500(format, ap);
+    const std::string text = plat::vformat_string(499, format, ap);
     va_end(ap);
     item_context = item;
     try {
@@ -95,7 +88,7 @@ void MessageReporter::Fatal(std::int32_t number, const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    const std::string text = vformat500(format, ap);
+    const std::string text = plat::vformat_string(499, format, ap);
     va_end(ap);
     Report(number, text);
     throw CFatalErrorThrow{};

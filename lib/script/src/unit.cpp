@@ -132,6 +132,9 @@ void RuntimeUnit::ReadFile(std::span<const std::uint8_t> file)
                 malformed_reference(end);
             const std::int16_t at = p.steps[i].index;
             current = t->at(at < 0 ? t->size() : static_cast<std::size_t>(at));
+            // A step names its symbol's own kind (so a class stored as 'Z' is never named).
+            if (current->kind != p.steps[i].kind)
+                malformed_reference(end);
         }
         p.store(current);
     }

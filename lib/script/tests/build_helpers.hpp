@@ -12,42 +12,7 @@ namespace qst {
 
 using namespace qs;
 
-inline OperandPtr Var(DataSymbol* s)
-{
-    return std::make_unique<VariableOperand>(s);
-}
-inline OperandPtr Int(std::int32_t v)
-{
-    return std::make_unique<ValueOperand>(ScriptValue(v));
-}
-inline OperandPtr Dbl(double v)
-{
-    return std::make_unique<ValueOperand>(ScriptValue(v));
-}
-inline OperandPtr Txt(const char* v)
-{
-    return std::make_unique<ValueOperand>(ScriptValue(v));
-}
-inline OperandPtr Obj(std::uint32_t h)
-{
-    return std::make_unique<ValueOperand>(ScriptValue(ObjectHandle{h}));
-}
-inline OperandPtr Stk(std::int32_t type)
-{
-    return std::make_unique<StackOperand>(type);
-}
-inline OperandPtr Sink()
-{
-    return std::make_unique<SinkOperand>();
-}
-inline OperandPtr Reg(std::int16_t r = 0)
-{
-    return std::make_unique<RegisterOperand>(r);
-}
-inline OperandPtr Call(FunctionSymbol* f, bool dispatch = true)
-{
-    return std::make_unique<CallOperand>(f, dispatch);
-}
+using namespace qs::ops;
 
 template <class T>
 T* Add(SymbolTable& table, ScriptSymbol* owner, const std::string& name, std::int32_t type = ST_VOID)

@@ -406,6 +406,21 @@ TEST_P(Interp, JumpsOutsideTheListAndEmptyCodeGiveTheOutOfRangeError)
     EXPECT_EQ(RunFn(unit, ret).kind(), ST_VOID);
 }
 
+TEST_P(Interp, EndlessRecursionOverflowsLikeTheStack)
+{
+    Start();
+    auto* f = Fn("f");
+    f->AddInstruction(Instruction::Move(Call(f), Sink()));
+    f->AddInstruction(Instruction::Return());
+    EXPECT_EQ(error_code([&] { RunFn(unit, f); }), 3002);
+    unit.stack.SetUsed(globals_used);
+    // The depth is counted down again: a plain call still runs.
+    auto* g = Fn("g", ST_INT);
+    g->AddInstruction(Instruction::Move(Int(3), Reg()));
+    g->AddInstruction(Instruction::Return());
+    EXPECT_EQ(RunFn(unit, g).AsInt(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Handlers, Interp, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Specialised" : "Plain"; });
 

@@ -29,7 +29,7 @@ protected:
     {
         g_log.clear();
         plat::set_clock(&clock);
-        for (const char* f : {"menu.ini", "Language.ini"})
+        for (const char* f : {"menu.ini", "Language.ini", "GameMenu.ini"})
             fs::copy_file(testsupport::product_dir() / "Menu" / f, dir.path() / f);
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
     }

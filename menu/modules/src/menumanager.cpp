@@ -8,9 +8,9 @@ void TMenuManager::DoCreateModules()
 {
     m_help = CreateModule<TModule>();
     m_formDef = CreateModule<TModule>();
-    m_carInfo = CreateModule<TModule>();
-    m_clubInfo = CreateModule<TModule>();
-    m_trackInfo = CreateModule<TModule>();
+    m_carInfo = CreateModule<TCarInfoModule>();
+    m_clubInfo = CreateModule<TClubInfoModule>();
+    m_trackInfo = CreateModule<TTrackInfoModule>();
     m_database = CreateModule<TModule>();
     m_display = CreateModule<TModule>();
     m_gameInterface = CreateModule<TModule>();

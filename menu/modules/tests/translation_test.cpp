@@ -34,7 +34,12 @@ std::string language_ini(const std::string& code, const std::map<std::string, st
 
 class Translation : public ::testing::Test {
 protected:
-    void SetUp() override { GameMenuUtils::SetProgram((dir.path() / "menu").string(), {}); }
+    void SetUp() override
+    {
+        GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
+        for (const char* f : {"menu.ini", "GameMenu.ini"})
+            std::filesystem::copy_file(testsupport::product_dir() / "Menu" / f, dir.path() / f);
+    }
     void TearDown() override
     {
         if (manager) {

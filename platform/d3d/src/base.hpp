@@ -116,6 +116,12 @@ protected:
 
     bool valid_texture(int id) const;
     std::uint32_t background_argb(const ViewportRec& v) const;
+    // The checks of both drawing calls, in order: in a scene, a known primitive type, the
+    // caller's arrays (`arrays_ok`), a current viewport.
+    HRESULT check_draw(int prim, bool arrays_ok) const;
+    // The caller's vertices as pre-lit ones, under the material in force; false for an
+    // unknown vertex type.
+    bool lit_vertices(int vertex_type, const void* vertices, int count, std::vector<D3DLVERTEX>& out) const;
 
     std::shared_ptr<Shared> m_shared;
     D3DRenderTarget& m_target;

@@ -213,23 +213,35 @@ bool to_lit(int vertex_type, const void* vertices, int count, const std::optiona
 
 } // namespace
 
+HRESULT BaseDevice::check_draw(int prim, bool arrays_ok) const
+{
+    if (!m_in_scene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    if (!arrays_ok)
+        return D3DERR_INVALIDPARAMS;
+    if (m_current_viewport < 0)
+        return D3DERR_INVALIDCURRENTVIEWPORT;
+    return D3D_OK;
+}
+
+bool BaseDevice::lit_vertices(int vertex_type, const void* vertices, int count, std::vector<D3DLVERTEX>& out) const
+{
+    const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
+    return to_lit(vertex_type, vertices, count, mat ? m_materials[mat - 1] : std::nullopt, m_ls[D3DLIGHTSTATE_AMBIENT],
+                  out);
+}
+
 HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertices, int count, std::uint32_t flags)
 {
     if (HRESULT r = m_shared->record(format_call("DrawPrimitive %d %d %d", prim, vertex_type, count)); d3d_failed(r))
         return r;
     (void)flags;
-    if (!m_in_scene)
-        return D3DERR_SCENE_NOT_IN_SCENE;
-    if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
-        return D3DERR_INVALIDPRIMITIVETYPE;
-    if (count < 0 || (count > 0 && !vertices))
-        return D3DERR_INVALIDPARAMS;
-    if (m_current_viewport < 0)
-        return D3DERR_INVALIDCURRENTVIEWPORT;
-    const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
+    if (HRESULT r = check_draw(prim, count >= 0 && (count == 0 || vertices)); r != D3D_OK)
+        return r;
     std::vector<D3DLVERTEX> lit;
-    if (!to_lit(vertex_type, vertices, count, mat ? m_materials[mat - 1] : std::nullopt, m_ls[D3DLIGHTSTATE_AMBIENT],
-                lit))
+    if (!lit_vertices(vertex_type, vertices, count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
     do_draw(prim, lit, nullptr);
     return D3D_OK;
@@ -243,22 +255,16 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
         d3d_failed(r))
         return r;
     (void)flags;
-    if (!m_in_scene)
-        return D3DERR_SCENE_NOT_IN_SCENE;
-    if (prim < D3DPT_POINTLIST || prim > D3DPT_TRIANGLEFAN)
-        return D3DERR_INVALIDPRIMITIVETYPE;
-    if (vertex_count < 0 || index_count < 0 || (vertex_count > 0 && !vertices) || (index_count > 0 && !indices))
-        return D3DERR_INVALIDPARAMS;
-    if (m_current_viewport < 0)
-        return D3DERR_INVALIDCURRENTVIEWPORT;
+    if (HRESULT r = check_draw(prim, vertex_count >= 0 && index_count >= 0 && (vertex_count == 0 || vertices) &&
+                                         (index_count == 0 || indices));
+        r != D3D_OK)
+        return r;
     std::vector<std::uint16_t> idx(indices, indices + index_count);
     for (auto i : idx)
         if (i >= vertex_count)
             return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
-    const std::uint32_t mat = m_ls[D3DLIGHTSTATE_MATERIAL];
     std::vector<D3DLVERTEX> lit;
-    if (!to_lit(vertex_type, vertices, vertex_count, mat ? m_materials[mat - 1] : std::nullopt,
-                m_ls[D3DLIGHTSTATE_AMBIENT], lit))
+    if (!lit_vertices(vertex_type, vertices, vertex_count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
     do_draw(prim, lit, &idx);
     return D3D_OK;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "plat/bitmask.hpp"
 #include "plat/window.hpp"
 
 namespace plat {
@@ -46,9 +47,7 @@ std::uint32_t channel_to_8(std::uint32_t v, std::uint32_t mask)
 {
     if (!mask)
         return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
+    const int shift = mask_shift(mask);
     const std::uint32_t max = mask >> shift;
     const std::uint32_t c = (v & mask) >> shift;
     return (c * 255 + max / 2) / max;

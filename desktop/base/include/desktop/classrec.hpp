@@ -27,7 +27,8 @@ struct TClassRec {
     // True for this class and every class derived from it.
     bool InheritsFrom(const TClassRec& other) const;
     bool CanCreate() const { return m_factory != nullptr; }
-    // A new object of the class; an abstract class (no factory) is an assertion failure.
+    // A new object of the class, after its creation step (`AfterConstruction`) when it
+    // has one; an abstract class (no factory) is an assertion failure.
     TObject* Create() const;
 
     // Sets the class-level function `key` of this class (and of subclasses that do not
@@ -56,7 +57,20 @@ template <typename T>
 constexpr TClassRec::Factory factory_of()
 {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-        return []() -> TObject* { return new T(); };
+        return []() -> TObject* {
+            T* object = new T();
+            // A class with a creation step runs it once the object is complete, so the
+            // step sees the final class (a constructor cannot).
+            if constexpr (requires(T * t) { t->AfterConstruction(); }) {
+                try {
+                    object->AfterConstruction();
+                } catch (...) {
+                    delete object;
+                    throw;
+                }
+            }
+            return object;
+        };
     else
         return nullptr;
 }

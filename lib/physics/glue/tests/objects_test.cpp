@@ -317,6 +317,33 @@ TEST(WorldGroups, ObjectsWhoseGroupsShareNoBitCollide)
     }
 }
 
+// Who the callbacks were called for, in order, and the event's objects.
+std::vector<std::pair<RealObject*, RealObject*>> g_Calls;
+void RecordOrder(CollisionEvent& event, RealObject* own)
+{
+    g_Calls.emplace_back(own, event.GetObjectA());
+    EXPECT_TRUE(own == event.GetObjectA() || own == event.GetObjectB());
+}
+
+TEST_F(ObjectsTest, BothCallbacksRunAThenB)
+{
+    g_Calls.clear();
+    PhysicalObjectTemplate t;
+    t.kind = 1;
+    t.radius = 5;
+    t.wake = 1;
+    t.collisionCallback = RecordOrder;
+    RealObject* left = m_World.CreateAndInitObject("RealObject", t, {-20, 0, 0});
+    RealObject* right = m_World.CreateAndInitObject("RealObject", t, {20, 0, 0});
+    left->ApplyImpulse(left->GetPosition(), {100, 0, 0});
+    right->ApplyImpulse(right->GetPosition(), {-100, 0, 0});
+    Run(1.0f);
+    ASSERT_EQ(g_Calls.size(), 2u); // one collision, both callbacks
+    RealObject* a = g_Calls[0].second;
+    EXPECT_EQ(g_Calls[0].first, a);
+    EXPECT_EQ(g_Calls[1].first, a == left ? right : left);
+}
+
 TEST(ContactBookkeeping, CountsFlagsAndPlanes)
 {
     RealObject a, b;

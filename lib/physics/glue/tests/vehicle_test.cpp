@@ -318,6 +318,24 @@ TEST_F(VehicleTest, NoDriveTorqueWithoutMaxRPMOrWheelRadius)
     }
 }
 
+TEST_F(VehicleTest, AxlesAtOnePlaceOrNoSpringsGiveNoPreTension)
+{
+    Floor("Stone");
+    VehicleObjectTemplate same = CarTemplate();
+    for (D3DVECTOR& o : same.wheelOffsets)
+        o.z = 0; // both axles at the mass centre: the share between them is undefined
+    VehicleObjectTemplate soft = CarTemplate();
+    soft.springConstant[0] = 0;
+    VehicleObject* cars[2] = {Car(same, {0, 5.5f, 0}), Car(soft, {500, 5.5f, 0})};
+    for (int i = 0; i < 50; ++i)
+        Frame(cars[0], 0, 0, 0);
+    for (VehicleObject* v : cars) {
+        D3DVECTOR p = v->GetPosition();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_GT(p.y, 0.0f);
+    }
+}
+
 TEST_F(VehicleTest, BodyInertiaScaledOrGiven)
 {
     VehicleObjectTemplate scaled = CarTemplate();

@@ -181,6 +181,50 @@ std::string DumpCode(const std::vector<std::unique_ptr<Instruction>>& code);
 // The text of a value as the dumps show it (escaped texts in double quotes).
 std::string ValueText(const ScriptValue& v);
 
+// Operands in short, for code built in memory (the builder, the tests).
+namespace ops {
+inline OperandPtr Var(DataSymbol* s)
+{
+    return std::make_unique<VariableOperand>(s);
+}
+inline OperandPtr Int(std::int32_t v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Dbl(double v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Txt(const char* v)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(v));
+}
+inline OperandPtr Obj(std::uint32_t h)
+{
+    return std::make_unique<ValueOperand>(ScriptValue(ObjectHandle{h}));
+}
+inline OperandPtr Void()
+{
+    return std::make_unique<ValueOperand>(ScriptValue());
+}
+inline OperandPtr Stk(std::int32_t type)
+{
+    return std::make_unique<StackOperand>(type);
+}
+inline OperandPtr Sink()
+{
+    return std::make_unique<SinkOperand>();
+}
+inline OperandPtr Reg(std::int16_t r = 0)
+{
+    return std::make_unique<RegisterOperand>(r);
+}
+inline OperandPtr Call(FunctionSymbol* f, bool dispatch = true)
+{
+    return std::make_unique<CallOperand>(f, dispatch);
+}
+} // namespace ops
+
 // Tests switch the specialised handlers off to compare them with the plain objects.
 void SetSpecialisedHandlers(bool on);
 

@@ -3,6 +3,7 @@
 // the order of loading, initialising, analysing, saving and freeing (finalising runs in
 // reverse). Modules not built yet are plain TModules.
 #include "menu/basemanager.hpp"
+#include "menu/mdlinfo.hpp"
 #include "menu/mdltranslation.hpp"
 
 namespace menu {
@@ -13,9 +14,9 @@ public:
 
     TModule* HelpModule() const { return m_help; }
     TModule* FormDefModule() const { return m_formDef; }
-    TModule* CarInfoModule() const { return m_carInfo; }
-    TModule* ClubInfoModule() const { return m_clubInfo; }
-    TModule* TrackInfoModule() const { return m_trackInfo; }
+    TCarInfoModule* CarInfoModule() const { return m_carInfo; }
+    TClubInfoModule* ClubInfoModule() const { return m_clubInfo; }
+    TTrackInfoModule* TrackInfoModule() const { return m_trackInfo; }
     TModule* DatabaseModule() const { return m_database; }
     TModule* DisplayModule() const { return m_display; }
     TModule* GameInterfaceModule() const { return m_gameInterface; }
@@ -34,9 +35,9 @@ protected:
 private:
     TModule* m_help = nullptr;
     TModule* m_formDef = nullptr;
-    TModule* m_carInfo = nullptr;
-    TModule* m_clubInfo = nullptr;
-    TModule* m_trackInfo = nullptr;
+    TCarInfoModule* m_carInfo = nullptr;
+    TClubInfoModule* m_clubInfo = nullptr;
+    TTrackInfoModule* m_trackInfo = nullptr;
     TModule* m_database = nullptr;
     TModule* m_display = nullptr;
     TModule* m_gameInterface = nullptr;

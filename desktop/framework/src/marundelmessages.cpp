@@ -1,0 +1,14 @@
+#include "desktop/marundelmessages.hpp"
+
+#include "desktop/appprop.hpp"
+
+namespace dsk {
+
+std::string GetMessage_FieldMustHaveValue(const TAppProp* prop)
+{
+    Assert(prop != nullptr, "GetMessage_FieldMustHaveValue:  Parameter cannot be nil");
+    const std::string caption = prop->GetPropDesc() ? prop->GetPropDesc()->DisplayCaption() : prop->GetName();
+    return "Het veld '" + caption + "' is leeg.\r\nGeef het veld '" + caption + "' een waarde.";
+}
+
+} // namespace dsk

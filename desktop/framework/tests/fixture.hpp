@@ -1,0 +1,98 @@
+#pragma once
+// The service tool's model as the tests declare it: service items, the user and the
+// help-desk report, plus a probe class with the flags the service does not use.
+#include <gtest/gtest.h>
+
+#include "desktop/finalize.hpp"
+#include "desktop/propstring.hpp"
+
+namespace fixture {
+
+using namespace dsk;
+
+class TServiceItem : public TAppObj {
+    DSK_CLASS(TServiceItem)
+    TStringProp* HelpdeskURL = nullptr;
+    TStringProp* Name = nullptr;
+    TStringProp* Uninstall = nullptr;
+    TStringProp* Build = nullptr;
+    TStringProp* HelpFile = nullptr;
+    TStringProp* ReadmeFile = nullptr;
+    TStringProp* ShopURL = nullptr;
+};
+
+class TUser : public TAppObj {
+    DSK_CLASS(TUser)
+    TStringProp* Initials = nullptr;
+    TStringProp* Prefix = nullptr;
+    TStringProp* LastName = nullptr;
+    TStringProp* Street = nullptr;
+    TStringProp* HouseNumber = nullptr;
+    TStringProp* ZipCode = nullptr;
+    TStringProp* City = nullptr;
+    TStringProp* Country = nullptr;
+    TStringProp* Organization = nullptr;
+    TStringProp* EMail = nullptr;
+    TStringProp* Tel = nullptr;
+    TStringProp* ReachableFrom = nullptr;
+    TStringProp* ReachableUntil = nullptr;
+    TStringProp* Fax = nullptr;
+    TStringProp* Mailserver = nullptr;
+};
+
+// A user kind without a description of its own.
+class TSpecialUser : public TUser {
+    DSK_CLASS(TSpecialUser)
+};
+
+class THelpdeskReport : public TAppObj {
+    DSK_CLASS(THelpdeskReport)
+    TStringProp* Naam = nullptr;
+};
+
+// Flags: Key primary key, Short at most 10, EmptyNull 0x80, Upper 0x400, Kept 0x2000,
+// Volatile 0x40, Required 0x20 with a default.
+class TProbe : public TAppObj {
+    DSK_CLASS(TProbe)
+    TStringProp* Key = nullptr;
+    TStringProp* Short = nullptr;
+    TStringProp* EmptyNull = nullptr;
+    TStringProp* Upper = nullptr;
+    TStringProp* Kept = nullptr;
+    TStringProp* Volatile = nullptr;
+    TStringProp* Required = nullptr;
+};
+
+// A class no model describes.
+class TStranger : public TAppObj {
+    DSK_CLASS(TStranger)
+};
+
+class TServiceItemDesc : public TAppObjDesc {
+    DSK_CLASS(TServiceItemDesc)
+    explicit TServiceItemDesc(TAppModel* model);
+};
+class TUserDesc : public TAppObjDesc {
+    DSK_CLASS(TUserDesc)
+    explicit TUserDesc(TAppModel* model);
+};
+class THelpdeskReportDesc : public TAppObjDesc {
+    DSK_CLASS(THelpdeskReportDesc)
+    explicit THelpdeskReportDesc(TAppModel* model);
+};
+class TProbeDesc : public TAppObjDesc {
+    DSK_CLASS(TProbeDesc)
+    explicit TProbeDesc(TAppModel* model);
+};
+
+// Starts the framework with the model "Quor-Service" (items, reports, users) and the
+// model "Probe"; finalizes everything at the end.
+class ServiceModel : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    TAppModel* service = nullptr;
+    TAppModel* probes = nullptr;
+};
+
+} // namespace fixture
