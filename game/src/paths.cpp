@@ -1,7 +1,12 @@
 #include "game/paths.hpp"
 
+#include <cstdio>
+
 #include "game/cameras.hpp"
 #include "game/race_seams.hpp"
+#include "game/race_setup.hpp"
+#include "pathfile/path_file.hpp"
+#include "plat/file_access.hpp"
 #include "quorsupport/debuglog.hpp"
 
 path_info g_paths[kMaxPaths];
@@ -52,6 +57,51 @@ const path_type* type_table()
 const path_type& get_path_type(int type)
 {
     return type_table()[type];
+}
+
+void init_3d_paths()
+{
+    clear_paths();
+    char name[32];
+    std::snprintf(name, sizeof name, "etappe%02d.pth", g_RaceInfo.etappe);
+    // 100 paths of 49 points each fit well within 1 MiB.
+    const auto bytes = plat::file_access().read_all(name, 1u << 20);
+    if (!bytes)
+        return;
+    const pathfile::PathFile file = pathfile::read_path_file(*bytes);
+    switch (file.result) {
+    case pathfile::Result::Ok:
+        break;
+    case pathfile::Result::BadVersion:
+        fatal_error("%s (%d) Incorrect version path file.\nversion: %d track: %d ", __FILE__, __LINE__, file.value,
+                    g_RaceInfo.etappe);
+    case pathfile::Result::TooManyPaths:
+        fatal_error("(%s):%d Too many paths in use (%d), max is %d", __FILE__, __LINE__, file.value, kMaxPaths);
+    case pathfile::Result::TooManyPoints:
+        fatal_error("%s (%d) Not enough memory allocated for path points!n\t\t\t\t\t\tPath nr: %d Path type: %d, Nr "
+                    "path points: %d",
+                    __FILE__, __LINE__, file.path, file.paths.back().type, file.value);
+    case pathfile::Result::Damaged:
+        // A file that ends inside a path or gives a negative point count would leave the
+        // path's words undefined; it is refused like the other faults of the file.
+        fatal_error("%s (%d) Damaged path file %s.\nPath nr: %d", __FILE__, __LINE__, name, file.path);
+    }
+    for (const pathfile::Path& from : file.paths) {
+        path_info& p = g_paths[g_path_count++];
+        p.trigger_chunk = from.trigger_chunk;
+        p.end_chunk = from.end_chunk;
+        p.type = from.type;
+        p.lap = from.lap;
+        p.time = from.time;
+        p.point_count = static_cast<int>(from.points.size());
+        for (int i = 0; i < p.point_count; ++i) {
+            const pathfile::Point& pt = from.points[static_cast<std::size_t>(i)];
+            p.points[i].spare = pt.spare;
+            p.points[i].position = {pt.x, pt.y, pt.z};
+        }
+        p.started = 0;
+        p.object = -1;
+    }
 }
 
 int check_path_index(int index)

@@ -1,8 +1,15 @@
 // The path table's spline, the follower pool and its per-frame dispatch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "game/paths.hpp"
 #include "game/race_seams.hpp"
+#include "game/race_setup.hpp"
+#include "pathfile/path_file.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace {
 
@@ -138,6 +145,84 @@ TEST_F(PathsDeathTest, FollowersOfBrokenPathsAreFatal)
         EXPECT_EXIT(handle_active_paths(), ::testing::ExitedWithCode(1), c.message);
     }
     EXPECT_EQ(find_start_camera_path(), -1);
+}
+
+// The stage's path file is read from the current folder by the stage number.
+TEST_F(Paths, TheStagesPathFileFillsThePathTable)
+{
+    testsupport::ScratchDir dir;
+    g_RaceInfo.etappe = 3;
+    init_3d_paths(); // no file: no paths
+    EXPECT_EQ(g_path_count, 0);
+
+    pathfile::Path heli;
+    heli.trigger_chunk = 12;
+    heli.type = 5;
+    heli.time = 8000;
+    heli.points = {{0, 1.0f, 2.0f, 3.0f}, {0, 4.0f, 5.0f, 6.0f}};
+    pathfile::Path camera;
+    camera.type = 1;
+    camera.time = 3000;
+    camera.points = {{0, 0.0f, 30.0f, 0.0f}};
+    const auto bytes = pathfile::write_path_file({heli, camera});
+    testsupport::write_text("etappe03.pth", std::string(bytes.begin(), bytes.end()));
+    g_paths[0].started = 5;
+    init_3d_paths();
+    ASSERT_EQ(g_path_count, 2);
+    EXPECT_EQ(g_paths[0].trigger_chunk, 12);
+    EXPECT_EQ(g_paths[0].point_count, 2);
+    expect_near(g_paths[0].points[1].position, {4.0f, 5.0f, 6.0f}, 0.0f);
+    EXPECT_EQ(g_paths[0].started, 0);
+    EXPECT_EQ(g_paths[0].object, -1);
+    EXPECT_EQ(find_start_camera_path(), 1);
+    g_RaceInfo = RaceInfo();
+}
+
+TEST_F(Paths, TheGeneratedStageHasAStartCameraPath)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth");
+    g_RaceInfo.etappe = 0;
+    init_3d_paths();
+    ASSERT_EQ(find_start_camera_path(), 0);
+    EXPECT_GT(g_paths[0].time, 0);
+    EXPECT_GE(g_paths[0].point_count, 2);
+}
+
+TEST_F(PathsDeathTest, AFaultyPathFileIsFatal)
+{
+    pathfile::Path p;
+    p.type = 4;
+    p.time = 1000;
+    p.points.resize(2);
+    const auto good = pathfile::write_path_file({p});
+    auto with = [&](std::size_t at, std::int32_t v) {
+        auto b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version", with(0, 2), "Incorrect version path file.\nversion: 2 track: 7 "},
+        {"count", with(4, 101), "Too many paths in use \\(101\\), max is 100"},
+        {"points", with(28, 50),
+         "Not enough memory allocated for path points!n.*Path nr: 0 Path type: 4, Nr path points: 50"},
+        {"truncated", std::vector<std::uint8_t>(good.begin(), good.end() - 3),
+         "Damaged path file etappe07.pth.\nPath nr: 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        testsupport::write_text("etappe07.pth", std::string(c.bytes.begin(), c.bytes.end()));
+        g_RaceInfo.etappe = 7;
+        EXPECT_EXIT(init_3d_paths(), ::testing::ExitedWithCode(1), c.message);
+    }
+    g_RaceInfo = RaceInfo();
 }
 
 } // namespace

@@ -49,6 +49,9 @@ struct path_type {
 extern path_info g_paths[kMaxPaths];
 extern int g_path_count;
 
+// Loads the stage's path file "etappeNN.pth" from the current folder (none: no paths),
+// frees every follower slot and marks every path not started and without object.
+void init_3d_paths();
 // Fatal unless 0 <= index < g_path_count.
 int check_path_index(int index);
 // The point of the path's curve at `step` of `total_steps` (Catmull-Rom for tension 0.5).
