@@ -11,6 +11,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
+#include "engine/timer.hpp"
 #include "game/camera_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/game_state.hpp"
@@ -124,7 +125,7 @@ void handle_offset_keys(c_camera& cam)
 {
     if (cam.m_position_lock == 0)
         return;
-    const float t = seam_get_frame_time();
+    const float t = g_timer.get_frame_time();
     const D3DVECTOR mouse = seam_mouse_move();
     const int a = static_cast<int>(mouse.x * t * 3000.0f) & d3d_angle_mask;
     const D3DVECTOR o = cam.get_position_lock_offset();
@@ -376,7 +377,7 @@ void update_camera_fov()
 {
     if (g_FovTarget == g_FovFactor)
         return;
-    g_FovFactor += seam_get_frame_time() * (g_FovTarget - g_FovFactor) / g_FovRate;
+    g_FovFactor += g_timer.get_frame_time() * (g_FovTarget - g_FovFactor) / g_FovRate;
     set_projection();
 }
 
@@ -527,7 +528,7 @@ void update_free_camera()
         d3d_matrix_multiply(turned, taken, rot);
         cam.set_orientation(turned);
     }
-    const float t = seam_get_frame_time();
+    const float t = g_timer.get_frame_time();
     const D3DVECTOR mouse = seam_mouse_move();
     const float yaw = mouse.x * t * 3000.0f;
     const float pitch = mouse.y * t * 1400.0f;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/timer.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
 #include "game/overlay_state.hpp"
@@ -192,7 +193,7 @@ void game_over_camera()
         fatal_error("%s (%d) Illegal game over mode set: %d!", __FILE__, __LINE__, g_GameOverMode);
     }
     // One turn around the car in about 8 seconds of frames.
-    const int steps = static_cast<int>(8.0f / seam_get_frame_time());
+    const int steps = static_cast<int>(8.0f / g_timer.get_frame_time());
     g_Swirl = Swirl();
     g_Swirl.angle_step = kAngleUnits / steps;
     g_Swirl.radius = std::sqrt(offset.x * offset.x + offset.z * offset.z);

@@ -1,5 +1,6 @@
 #include "game/game_display.hpp"
 
+#include "engine/rceng.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -18,5 +19,5 @@ void set_game_display()
     g_ScreenSize = kScreenSize[resolution];
     g_HiColourMode = resolution >= 2;
     g_PaletteMode = !g_HiColourMode;
-    seam_rceng_set_textured_objects(g_HiColourMode);
+    rceng_set_textured_objects(g_HiColourMode ? 1 : 0);
 }

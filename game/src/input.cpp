@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/timer.hpp"
 #include "game/input_seams.hpp"
 #include "game/race_seams.hpp"
 #include "gameini/keys.hpp"
@@ -213,7 +214,7 @@ void CGameInputManager::HandlePlayerCar(int player)
 
 void CGameInputManager::HandleDigital(int player)
 {
-    const float ft = seam_get_frame_time();
+    const float ft = g_timer.get_frame_time();
     CCarControls& c = seam_player_car_controls();
 
     // The steering commands ramp up and down in half a second from the next poll on.

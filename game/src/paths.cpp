@@ -1,5 +1,7 @@
 #include "game/paths.hpp"
 
+#include "engine/timer.hpp"
+
 #include <cstdio>
 
 #include "game/cameras.hpp"
@@ -176,7 +178,7 @@ int start_path_object(const path_follower& follower)
         fatal_error("%s (%d) Time not set for path %d", __FILE__, __LINE__, follower.path);
     path_follower& f = g_active[slot].follower;
     f = follower;
-    f.total_steps = static_cast<int>((static_cast<float>(p.time) * 0.001f) / seam_get_frame_time());
+    f.total_steps = static_cast<int>((static_cast<float>(p.time) * 0.001f) / g_timer.get_frame_time());
     f.current_step = 0;
     g_active[slot].in_use = 1;
     const int n = f.loop ? p.point_count : p.point_count - 1;

@@ -40,11 +40,6 @@ int seam_race_overlay_get_state()
     return g_OverlayState;
 }
 
-float seam_get_frame_time()
-{
-    return race_seam_values().frame_time;
-}
-
 void seam_set_player_camera_kind(int kind)
 {
     record("camera kind " + std::to_string(kind));

@@ -1,6 +1,7 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "engine/timer.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
@@ -17,10 +18,6 @@ void seam_init_script_engine()
 }
 
 void seam_create_ai_bonus_set()
-{
-}
-
-void seam_game_timer_init()
 {
 }
 
@@ -60,10 +57,6 @@ void seam_texture_detail_manager_instance()
 {
 }
 
-void seam_rceng_set_textured_objects(bool)
-{
-}
-
 void seam_init_game_after_setup()
 {
     // The cars' set-up initialises the opponents' race timers.
@@ -84,8 +77,10 @@ void seam_create_force_feedback_effects()
 
 void seam_handle_game()
 {
-    // Until the race frame exists: the input is polled, Escape ends the race as a
-    // confirmed quit would, the frame runs the game actions and shows the screen.
+    // Until the race frame exists: the frame clock first, the input is polled, Escape
+    // ends the race as a confirmed quit would, the frame runs the game actions and shows
+    // the screen.
+    g_timer.UpdateTimes();
     CGameInputManager::Instance()->Update();
     if (CGameInputManager::Instance()->IsActionActive("Escape"))
         set_game_state(GS_STOP);
@@ -172,10 +167,6 @@ void seam_free_racer_positions()
 {
 }
 
-void seam_rceng_exit_engine()
-{
-}
-
 void seam_set_pedestrians_enabled(bool)
 {
 }
@@ -218,19 +209,6 @@ int seam_player_car_type()
 int seam_wheels_on_ground(const VehicleObject*)
 {
     return 4;
-}
-
-void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value)
-{
-    if (condition)
-        return;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const std::string text = FormatString(format, file, line, value);
-#pragma GCC diagnostic pop
-    LogDebugString(text);
-    plat::message_box("Assertion failure", text, plat::MB_OK | plat::MB_ICONERROR);
-    plat::fatal_exit(1);
 }
 
 void seam_dump_accumulator_picture()

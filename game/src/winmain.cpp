@@ -7,6 +7,8 @@
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
+#include "engine/rceng.hpp"
+#include "engine/timer.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
@@ -163,7 +165,7 @@ void init_main(void* instance, int show_command)
     write_debug_log("Initing game\n");
     init_game();
     write_debug_log("Initing game timer.\n");
-    seam_game_timer_init();
+    g_timer.init();
     write_debug_log("Calling 'start_framecount_timing'\n");
     start_framecount_timing();
     write_debug_log("Init CopRadio\n");
@@ -244,7 +246,7 @@ void exit_game()
     seam_free_connected_object_types();
     seam_delete_texture_detail_manager();
     seam_free_racer_positions();
-    seam_rceng_exit_engine();
+    rceng_exit_engine();
 }
 
 int WinMain(void* instance, void*, const char*, int show_command)

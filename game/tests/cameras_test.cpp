@@ -13,6 +13,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
+#include "engine/timer.hpp"
 #include "fixture.hpp"
 #include "game/camera_seams.hpp"
 #include "game/cameras.hpp"
@@ -42,6 +43,7 @@ protected:
         reset_camera_seams_for_tests();
         reset_cameras_for_tests();
         clear_paths();
+        g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
         camera_seams().scripted_input = true;
         ASSERT_EQ(xvga_start_test_screen(), 1);
         d3d_set_screen(d3d_screen_info{});
@@ -70,6 +72,7 @@ protected:
         clear_paths();
         reset_camera_seams_for_tests();
         reset_cameras_for_tests();
+        g_timer.m_frame_time = 0.0f;
         g_GameState = GS_START;
     }
 
@@ -313,7 +316,7 @@ TEST_F(Cameras, TheFieldOfViewEasesTowardItsTargetAndSetsTheProjection)
     m_rec->clear();
     g_FovFactor = 0.375f;
     set_camera_fov_target(0.5f);
-    race_seam_values().frame_time = 0.1f;
+    g_timer.m_frame_time = 0.1f;
     update_camera_fov();
     EXPECT_NEAR(g_FovFactor, 0.3875f, 1e-6f);
     EXPECT_EQ(m_rec->count("SetTransform 3"), 1u); // the projection
@@ -574,7 +577,7 @@ TEST_F(Flight, TheCameraWaitsFliesSevenStepsApproachesAndHandsOverOnce)
     init_game_actions();
     make_path(0); // + the second of waiting: 1000 ms at 0.1 s a frame = 10 steps
     g_GameState = GS_START;
-    race_seam_values().frame_time = 0.1f;
+    g_timer.m_frame_time = 0.1f;
     add_start_of_race_action(); // finds path 0 (type 1) and starts the flight
     ASSERT_NE(active_path_follower(0), nullptr);
     const path_follower& f = *active_path_follower(0);

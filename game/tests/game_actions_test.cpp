@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/timer.hpp"
 #include "fixture.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
@@ -44,10 +45,12 @@ protected:
         g_PlayerFinished = 0;
         g_GameOverMode = -1;
         g_events.clear();
+        g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
         init_game_actions();
     }
     void TearDown() override
     {
+        g_timer.m_frame_time = 0.0f;
         g_HiColourMode = m_hi_colour_mode; // the race set-up reads the display mode
         plat::reset_message_queue();
         plat::set_clock(nullptr);
@@ -360,7 +363,7 @@ TEST_F(GameActions, TheGameOverCameraCirclesTheCarAndAKeyEndsItAfterOneSecond)
         init_game_actions();
         reset_race_seams_for_tests();
         plat::reset_message_queue();
-        race_seam_values().frame_time = c.frame_time;
+        g_timer.m_frame_time = c.frame_time;
         race_seam_values().player_camera_offset = D3DVECTOR{30.0f, 20.0f, -40.0f}; // radius 50
         g_GameOverMode = 1;
         set_game_state(GS_GAME_OVER);

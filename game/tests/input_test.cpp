@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/timer.hpp"
 #include "fixture.hpp"
 #include "game/input.hpp"
 #include "game/input_seams.hpp"
@@ -44,7 +45,7 @@ protected:
         fake::add_device(InputKind::Mouse, {"mouse", 3, 4, false, false});
         reset_race_seams_for_tests();
         reset_input_seams_for_tests();
-        race_seam_values().frame_time = 0.02f;
+        g_timer.m_frame_time = 0.02f;
         g_PlayerBrakeLight = 0;
     }
     void TearDown() override
@@ -54,6 +55,7 @@ protected:
         m_Started = false;
         fake::reset();
         plat::set_input_backend(plat::InputBackend::Sdl);
+        g_timer.m_frame_time = 0.0f;
     }
     static void set(const char* section, const char* key, const char* value)
     {
@@ -308,7 +310,7 @@ TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
     EXPECT_EQ(g_PlayerBrakeLight, 0);
 
     // Very short frames still move the pedal.
-    race_seam_values().frame_time = 0.002f;
+    g_timer.m_frame_time = 0.002f;
     fake::set_key(0, kUp, true);
     Frame();
     Frame();

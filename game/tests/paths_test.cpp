@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/timer.hpp"
 #include "game/paths.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
@@ -19,11 +20,13 @@ protected:
     {
         clear_paths();
         reset_race_seams_for_tests();
+        g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
     }
     void TearDown() override
     {
         clear_paths();
         reset_race_seams_for_tests();
+        g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
     }
     static path_info& add_path(int type, int time, std::initializer_list<D3DVECTOR> points)
     {
@@ -94,7 +97,7 @@ TEST_F(Paths, AFollowerGetsWholeSegmentsOfStepsFromThePathsTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         clear_paths();
-        race_seam_values().frame_time = c.frame_time;
+        g_timer.m_frame_time = c.frame_time;
         path_info& p = add_path(3, c.time_ms, {});
         p.point_count = c.points;
         path_follower f;

@@ -128,6 +128,8 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "Exiting game\n",
                                           "Entry write_player_info\n",
                                           "release_anim_config\n",
+                                          " Destroying Physical World\n",
+                                          " Done destroying Physical World\n",
                                           "CSingletonKiller::FreeInstance()\n",
                                           "Exiting race engine lib\n",
                                           "Exiting objects\n",

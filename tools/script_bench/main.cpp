@@ -1,5 +1,6 @@
 // script_bench: three loops in lib/script and the same loops in Lua 5.4, best of five
-// runs each; prints both times, the ratio and both results. Exit 1 when results differ.
+// runs each, taking turns; prints both times, the ratio and both results. Exit 1 when results differ.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -26,18 +27,22 @@ struct Result {
     std::string value;
 };
 
-Result best_of_five(const std::function<std::string()>& run)
+double seconds(const std::function<std::string()>& run, std::string& value)
 {
-    Result r;
+    const auto t0 = std::chrono::steady_clock::now();
+    value = run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Best of five runs each, the two sides taking turns so that both see the same load.
+std::pair<Result, Result> best_of_five(const std::function<std::string()>& a, const std::function<std::string()>& b)
+{
+    Result ra, rb;
     for (int k = 0; k < 5; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        std::string v = run();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < r.seconds)
-            r.seconds = s;
-        r.value = std::move(v);
+        ra.seconds = std::min(ra.seconds, seconds(a, ra.value));
+        rb.seconds = std::min(rb.seconds, seconds(b, rb.value));
     }
-    return r;
+    return {ra, rb};
 }
 
 // Loads the object file as the game would: read, link, globals on the stack.
@@ -125,8 +130,7 @@ int main()
             std::printf("cannot write %s\n", file.c_str());
             return 1;
         }
-        const Result s = best_of_five([&] { return run_script(file, l.with_d); });
-        const Result u = best_of_five([&] { return run_lua(l.lua); });
+        const auto [s, u] = best_of_five([&] { return run_script(file, l.with_d); }, [&] { return run_lua(l.lua); });
         const double ratio = s.seconds / u.seconds;
         std::printf("%-12s %10.4f %10.4f %7.2f  %s / %s\n", l.name, s.seconds, u.seconds, ratio, s.value.c_str(),
                     u.value.c_str());

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the race's timed actions and the player's and racers' timers need
-// of parts not built yet: the race overlay, the frame clock, the cameras, the car sound,
+// of parts not built yet: the race overlay, the cameras, the car sound,
 // the track objects, the effects and the player and racer records. Each is a function of
 // its own that the owning part replaces. The stand-ins record what they were asked to
 // do (race_seam_calls) so tests can follow the race's sequences.
@@ -15,10 +15,6 @@
 // as "overlay <state>".
 void seam_race_overlay_set_state(int state);
 int seam_race_overlay_get_state();
-
-// The frame clock's time step in seconds (c_timer::get_frame_time); 0.1 unless a test
-// sets another.
-float seam_get_frame_time();
 
 // The race actions' camera calls: each is recorded and handed to the game cameras
 // (game/cameras.hpp) once init_game_cameras has made them; before that (the race load
@@ -66,7 +62,6 @@ void seam_resume_racer_timers();
 std::vector<std::string>& race_seam_calls();
 std::vector<D3DVECTOR>& race_seam_offsets();
 struct RaceSeamValues {
-    float frame_time = 0.1f;
     D3DVECTOR player_camera_offset{0.0f, 30.0f, -90.0f};
     int start_animation_flag = 0;
 };

@@ -14,7 +14,6 @@ class VehicleObject;
 // init_main
 void seam_init_script_engine();
 void seam_create_ai_bonus_set();
-void seam_game_timer_init();
 void seam_cop_radio_init();
 void seam_init_bonus_settings();
 void seam_ai_bonus_set_reset();
@@ -26,7 +25,6 @@ void seam_progress_bar_end();
 
 // init_game (everything of one race except the race set-up loaders)
 void seam_texture_detail_manager_instance();
-void seam_rceng_set_textured_objects(bool on);
 void seam_init_game_after_setup();
 
 // start_game and the game states
@@ -59,7 +57,6 @@ void seam_race_overlay_release();
 void seam_free_connected_object_types();
 void seam_delete_texture_detail_manager();
 void seam_free_racer_positions();
-void seam_rceng_exit_engine();
 
 // Race options and results
 void seam_set_pedestrians_enabled(bool on);
@@ -83,7 +80,3 @@ int seam_get_ghost_car_type();
 int seam_player_car_type();
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
 int seam_wheels_on_ground(const VehicleObject* vehicle);
-// The engine's assertion box: when the condition is false, logs the message (format with
-// source path, line and value), shows the box "Assertion failure" and ends the program
-// with exit code 1. The stand-in does exactly that.
-void seam_assertion_failure(bool condition, const char* format, const char* file, int line, int value);

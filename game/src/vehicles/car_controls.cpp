@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/rceng.hpp"
+#include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/seams.hpp"
 #include "shared/utils.hpp"
@@ -55,14 +57,14 @@ void CCarControls::SetSkidLevel(int level)
 
 void CCarControls::SetDynamicsType(int type)
 {
-    seam_assertion_failure(type >= 0, "(%s):%d Illegal dynamics type given: %d\n", __FILE__, __LINE__, type);
+    assertion_failure(type >= 0, "(%s):%d Illegal dynamics type given: %d\n", __FILE__, __LINE__, type);
     if (type >= 0)
         m_DynamicsType = type;
 }
 
 void CCarControls::UpdateAirTime(const VehicleObject* vehicle)
 {
-    UpdateAirTime(seam_wheels_on_ground(vehicle), seam_get_frame_time());
+    UpdateAirTime(seam_wheels_on_ground(vehicle), g_timer.get_frame_time());
 }
 
 void CCarControls::UpdateAirTime(int wheels_on_ground, float frame_time)

@@ -29,8 +29,9 @@ protected:
     {
         g_log.clear();
         plat::set_clock(&clock);
-        for (const char* f : {"menu.ini", "Language.ini", "GameMenu.ini"})
-            fs::copy_file(testsupport::product_dir() / "Menu" / f, dir.path() / f);
+        for (const auto& e : fs::directory_iterator(testsupport::product_dir() / "Menu"))
+            if (e.path().filename() != "menu" && e.path().extension() != ".so")
+                fs::copy_file(e.path(), dir.path() / e.path().filename());
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
     }
     void TearDown() override { plat::set_clock(nullptr); }

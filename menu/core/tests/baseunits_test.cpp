@@ -103,7 +103,7 @@ TEST(QuorMessages, CodesMapToTheSystemsFlagsAndBack)
             else
                 EXPECT_EQ(QuorDefaultBtnToWindows(set, def), button_flag[allowed[set][def]]) << set << "/" << def;
         }
-    EXPECT_EQ(raised([] { QuorDefaultBtnToWindows(6, 0); }), "QuorDefaultBtnToWindows:  Unhandled case-part");
+    EXPECT_EQ(raised([] { QuorDefaultBtnToWindows(6, 1); }), "QuorDefaultBtnToWindows:  Unhandled case-part");
 
     const std::pair<int, TQuorMsgResult> results[] = {
         {plat::IDOK, qmrOK},         {plat::IDCANCEL, qmrCancel}, {plat::IDABORT, qmrAbort}, {plat::IDRETRY, qmrRetry},

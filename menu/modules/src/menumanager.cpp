@@ -6,21 +6,21 @@ TMenuManager* GlobalMenuManager = nullptr;
 
 void TMenuManager::DoCreateModules()
 {
-    m_help = CreateModule<TModule>();
+    m_help = CreateModule<THelpModule>();
     m_formDef = CreateModule<TModule>();
     m_carInfo = CreateModule<TCarInfoModule>();
     m_clubInfo = CreateModule<TClubInfoModule>();
     m_trackInfo = CreateModule<TTrackInfoModule>();
     m_database = CreateModule<TModule>();
-    m_display = CreateModule<TModule>();
+    m_display = CreateModule<TDisplayModule>();
     m_gameInterface = CreateModule<TModule>();
     m_graphics = CreateModule<TModule>();
-    m_scanCodes = CreateModule<TModule>();
+    m_scanCodes = CreateModule<TScanCodesModule>();
     m_sound = CreateModule<TModule>();
     m_translation = CreateModule<TTranslationModule>();
     m_wizard = CreateModule<TModule>();
     m_xvga = CreateModule<TModule>();
-    m_directXInfo = CreateModule<TModule>();
+    m_directXInfo = CreateModule<TDirectXInfoModule>();
     m_scores = CreateModule<TModule>();
 }
 

@@ -9,6 +9,7 @@
 
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
+#include "menufolder.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
-        fs::copy_file(testsupport::product_dir() / "Menu" / "Language.ini", dir.path() / "Language.ini");
+        menutest::copy_menu_data(dir.path());
         std::string paths;
         for (const char* section : {"CHUPGRADEPATH", "ADUPGRADEPATH"}) {
             paths += std::string("[") + section + "]\r\n";
@@ -73,7 +74,7 @@ protected:
                  {"CB_USA", "CB_JAPAN", "CB_RUSSIA", "CB_GERMANY", "CB_ENGLAND", "CB_FRANCE", "CB_ITALY", "CB_HOLLAND"})
                 paths += std::string(club) + (section[0] == 'C' ? "=1,2,3,4,5,6,7,8,9\r\n" : "=9,8,7,6,5,4,3,2,1\r\n");
         }
-        testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\n" + paths);
+        testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\n" + paths);
         testsupport::write_text("GameMenu.ini", std::string(kLists) + kClubs);
     }
     void TearDown() override
@@ -243,7 +244,9 @@ TEST_F(Catalogue, BrokenCatalogueStopsTheStart)
          "\"" + file + "\", [CLUBS], Identifier \"5\" does not exist!"},
         {[] { plat::write_private_profile_string("CLUBS", "2", "CB_MARS,a", "GameMenu.ini"); },
          " Parameter 'aName'has an illegal value: CB_MARS"},
-        {[] { testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\n[CHUPGRADEPATH]\r\nCB_USA=1\r\n"); },
+        {[] {
+             testsupport::write_text("menu.ini", "[General]\r\nHelpFile=menu.hlp\r\n[CHUPGRADEPATH]\r\nCB_USA=1\r\n");
+         },
          "\"" + (dir.path() / "menu.ini").string() + "\", [CHUPGRADEPATH], Identifier \"CB_JAPAN\" does not exist!"},
     };
     const std::string lists = testsupport::read_text("GameMenu.ini");
@@ -269,8 +272,7 @@ TEST(GeneratedCatalogue, MenuAndGameAgree)
 {
     testsupport::ScratchDir dir;
     const fs::path product = testsupport::product_dir();
-    for (const char* f : {"menu.ini", "Language.ini", "GameMenu.ini"})
-        fs::copy_file(product / "Menu" / f, dir.path() / f);
+    menutest::copy_menu_data(dir.path());
     GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
     const std::string racerIni = (product / "Game" / "Ini" / "RACER.INI").string();
     const std::string carsIni = (product / "Game" / "Ini" / "CARS.INI").string();

@@ -11,6 +11,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
+#include "menufolder.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -37,8 +38,7 @@ protected:
     void SetUp() override
     {
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
-        for (const char* f : {"menu.ini", "GameMenu.ini"})
-            std::filesystem::copy_file(testsupport::product_dir() / "Menu" / f, dir.path() / f);
+        menutest::copy_menu_data(dir.path());
     }
     void TearDown() override
     {

@@ -606,6 +606,24 @@ void TTimer::Restart()
     m_due = (m_enabled && m_interval > 0) ? plat::clock().now_ms() + m_interval : 0;
 }
 
+// --- RecordingDisplay ---------------------------------------------------------------
+
+bool RecordingDisplay::EnumMode(int index, DisplayMode& mode)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= modes.size())
+        return false;
+    mode = modes[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool RecordingDisplay::ChangeMode(const DisplayMode& mode)
+{
+    tries.push_back(mode);
+    const bool listed = std::find(modes.begin(), modes.end(), mode) != modes.end();
+    full_screen = full_screen || listed;
+    return listed;
+}
+
 // --- HeadlessBackend ----------------------------------------------------------------
 
 bool HeadlessBackend::Poll(GuiEvent& e)

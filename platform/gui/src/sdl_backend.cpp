@@ -2,6 +2,8 @@
 // events with Windows virtual-key codes and logical mouse coordinates.
 #include <SDL.h>
 
+#include <iterator>
+
 #include "plat/gui.hpp"
 #include "plat/window.hpp"
 
@@ -55,9 +57,34 @@ std::string to_1252(const char* utf8)
     return out;
 }
 
+// Offers 640x480 and 800x600 at the usual depths; a change makes the window cover the
+// screen (the desktop's own mode stays), restoring gives the plain window back.
+class SdlDisplay final : public DisplaySettings {
+public:
+    explicit SdlDisplay(SDL_Window* w) : m_window(w) {}
+    bool EnumMode(int index, DisplayMode& mode) override
+    {
+        static const DisplayMode kModes[] = {{640, 480, 15}, {640, 480, 16}, {640, 480, 24}, {640, 480, 32},
+                                             {800, 600, 15}, {800, 600, 16}, {800, 600, 24}, {800, 600, 32}};
+        if (index < 0 || index >= static_cast<int>(std::size(kModes)))
+            return false;
+        mode = kModes[index];
+        return true;
+    }
+    bool ChangeMode(const DisplayMode&) override
+    {
+        return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    void RestoreDesktopMode() override { SDL_SetWindowFullscreen(m_window, 0); }
+
+private:
+    SDL_Window* m_window;
+};
+
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(SDL_Window* w) : m_window(w) { Present(); }
+    explicit SdlBackend(SDL_Window* w) : m_window(w), m_display(w) { Present(); }
+    DisplaySettings& Display() override { return m_display; }
     ~SdlBackend() override
     {
         SDL_StopTextInput();
@@ -149,6 +176,7 @@ private:
     }
 
     SDL_Window* m_window;
+    SdlDisplay m_display;
 };
 
 } // namespace

@@ -93,4 +93,20 @@ bool open_url(const std::string& url)
     return run_and_wait("xdg-open", {"xdg-open", url}, true) == 0;
 }
 
+namespace {
+HelpViewer g_helpViewer = nullptr;
+}
+
+void set_help_viewer(HelpViewer viewer)
+{
+    g_helpViewer = viewer;
+}
+
+bool show_help(const std::string& file, int context)
+{
+    if (g_helpViewer)
+        return g_helpViewer(file, context);
+    return open_url("file://" + full_path(file) + "#context" + std::to_string(context));
+}
+
 } // namespace plat

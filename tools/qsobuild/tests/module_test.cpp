@@ -169,3 +169,37 @@ TEST_F(Module, UnreadableFileGives3006AndAModuleWithoutUnitRunsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeneratedBonusScript, LinksAgainstTheGamesNativesAndAnswersEveryEvent)
+{
+    using namespace qs;
+    LinkTable table;
+    std::vector<std::string> calls;
+    table.AddFunction("GetPlayer", [&](const ScriptArgs&) {
+        calls.push_back("GetPlayer");
+        return ScriptValue(ObjectHandle{0x100});
+    });
+    table.AddMethod("CScriptedObject", "InitPhysics", [&](std::uint32_t obj, const ScriptArgs& a) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "InitPhysics %u %g %g %g %d", obj, a.at(0).AsDouble(), a.at(1).AsDouble(),
+                      a.at(2).AsDouble(), a.at(3).AsInt());
+        calls.emplace_back(buf);
+        return ScriptValue();
+    });
+    const auto bonus = testsupport::product_dir() / "Game" / "bonus.qso";
+    {
+        ScriptModule m;
+        m.Load(bonus.string(), table);
+        EXPECT_EQ(calls, std::vector<std::string>{"GetPlayer"});
+        for (const char* event :
+             {"OnInit_", "OnRevive_", "OnFirstHit_", "OnFramecall_", "OnFreeze_", "OnSimulation_", "OnCollision_"})
+            EXPECT_TRUE(m.CallEvent(0x2000, "CScriptedObject", std::string(event) + "SampleObject")) << event;
+        EXPECT_EQ(m.Unit()->stack.Used(), 16); // the four globals only
+    }
+    // Element 0 of the native's list is its first parameter, the mass.
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetPlayer", "InitPhysics 8192 250 1 0.2 0"}));
+}
+
+} // namespace

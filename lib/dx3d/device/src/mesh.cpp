@@ -383,6 +383,17 @@ int d3d_copy_mesh(int mesh_number)
     return n;
 }
 
+void d3d_free_mesh(int mesh_number)
+{
+    c_mesh& m = d3d_get_mesh(mesh_number);
+    m.release_vertices();
+    m.indices.clear();
+    m.name.free();
+    m.type = MESH_TYPE_NONE;
+    m.mapped_texture = -1;
+    _d3d_mesh_ptr.free(mesh_number);
+}
+
 int d3d_create_mesh(const D3DLVERTEX* vertices, int vertex_count, const std::uint16_t* indices, int index_count)
 {
     const int n = new_mesh_slot();

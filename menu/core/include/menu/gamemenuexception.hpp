@@ -1,12 +1,14 @@
 #pragma once
 // The text shown for an exception: the user text of an EQuorvani, the message of any
-// other exception, "Onherkenbare exceptie" for none.
+// other exception, "Onherkenbare exceptie" for none (the desktop library's rule).
 #include <exception>
 #include <string>
 
+#include "desktop/exceptiontext.hpp"
+
 namespace menu {
 
-std::string TranslateQuorException(const std::exception_ptr& e);
+using dsk::TranslateQuorException;
 // The same rule; used by the menu's exception logger.
 std::string TranslateMenuException(const std::exception_ptr& e);
 

@@ -4,6 +4,8 @@
 // reverse). Modules not built yet are plain TModules.
 #include "menu/basemanager.hpp"
 #include "menu/mdlinfo.hpp"
+#include "menu/mdlplatform.hpp"
+#include "menu/mdlscancodes.hpp"
 #include "menu/mdltranslation.hpp"
 
 namespace menu {
@@ -12,42 +14,42 @@ class TMenuManager : public TManager {
 public:
     const char* ClassName() const override { return "TMenuManager"; }
 
-    TModule* HelpModule() const { return m_help; }
+    THelpModule* HelpModule() const { return m_help; }
     TModule* FormDefModule() const { return m_formDef; }
     TCarInfoModule* CarInfoModule() const { return m_carInfo; }
     TClubInfoModule* ClubInfoModule() const { return m_clubInfo; }
     TTrackInfoModule* TrackInfoModule() const { return m_trackInfo; }
     TModule* DatabaseModule() const { return m_database; }
-    TModule* DisplayModule() const { return m_display; }
+    TDisplayModule* DisplayModule() const { return m_display; }
     TModule* GameInterfaceModule() const { return m_gameInterface; }
     TModule* GraphicsModule() const { return m_graphics; }
-    TModule* ScanCodesModule() const { return m_scanCodes; }
+    TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
     TModule* WizardModule() const { return m_wizard; }
     TModule* XVGAModule() const { return m_xvga; }
-    TModule* DirectXInfoModule() const { return m_directXInfo; }
+    TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
     TModule* ScoresModule() const { return m_scores; }
 
 protected:
     void DoCreateModules() override;
 
 private:
-    TModule* m_help = nullptr;
+    THelpModule* m_help = nullptr;
     TModule* m_formDef = nullptr;
     TCarInfoModule* m_carInfo = nullptr;
     TClubInfoModule* m_clubInfo = nullptr;
     TTrackInfoModule* m_trackInfo = nullptr;
     TModule* m_database = nullptr;
-    TModule* m_display = nullptr;
+    TDisplayModule* m_display = nullptr;
     TModule* m_gameInterface = nullptr;
     TModule* m_graphics = nullptr;
-    TModule* m_scanCodes = nullptr;
+    TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
     TModule* m_wizard = nullptr;
     TModule* m_xvga = nullptr;
-    TModule* m_directXInfo = nullptr;
+    TDirectXInfoModule* m_directXInfo = nullptr;
     TModule* m_scores = nullptr;
 };
 

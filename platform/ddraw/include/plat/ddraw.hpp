@@ -167,6 +167,8 @@ struct DDGuid {
     std::uint8_t data4[8] = {};
 };
 bool operator==(const DDGuid& a, const DDGuid& b);
+// The GUID in its text form with braces: "{6A3B1C20-8F0E-11D0-9C3B-00A0C90A43CB}".
+std::string dd_guid_text(const DDGuid& g);
 
 struct DDPaletteEntry {
     std::uint8_t red = 0, green = 0, blue = 0, flags = 0;

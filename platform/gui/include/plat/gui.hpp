@@ -291,6 +291,39 @@ private:
 };
 
 // ---------------------------------------------------------------------------------
+// Display modes. The layer never changes the desktop's mode: "changing" to a mode makes
+// the program's window cover the screen at the logical 800x600, and restoring the
+// desktop mode gives the plain window back.
+struct DisplayMode {
+    int width = 0, height = 0, bits = 0;
+    bool operator==(const DisplayMode&) const = default;
+};
+
+class DisplaySettings {
+public:
+    virtual ~DisplaySettings() = default;
+    // The mode of that number; false past the last.
+    virtual bool EnumMode(int index, DisplayMode& mode) = 0;
+    // A dynamic change (not stored in the system's settings); true when it took.
+    virtual bool ChangeMode(const DisplayMode& mode) = 0;
+    virtual void RestoreDesktopMode() = 0;
+};
+
+// The headless display: a settable mode list; every change tried is recorded, and the
+// changes to listed modes succeed.
+class RecordingDisplay : public DisplaySettings {
+public:
+    bool EnumMode(int index, DisplayMode& mode) override;
+    bool ChangeMode(const DisplayMode& mode) override;
+    void RestoreDesktopMode() override { ++restores, full_screen = false; }
+    std::vector<DisplayMode> modes = {{640, 480, 16}, {640, 480, 32}, {800, 600, 16},
+                                      {800, 600, 24}, {800, 600, 32}, {1024, 768, 32}};
+    std::vector<DisplayMode> tries;
+    int restores = 0;
+    bool full_screen = false;
+};
+
+// ---------------------------------------------------------------------------------
 // Events from a backend.
 struct GuiEvent {
     enum Kind { KeyDown, KeyUp, Text, MouseDown, MouseUp, MouseMove, Close } kind = KeyDown;
@@ -309,6 +342,7 @@ public:
     virtual void Wait(std::uint64_t ms) = 0;
     virtual void SetTitle(const std::string&) {}
     virtual void Present() {}
+    virtual DisplaySettings& Display() = 0;
 };
 
 // Tests fill it; Wait lets the clock in force move on (a ManualClock advances).
@@ -317,7 +351,9 @@ public:
     bool Poll(GuiEvent& e) override;
     void Wait(std::uint64_t ms) override;
     void SetTitle(const std::string& t) override { title = t; }
+    DisplaySettings& Display() override { return display; }
     void Push(const GuiEvent& e) { m_queue.push_back(e); }
+    RecordingDisplay display;
     std::string title;
     std::uint64_t waited_ms = 0;
 

@@ -27,4 +27,11 @@ bool change_folder(const std::string& folder);
 // opener to return. False when the opener could not be started.
 bool open_url(const std::string& url);
 
+// The help viewer: opens the HTML help file at the anchor of a context number
+// ("file://<full path>#context<n>") with open_url. Tests install a viewer that records
+// the file and the context instead (null puts the real one back).
+bool show_help(const std::string& file, int context);
+using HelpViewer = bool (*)(const std::string& file, int context);
+void set_help_viewer(HelpViewer viewer);
+
 } // namespace plat

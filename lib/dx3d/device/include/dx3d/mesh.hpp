@@ -51,7 +51,6 @@ public:
     c_str name;
     int mapped_texture = -1;
 
-private:
     void release_vertices();
 };
 
@@ -61,6 +60,8 @@ void d3d_init_meshes(int n);
 int d3d_load_mesh(int type, const char* file_name);
 int d3d_find_mesh(const char* name);
 int d3d_copy_mesh(int mesh_number);
+// Releases the mesh's vertices and indices and frees its slot for a new mesh.
+void d3d_free_mesh(int mesh_number);
 int d3d_create_mesh(const plat::D3DLVERTEX* vertices, int vertex_count, const std::uint16_t* indices, int index_count);
 void d3d_set_mesh_texture(int mesh_number, int texture_number);
 void d3d_draw_mesh(int mesh_number);

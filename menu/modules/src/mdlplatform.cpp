@@ -1,0 +1,205 @@
+#include "menu/mdlplatform.hpp"
+
+#include <fstream>
+
+#include "menu/gamemenuutils.hpp"
+#include "menu/helptopics.hpp"
+#include "menu/inifiles.hpp"
+#include "plat/crt.hpp"
+#include "plat/ddraw.hpp"
+#include "plat/gui.hpp"
+#include "plat/path.hpp"
+#include "plat/spawn.hpp"
+
+namespace menu {
+
+// --- display ------------------------------------------------------------------------
+
+bool TDisplayModule::SetDisplayMode(int width, int height, int bitsPerPixel)
+{
+    auto& display = plat::gui::Application().GetBackend().Display();
+    plat::gui::DisplayMode mode;
+    for (int i = 0; display.EnumMode(i, mode); ++i)
+        if (mode.width == width && mode.height == height && mode.bits == bitsPerPixel && display.ChangeMode(mode))
+            return true;
+    return false;
+}
+
+bool TDisplayModule::SetMode800x600()
+{
+    for (int bits : {24, 16, 15, 32})
+        if (SetDisplayMode(800, 600, bits))
+            return true;
+    return false;
+}
+
+bool TDisplayModule::SetMode640x480()
+{
+    for (int bits : {24, 16, 15, 32})
+        if (SetDisplayMode(640, 480, bits))
+            return true;
+    return false;
+}
+
+void TDisplayModule::RestoreDesktopMode()
+{
+    plat::gui::Application().GetBackend().Display().RestoreDesktopMode();
+}
+
+void TDisplayModule::SetMenuMode()
+{
+    if (m_windowed)
+        RestoreDesktopMode();
+    else
+        SetMode800x600();
+}
+
+void TDisplayModule::DoLoad()
+{
+    TIniFile ini(GameMenuUtils::GetMenuIniFileName());
+    m_windowed = ini.ReadBool("General", "Windowed", false);
+}
+
+void TDisplayModule::DoInitialize()
+{
+    if (!m_windowed)
+        SetMode800x600();
+    HideShell();
+}
+
+void TDisplayModule::DoFinalize()
+{
+    if (!m_windowed)
+        RestoreDesktopMode();
+    ShowShell();
+}
+
+// --- display devices ----------------------------------------------------------------
+
+void TDirectXInfoModule::DoInitialize()
+{
+    m_devices = std::make_unique<std::vector<std::pair<std::string, std::string>>>();
+    plat::direct_draw_enumerate([this](const plat::DDGuid* guid, const std::string& description, const std::string&) {
+        m_devices->emplace_back(description, guid ? plat::dd_guid_text(*guid) : std::string());
+        return true;
+    });
+}
+
+void TDirectXInfoModule::DoFinalize()
+{
+    m_devices.reset();
+}
+
+int TDirectXInfoModule::DeviceCount() const
+{
+    dsk::Assert(m_devices != nullptr, " Field 'FDeviceList' cannot be nil");
+    return static_cast<int>(m_devices->size());
+}
+
+void TDirectXInfoModule::GetDeviceName(int index, std::string& text) const
+{
+    dsk::Assert(index >= 0 && index < DeviceCount(), " Parameter 'aIndex'has an illegal value");
+    text = (*m_devices)[static_cast<std::size_t>(index)].first;
+}
+
+void TDirectXInfoModule::GetDeviceGuid(int index, std::string& text) const
+{
+    dsk::Assert(index >= 0 && index < DeviceCount(), " Parameter 'aIndex'has an illegal value");
+    text = (*m_devices)[static_cast<std::size_t>(index)].second;
+}
+
+// --- help ---------------------------------------------------------------------------
+
+namespace {
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, int>> THelpModule::ReadTopicMap(const std::string& file)
+{
+    std::vector<std::pair<std::string, int>> topics;
+    std::ifstream in(plat::resolve_path(file), std::ios::binary);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line = plat::to_upper(line);
+        if (line.empty() || line.rfind("REM", 0) == 0)
+            continue;
+        dsk::Assert(line.rfind("GLOBAL CONST", 0) == 0, "No prefix on line " + std::to_string(number));
+        const auto eq = line.find('=');
+        dsk::Assert(eq != std::string::npos && eq > 12, "No separator on line " + std::to_string(number));
+        const std::string name = trim(line.substr(12, eq - 12));
+        const std::string value = eq + 2 <= line.size() ? trim(line.substr(eq + 2)) : std::string();
+        const auto context = ParseDecimal(value);
+        if (!context)
+            throw dsk::Exception("'" + value + "' is not a valid integer value");
+        topics.emplace_back(name, *context);
+    }
+    return topics;
+}
+
+void THelpModule::DoCreated()
+{
+    m_topics = std::make_unique<std::vector<std::pair<std::string, int>>>();
+}
+
+void THelpModule::DoDestroying()
+{
+    m_topics.reset();
+}
+
+void THelpModule::DoInitialize()
+{
+    CheckTopics();
+    TSafeIniFile ini(GameMenuUtils::GetMenuIniFileName());
+    m_helpFile = GameMenuUtils::GetAppFilePath(ini.ReadString("General", "HelpFile", ""));
+    const auto dot = m_helpFile.find_last_of('.');
+    const auto sep = m_helpFile.find_last_of('/');
+    m_mapFile = (dot != std::string::npos && dot > sep ? m_helpFile.substr(0, dot) : m_helpFile) + ".GHC";
+    for (const std::string& f : {m_helpFile, m_mapFile})
+        dsk::Assert(plat::file_exists(f), "Help file (" + f + ") was not found");
+    *m_topics = ReadTopicMap(m_mapFile);
+}
+
+void THelpModule::CheckTopics() const
+{
+    dsk::Assert(m_topics != nullptr, "Help Context was not initialized properly");
+}
+
+void THelpModule::GetTopicName(int helpId, std::string& name) const
+{
+    name = std::string(HelpTopicName(helpId));
+}
+
+int THelpModule::GetContext(const std::string& name) const
+{
+    CheckTopics();
+    for (const auto& [topic, context] : *m_topics)
+        if (plat::iequals(topic, name))
+            return context;
+    return 0;
+}
+
+void THelpModule::ShowTopic(const std::string& name) const
+{
+    plat::show_help(m_helpFile, GetContext(name));
+}
+
+void THelpModule::ShowHelpTopic(int helpId) const
+{
+    std::string name;
+    GetTopicName(helpId, name);
+    ShowTopic(name);
+}
+
+} // namespace menu
