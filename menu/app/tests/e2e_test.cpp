@@ -71,7 +71,7 @@ TEST_F(MenuProgram, MissingTextEndsTheStartNamingFileSectionAndKey)
 {
     const fs::path lang = m_menu / "Language.ini";
     std::string text = testsupport::read_text(lang);
-    const auto at = text.find("\r\nLT_OK=");
+    const auto at = text.find("\r\nLT_OK=", text.find("[Text_EN]"));
     ASSERT_NE(at, std::string::npos);
     text.erase(at, text.find("\r\n", at + 2) - at);
     testsupport::write_text(lang, text);

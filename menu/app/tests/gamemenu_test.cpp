@@ -90,7 +90,7 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
 TEST_F(GameMenu, AMissingTextEndsTheStartAfterTheShutDown)
 {
     std::string text = testsupport::read_text(dir.path() / "Language.ini");
-    const auto at = text.find("\r\nLT_OK=");
+    const auto at = text.find("\r\nLT_OK=", text.find("[Text_EN]"));
     ASSERT_NE(at, std::string::npos);
     text.erase(at, text.find("\r\n", at + 2) - at);
     testsupport::write_text(dir.path() / "Language.ini", text);
@@ -104,6 +104,20 @@ TEST_F(GameMenu, AMissingTextEndsTheStartAfterTheShutDown)
         << err;
     EXPECT_EQ(g_log, (std::vector<std::string>{"exit code 255", "logger", "manager created", "manager destroyed",
                                                "messages processed", "finalized", "error shown"}));
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
+}
+
+TEST_F(GameMenu, ACatalogueWithoutAClubKeyStopsTheStart)
+{
+    std::string text = testsupport::read_text(dir.path() / "GameMenu.ini");
+    const auto at = text.find("\r\n3=CB_");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find("\r\n", at + 2) - at);
+    testsupport::write_text(dir.path() / "GameMenu.ini", text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("GameMenu.ini\", [CLUBS], Identifier \"3\" does not exist!"), std::string::npos) << err;
     EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "menu/apptitle.hpp"
 #include "menu/format.hpp"
@@ -12,6 +13,7 @@
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "menufolder.hpp"
+#include "plat/crt.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -147,15 +149,35 @@ TEST_F(Translation, MissingPiecesStopTheStartNamingThem)
 
 namespace {
 
-TEST(GeneratedLanguageIni, HoldsEveryTextAndTheFormatTextsTheirPlaceholders)
+TEST(GeneratedLanguageIni, EveryLanguageHoldsEveryTextWithTheEnglishPlaceholders)
 {
     const std::string file = (testsupport::product_dir() / "Menu" / "Language.ini").string();
     menu::TSafeIniFile ini(file);
     EXPECT_EQ(ini.ReadString("General", "Language", ""), "EN");
-    EXPECT_EQ(ini.ReadSection("Text_EN").size(), 408u);
+    // The placeholders of a text, in order ("%s", "%d", ...).
+    auto placeholders = [](const std::string& t) {
+        std::string p;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i] == '%')
+                p += t.substr(i, 2), ++i;
+        return p;
+    };
+    std::vector<std::string> english;
     for (int i = 0; i < menu::kLanguageTextCount; ++i)
-        EXPECT_NO_THROW(ini.ReadString("Text_EN", std::string(menu::LanguageTextName(menu::TLanguageText(i))), ""));
+        english.push_back(ini.ReadString("Text_EN", std::string(menu::LanguageTextName(menu::TLanguageText(i))), ""));
+    for (const char* code : {"NL", "EN", "DE", "FR", "ES", "IT"}) {
+        const std::string section = std::string("Text_") + code;
+        const auto keys = ini.ReadSection(section);
+        ASSERT_EQ(keys.size(), 408u) << section;
+        for (int i = 0; i < menu::kLanguageTextCount; ++i) {
+            EXPECT_TRUE(
+                plat::iequals(keys[static_cast<std::size_t>(i)], menu::LanguageTextName(menu::TLanguageText(i))));
+            const std::string text = ini.ReadString(section, keys[static_cast<std::size_t>(i)], "");
+            EXPECT_EQ(placeholders(text), placeholders(english[static_cast<std::size_t>(i)])) << section << " " << i;
+        }
+    }
     const std::string deleteText = ini.ReadMultiLineString("Text_EN", "LT_MSG_DELETE");
+    EXPECT_EQ(placeholders(deleteText), "%s%s");
     EXPECT_EQ(menu::Format(deleteText, {"Ann", "Ann"}).find("%"), std::string::npos);
     EXPECT_THROW(menu::Format(deleteText, {"Ann"}), dsk::EAssertionFailed);
     EXPECT_NO_THROW(menu::Format(ini.ReadString("Text_EN", "LT_GRG_EURO", ""), {250}));

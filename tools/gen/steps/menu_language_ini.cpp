@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "gen/gen.hpp"
 #include "menu/languagetext.hpp"
@@ -64,10 +65,17 @@ std::string english_text(std::string_view name)
 
 RUZI_GEN_STEP(menu_language_ini)
 {
-    std::string s = "; Texts of the menu, one key per text id.\r\n[General]\r\nLanguage=EN\r\n\r\n[Text_EN]\r\n";
-    for (int i = 0; i < menu::kLanguageTextCount; ++i) {
-        const auto name = menu::LanguageTextName(static_cast<menu::TLanguageText>(i));
-        s += std::string(name) + "=" + english_text(name) + "\r\n";
+    // The languages of the game; the sample translations are the English texts marked
+    // with their language, as in the game's LANGUAGE.INI.
+    const std::pair<const char*, const char*> languages[] = {{"NL", "[NL] "}, {"EN", ""},      {"DE", "[DE] "},
+                                                             {"FR", "[FR] "}, {"ES", "[ES] "}, {"IT", "[IT] "}};
+    std::string s = "; Texts of the menu, one key per text id.\r\n[General]\r\nLanguage=EN\r\n";
+    for (const auto& [code, mark] : languages) {
+        s += std::string("\r\n[Text_") + code + "]\r\n";
+        for (int i = 0; i < menu::kLanguageTextCount; ++i) {
+            const auto name = menu::LanguageTextName(static_cast<menu::TLanguageText>(i));
+            s += std::string(name) + "=" + mark + english_text(name) + "\r\n";
+        }
     }
     ctx.write_text(std::string(gen::kMenuDir) + "/Language.ini", s);
 }
