@@ -186,6 +186,26 @@ DSK_CLASS_METHOD(THelpdeskReportDesc, "DefineSortOrders", sort_orders_report)
 DSK_CLASS_METHOD(TProbeDesc, "Describe", describe_probe)
 DSK_CLASS_METHOD(TProbeDesc, "DefineSortOrders", sort_orders_probe)
 
+std::map<std::string, std::string> StorePairs(TAppObj& object)
+{
+    std::map<std::string, std::string> pairs;
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (TAppProp* p = object.GetPropByRef(path); p->HasValue())
+            pairs[desc->GetPropRefSQLFieldName(path)] = p->GetAsString();
+    return pairs;
+}
+
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs)
+{
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (auto it = pairs.find(desc->GetPropRefSQLFieldName(path)); it != pairs.end())
+            object.GetPropByRef(path)->SetAsString(it->second);
+}
+
 void ServiceModel::SetUp()
 {
     StartDesktopFramework();

@@ -3,6 +3,9 @@
 // help-desk report, plus a probe class with the flags the service does not use.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "desktop/finalize.hpp"
 #include "desktop/propdate.hpp"
 #include "desktop/propfileref.hpp"
@@ -92,6 +95,11 @@ class TProbeDesc : public TAppObjDesc {
     DSK_CLASS(TProbeDesc)
     explicit TProbeDesc(TAppModel* model);
 };
+
+// An object's properties with a value as (field name, text) pairs, the way the service
+// stores a user; and read back into an object by field name.
+std::map<std::string, std::string> StorePairs(TAppObj& object);
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs);
 
 // Starts the framework with the model "Quor-Service" (items, reports, users) and the
 // model "Probe"; finalizes everything at the end.
