@@ -164,6 +164,11 @@ TAppObjDesc* describe_probe(TAppModel* model)
                             "Kort jaar", "ShortYear");
         TDateProp::Describe(p, &T::YearFirst, "yy-mm-dd", EncodeDate(2100, 12, 31), 0, Variant::FromDate(2.0), 0, "",
                             "Jaar eerst", "YearFirst");
+        TLookupProp::Describe(p, &T::Lookup, "Lookup", "&Keuze", "", PF_UPPERCASE | PF_EMPTY_IS_NULL, none, 5,
+                              {"Amsterdam", "Utrecht"});
+        TIndexedLookupProp::Describe(p, &T::Indexed, "Indexed", "&Kleur", "", 0, Variant(1), 0, 2,
+                                     {"&Rood", "Gr&&oen", "Blauw"});
+        TMemoProp::Describe(p, &T::Memo, "Memo", "&Notitie", "", PF_UPPERCASE, none);
     });
     return desc;
 }

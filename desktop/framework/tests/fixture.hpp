@@ -9,6 +9,7 @@
 #include "desktop/finalize.hpp"
 #include "desktop/propdate.hpp"
 #include "desktop/propfileref.hpp"
+#include "desktop/proplookup.hpp"
 #include "desktop/propstring.hpp"
 
 namespace fixture {
@@ -70,8 +71,11 @@ class TProbe : public TAppObj {
     TStringProp* Kept = nullptr;
     TStringProp* Volatile = nullptr;
     TStringProp* Required = nullptr;
-    TDateProp* ShortYear = nullptr; // "dd-mm-yy", default 1.0 (today)
-    TDateProp* YearFirst = nullptr; // "yy-mm-dd", default 2.0
+    TDateProp* ShortYear = nullptr;        // "dd-mm-yy", default 1.0 (today)
+    TDateProp* YearFirst = nullptr;        // "yy-mm-dd", default 2.0
+    TLookupProp* Lookup = nullptr;         // at most 5, 0x400 and 0x80, suggestions
+    TIndexedLookupProp* Indexed = nullptr; // 0 to 2: "&Rood", "Gr&&oen", "Blauw"
+    TMemoProp* Memo = nullptr;             // 0x400
 };
 
 // A class no model describes.
