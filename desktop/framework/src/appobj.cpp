@@ -1,4 +1,5 @@
 #include "desktop/appobj.hpp"
+#include "desktop/format.hpp"
 
 #include <cstring>
 
@@ -653,8 +654,9 @@ TAppSortOrder* TAppObjDesc::DefineSortOrder(const std::string& name, std::uint8_
         so->SelectList().AddProps(select);
         const TPropRef pk = GetPKPropRef();
         Assert(so->SortList().Contains(pk) && so->SelectList().Contains(pk),
-               std::string(ClassName()) + ".DefineSortOrder: " + "The SortPropRefList and the SelectPropRefList of " +
-                   "sortorder \"" + name + "\" must contain PK-appProp.");
+               std::string(ClassName()) + ".DefineSortOrder: " +
+                   Format("The SortPropRefList and the SelectPropRefList of sortorder \"%s\" must contain PK-appProp.",
+                          {name}));
         AddSortOrder(so);
     } catch (...) {
         delete so;
@@ -817,7 +819,7 @@ void TApp::RemoveModel(TAppModel* model)
     int index = -1;
     if (!model || !m_models->Find(model->Name(), index) || m_models->GetObject(index) != model)
         throw EQuorvani(ClassName(), ".RemoveModel: ", "Not found",
-                        "Model '" + (model ? model->Name() : std::string()) + "' niet gevonden");
+                        Format("Model '%s' niet gevonden", {model ? model->Name() : std::string()}));
     m_models->Delete(index);
 }
 

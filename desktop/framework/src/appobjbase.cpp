@@ -1,4 +1,5 @@
 #include "desktop/appobjbase.hpp"
+#include "desktop/format.hpp"
 
 namespace dsk {
 namespace {
@@ -34,8 +35,9 @@ void TAppObjBase::AddOnChangedHandler(const TNotifyEvent& handler)
 void TAppObjBase::RemoveOnChangedHandler(const TNotifyEvent& handler)
 {
     if (!m_changed) {
-        const std::string where = HasParent() ? m_owner->GetName() + "." + GetName() : GetName();
-        Assert(false, "Kon OnChangedHandler voor " + where + " niet verwijderen");
+        Assert(false, HasParent()
+                          ? Format("Kon OnChangedHandler voor %s.%s niet verwijderen", {m_owner->GetName(), GetName()})
+                          : Format("Kon OnChangedHandler voor %s niet verwijderen", {GetName()}));
     }
     m_changed->Remove(handler);
 }

@@ -1,4 +1,5 @@
 #include "desktop/appprop.hpp"
+#include "desktop/format.hpp"
 
 #include "desktop/appobj.hpp"
 #include "desktop/quorstring.hpp"
@@ -83,8 +84,8 @@ void TAppPropDesc::Validate(TAppProp& value) const
 {
     if ((m_flags & PF_REQUIRED) && value.IsNull())
         throw EQuorValidate(ClassName(), &value, value.GetObj(),
-                            "Het veld '" + m_displayCaption + "' moet een waarde krijgen.",
-                            "field " + m_displayCaption + " must be assigned", ".Validate: ");
+                            Format("Het veld '%s' moet een waarde krijgen.", {m_displayCaption}),
+                            Format("field %s must be assigned", {m_displayCaption}), ".Validate: ");
     DoValidate(value);
 }
 

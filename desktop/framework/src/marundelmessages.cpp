@@ -1,4 +1,5 @@
 #include "desktop/marundelmessages.hpp"
+#include "desktop/format.hpp"
 
 #include "desktop/appprop.hpp"
 
@@ -8,7 +9,7 @@ std::string GetMessage_FieldMustHaveValue(const TAppProp* prop)
 {
     Assert(prop != nullptr, "GetMessage_FieldMustHaveValue:  Parameter cannot be nil");
     const std::string caption = prop->GetPropDesc() ? prop->GetPropDesc()->DisplayCaption() : prop->GetName();
-    return "Het veld '" + caption + "' is leeg.\r\nGeef het veld '" + caption + "' een waarde.";
+    return Format("Het veld '%s' is leeg.\r\nGeef het veld '%s' een waarde.", {caption, caption});
 }
 
 } // namespace dsk

@@ -1,4 +1,5 @@
 #include "desktop/propref.hpp"
+#include "desktop/format.hpp"
 
 #include <cstring>
 
@@ -277,9 +278,9 @@ bool TAppOrderPropRefList::Add(const TPropRef& path)
 {
     if (m_sortOrder && !(m_sortOrder->Flags() & SO_NO_INDEX)) {
         const TAppPropDesc* desc = m_sortOrder->ObjDesc()->GetPropDescByPropRef(path);
-        Assert(!(desc->Flags() & PF_VOLATILE), "Sortorder-orderby fields of \"" + m_sortOrder->Name() +
-                                                   "\" may not contain volatile props  \r\nunless this sortorder "
-                                                   "has the flag SO_NO_INDEX.");
+        Assert(!(desc->Flags() & PF_VOLATILE), Format("Sortorder-orderby fields of \"%s\" may not contain volatile "
+                                                      "props  \r\nunless this sortorder has the flag SO_NO_INDEX.",
+                                                      {m_sortOrder->Name()}));
     }
     return TAppInfoPropRefList::Add(path);
 }

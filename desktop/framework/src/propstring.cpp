@@ -1,4 +1,5 @@
 #include "desktop/propstring.hpp"
+#include "desktop/format.hpp"
 
 #include "desktop/cp1252.hpp"
 
@@ -32,8 +33,9 @@ void TStringPropDesc::DoValidate(TAppProp& value) const
     const std::string text = static_cast<TStringProp&>(value).GetValue();
     if (text.size() <= static_cast<std::size_t>(m_maxLength))
         return;
-    const std::string message = "Het veld '" + AnsiLowerCase(DisplayCaption()) + "' mag uit maximaal " +
-                                std::to_string(m_maxLength) + " tekens bestaan.\r\nVoer een kortere tekst in.";
+    const std::string message =
+        Format("Het veld '%s' mag uit maximaal %d tekens bestaan.\r\nVoer een kortere tekst in.",
+               {AnsiLowerCase(DisplayCaption()), m_maxLength});
     throw EQuorStringTooLong(ClassName(), &value, value.GetObj(), message, message, "DoValidate");
 }
 
@@ -114,7 +116,7 @@ bool TStringProp::DoSetAsVariant(const Variant& value)
     try {
         text = value.AsString();
     } catch (const EConvertError&) {
-        const std::string message = "Het veld '" + GetName() + "' kan alleen tekst bevatten.";
+        const std::string message = Format("Het veld '%s' kan alleen tekst bevatten.", {GetName()});
         throw EQuorValidate(ClassName(), this, GetObj(), message, message, "DoSetAsVariant");
     }
     return DoSetValue(std::move(text));

@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <tuple>
 
+#include "desktop/exceptiontext.hpp"
 #include "desktop/marundelmessages.hpp"
 #include "fixture.hpp"
 
@@ -520,6 +523,64 @@ TEST_F(ServiceModel, SortOrderChecks)
     }
     EXPECT_EQ(desc->GetSortOrderCount(), 2);
     EXPECT_EQ(PropRefTop(desc->GetDescribingPropRef()), 0);
+}
+
+TEST_F(ServiceModel, TheUserSeesOnlyTheDutchTextOfAFailedValidation)
+{
+    Owned<TProbe> p;
+    p->DisableValidated();
+    p->Short->SetValue("veel te lange tekst");
+    std::exception_ptr raised;
+    try {
+        p->EnableValidated();
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(TranslateQuorException(raised),
+              "Het veld 'kort' mag uit maximaal 10 tekens bestaan.\r\nVoer een kortere tekst in.");
+}
+
+TEST_F(ServiceModel, AListenerFreedWhileRegisteredMakesAChangeRaise)
+{
+    Owned<TUser> user;
+    auto* listener = new TCounter();
+    user->AddOnChangedHandler(listener->Handler());
+    TObject::Free(listener);
+    try {
+        user->City->SetValue("Utrecht");
+        FAIL();
+    } catch (const EQuorvani& e) {
+        EXPECT_EQ(e.UserText(), "Notify to object of class TCounter failed");
+    }
+    // The value was stored before the notification failed.
+    EXPECT_EQ(user->City->GetValue(), "Utrecht");
+}
+
+TEST_F(ServiceModel, StringDescriptorColumnTypeAndClone)
+{
+    TAppObjDesc* user = GLOBAL_APP().FindObjDesc(TUser::StaticClass());
+    auto* from = static_cast<TStringPropDesc*>(user->GetPropDescByLocIndex(11));
+    ASSERT_EQ(from->Name(), "ReachableFrom");
+    int kind = 0, size = 0, reserved = 0;
+    from->DescribeColumn(
+        [&](int k, int s, void*, int r) {
+            kind = k;
+            size = s;
+            reserved = r;
+        },
+        nullptr);
+    EXPECT_EQ(std::tuple(kind, size, reserved), std::tuple(2, 7, -1));
+    int max = 0;
+    EXPECT_EQ(from->GetVarType(max), varString);
+    EXPECT_EQ(max, 7);
+    std::unique_ptr<TAppPropDesc> clone(from->Clone());
+    EXPECT_STREQ(clone->ClassName(), "TStringPropDesc");
+    EXPECT_EQ(static_cast<TStringPropDesc*>(clone.get())->MaxLength(), 7);
+    EXPECT_EQ(clone->Name(), "ReachableFrom");
+    EXPECT_EQ(clone->DisplayCaption(), "Bereikbaar van");
+    EXPECT_EQ(clone->Default().AsString(), "08:00");
+    EXPECT_EQ(&clone->GetPropClass(), &TStringProp::StaticClass());
 }
 
 TEST_F(ServiceModel, FieldMustHaveValueNamesTheFieldTwice)

@@ -530,7 +530,9 @@ Handler choose(DInstr& d, const Instruction& ins)
             break;
         if (d.a.type == ST_INT && d.b.type == ST_INT && kIntOps[ins.op])
             return kCjInt[ins.op][d.a.mode * 3 + d.b.mode];
-        if (d.a.type == ST_DOUBLE && d.b.type == ST_DOUBLE && kDblOps[ins.op])
+        // Jumps test the integer of the result: only operators with an Int result on doubles.
+        if (d.a.type == ST_DOUBLE && d.b.type == ST_DOUBLE &&
+            ((ins.op >= OP_GE && ins.op <= OP_NE) || ins.op == OP_DIV))
             return kCjDbl[ins.op][d.a.mode * 3 + d.b.mode];
         break;
     case IK_MOVE:

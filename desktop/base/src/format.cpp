@@ -1,11 +1,11 @@
-#include "menu/format.hpp"
+#include "desktop/format.hpp"
 
 #include <cstdio>
 #include <vector>
 
 #include "desktop/quorobj.hpp"
 
-namespace menu {
+namespace dsk {
 namespace {
 
 std::string with_thousands(std::string digits)
@@ -158,4 +158,4 @@ std::string Format(const std::string& format, std::initializer_list<FormatArg> a
     return out;
 }
 
-} // namespace menu
+} // namespace dsk
