@@ -54,6 +54,17 @@ std::uint32_t channel_to_8(std::uint32_t v, std::uint32_t mask)
     return (c * 255 + max / 2) / max;
 }
 
+DDPixelFormat rgb_format(std::uint32_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    DDPixelFormat f;
+    f.flags = DDPF_RGB;
+    f.bit_count = bits;
+    f.r_mask = r;
+    f.g_mask = g;
+    f.b_mask = b;
+    return f;
+}
+
 } // namespace
 
 bool operator==(const DDPixelFormat& a, const DDPixelFormat& b)
@@ -86,35 +97,17 @@ DDPixelFormat dd_format_8bit()
 
 DDPixelFormat dd_format_565()
 {
-    DDPixelFormat f;
-    f.flags = DDPF_RGB;
-    f.bit_count = 16;
-    f.r_mask = 0xF800;
-    f.g_mask = 0x07E0;
-    f.b_mask = 0x001F;
-    return f;
+    return rgb_format(16, 0xF800, 0x07E0, 0x001F);
 }
 
 DDPixelFormat dd_format_555()
 {
-    DDPixelFormat f;
-    f.flags = DDPF_RGB;
-    f.bit_count = 16;
-    f.r_mask = 0x7C00;
-    f.g_mask = 0x03E0;
-    f.b_mask = 0x001F;
-    return f;
+    return rgb_format(16, 0x7C00, 0x03E0, 0x001F);
 }
 
 DDPixelFormat dd_format_888()
 {
-    DDPixelFormat f;
-    f.flags = DDPF_RGB;
-    f.bit_count = 24;
-    f.r_mask = 0xFF0000;
-    f.g_mask = 0x00FF00;
-    f.b_mask = 0x0000FF;
-    return f;
+    return rgb_format(24, 0xFF0000, 0x00FF00, 0x0000FF);
 }
 
 const char* dd_result_name(DDResult code)
@@ -346,12 +339,8 @@ void DDSurface::present_if_primary()
         m_owner->present(*this);
 }
 
-DDResult DDSurface::lock(const DDRect* rect, DDSurfaceDesc& desc, std::uint32_t)
+DDResult DDSurface::lock_for_cpu(DDSurfaceDesc& desc)
 {
-    if (DDResult r = dd_check(DDCall::Lock))
-        return r;
-    if (rect)
-        return DDERR_INVALIDPARAMS;
     if (m_lost)
         return DDERR_SURFACELOST;
     if (m_locked)
@@ -362,6 +351,15 @@ DDResult DDSurface::lock(const DDRect* rect, DDSurfaceDesc& desc, std::uint32_t)
     get_surface_desc(desc);
     desc.surface = m_pixels.data();
     return DD_OK;
+}
+
+DDResult DDSurface::lock(const DDRect* rect, DDSurfaceDesc& desc, std::uint32_t)
+{
+    if (DDResult r = dd_check(DDCall::Lock))
+        return r;
+    if (rect)
+        return DDERR_INVALIDPARAMS;
+    return lock_for_cpu(desc);
 }
 
 DDResult DDSurface::unlock(void*)
@@ -383,16 +381,7 @@ DDResult DDSurface::get_dc(DDSurfaceDesc& desc)
 {
     if (DDResult r = dd_check(DDCall::GetDC))
         return r;
-    if (m_lost)
-        return DDERR_SURFACELOST;
-    if (m_locked)
-        return DDERR_SURFACEBUSY;
-    if (m_hook)
-        m_hook->before_cpu_access(*this);
-    m_locked = true;
-    get_surface_desc(desc);
-    desc.surface = m_pixels.data();
-    return DD_OK;
+    return lock_for_cpu(desc);
 }
 
 DDResult DDSurface::release_dc()

@@ -659,4 +659,51 @@ TEST_F(VehicleTest, AScriptedRunTwiceGivesIdenticalPoses)
         EXPECT_EQ(first[i], second[i]) << i;
 }
 
+TEST_F(VehicleTest, TheDynamicsStepsCarSystemOperations)
+{
+    // The down force pushes the body down for the time given, then stops.
+    // No floor: both cars fall freely, one of them pushed by its own weight for 0.1 s.
+    VehicleObject* v = Car(CarTemplate(), {0, 500, 0});
+    VehicleObject* plain = Car(CarTemplate(), {200, 500, 0});
+    kit::CarSystem* car = v->GetCarSystem();
+    car->SetDownForce(1200 * 9.81, 0.1);
+    m_World->Simulate(0.1f);
+    const float extra = 9.81f * 0.1f * 1200 / (1200 + 4 * 1.0f); // the wheels weigh 1 kg each
+    EXPECT_NEAR(v->GetVelocity().y - plain->GetVelocity().y, -extra, 0.02f);
+    m_World->Simulate(0.1f);
+    EXPECT_NEAR(v->GetVelocity().y - plain->GetVelocity().y, -extra, 0.02f) << "no push after its time";
+
+    // A wheel's spin is set; a fixed wheel keeps 0.
+    car->SetWheelSpin(2, 1.0);
+    EXPECT_EQ(car->WheelSpin(2), 1.0);
+    car->FixWheel(3);
+    car->SetWheelSpin(3, 1.0);
+    EXPECT_EQ(car->WheelSpin(3), 0.0);
+    car->SetWheelSpin(7, 1.0); // no such wheel: ignored
+}
+
+TEST_F(VehicleTest, EachWheelsOwnFrictionDecidesItsGrip)
+{
+    auto speedAfterGas = [&](double friction) {
+        SetUp();
+        Floor("Stone");
+        VehicleObject* v = Car(CarTemplate(), {0, 5.0f, 0});
+        VehicleObject* other = Car(CarTemplate(), {100, 5.0f, 0});
+        for (int w = 0; w < 4; ++w)
+            v->GetCarSystem()->SetWheelFriction(w, friction);
+        for (int i = 0; i < 100; ++i) {
+            Frame(v, 100, 0, 0);
+            Frame(other, 100, 0, 0);
+        }
+        auto* rays = dynamic_cast<PhysicalRayController*>(v->GetCarSystem());
+        EXPECT_EQ(rays->WheelFriction(0), friction);
+        return std::make_pair(Kmh(v), Kmh(other));
+    };
+    auto [none, untouched] = speedAfterGas(0.0);
+    EXPECT_LT(none, 1.0f) << "no grip: the wheels spin, the car stays";
+    EXPECT_GT(untouched, 20.0f) << "the other car of the same template keeps its friction";
+    auto [full, other] = speedAfterGas(1.0);
+    EXPECT_GT(full, 20.0f);
+}
+
 } // namespace

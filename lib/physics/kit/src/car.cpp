@@ -100,6 +100,29 @@ double RaycastCar::WheelSpin(int wheel) const
     return Valid(wheel) ? m_Wheels[wheel].spin : 0.0;
 }
 
+void RaycastCar::SetWheelFriction(int wheel, double friction)
+{
+    if (Valid(wheel))
+        m_Setup.wheels[static_cast<std::size_t>(wheel)].friction = friction;
+}
+
+double RaycastCar::WheelFriction(int wheel) const
+{
+    return Valid(wheel) ? m_Setup.wheels[static_cast<std::size_t>(wheel)].friction : 0.0;
+}
+
+void RaycastCar::SetWheelSpin(int wheel, double spin)
+{
+    if (Valid(wheel) && !m_Wheels[wheel].fixed)
+        m_Wheels[wheel].spin = spin;
+}
+
+void RaycastCar::SetDownForce(double force, double seconds)
+{
+    m_DownForce = force;
+    m_DownForceTime = seconds;
+}
+
 double RaycastCar::BodySpeed(int axis) const
 {
     Pose pose = m_Setup.body->GetPose();
@@ -255,6 +278,13 @@ void RaycastCar::Step(double dt)
         w.roll = std::fmod(w.roll + w.spin * dt, 2 * M_PI);
     }
 
+    // The down force of the dynamics step, at the mass centre, while its time lasts (a
+    // step counts when at least half of it is left).
+    if (m_DownForceTime > 0.5 * dt) {
+        if (m_DownForce != 0 && g > 0)
+            body.PushImpulse(centre, Scale(gravity, m_DownForce * dt / g), false);
+        m_DownForceTime -= dt;
+    }
     if (m_Setup.extraGravityForce != 0 && g > 0) {
         Vec3 down = Scale(gravity, 1.0 / g);
         Vec3 at = ToWorld(pose, Add(body.MassCentre(), Vec3{0, -m_Setup.extraGravityHeight, 0}));

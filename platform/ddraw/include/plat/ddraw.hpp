@@ -296,6 +296,9 @@ private:
     std::uint32_t read_pixel(int x, int y) const;
     void write_pixel(int x, int y, std::uint32_t v);
     void present_if_primary();
+    // The shared end of lock and get_dc: a lost or locked surface is refused; otherwise the
+    // surface is locked for the CPU and described in `desc` with its pixels.
+    DDResult lock_for_cpu(DDSurfaceDesc& desc);
 
     DirectDraw* m_owner;
     int m_width, m_height, m_pitch;

@@ -127,6 +127,11 @@ public:
     D3DVECTOR GetWheelOffset(int a_Wheel) const;
     RealObject* GetWheel(int a_Wheel) const { return a_Wheel >= 0 && a_Wheel < 4 ? m_Wheels[a_Wheel] : nullptr; }
     kit::CarSystem* GetCarSystem() const { return m_CarSystem; }
+    // The skid flag of each wheel (one byte a wheel): written for the player's car by the
+    // dynamics step, 0 while the wheel is off the ground or against a wall; the skid marks
+    // are drawn only under wheels whose flag is set.
+    std::uint8_t wheel_skid_flags[4] = {0, 0, 0, 0};
+
     // Test seam: the vehicle drives another car system (not owned).
     void UseCarSystem(kit::CarSystem* a_System) { m_CarSystem = a_System; }
 

@@ -369,6 +369,13 @@ public:
     virtual void SetSteering(double angle) = 0;
     // Takes the inputs set since the last update; wakes the body when it is to move.
     virtual void Update() = 0;
+    // The dynamics step's operations (a car system without them ignores them): the
+    // friction of this wheel's own tyre (it multiplies the ground's; used from the next
+    // step on), the wheel's spin set (rad/s), and a force straight down on the body (N)
+    // for the next `seconds` of simulated time.
+    virtual void SetWheelFriction(int, double) {}
+    virtual void SetWheelSpin(int, double) {}
+    virtual void SetDownForce(double, double) {}
 };
 
 struct WheelSetup {
@@ -430,6 +437,13 @@ public:
     double BodySpeed(int axis) const override;
     void SetSteering(double angle) override;
     void Update() override;
+    void SetWheelFriction(int wheel, double friction) override;
+    void SetWheelSpin(int wheel, double spin) override;
+    void SetDownForce(double force, double seconds) override;
+    double WheelFriction(int wheel) const;
+    // The down force still to push and for how long.
+    double DownForce() const { return m_DownForce; }
+    double DownForceTime() const { return m_DownForceTime; }
 
     // One step of the car (called by the environment after each internal step).
     void Step(double dt);
@@ -460,6 +474,8 @@ private:
     CarSetup m_Setup;
     std::vector<Wheel> m_Wheels;
     double m_Steering = 0;
+    double m_DownForce = 0;
+    double m_DownForceTime = 0;
 };
 
 // The group word of a no-collision group text (hex, at most 8 digits).

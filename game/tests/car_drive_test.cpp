@@ -1,0 +1,253 @@
+// The dynamics step driving a physics vehicle built from the generated sample record on a
+// flat floor, 0.02 s frames, as the player's car.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "dx3d_core/d3dmath.hpp"
+#include "engine/timer.hpp"
+#include "game/race_seams.hpp"
+#include "game/vehicles/car_controls.hpp"
+#include "game/vehicles/car_dynamics.hpp"
+#include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/physics_dynamics_vehicle.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
+#include "physics/world.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+constexpr int kType = 0;
+constexpr float kPi = 3.14159265f;
+
+class CarDrive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { d3d_init_math(4096); }
+    void SetUp() override
+    {
+        reset_vehicle_dynamics_for_tests();
+        reset_dynamics_seams_for_tests();
+        reset_race_seams_for_tests();
+        g_timer.m_frame_time = 0.02f;
+        LoadSampleRecord();
+        PhysicalWorld::ResetUniqueCollisionIDs();
+        m_World = std::make_unique<PhysicalWorld>();
+        m_World->Init(0.01f);
+        m_RoadGroup = PhysicalWorld::GetUniqueCollisionID();
+        m_CarGroup = PhysicalWorld::GetUniqueCollisionID();
+        m_WheelGroup = PhysicalWorld::GetUniqueCollisionID();
+        m_Controls.SetDynamicsType(kType);
+    }
+    void TearDown() override
+    {
+        m_Car.reset();
+        m_World.reset();
+        g_timer.m_frame_time = 0.0f;
+        reset_vehicle_dynamics_for_tests();
+        reset_dynamics_seams_for_tests();
+        reset_race_seams_for_tests();
+    }
+
+    static void LoadSampleRecord()
+    {
+        std::ifstream in(testsupport::product_dir() / "Game" / "VDYNS" / "VDYNS0.DAT", std::ios::binary);
+        ASSERT_TRUE(in) << "the generated dynamics record";
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        plat::ByteReader r(bytes.data(), bytes.size());
+        vdyns::read_vehicle_dynamics(r, get_vehicle_dynamics(kType));
+        ASSERT_EQ(bytes.size(), vdyns::kRecordSize);
+    }
+
+    // A static surface of two triangles per quad (game units) in the given group.
+    void Static(const char* name, const std::vector<std::array<D3DVECTOR, 4>>& quads, std::uint32_t group)
+    {
+        PhysicalObject* g = m_World->CreateShapedPhysicalObject(name, 4, {}, {});
+        g->BeginBrushBuild();
+        for (const auto& q : quads) {
+            g->AddTriangle(q[0], q[1], q[2]);
+            g->AddTriangle(q[0], q[2], q[3]);
+        }
+        g->EndBrushBuild();
+        PhysicalObjectTemplate t;
+        t.kit.name = name;
+        t.kit.unmovable = true;
+        t.SetMaterial(m_World->FindMaterial("Stone"));
+        t.SetCollisionGroup(int(group));
+        t.geometry = g;
+        t.collisionDetection = 1;
+        m_World->CreateAndInitObject("MapObject", t, {0, 0, 0});
+    }
+    void Floor(std::uint32_t group)
+    {
+        Static("Road", {{D3DVECTOR{-20000, 0, -20000}, {20000, 0, -20000}, {20000, 0, 20000}, {-20000, 0, 20000}}},
+               group);
+    }
+
+    // The car the record describes, as the player's.
+    void MakeCar(const D3DVECTOR& at = {0, 6.0f, 0})
+    {
+        const vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
+        VehicleObjectTemplate t;
+        t.body.kit.name = "Veh0";
+        t.body.kit.mass = d.mass;
+        t.body.geometry = m_World->CreateShapedPhysicalObject("CarBody", 0, {30, 8, 50}, {});
+        t.body.wake = 1;
+        t.body.SetCollisionGroup(int(m_CarGroup));
+        for (PhysicalObjectTemplate& w : t.wheels) {
+            w.kit.name = "wheel";
+            w.kind = 1;
+            w.radius = d.wheel_radius;
+            w.SetCollisionGroup(int(m_CarGroup | m_WheelGroup));
+        }
+        t.extraGravityFactor = d.body_extra_gravity;
+        t.horsepower = d.engine_hp[0];
+        t.maxRPM = d.max_rpm[0];
+        t.minRPM = d.min_rpm[0];
+        t.frontDriveShare = d.front_drive_share[0];
+        t.frontBrakePower = d.front_brake_power[0];
+        t.rearBrakePower = d.rear_brake_power[0];
+        t.handbrakePower = d.handbrake_power;
+        t.maxSpeed = d.max_speed[0];
+        t.axleRatio = d.axle_ratio[0];
+        t.numberOfGears = d.number_of_gears[0];
+        std::copy(d.gear_ratio[0].begin(), d.gear_ratio[0].end(), t.gearRatios);
+        const float tyre[10] = {d.front_par_a[0],  d.front_par_b[0], d.front_par_c[0], d.front_par_d[0],
+                                d.front_factor[0], d.rear_par_a[0],  d.rear_par_b[0],  d.rear_par_c[0],
+                                d.rear_par_d[0],   d.rear_factor[0]};
+        std::copy(std::begin(tyre), std::end(tyre), t.tyre);
+        for (int w = 0; w < 4; ++w) {
+            t.springConstant[w] = w < 2 ? d.front_spring[0] : d.rear_spring[0];
+            t.springDamping[w] = w < 2 ? d.front_dampening[0] : d.rear_dampening[0];
+        }
+        t.stabilizer[0] = d.front_stabilizer[0];
+        t.stabilizer[1] = d.rear_stabilizer[0];
+        m_Vehicle = dynamic_cast<VehicleObject*>(m_World->CreateObject("VehicleObject"));
+        m_Vehicle->Init(t, at);
+        m_Vehicle->AddConstantForce({0, 0, 0});
+        m_Car = std::make_unique<PhysicsDynamicsVehicle>(*m_Vehicle);
+    }
+
+    void Frame()
+    {
+        update_car_dynamics(DynamicsCar{1, m_Car.get(), true}, m_Controls);
+        m_World->Simulate(0.02f);
+    }
+    void Drive(float gas, float brake, float steer, int frames)
+    {
+        m_Controls.SetGas(gas);
+        m_Controls.SetBrake(brake);
+        m_Controls.SetSteer(steer);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+    float Kmh() const { return m_Car->ForwardSpeed() * 3.6f; }
+    // The heading in degrees, growing when the car turns right (toward +x).
+    float Heading() const
+    {
+        const D3DMATRIX m = m_Vehicle->GetMatrix();
+        return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
+    }
+    // Gas from rest until the speed is reached; the frames it took.
+    int SpeedUpTo(float kmh, int limit)
+    {
+        m_Controls.SetGas(100.0f);
+        m_Controls.SetBrake(0.0f);
+        m_Controls.SetSteer(0.0f);
+        for (int i = 0; i < limit; ++i) {
+            if (Kmh() >= kmh)
+                return i;
+            Frame();
+        }
+        return limit;
+    }
+
+    std::unique_ptr<PhysicalWorld> m_World;
+    std::uint32_t m_RoadGroup = 0, m_CarGroup = 0, m_WheelGroup = 0;
+    VehicleObject* m_Vehicle = nullptr;
+    std::unique_ptr<PhysicsDynamicsVehicle> m_Car;
+    CCarControls m_Controls;
+};
+
+TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
+{
+    Floor(m_RoadGroup);
+    MakeCar();
+    Drive(0, 0, 0, 50); // settle
+    int upshifts = 0;
+    int frames = 0;
+    m_Controls.SetGas(100.0f);
+    for (; frames < 500 && Kmh() < 100.0f; ++frames) {
+        const int gear = m_Vehicle->GetGear();
+        Frame();
+        upshifts += m_Vehicle->GetGear() > gear ? 1 : 0;
+    }
+    EXPECT_GE(Kmh(), 100.0f) << "within 10 s";
+    EXPECT_GE(upshifts, 2);
+
+    m_Controls.SetGas(0.0f);
+    m_Controls.SetBrake(100.0f);
+    int stop = 0;
+    for (; stop < 400 && std::fabs(Kmh()) >= 1.0f; ++stop)
+        Frame();
+    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << Kmh();
+}
+
+TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
+{
+    for (float steer : {100.0f, -100.0f}) {
+        SetUp();
+        Floor(m_RoadGroup);
+        MakeCar();
+        Drive(0, 0, 0, 50);
+        ASSERT_LT(SpeedUpTo(40.0f, 500), 500);
+        const float start = Heading();
+        m_Controls.SetGas(30.0f);
+        m_Controls.SetSteer(steer);
+        float turned = 0.0f;
+        for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
+            Frame();
+            turned = Heading() - start;
+        }
+        if (steer > 0)
+            EXPECT_GE(turned, 30.0f) << "right within 2 s";
+        else
+            EXPECT_LE(turned, -30.0f) << "left within 2 s";
+    }
+}
+
+TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
+{
+    // The road is found by the wheels' rays only (its group shares the wheels' bit), so a
+    // wheel's only contact is the rail beside the car's right wheels.
+    Floor(m_WheelGroup);
+    Static("Rail", {{D3DVECTOR{18.4f, 0, -500}, {18.4f, 10, -500}, {18.4f, 10, 500}, {18.4f, 0, 500}}}, m_RoadGroup);
+    MakeCar();
+    Drive(0, 0, 0, 50);
+    m_Vehicle->GetKitObject()->SetCentreVelocity({1.0, 0.0, 5.0}); // into the rail, forward
+    m_World->Simulate(0.02f);
+    const D3DVECTOR before = m_Vehicle->GetVelocity();
+    update_car_dynamics(DynamicsCar{1, m_Car.get(), true}, m_Controls);
+    const D3DVECTOR after = m_Vehicle->GetVelocity();
+
+    auto* rays = dynamic_cast<kit::RaycastCar*>(m_Vehicle->GetCarSystem());
+    ASSERT_NE(rays, nullptr);
+    for (int w : {1, 3}) {
+        EXPECT_EQ(m_Vehicle->GetWheel(w)->GetContactCount(), 1) << w;
+        EXPECT_EQ(rays->WheelFriction(w), 0.0) << "wall wheel " << w;
+        EXPECT_EQ(m_Vehicle->wheel_skid_flags[w], 0) << w;
+    }
+    for (int w : {0, 2}) {
+        EXPECT_GT(rays->WheelFriction(w), 0.8) << w;
+        EXPECT_EQ(m_Vehicle->wheel_skid_flags[w], 0) << "no contact: airborne " << w;
+    }
+    EXPECT_NEAR(after.x, before.x * 0.95f, 1e-4f);
+    EXPECT_NEAR(after.z, before.z * 0.95f, 1e-4f);
+    EXPECT_EQ(after.y, before.y);
+}
+
+} // namespace
