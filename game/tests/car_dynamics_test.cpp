@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/obj_main.hpp"
 #include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
@@ -486,6 +487,96 @@ TEST(DampObjectMotion, ValuesShrinkByTenTimesTheFrameTime)
         for (int i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(m[i], c.out[i]) << c.frame_time << " " << i;
     }
+}
+
+// What the simple force model asked of a car.
+class RecordingSimpleCar : public SimpleCarBody {
+public:
+    float up_y = 1.0f, lateral = 0.0f, forward = 0.0f;
+    std::vector<D3DVECTOR> forces;
+    std::vector<std::pair<D3DVECTOR, D3DVECTOR>> impulses; // impulse, point
+    float UpY() const override { return up_y; }
+    float InverseMass() const override { return 1.0f / 800.0f; }
+    float LateralSpeed() const override { return lateral; }
+    float ForwardSpeed() const override { return forward; }
+    D3DVECTOR BoxCorner(int n) const override
+    {
+        return D3DVECTOR{n % 4 == 1 || n % 4 == 2 ? 10.0f : -10.0f, n % 4 >= 2 ? 5.0f : -5.0f, n >= 4 ? 20.0f : -20.0f};
+    }
+    // A car turned a quarter to the right: its x axis is the world's -z.
+    D3DVECTOR ToWorld(const D3DVECTOR& v) const override { return D3DVECTOR{v.z, v.y, -v.x}; }
+    void SetConstantForce(const D3DVECTOR& f) override { forces.push_back(f); }
+    void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) override
+    {
+        impulses.push_back({impulse, point});
+    }
+};
+
+TEST(SimpleCarForces, ForcesGripAndGroundHold)
+{
+    const float m = 800.0f;
+    struct Case {
+        float steer, gas, brake;
+        float up_y, lateral, forward;
+        bool acts;
+        float fx, fz;
+        float side_x; // the x of the side impulse's point: the corner pair's side
+    } cases[] = {
+        {0, 50, 0, 1.0f, 2.0f, 10.0f, true, 0, 1.2f * m, -10},                        // gas
+        {0, 50, 30, 0.95f, -2.0f, -10.0f, true, 0, -0.4f * m, 10},                    // brake wins
+        {-60, 0, 0, 0.9f, 0.0f, 3.0f, true, (m * 0.0033333334f * 60) * 0.1f, 0, -10}, // steer, no pedal
+        {0, 50, 0, 0.89f, 2.0f, 10.0f, false, 0, 0, 0},                               // tilted
+    };
+    for (const Case& c : cases) {
+        RecordingSimpleCar car;
+        car.up_y = c.up_y;
+        car.lateral = c.lateral;
+        car.forward = c.forward;
+        const float control[3] = {c.steer, c.gas, c.brake};
+        apply_simple_car_forces(car, control);
+        if (!c.acts) {
+            EXPECT_TRUE(car.forces.empty());
+            EXPECT_TRUE(car.impulses.empty());
+            continue;
+        }
+        ASSERT_EQ(car.forces.size(), 1u);
+        EXPECT_FLOAT_EQ(car.forces[0].x, c.fx) << c.steer;
+        EXPECT_EQ(car.forces[0].y, 0.0f);
+        EXPECT_FLOAT_EQ(car.forces[0].z, c.fz) << c.gas << " " << c.brake;
+        ASSERT_EQ(car.impulses.size(), 2u);
+        // Side grip: -m x lateral speed along the car's x, in world axes, at the middle of
+        // the bottom edge on the side the speed picks (corners 0 and 4, or 1 and 5).
+        const auto& [side, at] = car.impulses[0];
+        EXPECT_FLOAT_EQ(side.x, 0.0f);
+        EXPECT_FLOAT_EQ(side.z, m * c.lateral);
+        EXPECT_EQ(at.x, c.side_x) << c.lateral;
+        EXPECT_EQ(at.y, -5.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        // Ground hold at the origin.
+        const auto& [hold, origin] = car.impulses[1];
+        EXPECT_FLOAT_EQ(hold.y, -0.12f * m * std::fabs(c.forward));
+        EXPECT_EQ(hold.x, 0.0f);
+        EXPECT_EQ(origin.x, 0.0f);
+        EXPECT_EQ(origin.z, 0.0f);
+    }
+}
+
+TEST(DampObjectMotion, ByMainObjectItsVelocityAndYawRate)
+{
+    init_main_objects(3);
+    g_timer.m_frame_time = 0.02f;
+    main_objects[2].m_velocity = {10.0f, 7.0f, -20.0f};
+    main_objects[2].m_angular_speed = {1.0f, 0.5f, 2.0f};
+    damp_object_motion(2);
+    damp_object_motion(5); // outside the table: nothing
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.x, 8.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.y, 7.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.z, -16.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_angular_speed.y, 0.4f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_angular_speed.x, 1.0f);
+    free_main_objects();
+    damp_object_motion(2); // no table: nothing
+    g_timer.m_frame_time = 0.0f;
 }
 
 } // namespace

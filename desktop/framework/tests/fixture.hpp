@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/finalize.hpp"
+#include "desktop/propdate.hpp"
+#include "desktop/propfileref.hpp"
 #include "desktop/propstring.hpp"
 
 namespace fixture {
@@ -19,6 +21,7 @@ class TServiceItem : public TAppObj {
     TStringProp* HelpFile = nullptr;
     TStringProp* ReadmeFile = nullptr;
     TStringProp* ShopURL = nullptr;
+    TDateProp* ReleaseDate = nullptr;
 };
 
 class TUser : public TAppObj {
@@ -37,6 +40,8 @@ class TUser : public TAppObj {
     TStringProp* ReachableFrom = nullptr;
     TStringProp* ReachableUntil = nullptr;
     TStringProp* Fax = nullptr;
+    TBooleanProp* CallBeforeFax = nullptr;
+    TBooleanProp* Internet = nullptr;
     TStringProp* Mailserver = nullptr;
 };
 
@@ -48,6 +53,7 @@ class TSpecialUser : public TUser {
 class THelpdeskReport : public TAppObj {
     DSK_CLASS(THelpdeskReport)
     TStringProp* Naam = nullptr;
+    TMemoFileRefProp* ReportText = nullptr;
 };
 
 // Flags: Key primary key, Short at most 10, EmptyNull 0x80, Upper 0x400, Kept 0x2000,
@@ -61,6 +67,8 @@ class TProbe : public TAppObj {
     TStringProp* Kept = nullptr;
     TStringProp* Volatile = nullptr;
     TStringProp* Required = nullptr;
+    TDateProp* ShortYear = nullptr; // "dd-mm-yy", default 1.0 (today)
+    TDateProp* YearFirst = nullptr; // "yy-mm-dd", default 2.0
 };
 
 // A class no model describes.

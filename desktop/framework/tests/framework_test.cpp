@@ -46,7 +46,7 @@ TEST_F(ServiceModel, TheModelIsRegisteredAndDescribed)
     ASSERT_NE(user, nullptr);
     EXPECT_STREQ(user->ClassName(), "TUserDesc");
     EXPECT_EQ(user->Model(), service);
-    EXPECT_EQ(user->GetPropCount(), 15);
+    EXPECT_EQ(user->GetPropCount(), 17);
     EXPECT_EQ(user->GetPKPropNr(), 0);
     EXPECT_EQ(user->GetPluralCaption(), "Gebruiker(s)");
     EXPECT_EQ(user->GetPropDescByLocIndex(0)->DisplayCaption(), "Achternaam");
@@ -388,8 +388,8 @@ TEST_F(ServiceModel, DefaultsDisplayAndWalks)
         visited.push_back(PropRefTop(path));
         EXPECT_EQ(desc->GetPropRefSQLFieldName(path), desc->GetPropDescByLocIndex(PropRefTop(path))->Name());
     }
-    std::vector<int> expected(15);
-    for (int i = 0; i < 15; ++i)
+    std::vector<int> expected(17);
+    for (int i = 0; i < 17; ++i)
         expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(user->FindPropNr(user->Tel), 10);

@@ -23,6 +23,11 @@ class TStringPropDesc : public TAppPropDesc {
 
 protected:
     TStringPropDesc() = default;
+    void CopyStringTo(TStringPropDesc& clone) const
+    {
+        CopyTo(clone);
+        clone.m_maxLength = m_maxLength;
+    }
 
 private:
     int m_maxLength = 0;
