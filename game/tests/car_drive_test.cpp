@@ -19,6 +19,7 @@
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/physics_dynamics_vehicle.hpp"
 #include "game/vehicles/physics_simple_car.hpp"
+#include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/world.hpp"
 #include "testsupport/testsupport.hpp"
@@ -264,6 +265,56 @@ TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
     EXPECT_NEAR(after.x, before.x * 0.95f, 1e-4f);
     EXPECT_NEAR(after.z, before.z * 0.95f, 1e-4f);
     EXPECT_EQ(after.y, before.y);
+}
+
+TEST_F(CarDrive, TheScriptedDriverCompletesALapOfARing)
+{
+    // 24 lane points on a circle of 80 m around (800, 0, 0): point 0 is the car's start at
+    // the origin, facing +z, and the ring bends to its right.
+    constexpr int kPoints = 24;
+    constexpr float kRadius = 800.0f;
+    std::vector<D3DVECTOR> ring;
+    for (int i = 0; i < kPoints; ++i) {
+        const float a = 2.0f * kPi * float(i) / kPoints;
+        ring.push_back(D3DVECTOR{kRadius - kRadius * std::cos(a), 0.0f, kRadius * std::sin(a)});
+    }
+    Floor(m_RoadGroup);
+    MakeCar({0, 6.0f, 0});
+    Drive(0, 0, 0, 50);
+
+    auto nearest = [&] {
+        const D3DVECTOR p = m_Vehicle->GetPosition();
+        int best = 0;
+        for (int i = 1; i < kPoints; ++i)
+            if (std::hypot(ring[i].x - p.x, ring[i].z - p.z) < std::hypot(ring[best].x - p.x, ring[best].z - p.z))
+                best = i;
+        return best;
+    };
+    int passed = 0; // points reached in order
+    int at = 0;
+    float worst = 0.0f;
+    for (int frame = 0; frame < 3000 && passed < kPoints; ++frame) {
+        const int n = nearest();
+        if (n == (at + 1) % kPoints) {
+            at = n;
+            ++passed;
+        }
+        const D3DMATRIX m = m_Vehicle->GetMatrix();
+        ScriptedDriveView view;
+        view.position = m_Vehicle->GetPosition();
+        view.right = D3DVECTOR{m.m(0, 0), m.m(0, 1), m.m(0, 2)};
+        view.forward = D3DVECTOR{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
+        view.speed = m_Car->ForwardSpeed();
+        view.target = ring[(at + 2) % kPoints];
+        view.target_kmh = 50.0f;
+        scripted_drive_controls(view, m_Controls);
+        Frame();
+        const float off = std::fabs(std::hypot(view.position.x - kRadius, view.position.z) - kRadius);
+        worst = std::max(worst, off);
+    }
+    EXPECT_EQ(passed, kPoints) << "a lap within 60 s";
+    EXPECT_EQ(at, 0);
+    EXPECT_LT(worst, 150.0f) << "stays within 15 m of the lane";
 }
 
 // A plain box as a traffic car: 1000 kg, 20 x 10 x 40 game units, resting on the road.

@@ -12,6 +12,7 @@
 #include "game/vehicles/car_controls.hpp"
 #include "game/vehicles/car_dynamics.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "plat/window.hpp"
 #include "testsupport/testsupport.hpp"
@@ -577,6 +578,44 @@ TEST(DampObjectMotion, ByMainObjectItsVelocityAndYawRate)
     free_main_objects();
     damp_object_motion(2); // no table: nothing
     g_timer.m_frame_time = 0.0f;
+}
+
+TEST(ScriptedDriver, SteersAtTheTargetAndHoldsTheSpeed)
+{
+    // A car at the origin facing +z (right is +x).
+    struct Case {
+        D3DVECTOR target;
+        float kmh, target_kmh;
+        float steer, gas, brake;
+    } cases[] = {
+        {{0, 0, 100}, 30, 50, 0, 100, 0},                        // ahead, 20 km/h short: full gas
+        {{0, 0, 100}, 49, 50, 0, 20, 0},                         // nearly there: some gas
+        {{0, 0, 100}, 50, 50, 0, 20, 0},                         // at the speed: keeps it
+        {{0, 0, 100}, 53, 50, 0, 0, 0},                          // a little fast: coasts
+        {{0, 0, 100}, 60, 50, 0, 0, 50},                         // 10 km/h fast: brakes
+        {{100 * std::tan(0.25f), 0, 100}, 50, 50, 50, 20, 0},    // 0.25 rad right: half lock
+        {{-100 * std::tan(0.25f), 30, 100}, 50, 50, -50, 20, 0}, // left, height ignored
+        {{100, 0, 10}, 50, 50, 100, 20, 0},                      // far right: full lock
+        {{-5, 0, -100}, 50, 50, -100, 20, 0},                    // behind on the left
+    };
+    for (const Case& c : cases) {
+        ScriptedDriveView view;
+        view.position = {0, 0, 0};
+        view.forward = {0, 0, 1};
+        view.right = {1, 0, 0};
+        view.speed = c.kmh / 3.6f;
+        view.target = c.target;
+        view.target_kmh = c.target_kmh;
+        CCarControls controls;
+        controls.SetHandbrake(true);
+        controls.SetTurbo(true);
+        scripted_drive_controls(view, controls);
+        EXPECT_NEAR(controls.m_Steer, c.steer, 0.01f) << c.target.x << " " << c.target.z;
+        EXPECT_NEAR(controls.m_Gas, c.gas, 0.01f) << c.kmh;
+        EXPECT_NEAR(controls.m_Brake, c.brake, 0.01f) << c.kmh;
+        EXPECT_EQ(controls.m_Handbrake, 0);
+        EXPECT_EQ(controls.m_Turbo, 0);
+    }
 }
 
 } // namespace
