@@ -156,6 +156,21 @@ TEST_F(ModuleFramework, FailingFinaliseStillFinalisesSavesAndFreesTheRest)
     EXPECT_EQ(g_freed, 3);
 }
 
+TEST_F(ModuleFramework, FailingDestructionHookStillDestroysAndFreesTheOthers)
+{
+    TestManager m({{"A", ""}, {"B", "DoDestroying"}, {"C", ""}});
+    m.Start();
+    g_log.clear();
+    try {
+        m.Destroy();
+        FAIL();
+    } catch (const dsk::EQuorvani& e) {
+        EXPECT_EQ(e.TechnicalText(), "failed in B");
+    }
+    EXPECT_EQ(g_log, concat({hooks("DoFinalize", "CBA"), hooks("DoSave", "ABC"), hooks("DoDestroying", "ABC")}));
+    EXPECT_EQ(g_freed, 3);
+}
+
 TEST_F(ModuleFramework, AssertionTexts)
 {
     const std::string accessibility = "TManager.GetModule: Modules are only accessible during \r\n"
