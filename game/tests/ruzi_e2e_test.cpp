@@ -77,15 +77,33 @@ protected:
             o.set_env.push_back({"SDL_VIDEODRIVER", "x11"});
             o.set_env.push_back({"DISPLAY", display});
         }
+        if (!m_run_script.empty())
+            o.set_env.push_back({"RUZI_RUN_SCRIPT", m_run_script.string()});
         if (!marker.empty())
             o.terminate_when = [&] { return debug_log().find(marker) != std::string::npos; };
         const testsupport::ChildResult c = testsupport::run_child(o);
         return {c.exit_code, c.stderr_text};
     }
 
+    // The next runs follow this run script.
+    void script(const std::string& text)
+    {
+        m_run_script = m_scratch.path() / "run.txt";
+        testsupport::write_text(m_run_script, text);
+    }
+
     testsupport::ScratchDir m_scratch;
     fs::path m_game;
+    fs::path m_run_script;
 };
+
+std::size_t count_of(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
 
 // True when the lines appear in the text in this order.
 ::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)
@@ -221,3 +239,25 @@ TEST_F(Ruzi, ABonusScriptNamingAnUnknownNativeEndsWithItsLinkErrors)
 }
 
 } // namespace
+
+TEST_F(Ruzi, ARunScriptQuitsAtItsPassOnItsOwnClock)
+{
+    script("frame_ms 25\nquit 100\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    // Pass 100's pump sees the quit: 100 frames counted, 100 pumps, and the loop ends
+    // before that pass's debug keys.
+    EXPECT_NE(log.find("(100) frames"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(count_of(log, "Calling 'my_handle_win_msg'\n"), 100u);
+    EXPECT_EQ(count_of(log, "Calling 'g_VocalSystem.Handle ()'\n"), 99u);
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
+TEST_F(Ruzi, ABadRunScriptLineEndsTheRunWithItsNumber)
+{
+    script("frame_ms 20\nquit soon\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("run.txt line 2: quit takes"), std::string::npos) << r.stderr_text;
+}
