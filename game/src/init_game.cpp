@@ -2,6 +2,7 @@
 // through seams.
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/race_load.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
@@ -20,4 +21,6 @@ void init_game()
     write_debug_log("init_game_actions()\n");
     init_game_actions();
     seam_init_game_after_setup();
+    write_debug_log("init_etappe_timer()\n");
+    init_etappe_timer();
 }

@@ -1,0 +1,46 @@
+// The race load's own steps.
+#include "game/race_load.hpp"
+
+#include "game/config_files.hpp"
+#include "game/race_setup.hpp"
+#include "game/race_timers.hpp"
+#include "gameini/keys.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "vezaroz/ini.hpp"
+
+namespace {
+
+constexpr int kStageTimer = 0;
+constexpr int kChaseTimer = 18;
+
+} // namespace
+
+int read_chase_time()
+{
+    const char* format = nullptr;
+    switch (g_RaceInfo.game_type) {
+    case 0:
+        format = gameini::kChaseTimeQuickraceFormat;
+        break;
+    case 1:
+        format = gameini::kChaseTimeChampionshipFormat;
+        break;
+    case 2:
+        format = gameini::kChaseTimeAdventureFormat;
+        break;
+    default:
+        fatal_error("%s(%d) : No valid gametype set!", __FILE__, __LINE__);
+    }
+    const std::string& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe)).name;
+    select_config_file(kGameSettings);
+    const int ms =
+        read_ini_value_setting(gameini::kPlayer, FormatString(format, stage.c_str(), g_RaceInfo.difficulty).c_str());
+    return ms < 1 ? kDefaultChaseTimeMs : ms;
+}
+
+void init_etappe_timer()
+{
+    const StageRecord& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe));
+    clock_init_timer(kStageTimer, stage.seconds * 1000, 0);
+    clock_init_timer(kChaseTimer, read_chase_time(), 1);
+}
