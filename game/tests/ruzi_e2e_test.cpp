@@ -240,12 +240,63 @@ TEST_F(Ruzi, ABonusScriptNamingAnUnknownNativeEndsWithItsLinkErrors)
 
 } // namespace
 
-TEST_F(Ruzi, ARunScriptQuitsAtItsPassOnItsOwnClock)
+TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
 {
     script("frame_ms 25\nquit 100\n");
     const RunResult r = run();
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
+    const std::string bar = "CProgressBar::Instance().Handle()";
+    EXPECT_TRUE(in_order(log, {"Initing game\n",
+                               "==== Entry init_game ====\n",
+                               "set_game_display ( )\n",
+                               "ini_load_all ( )\n",
+                               "init_3d_library ( )\n",
+                               "Available texture memory: ",
+                               "set_game_render_states ( )\n",
+                               "init_game_info()\n",
+                               "init_2d_graphics ( )\n",
+                               "init_color_key_bufferscreen()\n",
+                               "init_3d_anim_config ( )\n",
+                               "load_anim_config\n",
+                               bar,
+                               "init_moving_sky( )\n",
+                               "init_game_actions()\n",
+                               "InitSndFxEngine()\n",
+                               bar,
+                               "upgrade_manager.Init()\n",
+                               "rceng_init_engine ( )\n",
+                               "rceng_init_engine ( )\n",
+                               "rceng_init_surface ( )\n",
+                               bar + "\n",
+                               bar,
+                               "CAIManager::CreateInstance()\n",
+                               bar,
+                               bar,
+                               "init_track_object_types()\n",
+                               bar,
+                               "init_all_triggers()\n",
+                               "init_car_shadow_object()\n",
+                               "init_shadow_handler()\n",
+                               bar,
+                               "LoadVehicleDynamicsData()\n",
+                               "rceng_load_etappe ( )\n",
+                               bar,
+                               "init_particle_emitters()\n",
+                               "init_sparks()\n",
+                               "init_clouds()\n",
+                               bar,
+                               "init_finish_flag()\n",
+                               "init_skidmarks()\n",
+                               bar,
+                               "init_bkg ()\n",
+                               "init_game_cars ( )\n",
+                               "init_3d_paths()\n",
+                               "init_etappe_timer()\n",
+                               "init_game_cameras ( )\n",
+                               bar,
+                               "Initing game timer.\n"}));
+    EXPECT_EQ(count_of(log, bar), 12u);
     // Pass 100's pump sees the quit: 100 frames counted, 100 pumps, and the loop ends
     // before that pass's debug keys.
     EXPECT_NE(log.find("(100) frames"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
