@@ -2,6 +2,7 @@
 // of the loading progress bar. Steps of parts not built yet call the seams of seams.hpp.
 #include "dx3d/device.hpp"
 #include "engine/rceng.hpp"
+#include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/race_load.hpp"
@@ -72,8 +73,10 @@ void init_game()
     seam_car_damage_read_settings();
     write_debug_log("upgrade_manager.Init()\n");
     seam_upgrade_manager_init();
+    config_files().Register("CAR_SND.INI", kCarSoundSettings);
     seam_init_player_car_sound();
     seam_apply_sound_settings();
+    config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
     seam_load_animation_types();
     write_debug_log("rceng_init_engine ( )\n");
     seam_load_road_textures();

@@ -312,3 +312,28 @@ TEST_F(Ruzi, ABadRunScriptLineEndsTheRunWithItsNumber)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.stderr_text.find("run.txt line 2: quit takes"), std::string::npos) << r.stderr_text;
 }
+
+TEST_F(Ruzi, AMissingRaceLoadIniIsTheRegistrysFatalText)
+{
+    struct Case {
+        const char* file;
+        const char* description;
+    };
+    for (const Case c : {Case{"CAR_SND.INI", "Car Sound Settings"}, Case{"ANMTYPES.INI", "Animation Definitions"}}) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = m_game / "Ini" / c.file;
+        ASSERT_TRUE(fs::exists(path));
+        const std::string text = testsupport::read_text(path);
+        fs::remove(path);
+        set("GAME.INI", "PLAYER", "finished", "1");
+        script("quit 100\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.stderr_text.find(std::string("The config file ") + c.file + " belonging to the description '" +
+                                     c.description + "' does not exist"),
+                  std::string::npos)
+            << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+        testsupport::write_text(path, text);
+    }
+}
