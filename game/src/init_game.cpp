@@ -47,8 +47,8 @@ void init_game()
     limit_texture_memory();
     d3d_device.mipmapping = g_GfxOptions.mipmapping ? 1 : 0;
     write_debug_log("set_game_render_states ( )\n");
-    seam_set_game_render_states();
-    seam_set_race_projection();
+    set_game_render_states();
+    set_race_projection();
     write_debug_log("init_game_info()\n");
     seam_init_game_info();
     write_debug_log("init_2d_graphics ( )\n");

@@ -54,14 +54,6 @@ void seam_init_3d_library()
 {
 }
 
-void seam_set_game_render_states()
-{
-}
-
-void seam_set_race_projection()
-{
-}
-
 void seam_init_game_info()
 {
 }

@@ -24,8 +24,6 @@ void seam_progress_bar_end();
 // init_game, one per step of a part not built yet (in the load's order)
 void seam_texture_detail_manager_instance();
 void seam_init_3d_library();
-void seam_set_game_render_states();
-void seam_set_race_projection();
 void seam_init_game_info();
 void seam_init_2d_graphics();
 void seam_init_color_key_bufferscreen();
