@@ -24,24 +24,24 @@ constexpr float kFarPlane = 12500.0f;
 
 int read_chase_time()
 {
-    const char* format = nullptr;
+    const std::string& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe)).name;
+    const int level = g_RaceInfo.difficulty;
+    std::string key;
     switch (g_RaceInfo.game_type) {
     case 0:
-        format = gameini::kChaseTimeQuickraceFormat;
+        key = FormatString(gameini::kChaseTimeQuickraceFormat, stage.c_str(), level);
         break;
     case 1:
-        format = gameini::kChaseTimeChampionshipFormat;
+        key = FormatString(gameini::kChaseTimeChampionshipFormat, stage.c_str(), level);
         break;
     case 2:
-        format = gameini::kChaseTimeAdventureFormat;
+        key = FormatString(gameini::kChaseTimeAdventureFormat, stage.c_str(), level);
         break;
     default:
         fatal_error("%s(%d) : No valid gametype set!", __FILE__, __LINE__);
     }
-    const std::string& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe)).name;
     select_config_file(kGameSettings);
-    const int ms =
-        read_ini_value_setting(gameini::kPlayer, FormatString(format, stage.c_str(), g_RaceInfo.difficulty).c_str());
+    const int ms = read_ini_value_setting(gameini::kPlayer, key.c_str());
     return ms < 1 ? kDefaultChaseTimeMs : ms;
 }
 

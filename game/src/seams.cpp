@@ -136,6 +136,9 @@ void seam_create_sound_voices_and_store_racer_positions()
 
 void seam_init_track_object_types()
 {
+    // The track-object kinds' set-up prepares the bonus items' tables and race timer 17,
+    // which the fast-forward boost extends without initialising it.
+    init_bonus_items();
 }
 
 void seam_init_all_triggers()
@@ -200,9 +203,6 @@ void seam_init_bkg()
 
 void seam_init_game_cars()
 {
-    // The track-object kinds' set-up prepares the bonus items' tables and race timer 17,
-    // which the fast-forward boost extends without initialising it.
-    init_bonus_items();
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
 }

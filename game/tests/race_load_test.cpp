@@ -33,7 +33,7 @@ protected:
         for (const auto& l : player_lines)
             text += l + "\r\n";
         write_ini("GAME.INI", text);
-        config_files().RegisterDefaults();
+        config_files().Register(gameini::kFileName, kGameSettings);
         StageRecord other;
         other.name = "E00";
         other.seconds = 30;
