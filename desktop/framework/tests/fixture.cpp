@@ -164,6 +164,11 @@ TAppObjDesc* describe_probe(TAppModel* model)
                             "Kort jaar", "ShortYear");
         TDateProp::Describe(p, &T::YearFirst, "yy-mm-dd", EncodeDate(2100, 12, 31), 0, Variant::FromDate(2.0), 0, "",
                             "Jaar eerst", "YearFirst");
+        TLookupProp::Describe(p, &T::Lookup, "Lookup", "&Keuze", "", PF_UPPERCASE | PF_EMPTY_IS_NULL, none, 5,
+                              {"Amsterdam", "Utrecht"});
+        TIndexedLookupProp::Describe(p, &T::Indexed, "Indexed", "&Kleur", "", 0, Variant(1), 0, 2,
+                                     {"&Rood", "Gr&&oen", "Blauw"});
+        TMemoProp::Describe(p, &T::Memo, "Memo", "&Notitie", "", PF_UPPERCASE, none);
     });
     return desc;
 }
@@ -185,6 +190,26 @@ DSK_CLASS_METHOD(THelpdeskReportDesc, "Describe", describe_report)
 DSK_CLASS_METHOD(THelpdeskReportDesc, "DefineSortOrders", sort_orders_report)
 DSK_CLASS_METHOD(TProbeDesc, "Describe", describe_probe)
 DSK_CLASS_METHOD(TProbeDesc, "DefineSortOrders", sort_orders_probe)
+
+std::map<std::string, std::string> StorePairs(TAppObj& object)
+{
+    std::map<std::string, std::string> pairs;
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (TAppProp* p = object.GetPropByRef(path); p->HasValue())
+            pairs[desc->GetPropRefSQLFieldName(path)] = p->GetAsString();
+    return pairs;
+}
+
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs)
+{
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (auto it = pairs.find(desc->GetPropRefSQLFieldName(path)); it != pairs.end())
+            object.GetPropByRef(path)->SetAsString(it->second);
+}
 
 void ServiceModel::SetUp()
 {

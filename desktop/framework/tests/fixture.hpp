@@ -3,9 +3,13 @@
 // help-desk report, plus a probe class with the flags the service does not use.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "desktop/finalize.hpp"
 #include "desktop/propdate.hpp"
 #include "desktop/propfileref.hpp"
+#include "desktop/proplookup.hpp"
 #include "desktop/propstring.hpp"
 
 namespace fixture {
@@ -67,8 +71,11 @@ class TProbe : public TAppObj {
     TStringProp* Kept = nullptr;
     TStringProp* Volatile = nullptr;
     TStringProp* Required = nullptr;
-    TDateProp* ShortYear = nullptr; // "dd-mm-yy", default 1.0 (today)
-    TDateProp* YearFirst = nullptr; // "yy-mm-dd", default 2.0
+    TDateProp* ShortYear = nullptr;        // "dd-mm-yy", default 1.0 (today)
+    TDateProp* YearFirst = nullptr;        // "yy-mm-dd", default 2.0
+    TLookupProp* Lookup = nullptr;         // at most 5, 0x400 and 0x80, suggestions
+    TIndexedLookupProp* Indexed = nullptr; // 0 to 2: "&Rood", "Gr&&oen", "Blauw"
+    TMemoProp* Memo = nullptr;             // 0x400
 };
 
 // A class no model describes.
@@ -92,6 +99,11 @@ class TProbeDesc : public TAppObjDesc {
     DSK_CLASS(TProbeDesc)
     explicit TProbeDesc(TAppModel* model);
 };
+
+// An object's properties with a value as (field name, text) pairs, the way the service
+// stores a user; and read back into an object by field name.
+std::map<std::string, std::string> StorePairs(TAppObj& object);
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs);
 
 // Starts the framework with the model "Quor-Service" (items, reports, users) and the
 // model "Probe"; finalizes everything at the end.

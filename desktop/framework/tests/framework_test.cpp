@@ -604,27 +604,15 @@ TEST_F(ServiceModel, AUserWrittenAsNamedTextsReadsBackEqual)
     user->Initials->SetValue("J.");
     user->City->SetValue("\xC9"
                          "tretat");
-    // Written as (field name, text) pairs, the way the service stores a user.
-    std::map<std::string, std::string> stored;
-    TAppObjDesc* desc = user->GetObjDesc();
-    TPropRef path;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path)) {
-        TAppProp* p = user->GetPropByRef(path);
-        if (p->HasValue())
-            stored[desc->GetPropRefSQLFieldName(path)] = p->GetAsString();
-    }
-    EXPECT_EQ(stored.count("E-mail"), 0u);
+    const auto stored = StorePairs(*user.p);
+    EXPECT_EQ(stored.count("E-mail"), 0u); // no value: not stored
     EXPECT_EQ(stored.at("Prefix"), "");
-    // Read into a new object by field name.
     Owned<TUser> copy;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path)) {
-        auto it = stored.find(desc->GetPropRefSQLFieldName(path));
-        if (it != stored.end())
-            copy->GetPropByRef(path)->SetAsString(it->second);
-    }
-    EXPECT_EQ(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 0);
+    LoadPairs(*copy.p, stored);
+    const TAppPropRefList& all = user->GetObjDesc()->GetAllPropRefs();
+    EXPECT_EQ(user->CompareProps(*copy.p, all, 0), 0);
     copy->City->SetValue("Etretat");
-    EXPECT_EQ(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 1);
+    EXPECT_EQ(user->CompareProps(*copy.p, all, 0), 1);
 }
 
 } // namespace

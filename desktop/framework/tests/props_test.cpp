@@ -137,23 +137,15 @@ TEST_F(ServiceModel, AUserWithBooleansWrittenAsNamedTextsReadsBackEqual)
     user->LastName->SetValue("Bakker");
     user->CallBeforeFax->SetValue(true);
     user->Internet->SetValue(false);
-    std::map<std::string, std::string> stored;
-    TAppObjDesc* desc = user->GetObjDesc();
-    TPropRef path;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
-        if (user->GetPropByRef(path)->HasValue())
-            stored[desc->GetPropRefSQLFieldName(path)] = user->GetPropByRef(path)->GetAsString();
+    const auto stored = StorePairs(*user.p);
     EXPECT_EQ(stored.at("CallBeforeFax"), "True");
     EXPECT_EQ(stored.at("Internet"), "False");
     Owned<TUser> copy;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path)) {
-        auto it = stored.find(desc->GetPropRefSQLFieldName(path));
-        if (it != stored.end())
-            copy->GetPropByRef(path)->SetAsString(it->second);
-    }
-    EXPECT_EQ(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 0);
+    LoadPairs(*copy.p, stored);
+    const TAppPropRefList& all = user->GetObjDesc()->GetAllPropRefs();
+    EXPECT_EQ(user->CompareProps(*copy.p, all, 0), 0);
     copy->Internet->SetValue(true);
-    EXPECT_NE(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 0);
+    EXPECT_NE(user->CompareProps(*copy.p, all, 0), 0);
 }
 
 // Files in memory whose replacement can be made to fail.

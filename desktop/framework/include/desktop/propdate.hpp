@@ -42,15 +42,9 @@ class TDateProp : public TAppProp {
     {
         format = WidenYear(format);
         return DescribeProp(prototype, field, name, "", [&](std::shared_ptr<const TPropField> handle) {
-            auto* desc =
-                new TDatePropDesc(name, flags, std::move(handle), description, caption, format, maxDate, minDate);
-            try {
-                desc->Init(defaultValue, prototype);
-            } catch (...) {
-                delete desc;
-                throw;
-            }
-            return desc;
+            return InitDescriptor(
+                new TDatePropDesc(name, flags, std::move(handle), description, caption, format, maxDate, minDate),
+                [&](auto& d) { d.Init(defaultValue, prototype); });
         });
     }
     static std::string WidenYear(std::string format);
@@ -107,15 +101,9 @@ class TBooleanProp : public TAppProp {
                                       const std::string& name)
     {
         return DescribeProp(prototype, field, name, "", [&](std::shared_ptr<const TPropField> handle) {
-            auto* desc =
-                new TBooleanPropDesc(name, flags, std::move(handle), description, caption, falseText, trueText);
-            try {
-                desc->Init(defaultValue, prototype);
-            } catch (...) {
-                delete desc;
-                throw;
-            }
-            return desc;
+            return InitDescriptor(
+                new TBooleanPropDesc(name, flags, std::move(handle), description, caption, falseText, trueText),
+                [&](auto& d) { d.Init(defaultValue, prototype); });
         });
     }
 

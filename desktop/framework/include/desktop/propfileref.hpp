@@ -35,15 +35,9 @@ class TMemoFileRefProp : public TStringProp {
              std::uint16_t flags, const std::string& description, const std::string& caption, const std::string& name)
     {
         return DescribeProp(prototype, field, name, "", [&](std::shared_ptr<const TPropField> handle) {
-            auto* desc =
-                new TMemoFileRefPropDesc(name, maxLength, folder, flags, std::move(handle), description, caption);
-            try {
-                desc->Init(prototype);
-            } catch (...) {
-                delete desc;
-                throw;
-            }
-            return desc;
+            return InitDescriptor(
+                new TMemoFileRefPropDesc(name, maxLength, folder, flags, std::move(handle), description, caption),
+                [&](auto& d) { d.Init(prototype); });
         });
     }
 
