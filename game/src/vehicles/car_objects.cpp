@@ -9,6 +9,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
@@ -77,7 +78,7 @@ int car_number_of(int index)
     if (index >= 0 && index == g_player_object)
         return seam_player_car_type();
     for (int r = 0; r < get_nr_opponents(); ++r)
-        if (seam_racer_object(r) == index)
+        if (seam_get_racer_object(r) == index)
             return seam_get_racer_car(r);
     return -1;
 }
@@ -463,7 +464,7 @@ void respawn_cars()
     };
     check_car(g_player_object);
     for (int r = 0; r < get_nr_opponents(); ++r)
-        check_car(seam_racer_object(r));
+        check_car(seam_get_racer_object(r));
 }
 
 void update_car_surface_particles(int index)

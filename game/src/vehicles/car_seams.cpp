@@ -33,11 +33,6 @@ void seam_reposition_on_road(int index, int chunk, int mode)
     record(FormatString("reposition %d %d %d", index, chunk, mode));
 }
 
-int seam_racer_object(int racer)
-{
-    return racer >= 0 && racer < 8 ? car_seam_values().racer_objects[racer] : -1;
-}
-
 int seam_create_3d_source(const std::string&)
 {
     return -1;

@@ -12,6 +12,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
+#include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/game_display.hpp"
 #include "game/race_setup.hpp"
@@ -132,7 +133,7 @@ bool is_player_or_racer(int index)
     if (index == g_player_object)
         return true;
     for (int r = 0; r < get_nr_opponents(); ++r)
-        if (seam_racer_object(r) == index)
+        if (seam_get_racer_object(r) == index)
             return true;
     return false;
 }

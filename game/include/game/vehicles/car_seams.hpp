@@ -1,6 +1,6 @@
 #pragma once
 // What the car objects ask of parts built later: the damage model's car list, the AI
-// agents (vehicle, collision group, road repositioning), the racers' cars, the sound
+// agents (vehicle, collision group, road repositioning), the sound
 // source, particle systems and the steps of init_game_cars. Each is one function that the
 // owning part replaces; docs/ARCHITECTURE.md lists them. Tests read what was asked.
 #include <cstdint>
@@ -18,8 +18,6 @@ void seam_ai_set_vehicle(int agent, int vehicle);
 std::uint32_t seam_ai_collision_group(int agent);
 // reposition_on_road.
 void seam_reposition_on_road(int index, int chunk, int mode);
-// The main object of racer r's car (-1: none).
-int seam_racer_object(int racer);
 // A 3D sound source of a sound type (-1: none).
 int seam_create_3d_source(const std::string& sound_type);
 // Creates a particle system for the car at the position; false when it cannot be made.
@@ -55,7 +53,6 @@ void seam_init_active_cops();
 void seam_init_supercop();
 
 struct CarSeamValues {
-    int racer_objects[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::uint32_t agent_group = 0;
     bool particles_fail = false;
     std::vector<std::pair<std::string, int>> animations;
