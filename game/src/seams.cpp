@@ -13,19 +13,11 @@
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
-void seam_init_script_engine()
-{
-}
-
 void seam_create_ai_bonus_set()
 {
 }
 
 void seam_cop_radio_init()
-{
-}
-
-void seam_init_bonus_settings()
 {
 }
 
@@ -89,10 +81,6 @@ void seam_handle_game()
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     plat::sleep_ms(10);
-}
-
-void seam_handle_bonus_timers()
-{
 }
 
 void seam_cop_radio_handle()
