@@ -122,6 +122,16 @@ protected:
             c.Return();
             c.Finish();
         }
+        for (const std::string& name : m_empty)
+            b.Event(m_natives->obj, "OnInit_" + name, {{"@self", ST_OBJECT, m_natives->obj}});
+        {
+            // The unload plays a sample: a native still reachable then.
+            Code c(b.Function("OnUnLoad", ST_VOID));
+            c.Push(Txt("UNLOADED"), ST_STRING);
+            c.Move(Call(F("PlaySample")), Sink());
+            c.Return();
+            c.Finish();
+        }
         ASSERT_TRUE(plat::write_file_atomic(file, b.Write(0)));
         load_script(file);
     }
@@ -143,6 +153,7 @@ protected:
     void Fire(const std::string& name, int index) { fire_on_init(index, name); }
 
     std::map<std::string, std::function<void(Code&, OperandPtr (*)(ScriptEvent*))>> m_events;
+    std::vector<std::string> m_empty; // events declared without code
     std::unique_ptr<Natives> m_natives;
     ScriptEvent* m_event = nullptr;
     Builder* m_builder = nullptr;
@@ -411,9 +422,12 @@ TEST_F(ScriptDeathTest, EventsEndTheGameWhenMissingEmptyOrFailing)
         c.Push(Obj(12345), ST_OBJECT);
         c.Move(Int(1), Var(M("active")));
     });
+    m_empty.push_back("Idle");
     Load();
     const int a = Cube();
     main_objects[a].m_name = "Good";
+    EXPECT_EXIT(fire_on_init(a, "Idle"), ::testing::ExitedWithCode(1),
+                Fatal("CScriptedObject Event [OnInit_Idle] not found"));
     EXPECT_NO_FATAL_FAILURE(fire_on_init(a, "Good"));
     EXPECT_EXIT(fire_on_framecall(a, "Good"), ::testing::ExitedWithCode(1),
                 Fatal("CScriptedObject Event (OnFramecall_Good) not found"));
@@ -463,6 +477,51 @@ TEST_F(Script, TheGeneratedBonusScriptGivesATestObjectPhysicsAndUnloadsAtTheEnd)
         fire(a, "SampleObject");
     exit_script_engine();
     EXPECT_EQ(script_link_table().size(), 0u);
+}
+
+TEST_F(ScriptDeathTest, TheGeneratedBonusScriptsEventsFailFatally)
+{
+    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "bonus.qso", "bonus.qso",
+                               std::filesystem::copy_options::overwrite_existing);
+    script_link_table() = LinkTable{};
+    init_script_engine();
+    const int a = Cube();
+    EXPECT_EXIT(fire_on_framecall(a, "Barrel"), ::testing::ExitedWithCode(1),
+                Fatal("CScriptedObject Event (OnFramecall_Barrel) not found"));
+    // A main object no one set up: the script's InitPhysics gets a handle of nothing.
+    EXPECT_EXIT(fire_on_init(kObjects + 3, "SampleObject"), ::testing::ExitedWithCode(1),
+                Fatal("Runtime error RE:3015:invalid object handle in (CScriptedObject::InitPhysics)"));
+}
+
+TEST_F(Script, TheScriptUnloadsBeforeItsNativesGo)
+{
+    Load();
+    exit_script_engine();
+    EXPECT_EQ(race_seam_calls(), std::vector<std::string>{"sample UNLOADED"});
+    EXPECT_EQ(script_link_table().size(), 0u);
+    EXPECT_EQ(script_module().Unit(), nullptr);
+}
+
+TEST_F(Script, OneHandlePerDataAndNoneForNil)
+{
+    const int a = Cube();
+    const std::uint32_t h = script_event_handle(a);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(script_event_handle(a), h);
+    EXPECT_NE(script_handle(ScriptObjectKind::Scale, a), h);
+    EXPECT_EQ(script_object_index(h, "CBonus", "active"), a);
+    for (std::uint32_t bad : {0u, script_handle(ScriptObjectKind::Scale, a), 99999u}) {
+        try {
+            script_object_index(bad, "CBonus", "active");
+            ADD_FAILURE() << bad;
+        } catch (const CQSRuntimeError& e) {
+            EXPECT_EQ(e.code, kInvalidHandleError);
+            EXPECT_EQ(e.message, "invalid object handle");
+        }
+    }
+    // A freed main object's handle names nothing any more.
+    free_main_object(a);
+    EXPECT_THROW(script_object_index(h, "CBonus", "active"), CQSRuntimeError);
 }
 
 } // namespace

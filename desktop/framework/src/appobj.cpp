@@ -327,6 +327,35 @@ TAppProp* TAppObj::GetPropByNr(int index) const
     return loc.fields[loc.depth - 1]->Get(*current);
 }
 
+TAppProp* TAppObj::GetPropLocEx(int index, bool create, const TAppPropLoc** locOut, TAppPropDesc** descOut)
+{
+    const TAppPropLoc& loc = GetObjDesc()->GetPropLoc(index);
+    if (locOut)
+        *locOut = &loc;
+    if (descOut)
+        *descOut = loc.desc;
+    TAppObj* current = this;
+    for (int level = 0; level + 1 < loc.depth; ++level) {
+        TAppProp* container = loc.fields[level]->Get(*current);
+        TAppObj* contained = container ? container->GetContainedObj(create) : nullptr;
+        if (!contained)
+            return nullptr;
+        current = contained;
+    }
+    return loc.fields[loc.depth - 1]->Get(*current);
+}
+
+TAppProp* TAppObj::GetPropByRefEx(const TPropRef& path, bool create, TAppPropDesc** desc)
+{
+    const std::string method = std::string(ClassName()) + ".GetPropByRefEx";
+    Assert(path.depth != 0, method + ": PropRef can not be empty");
+    Assert(PropRefTypeCompatible(path, &ClassType()),
+           method + ": PropRef has incompatible base type: " + PropRefTypeName(path));
+    if (desc)
+        *desc = GetObjDesc()->GetPropLocPtrByPropRef(path).desc;
+    return GetProp(this, path, create);
+}
+
 TAppProp* TAppObj::GetPropByRef(const TPropRef& path)
 {
     const std::string method = std::string(ClassName()) + ".GetPropByRef";

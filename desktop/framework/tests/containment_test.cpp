@@ -58,14 +58,7 @@ template <typename Desc, typename Obj, typename F>
 TAppObjDesc* describe_with(TAppModel* model, F declare)
 {
     auto* desc = new Desc(model);
-    auto* proto = static_cast<Obj*>(desc->CreateAppObj());
-    try {
-        declare(proto);
-    } catch (...) {
-        TObject::Free(proto);
-        throw;
-    }
-    TObject::Free(proto);
+    WithPrototype<Obj>(desc, declare);
     return desc;
 }
 
@@ -299,6 +292,54 @@ TEST_F(Containment, TheAllocatedWalkEntersAForeignKeyObjectAndAssignFollowsIt)
     EXPECT_FALSE(static_cast<TB*>(copy->Ref->GetContainedObj(false))->BName->IsInitialized());
     for (TAppObj* o : {static_cast<TAppObj*>(a), static_cast<TAppObj*>(copy), static_cast<TAppObj*>(empty)})
         TObject::Free(o);
+}
+
+TEST_F(Containment, LookupsWithCreateMakeMissingContainedObjects)
+{
+    Owned<TA> a;
+    TA* other = a.p;
+    TPropRef path;
+    PropRefInit(path, 3);
+    PropRefPush(path, 2); // Ref -> CPart
+    PropRefPush(path, 1); // -> CName
+    PropRefSetType(path, &TA::StaticClass());
+    TAppPropDesc* desc = nullptr;
+    EXPECT_EQ(other->GetPropByRefEx(path, false, &desc), nullptr);
+    EXPECT_EQ(desc->Name(), "CName");
+    TAppProp* name = other->GetPropByRefEx(path, true);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetObj()->GetRootObj(), other);
+    const TAppPropLoc* loc = nullptr;
+    EXPECT_EQ(
+        other->GetPropLocEx(8, false, &loc),
+        static_cast<TC*>(static_cast<TB*>(other->BPart->GetContainedObj(false))->CPart->GetContainedObj(false))->CName);
+    EXPECT_EQ(loc->depth, 3);
+    EXPECT_THROW(other->GetPropByRefEx(TPropRef{}, true), EAssertionFailed);
+}
+
+TEST(TypeStack, HoldsFourteenEntries)
+{
+    TAppObjTypeStack stack;
+    for (int i = 0; i < 14; ++i)
+        stack.Push(&TA::StaticClass(), nullptr, i);
+    try {
+        stack.Push(&TB::StaticClass(), nullptr, 14);
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "TAppObjTypeStack.Push: Overflow");
+    }
+    EXPECT_EQ(stack.CountOf(&TA::StaticClass()), 14);
+    EXPECT_FALSE(stack.Contains(&TB::StaticClass()));
+    EXPECT_EQ(stack.GetJoinPropNr(13), 13);
+    EXPECT_THROW(stack.GetOffset(14), EAssertionFailed);
+    for (int i = 0; i < 14; ++i)
+        stack.Pop();
+    try {
+        stack.Pop();
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "TAppObjTypeStack.Pop: Underflow");
+    }
 }
 
 TEST_F(ServiceModel, AClassHoldingItselfOrNestedTooDeepIsRefused)

@@ -81,6 +81,13 @@ class TAppObj : public TAppObjBase {
 
     TAppProp* GetPropByNr(int index) const;
     TAppProp* GetPropByRef(const TPropRef& path);
+    // As GetPropByNr, making missing contained objects when `create` is set; the location
+    // and the descriptor come with the value (nullptr when a container on the way is
+    // empty).
+    TAppProp* GetPropLocEx(int index, bool create, const TAppPropLoc** loc = nullptr, TAppPropDesc** desc = nullptr);
+    // As GetPropByRef, making missing contained objects when `create` is set; the
+    // descriptor comes from the description.
+    TAppProp* GetPropByRefEx(const TPropRef& path, bool create, TAppPropDesc** desc = nullptr);
     TPropRef GetFirstAllocatedPropRef(bool& found) const;
     bool GetNextAllocatedPropRef(TPropRef& path) const;
     // -1 when there is none.

@@ -1,0 +1,121 @@
+// The road drawn through the recording backend: one indexed call per list and range, the
+// counters, and the texture set only in textured mode and only when it changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dx3d_core/d3dmath.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "engine_files/stage_files.hpp"
+#include "physics/world.hpp"
+#include "plat/file_access.hpp"
+#include "stage.hpp"
+
+using namespace engine_files;
+
+namespace {
+
+// A straight road of n chunks: per chunk a road quad, two land quads, a rail quad.
+void PutRoad(plat::MemoryFiles& files, int n)
+{
+    const auto quad = [](float x0, float x1, float z0, float z1) {
+        Plane p;
+        p.vertices = {PlaneVertex{x0, 0, z0, 0, 0, 0}, PlaneVertex{x1, 0, z0, 0.5f, 0, 0},
+                      PlaneVertex{x1, 0, z1, 0.5f, 0.5f, 0}, PlaneVertex{x0, 0, z1, 0, 0.5f, 0}};
+        p.indices = {0, 2, 1, 0, 3, 2};
+        return p;
+    };
+    std::vector<DataChunk> data;
+    DrawFile draw;
+    for (int i = 0; i < n; ++i) {
+        const float z0 = 10.0f * static_cast<float>(i);
+        DataChunk c;
+        c.z = z0;
+        data.push_back(c);
+        DrawChunk d;
+        d.lists[kRoadPlanes] = {quad(-5, 5, z0, z0 + 10)};
+        d.lists[kLandPlanes] = {quad(-20, -5, z0, z0 + 10), quad(5, 20, z0, z0 + 10)};
+        d.lists[kRailPlanes] = {quad(5, 6, z0, z0 + 10)};
+        draw.chunks.push_back(d);
+    }
+    files.put("R.cmp", encode_rails({}));
+    files.put("R.dmp", encode_driver_map({}));
+    files.put("R.pmp", encode_data_chunks(data));
+    files.put("R.rmp", encode_draw_chunks(draw));
+    files.put("R.omp", encode_track_objects({}));
+}
+
+class RoadDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        d3d_init_math(4096);
+        PhysicalWorld::ResetUniqueCollisionIDs();
+    }
+    void Load(int textured, const int (&textures)[4])
+    {
+        rceng_init_engine(8, textures[0], textures[1], textures[2], textures[3]);
+        PutRoad(m_files, 20);
+        plat::ScopedFileAccess access(m_files);
+        rceng_set_textured_objects(textured);
+        rceng_load_etappe("R");
+        ASSERT_EQ(d3d_device.begin_scene(), plat::D3D_OK);
+        m_stage.rec->clear();
+    }
+    void TearDown() override
+    {
+        d3d_device.end_scene();
+        rceng_exit_engine();
+        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
+        while (f.Objects().Count() > 0)
+            f.RemoveObject(0);
+        f.ClearCreators();
+    }
+    std::size_t Draws() const { return m_stage.rec->count("DrawIndexedPrimitive"); }
+    std::size_t TextureSets() const { return m_stage.rec->count("SetRenderState 1 "); }
+
+    dx3d_test::Stage m_stage;
+    plat::MemoryFiles m_files;
+};
+
+TEST_F(RoadDraw, OneCallPerListAndRange)
+{
+    Load(1, {0, 1, 2, 3});
+    g_road.draw(10, 5); // chunks 10 to 15
+    EXPECT_EQ(Draws(), 3u) << "road, land and rail; no extra planes";
+    EXPECT_EQ(g_road.m_drawn_indices, 6 * (6 + 12 + 6));
+    EXPECT_EQ(g_road.m_drawn_triangles, g_road.m_drawn_indices / 3);
+    const auto draws = m_stage.rec->calls_starting("DrawIndexedPrimitive");
+    EXPECT_EQ(draws[0], "DrawIndexedPrimitive 4 2 80 36") << "the road list's vertices, six chunks' indices";
+    // The world transform is set before the road, once a range.
+    EXPECT_EQ(m_stage.rec->count("SetTransform 1"), 1u);
+
+    // At chunk N-2 with 5: chunks 18-19 and 0-3, two calls per list.
+    m_stage.rec->clear();
+    g_road.draw(18, 5);
+    EXPECT_EQ(Draws(), 6u);
+    EXPECT_EQ(g_road.m_drawn_indices, 6 * (6 + 12 + 6));
+    // A count larger than the road draws each chunk once, never past the table.
+    m_stage.rec->clear();
+    g_road.draw(3, 500);
+    EXPECT_LE(Draws(), 8u);
+    EXPECT_EQ(g_road.m_drawn_indices, 20 * (6 + 12 + 6));
+}
+
+TEST_F(RoadDraw, TexturesOnlyInTexturedModeAndOnlyOnChange)
+{
+    Load(1, {4, 4, 4, 4}); // one texture for every list: set once
+    g_road.draw(0, 3);
+    EXPECT_EQ(TextureSets(), 1u);
+    g_road.draw(5, 3);
+    EXPECT_EQ(TextureSets(), 1u);
+    rceng_set_textured_objects(0); // outside textured mode the caller's texture stays
+    m_stage.rec->clear();
+    g_road.draw(5, 3);
+    EXPECT_EQ(TextureSets(), 0u);
+    EXPECT_EQ(Draws(), 3u);
+}
+
+} // namespace
