@@ -45,7 +45,7 @@ protected:
         testsupport::write_text("Ini/GAME.INI", "[Options]\r\nopponents=1\r\nNrOpponents=3\r\n[BONUS]\r\n"
                                                 "RepairBonus=1\r\nMoneyBonus=0\r\nTurboBonus=2\r\n");
         testsupport::write_text("Ini/BONUS.INI", "[MoneyBonus]\r\nCount=2\r\n0=pw_1pts_ANIM\r\n1=pw_5pts_anim\r\n"
-                                                 "[InvulnerableBonus]\r\nCount=1\r\n0=pw_godm_ANIM\r\n"
+                                                 "[InvulnerableBonus]\r\nCount=2\r\n0=pw_godm_ANIM\r\n"
                                                  "[RepairBonus]\r\nCount=1\r\n0=pw_reps_ANIM\r\n");
         config_files().Clear();
         config_files().Register("GAME.INI", kGameSettings);

@@ -164,17 +164,21 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
 TEST_F(Bonus, ASwitchedOffCategoryDisablesItsObjectsByExactName)
 {
     // GAME.INI: money off, invulnerability not named (off), repair and turbo on.
-    // BONUS.INI: money "pw_1pts_ANIM", "pw_5pts_anim"; invulnerable "pw_godm_ANIM".
+    // BONUS.INI: money "pw_1pts_ANIM", "pw_5pts_anim"; invulnerable "pw_godm_ANIM" and a
+    // second entry that has no key.
     const int one = Item("pw_1pts_ANIM");
     const int five = Item("pw_5pts_ANIM");
     const int godm = Item("pw_godm_ANIM");
     const int reps = Item("pw_reps_ANIM");
+    const int unnamed = Cube();
+    main_objects[unnamed].m_name.clear();
     init_bonus_settings();
+    EXPECT_EQ(main_objects[unnamed].m_active, 0) << "a Count beyond the keys adds an empty name";
     EXPECT_EQ(main_objects[one].m_active, 0);
     EXPECT_EQ(main_objects[five].m_active, 1) << "a name differing in case does not match";
     EXPECT_EQ(main_objects[godm].m_active, 0) << "a category missing from GAME.INI is off";
     EXPECT_EQ(main_objects[reps].m_active, 1);
-    EXPECT_EQ(g_DisabledBonusNames, (std::vector<std::string>{"pw_1pts_ANIM", "pw_5pts_anim", "pw_godm_ANIM"}));
+    EXPECT_EQ(g_DisabledBonusNames, (std::vector<std::string>{"pw_1pts_ANIM", "pw_5pts_anim", "pw_godm_ANIM", ""}));
     EXPECT_FALSE(testsupport::read_text("Ini/GAME.INI").find("InvulnerableBonus") != std::string::npos)
         << "nothing is written back";
 }
@@ -184,6 +188,16 @@ TEST_F(BonusDeathTest, AnItemNamedLikeNoKindEndsTheGame)
     const int item = Cube();
     EXPECT_EXIT(init_bonus_item(item, "PW_REPS_ANIM"), ::testing::ExitedWithCode(1),
                 Fatal("Unknown bonus! (PW_REPS_ANIM)"));
+}
+
+TEST_F(BonusDeathTest, TheBaseKindHasNoSetUpOrPickUp)
+{
+    CBonus plain("plain");
+    const int item = Cube();
+    EXPECT_EXIT(plain.Init(item), ::testing::ExitedWithCode(1),
+                Fatal("A virtual function of CBonus isn't overloaded!"));
+    EXPECT_EXIT(plain.PickUp(item, item), ::testing::ExitedWithCode(1),
+                Fatal("A virtual function of CBonus isn't overloaded!"));
 }
 
 TEST_F(Bonus, BirdsFlyOncePerTouch)
