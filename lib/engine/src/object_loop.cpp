@@ -5,6 +5,9 @@
 #include "dx3d/d3d_error.hpp"
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
+#include "dx3d_anim/frames.hpp"
+#include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -20,6 +23,8 @@ namespace {
 constexpr const char* kSource = "obj_main";
 constexpr int kPhysicsAverageFrames = 50;
 
+int g_drawn_triangles = 0;
+int g_drawn_vertices = 0;
 float g_average_frame_time = 0.0f;
 int g_average_count = 0;
 
@@ -196,4 +201,134 @@ void c_obj_main::set_sub_object_colors(std::uint32_t color)
             for (plat::D3DLVERTEX& v : d3d_get_mesh(mesh).lvertices)
                 v.color = color;
     }
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+int get_drawn_triangle_count()
+{
+    return g_drawn_triangles;
+}
+
+int get_drawn_vertex_count()
+{
+    return g_drawn_vertices;
+}
+
+void count_drawn_object(int mesh)
+{
+    if (mesh < 0)
+        return;
+    const int n = d3d_get_mesh(mesh).index_count();
+    g_drawn_triangles += n / 3;
+    g_drawn_vertices += n;
+}
+
+namespace {
+
+// The mesh a 3D object draws: its own, or its animation frame's.
+int object_mesh(const c_3dobject& t)
+{
+    if (t.kind != 1 && t.kind != 2)
+        fatal_error("(%s):%d Invalid object type.", kSource, __LINE__);
+    if (t.mesh != -1)
+        return t.mesh;
+    const frame3d_t* f = find_anim_frame(t.animation, t.frame);
+    return f != nullptr ? f->mesh : -1;
+}
+
+int object_texture(const c_3dobject& t)
+{
+    if (t.kind != 1 && t.kind != 2)
+        fatal_error("(%s):%d Invalid object type.", kSource, __LINE__);
+    if (t.kind == 1)
+        return t.texture;
+    const frame3d_t* f = find_anim_frame(t.animation, t.frame);
+    return f != nullptr ? f->texture : -1;
+}
+
+void draw_or_defer(int object3d)
+{
+    c_3dobject& t = d3d_get_object(object3d);
+    if (t.alpha != 0)
+        add_alpha_object(object3d);
+    else if (t.visible != 0)
+        t.draw();
+}
+
+bool qualifies(int i, int first, int last)
+{
+    if (!main_objects.get_used(i))
+        return false;
+    const c_obj_main& o = main_objects[i];
+    return o.m_active != 0 && o.m_drawn != 0 && first <= o.m_chunk && o.m_chunk <= last;
+}
+
+} // namespace
+
+void c_obj_main::draw()
+{
+    c_3dobject& t = d3d_get_object(m_object3d);
+    const auto draw_self = [&]() {
+        if ((m_flags & 2) != 0)
+            update_light();
+        draw_or_defer(m_object3d);
+        count_drawn_object(object_mesh(t));
+    };
+    if (m_damaged_copy == -1 || m_damage_mesh == -1) {
+        draw_self();
+    } else if (t.kind == 1) {
+        const int saved = t.mesh;
+        t.mesh = m_damaged_copy;
+        draw_self();
+        t.mesh = saved;
+    } else if (t.kind == 2) {
+        t.mesh = m_damaged_copy;
+        draw_self();
+        t.mesh = -1;
+    }
+    for (int i = 0; i < m_sub_count; ++i) {
+        c_3dobject& s = d3d_get_object(m_sub_objects[i]);
+        d3d_matrix_multiply(s.world, t.world, s.world);
+        draw_or_defer(m_sub_objects[i]);
+        count_drawn_object(object_mesh(s));
+    }
+}
+
+void draw_main_objects(int chunk, int count)
+{
+    g_drawn_triangles = 0;
+    g_drawn_vertices = 0;
+    const int last = last_used();
+    int ranges[2][2] = {};
+    int f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+    const bool two = g_road.chunk_count() > 0 && calc_start_and_end_chunk(chunk, count, &f1, &l1, &f2, &l2);
+    ranges[0][0] = f1, ranges[0][1] = l1, ranges[1][0] = f2, ranges[1][1] = l2;
+    const int range_count = g_road.chunk_count() > 0 ? (two ? 2 : 1) : 0;
+    if (g_textured_objects != 0) {
+        write_debug_log("drawing object textured\n");
+        for (int r = 0; r < range_count; ++r)
+            for (int i = 0; i <= last; ++i) {
+                if (!qualifies(i, ranges[r][0], ranges[r][1]))
+                    continue;
+                c_obj_main& o = main_objects[i];
+                if (o.m_shadow != -1)
+                    rceng_call_draw_callback(i);
+                const c_texture* tex = d3d_get_texture(object_texture(d3d_get_object(o.m_object3d)));
+                if (tex == nullptr || !tex->tile)
+                    o.draw();
+            }
+    } else {
+        write_debug_log("drawing normal\n");
+        for (int r = 0; r < range_count; ++r) {
+            for (int i = 0; i <= last; ++i)
+                if (qualifies(i, ranges[r][0], ranges[r][1]) && main_objects[i].m_shadow != -1)
+                    rceng_call_draw_callback(i);
+            for (int i = 0; i <= last; ++i)
+                if (qualifies(i, ranges[r][0], ranges[r][1]))
+                    main_objects[i].draw();
+        }
+    }
+    draw_alpha_objects();
+    write_debug_log("Ready drawing\n");
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/object_loop.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine_files/stage_files.hpp"
@@ -116,6 +118,55 @@ TEST_F(RoadDraw, TexturesOnlyInTexturedModeAndOnlyOnChange)
     g_road.draw(5, 3);
     EXPECT_EQ(TextureSets(), 0u);
     EXPECT_EQ(Draws(), 3u);
+}
+
+int g_shadows = 0;
+
+TEST_F(RoadDraw, ObjectsDrawnInTheirChunksAlphaOnesLast)
+{
+    Load(0, {0, 1, 2, 3});
+    const int cube = d3d_load_mesh(MESH_TYPE_LVERTEX, "cube.d3d");
+    const int quad = d3d_load_mesh(MESH_TYPE_LVERTEX, "quad.d3d");
+    const auto at = [](int mesh, int chunk) {
+        const int i = add_main_object_mesh(0, 0, 10.0f * static_cast<float>(chunk), 0, 0, 0, mesh, -1, nullptr, 0, 0);
+        main_objects[i].m_chunk = chunk;
+        return i;
+    };
+    const int glass = at(quad, 11);
+    d3d_get_object(main_objects[glass].m_object3d).alpha = 1;
+    const int solid = at(cube, 12);
+    const int hidden = at(cube, 13);
+    main_objects[hidden].m_drawn = 0;
+    at(cube, 17); // outside chunks 10 to 15
+    const int shadowed = at(cube, 14);
+    main_objects[shadowed].m_shadow = 0;
+    const int glass3 = at(quad, 15);
+    d3d_get_object(main_objects[glass3].m_object3d).alpha = 3;
+    rceng_set_draw_callback([](int) { ++g_shadows; });
+    g_shadows = 0;
+
+    // A sub-object placed 5 above its owner.
+    main_objects[solid].add_sub_object_mesh(solid, cube, -1, 0, 5, 0, 0, 0, 0);
+    c_3dobject& sub = d3d_get_object(main_objects[solid].get_sub_object(0));
+    sub.update_matrix();
+
+    draw_main_objects(10, 5);
+    const auto& calls = m_stage.rec->calls;
+    std::vector<std::string> order;
+    for (const std::string& c : calls)
+        if (c.rfind("DrawIndexedPrimitive", 0) == 0 || c.rfind("SetRenderState 14 ", 0) == 0)
+            order.push_back(c);
+    const std::string cube_draw = "DrawIndexedPrimitive 4 2 24 36", quad_draw = "DrawIndexedPrimitive 4 2 4 6";
+    EXPECT_EQ(order, (std::vector<std::string>{cube_draw, cube_draw, cube_draw, "SetRenderState 14 0", quad_draw,
+                                               "SetRenderState 14 1", quad_draw, "SetRenderState 14 1"}));
+    EXPECT_EQ(g_shadows, 1);
+    EXPECT_EQ(get_drawn_triangle_count(), 3 * 12 + 2 * 2);
+    EXPECT_EQ(get_drawn_vertex_count(), 3 * 36 + 2 * 6);
+    EXPECT_EQ(g_alpha_objects.count, 0);
+    // The sub-object's matrix is its placement times its owner's.
+    EXPECT_FLOAT_EQ(sub.world._42, 5.0f);
+    EXPECT_FLOAT_EQ(sub.world._43, 120.0f);
+    EXPECT_TRUE(m_stage.log().find("drawing normal\n") != std::string::npos);
 }
 
 } // namespace

@@ -46,6 +46,9 @@ public:
 
     // Deforms the object's own mesh copy by damage level `level` of body region `region`.
     void apply_damage_level(int region, int level);
+    // Draws the object (its damaged copy in place of its mesh while it is drawn) or defers
+    // it to the alpha list, then its sub-objects placed by its matrix; counts their meshes.
+    void draw();
     // A root object's colour eases toward the road under it (white when none) and goes,
     // with the ambient light added, into its mesh, its sub-objects and its lit parts.
     void update_light();

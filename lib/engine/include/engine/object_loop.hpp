@@ -25,5 +25,13 @@ void add_alpha_object(int object3d);
 // the list and turns z writes back on.
 void draw_alpha_objects();
 
+// Draws the shadows (draw callback) and the objects of the chunks from `chunk` to
+// `chunk + count`, then the alpha list.
+void draw_main_objects(int chunk, int count);
+int get_drawn_triangle_count();
+int get_drawn_vertex_count();
+// Adds a mesh to the drawn counters.
+void count_drawn_object(int mesh);
+
 // Test seam: the running average starts again.
 void reset_physics_average_for_tests();
