@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         g_timer.m_frame_time = 0.0f;
+        g_alpha_objects.count = 0;
         Engine::TearDown();
     }
     int At(int chunk, main_object_handler h, int always = 0, int active = 1)

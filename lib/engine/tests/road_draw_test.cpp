@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/models.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/rceng.hpp"
@@ -55,6 +56,7 @@ protected:
     {
         d3d_init_math(4096);
         PhysicalWorld::ResetUniqueCollisionIDs();
+        g_alpha_objects.count = 0;
     }
     void Load(int textured, const int (&textures)[4])
     {
@@ -121,6 +123,44 @@ TEST_F(RoadDraw, TexturesOnlyInTexturedModeAndOnlyOnChange)
 }
 
 int g_shadows = 0;
+
+using ModelTableDeathTest = RoadDraw;
+
+TEST_F(ModelTableDeathTest, ModelsAreLoadedOnceAndTheTableIsBounded)
+{
+    Load(1, {0, 1, 2, 3});
+    reset_model_table_for_tests();
+    const int tex = d3d_add_texture("tex64.tga", 64);
+    ASSERT_GE(tex, 0);
+    EXPECT_EQ(find_texture_by_name("TEX64.PCX"), tex) << "the name less its extension, any case";
+    EXPECT_EQ(find_texture_by_name("tex"), tex) << "a short name is compared whole";
+    EXPECT_EQ(find_texture_by_name("road.tga"), -1);
+    EXPECT_EQ(get_texture_by_name("Tex64.bmp", 1, 1, 64), tex);
+
+    int mesh = -1, texture = -1;
+    EXPECT_EQ(get_mesh_and_texture("Cone", "tex64.tga", "cube.d3d", &mesh, &texture, 1, 1, 64), 1);
+    EXPECT_GE(mesh, 0);
+    EXPECT_EQ(texture, tex);
+    int again = -1, again_texture = -1;
+    get_mesh_and_texture("CONE", "other.tga", "quad.d3d", &again, &again_texture, 1, 1, 64);
+    EXPECT_EQ(again, mesh) << "the first call decides the model";
+    EXPECT_EQ(again_texture, tex);
+    EXPECT_EQ(d3d_find_mesh("quad.d3d"), -1) << "nothing else was loaded";
+
+    const std::string longest(127, 'm');
+    get_mesh_and_texture(longest.c_str(), "tex64.tga", "cube.d3d", &again, &again_texture, 1, 1, 64);
+    EXPECT_EQ(again, mesh) << "a model of the same mesh file shares the mesh";
+    EXPECT_EXIT(
+        get_mesh_and_texture(std::string(128, 'm').c_str(), "tex64.tga", "cube.d3d", &again, &again_texture, 1, 1, 64),
+        ::testing::ExitedWithCode(1), "Model name longer than 127 characters");
+    for (int i = 2; i < kMaxModels; ++i)
+        get_mesh_and_texture(("model" + std::to_string(i)).c_str(), "tex64.tga", "cube.d3d", &again, &again_texture, 1,
+                             1, 64);
+    get_mesh_and_texture("cone", "x.tga", "x.d3d", &again, &again_texture, 1, 1, 64); // found, not added
+    EXPECT_EXIT(get_mesh_and_texture("one more", "tex64.tga", "cube.d3d", &again, &again_texture, 1, 1, 64),
+                ::testing::ExitedWithCode(1), "Error during object loading\\. \\(obj_mstx\\):");
+    reset_model_table_for_tests();
+}
 
 TEST_F(RoadDraw, ObjectsDrawnInTheirChunksAlphaOnesLast)
 {
