@@ -2,6 +2,7 @@
 #include "game/seams.hpp"
 
 #include "engine/timer.hpp"
+#include "game/bonus.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
@@ -51,6 +52,9 @@ void seam_texture_detail_manager_instance()
 
 void seam_init_game_after_setup()
 {
+    // The track-object kinds' set-up prepares the bonus items' tables and race timer 17,
+    // which the fast-forward boost extends without initialising it.
+    init_bonus_items();
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
 }

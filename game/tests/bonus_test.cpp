@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bonus_fixture.hpp"
+#include "game/seams.hpp"
 
 using bonustest::Fatal;
 
@@ -159,6 +160,17 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
     EXPECT_FALSE(get_fast_forward_pending());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "penalty 0", "turbo boost 50000", "turbo boost stop",
                                                  "turbo state 0"}));
+}
+
+TEST_F(Bonus, TheRaceSetUpPreparesTheFastForwardTimer)
+{
+    reset_race_timers_for_tests();
+    seam_init_game_after_setup();
+    start_fast_forward_bonus(2.0f, 100.0f);
+    EXPECT_TRUE(get_fast_forward_active());
+    At(102.0f);
+    handle_bonus_timers();
+    EXPECT_FALSE(get_fast_forward_active());
 }
 
 TEST_F(Bonus, ASwitchedOffCategoryDisablesItsObjectsByExactName)
