@@ -294,6 +294,125 @@ TEST_F(CarPhysics, SubObjectsSitAtTheirPositions)
     EXPECT_FLOAT_EQ(d3d_get_object(main_objects[a].get_sub_object(9)).angles.y, pa + 2048.0f);
 }
 
+// A level floor at y = 0 under the whole road, in the road's collision group.
+void Floor()
+{
+    PhysicalObject* g = g_PhysicalWorld.CreateShapedPhysicalObject("Floor", 4, {}, {});
+    g->BeginBrushBuild();
+    const D3DVECTOR a{-5000, 0, -5000}, b{5000, 0, -5000}, c{5000, 0, 5000}, d{-5000, 0, 5000};
+    g->AddTriangle(a, b, c);
+    g->AddTriangle(a, c, d);
+    g->EndBrushBuild();
+    PhysicalObjectTemplate t;
+    t.kit.name = "chunkFloor";
+    t.kit.unmovable = true;
+    t.SetMaterial(g_PhysicalWorld.FindMaterial("Stone"));
+    t.SetCollisionGroup(static_cast<std::int32_t>(g_road_collision_group));
+    t.geometry = g;
+    t.collisionDetection = 1;
+    g_PhysicalWorld.CreateAndInitObject("MapObject", t, {0, 0, 0});
+}
+
+TEST_F(CarPhysics, ACarSettlesOnItsWheelsWhichFollowTheSuspension)
+{
+    Floor();
+    const int index = init_car_object(Record(CK_PLAYER, 2));
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    c_obj_main& o = main_objects[index];
+    for (int step = 0; step < 150; ++step)
+        g_PhysicalWorld.Simulate(0.02f);
+    const D3DVECTOR p = o.m_physics->GetPosition();
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_LT(p.y, 8.0f) << "the car came down onto its wheels";
+    for (int w = 0; w < 4; ++w)
+        EXPECT_GT(static_cast<VehicleObject*>(o.m_physics)->GetWheel(w)->GetContactCount(), 0) << w;
+
+    // The object loop's copy of the body's matrix; the wheels' poses in the car's axes.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    update_car_wheels(index);
+    const wheel_positions wp = get_wheel_positions(g_VehicleDataList.GetVehicle(0).m_CarType);
+    const float xs[4] = {-wp.front.x, wp.front.x, -wp.rear.x, wp.rear.x};
+    const float zs[4] = {wp.front.z, wp.front.z, wp.rear.z, wp.rear.z};
+    const vehicle_dynamics_data& d = get_vehicle_dynamics(0);
+    for (int w = 0; w < 4; ++w) {
+        const D3DMATRIX& m = d3d_get_object(o.get_sub_object(w)).world;
+        EXPECT_NEAR(m._41, xs[w], 0.5f) << w;
+        EXPECT_NEAR(m._43, zs[w], 0.5f) << w;
+        EXPECT_GE(m._42, d.stable_wheel_position + d.min_wheel_deviation[0] + d.graphical_wheel_offset - 1e-4f) << w;
+        EXPECT_LE(m._42, d.stable_wheel_position + d.max_wheel_deviation[0] + d.graphical_wheel_offset + 1e-4f) << w;
+    }
+}
+
+TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    c_obj_main& o = main_objects[index];
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+
+    car_seam_calls().clear();
+    respawn_cars();
+    EXPECT_TRUE(car_seam_calls().empty());
+    o.m_sub_values[1] = 10;
+    respawn_cars();
+    // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3.
+    EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(index) + " " +
+                                                         std::to_string(kChunks - 3) + " 0"});
+    o.m_sub_values[1] = 0;
+
+    struct Case {
+        int surface;
+        float speed;
+        int expected; // particle systems asked for
+    };
+    const Case cases[] = {{3, 10.0f, 4}, {3, -3.0f, 4}, {8, 10.0f, 0}, {3, 0.0f, 0}, {3, 2.9f, 0}};
+    for (const Case& c : cases) {
+        car_seam_calls().clear();
+        o.m_sub_values[2] = o.m_sub_values[3] = c.surface;
+        o.m_velocity.z = c.speed;
+        update_car_surface_particles(index);
+        EXPECT_EQ(static_cast<int>(car_seam_calls().size()), c.expected) << c.surface << " " << c.speed;
+        if (c.expected == 4) {
+            EXPECT_EQ(car_seam_calls()[1], "particles Grass4 " + std::to_string(index));
+        }
+    }
+
+    // Along the lane, then turned round.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    EXPECT_EQ(car_on_forward_side(index), 1);
+    D3DMATRIX& m = d3d_get_object(o.m_object3d).world;
+    m._31 = -m._31;
+    m._33 = -m._33;
+    EXPECT_EQ(car_on_forward_side(index), 0);
+}
+
+TEST_F(CarPhysics, GlowsFaceTheCameraAndShowOnlyWithAlphaBlendingAndTheDisplayFlag)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    c_obj_main& o = main_objects[index];
+    // The car faces +z, as does the camera: the rear glows face it, the front ones not.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    struct Case {
+        int alpha;
+        bool display;
+        unsigned char visible;
+    };
+    const Case cases[] = {{1, true, 1}, {0, true, 0}, {1, false, 0}, {0, false, 0}};
+    for (const Case& c : cases) {
+        g_GfxOptions.alpha_blending = c.alpha;
+        g_HiColourMode = c.display;
+        car_seam_calls().clear();
+        update_car_light_glow(index, 1);
+        for (int n = 4; n < 8; ++n)
+            EXPECT_EQ(d3d_get_object(o.get_sub_object(n)).visible, c.visible) << n << " " << c.alpha << c.display;
+        EXPECT_EQ(car_seam_calls().size(), 2u) << "the rear glows are queued";
+    }
+    EXPECT_NEAR(d3d_get_object(o.get_sub_object(4)).scale.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(d3d_get_object(o.get_sub_object(6)).scale.x, 1.4f, 1e-3f);
+    g_GfxOptions.alpha_blending = 0;
+    g_HiColourMode = false;
+}
+
 using CarPhysicsDeathTest = CarPhysics;
 
 TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)
