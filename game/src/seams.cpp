@@ -287,10 +287,6 @@ void seam_stop_force_feedback()
 {
 }
 
-void seam_free_damage_objects()
-{
-}
-
 void seam_release_anim_config()
 {
 }

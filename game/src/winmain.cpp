@@ -7,6 +7,7 @@
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
+#include "engine/damage.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
@@ -236,7 +237,7 @@ void exit_game()
     if (seam_force_feedback_on())
         seam_stop_force_feedback();
     write_game_result();
-    seam_free_damage_objects();
+    free_damage_objects();
     write_debug_log("release_anim_config\n");
     seam_release_anim_config();
     seam_free_2d_graphics();

@@ -86,7 +86,6 @@ void seam_exit_sound();
 void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
-void seam_free_damage_objects();
 void seam_release_anim_config();
 void seam_free_2d_graphics();
 void seam_exit_paths();

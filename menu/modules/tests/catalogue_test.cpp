@@ -74,7 +74,8 @@ protected:
                  {"CB_USA", "CB_JAPAN", "CB_RUSSIA", "CB_GERMANY", "CB_ENGLAND", "CB_FRANCE", "CB_ITALY", "CB_HOLLAND"})
                 paths += std::string(club) + (section[0] == 'C' ? "=1,2,3,4,5,6,7,8,9\r\n" : "=9,8,7,6,5,4,3,2,1\r\n");
         }
-        testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\n" + paths);
+        testsupport::write_text("menu.ini",
+                                "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" + paths);
         testsupport::write_text("GameMenu.ini", std::string(kLists) + kClubs);
     }
     void TearDown() override
@@ -245,7 +246,9 @@ TEST_F(Catalogue, BrokenCatalogueStopsTheStart)
         {[] { plat::write_private_profile_string("CLUBS", "2", "CB_MARS,a", "GameMenu.ini"); },
          " Parameter 'aName'has an illegal value: CB_MARS"},
         {[] {
-             testsupport::write_text("menu.ini", "[General]\r\nHelpFile=menu.hlp\r\n[CHUPGRADEPATH]\r\nCB_USA=1\r\n");
+             testsupport::write_text(
+                 "menu.ini",
+                 "[General]\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n[CHUPGRADEPATH]\r\nCB_USA=1\r\n");
          },
          "\"" + (dir.path() / "menu.ini").string() + "\", [CHUPGRADEPATH], Identifier \"CB_JAPAN\" does not exist!"},
     };

@@ -8,6 +8,7 @@
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
 #include "menu/mdltranslation.hpp"
+#include "menu/xvgastream.hpp"
 
 namespace menu {
 
@@ -28,7 +29,7 @@ public:
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
     TModule* WizardModule() const { return m_wizard; }
-    TModule* XVGAModule() const { return m_xvga; }
+    TXVGAModule* XVGAModule() const { return m_xvga; }
     TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
     TModule* ScoresModule() const { return m_scores; }
 
@@ -49,7 +50,7 @@ private:
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
     TModule* m_wizard = nullptr;
-    TModule* m_xvga = nullptr;
+    TXVGAModule* m_xvga = nullptr;
     TDirectXInfoModule* m_directXInfo = nullptr;
     TModule* m_scores = nullptr;
 };
