@@ -16,6 +16,7 @@
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
@@ -446,6 +447,49 @@ TEST_F(CarPhysics, AGhostCarsWheelsRollWithItsSpeedAndTheFrontOnesSteer)
     for (int w = 0; w < 4; ++w)
         EXPECT_FLOAT_EQ(d3d_get_object(o.get_sub_object(w)).angles.x, d3d_get_object(o.get_sub_object(0)).angles.x);
     g_timer.m_frame_time = 0.0f;
+}
+
+TEST_F(CarPhysics, TheRacersCarAnimationsLoadFromTheCarFile)
+{
+    load_anim_config();
+    g_RaceVehicleNumbers = {0};
+    load_racer_car_animations();
+    ASSERT_TRUE(g_AnimSys.has_anim("Arrow_Anim"));
+    const int a = g_AnimSys.find_anim_name_index("Arrow_Anim");
+    for (int f = 0; f < 5; ++f)
+        EXPECT_NE(find_anim_frame(a, f), nullptr) << f;
+    // The car's lookup finds it in the race's animation system.
+    EXPECT_EQ(seam_find_anim_name_index("ARROW_ANIM"), a);
+
+    // An object animation set: one animation of one frame per line; a line without a
+    // name is skipped.
+    // A mesh of the car kit.
+    CQuorSettings frame("0", "Arrow_Anim", config_files().GetFileName(kCarConfigurations));
+    std::vector<std::string> t;
+    CString::Tokenize(frame.GetString(), ",;", t);
+    ASSERT_EQ(t.size(), 2u);
+    const std::string& m = t[0];
+    write_ini("SET.INI",
+              gametest::ini({"[Set]", "COUNT=3", "0=Wing," + m + ",s.pcx", "1=", "2=Fin;" + m + ";t.pcx", "[Bad]",
+                             "COUNT=1", "0=" + m + ",a.pcx,extra", "[Two]", "COUNT=1", "0=Lamp," + m}));
+    load_object_animation_set("SET.INI", "Set");
+    EXPECT_TRUE(g_AnimSys.has_anim("Wing"));
+    EXPECT_TRUE(g_AnimSys.has_anim("Fin"));
+    const auto text_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const CQuorException& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(text_of([] { load_animation("SET.INI", ""); }).find("( a_Header.length() > 0 )"), std::string::npos);
+    EXPECT_NE(text_of([] { load_animation("SET.INI", "Bad"); }).find("Illegal number of arguments!"),
+              std::string::npos);
+    EXPECT_NE(text_of([] { load_object_animation_set("SET.INI", "Two"); }).find("INI_NR_ARGS_ANIM_FRAME+1"),
+              std::string::npos);
+    release_anim_config();
+    g_RaceVehicleNumbers.clear();
 }
 
 using CarPhysicsDeathTest = CarPhysics;
