@@ -304,10 +304,6 @@ void seam_exit_paths()
 {
 }
 
-void seam_free_car_shadow_object()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }

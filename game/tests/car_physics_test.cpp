@@ -492,6 +492,54 @@ TEST_F(CarPhysics, TheRacersCarAnimationsLoadFromTheCarFile)
     g_RaceVehicleNumbers.clear();
 }
 
+TEST_F(CarPhysics, ThePlayersWindowReflectsAndPoliceLightsSpin)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    const int type = g_VehicleDataList.GetVehicle(0).m_CarType;
+    init_car_subobjects(type, index);
+    c_obj_main& o = main_objects[index];
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    c_mesh& window = d3d_get_mesh(d3d_get_object(o.get_sub_object(8)).mesh);
+    std::vector<float> before;
+    for (const plat::D3DLVERTEX& v : window.lvertices)
+        before.push_back(v.tu);
+    update_window_reflection(index);
+    bool changed = false;
+    for (std::size_t i = 0; i < window.lvertices.size(); ++i) {
+        const plat::D3DLVERTEX& v = window.lvertices[i];
+        EXPECT_GE(v.tu, 0.0f);
+        EXPECT_LE(v.tu, 1.0f);
+        EXPECT_GE(v.tv, 0.0f);
+        EXPECT_LE(v.tv, 1.0f);
+        changed = changed || v.tu != before[i];
+    }
+    EXPECT_TRUE(changed) << "the coordinates are rewritten every frame";
+    // Another car's window keeps its coordinates.
+    g_player_object = -1;
+    const std::vector<plat::D3DLVERTEX> kept = window.lvertices;
+    update_window_reflection(index);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(window.lvertices[i].tu, kept[i].tu);
+
+    car_seam_values().animations.push_back({"COPLIGHTS", car_seam_values().animations[0].second});
+    init_cop_lights(type, index);
+    ASSERT_EQ(o.m_sub_count, 11);
+    g_timer.m_frame_time = 0.05f;
+    const float a = d3d_get_object(o.get_sub_object(9)).angles.y;
+    update_cop_lights(index, 1);
+    EXPECT_FLOAT_EQ(d3d_get_object(o.get_sub_object(9)).angles.y, a + 300.0f);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(9)).visible, 0) << "alpha blending is off";
+    g_GfxOptions.alpha_blending = 1;
+    g_HiColourMode = true;
+    update_cop_lights(index, 1);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(10)).visible, 1);
+    update_cop_lights(index, 0);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(10)).visible, 0);
+    g_GfxOptions.alpha_blending = 0;
+    g_HiColourMode = false;
+    g_timer.m_frame_time = 0.0f;
+}
+
 using CarPhysicsDeathTest = CarPhysics;
 
 TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)
