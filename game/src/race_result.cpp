@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/config_files.hpp"
+#include "game/game_state.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -101,6 +102,11 @@ void write_racer_info()
         write_ini_string_setting(kRacers, FormatString(kRacerValueFormat, k).c_str(),
                                  join_floats(racer.damage_value).c_str());
     }
+}
+
+void take_player_finished()
+{
+    g_RaceResult.finished = g_PlayerFinished != 0;
 }
 
 void write_game_result()

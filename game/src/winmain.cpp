@@ -237,6 +237,7 @@ void exit_game()
     seam_stop_player_engine_sound();
     if (seam_force_feedback_on())
         seam_stop_force_feedback();
+    take_player_finished();
     write_game_result();
     free_damage_objects();
     write_debug_log("release_anim_config\n");

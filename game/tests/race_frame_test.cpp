@@ -11,6 +11,7 @@
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
 #include "game/race_frame.hpp"
+#include "game/race_result.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
@@ -102,6 +103,9 @@ TEST_F(RaceFrame, AnExpiredChaseFinishesAfterALapElseEndsTheGame)
     EXPECT_EQ(g_GameState, GS_GAME_OVER);
     EXPECT_EQ(g_GameOverMode, 1);
     EXPECT_EQ(g_PlayerFinished, 0);
+    g_RaceResult.finished = true;
+    take_player_finished();
+    EXPECT_FALSE(g_RaceResult.finished);
 
     // With a lap: the player has finished.
     g_GameState = GS_RACING;
@@ -113,6 +117,11 @@ TEST_F(RaceFrame, AnExpiredChaseFinishesAfterALapElseEndsTheGame)
     EXPECT_EQ(g_GameState, GS_PLAYER_FINISHED);
     EXPECT_EQ(g_PlayerFinished, 1);
     EXPECT_EQ(g_GameOverMode, -1);
+    // The result takes the one finished flag: a chase finished after a lap is written as
+    // finished, not aborted.
+    take_player_finished();
+    EXPECT_TRUE(g_RaceResult.finished);
+    g_RaceResult = RaceResult();
 }
 
 TEST_F(RaceFrame, TheChaseRuleWaitsForRacingAndAChase)
