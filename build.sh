@@ -38,6 +38,8 @@ headless_env() {
 }
 
 jobs=$(nproc)
+# Test programs that the test stage also builds and runs under the sanitizers.
+asan_tests="script_tests qsobuild_tests"
 
 build_preset() {
   cmake --preset "$1" >/dev/null
@@ -66,14 +68,21 @@ case "$cmd" in
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
       RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
+    # Libraries whose tests also run under AddressSanitizer and UBSan (preset "asan"):
+    # only their test programs are built there; the others show as *_NOT_BUILT.
+    build_preset asan "$asan_tests"
+    ctest --preset asan -j "$jobs" --timeout 600 -LE shuffled -E '_NOT_BUILT$'
     build_preset ci
     ctest --preset ci -j "$jobs" --timeout 600
     ;;
   play)
     install_packages
-<<<<<<< HEAD
-    build_preset dev
-    cd "$root/build/dev/product"
+    # An optimised build made by ./build.sh test is brought up to date and used, rather
+    # than compiling everything once more in a third preset.
+    preset=dev
+    [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
+    build_preset "$preset"
+    cd "$root/build/$preset/product"
     # The launcher once the menu shows screens a player can use; until then the game, in
     # its own folder (it reads Ini\ below its current folder). The menu's black window
     # alone would leave the player nothing to do, so the menu program existing is not
@@ -82,18 +91,6 @@ case "$cmd" in
     if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
     elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
     else echo "build.sh: nothing to start yet" >&2; exit 1; fi
-=======
-    # An optimised build made by ./build.sh test is brought up to date and used, rather
-    # than compiling everything once more in a third preset.
-    preset=dev
-    [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
-    build_preset "$preset"
-    cd "$root/build/$preset/product"
-    # The launcher once there is a menu for it to run; until then the game, in its own
-    # folder (it reads Ini\ below its current folder).
-    if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer; elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi; else
-      echo "build.sh: nothing to start yet" >&2; exit 1; fi
->>>>>>> main
     ;;
   *)
     echo "usage: $0 [build|test|play]" >&2

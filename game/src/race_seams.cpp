@@ -4,7 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "game/cameras.hpp"
 #include "game/overlay_state.hpp"
+#include "game/paths.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
 
@@ -41,26 +43,33 @@ int seam_race_overlay_get_state()
 void seam_set_player_camera_kind(int kind)
 {
     record("camera kind " + std::to_string(kind));
+    if (game_cameras_made())
+        set_player_camera_kind(kind);
 }
 
 int seam_find_start_camera_path()
 {
-    return -1;
+    return find_start_camera_path();
 }
 
 void seam_start_path_camera(int path)
 {
     record("path camera " + std::to_string(path));
+    start_path_camera(path);
 }
 
 void seam_aim_finish_camera()
 {
     record("finish camera");
+    if (game_cameras_made())
+        aim_finish_camera();
 }
 
 D3DVECTOR seam_aim_game_over_camera()
 {
     record("game over camera");
+    if (game_cameras_made())
+        return aim_game_over_camera();
     return race_seam_values().player_camera_offset;
 }
 
@@ -68,6 +77,8 @@ void seam_set_game_over_camera_offset(const D3DVECTOR& offset)
 {
     if (race_seam_offsets().size() < 100000) // a long wait for a key stays bounded
         race_seam_offsets().push_back(offset);
+    if (game_cameras_made())
+        set_game_over_camera_offset(offset);
 }
 
 void seam_start_player_engine_sound()

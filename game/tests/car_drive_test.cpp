@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/vehicles/car_controls.hpp"
 #include "game/vehicles/car_dynamics.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/physics_dynamics_vehicle.hpp"
+#include "game/vehicles/physics_simple_car.hpp"
+#include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/world.hpp"
 #include "testsupport/testsupport.hpp"
@@ -45,6 +49,12 @@ protected:
     }
     void TearDown() override
     {
+        if (m_Objects) {
+            main_objects[1].m_physics = nullptr;
+            free_main_objects();
+            m_Objects = false;
+        }
+        g_player_object = -1;
         m_Car.reset();
         m_World.reset();
         g_timer.m_frame_time = 0.0f;
@@ -130,11 +140,17 @@ protected:
         m_Vehicle->Init(t, at);
         m_Vehicle->AddConstantForce({0, 0, 0});
         m_Car = std::make_unique<PhysicsDynamicsVehicle>(*m_Vehicle);
+        // The player's car is main object 1.
+        if (!m_Objects)
+            init_main_objects(4);
+        m_Objects = true;
+        main_objects[1].m_physics = m_Vehicle;
+        g_player_object = 1;
     }
 
     void Frame()
     {
-        update_car_dynamics(DynamicsCar{1, m_Car.get(), true}, m_Controls);
+        update_car_dynamics(1, m_Controls);
         m_World->Simulate(0.02f);
     }
     void Drive(float gas, float brake, float steer, int frames)
@@ -171,6 +187,7 @@ protected:
     VehicleObject* m_Vehicle = nullptr;
     std::unique_ptr<PhysicsDynamicsVehicle> m_Car;
     CCarControls m_Controls;
+    bool m_Objects = false;
 };
 
 TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
@@ -231,7 +248,7 @@ TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
     m_Vehicle->GetKitObject()->SetCentreVelocity({1.0, 0.0, 5.0}); // into the rail, forward
     m_World->Simulate(0.02f);
     const D3DVECTOR before = m_Vehicle->GetVelocity();
-    update_car_dynamics(DynamicsCar{1, m_Car.get(), true}, m_Controls);
+    update_car_dynamics(1, m_Controls);
     const D3DVECTOR after = m_Vehicle->GetVelocity();
 
     auto* rays = dynamic_cast<kit::RaycastCar*>(m_Vehicle->GetCarSystem());
@@ -248,6 +265,110 @@ TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
     EXPECT_NEAR(after.x, before.x * 0.95f, 1e-4f);
     EXPECT_NEAR(after.z, before.z * 0.95f, 1e-4f);
     EXPECT_EQ(after.y, before.y);
+}
+
+TEST_F(CarDrive, TheScriptedDriverCompletesALapOfARing)
+{
+    // 24 lane points on a circle of 80 m around (800, 0, 0): point 0 is the car's start at
+    // the origin, facing +z, and the ring bends to its right.
+    constexpr int kPoints = 24;
+    constexpr float kRadius = 800.0f;
+    std::vector<D3DVECTOR> ring;
+    for (int i = 0; i < kPoints; ++i) {
+        const float a = 2.0f * kPi * float(i) / kPoints;
+        ring.push_back(D3DVECTOR{kRadius - kRadius * std::cos(a), 0.0f, kRadius * std::sin(a)});
+    }
+    Floor(m_RoadGroup);
+    MakeCar({0, 6.0f, 0});
+    Drive(0, 0, 0, 50);
+
+    auto nearest = [&] {
+        const D3DVECTOR p = m_Vehicle->GetPosition();
+        int best = 0;
+        for (int i = 1; i < kPoints; ++i)
+            if (std::hypot(ring[i].x - p.x, ring[i].z - p.z) < std::hypot(ring[best].x - p.x, ring[best].z - p.z))
+                best = i;
+        return best;
+    };
+    int passed = 0; // points reached in order
+    int at = 0;
+    float worst = 0.0f;
+    for (int frame = 0; frame < 3000 && passed < kPoints; ++frame) {
+        const int n = nearest();
+        if (n == (at + 1) % kPoints) {
+            at = n;
+            ++passed;
+        }
+        const D3DMATRIX m = m_Vehicle->GetMatrix();
+        ScriptedDriveView view;
+        view.position = m_Vehicle->GetPosition();
+        view.right = D3DVECTOR{m.m(0, 0), m.m(0, 1), m.m(0, 2)};
+        view.forward = D3DVECTOR{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
+        view.speed = m_Car->ForwardSpeed();
+        view.target = ring[(at + 2) % kPoints];
+        view.target_kmh = 50.0f;
+        scripted_drive_controls(view, m_Controls);
+        Frame();
+        const float off = std::fabs(std::hypot(view.position.x - kRadius, view.position.z) - kRadius);
+        worst = std::max(worst, off);
+    }
+    EXPECT_EQ(passed, kPoints) << "a lap within 60 s";
+    EXPECT_EQ(at, 0);
+    EXPECT_LT(worst, 150.0f) << "stays within 15 m of the lane";
+}
+
+// A plain box as a traffic car: 1000 kg, 20 x 10 x 40 game units, resting on the road.
+class SimpleCar : public CarDrive {
+protected:
+    RealObject* Box(const D3DVECTOR& angles)
+    {
+        PhysicalObjectTemplate t;
+        t.kit.name = "traffic";
+        t.kit.mass = 1000;
+        t.geometry = m_World->CreateShapedPhysicalObject("TrafficBody", 0, {20, 10, 40}, {});
+        t.angles = angles;
+        t.wake = 1;
+        RealObject* box = m_World->CreateAndInitObject("RealObject", t, {0, 5.0f, 0});
+        box->AddConstantForce({0, 0, 0});
+        return box;
+    }
+    static constexpr D3DVECTOR kCorners[8] = {{-10, -5, -20}, {10, -5, -20}, {10, 5, -20}, {-10, 5, -20},
+                                              {-10, -5, 20},  {10, -5, 20},  {10, 5, 20},  {-10, 5, 20}};
+};
+
+TEST_F(SimpleCar, UprightBoxGetsTheForcesTiltedNothing)
+{
+    Floor(m_RoadGroup);
+    const float control[3] = {100.0f, 100.0f, 0.0f};
+    RealObject* upright = Box({0, 0, 0});
+    PhysicsSimpleCar car(*upright, 1.0f / 1000.0f, kCorners);
+    apply_simple_car_forces(car, control);
+    const D3DVECTOR f = upright->GetForceController()->GetForce();
+    EXPECT_FLOAT_EQ(f.x, -(1000.0f * 0.0033333334f * 100.0f) * 0.1f);
+    EXPECT_EQ(f.y, 0.0f);
+    EXPECT_FLOAT_EQ(f.z, 1.2f * 1000.0f);
+
+    RealObject* tilted = Box({0, 0, 4096.0f / 12}); // rolled 30 degrees: up y 0.87
+    PhysicsSimpleCar leaning(*tilted, 1.0f / 1000.0f, kCorners);
+    ASSERT_LT(leaning.UpY(), 0.9f);
+    apply_simple_car_forces(leaning, control);
+    const D3DVECTOR none = tilted->GetForceController()->GetForce();
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.z, 0.0f);
+}
+
+TEST_F(SimpleCar, SideGripWorksAgainstTheLateralSpeed)
+{
+    RealObject* box = Box({0, 0, 0});
+    for (double lateral : {2.0, -2.0}) {
+        box->GetKitObject()->SetCentreVelocity({lateral, 0, 0});
+        box->GetKitObject()->SetRotationSpeed({0, 0, 0});
+        PhysicsSimpleCar car(*box, 1.0f / 1000.0f, kCorners);
+        const float control[3] = {0.0f, 0.0f, 0.0f};
+        apply_simple_car_forces(car, control);
+        // -m x lateral speed in game units, a tenth of it in the physics world.
+        EXPECT_NEAR(car.LateralSpeed(), 0.9 * lateral, 1e-3) << lateral;
+    }
 }
 
 } // namespace

@@ -5,119 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/obj_main.hpp"
 #include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/vehicles/car_controls.hpp"
 #include "game/vehicles/car_dynamics.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "plat/window.hpp"
+#include "recording_vehicle.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
 
-// What a vehicle reports and what the step asked of it.
-class RecordingVehicle : public DynamicsVehicle {
-public:
-    // Reports
-    float speed = 0.0f;
-    float inverse_mass = 1.0f / 1000.0f;
-    D3DVECTOR wheel_velocity[4]{};
-    D3DVECTOR wheel_axle[4]{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
-    float tyre[10]{};
-    int contacts[4]{1, 1, 1, 1};
-    D3DVECTOR normal[4]{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
-    double spin[4]{};
-    int on_ground = 4;
-    float max_speed = 180.0f;
-
-    // Calls
-    std::vector<std::string> log;
-    double friction[4]{-1, -1, -1, -1};
-    int skid[4]{-1, -1, -1, -1};
-    std::vector<double> scales;
-    float gas = -1, brake = -1;
-    bool handbrake = false, turbo = false;
-    float steering = -99.0f;
-    std::vector<float> down_forces;
-    int clips = 0;
-    std::vector<float> shares;
-    std::vector<std::pair<int, double>> spin_sets;
-    std::vector<D3DVECTOR> forces;
-
-    // A constant grip: the curve's constant term, factor 1.
-    void grip(float front, float rear)
-    {
-        for (float& t : tyre)
-            t = 0.0f;
-        tyre[3] = front;
-        tyre[4] = 1.0f;
-        tyre[8] = rear;
-        tyre[9] = 1.0f;
-    }
-
-    float ForwardSpeed() const override { return speed; }
-    float InverseMass() const override { return inverse_mass; }
-    D3DVECTOR WheelVelocity(int w) const override { return wheel_velocity[w]; }
-    D3DVECTOR WheelAxle(int w) const override { return wheel_axle[w]; }
-    float TyreValue(int i) const override { return tyre[i]; }
-    int WheelContactCount(int w) const override { return contacts[w]; }
-    bool WheelInContact(int w) const override { return contacts[w] > 0; }
-    D3DVECTOR WheelContactNormal(int w) const override { return normal[w]; }
-    void SetWheelSkidFlag(int w, std::uint8_t flag) override { skid[w] = flag; }
-    void SetWheelFriction(int w, double f) override
-    {
-        friction[w] = f;
-        log.push_back("friction " + std::to_string(w));
-    }
-    void ScaleHorizontalVelocity(double f) override
-    {
-        scales.push_back(f);
-        log.push_back("scale");
-    }
-    void UpdateGearbox(float g, float b, bool h, bool t) override
-    {
-        gas = g;
-        brake = b;
-        handbrake = h;
-        turbo = t;
-        log.push_back("gearbox");
-    }
-    void SetCarSystemInput(float s) override
-    {
-        steering = s;
-        log.push_back("steer");
-    }
-    void ApplyDownForce(float f) override
-    {
-        down_forces.push_back(f);
-        log.push_back("down force");
-    }
-    void ClipTranslation() override
-    {
-        ++clips;
-        log.push_back("clip");
-    }
-    void SetFrontDriveShare(float s) override
-    {
-        shares.push_back(s);
-        log.push_back("share");
-    }
-    double WheelSpin(int w) const override { return spin[w]; }
-    void SetWheelSpin(int w, double s) override
-    {
-        spin_sets.push_back({w, s});
-        log.push_back("spin " + std::to_string(w));
-    }
-    int WheelsOnGround() const override { return on_ground; }
-    float AcceptedMaxSpeed() const override { return max_speed; }
-    void SetConstantForce(const D3DVECTOR& f) override
-    {
-        forces.push_back(f);
-        log.push_back("force");
-    }
-};
+using dynamics_test::RecordingVehicle;
 
 constexpr int kType = 7;
 
@@ -485,6 +388,134 @@ TEST(DampObjectMotion, ValuesShrinkByTenTimesTheFrameTime)
         damp_object_motion(m, c.frame_time);
         for (int i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(m[i], c.out[i]) << c.frame_time << " " << i;
+    }
+}
+
+// What the simple force model asked of a car.
+class RecordingSimpleCar : public SimpleCarBody {
+public:
+    float up_y = 1.0f, lateral = 0.0f, forward = 0.0f;
+    std::vector<D3DVECTOR> forces;
+    std::vector<std::pair<D3DVECTOR, D3DVECTOR>> impulses; // impulse, point
+    float UpY() const override { return up_y; }
+    float InverseMass() const override { return 1.0f / 800.0f; }
+    float LateralSpeed() const override { return lateral; }
+    float ForwardSpeed() const override { return forward; }
+    D3DVECTOR BoxCorner(int n) const override
+    {
+        return D3DVECTOR{n % 4 == 1 || n % 4 == 2 ? 10.0f : -10.0f, n % 4 >= 2 ? 5.0f : -5.0f, n >= 4 ? 20.0f : -20.0f};
+    }
+    // A car turned a quarter to the right: its x axis is the world's -z.
+    D3DVECTOR ToWorld(const D3DVECTOR& v) const override { return D3DVECTOR{v.z, v.y, -v.x}; }
+    void SetConstantForce(const D3DVECTOR& f) override { forces.push_back(f); }
+    void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) override
+    {
+        impulses.push_back({impulse, point});
+    }
+};
+
+TEST(SimpleCarForces, ForcesGripAndGroundHold)
+{
+    const float m = 800.0f;
+    struct Case {
+        float steer, gas, brake;
+        float up_y, lateral, forward;
+        bool acts;
+        float fx, fz;
+        float side_x; // the x of the side impulse's point: the corner pair's side
+    } cases[] = {
+        {0, 50, 0, 1.0f, 2.0f, 10.0f, true, 0, 1.2f * m, -10},                        // gas
+        {0, 50, 30, 0.95f, -2.0f, -10.0f, true, 0, -0.4f * m, 10},                    // brake wins
+        {-60, 0, 0, 0.9f, 0.0f, 3.0f, true, (m * 0.0033333334f * 60) * 0.1f, 0, -10}, // steer, no pedal
+        {0, 50, 0, 0.89f, 2.0f, 10.0f, false, 0, 0, 0},                               // tilted
+    };
+    for (const Case& c : cases) {
+        RecordingSimpleCar car;
+        car.up_y = c.up_y;
+        car.lateral = c.lateral;
+        car.forward = c.forward;
+        const float control[3] = {c.steer, c.gas, c.brake};
+        apply_simple_car_forces(car, control);
+        if (!c.acts) {
+            EXPECT_TRUE(car.forces.empty());
+            EXPECT_TRUE(car.impulses.empty());
+            continue;
+        }
+        ASSERT_EQ(car.forces.size(), 1u);
+        EXPECT_FLOAT_EQ(car.forces[0].x, c.fx) << c.steer;
+        EXPECT_EQ(car.forces[0].y, 0.0f);
+        EXPECT_FLOAT_EQ(car.forces[0].z, c.fz) << c.gas << " " << c.brake;
+        ASSERT_EQ(car.impulses.size(), 2u);
+        // Side grip: -m x lateral speed along the car's x, in world axes, at the middle of
+        // the bottom edge on the side the speed picks (corners 0 and 4, or 1 and 5).
+        const auto& [side, at] = car.impulses[0];
+        EXPECT_FLOAT_EQ(side.x, 0.0f);
+        EXPECT_FLOAT_EQ(side.z, m * c.lateral);
+        EXPECT_EQ(at.x, c.side_x) << c.lateral;
+        EXPECT_EQ(at.y, -5.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        // Ground hold at the origin.
+        const auto& [hold, origin] = car.impulses[1];
+        EXPECT_FLOAT_EQ(hold.y, -0.12f * m * std::fabs(c.forward));
+        EXPECT_EQ(hold.x, 0.0f);
+        EXPECT_EQ(origin.x, 0.0f);
+        EXPECT_EQ(origin.z, 0.0f);
+    }
+}
+
+TEST(DampObjectMotion, ByMainObjectItsVelocityAndYawRate)
+{
+    init_main_objects(3);
+    g_timer.m_frame_time = 0.02f;
+    main_objects[2].m_velocity = {10.0f, 7.0f, -20.0f};
+    main_objects[2].m_angular_speed = {1.0f, 0.5f, 2.0f};
+    damp_object_motion(2);
+    damp_object_motion(5); // outside the table: nothing
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.x, 8.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.y, 7.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_velocity.z, -16.0f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_angular_speed.y, 0.4f);
+    EXPECT_FLOAT_EQ(main_objects[2].m_angular_speed.x, 1.0f);
+    free_main_objects();
+    damp_object_motion(2); // no table: nothing
+    g_timer.m_frame_time = 0.0f;
+}
+
+TEST(ScriptedDriver, SteersAtTheTargetAndHoldsTheSpeed)
+{
+    // A car at the origin facing +z (right is +x).
+    struct Case {
+        D3DVECTOR target;
+        float kmh, target_kmh;
+        float steer, gas, brake;
+    } cases[] = {
+        {{0, 0, 100}, 30, 50, 0, 100, 0},                        // ahead, 20 km/h short: full gas
+        {{0, 0, 100}, 49, 50, 0, 20, 0},                         // nearly there: some gas
+        {{0, 0, 100}, 50, 50, 0, 20, 0},                         // at the speed: keeps it
+        {{0, 0, 100}, 53, 50, 0, 0, 0},                          // a little fast: coasts
+        {{0, 0, 100}, 60, 50, 0, 0, 50},                         // 10 km/h fast: brakes
+        {{100 * std::tan(0.25f), 0, 100}, 50, 50, 50, 20, 0},    // 0.25 rad right: half lock
+        {{-100 * std::tan(0.25f), 30, 100}, 50, 50, -50, 20, 0}, // left, height ignored
+        {{100, 0, 10}, 50, 50, 100, 20, 0},                      // far right: full lock
+        {{-5, 0, -100}, 50, 50, -100, 20, 0},                    // behind on the left
+    };
+    for (const Case& c : cases) {
+        ScriptedDriveView view;
+        view.position = {0, 0, 0};
+        view.forward = {0, 0, 1};
+        view.right = {1, 0, 0};
+        view.speed = c.kmh / 3.6f;
+        view.target = c.target;
+        view.target_kmh = c.target_kmh;
+        CCarControls controls;
+        controls.SetHandbrake(true);
+        controls.SetTurbo(true);
+        scripted_drive_controls(view, controls);
+        EXPECT_NEAR(controls.m_Steer, c.steer, 0.01f) << c.target.x << " " << c.target.z;
+        EXPECT_NEAR(controls.m_Gas, c.gas, 0.01f) << c.kmh;
+        EXPECT_NEAR(controls.m_Brake, c.brake, 0.01f) << c.kmh;
+        EXPECT_EQ(controls.m_Handbrake, 0);
+        EXPECT_EQ(controls.m_Turbo, 0);
     }
 }
 

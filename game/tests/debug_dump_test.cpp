@@ -10,7 +10,13 @@
 #include "dx3d/device.hpp"
 #include "dx3d/texture.hpp"
 #include "game/game_display.hpp"
+#include "game/race_setup.hpp"
+#include "game/vehicles/car_controls.hpp"
+#include "game/vehicles/car_dynamics.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
 #include "game/winmain.hpp"
+#include "plat/window.hpp"
+#include "recording_vehicle.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/fileio.hpp"
 #include "vezaroz/gfx.hpp"
@@ -75,6 +81,33 @@ TEST_F(TextureDump, PaletteModeWritesNoTextureList)
     g_PaletteMode = true;
     debug_dump_textures();
     EXPECT_FALSE(std::filesystem::exists("TEXTURE.TXT"));
+}
+
+// In tweak mode the dynamics step dumps the textures while F is down.
+TEST_F(TextureDump, TheDynamicsStepDumpsWhileFIsDownInTweakMode)
+{
+    ASSERT_EQ(d3d_add_texture("tex64", -1), 0);
+    reset_vehicle_dynamics_for_tests();
+    get_vehicle_dynamics(3).max_speed.fill(180.0f);
+    dynamics_test::RecordingVehicle vehicle;
+    CCarControls controls;
+    controls.SetDynamicsType(3);
+    const DynamicsCar car{1, &vehicle, true};
+    struct Case {
+        int tweak;
+        bool f_down;
+        bool dumps;
+    } cases[] = {{0, true, false}, {1, false, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove("TEXTURE.TXT");
+        g_RaceInfo.tweak_mode = c.tweak;
+        plat::inject_key(nullptr, 'F', c.f_down);
+        update_car_dynamics(car, controls);
+        EXPECT_EQ(std::filesystem::exists("TEXTURE.TXT"), c.dumps) << c.tweak << " " << c.f_down;
+    }
+    plat::inject_key(nullptr, 'F', false);
+    g_RaceInfo.tweak_mode = 0;
+    reset_vehicle_dynamics_for_tests();
 }
 
 using TextureDumpDeathTest = TextureDump;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "desktop/utils.hpp"
+#include "plat/file_access.hpp"
 
 namespace dsk {
 
@@ -133,6 +134,51 @@ void TStringList::Sort()
 {
     std::stable_sort(m_items.begin(), m_items.end(),
                      [](const Item& a, const Item& b) { return CompareText(a.text, b.text) < 0; });
+}
+
+std::string TStringList::Text() const
+{
+    std::string text;
+    for (const Item& item : m_items) {
+        text += item.text;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TStringList::SetText(const std::string& text)
+{
+    Clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        std::size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r' && end != text.size())
+            --stop;
+        Add(text.substr(start, stop - start));
+        start = next;
+    }
+}
+
+bool TStringList::LoadFromFile(const std::string& name)
+{
+    Clear();
+    // Line files are small texts; 64 MiB is far beyond any of them.
+    auto data = plat::file_access().read_all(name, std::size_t(64) << 20);
+    if (!data)
+        return false;
+    SetText(std::string(data->begin(), data->end()));
+    return true;
+}
+
+bool TStringList::SaveToFile(const std::string& name) const
+{
+    const std::string text = Text();
+    return plat::file_access().replace(
+        name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace dsk

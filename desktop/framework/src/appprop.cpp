@@ -255,7 +255,7 @@ int TAppProp::Compare(const TAppProp& other, std::uint8_t options) const
     return DoCompare(other, options);
 }
 
-void TAppProp::DoSaveDetails(void*, bool)
+bool TAppProp::DoSaveDetails(void*, bool)
 {
     FatalError(std::string(ClassName()) + " doesn't support SaveDetails");
 }

@@ -42,8 +42,7 @@ void TStringPropDesc::DoValidate(TAppProp& value) const
 TAppPropDesc* TStringPropDesc::Clone() const
 {
     auto* clone = new TStringPropDesc();
-    CopyTo(*clone);
-    clone->m_maxLength = m_maxLength;
+    CopyStringTo(*clone);
     return clone;
 }
 

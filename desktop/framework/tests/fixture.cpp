@@ -63,6 +63,8 @@ TAppObjDesc* describe_service_item(TAppModel* model)
         TStringProp::Describe(p, &T::HelpdeskURL, "HelpdeskURL", "Service Center URL",
                               "De URL van de pagina van het Servive Center voor het service item", 0, empty, 255);
         TStringProp::Describe(p, &T::ShopURL, "ShopURL", "ShopURL", "De URL van de Online Shop", 0, empty, 255);
+        TDateProp::Describe(p, &T::ReleaseDate, "yyyymmdd", EncodeDate(2100, 12, 31), 0, none, 0,
+                            "De datum waarop deze versie uitgegeven is", "Uitgiftedatum", "ReleaseDate");
     });
     return desc;
 }
@@ -106,8 +108,17 @@ TAppObjDesc* describe_user(TAppModel* model)
             {&T::Fax, "Fax", "&Fax", "Het faxnummer van de gebruiker.", 0, empty, 80},
             {&T::Mailserver, "Mailserver", "&Mailserver", "Mailserver", 0, Variant("smtp.example.com"), 40},
         };
-        for (const Line& l : lines)
+        for (const Line& l : lines) {
             TStringProp::Describe(p, l.field, l.name, l.caption, l.description, l.flags, l.def, l.max);
+            if (l.field == &T::Fax) {
+                TBooleanProp::Describe(p, &T::CallBeforeFax, "False", "True", Variant(false), 0,
+                                       "Gebruiker moet eerst worden gebeld voordat een fax kan worden gestuurd.",
+                                       "Bellen alvorens &naar dit nummer te faxen", "CallBeforeFax");
+                TBooleanProp::Describe(p, &T::Internet, "False", "True", Variant(true), 0,
+                                       "De gebruiker beschikt over een Internet-aansluiting",
+                                       "&Ik beschik over een Internet-aansluiting", "Internet");
+            }
+        }
     });
     return desc;
 }
@@ -124,6 +135,8 @@ TAppObjDesc* describe_report(TAppModel* model)
     with_prototype<THelpdeskReport>(desc, [](THelpdeskReport* p) {
         TStringProp::Describe(p, &THelpdeskReport::Naam, "Naam", "Naam", "De naam van de melding.", PF_PRIMARYKEY,
                               Variant(), 200);
+        TMemoFileRefProp::Describe(p, &THelpdeskReport::ReportText, 200, "C:\\Service\\Reports\\", 0,
+                                   "De tekst van de melding", "Meldingstekst", "ReportText");
     });
     return desc;
 }
@@ -147,6 +160,15 @@ TAppObjDesc* describe_probe(TAppModel* model)
         TStringProp::Describe(p, &T::Kept, "Kept", "Bewaard", "", PF_KEEP_VALUE, none, 0);
         TStringProp::Describe(p, &T::Volatile, "Volatile", "Vluchtig", "", PF_VOLATILE, none, 0);
         TStringProp::Describe(p, &T::Required, "Required", "Ver&plicht", "", PF_REQUIRED, Variant("x"), 20);
+        TDateProp::Describe(p, &T::ShortYear, "dd-mm-yy", EncodeDate(2100, 12, 31), 0, Variant::FromDate(1.0), 0, "",
+                            "Kort jaar", "ShortYear");
+        TDateProp::Describe(p, &T::YearFirst, "yy-mm-dd", EncodeDate(2100, 12, 31), 0, Variant::FromDate(2.0), 0, "",
+                            "Jaar eerst", "YearFirst");
+        TLookupProp::Describe(p, &T::Lookup, "Lookup", "&Keuze", "", PF_UPPERCASE | PF_EMPTY_IS_NULL, none, 5,
+                              {"Amsterdam", "Utrecht"});
+        TIndexedLookupProp::Describe(p, &T::Indexed, "Indexed", "&Kleur", "", 0, Variant(1), 0, 2,
+                                     {"&Rood", "Gr&&oen", "Blauw"});
+        TMemoProp::Describe(p, &T::Memo, "Memo", "&Notitie", "", PF_UPPERCASE, none);
     });
     return desc;
 }
@@ -168,6 +190,26 @@ DSK_CLASS_METHOD(THelpdeskReportDesc, "Describe", describe_report)
 DSK_CLASS_METHOD(THelpdeskReportDesc, "DefineSortOrders", sort_orders_report)
 DSK_CLASS_METHOD(TProbeDesc, "Describe", describe_probe)
 DSK_CLASS_METHOD(TProbeDesc, "DefineSortOrders", sort_orders_probe)
+
+std::map<std::string, std::string> StorePairs(TAppObj& object)
+{
+    std::map<std::string, std::string> pairs;
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (TAppProp* p = object.GetPropByRef(path); p->HasValue())
+            pairs[desc->GetPropRefSQLFieldName(path)] = p->GetAsString();
+    return pairs;
+}
+
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs)
+{
+    TAppObjDesc* desc = object.GetObjDesc();
+    TPropRef path;
+    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path))
+        if (auto it = pairs.find(desc->GetPropRefSQLFieldName(path)); it != pairs.end())
+            object.GetPropByRef(path)->SetAsString(it->second);
+}
 
 void ServiceModel::SetUp()
 {

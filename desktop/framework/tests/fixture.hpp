@@ -3,7 +3,13 @@
 // help-desk report, plus a probe class with the flags the service does not use.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "desktop/finalize.hpp"
+#include "desktop/propdate.hpp"
+#include "desktop/propfileref.hpp"
+#include "desktop/proplookup.hpp"
 #include "desktop/propstring.hpp"
 
 namespace fixture {
@@ -19,6 +25,7 @@ class TServiceItem : public TAppObj {
     TStringProp* HelpFile = nullptr;
     TStringProp* ReadmeFile = nullptr;
     TStringProp* ShopURL = nullptr;
+    TDateProp* ReleaseDate = nullptr;
 };
 
 class TUser : public TAppObj {
@@ -37,6 +44,8 @@ class TUser : public TAppObj {
     TStringProp* ReachableFrom = nullptr;
     TStringProp* ReachableUntil = nullptr;
     TStringProp* Fax = nullptr;
+    TBooleanProp* CallBeforeFax = nullptr;
+    TBooleanProp* Internet = nullptr;
     TStringProp* Mailserver = nullptr;
 };
 
@@ -48,6 +57,7 @@ class TSpecialUser : public TUser {
 class THelpdeskReport : public TAppObj {
     DSK_CLASS(THelpdeskReport)
     TStringProp* Naam = nullptr;
+    TMemoFileRefProp* ReportText = nullptr;
 };
 
 // Flags: Key primary key, Short at most 10, EmptyNull 0x80, Upper 0x400, Kept 0x2000,
@@ -61,6 +71,11 @@ class TProbe : public TAppObj {
     TStringProp* Kept = nullptr;
     TStringProp* Volatile = nullptr;
     TStringProp* Required = nullptr;
+    TDateProp* ShortYear = nullptr;        // "dd-mm-yy", default 1.0 (today)
+    TDateProp* YearFirst = nullptr;        // "yy-mm-dd", default 2.0
+    TLookupProp* Lookup = nullptr;         // at most 5, 0x400 and 0x80, suggestions
+    TIndexedLookupProp* Indexed = nullptr; // 0 to 2: "&Rood", "Gr&&oen", "Blauw"
+    TMemoProp* Memo = nullptr;             // 0x400
 };
 
 // A class no model describes.
@@ -84,6 +99,11 @@ class TProbeDesc : public TAppObjDesc {
     DSK_CLASS(TProbeDesc)
     explicit TProbeDesc(TAppModel* model);
 };
+
+// An object's properties with a value as (field name, text) pairs, the way the service
+// stores a user; and read back into an object by field name.
+std::map<std::string, std::string> StorePairs(TAppObj& object);
+void LoadPairs(TAppObj& object, const std::map<std::string, std::string>& pairs);
 
 // Starts the framework with the model "Quor-Service" (items, reports, users) and the
 // model "Probe"; finalizes everything at the end.

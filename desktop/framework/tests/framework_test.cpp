@@ -46,7 +46,7 @@ TEST_F(ServiceModel, TheModelIsRegisteredAndDescribed)
     ASSERT_NE(user, nullptr);
     EXPECT_STREQ(user->ClassName(), "TUserDesc");
     EXPECT_EQ(user->Model(), service);
-    EXPECT_EQ(user->GetPropCount(), 15);
+    EXPECT_EQ(user->GetPropCount(), 17);
     EXPECT_EQ(user->GetPKPropNr(), 0);
     EXPECT_EQ(user->GetPluralCaption(), "Gebruiker(s)");
     EXPECT_EQ(user->GetPropDescByLocIndex(0)->DisplayCaption(), "Achternaam");
@@ -388,8 +388,8 @@ TEST_F(ServiceModel, DefaultsDisplayAndWalks)
         visited.push_back(PropRefTop(path));
         EXPECT_EQ(desc->GetPropRefSQLFieldName(path), desc->GetPropDescByLocIndex(PropRefTop(path))->Name());
     }
-    std::vector<int> expected(15);
-    for (int i = 0; i < 15; ++i)
+    std::vector<int> expected(17);
+    for (int i = 0; i < 17; ++i)
         expected[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(user->FindPropNr(user->Tel), 10);
@@ -604,27 +604,15 @@ TEST_F(ServiceModel, AUserWrittenAsNamedTextsReadsBackEqual)
     user->Initials->SetValue("J.");
     user->City->SetValue("\xC9"
                          "tretat");
-    // Written as (field name, text) pairs, the way the service stores a user.
-    std::map<std::string, std::string> stored;
-    TAppObjDesc* desc = user->GetObjDesc();
-    TPropRef path;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path)) {
-        TAppProp* p = user->GetPropByRef(path);
-        if (p->HasValue())
-            stored[desc->GetPropRefSQLFieldName(path)] = p->GetAsString();
-    }
-    EXPECT_EQ(stored.count("E-mail"), 0u);
+    const auto stored = StorePairs(*user.p);
+    EXPECT_EQ(stored.count("E-mail"), 0u); // no value: not stored
     EXPECT_EQ(stored.at("Prefix"), "");
-    // Read into a new object by field name.
     Owned<TUser> copy;
-    for (bool more = desc->FirstPropRef(path); more; more = desc->NextPropRef(path)) {
-        auto it = stored.find(desc->GetPropRefSQLFieldName(path));
-        if (it != stored.end())
-            copy->GetPropByRef(path)->SetAsString(it->second);
-    }
-    EXPECT_EQ(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 0);
+    LoadPairs(*copy.p, stored);
+    const TAppPropRefList& all = user->GetObjDesc()->GetAllPropRefs();
+    EXPECT_EQ(user->CompareProps(*copy.p, all, 0), 0);
     copy->City->SetValue("Etretat");
-    EXPECT_EQ(user->CompareProps(*copy.p, desc->GetAllPropRefs(), 0), 1);
+    EXPECT_EQ(user->CompareProps(*copy.p, all, 0), 1);
 }
 
 } // namespace

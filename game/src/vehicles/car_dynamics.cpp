@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dx3d/mesh.hpp"
+#include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/race_seams.hpp"
@@ -9,8 +11,11 @@
 #include "game/seams.hpp"
 #include "game/vehicles/car_controls.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/physics_dynamics_vehicle.hpp"
+#include "game/vehicles/physics_simple_car.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "game/winmain.hpp"
+#include "physics/vehicle.hpp"
 #include "physics_kit/ops.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -196,9 +201,28 @@ void update_car_dynamics(const DynamicsCar& car, CCarControls& controls)
         seam_open_tweak_main_menu();
 }
 
+namespace {
+
+// The main object of an index, or null outside the table.
+c_obj_main* main_object(int object)
+{
+    if (main_objects.status() != 1 || object < 0 || object >= main_objects.size())
+        return nullptr;
+    return &main_objects[object];
+}
+
+} // namespace
+
 void update_car_dynamics(int object, CCarControls& controls)
 {
-    update_car_dynamics(seam_dynamics_car(object), controls);
+    c_obj_main* o = main_object(object);
+    auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
+    if (!vehicle) {
+        update_car_dynamics(DynamicsCar{object, nullptr, false}, controls);
+        return;
+    }
+    PhysicsDynamicsVehicle calls(*vehicle);
+    update_car_dynamics(DynamicsCar{object, &calls, object == g_player_object}, controls);
 }
 
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
@@ -224,8 +248,17 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
 
 void apply_simple_car_forces(int object, const float control[3])
 {
-    if (SimpleCarBody* car = seam_simple_car_body(object))
-        apply_simple_car_forces(*car, control);
+    c_obj_main* o = main_object(object);
+    if (!o || !o->m_physics)
+        return;
+    const int mesh = o->get_mesh();
+    if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
+        return;
+    c_mesh& m = _d3d_mesh_ptr[mesh];
+    if (!m.bounds.computed)
+        m.compute_bounds();
+    PhysicsSimpleCar car(*o->m_physics, o->m_inv_mass, m.bounds.corners);
+    apply_simple_car_forces(car, control);
 }
 
 void damp_object_motion(float motion[3], float frame_time)
@@ -236,8 +269,15 @@ void damp_object_motion(float motion[3], float frame_time)
 
 void damp_object_motion(int object)
 {
-    if (float* motion = seam_object_motion_values(object))
-        damp_object_motion(motion, g_timer.get_frame_time());
+    c_obj_main* o = main_object(object);
+    if (!o)
+        return;
+    // The stored velocity x and z (object axes) and the yaw rate.
+    float motion[3] = {o->m_velocity.x, o->m_velocity.z, o->m_angular_speed.y};
+    damp_object_motion(motion, g_timer.get_frame_time());
+    o->m_velocity.x = motion[0];
+    o->m_velocity.z = motion[1];
+    o->m_angular_speed.y = motion[2];
 }
 
 void start_turbo_boost(float)

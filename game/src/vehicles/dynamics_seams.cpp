@@ -1,23 +1,6 @@
 // Stand-ins for what the dynamics step asks of parts built later; see dynamics_seams.hpp.
 #include "game/vehicles/dynamics_seams.hpp"
 
-DynamicsCar seam_dynamics_car(int object)
-{
-    DynamicsCar car;
-    car.object = object;
-    return car;
-}
-
-SimpleCarBody* seam_simple_car_body(int)
-{
-    return nullptr;
-}
-
-float* seam_object_motion_values(int)
-{
-    return nullptr;
-}
-
 int seam_ai_fsm_index(int)
 {
     return dynamics_seam_values().fsm_index;

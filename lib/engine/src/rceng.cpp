@@ -97,11 +97,22 @@ void make_surface_ini_name(const char* name, char* result)
     std::memcpy(result + keep, "ini", 4);
 }
 
+void rceng_init_surface(const char* name0, const char* name1, const char* name2, const char* name3)
+{
+    const char* names[4] = {name0, name1, name2, name3};
+    for (int i = 0; i < 4; ++i) {
+        char ini[16] = {};
+        make_surface_ini_name(names[i], ini);
+        g_road.m_grids[i].Load(ini);
+    }
+}
+
 void rceng_load_etappe(const char* base_name)
 {
     if (!g_engine_initialised)
         fatal_error("(rceng_load_etappe) engine not initialised");
     write_debug_log(" loading etappe: %s\n", base_name);
+    g_road.load_etappe(base_name);
 }
 
 void rceng_exit_engine()

@@ -86,14 +86,14 @@ struct CallDepth {
     throw std::out_of_range("invalid vector<T> subscript");
 }
 
-inline std::int32_t addr(const DOperand& o, const ExecutionContext& c)
+[[gnu::always_inline]] inline std::int32_t addr(const DOperand& o, const ExecutionContext& c)
 {
     return o.offset + (c.frame_base & o.rel);
 }
 
 // Source modes 0..2: constant, slot, stack. Destination modes 0..2: slot, stack, register.
 template <int M>
-inline std::int32_t get_i(const DOperand& o, ExecutionContext& c)
+[[gnu::always_inline]] inline std::int32_t get_i(const DOperand& o, ExecutionContext& c)
 {
     if constexpr (M == 0)
         return o.ival;
@@ -104,7 +104,7 @@ inline std::int32_t get_i(const DOperand& o, ExecutionContext& c)
 }
 
 template <int M>
-inline double get_d(const DOperand& o, ExecutionContext& c)
+[[gnu::always_inline]] inline double get_d(const DOperand& o, ExecutionContext& c)
 {
     if constexpr (M == 0)
         return o.dval;
@@ -115,7 +115,7 @@ inline double get_d(const DOperand& o, ExecutionContext& c)
 }
 
 template <int M>
-inline void put(const DOperand& o, ExecutionContext& c, std::int32_t v)
+[[gnu::always_inline]] inline void put(const DOperand& o, ExecutionContext& c, std::int32_t v)
 {
     if constexpr (M == 0)
         c.stack.WriteInt(addr(o, c), static_cast<std::uint32_t>(v));
@@ -126,7 +126,7 @@ inline void put(const DOperand& o, ExecutionContext& c, std::int32_t v)
 }
 
 template <int M>
-inline void put(const DOperand& o, ExecutionContext& c, double v)
+[[gnu::always_inline]] inline void put(const DOperand& o, ExecutionContext& c, double v)
 {
     if constexpr (M == 0)
         c.stack.WriteDouble(addr(o, c), v);
@@ -137,7 +137,7 @@ inline void put(const DOperand& o, ExecutionContext& c, double v)
 }
 
 template <int M>
-inline void put_obj(const DOperand& o, ExecutionContext& c, std::uint32_t v)
+[[gnu::always_inline]] inline void put_obj(const DOperand& o, ExecutionContext& c, std::uint32_t v)
 {
     if constexpr (M == 0)
         c.stack.WriteInt(addr(o, c), v);
@@ -148,7 +148,7 @@ inline void put_obj(const DOperand& o, ExecutionContext& c, std::uint32_t v)
 }
 
 template <int OP>
-inline std::int32_t int_op(std::int32_t l, std::int32_t r)
+[[gnu::always_inline]] inline std::int32_t int_op(std::int32_t l, std::int32_t r)
 {
     if constexpr (OP == OP_ADD)
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(l) + static_cast<std::uint32_t>(r));
@@ -182,7 +182,7 @@ inline std::int32_t int_op(std::int32_t l, std::int32_t r)
 
 // Double arithmetic: the result's kind follows the operator.
 template <int OP>
-inline auto dbl_op(double l, double r)
+[[gnu::always_inline]] inline auto dbl_op(double l, double r)
 {
     if constexpr (OP == OP_ADD)
         return l + r;
@@ -716,10 +716,8 @@ void ScriptFunction::Dump(std::string& out) const
     DumpBody(out);
 }
 
-const DecodedCode& ScriptFunction::Decoded() const
+const DecodedCode& ScriptFunction::BuildDecoded() const
 {
-    if (m_decoded)
-        return *m_decoded;
     auto d = std::make_unique<DecodedCode>();
     const auto n = static_cast<std::int32_t>(m_code.size());
     d->count = static_cast<std::uint32_t>(n);
@@ -792,9 +790,11 @@ ScriptValue ScriptFunction::RunFrame(ScriptStack& stack)
     const CallDepth depth;
     ExecutionContext ctx(stack, stack.Used());
     if (d.plain_locals) {
-        stack.Reserve(d.locals_bytes);
-        std::memset(stack.Data() + stack.Used(), 0, static_cast<std::size_t>(d.locals_bytes));
-        stack.SetUsed(stack.Used() + d.locals_bytes);
+        if (d.locals_bytes > 0) {
+            stack.Reserve(d.locals_bytes);
+            std::memset(stack.Data() + stack.Used(), 0, static_cast<std::size_t>(d.locals_bytes));
+            stack.SetUsed(stack.Used() + d.locals_bytes);
+        }
     } else {
         for (const auto& l : locals) {
             auto* data = dynamic_cast<DataSymbol*>(l.get());

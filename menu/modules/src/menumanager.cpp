@@ -7,7 +7,7 @@ TMenuManager* GlobalMenuManager = nullptr;
 void TMenuManager::DoCreateModules()
 {
     m_help = CreateModule<THelpModule>();
-    m_formDef = CreateModule<TModule>();
+    m_formDef = CreateModule<TFormDefModule>();
     m_carInfo = CreateModule<TCarInfoModule>();
     m_clubInfo = CreateModule<TClubInfoModule>();
     m_trackInfo = CreateModule<TTrackInfoModule>();

@@ -141,19 +141,27 @@ TEST_F(ModuleFramework, AFailingHookLeavesOnlyTheCompletedPairsToUndo)
     }
 }
 
-TEST_F(ModuleFramework, FailingFinaliseStillFinalisesSavesAndFreesTheRest)
+TEST_F(ModuleFramework, AFailingFinalSaveOrDestructionHookLeavesNoStepUndone)
 {
-    TestManager m({{"A", ""}, {"B", "DoFinalize"}, {"C", "DoSave"}});
-    m.Start();
-    g_log.clear();
-    try {
-        m.Destroy();
-        FAIL();
-    } catch (const dsk::EQuorvani& e) {
-        EXPECT_EQ(e.TechnicalText(), "failed in B"); // the first exception travels on
+    // Every step still runs for every module; the first exception travels on.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> setups = {
+        {{"A", ""}, {"B", "DoFinalize"}, {"C", "DoSave"}},
+        {{"A", ""}, {"B", "DoDestroying"}, {"C", ""}},
+    };
+    for (const auto& setup : setups) {
+        g_freed = 0;
+        TestManager m(setup);
+        m.Start();
+        g_log.clear();
+        try {
+            m.Destroy();
+            ADD_FAILURE() << setup[1].second;
+        } catch (const dsk::EQuorvani& e) {
+            EXPECT_EQ(e.TechnicalText(), "failed in B");
+        }
+        EXPECT_EQ(g_log, concat({hooks("DoFinalize", "CBA"), hooks("DoSave", "ABC"), hooks("DoDestroying", "ABC")}));
+        EXPECT_EQ(g_freed, 3);
     }
-    EXPECT_EQ(g_log, concat({hooks("DoFinalize", "CBA"), hooks("DoSave", "ABC"), hooks("DoDestroying", "ABC")}));
-    EXPECT_EQ(g_freed, 3);
 }
 
 TEST_F(ModuleFramework, AssertionTexts)

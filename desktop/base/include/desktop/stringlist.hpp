@@ -45,6 +45,17 @@ public:
     void SetDuplicates(TDuplicates d) { m_duplicates = d; }
     void Sort();
 
+    // Line files: the bytes of each line are kept; lines end in CRLF when written and in
+    // CRLF or LF when read. Names go through the file-access seam (and so the path
+    // resolver). Loading empties the list first and answers false when the file cannot
+    // be read; saving replaces the file at once and answers false on failure, leaving the
+    // old file whole.
+    bool LoadFromFile(const std::string& name);
+    bool SaveToFile(const std::string& name) const;
+    // The lines joined, each followed by CRLF; and the reverse.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
     // The comparison of the list: CompareStrings without options.
     static int CompareText(const std::string& a, const std::string& b);
 

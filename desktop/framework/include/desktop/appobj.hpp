@@ -97,6 +97,19 @@ private:
     TAppObjDesc* m_desc = nullptr;
 };
 
+// Runs a new descriptor's checked initialisation; a failure frees it and travels on.
+template <typename Desc, typename Init>
+Desc* InitDescriptor(Desc* desc, Init init)
+{
+    try {
+        init(*desc);
+    } catch (...) {
+        delete desc;
+        throw;
+    }
+    return desc;
+}
+
 // Declares a property of class `Prop` on the prototype being described: the field must
 // be empty; a placeholder value goes into it, `makeDesc` builds the descriptor (which
 // stores itself into the value) and it is added to the prototype's description. Errors

@@ -150,7 +150,7 @@ class TAppProp : public TAppObjBase {
     bool Assign(const TAppProp* other);
     virtual int Compare(const TAppProp& other, std::uint8_t options) const;
     void LoadDetails(void* argument) { DoLoadDetails(argument); }
-    void SaveDetails(void* argument, bool flag) { DoSaveDetails(argument, flag); }
+    bool SaveDetails(void* argument, bool flag) { return DoSaveDetails(argument, flag); }
     virtual void AddToPropRefList(TAppPropRefList& list);
     // Container properties: the contained object (made when missing and `create` is
     // set). Any other property is the assertion "Container property expected".
@@ -172,7 +172,8 @@ class TAppProp : public TAppObjBase {
     virtual void DoClear() = 0;
     virtual Variant DoGetAsVariant() const = 0;
     virtual void DoLoadDetails(void*) {}
-    virtual void DoSaveDetails(void* argument, bool flag);
+    // Types without details raise EFatalError "<class> doesn't support SaveDetails".
+    virtual bool DoSaveDetails(void* argument, bool flag);
     virtual bool DoSetAsVariant(const Variant& value) = 0;
 
 protected:
@@ -183,6 +184,28 @@ protected:
     void SetNullState() { m_state = static_cast<std::uint8_t>((m_state | kInitialized) & ~kHasValue); }
     // Assertion texts of reading an uninitialized or NULL value.
     void CheckReadable(const char* method) const;
+    // The typed setter: a different value (or any value while uninitialized or NULL) is
+    // stored, validated and notified; a failed validation or handler puts value and state
+    // back and travels on.
+    template <typename T>
+    bool SetTypedValue(T& field, T value)
+    {
+        if (IsInitialized() && !IsNull() && field == value)
+            return false;
+        const std::uint8_t oldState = m_state;
+        T old = std::move(field);
+        field = std::move(value);
+        SetInitializedValue();
+        try {
+            ValidateAndNotify();
+            Changed();
+        } catch (...) {
+            field = std::move(old);
+            m_state = oldState;
+            throw;
+        }
+        return true;
+    }
 
 private:
     TAppPropDesc* m_desc = nullptr;

@@ -23,6 +23,11 @@ class TStringPropDesc : public TAppPropDesc {
 
 protected:
     TStringPropDesc() = default;
+    void CopyStringTo(TStringPropDesc& clone) const
+    {
+        CopyTo(clone);
+        clone.m_maxLength = m_maxLength;
+    }
 
 private:
     int m_maxLength = 0;
@@ -37,14 +42,8 @@ class TStringProp : public TAppProp {
                                      const Variant& defaultValue, int maxLength)
     {
         return DescribeProp(prototype, field, name, ":", [&](std::shared_ptr<const TPropField> handle) {
-            auto* desc = new TStringPropDesc(name, flags, std::move(handle), description, caption, maxLength);
-            try {
-                desc->Init(defaultValue, prototype);
-            } catch (...) {
-                delete desc;
-                throw;
-            }
-            return desc;
+            return InitDescriptor(new TStringPropDesc(name, flags, std::move(handle), description, caption, maxLength),
+                                  [&](auto& d) { d.Init(defaultValue, prototype); });
         });
     }
 

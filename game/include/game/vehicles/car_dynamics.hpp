@@ -58,7 +58,8 @@ struct DynamicsCar {
     bool player = false;
 };
 
-// The step of one car: full gas on a turbo request, the tweak keys (tweak mode only: F
+// The step of one car (by main object: its physics object as the vehicle, the player's
+// car when it is the engine's player object): full gas on a turbo request, the tweak keys (tweak mode only: F
 // dumps the textures, Ctrl+Space+C opens the tweak main menu) and the controller.
 void update_car_dynamics(int object, CCarControls& controls);
 void update_car_dynamics(const DynamicsCar& car, CCarControls& controls);
@@ -96,12 +97,13 @@ public:
     virtual void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) = 0;
 };
 
-// control: steer, gas, brake. Nothing happens unless the car stands upright.
+// control: steer, gas, brake. Nothing happens unless the car stands upright. By main
+// object: its physics object, its inverse mass and the box of its current mesh.
 void apply_simple_car_forces(int object, const float control[3]);
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
 
-// value := value - frame time x value x 10 for the object's velocity x, velocity z and
-// the motion value after them.
+// value := value - frame time x value x 10 for the object's stored velocity x and z
+// (object axes) and its yaw rate (the angular speed's y).
 void damp_object_motion(int object);
 void damp_object_motion(float motion[3], float frame_time);
 

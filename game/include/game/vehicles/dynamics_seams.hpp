@@ -1,20 +1,12 @@
 #pragma once
-// What the dynamics step asks of parts built later: the object table (a car's vehicle
-// and motion values), the AI manager's agent numbers, the upgrade levels and the tweak
-// main menu. Each is one function that the owning part replaces; docs/ARCHITECTURE.md
+// What the dynamics step asks of parts built later: the AI manager's agent numbers, the
+// upgrade levels and the tweak main menu. Each is one function that the owning part replaces; docs/ARCHITECTURE.md
 // lists them. Tests set the answers and read what was asked.
 #include <string>
 #include <vector>
 
 #include "game/vehicles/car_dynamics.hpp"
 
-// The car of a main object (stand-in: no vehicle, not the player's).
-DynamicsCar seam_dynamics_car(int object);
-// The plain-object car of a main object (stand-in: none).
-SimpleCarBody* seam_simple_car_body(int object);
-// The three motion values of a main object: velocity x, z and the value after them
-// (stand-in: none).
-float* seam_object_motion_values(int object);
 // CAIManager::GetFSMIndex: the agent number of the car of a main object (-1: none).
 int seam_ai_fsm_index(int object);
 // get_car_upgrade_level: 0 to 4 for a car number.

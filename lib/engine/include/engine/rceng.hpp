@@ -32,6 +32,8 @@ void rceng_init_engine(int object_count, int texture0, int texture1, int texture
 // Road texture name to its surface-grid file name ("road.tga" gives "road.ini"); a name
 // longer than 12 characters fails the assertion "ini_len < 13".
 void make_surface_ini_name(const char* name, char* result);
+// Loads the four surface grids from the INI files named after the textures.
+void rceng_init_surface(const char* name0, const char* name1, const char* name2, const char* name3);
 void rceng_load_etappe(const char* base_name);
 void rceng_exit_engine();
 

@@ -53,6 +53,9 @@ void PhysicalWorld::Init(float a_Step)
     } catch (const CFacManException& e) {
         throw CPhysicsException(kSource, __LINE__, FormatString("Could not register creator:\n%s", e.what()));
     }
+    // A new environment starts at time 0, so the world's time starts again with it.
+    m_SimulationTime = 0.0f;
+    m_LastStep = 0.0f;
     m_Environment = std::make_unique<kit::Environment>(std::make_unique<CollisionFilter>());
     m_Environment->SetGravity(kit::Vec3{0, 9.81, 0});
     m_Environment->SetStep(a_Step);

@@ -208,7 +208,12 @@ public:
     void AddInstruction(std::unique_ptr<Instruction> ins);
     void ClearCode();
     // The compact form the interpreter runs, built on first use.
-    const DecodedCode& Decoded() const;
+    const DecodedCode& Decoded() const
+    {
+        if (m_decoded)
+            return *m_decoded;
+        return BuildDecoded();
+    }
 
     SymbolTable locals;
     SymbolTable further;
@@ -217,6 +222,8 @@ protected:
     void DumpBody(std::string& out) const;
 
 private:
+    const DecodedCode& BuildDecoded() const;
+
     std::vector<std::unique_ptr<Instruction>> m_code;
     mutable std::unique_ptr<DecodedCode> m_decoded;
 };

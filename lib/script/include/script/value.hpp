@@ -43,7 +43,11 @@ public:
         if (m_kind == ST_STRING)
             m_text = o.m_text;
     }
-    ScriptValue(ScriptValue&& o) noexcept : m_kind(o.m_kind), m_bits(o.m_bits), m_text(std::move(o.m_text)) {}
+    ScriptValue(ScriptValue&& o) noexcept : m_kind(o.m_kind), m_bits(o.m_bits)
+    {
+        if (m_kind == ST_STRING)
+            m_text = std::move(o.m_text);
+    }
     ScriptValue& operator=(const ScriptValue& o)
     {
         if (this != &o) {
@@ -61,7 +65,10 @@ public:
         if (this != &o) {
             m_kind = o.m_kind;
             m_bits = o.m_bits;
-            m_text = std::move(o.m_text);
+            if (m_kind == ST_STRING)
+                m_text = std::move(o.m_text);
+            else
+                m_text.clear();
         }
         return *this;
     }

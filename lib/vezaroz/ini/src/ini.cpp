@@ -158,6 +158,13 @@ int get_ini_argument_value(int index)
     return std::atoi(Argument(index, __LINE__).c_str());
 }
 
+void read_ini_float(int index, float* value)
+{
+    char text[200];
+    get_ini_argument_string(index, text, static_cast<int>(sizeof text));
+    *value = std::strtof(text, nullptr);
+}
+
 void get_ini_argument_string(int index, char* destination, int size)
 {
     const std::string& arg = Argument(index, __LINE__);

@@ -124,6 +124,18 @@ TEST(VezarozIni, ArgumentCopyIsAlwaysTerminated)
     EXPECT_EQ(buf[7], '\0'); // zero-filled
 }
 
+TEST(VezarozIni, ReadIniFloatReadsTheSplitArgumentAsADecimal)
+{
+    // The camera steps of GAME.INI [CAMS]: separators ",=:", surrounding blanks kept.
+    ASSERT_EQ(get_ini_arguments_online("0.5, -46.4,1e2:x7,", nullptr), 5);
+    const float expected[] = {0.5f, -46.4f, 100.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 5; ++i) {
+        float v = -1.0f;
+        read_ini_float(i, &v);
+        EXPECT_FLOAT_EQ(v, expected[i]) << i;
+    }
+}
+
 TEST(VezarozIniDeath, MisuseIsFatal)
 {
     testsupport::ScratchDir dir;

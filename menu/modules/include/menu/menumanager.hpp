@@ -4,6 +4,7 @@
 // reverse). Modules not built yet are plain TModules.
 #include "menu/basemanager.hpp"
 #include "menu/mdldatabase.hpp"
+#include "menu/mdlformdef.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
@@ -17,7 +18,7 @@ public:
     const char* ClassName() const override { return "TMenuManager"; }
 
     THelpModule* HelpModule() const { return m_help; }
-    TModule* FormDefModule() const { return m_formDef; }
+    TFormDefModule* FormDefModule() const { return m_formDef; }
     TCarInfoModule* CarInfoModule() const { return m_carInfo; }
     TClubInfoModule* ClubInfoModule() const { return m_clubInfo; }
     TTrackInfoModule* TrackInfoModule() const { return m_trackInfo; }
@@ -38,7 +39,7 @@ protected:
 
 private:
     THelpModule* m_help = nullptr;
-    TModule* m_formDef = nullptr;
+    TFormDefModule* m_formDef = nullptr;
     TCarInfoModule* m_carInfo = nullptr;
     TClubInfoModule* m_clubInfo = nullptr;
     TTrackInfoModule* m_trackInfo = nullptr;

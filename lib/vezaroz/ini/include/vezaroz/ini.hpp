@@ -30,3 +30,6 @@ int get_ini_argument_value(int index);
 // Copies the argument at the index into destination: at most size-1 characters, the rest
 // zero-filled, always terminated.
 void get_ini_argument_string(int index, char* destination, int size);
+// The argument at the index (at most 199 characters of it) read as a decimal float into
+// value; 0 when it does not start with a number.
+void read_ini_float(int index, float* value);

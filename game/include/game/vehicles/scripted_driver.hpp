@@ -1,0 +1,26 @@
+#pragma once
+// A scripted driver for tests and the run script: it fills a car's CCarControls to steer at
+// the lane waypoint two chunks ahead of the car at a target speed.
+#include "plat/d3dtypes.hpp"
+
+class CCarControls;
+
+// What the driver looks at, in game axes (y up).
+struct ScriptedDriveView {
+    D3DVECTOR position;   // the car's
+    D3DVECTOR forward;    // its forward axis
+    D3DVECTOR right;      // its sideways axis (+x of the car)
+    float speed = 0.0f;   // forward speed, m/s
+    D3DVECTOR target;     // the point to steer at
+    float target_kmh = 0; // the speed to hold
+};
+
+// Steers at the target in proportion to its angle off the nose (full lock at 0.5 rad or
+// more, full lock the turning side when it lies behind); gas below the target speed in
+// proportion to the shortfall, brake 5 km/h or more above it. No handbrake, no turbo.
+void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& controls);
+
+// The same for the car of a main object on its current chunk: the target is the waypoint
+// of `lane` on `side` two chunks ahead (the track is a loop). Nothing for an object
+// without a physics object or a chunk.
+void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls);

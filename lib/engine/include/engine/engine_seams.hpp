@@ -1,0 +1,16 @@
+#pragma once
+// Stand-ins for what the stage loader calls of parts not built yet: the loading progress
+// bar and the track objects. Each records its call (engine_seam_calls) so tests follow
+// the loader; the owning part replaces the body.
+#include <string>
+#include <vector>
+
+#include "plat/d3dtypes.hpp"
+
+// One step of the loading progress bar ("progress").
+void seam_handle_progress_bar();
+// A track object of the stage's .omp file ("track object <type> <model> chunk <chunk>").
+void seam_tob_add_track_object(int type, const char* model, const char* file, const D3DVECTOR& rotation,
+                               const D3DVECTOR& position, int value, int chunk, int textured);
+
+std::vector<std::string>& engine_seam_calls();

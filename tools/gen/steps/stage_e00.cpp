@@ -1,0 +1,237 @@
+// The sample stage E00: a closed loop of 128 chunks of about 120 units (two straights,
+// curves both ways, hills of +-30), two 40-unit lanes each side, land beyond, a barrier
+// along each edge, a start line on chunk 0; its five stage files, its four road textures
+// in the container STAGE and their surface grids.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dx3d/picture_files.hpp"
+#include "engine_files/stage_files.hpp"
+#include "gen/gen.hpp"
+#include "respack/respack.hpp"
+
+namespace {
+
+using namespace engine_files;
+
+constexpr int kChunks = 128;
+constexpr double kChunkLength = 120.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kLane = 40.0f;
+constexpr float kRoadEdge = 2 * kLane; // the road: two lanes each side
+constexpr float kRail = 90.0f;         // barriers just outside the road
+constexpr float kLandEdge = 200.0f;
+constexpr std::uint32_t kGrey = 0x00A0A0A0, kWhite = 0x00FFFFFF;
+
+struct P {
+    double x = 0, y = 0, z = 0;
+};
+
+// Turn of the road at chunk i in degrees: straights, a half turn left, an S-bend (right,
+// then left), another half turn left; 360 degrees in all.
+double turn(int i)
+{
+    if (i >= 16 && i < 40)
+        return 7.5;
+    if (i >= 48 && i < 56)
+        return -7.5;
+    if (i >= 56 && i < 64)
+        return 7.5;
+    if (i >= 80 && i < 104)
+        return 7.5;
+    return 0.0;
+}
+
+// The entry points: walked by the turns, the small closing gap spread over the loop, and
+// two hills and two dips of 30.
+std::vector<P> centre_line()
+{
+    std::vector<P> pts(kChunks + 1);
+    double heading = 0; // radians from +z towards +x
+    for (int i = 0; i < kChunks; ++i) {
+        heading -= turn(i) * kPi / 180.0; // a left turn in the x/z plane seen from above
+        pts[static_cast<std::size_t>(i + 1)] = {pts[static_cast<std::size_t>(i)].x + std::sin(heading) * kChunkLength,
+                                                0,
+                                                pts[static_cast<std::size_t>(i)].z + std::cos(heading) * kChunkLength};
+    }
+    const P gap = pts[kChunks];
+    for (int i = 0; i <= kChunks; ++i) {
+        P& p = pts[static_cast<std::size_t>(i)];
+        const double f = static_cast<double>(i) / kChunks;
+        p.x = std::round((p.x - gap.x * f) * 16) / 16;
+        p.z = std::round((p.z - gap.z * f) * 16) / 16;
+        p.y = std::round(30.0 * std::sin(2 * kPi * 2 * f) * 16) / 16;
+    }
+    return pts;
+}
+
+// The unit vector across the road at i (to the driver's right), from the neighbours.
+P lateral(const std::vector<P>& pts, int i)
+{
+    const P& prev = pts[static_cast<std::size_t>((i + kChunks - 1) % kChunks)];
+    const P& next = pts[static_cast<std::size_t>((i + 1) % kChunks)];
+    const double lx = next.z - prev.z, lz = prev.x - next.x;
+    const double l = std::sqrt(lx * lx + lz * lz);
+    return {lx / l, 0, lz / l};
+}
+
+// A quad from offset a to b across the road, from entry line i to entry line i + 1, at
+// height lift; wound so its normal points up.
+Plane ground(const std::vector<P>& pts, int i, float a, float b, float lift, std::uint32_t colour, float v0 = 0.0f,
+             float v1 = 0.99f)
+{
+    const int j = (i + 1) % kChunks;
+    const P li = lateral(pts, i), lj = lateral(pts, j);
+    const P& e0 = pts[static_cast<std::size_t>(i)];
+    const P& e1 = pts[static_cast<std::size_t>(j)];
+    const auto at = [](const P& e, const P& l, float off, float y, float u, float v, std::uint32_t c) {
+        return PlaneVertex{static_cast<float>(e.x + l.x * off),
+                           static_cast<float>(e.y) + y,
+                           static_cast<float>(e.z + l.z * off),
+                           u,
+                           v,
+                           c};
+    };
+    Plane p;
+    p.vertices = {at(e0, li, a, lift, 0.0f, v0, colour), at(e0, li, b, lift, 0.99f, v0, colour),
+                  at(e1, lj, b, lift, 0.99f, v1, colour), at(e1, lj, a, lift, 0.0f, v1, colour)};
+    p.indices = {0, 2, 1, 0, 3, 2};
+    return p;
+}
+
+// A barrier quad 10 high along offset off.
+Plane barrier(const std::vector<P>& pts, int i, float off)
+{
+    const int j = (i + 1) % kChunks;
+    const P li = lateral(pts, i), lj = lateral(pts, j);
+    const P& e0 = pts[static_cast<std::size_t>(i)];
+    const P& e1 = pts[static_cast<std::size_t>(j)];
+    const auto at = [](const P& e, const P& l, float o, float y, float u, float v) {
+        return PlaneVertex{static_cast<float>(e.x + l.x * o),
+                           static_cast<float>(e.y) + y,
+                           static_cast<float>(e.z + l.z * o),
+                           u,
+                           v,
+                           kWhite};
+    };
+    Plane p;
+    p.vertices = {at(e0, li, off, 0, 0.0f, 0.0f), at(e1, lj, off, 0, 0.99f, 0.0f), at(e1, lj, off, 10, 0.99f, 0.99f),
+                  at(e0, li, off, 10, 0.0f, 0.99f)};
+    p.indices = {0, 1, 2, 0, 2, 3};
+    return p;
+}
+
+std::vector<std::uint32_t> texture(std::uint32_t argb, bool lane_marks)
+{
+    std::vector<std::uint32_t> px(256 * 256, argb);
+    if (lane_marks)
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                if ((x < 4 || x >= 252) && (y / 32) % 2 == 0)
+                    px[static_cast<std::size_t>(y * 256 + x)] = 0xFFFFFFFFu;
+    return px;
+}
+
+} // namespace
+
+RUZI_GEN_STEP(stage_e00)
+{
+    const std::vector<P> pts = centre_line();
+
+    std::vector<Rail> rails;
+    std::vector<Waypoint> waypoints;
+    std::vector<DataChunk> data;
+    DrawFile draw;
+    draw.format = -1;
+    // Lanes: left lane 0 and 1 at -20 and -60, right lane 0 and 1 at +20 and +60;
+    // waypoint 4 i + k for k = left 0, left 1, right 0, right 1.
+    const float lane_offset[4] = {-kLane / 2, -kLane * 1.5f, kLane / 2, kLane * 1.5f};
+    for (int i = 0; i < kChunks; ++i) {
+        const int j = (i + 1) % kChunks, h = (i + kChunks - 1) % kChunks;
+        const P li = lateral(pts, i), lj = lateral(pts, j);
+        const P& e0 = pts[static_cast<std::size_t>(i)];
+        const P& e1 = pts[static_cast<std::size_t>(j)];
+        for (float off : {-kRail, kRail}) {
+            Rail r;
+            r.x = static_cast<float>(e0.x + li.x * off);
+            r.y = static_cast<float>(e0.y);
+            r.z = static_cast<float>(e0.z + li.z * off);
+            r.dx = static_cast<float>(e1.x + lj.x * off) - r.x;
+            r.dy = static_cast<float>(e1.y) - r.y;
+            r.dz = static_cast<float>(e1.z + lj.z * off) - r.z;
+            rails.push_back(r);
+        }
+        for (int k = 0; k < 4; ++k) {
+            Waypoint w;
+            w.type = 0;
+            w.trigger = 0;
+            w.x = static_cast<float>(e0.x + li.x * lane_offset[k]);
+            w.y = static_cast<float>(e0.y);
+            w.z = static_cast<float>(e0.z + li.z * lane_offset[k]);
+            const int side_partner = k ^ 1;
+            w.file_links = {4 * j + k, -1, 4 * i + side_partner, 4 * h + k};
+            waypoints.push_back(w);
+        }
+        DataChunk c;
+        c.x = static_cast<float>(e0.x);
+        c.y = static_cast<float>(e0.y);
+        c.z = static_cast<float>(e0.z);
+        c.triggers = {0, 0};
+        if (i == 0)
+            c.triggers = {13, 14};
+        else if (i == 64)
+            c.triggers = {15, 0};
+        else if (i == 20 || i == 90)
+            c.triggers = {17, 0};
+        else if (i == 40)
+            c.triggers = {48, 0};
+        else if (i == 100)
+            c.triggers = {72, 0};
+        c.rails = {2 * i, 2 * i + 1};
+        c.left = {4 * i, 4 * i + 1};
+        c.right = {4 * i + 2, 4 * i + 3};
+        data.push_back(c);
+
+        DrawChunk d;
+        for (int lane = 0; lane < 4; ++lane) {
+            const float a = -kRoadEdge + kLane * static_cast<float>(lane);
+            d.lists[kRoadPlanes].push_back(ground(pts, i, a, a + kLane, 0.0f, lane % 2 == 0 ? kGrey : kWhite));
+        }
+        d.lists[kLandPlanes].push_back(ground(pts, i, -kLandEdge, -kRoadEdge, 0.0f, kWhite));
+        d.lists[kLandPlanes].push_back(ground(pts, i, kRoadEdge, kLandEdge, 0.0f, kWhite));
+        d.lists[kRailPlanes].push_back(barrier(pts, i, -kRail));
+        d.lists[kRailPlanes].push_back(barrier(pts, i, kRail));
+        if (i == 0) // the start line, just above the road at the chunk's entry
+            d.lists[kExtraPlanes].push_back(ground(pts, i, -kRoadEdge, kRoadEdge, 0.5f, kWhite, 0.0f, 0.08f));
+        draw.chunks.push_back(d);
+    }
+    ctx.write_bytes("Game/E00.cmp", encode_rails(rails));
+    ctx.write_bytes("Game/E00.dmp", encode_driver_map(waypoints));
+    ctx.write_bytes("Game/E00.pmp", encode_data_chunks(data));
+    ctx.write_bytes("Game/E00.rmp", encode_draw_chunks(draw));
+    ctx.write_bytes("Game/E00.omp", encode_track_objects({}));
+
+    // Road grey with lane marks, land green, extra yellow, rail red.
+    const std::vector<respack::Item> items = {
+        {"E00_RD1.TGA", dx3d_files::encode_tga(256, 256, texture(0xFF808080u, true), false, false)},
+        {"E00_RD2.TGA", dx3d_files::encode_tga(256, 256, texture(0xFF30A030u, false), false, false)},
+        {"E00_RD3.TGA", dx3d_files::encode_tga(256, 256, texture(0xFFE0E000u, false), false, false)},
+        {"E00_RD4.TGA", dx3d_files::encode_tga(256, 256, texture(0xFFC02020u, false), false, false)},
+    };
+    const respack::Container c = respack::pack(items);
+    ctx.write_bytes("Game/STAGE.IMG", c.img);
+    ctx.write_bytes("Game/STAGE.IND", c.ind);
+    ctx.write_bytes("Game/STAGE.CHK", c.chk);
+
+    // Surface grids of 4 x 4: plain values, none of them 10 (which sends a car back).
+    for (int t = 1; t <= 4; ++t) {
+        const std::string v = std::to_string(t);
+        const std::string row = v + "," + v + "," + v + "," + v;
+        ctx.write_text("Game/Ini/E00_RD" + v + ".ini",
+                       gen::crlf({"[Properties]", "GridSize=4", "", "[SurfaceGrid]", ("Row00=" + row).c_str(),
+                                  ("Row01=" + row).c_str(), ("Row02=" + row).c_str(), ("Row03=" + row).c_str()}));
+    }
+}
