@@ -191,13 +191,15 @@ void visit(S& s, TScoresBlock& b)
 }
 
 template <class Block>
-std::vector<std::uint8_t> encode(std::string_view header, const Block& block)
+std::vector<std::uint8_t> encode(std::string_view header, std::size_t blockSize, const Block& block)
 {
     plat::ByteWriter w;
+    w.data().reserve(kHeaderSize + blockSize);
     w.bytes(header.data(), header.size());
-    Block copy = block;
     Out out{w};
-    visit(out, copy);
+    // The visitors take the fields by reference for both directions; writing only reads
+    // them.
+    visit(out, const_cast<Block&>(block));
     return std::move(w.data());
 }
 
@@ -206,14 +208,11 @@ bool decode(std::string_view header, std::size_t blockSize, std::span<const std:
 {
     if (data.size() < kHeaderSize + blockSize || std::memcmp(data.data(), header.data(), kHeaderSize) != 0)
         return false;
+    // The block's fields take exactly blockSize bytes, which are all there.
     plat::ByteReader r(data.data() + kHeaderSize, blockSize);
-    Block read;
     In in{r};
-    visit(in, read);
-    if (!r.ok() || !r.at_end())
-        return false;
-    block = read;
-    return true;
+    visit(in, block);
+    return r.ok() && r.at_end();
 }
 
 bool in_range(std::int32_t v, int lo, int hi)
@@ -261,12 +260,12 @@ void TNameField::Set(std::string_view text)
 
 std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block)
 {
-    return encode(kDatabaseHeader, block);
+    return encode(kDatabaseHeader, kDatabaseBlockSize, block);
 }
 
 std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block)
 {
-    return encode(kScoresHeader, block);
+    return encode(kScoresHeader, kScoresBlockSize, block);
 }
 
 bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block)
