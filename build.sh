@@ -39,7 +39,7 @@ headless_env() {
 
 jobs=$(nproc)
 # Test programs that the test stage also builds and runs under the sanitizers.
-asan_tests="script_tests qsobuild_tests"
+asan_tests="script_tests qsobuild_tests desktop_base_tests desktop_framework_tests"
 
 build_preset() {
   cmake --preset "$1" >/dev/null

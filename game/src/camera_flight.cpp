@@ -6,6 +6,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
+#include "engine/obj_main.hpp"
 #include "game/camera_seams.hpp"
 #include "game/cameras.hpp"
 #include "game/game_actions.hpp"
@@ -31,7 +32,7 @@ int start_path_camera(int path)
     path_follower flight;
     flight.running = 1;
     flight.tension = kTension;
-    flight.object = seam_main_object3d(seam_player_main_object());
+    flight.object = main_objects[seam_player_main_object()].m_object3d;
     flight.spare = g_game_cameras[6];
     flight.path = path;
     flight.recycle = 0;
@@ -89,7 +90,7 @@ void finish_path_camera()
 
 bool approach_player_camera(float fraction)
 {
-    const c_3dobject& car = d3d_get_object(seam_main_object3d(seam_player_main_object()));
+    const c_3dobject& car = d3d_get_object(main_objects[seam_player_main_object()].m_object3d);
     const D3DVECTOR offset = game_camera(0).get_position_lock_offset();
     D3DVECTOR r;
     d3d_rotate_vector(r, offset, car.world);

@@ -20,36 +20,6 @@ int seam_player_main_object()
     return camera_seams().player_main_object;
 }
 
-int seam_main_object3d(int index)
-{
-    const auto& table = camera_seams().object3d;
-    const auto it = table.find(index);
-    return it == table.end() ? index : it->second;
-}
-
-int seam_main_object_chunk(int index)
-{
-    const auto& table = camera_seams().chunk;
-    const auto it = table.find(index);
-    return it == table.end() ? 0 : it->second;
-}
-
-void seam_set_main_object_drawn(int index, int drawn)
-{
-    camera_seams().drawn[index] = drawn;
-}
-
-int seam_road_find_chunk(int start, const D3DVECTOR& /*position*/)
-{
-    const int found = camera_seams().found_chunk;
-    return found < 0 ? start : found;
-}
-
-D3DVECTOR seam_chunk_position(int /*chunk*/)
-{
-    return D3DVECTOR{0.0f, 0.0f, 0.0f};
-}
-
 void seam_set_damaged_parts_active(int object, int active)
 {
     camera_seams().calls.push_back("damaged parts " + std::to_string(object) + " " + std::to_string(active));

@@ -11,6 +11,8 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/camera_seams.hpp"
 #include "game/config_files.hpp"
@@ -58,6 +60,16 @@ constexpr float kFarPlane = 12500.0f;
 // Developer keys (virtual-key codes of the letters and the cursor block).
 constexpr int kKeyA = 'A', kKeyI = 'I', kKeyJ = 'J', kKeyK = 'K', kKeyL = 'L', kKeyR = 'R', kKeyT = 'T', kKeyU = 'U',
               kKeyZ = 'Z';
+
+int object3d_of(int main_object)
+{
+    return main_objects[main_object].m_object3d;
+}
+
+int chunk_of(int main_object)
+{
+    return main_objects[main_object].m_chunk;
+}
 
 bool key(int vk)
 {
@@ -207,7 +219,7 @@ void init_game_cameras()
     init_temp_camera(8);
     write_debug_log("Calling 'init_ai_cockpit_camera'\n");
     g_game_cameras[9] = add_camera();
-    game_camera(9).set_position_lock(seam_main_object3d(0), 0.0f, 13.5f, 0.0f);
+    game_camera(9).set_position_lock(object3d_of(0), 0.0f, 13.5f, 0.0f);
     write_debug_log("Calling 'init_topview_camera'\n");
     init_topview_camera(3);
     write_debug_log("Calling 'init_tankstation_camera'\n");
@@ -230,7 +242,7 @@ void change_active_camera(int n)
         return;
     }
     g_active_camera = n;
-    const int chunk = seam_main_object_chunk(g_camera_object);
+    const int chunk = chunk_of(g_camera_object);
     g_active_chunk = chunk;
     g_camera_chunks[n] = chunk;
     if (n == 5)
@@ -241,7 +253,7 @@ void init_temp_camera(int n)
 {
     check_camera_index("init_temp_camera", n);
     g_game_cameras[n] = add_camera();
-    const int o = seam_main_object3d(0);
+    const int o = object3d_of(0);
     c_camera& cam = game_camera(n);
     cam.set_position_lock(o, 0.0f, 30.0f, -90.0f);
     cam.set_target_lock(o, 0.0f, 0.0f, 0.0f);
@@ -251,7 +263,7 @@ void init_topview_camera(int n)
 {
     check_camera_index("init_topview_camera", n);
     g_game_cameras[n] = add_camera();
-    const int o = seam_main_object3d(seam_player_main_object());
+    const int o = object3d_of(seam_player_main_object());
     const D3DVECTOR p = object_position(o);
     c_camera& cam = game_camera(n);
     cam.set_position(p.x, p.y + 15.0f, p.z);
@@ -277,7 +289,7 @@ void init_player_camera()
 {
     g_game_cameras[0] = add_camera();
     g_camera_object = seam_player_main_object();
-    const int o = seam_main_object3d(g_camera_object);
+    const int o = object3d_of(g_camera_object);
     c_camera& cam = game_camera(0);
     const D3DVECTOR p = object_position(o);
     cam.set_position(p.x, p.y + 15.0f, p.z);
@@ -328,14 +340,14 @@ int get_player_camera_kind()
 void set_player_camera_view(int n)
 {
     const CameraView& view = g_camera_views[n];
-    const int o = seam_main_object3d(g_camera_object);
+    const int o = object3d_of(g_camera_object);
     g_FovFactor = view.fov;
     g_FovTarget = view.fov;
     change_active_camera(0);
     c_camera& cam = game_camera(0);
     cam.m_use_orientation_up = 0;
     cam.set_target_lock(o, 0.0f, 10.0f, 0.0f);
-    seam_set_main_object_drawn(g_camera_object, 1);
+    main_objects[g_camera_object].m_drawn = 1;
     seam_set_damaged_parts_active(g_camera_object, 1);
     cam.set_dampening(g_player_camera_dampening[0], g_player_camera_dampening[1], g_player_camera_dampening[2]);
     cam.set_position_lock_offset(view.position_offset.x, view.position_offset.y, view.position_offset.z);
@@ -349,12 +361,12 @@ void set_player_camera_object(int n)
     c_camera& cam = game_camera(0);
     cam.clear_position_lock();
     cam.clear_target_lock();
-    const int o = seam_main_object3d(n);
+    const int o = object3d_of(n);
     const D3DVECTOR p = object_position(o);
     cam.set_position(p.x, p.y + 15.0f, p.z);
     cam.set_position_lock(o, 0.0f, 20.0f, -150.0f);
     cam.set_target_lock(o, 0.0f, 10.0f, 0.0f);
-    g_active_chunk = seam_main_object_chunk(n);
+    g_active_chunk = chunk_of(n);
     g_camera_chunks[0] = g_active_chunk;
     set_player_camera_kind(g_camera_kind);
 }
@@ -396,7 +408,8 @@ void handle_game_cameras()
         update_free_camera();
 
     c_camera& cam = active_camera();
-    const int chunk = seam_road_find_chunk(g_camera_chunks[g_active_camera], cam.m_position);
+    const int chunk =
+        g_road.find_chunk(g_camera_chunks[g_active_camera], cam.m_position.x, cam.m_position.y, cam.m_position.z);
     g_active_chunk = chunk;
     g_camera_chunks[g_active_camera] = chunk;
 
@@ -427,8 +440,8 @@ bool game_cameras_made()
 void aim_finish_camera()
 {
     const int player = seam_player_main_object();
-    const int o = seam_main_object3d(player);
-    const D3DVECTOR p = seam_chunk_position(seam_main_object_chunk(player));
+    const int o = object3d_of(player);
+    const D3DVECTOR p = g_road.chunk(chunk_of(player)).m_point;
     c_camera& cam = game_camera(5);
     cam.set_target_lock(o, 0.0f, 20.0f, 0.0f);
     cam.set_position(p.x, p.y + 40.0f, p.z);
@@ -438,7 +451,7 @@ void aim_finish_camera()
 
 D3DVECTOR aim_game_over_camera()
 {
-    const int o = seam_main_object3d(seam_player_main_object());
+    const int o = object3d_of(seam_player_main_object());
     const D3DVECTOR position = game_camera(0).get_position_lock_offset();
     const D3DVECTOR target = game_camera(0).get_target_lock_offset();
     c_camera& cam = game_camera(6);

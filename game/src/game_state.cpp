@@ -12,6 +12,7 @@ int g_DrivingEnabled = 0;
 int g_PlayerControlsEnabled = 0;
 int g_PlayerFinished = 0;
 int g_GameOverMode = -1;
+int g_PendingOverlayText = -1;
 
 namespace {
 long g_FrameCountStart = 0;

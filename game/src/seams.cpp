@@ -2,6 +2,7 @@
 #include "game/seams.hpp"
 
 #include "engine/timer.hpp"
+#include "game/bonus.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
@@ -13,19 +14,11 @@
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
-void seam_init_script_engine()
-{
-}
-
 void seam_create_ai_bonus_set()
 {
 }
 
 void seam_cop_radio_init()
-{
-}
-
-void seam_init_bonus_settings()
 {
 }
 
@@ -59,6 +52,9 @@ void seam_texture_detail_manager_instance()
 
 void seam_init_game_after_setup()
 {
+    // The track-object kinds' set-up prepares the bonus items' tables and race timer 17,
+    // which the fast-forward boost extends without initialising it.
+    init_bonus_items();
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
 }
@@ -91,10 +87,6 @@ void seam_handle_game()
     plat::sleep_ms(10);
 }
 
-void seam_handle_bonus_timers()
-{
-}
-
 void seam_cop_radio_handle()
 {
 }
@@ -120,10 +112,6 @@ void seam_stop_player_engine_sound()
 }
 
 void seam_stop_force_feedback()
-{
-}
-
-void seam_free_damage_objects()
 {
 }
 

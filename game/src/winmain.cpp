@@ -7,8 +7,10 @@
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
+#include "engine/damage.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
+#include "game/bonus.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
@@ -17,6 +19,7 @@
 #include "game/language.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
+#include "game/script_binding.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
 #include "input/input_manager.hpp"
@@ -99,7 +102,7 @@ bool main_loop_pass()
     write_debug_log("Calling 'handle_game'\n");
     seam_handle_game();
     write_debug_log("Calling 'handle_bonus_timers'\n");
-    seam_handle_bonus_timers();
+    handle_bonus_timers();
     write_debug_log("Calling 'handle_framecount_timing'\n");
     handle_framecount_timing();
     write_debug_log("Calling 'CObjectManager::Instance().FrameCall()'\n");
@@ -130,6 +133,8 @@ void shut_down()
     exit_d3dlib();
     write_debug_log("Exiting 2d skelet\n");
     skelet2d_exit();
+    // The script unloads (running "OnUnLoad") before its natives go.
+    exit_script_engine();
     write_debug_log("Ready\n");
 }
 
@@ -144,7 +149,7 @@ void install_quit_signals()
 void init_main(void* instance, int show_command)
 {
     write_debug_log("Init ScriptEngine\n");
-    seam_init_script_engine();
+    init_script_engine();
     read_body_settings(kSystemSettings);
     set_debug_output(0, get_helpdesk_debug() != 0 ? 1 : 0);
     init_language();
@@ -170,7 +175,7 @@ void init_main(void* instance, int show_command)
     start_framecount_timing();
     write_debug_log("Init CopRadio\n");
     seam_cop_radio_init();
-    seam_init_bonus_settings();
+    init_bonus_settings();
     seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
         seam_init_ghost_car();
@@ -230,7 +235,7 @@ void exit_game()
     if (seam_force_feedback_on())
         seam_stop_force_feedback();
     write_game_result();
-    seam_free_damage_objects();
+    free_damage_objects();
     write_debug_log("release_anim_config\n");
     seam_release_anim_config();
     seam_free_2d_graphics();

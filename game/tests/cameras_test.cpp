@@ -13,6 +13,9 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
 #include "game/camera_seams.hpp"
@@ -22,6 +25,7 @@
 #include "game/overlay_state.hpp"
 #include "game/paths.hpp"
 #include "game/race_seams.hpp"
+#include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
 
@@ -30,6 +34,8 @@ namespace {
 using gametest::ini;
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// The player's car stands on chunk 10 of a straight road along +z, 100 units a chunk.
+constexpr float kCarZ = 1050.0f;
 
 class Cameras : public gametest::GameFolder {
 protected:
@@ -50,19 +56,26 @@ protected:
         plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
         init_d3dlib(1, 10, 10, 4096);
         d3d_init_objects(16);
-        // The player's car: main object 0, its 3D object facing world +x at (100, 0, 50).
-        m_car = d3d_add_object_mesh_at(100.0f, 0.0f, 50.0f, 0, 0, 0, -1, -1);
-        c_3dobject& car = d3d_get_object(m_car);
-        d3d_matrix_rotate_y(car.world, -kPi / 2.0f);
-        car.world._41 = 100.0f;
-        car.world._43 = 50.0f;
-        camera_seams().object3d[0] = m_car;
-        camera_seams().chunk[0] = 10;
+        alloc_road_for_tests(64);
+        for (int i = 0; i < 64; ++i) {
+            g_road.chunk(i).m_point = {0.0f, 0.0f, 100.0f * static_cast<float>(i)};
+            g_road.chunk(i).m_lateral = {1.0f, 0.0f, 0.0f};
+        }
+        // The player's car: main object 0, its 3D object facing world +x at (100, 0, kCarZ).
+        m_car = d3d_add_object_mesh_at(100.0f, 0.0f, kCarZ, 0, 0, 0, -1, -1);
+        place_car(kCarZ, -kPi / 2.0f);
+        init_main_objects(8);
+        const int player = main_objects.get_new();
+        main_objects[player].m_object3d = m_car;
+        main_objects[player].m_chunk = 10;
         g_GameState = GS_RACING;
     }
     void TearDown() override
     {
         cameras.destroy();
+        free_main_objects();
+        g_road.m_chunks.destroy();
+        g_chunks.destroy();
         d3d_exit_objects();
         exit_d3dlib();
         xvga_reset_for_tests();
@@ -74,6 +87,16 @@ protected:
         reset_cameras_for_tests();
         g_timer.m_frame_time = 0.0f;
         g_GameState = GS_START;
+    }
+
+    // The car at (100, 0, z) turned about y.
+    void place_car(float z, float turn) const
+    {
+        c_3dobject& car = d3d_get_object(m_car);
+        d3d_matrix_rotate_y(car.world, turn);
+        car.position = {100.0f, 0.0f, z};
+        car.world._41 = 100.0f;
+        car.world._43 = z;
     }
 
     void game_ini(const std::string& text)
@@ -141,7 +164,7 @@ TEST_F(Cameras, ChangingTheActiveCameraTakesTheFollowedCarsChunk)
 {
     game_ini(ini({"[RACE]"}));
     init_game_cameras();
-    camera_seams().chunk[0] = 33;
+    main_objects[0].m_chunk = 33;
     game_camera(5).m_use_orientation_up = 1;
     game_camera(6).m_use_orientation_up = 1;
     change_active_camera(6);
@@ -152,7 +175,7 @@ TEST_F(Cameras, ChangingTheActiveCameraTakesTheFollowedCarsChunk)
     change_active_camera(5);
     EXPECT_EQ(game_camera(5).m_use_orientation_up, 0);
 
-    camera_seams().chunk[0] = 40;
+    main_objects[0].m_chunk = 40;
     for (int none : {10, 2}) {
         change_active_camera(none);
         EXPECT_EQ(g_active_camera, 0);
@@ -339,7 +362,11 @@ TEST_F(Cameras, TheStepSetsTheViewOfTheActiveCameraAndTurnsTheSky)
 {
     game_ini(ini({"[RACE]"}));
     init_game_cameras();
-    camera_seams().found_chunk = 12;
+    game_camera(0).clear_dampening();
+    place_car(1250.0f, -kPi / 2.0f); // the camera follows it onto chunk 12
+    // The chunk is searched for where the camera stood after the last update.
+    handle_game_cameras();
+    EXPECT_EQ(g_active_chunk, 10);
     m_rec->clear();
     handle_game_cameras();
     EXPECT_EQ(g_active_chunk, 12);
@@ -354,10 +381,7 @@ TEST_F(Cameras, TheStepSetsTheViewOfTheActiveCameraAndTurnsTheSky)
     EXPECT_NEAR(camera_seams().sky_values.back(), 0.0f, 2e-3f);
 
     // Looking along +z the sky value is the cosine of 0.
-    d3d_matrix_rotate_y(d3d_get_object(m_car).world, 0.0f);
-    d3d_get_object(m_car).world._41 = 100.0f;
-    d3d_get_object(m_car).world._43 = 50.0f;
-    game_camera(0).clear_dampening();
+    place_car(1250.0f, 0.0f);
     handle_game_cameras();
     EXPECT_NEAR(camera_seams().sky_values.back(), 1.0f, 1e-3f);
 }
@@ -367,12 +391,14 @@ TEST_F(Cameras, OutsideRacingTheActionsAreIgnoredButChunkAndViewStillUpdate)
     g_RaceInfo.tweak_mode = 1;
     game_ini(ini({"[CAMERAS]", "1=1,0,5,10,0,5,0,0.5", "[CAMS]", "0=0.5", "1=0.1", "2=0.5", "3=0.1"}));
     init_game_cameras();
+    game_camera(0).clear_dampening();
     for (int state : {GS_START, GS_PLAYER_FINISHED, GS_GAME_OVER}) {
         SCOPED_TRACE(state);
         g_GameState = state;
         camera_seams().held_actions = {"Camera2"};
         key('U', true);
-        camera_seams().found_chunk = 20 + state;
+        place_car(100.0f * static_cast<float>(20 + state) + 50.0f, -kPi / 2.0f);
+        handle_game_cameras();
         m_rec->clear();
         handle_game_cameras();
         key('U', false);
@@ -520,6 +546,46 @@ TEST_F(CamerasDeathTest, AStoredPoseNeedsFourValuesInEveryRow)
     EXPECT_EXIT(read_camera_tweak_offset(), ::testing::ExitedWithCode(1), "No \\(valid\\) ini settings for Cameras");
 }
 
+// A camera carried along the generated stage's road, a little past each chunk's entry,
+// finds every chunk in turn.
+TEST_F(Cameras, OnTheGeneratedStageTheActiveChunkFollowsACameraAlongTheRoad)
+{
+    game_ini(ini({"[RACE]"}));
+    g_road.m_chunks.destroy();
+    g_chunks.destroy();
+    d3d_exit_objects();
+    d3d_init_objects(4000);
+    m_car = d3d_add_object_mesh_at(0.0f, 0.0f, 0.0f, 0, 0, 0, -1, -1);
+    PhysicalWorld::ResetUniqueCollisionIDs();
+    rceng_init_engine(16, 0, 1, 2, 3);
+    rceng_set_textured_objects(1);
+    rceng_load_etappe((testsupport::product_dir() / "Game" / "E00").string().c_str());
+    const int n = g_road.chunk_count();
+    ASSERT_EQ(n, 128);
+    const int player = main_objects.get_new();
+    main_objects[player].m_object3d = m_car;
+    main_objects[player].m_chunk = 0;
+
+    init_game_cameras();
+    change_active_camera(1); // no locks: it stays where it is put
+    c_camera& cam = game_camera(1);
+    for (int k = 0; k < n; ++k) {
+        const c_chunk& c = g_road.chunk(k);
+        cam.set_position(c.m_point.x + 2.0f * c.m_direction.x, c.m_point.y + 10.0f,
+                         c.m_point.z + 2.0f * c.m_direction.z);
+        handle_game_cameras();
+        ASSERT_EQ(g_active_chunk, k);
+        ASSERT_EQ(g_camera_chunks[1], k);
+    }
+
+    cameras.destroy();
+    rceng_exit_engine();
+    FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
+    while (f.Objects().Count() > 0)
+        f.RemoveObject(0);
+    f.ClearCreators();
+}
+
 TEST_F(Cameras, TheFinishAndGameOverCamerasLookAtThePlayersCar)
 {
     game_ini(ini({"[RACE]"}));
@@ -527,13 +593,13 @@ TEST_F(Cameras, TheFinishAndGameOverCamerasLookAtThePlayersCar)
     aim_finish_camera();
     EXPECT_EQ(g_active_camera, 5);
     EXPECT_EQ(game_camera(5).m_use_orientation_up, 0);
-    expect_near(game_camera(5).m_position, 0.0f, 40.0f, 0.0f, 0.0f); // 40 above its chunk
-    expect_near(game_camera(5).m_look_at, 100.0f, 20.0f, 50.0f);
+    expect_near(game_camera(5).m_position, 0.0f, 40.0f, 1000.0f, 0.0f); // 40 above its chunk
+    expect_near(game_camera(5).m_look_at, 100.0f, 20.0f, kCarZ);
 
     const D3DVECTOR offset = aim_game_over_camera();
     expect_near(offset, 0.0f, 28.0f, -46.4f, 0.0f);
     EXPECT_EQ(g_active_camera, 6);
-    expect_near(game_camera(6).m_position, 100.0f - 46.4f, 28.0f, 50.0f);
+    expect_near(game_camera(6).m_position, 100.0f - 46.4f, 28.0f, kCarZ);
     set_game_over_camera_offset({30.0f, 20.0f, 0.0f});
     expect_near(game_camera(6).get_position_lock_offset(), 30.0f, 20.0f, 0.0f, 0.0f);
 }
@@ -615,7 +681,7 @@ TEST_F(Flight, TheCameraWaitsFliesSevenStepsApproachesAndHandsOverOnce)
     expect_near(six.m_position, last.x, last.y, last.z, 0.0f); // step 7 is not used
 
     // A tenth of the remaining way a frame to the player camera's spot.
-    const D3DVECTOR spot{100.0f - 46.4f, 28.0f, 50.0f};
+    const D3DVECTOR spot{100.0f - 46.4f, 28.0f, kCarZ};
     int frames = 0;
     while (active_path_follower(0) != nullptr && frames < 200) {
         const D3DVECTOR before = six.m_position;

@@ -12,6 +12,7 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/race_seams.hpp"
 #include "game/vehicles/car_controls.hpp"
@@ -267,54 +268,69 @@ TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
     EXPECT_EQ(after.y, before.y);
 }
 
-TEST_F(CarDrive, TheScriptedDriverCompletesALapOfARing)
-{
-    // 24 lane points on a circle of 80 m around (800, 0, 0): point 0 is the car's start at
-    // the origin, facing +z, and the ring bends to its right.
-    constexpr int kPoints = 24;
-    constexpr float kRadius = 800.0f;
-    std::vector<D3DVECTOR> ring;
-    for (int i = 0; i < kPoints; ++i) {
-        const float a = 2.0f * kPi * float(i) / kPoints;
-        ring.push_back(D3DVECTOR{kRadius - kRadius * std::cos(a), 0.0f, kRadius * std::sin(a)});
+// A closed road of 24 chunks on a circle of 80 m around (800, 0, 0), one lane on the
+// right side whose waypoints are the chunks' entry points: chunk 0 starts at the origin
+// and the road runs toward +z, bending right.
+class RingRoad {
+public:
+    static constexpr int kChunks = 24;
+    static constexpr float kRadius = 800.0f;
+
+    RingRoad()
+    {
+        std::vector<D3DVECTOR> p;
+        for (int i = 0; i < kChunks; ++i) {
+            const float a = 2.0f * kPi * float(i) / kChunks;
+            p.push_back(D3DVECTOR{kRadius - kRadius * std::cos(a), 0.0f, kRadius * std::sin(a)});
+        }
+        g_chunks.alloc(kChunks);
+        g_road.m_chunks.alloc(kChunks);
+        g_driver_map.alloc(kChunks);
+        for (int i = 0; i < kChunks; ++i) {
+            g_road.m_chunks[i] = i;
+            c_chunk& c = g_chunks[i];
+            c.m_point = p[i];
+            c.compute_frame(p[(i + kChunks - 1) % kChunks], p[(i + 1) % kChunks]);
+            c.m_right_count = 1;
+            c.m_right_waypoints[0] = i;
+            g_driver_map[i].m_position = p[i];
+        }
     }
+    ~RingRoad()
+    {
+        g_driver_map.destroy();
+        g_road.m_chunks.destroy();
+        g_chunks.destroy();
+    }
+};
+
+TEST_F(CarDrive, TheScriptedDriverCompletesALap)
+{
+    RingRoad road;
     Floor(m_RoadGroup);
     MakeCar({0, 6.0f, 0});
     Drive(0, 0, 0, 50);
+    c_obj_main& car = main_objects[1];
+    car.m_chunk = 0;
 
-    auto nearest = [&] {
-        const D3DVECTOR p = m_Vehicle->GetPosition();
-        int best = 0;
-        for (int i = 1; i < kPoints; ++i)
-            if (std::hypot(ring[i].x - p.x, ring[i].z - p.z) < std::hypot(ring[best].x - p.x, ring[best].z - p.z))
-                best = i;
-        return best;
-    };
-    int passed = 0; // points reached in order
-    int at = 0;
+    int advanced = 0; // chunks entered in driving order
     float worst = 0.0f;
-    for (int frame = 0; frame < 3000 && passed < kPoints; ++frame) {
-        const int n = nearest();
-        if (n == (at + 1) % kPoints) {
-            at = n;
-            ++passed;
-        }
-        const D3DMATRIX m = m_Vehicle->GetMatrix();
-        ScriptedDriveView view;
-        view.position = m_Vehicle->GetPosition();
-        view.right = D3DVECTOR{m.m(0, 0), m.m(0, 1), m.m(0, 2)};
-        view.forward = D3DVECTOR{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
-        view.speed = m_Car->ForwardSpeed();
-        view.target = ring[(at + 2) % kPoints];
-        view.target_kmh = 50.0f;
-        scripted_drive_controls(view, m_Controls);
+    for (int frame = 0; frame < 3000 && advanced < RingRoad::kChunks; ++frame) {
+        scripted_drive(1, 50.0f, 0, 1, m_Controls);
         Frame();
-        const float off = std::fabs(std::hypot(view.position.x - kRadius, view.position.z) - kRadius);
-        worst = std::max(worst, off);
+        const D3DVECTOR p = m_Vehicle->GetPosition();
+        const int chunk = g_road.find_chunk(car.m_chunk, p.x, p.y, p.z);
+        if (chunk == rceng_wrap_chunk(car.m_chunk + 1))
+            ++advanced;
+        else
+            ASSERT_EQ(chunk, car.m_chunk) << "no chunk skipped, none driven backwards";
+        car.m_chunk = chunk;
+        worst = std::max(worst, std::fabs(std::hypot(p.x - RingRoad::kRadius, p.z) - RingRoad::kRadius));
     }
-    EXPECT_EQ(passed, kPoints) << "a lap within 60 s";
-    EXPECT_EQ(at, 0);
+    EXPECT_EQ(advanced, RingRoad::kChunks) << "a lap within 60 s";
+    EXPECT_EQ(car.m_chunk, 0);
     EXPECT_LT(worst, 150.0f) << "stays within 15 m of the lane";
+    car.m_chunk = -1;
 }
 
 // A plain box as a traffic car: 1000 kg, 20 x 10 x 40 game units, resting on the road.

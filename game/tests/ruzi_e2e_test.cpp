@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "plat/bytes.hpp"
 #include "plat/profile.hpp"
+#include "qsobuild/builder.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
@@ -191,6 +193,7 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
         {"too few texts", [this] { set("LANGUAGE.INI", "SETTINGS", "text_count", "51"); },
          "Couldn't find text for index 50, language: ENGLISH"},
         {"illegal render focus", [this] { set("RACER.INI", "PROGRAM", "FOCUS", "3"); }, "Illegal parameter 3."},
+        {"missing bonus script", [this] { fs::remove(m_game / "bonus.qso"); }, "Fout: Scriptfile not found bonus.qso"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +204,20 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
     }
+}
+
+TEST_F(Ruzi, ABonusScriptNamingAnUnknownNativeEndsWithItsLinkErrors)
+{
+    qsobuild::Builder b;
+    qs::ScriptClass* cls = b.Class("CPlayer");
+    b.Method(cls, "Fly", qs::ST_VOID, {});
+    ASSERT_TRUE(plat::write_file_atomic((m_game / "bonus.qso").string(), b.Write(0)));
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Fout: There are 1 link errors in bonus.qso"), std::string::npos) << r.stderr_text;
+    EXPECT_NE(debug_log().find("Link error message: "), std::string::npos) << debug_log();
+    EXPECT_NE(debug_log().find("in (CPlayer::Fly)"), std::string::npos) << debug_log();
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1") << "nothing written";
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "desktop/format.hpp"
 
 #include <cstring>
+#include <functional>
 
 #include "desktop/finalize.hpp"
+#include "desktop/propcontainer.hpp"
 #include "desktop/quorstack.hpp"
 
 namespace dsk {
@@ -233,6 +235,19 @@ bool TAppObj::AssignProps(const TAppObj& other)
         TAppProp* target = GetProp(this, mine, true);
         if (!source || !target || (target->GetPropDesc()->Flags() & PF_KEEP_VALUE))
             continue;
+        // Foreign keys are followed: the referred object is assigned, or emptied when the
+        // source refers to none.
+        if (auto* sourceKey = dynamic_cast<TGenericFKProp*>(source)) {
+            auto* targetKey = static_cast<TGenericFKProp*>(target);
+            if (sourceKey->HasContainedObj()) {
+                if (targetKey->GetContainedObj(true)->Assign(sourceKey->GetContainedObj(false)))
+                    changed = true;
+            } else if (targetKey->HasContainedObj()) {
+                targetKey->GetContainedObj(false)->UninitializeAll();
+                changed = true;
+            }
+            continue;
+        }
         if (source->IsInitialized()) {
             if (target->Assign(source))
                 changed = true;
@@ -312,6 +327,35 @@ TAppProp* TAppObj::GetPropByNr(int index) const
     return loc.fields[loc.depth - 1]->Get(*current);
 }
 
+TAppProp* TAppObj::GetPropLocEx(int index, bool create, const TAppPropLoc** locOut, TAppPropDesc** descOut)
+{
+    const TAppPropLoc& loc = GetObjDesc()->GetPropLoc(index);
+    if (locOut)
+        *locOut = &loc;
+    if (descOut)
+        *descOut = loc.desc;
+    TAppObj* current = this;
+    for (int level = 0; level + 1 < loc.depth; ++level) {
+        TAppProp* container = loc.fields[level]->Get(*current);
+        TAppObj* contained = container ? container->GetContainedObj(create) : nullptr;
+        if (!contained)
+            return nullptr;
+        current = contained;
+    }
+    return loc.fields[loc.depth - 1]->Get(*current);
+}
+
+TAppProp* TAppObj::GetPropByRefEx(const TPropRef& path, bool create, TAppPropDesc** desc)
+{
+    const std::string method = std::string(ClassName()) + ".GetPropByRefEx";
+    Assert(path.depth != 0, method + ": PropRef can not be empty");
+    Assert(PropRefTypeCompatible(path, &ClassType()),
+           method + ": PropRef has incompatible base type: " + PropRefTypeName(path));
+    if (desc)
+        *desc = GetObjDesc()->GetPropLocPtrByPropRef(path).desc;
+    return GetProp(this, path, create);
+}
+
 TAppProp* TAppObj::GetPropByRef(const TPropRef& path)
 {
     const std::string method = std::string(ClassName()) + ".GetPropByRef";
@@ -330,10 +374,32 @@ TPropRef TAppObj::GetFirstAllocatedPropRef(bool& found) const
 
 bool TAppObj::GetNextAllocatedPropRef(TPropRef& path) const
 {
-    Assert(GetProp(const_cast<TAppObj*>(this), path, false) != nullptr,
-           std::string(ClassName()) + ".GetNextAllocatedPropRef" +
-               ": propRef points to an AppProp that can not be found or is not allocated");
-    return GetObjDesc()->NextPropRef(path);
+    auto* self = const_cast<TAppObj*>(this);
+    TAppProp* prop = GetProp(self, path, false);
+    Assert(prop != nullptr, std::string(ClassName()) + ".GetNextAllocatedPropRef" +
+                                ": propRef points to an AppProp that can not be found or is not allocated");
+    // Enter the object a foreign key refers to.
+    if (auto* fk = dynamic_cast<TGenericFKProp*>(prop);
+        fk && fk->HasContainedObj() && fk->GetContainedObj(false)->GetAllPropRefCount() > 0) {
+        PropRefPush(path, 0);
+        return true;
+    }
+    if (path.depth == 1 && GetObjDesc()->IsNestedPropRef(path))
+        return GetObjDesc()->NextPropRef(path);
+    // Advance within the description of the object the path's other numbers reach; back
+    // out of referenced objects at their end.
+    auto advance = [&]() {
+        TAppObj* holder = self;
+        for (int i = 0; i + 1 < path.depth; ++i)
+            holder = holder->GetPropByNr(path.numbers[i])->GetContainedObj(false);
+        return holder->GetObjDesc()->NextPropRef(path);
+    };
+    bool found = advance();
+    while (!found && path.depth > 1) {
+        PropRefPop(path);
+        found = advance();
+    }
+    return found;
 }
 
 int TAppObj::FirstAllocatedPropNr() const
@@ -602,8 +668,11 @@ std::string TAppObjDesc::GetPropRefSQLFieldName(const TPropRef& path) const
         desc = GLOBAL_APP().FindObjDesc(*step->ContainedClass());
     }
     const TAppPropLoc& loc = desc->GetPropLoc(path.numbers[path.depth - 1]);
-    if (path.depth == 1 && (loc.flags & 1))
-        prefix = GetPropLoc(loc.joins[0]).desc->FieldNamePrefix();
+    if (path.depth == 1 && (loc.flags & 1)) {
+        // The first container's prefix; a sharing container gives none.
+        const TAppPropDesc* container = GetPropLoc(loc.joins[0]).desc;
+        prefix = container->SharesContained() ? std::string() : container->FieldNamePrefix();
+    }
     return prefix + loc.desc->Name();
 }
 
@@ -688,6 +757,136 @@ TAppSortOrder* TAppObjDesc::GetDefaultSortOrder() const
     }
 }
 
+// ---- type stack and nested locations
+
+void TAppObjTypeStack::Push(const TClassRec* cls, const TPropField* field, int joinPropNr)
+{
+    Assert(m_count < 14, std::string(ClassName()) + ".Push: " + "Overflow");
+    m_entries[m_count++] = Entry{cls, field, static_cast<std::int16_t>(joinPropNr)};
+}
+
+const TClassRec* TAppObjTypeStack::Pop()
+{
+    Assert(m_count > 0, std::string(ClassName()) + ".Pop: " + "Underflow");
+    return m_entries[--m_count].cls;
+}
+
+int TAppObjTypeStack::CountOf(const TClassRec* cls) const
+{
+    int n = 0;
+    for (int i = 0; i < m_count; ++i)
+        if (m_entries[i].cls == cls)
+            ++n;
+    return n;
+}
+
+const TPropField* TAppObjTypeStack::GetOffset(int index) const
+{
+    Assert(index >= 0 && index < m_count, std::string(ClassName()) + ".GetOffset: " + "Out of range");
+    return m_entries[index].field;
+}
+
+int TAppObjTypeStack::GetJoinPropNr(int index) const
+{
+    Assert(index >= 0 && index < m_count, std::string(ClassName()) + ".GetJoinPropNr: " + "Out of range");
+    return m_entries[index].join;
+}
+
+int TAppObjDesc::AppendNested(TAppObj& contained, const TAppObjTypeStack& stack, const TPropField* containerField,
+                              int containerLoc, bool shared)
+{
+    const int h = stack.Count();
+    const int base = m_locs.Count();
+    const TAppObjDesc* inner = contained.GetObjDesc();
+    for (int i = 0; i < inner->GetPropCount() && inner->GetPropLoc(i).depth == 1; ++i) {
+        const TAppPropLoc& own = inner->GetPropLoc(i);
+        TAppPropLoc loc{};
+        for (int level = 0; level < h; ++level) {
+            loc.fields[level] = stack.GetOffset(level);
+            loc.joins[level] = static_cast<std::int16_t>(stack.GetJoinPropNr(level));
+        }
+        loc.fields[h] = containerField;
+        loc.joins[h] = static_cast<std::int16_t>(containerLoc);
+        loc.fields[h + 1] = own.fields[0];
+        loc.joins[h + 1] = -1;
+        loc.depth = static_cast<std::int16_t>(h + 2);
+        if (shared) {
+            loc.flags = 3;
+            loc.desc = own.desc;
+        } else {
+            loc.flags = 1;
+            TAppPropDesc* clone = own.desc->Clone();
+            std::uint16_t flags = clone->Flags();
+            if (flags & (PF_AUTOINC | PF_PRIMARYKEY))
+                flags = static_cast<std::uint16_t>((flags & ~(PF_AUTOINC | PF_PRIMARYKEY)) | PF_VOLATILE);
+            clone->SetFlags(flags);
+            loc.desc = clone;
+        }
+        m_locs.Append(loc);
+    }
+    return base;
+}
+
+void TAppObjDesc::ExpandObject(TAppObj& object, TAppObjTypeStack& stack, int base, bool shared)
+{
+    const TAppObjDesc* desc = object.GetObjDesc();
+    for (int i = 0; i < desc->GetPropCount() && desc->GetPropLoc(i).depth == 1; ++i) {
+        auto* container = dynamic_cast<TContainerProp*>(object.GetPropByNr(i));
+        if (!container)
+            continue;
+        auto& containerDesc = static_cast<TGenericContainerPropDesc&>(*container->GetPropDesc());
+        containerDesc.Prepare();
+        TAppObj* contained = container->GetContainedObj(true);
+        const bool share = shared || containerDesc.SharesContained();
+        const int containerLoc = stack.Count() == 0 ? i : base + i;
+        const TPropField* field = containerDesc.Field().get();
+        const int innerBase = AppendNested(*contained, stack, field, containerLoc, share);
+        const TClassRec* cls = &contained->ClassType();
+        if (!stack.Contains(cls) && cls != &m_objectClass) {
+            stack.Push(cls, field, containerLoc);
+            ExpandObject(*contained, stack, innerBase, share);
+            stack.Pop();
+        }
+    }
+}
+
+void TAppObjDesc::BuildLocations()
+{
+    TAppObjTypeStack stack;
+    TAppObj* prototype = CreateAppObj();
+    try {
+        ExpandObject(*prototype, stack, 0, false);
+    } catch (...) {
+        TObject::Free(prototype);
+        throw;
+    }
+    TObject::Free(prototype);
+    // Skip targets: per container level of a nested location, the first later location
+    // that does not lie under the same container.
+    for (int i = 0; i < m_locs.Count(); ++i) {
+        TAppPropLoc& loc = m_locs.At(i);
+        if (!(loc.flags & 1))
+            continue;
+        for (int j = 0; j + 1 < loc.depth; ++j) {
+            int target = m_locs.Count();
+            for (int m = i + 1; m < m_locs.Count(); ++m) {
+                const TAppPropLoc& later = m_locs.At(m);
+                bool under = false;
+                for (int k = 0; k + 1 < later.depth; ++k)
+                    if (later.joins[k] == loc.joins[j])
+                        under = true;
+                if (!under) {
+                    target = m;
+                    break;
+                }
+            }
+            loc.skips[j] = static_cast<std::int16_t>(target);
+        }
+    }
+    m_allPropRefs.reset();
+    m_ownPropNrs.reset();
+}
+
 // ---- TAppModel
 
 TAppModel::TAppModel(const std::string& name)
@@ -730,7 +929,11 @@ void TAppModel::AddObjDescTypesFromList(const std::vector<const TClassRec*>& cla
         m_describing = nullptr;
     }
     for (int i = 0; i < GetObjDescCount(); ++i)
+        CheckContainment(GetObjDescByNum(i));
+    for (int i = 0; i < GetObjDescCount(); ++i)
         GetObjDescByNum(i)->SetCreationAllowed(true);
+    for (int i = 0; i < GetObjDescCount(); ++i)
+        GetObjDescByNum(i)->BuildLocations();
     for (int i = 0; i < GetObjDescCount(); ++i) {
         TAppObjDesc* desc = GetObjDescByNum(i);
         auto define = desc->ClassType().Method<TAppObjDesc::DefineSortOrdersFn>("DefineSortOrders");
@@ -738,6 +941,34 @@ void TAppModel::AddObjDescTypesFromList(const std::vector<const TClassRec*>& cla
         define(desc);
     }
     ++m_inUse;
+}
+
+void TAppModel::CheckContainment(const TAppObjDesc* desc) const
+{
+    // Containers are made with their holder, so a class that holds itself would make
+    // objects without end; and a location can lie at most as deep as a path reaches.
+    std::vector<const TClassRec*> chain{&desc->ObjectClass()};
+    std::function<void(const TAppObjDesc*)> walk = [&](const TAppObjDesc* d) {
+        for (int i = 0; i < d->GetPropCount() && d->GetPropLoc(i).depth == 1; ++i) {
+            const TAppPropDesc* p = d->GetPropDescByLocIndex(i);
+            if (!p->ContainedClass() || p->IsForeignKey())
+                continue;
+            const TClassRec* cls = p->ContainedClass();
+            for (const TClassRec* c : chain)
+                Assert(c != cls, std::string(ClassName()) + ".AddObjDescTypesFromList: " + cls->Name() +
+                                     " holds itself through its containers");
+            Assert(chain.size() + 1 <= static_cast<std::size_t>(kPropRefMaxDepth),
+                   std::string(ClassName()) + ".AddObjDescTypesFromList: " + desc->ObjectClass().Name() +
+                       " nests containers deeper than a property path reaches");
+            const TAppObjDesc* inner = GLOBAL_APP().FindObjDesc(*cls);
+            Assert(inner != nullptr,
+                   std::string(ClassName()) + ".AddObjDescTypesFromList: " + cls->Name() + " is not described");
+            chain.push_back(cls);
+            walk(inner);
+            chain.pop_back();
+        }
+    };
+    walk(desc);
 }
 
 void TAppModel::AddObjDesc(TAppObjDesc* desc)

@@ -31,24 +31,10 @@ TProbeDesc::TProbeDesc(TAppModel* model) : TAppObjDesc(TProbe::StaticClass(), 0,
 
 namespace {
 
-// Runs `declare` on a prototype of the description's class and frees it.
-template <typename Obj, typename F>
-void with_prototype(TAppObjDesc* desc, F declare)
-{
-    auto* proto = static_cast<Obj*>(desc->CreateAppObj());
-    try {
-        declare(proto);
-    } catch (...) {
-        TObject::Free(proto);
-        throw;
-    }
-    TObject::Free(proto);
-}
-
 TAppObjDesc* describe_service_item(TAppModel* model)
 {
     auto* desc = new TServiceItemDesc(model);
-    with_prototype<TServiceItem>(desc, [](TServiceItem* p) {
+    WithPrototype<TServiceItem>(desc, [](TServiceItem* p) {
         using T = TServiceItem;
         const Variant none, empty("");
         TStringProp::Describe(p, &T::Name, "Name", "Naam", "De naam van het item waarvoor service gegeven kan worden.",
@@ -71,14 +57,14 @@ TAppObjDesc* describe_service_item(TAppModel* model)
 
 void sort_orders_service_item(TAppObjDesc* desc)
 {
-    with_prototype<TServiceItem>(
+    WithPrototype<TServiceItem>(
         desc, [&](TServiceItem* p) { desc->DefineSortOrder("Naam", 0x8, {p->Name}, {p->Name}, {p->Name}); });
 }
 
 TAppObjDesc* describe_user(TAppModel* model)
 {
     auto* desc = new TUserDesc(model);
-    with_prototype<TUser>(desc, [](TUser* p) {
+    WithPrototype<TUser>(desc, [](TUser* p) {
         using T = TUser;
         const Variant none, empty("");
         struct Line {
@@ -125,14 +111,14 @@ TAppObjDesc* describe_user(TAppModel* model)
 
 void sort_orders_user(TAppObjDesc* desc)
 {
-    with_prototype<TUser>(
+    WithPrototype<TUser>(
         desc, [&](TUser* p) { desc->DefineSortOrder("Achternaam", 0x8, {p->LastName}, {p->LastName}, {p->LastName}); });
 }
 
 TAppObjDesc* describe_report(TAppModel* model)
 {
     auto* desc = new THelpdeskReportDesc(model);
-    with_prototype<THelpdeskReport>(desc, [](THelpdeskReport* p) {
+    WithPrototype<THelpdeskReport>(desc, [](THelpdeskReport* p) {
         TStringProp::Describe(p, &THelpdeskReport::Naam, "Naam", "Naam", "De naam van de melding.", PF_PRIMARYKEY,
                               Variant(), 200);
         TMemoFileRefProp::Describe(p, &THelpdeskReport::ReportText, 200, "C:\\Service\\Reports\\", 0,
@@ -143,14 +129,14 @@ TAppObjDesc* describe_report(TAppModel* model)
 
 void sort_orders_report(TAppObjDesc* desc)
 {
-    with_prototype<THelpdeskReport>(
+    WithPrototype<THelpdeskReport>(
         desc, [&](THelpdeskReport* p) { desc->DefineSortOrder("Naam", 0x8, {p->Naam}, {p->Naam}, {p->Naam}); });
 }
 
 TAppObjDesc* describe_probe(TAppModel* model)
 {
     auto* desc = new TProbeDesc(model);
-    with_prototype<TProbe>(desc, [](TProbe* p) {
+    WithPrototype<TProbe>(desc, [](TProbe* p) {
         using T = TProbe;
         const Variant none;
         TStringProp::Describe(p, &T::Key, "Key", "&Sleutel", "", PF_PRIMARYKEY, none, 20);
@@ -175,7 +161,7 @@ TAppObjDesc* describe_probe(TAppModel* model)
 
 void sort_orders_probe(TAppObjDesc* desc)
 {
-    with_prototype<TProbe>(desc, [&](TProbe* p) {
+    WithPrototype<TProbe>(desc, [&](TProbe* p) {
         desc->DefineSortOrder("Sleutel", 0, {p->Key, p->Short}, {p->Key}, {p->Key, p->Short});
     });
 }

@@ -100,6 +100,28 @@ class TProbeDesc : public TAppObjDesc {
     explicit TProbeDesc(TAppModel* model);
 };
 
+// An application object freed at the end of the scope.
+template <typename T>
+struct Owned {
+    T* p = TAppObj::New<T>();
+    ~Owned() { TObject::Free(p); }
+    T* operator->() const { return p; }
+};
+
+// Runs `declare` on a prototype of the description's class and frees it.
+template <typename Obj, typename F>
+void WithPrototype(TAppObjDesc* desc, F declare)
+{
+    auto* proto = static_cast<Obj*>(desc->CreateAppObj());
+    try {
+        declare(proto);
+    } catch (...) {
+        TObject::Free(proto);
+        throw;
+    }
+    TObject::Free(proto);
+}
+
 // An object's properties with a value as (field name, text) pairs, the way the service
 // stores a user; and read back into an object by field name.
 std::map<std::string, std::string> StorePairs(TAppObj& object);

@@ -27,13 +27,6 @@ public:
     std::function<void()> action;
 };
 
-template <typename T>
-struct Owned {
-    T* p = TAppObj::New<T>();
-    ~Owned() { TObject::Free(p); }
-    T* operator->() const { return p; }
-};
-
 std::string text_of(TAppPropDesc* d, std::uint8_t expected)
 {
     return d->Name() + ":" + std::to_string(d->Flags()) + "/" + std::to_string(expected);

@@ -9,13 +9,6 @@
 namespace fixture {
 namespace {
 
-template <typename T>
-struct Owned {
-    T* p = TAppObj::New<T>();
-    ~Owned() { TObject::Free(p); }
-    T* operator->() const { return p; }
-};
-
 TEST_F(ServiceModel, LookupIndexedLookupAndMemoCases)
 {
     Owned<TProbe> p;

@@ -11,13 +11,6 @@
 namespace fixture {
 namespace {
 
-template <typename T>
-struct Owned {
-    T* p = TAppObj::New<T>();
-    ~Owned() { TObject::Free(p); }
-    T* operator->() const { return p; }
-};
-
 // The manual clock's calendar starts on 1 January 2000.
 class ClockedModel : public ServiceModel {
 protected:

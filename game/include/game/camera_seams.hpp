@@ -1,11 +1,9 @@
 #pragma once
 // Stand-ins for what the cameras need of parts not built yet or not started in tests: the
-// main objects and the player's record, the road's chunk search, the car damage model,
-// the moving sky, and the input binding's actions and mouse (real, unless a test scripts
-// them). Each is one function that the owning part replaces.
-// docs/ARCHITECTURE.md lists them under "What ruzi still stands in for".
+// player's record, the car damage model, the moving sky, and the input binding's actions and mouse (real, unless a test
+// scripts them). Each is one function that the owning part replaces. docs/ARCHITECTURE.md lists them under "What ruzi
+// still stands in for".
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,16 +12,6 @@
 
 // The player car's main object (player_info); stand-in: 0.
 int seam_player_main_object();
-// A main object's 3D object (m_object3d), chunk (m_chunk) and drawn flag (m_drawn);
-// stand-in: a table tests fill (3D object = index, chunk 0 when not set).
-int seam_main_object3d(int index);
-int seam_main_object_chunk(int index);
-void seam_set_main_object_drawn(int index, int drawn);
-// c_road::find_chunk: the chunk holding the position, searched from `start`; stand-in:
-// the scripted chunk, else `start`.
-int seam_road_find_chunk(int start, const D3DVECTOR& position);
-// The position of a road chunk (finish camera); stand-in: the origin.
-D3DVECTOR seam_chunk_position(int chunk);
 // CCarDamageManager::SetDamagedPartsActive; recorded.
 void seam_set_damaged_parts_active(int object, int active);
 // update_moving_sky_position (value -1 .. 1); recorded.
@@ -41,10 +29,6 @@ struct CameraSeams {
     std::set<std::string> held_actions;
     D3DVECTOR mouse_move{0.0f, 0.0f, 0.0f};
     int player_main_object = 0;
-    std::map<int, int> object3d;
-    std::map<int, int> chunk;
-    std::map<int, int> drawn;
-    int found_chunk = -1;       // -1: the search answers its start chunk
     std::function<void()> pump; // set: runs in place of the window's pump
     std::vector<float> sky_values;
     std::vector<std::string> calls;

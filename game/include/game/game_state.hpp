@@ -18,6 +18,9 @@ extern int g_PlayerFinished;
 // Why the game is over, set before game state 6: 0 the car is a total loss, 1 the time is
 // up; -1 unset.
 extern int g_GameOverMode;
+// The language text the race overlay shows next as a race message, -1 for none; written
+// by the race rules, the bonuses and the script, read and reset by the overlay.
+extern int g_PendingOverlayText;
 
 // Stores the state, then performs its entry.
 void set_game_state(int state);

@@ -12,10 +12,8 @@ struct GameBody;
 class VehicleObject;
 
 // init_main
-void seam_init_script_engine();
 void seam_create_ai_bonus_set();
 void seam_cop_radio_init();
-void seam_init_bonus_settings();
 void seam_ai_bonus_set_reset();
 void seam_init_ghost_car();
 void seam_create_trick_counter();
@@ -34,7 +32,6 @@ void seam_create_force_feedback_effects();
 
 // The main loop
 void seam_handle_game();
-void seam_handle_bonus_timers();
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
@@ -46,7 +43,6 @@ void seam_exit_sound();
 void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
-void seam_free_damage_objects();
 void seam_release_anim_config();
 void seam_free_2d_graphics();
 void seam_exit_paths();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dx3d/d3d_error.hpp"
+#include "dx3d/device.hpp"
 #include "dx3d/texture.hpp"
 #include "engine/engine_seams.hpp"
 #include "engine/rceng.hpp"
@@ -669,4 +671,51 @@ int CSurfaceGrid::GetValue(float u, float v) const
         return c < 0 ? 0 : (c >= n ? n - 1 : c);
     };
     return m_Grid[static_cast<std::size_t>(cell(v) * n + cell(u))];
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+void c_road::draw(int chunk, int count)
+{
+    m_drawn_triangles = 0;
+    m_drawn_indices = 0;
+    int f1 = 0, l1 = 0, f2 = 0, l2 = 0;
+    const bool two = calc_start_and_end_chunk(chunk, count, &f1, &l1, &f2, &l2);
+    draw_range(f1, l1);
+    if (two)
+        draw_range(f2, l2);
+}
+
+void c_road::draw_range(int first, int last)
+{
+    // The textures by triangle kind: road, land, extra, rail.
+    const int texture[4] = {m_textures[0], m_textures[1], m_textures[3], m_textures[2]};
+    for (int kind : {kTriRoad, kTriLand, kTriRail, kTriExtra}) {
+        int start = 0, unused = 0, end = 0;
+        chunk(first).range(kind, &start, &unused);
+        chunk(last).range(kind, &unused, &end);
+        const int n = end - start;
+        if (n <= 0)
+            continue;
+        m_drawn_triangles += n / 3;
+        m_drawn_indices += n;
+        if (kind == kTriRoad) {
+            D3DMATRIX identity;
+            identity._11 = identity._22 = identity._33 = identity._44 = 1;
+            d3d_device.set_world_transform(identity);
+        }
+        if (m_textured != 0)
+            d3d_device.set_texture(texture[kind]);
+        const c_road_list& list = m_lists[kind];
+        const plat::HRESULT r = d3d_device.draw_indexed_primitive(
+            plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, list.vertices.data(), static_cast<int>(list.vertices.size()),
+            list.indices.data() + start, n, plat::D3DDP_DONOTUPDATEEXTENTS);
+        if (r != plat::D3D_OK) {
+            if (kind == kTriLand) {
+                set_debug_output(0, 1);
+                write_debug_log("start %d, end %d\n", first, last);
+            }
+            fatal_error(" %s(%d) : D3DError DrawPrimitive : %s\n", "Rd_main", __LINE__, D3DErrorToString(r));
+        }
+    }
 }

@@ -257,3 +257,24 @@ TEST_F(MainObjectsDeathTest, ColoursOrientationImpulseAndAxes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainObjects, ATableOfDamageObjectsStartsEmpty)
+{
+    init_damage_objects(1000);
+    ASSERT_EQ(g_damages.size(), 1000);
+    for (int j = 0; j < 1000; ++j) {
+        ASSERT_TRUE(g_damages.get_used(j)) << j;
+        ASSERT_EQ(g_damages[j], nullptr) << j;
+    }
+    EXPECT_TRUE(Logged("Initing 1000 damage objects.\n"));
+    EXPECT_TRUE(Logged("Initialising...\nDone.\n"));
+    // No main object gets a damaged copy.
+    const int i = Cube();
+    EXPECT_EQ(main_objects[i].m_damaged_copy, -1);
+    free_damage_objects();
+    EXPECT_EQ(g_damages.status(), 0);
+}
+
+} // namespace

@@ -121,4 +121,14 @@ TEST_F(GameMenu, ACatalogueWithoutAClubKeyStopsTheStart)
     EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
 }
 
+TEST_F(GameMenu, AMissingResourceContainerStopsTheStart)
+{
+    plat::write_private_profile_string("General", "Resource0", "GONE.img", ini().c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Datafile \"GONE.img\" not found."), std::string::npos) << err;
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
+}
+
 } // namespace

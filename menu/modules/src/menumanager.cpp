@@ -19,7 +19,7 @@ void TMenuManager::DoCreateModules()
     m_sound = CreateModule<TModule>();
     m_translation = CreateModule<TTranslationModule>();
     m_wizard = CreateModule<TModule>();
-    m_xvga = CreateModule<TModule>();
+    m_xvga = CreateModule<TXVGAModule>();
     m_directXInfo = CreateModule<TDirectXInfoModule>();
     m_scores = CreateModule<TScoresModule>();
 }

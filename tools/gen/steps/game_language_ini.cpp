@@ -8,8 +8,8 @@ namespace {
 
 constexpr int kTextCount = 50;
 
-// English texts by number; the race overlays, the race rules and the quit question look
-// them up by these numbers.
+// English texts by number; the race overlays, the race rules, the bonus kinds (16-28) and
+// the quit question look them up by these numbers.
 std::string english(int i)
 {
     switch (i) {
@@ -46,31 +46,31 @@ std::string english(int i)
     case 15:
         return "Invulnerable!";
     case 16:
-        return "Repair";
+        return "Invulnerable for 20 seconds!";
     case 17:
-        return "Money";
+        return "Invulnerable for the rest of the race!";
     case 18:
-        return "Turbo bonus";
+        return "Bonus: 500 money";
     case 19:
-        return "Superbonus";
+        return "Bonus: 1000 money";
     case 20:
-        return "Checkpoint";
+        return "Bonus: 5000 money";
     case 21:
-        return "Extra time";
+        return "Bonus: 10000 money";
     case 22:
-        return "Busted!";
+        return "Small turbo";
     case 23:
-        return "Police!";
+        return "Big turbo";
     case 24:
-        return "Speed trap";
+        return "Nitro!";
     case 25:
-        return "Position";
+        return "Fast forward: use your turbo!";
     case 26:
-        return "Best lap";
+        return "Small repair";
     case 27:
-        return "Opponents";
+        return "Big repair";
     case 28:
-        return "Go!";
+        return "Complete repair";
     case 29:
         return "Back on the road";
     case 30:

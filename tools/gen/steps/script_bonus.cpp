@@ -1,15 +1,16 @@
 // Game/bonus.qso: the compiled bonus script the game loads at start-up, written with the
 // script builder. "OnLoad" and "OnUnLoad" have code; the class CScriptedObject has the
 // seven events of every scripted object of the sample stages, each with its object argument
-// and code; "OnInit_" sets the object up with the InitPhysics native. Only natives the game
-// registers are used.
+// and code; "OnInit_" sets "SampleObject" up with the InitPhysics native and "SampleCrate"
+// with InitMultiObjectPhysics and the section "Crate" of ObjectPhysics.ini. Only natives
+// the game registers are used.
 #include "gen/gen.hpp"
 #include "qsobuild/builder.hpp"
 
 namespace {
 
-// The stages carry no scripted object yet: one sample name.
-constexpr const char* kScriptedObjects[] = {"SampleObject"};
+// The stages carry no scripted object yet: two sample names.
+constexpr const char* kScriptedObjects[] = {"SampleObject", "SampleCrate"};
 // A fixed compilation time (2010-01-01 00:00:00 UTC) keeps the file the same on every run.
 constexpr std::int32_t kCompileTime = 1262304000;
 
@@ -24,6 +25,7 @@ RUZI_GEN_STEP(script_bonus)
     NativeMethod* init_physics =
         b.Method(obj_cls, "InitPhysics", ST_VOID,
                  {{"mass", ST_DOUBLE}, {"friction", ST_DOUBLE}, {"elasticity", ST_DOUBLE}, {"unmovable", ST_INT}});
+    NativeMethod* init_multi = b.Method(obj_cls, "InitMultiObjectPhysics", ST_VOID, {{"section", ST_STRING}});
     NativeFunctionSymbol* get_player = b.External("GetPlayer", ST_OBJECT, {});
     get_player->type_class = player_cls;
 
@@ -53,12 +55,18 @@ RUZI_GEN_STEP(script_bonus)
             ScriptEvent* e = b.Event(obj_cls, "OnInit_" + n, {self});
             qsobuild::Code c(e);
             // Arguments in their stored order (the last parameter first), then the object.
-            c.Push(qsobuild::Int(0), ST_INT);        // unmovable
-            c.Push(qsobuild::Dbl(0.2), ST_DOUBLE);   // elasticity
-            c.Push(qsobuild::Dbl(1.0), ST_DOUBLE);   // friction
-            c.Push(qsobuild::Dbl(250.0), ST_DOUBLE); // mass
-            c.Push(qsobuild::Var(qsobuild::Builder::Arg(e, "@self")), ST_OBJECT);
-            c.Move(qsobuild::Call(init_physics), qsobuild::Sink());
+            if (n == "SampleCrate") {
+                c.Push(qsobuild::Txt("Crate"), ST_STRING);
+                c.Push(qsobuild::Var(qsobuild::Builder::Arg(e, "@self")), ST_OBJECT);
+                c.Move(qsobuild::Call(init_multi), qsobuild::Sink());
+            } else {
+                c.Push(qsobuild::Int(0), ST_INT);        // unmovable
+                c.Push(qsobuild::Dbl(0.2), ST_DOUBLE);   // elasticity
+                c.Push(qsobuild::Dbl(1.0), ST_DOUBLE);   // friction
+                c.Push(qsobuild::Dbl(250.0), ST_DOUBLE); // mass
+                c.Push(qsobuild::Var(qsobuild::Builder::Arg(e, "@self")), ST_OBJECT);
+                c.Move(qsobuild::Call(init_physics), qsobuild::Sink());
+            }
             c.Return();
             c.Finish();
         }

@@ -188,6 +188,10 @@ TEST(GeneratedBonusScript, LinksAgainstTheGamesNativesAndAnswersEveryEvent)
         calls.emplace_back(buf);
         return ScriptValue();
     });
+    table.AddMethod("CScriptedObject", "InitMultiObjectPhysics", [&](std::uint32_t obj, const ScriptArgs& a) {
+        calls.push_back("InitMultiObjectPhysics " + std::to_string(obj) + " " + a.at(0).GetString());
+        return ScriptValue();
+    });
     const auto bonus = testsupport::product_dir() / "Game" / "bonus.qso";
     {
         ScriptModule m;
@@ -196,10 +200,12 @@ TEST(GeneratedBonusScript, LinksAgainstTheGamesNativesAndAnswersEveryEvent)
         for (const char* event :
              {"OnInit_", "OnRevive_", "OnFirstHit_", "OnFramecall_", "OnFreeze_", "OnSimulation_", "OnCollision_"})
             EXPECT_TRUE(m.CallEvent(0x2000, "CScriptedObject", std::string(event) + "SampleObject")) << event;
+        EXPECT_TRUE(m.CallEvent(0x3000, "CScriptedObject", "OnInit_SampleCrate"));
         EXPECT_EQ(m.Unit()->stack.Used(), 16); // the four globals only
     }
     // Element 0 of the native's list is its first parameter, the mass.
-    EXPECT_EQ(calls, (std::vector<std::string>{"GetPlayer", "InitPhysics 8192 250 1 0.2 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"GetPlayer", "InitPhysics 8192 250 1 0.2 0",
+                                               "InitMultiObjectPhysics 12288 Crate"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@ namespace dsk {
 class TAppModel;
 class TAppObjDesc;
 class TAppSortOrder;
+class TAppObjTypeStack;
 
 // Where one property value lies inside an application object.
 struct TAppPropLoc {
@@ -80,6 +81,13 @@ class TAppObj : public TAppObjBase {
 
     TAppProp* GetPropByNr(int index) const;
     TAppProp* GetPropByRef(const TPropRef& path);
+    // As GetPropByNr, making missing contained objects when `create` is set; the location
+    // and the descriptor come with the value (nullptr when a container on the way is
+    // empty).
+    TAppProp* GetPropLocEx(int index, bool create, const TAppPropLoc** loc = nullptr, TAppPropDesc** desc = nullptr);
+    // As GetPropByRef, making missing contained objects when `create` is set; the
+    // descriptor comes from the description.
+    TAppProp* GetPropByRefEx(const TPropRef& path, bool create, TAppPropDesc** desc = nullptr);
     TPropRef GetFirstAllocatedPropRef(bool& found) const;
     bool GetNextAllocatedPropRef(TPropRef& path) const;
     // -1 when there is none.
@@ -208,9 +216,15 @@ class TAppObjDesc : public TQuorObject {
     const std::string& TableName() const { return m_tableName; }
     std::uint8_t CreationFlags() const { return m_flags; }
     int GetPropDescCount() const { return m_propDescs->GetCount(); }
+    // Appends the properties of contained objects to the location table (done by the
+    // model once its batch is described).
+    void BuildLocations();
 
 private:
     void CheckPath(const TPropRef& path, const char* method) const;
+    void ExpandObject(TAppObj& object, TAppObjTypeStack& stack, int base, bool shared);
+    int AppendNested(TAppObj& contained, const TAppObjTypeStack& stack, const TPropField* containerField,
+                     int containerLoc, bool shared);
 
     bool m_creationAllowed = false;
     TAppModel* m_model = nullptr;
@@ -225,6 +239,29 @@ private:
     std::string m_tableName;
     bool m_option = false;
     std::uint8_t m_flags = 0;
+};
+
+// The classes being expanded into a location table, with the field and location number of
+// the container each was reached through; at most 14 entries.
+class TAppObjTypeStack : public TQuorObject {
+public:
+    const char* ClassName() const override { return "TAppObjTypeStack"; }
+    void Push(const TClassRec* cls, const TPropField* field, int joinPropNr);
+    const TClassRec* Pop();
+    bool Contains(const TClassRec* cls) const { return CountOf(cls) > 0; }
+    int CountOf(const TClassRec* cls) const;
+    const TPropField* GetOffset(int index) const;
+    int GetJoinPropNr(int index) const;
+    int Count() const { return m_count; }
+
+private:
+    struct Entry {
+        const TClassRec* cls;
+        const TPropField* field;
+        std::int16_t join;
+    };
+    Entry m_entries[14] = {};
+    int m_count = 0;
 };
 
 class TAppModel : public TQuorObject {
@@ -248,6 +285,7 @@ public:
 
 private:
     friend class TAppObjDesc;
+    void CheckContainment(const TAppObjDesc* desc) const;
     std::unique_ptr<TUniqueStringList> m_objDescs;
     std::string m_name;
     int m_inUse = 0;

@@ -84,7 +84,7 @@ class TAppPropDesc : public TQuorObject {
     virtual bool SharesContained() const { return false; }
     virtual std::string FieldNamePrefix() const { return std::string(); }
     virtual bool IsForeignKey() const { return false; }
-    bool HasDefault() const { return !m_default.IsEmpty(); }
+    virtual bool HasDefault() const { return !m_default.IsEmpty(); }
 
     // Required and NULL: EQuorValidate "Het veld '<caption>' moet een waarde krijgen.";
     // then the type's own checks.
@@ -140,9 +140,9 @@ class TAppProp : public TAppObjBase {
     // The empty text for NULL.
     std::string FToString() const;
     void Clear() { DoClear(); }
-    void SetNull() { SetAsVariant(Variant::Null()); }
+    virtual void SetNull() { SetAsVariant(Variant::Null()); }
     virtual void SetToDefault();
-    void Uninitialize() { SetAsVariant(Variant()); }
+    virtual void Uninitialize() { SetAsVariant(Variant()); }
     virtual void SaveOldValue();
     virtual void RestoreOldValue();
     Variant GetOldValueAsVariant() const;

@@ -46,6 +46,14 @@ public:
 
     // Deforms the object's own mesh copy by damage level `level` of body region `region`.
     void apply_damage_level(int region, int level);
+    // Draws the object (its damaged copy in place of its mesh while it is drawn) or defers
+    // it to the alpha list, then its sub-objects placed by its matrix; counts their meshes.
+    void draw();
+    // A root object's colour eases toward the road under it (white when none) and goes,
+    // with the ambient light added, into its mesh, its sub-objects and its lit parts.
+    void update_light();
+    // Writes the colour into the meshes of the sub-objects not alpha-blended (modes 1, 2).
+    void set_sub_object_colors(std::uint32_t color);
     // Pushes the physics body at a world point (game axes); fatal without a body.
     void apply_impulse(float ix, float iy, float iz, float px, float py, float pz);
 

@@ -157,6 +157,10 @@ public:
     // Reads the stage's five files ("%s.cmp" ... "%s.omp").
     void load_etappe(const char* base_name);
     void load_chunks(const char* data_file, const char* draw_file);
+    // Draws the chunks from `chunk` to `chunk + count` (split at the end of the road): one
+    // indexed call per list and range, lists in the order road, land, rail, extra.
+    void draw(int chunk, int count);
+    void draw_range(int first, int last);
 
     // N, the number of road positions (0 before a stage is loaded).
     int chunk_count() const { return m_chunks.status() != 0 ? m_chunks.size() : 0; }

@@ -10,6 +10,7 @@
 #include "menu/mdlscancodes.hpp"
 #include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
+#include "menu/xvgastream.hpp"
 
 namespace menu {
 
@@ -30,7 +31,7 @@ public:
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
     TModule* WizardModule() const { return m_wizard; }
-    TModule* XVGAModule() const { return m_xvga; }
+    TXVGAModule* XVGAModule() const { return m_xvga; }
     TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
     TScoresModule* ScoresModule() const { return m_scores; }
 
@@ -51,7 +52,7 @@ private:
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
     TModule* m_wizard = nullptr;
-    TModule* m_xvga = nullptr;
+    TXVGAModule* m_xvga = nullptr;
     TDirectXInfoModule* m_directXInfo = nullptr;
     TScoresModule* m_scores = nullptr;
 };

@@ -1,0 +1,38 @@
+// The menu's resource containers MENU0 and MENU1 (.IMG, .IND, .CHK in Menu/), named by
+// [General] Resource0 and Resource1 of menu.ini; one item stands in both, and the first
+// container serves it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gen/gen.hpp"
+#include "respack/respack.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const std::string& s)
+{
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+void write_container(const gen::Context& ctx, const std::string& base, const std::vector<respack::Item>& items)
+{
+    const respack::Container c = respack::pack(items);
+    const std::string path = std::string(gen::kMenuDir) + "/" + base;
+    ctx.write_bytes(path + ".IMG", c.img);
+    ctx.write_bytes(path + ".IND", c.ind);
+    ctx.write_bytes(path + ".CHK", c.chk);
+}
+
+} // namespace
+
+RUZI_GEN_STEP(menu_resources)
+{
+    std::vector<std::uint8_t> ramp(4096);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i * 7);
+    write_container(ctx, "MENU0", {{"both.txt", bytes_of("Served from the first container.\r\n")}, {"ramp.bin", ramp}});
+    write_container(ctx, "MENU1",
+                    {{"both.txt", bytes_of("Served from the second container.\r\n")},
+                     {"second.txt", bytes_of("Only in the second container.\r\n")}});
+}
