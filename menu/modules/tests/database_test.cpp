@@ -21,6 +21,7 @@
 #include "menu/quormessages.hpp"
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
+#include "plat/gui.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -65,6 +66,8 @@ protected:
         stop();
         SetQuorMessageShower(nullptr);
         plat::set_clock(nullptr);
+        // The display module records into the application's display: start clean.
+        plat::gui::FreeApplication();
     }
     void start()
     {
