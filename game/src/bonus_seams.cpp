@@ -149,11 +149,6 @@ void seam_handle_object_sound(int object, int value)
     record("object sound " + std::to_string(object) + " " + std::to_string(value));
 }
 
-void seam_set_camera_fov(float target, float rate)
-{
-    record("fov " + num(target) + " " + num(rate));
-}
-
 std::vector<std::string>& bonus_seam_calls()
 {
     static std::vector<std::string> calls;

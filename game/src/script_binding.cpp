@@ -16,6 +16,7 @@
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
+#include "game/cameras.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
 #include "game/language.hpp"
@@ -289,7 +290,8 @@ void register_script_natives(qs::LinkTable& t)
         return ScriptValue();
     });
     t.AddMethod("CPlayer", "ChangeFOV", [](std::uint32_t, const ScriptArgs& a) {
-        seam_set_camera_fov(static_cast<float>(number_arg(a, 0)), static_cast<float>(number_arg(a, 1)));
+        set_camera_fov_target(static_cast<float>(number_arg(a, 0)));
+        g_FovRate = static_cast<float>(number_arg(a, 1));
         return ScriptValue();
     });
     t.AddMethod("CPlayer", "FastForward", [](std::uint32_t, const ScriptArgs& a) {

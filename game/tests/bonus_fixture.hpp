@@ -12,6 +12,7 @@
 #include "engine_fixture.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
+#include "game/cameras.hpp"
 #include "game/config_files.hpp"
 #include "game/game_state.hpp"
 #include "game/race_seams.hpp"
@@ -56,6 +57,7 @@ protected:
         reset_bonus_seams_for_tests();
         reset_bonus_for_tests();
         reset_script_handles_for_tests();
+        reset_cameras_for_tests();
         g_PendingOverlayText = -1;
         g_timer.m_time = 100.0f;
         g_timer.m_frame_time = 0.05f;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bonus_fixture.hpp"
+#include "game/cameras.hpp"
 #include "game/game_display.hpp"
 #include "game/language.hpp"
 #include "physics/objects.hpp"
@@ -322,7 +323,9 @@ TEST_F(Script, TheNativesActOnGameData)
     EXPECT_EQ(RaceTimers[kInvulnerableTimer].duration, 20000);
     EXPECT_EQ(RaceTimers[kFreezeTimer].duration, 6000);
     EXPECT_TRUE(get_fast_forward_active());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "fov 0.8 4", "turbo boost 4000"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "turbo boost 4000"}));
+    EXPECT_FLOAT_EQ(g_FovTarget, 0.8f);
+    EXPECT_EQ(g_FovRate, 4.0f);
 
     // The shade mode is stored only in the 3D modes with alpha blending on.
     Calls().clear();

@@ -2,7 +2,7 @@
 // Stand-ins for what the bonuses and the script binding need of parts not built yet: the
 // player's and the AI racers' records, the car damage model, the player car's turbo boost,
 // the track objects' range tests and scripted-object parts, the particle systems, the
-// speech, the object sounds and the camera's field of view. Each is a function of its own
+// speech and the object sounds. Each is a function of its own
 // that the owning part replaces. The stand-ins record what they were asked to do
 // (bonus_seam_calls) so tests can follow the bonus and script effects.
 // docs/ARCHITECTURE.md lists them under "What ruzi still stands in for".
@@ -61,9 +61,6 @@ void seam_say(int person, int event);
 // 3D sound: a source of a sound type for an object (its index); moving and playing it.
 int seam_create_object_sound_source(int object, const std::string& sound_type);
 void seam_handle_object_sound(int object, int value);
-
-// The player camera's field of view: the target value and the easing's rate divisor.
-void seam_set_camera_fov(float target, float rate);
 
 // Tests: what the stand-ins were asked, and their values back to the start.
 std::vector<std::string>& bonus_seam_calls();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/object_loop.hpp"
 #include "engine_fixture.hpp"
 
 using engine_test::Engine;
@@ -75,6 +76,10 @@ TEST_F(MainObjects, AFreedIndexComesBackWithoutItsBodyOrSubObjects)
     EXPECT_EQ(o.m_physics, nullptr);
     EXPECT_EQ(o.m_sub_count, 0);
     EXPECT_EQ(d3d_get_object(o.m_object3d).position.y, 5.0f);
+    // The old body is never copied back over the new element.
+    update_physics_objects();
+    EXPECT_EQ(d3d_get_object(o.m_object3d).position.y, 5.0f);
+    EXPECT_EQ(d3d_get_object(o.m_object3d).position.x, 5.0f);
     o.set_orientation(0, 1024, 0); // a reused index can be turned again
     EXPECT_EQ(d3d_get_object(o.m_object3d).angles.y, 1024.0f);
 }

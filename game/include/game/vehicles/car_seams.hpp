@@ -1,0 +1,62 @@
+#pragma once
+// What the car objects ask of parts built later: the damage model's car list, the AI
+// agents (vehicle, collision group, road repositioning), the sound
+// source, particle systems and the steps of init_game_cars. Each is one function that the
+// owning part replaces; docs/ARCHITECTURE.md lists them. Tests read what was asked.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plat/d3dtypes.hpp"
+
+// CCarDamageManager::AddCar.
+void seam_damage_add_car(int index, int kind, const std::string& model);
+// CAIObject::SetVehicle of agent `agent`.
+void seam_ai_set_vehicle(int agent, int vehicle);
+// The collision group of agent `agent`'s group (0: none yet).
+std::uint32_t seam_ai_collision_group(int agent);
+// reposition_on_road.
+void seam_reposition_on_road(int index, int chunk, int mode);
+// A 3D sound source of a sound type (-1: none).
+int seam_create_3d_source(const std::string& sound_type);
+// Creates a particle system for the car at the position; false when it cannot be made.
+bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
+// The animation of that name in the race's animation system (-1: none loaded).
+int seam_find_anim_name_index(const std::string& name);
+// load_animation and load_object_animation_set of the track-object loader.
+void seam_load_animation(const std::string& file, const std::string& header);
+void seam_load_object_animation_set(const std::string& file, const std::string& header);
+// The dynamics type of agent `agent`'s car, and the one the path cars registered for a
+// main object (-1: none).
+int seam_ai_dynamics_type(int agent);
+int seam_path_car_dynamics_type(int index);
+// The road triangle under a point, searched from a chunk: its kind (-1: none), vertices
+// and their texture coordinates.
+int seam_find_triangle_near_chunk(int chunk, const D3DVECTOR& point, D3DVECTOR vertices[3], float uv[3][2]);
+// The road's surface grid g at (u, v).
+int seam_surface_grid_value(int grid, float u, float v);
+// The active game camera's matrix and position.
+D3DMATRIX seam_camera_matrix();
+D3DVECTOR seam_camera_position();
+// add_alpha_object: the 3D object joins the transparent objects drawn last.
+void seam_add_alpha_object(int object3d);
+// The steering value of a car without physics wheels (the ghost car).
+float seam_car_steering(int index);
+// The steps of init_game_cars other than the car objects themselves.
+void seam_load_connected_object_types();
+void seam_init_player_car();
+void seam_init_traffic_cars();
+void seam_init_racer_cars();
+void seam_init_ai_agents();
+void seam_init_active_cops();
+void seam_init_supercop();
+
+struct CarSeamValues {
+    std::uint32_t agent_group = 0;
+    bool particles_fail = false;
+    std::vector<std::pair<std::string, int>> animations;
+};
+CarSeamValues& car_seam_values();
+std::vector<std::string>& car_seam_calls();
+void reset_car_seams_for_tests();

@@ -1,0 +1,158 @@
+// Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
+#include "game/vehicles/car_seams.hpp"
+
+#include <strings.h>
+
+#include "quorsupport/debuglog.hpp"
+
+namespace {
+void record(const std::string& call)
+{
+    car_seam_values(); // keep the values' lifetime ahead of the calls'
+    car_seam_calls().push_back(call);
+}
+} // namespace
+
+void seam_damage_add_car(int index, int kind, const std::string& model)
+{
+    record(FormatString("damage add car %d %d %s", index, kind, model.c_str()));
+}
+
+void seam_ai_set_vehicle(int agent, int vehicle)
+{
+    record(FormatString("set vehicle %d %d", agent, vehicle));
+}
+
+std::uint32_t seam_ai_collision_group(int)
+{
+    return car_seam_values().agent_group;
+}
+
+void seam_reposition_on_road(int index, int chunk, int mode)
+{
+    record(FormatString("reposition %d %d %d", index, chunk, mode));
+}
+
+int seam_create_3d_source(const std::string&)
+{
+    return -1;
+}
+
+bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR&)
+{
+    record(FormatString("particles %s %d", name.c_str(), index));
+    return !car_seam_values().particles_fail;
+}
+
+int seam_find_anim_name_index(const std::string& name)
+{
+    for (const auto& [n, a] : car_seam_values().animations)
+        if (strcasecmp(n.c_str(), name.c_str()) == 0)
+            return a;
+    return -1;
+}
+
+void seam_load_animation(const std::string& file, const std::string& header)
+{
+    record("load animation " + file + " " + header);
+}
+
+void seam_load_object_animation_set(const std::string& file, const std::string& header)
+{
+    record("load animation set " + file + " " + header);
+}
+
+int seam_ai_dynamics_type(int)
+{
+    return -1;
+}
+
+int seam_path_car_dynamics_type(int)
+{
+    return -1;
+}
+
+int seam_find_triangle_near_chunk(int, const D3DVECTOR&, D3DVECTOR[3], float[3][2])
+{
+    return -1;
+}
+
+int seam_surface_grid_value(int, float, float)
+{
+    return 0;
+}
+
+D3DMATRIX seam_camera_matrix()
+{
+    D3DMATRIX m;
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+D3DVECTOR seam_camera_position()
+{
+    return {};
+}
+
+void seam_add_alpha_object(int object3d)
+{
+    record(FormatString("alpha object %d", object3d));
+}
+
+float seam_car_steering(int)
+{
+    return 0.0f;
+}
+
+void seam_load_connected_object_types()
+{
+    record("connected object types");
+}
+
+void seam_init_player_car()
+{
+    record("player car");
+}
+
+void seam_init_traffic_cars()
+{
+    record("traffic cars");
+}
+
+void seam_init_racer_cars()
+{
+    record("racer cars");
+}
+
+void seam_init_ai_agents()
+{
+    record("ai agents");
+}
+
+void seam_init_active_cops()
+{
+    record("active cops");
+}
+
+void seam_init_supercop()
+{
+    record("super cop");
+}
+
+CarSeamValues& car_seam_values()
+{
+    static CarSeamValues values;
+    return values;
+}
+
+std::vector<std::string>& car_seam_calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+void reset_car_seams_for_tests()
+{
+    car_seam_values() = CarSeamValues{};
+    car_seam_calls().clear();
+}

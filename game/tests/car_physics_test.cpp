@@ -1,0 +1,440 @@
+// A car made on a straight road of 20 chunks from the generated car kit: its place, its
+// physics vehicle, its dynamics values, its sub-objects and its scale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "dx3d/mesh.hpp"
+#include "dx3d_anim/animsys.hpp"
+#include "dx3d_core/d3dmath.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "fixture.hpp"
+#include "game/bonus_seams.hpp"
+#include "game/config_files.hpp"
+#include "game/race_setup.hpp"
+#include "game/vehicles/car_objects.hpp"
+#include "game/vehicles/car_seams.hpp"
+#include "game/vehicles/car_subobjects.hpp"
+#include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/vehicle_data.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
+#include "physics/vehicle.hpp"
+#include "physics/world.hpp"
+#include "plat/rand.hpp"
+#include "shared/settings.hpp"
+#include "shared/utils.hpp"
+#include "testsupport/testsupport.hpp"
+#include "vezaroz/fileio.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kChunks = 20;
+
+int fake_texture(const char*, int)
+{
+    return 0;
+}
+int fake_tiled(const char*)
+{
+    return 0;
+}
+
+class CarPhysics : public gametest::GameFolder {
+protected:
+    void SetUp() override
+    {
+        GameFolder::SetUp();
+        new_case();
+        fs::remove_all("Ini");
+        fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
+        config_files().RegisterDefaults();
+        config_files().Register("CARS.INI", kCarConfigurations);
+        reset_car_objects_for_tests();
+        reset_car_subobjects_for_tests();
+        reset_car_seams_for_tests();
+        reset_dynamics_seams_for_tests();
+        reset_vehicle_dynamics_for_tests();
+
+        d3d_init_math(4096);
+        const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
+        ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
+        set_animsys_loaders({&d3d_load_mesh, &fake_texture, &fake_tiled});
+        d3d_init_meshes(200);
+        d3d_init_objects(400);
+        m_anims.init(200, 100, 200, 50);
+        PhysicalWorld::ResetUniqueCollisionIDs();
+        reset_main_object_names_for_tests();
+        rceng_init_engine(16, 0, 1, 2, 3);
+        take_wheel_collision_group();
+        Road();
+
+        // The player drives car 0 ("Arrow", dynamics record 0).
+        g_PlayerSetup.car_type = 0;
+        g_VehicleDataList.LoadVehicle(config_files().GetFileName(kCarConfigurations), "cars", 0);
+        ASSERT_EQ(g_VehicleDataList.Count(), 1);
+        const CVehicleData& car = g_VehicleDataList.GetVehicle(0);
+        car_seam_values().animations.push_back({car.m_AnimationName, LoadSection(car.m_AnimationName)});
+        LoadRecord(car.m_DynamicsType);
+    }
+    void TearDown() override
+    {
+        rceng_exit_engine();
+        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
+        while (f.Objects().Count() > 0)
+            f.RemoveObject(0);
+        f.ClearCreators();
+        m_anims.exit();
+        d3d_exit_objects();
+        _d3d_mesh_ptr.destroy();
+        xvga_exit_fileio();
+        reset_animsys_loaders();
+        g_road.m_chunks.destroy();
+        g_chunks.destroy();
+        g_driver_map.destroy();
+        g_player_object = -1;
+        reset_car_objects_for_tests();
+        reset_car_subobjects_for_tests();
+        reset_car_seams_for_tests();
+        reset_dynamics_seams_for_tests();
+        reset_vehicle_dynamics_for_tests();
+    }
+
+    // Chunk i enters at z = 100 i along +z; one lane a side, waypoints at x = -20 (left)
+    // and x = 20 (right), y = 3.
+    static void Road()
+    {
+        alloc_road_for_tests(kChunks);
+        alloc_driver_map(2 * kChunks);
+        for (int i = 0; i < kChunks; ++i) {
+            c_chunk& c = g_road.chunk(i);
+            c.m_point = {0.0f, 0.0f, 100.0f * static_cast<float>(i)};
+            c.m_lateral = {1.0f, 0.0f, 0.0f};
+            c.m_direction = {0.0f, 0.0f, 1.0f};
+            c.m_up = {0.0f, 1.0f, 0.0f};
+            c.m_left_count = c.m_right_count = 1;
+            c.m_left_waypoints[0] = 2 * i;
+            c.m_right_waypoints[0] = 2 * i + 1;
+            for (int s = 0; s < 2; ++s) {
+                c_waypoint& w = g_driver_map[2 * i + s];
+                w.m_position = {s == 0 ? -20.0f : 20.0f, 3.0f, 100.0f * static_cast<float>(i) + 50.0f};
+                w.m_links[0] = 2 * ((i + 1) % kChunks) + s;
+            }
+        }
+    }
+    int LoadSection(const std::string& header)
+    {
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        CQuorSettings count("COUNT", header, 0, file);
+        const int n = count.GetInt();
+        const int a = m_anims.add_anim(header.c_str(), n);
+        for (int f = 0; f < n; ++f) {
+            CQuorSettings line(std::to_string(f), header, file);
+            std::vector<std::string> t;
+            CString::Tokenize(line.GetString(), ",;", t);
+            m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
+        }
+        return a;
+    }
+    static void LoadRecord(int type)
+    {
+        std::ifstream in(testsupport::product_dir() / "Game" / "VDYNS" / ("VDYNS" + std::to_string(type) + ".DAT"),
+                         std::ios::binary);
+        ASSERT_TRUE(in) << "the generated dynamics record";
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        plat::ByteReader r(bytes.data(), bytes.size());
+        vdyns::read_vehicle_dynamics(r, get_vehicle_dynamics(type));
+    }
+    static car_creation_record Record(int kind, int chunk = -1, int side = 1)
+    {
+        car_creation_record r;
+        r.name = "arrow";
+        r.chunk = chunk;
+        r.side = side;
+        r.direction = 1;
+        r.kind = kind;
+        return r;
+    }
+
+    c_animsys m_anims;
+};
+
+TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
+{
+    const int index = init_car_object(Record(CK_PLAYER));
+    const c_obj_main& o = main_objects[index];
+    EXPECT_EQ(g_player_object, index);
+    EXPECT_EQ(o.m_chunk, kChunks - 1);
+    EXPECT_EQ(o.m_prev_chunk, kChunks - 1);
+    EXPECT_EQ(o.m_waypoint, 2 * (kChunks - 1) + 1);
+    EXPECT_EQ(o.m_both_sides, 1);
+    const c_3dobject& body = d3d_get_object(o.m_object3d);
+    EXPECT_FLOAT_EQ(body.position.x, 20.0f);
+    EXPECT_FLOAT_EQ(body.position.y, 8.0f);
+    EXPECT_FLOAT_EQ(body.position.z, 100.0f * (kChunks - 1) + 50.0f);
+    EXPECT_FLOAT_EQ(body.angles.y, rceng_get_chunk_heading(kChunks - 1, 1));
+    EXPECT_EQ(g_driver_map[o.m_waypoint].m_obstacle_count, 1);
+
+    auto* v = dynamic_cast<VehicleObject*>(o.m_physics);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(o.m_has_physics, 1);
+    EXPECT_EQ(v->GetKitObject()->Name(), "Veh0");
+    const std::uint32_t group = static_cast<std::uint32_t>(v->GetCollisionGroup());
+    EXPECT_NE(group, 0u);
+    EXPECT_NE(group, g_WheelCollisionGroup);
+    EXPECT_NE(group, g_shared_collision_group);
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(v->GetWheel(w)->GetKitObject()->Name(), "wheel1") << w;
+        EXPECT_EQ(static_cast<std::uint32_t>(v->GetWheel(w)->GetCollisionGroup()), group | g_WheelCollisionGroup) << w;
+    }
+    EXPECT_FLOAT_EQ(o.m_restitution, 0.05f);
+    EXPECT_FLOAT_EQ(o.m_inv_mass, 1.0f / 1200.0f);
+    EXPECT_EQ(car_seam_calls().back(), "damage add car " + std::to_string(index) + " 1 Default");
+
+    // The level values of the record, the accepted maximum speed written back.
+    const vehicle_dynamics_data& d = get_vehicle_dynamics(0);
+    EXPECT_FLOAT_EQ(v->GetGearRatio(1), d.gear_ratio[0][1]);
+    EXPECT_FLOAT_EQ(v->GetTyreValue(4), d.front_factor[0]);
+    get_vehicle_dynamics(0).max_speed[0] = 100000.0f;
+    copy_vehicle_dynamics_to_physics(index, 0);
+    EXPECT_FLOAT_EQ(get_vehicle_dynamics(0).max_speed[0], v->GetAbsoluteMaxSpeed());
+
+    // A second car gets the next names and a collision group of its own.
+    const int second = init_car_object(Record(CK_PLAYER, 3, 0));
+    auto* v2 = dynamic_cast<VehicleObject*>(main_objects[second].m_physics);
+    EXPECT_EQ(v2->GetKitObject()->Name(), "Veh1");
+    EXPECT_EQ(v2->GetWheel(0)->GetKitObject()->Name(), "wheel2");
+    EXPECT_NE(static_cast<std::uint32_t>(v2->GetCollisionGroup()), group);
+    EXPECT_EQ(car_on_forward_side(second), 1);
+}
+
+TEST_F(CarPhysics, CopyingDynamicsIntoATrafficCarChangesNothing)
+{
+    const int index = init_car_object(Record(CK_TRAFFIC, 2));
+    EXPECT_EQ(dynamic_cast<VehicleObject*>(main_objects[index].m_physics), nullptr);
+    get_vehicle_dynamics(0).max_speed[0] = 100000.0f;
+    copy_vehicle_dynamics_to_physics(index, 0);
+    EXPECT_FLOAT_EQ(get_vehicle_dynamics(0).max_speed[0], 100000.0f);
+}
+
+// The object loop writes the body's unscaled matrix into the 3D object; the refresh
+// scales it once, however many frames it rests.
+TEST_F(CarPhysics, AScaledCarRestingManyFramesKeepsItsSize)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 4));
+    c_3dobject& body = d3d_get_object(main_objects[index].m_object3d);
+    body.scale = {2, 2, 2};
+    const auto row_length = [&](int row) {
+        const D3DMATRIX& m = body.world;
+        return std::sqrt(m.m(row, 0) * m.m(row, 0) + m.m(row, 1) * m.m(row, 1) + m.m(row, 2) * m.m(row, 2));
+    };
+    body.world = main_objects[index].m_physics->GetMatrix();
+    for (int frame = 0; frame < 100; ++frame)
+        refresh_car_scales();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(row_length(row), 2.0f, 1e-4f) << row;
+    // A matrix the loop rewrote is scaled again, once.
+    body.world = main_objects[index].m_physics->GetMatrix();
+    refresh_car_scales();
+    refresh_car_scales();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NEAR(row_length(row), 2.0f, 1e-4f) << row;
+}
+
+TEST_F(CarPhysics, SubObjectsSitAtTheirPositions)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 5));
+    const int type = g_VehicleDataList.GetVehicle(0).m_CarType;
+    init_car_subobjects(type, index);
+    const c_obj_main& o = main_objects[index];
+    ASSERT_EQ(o.m_sub_count, 9);
+    const wheel_positions w = get_wheel_positions(type);
+    const float xs[4] = {-w.front.x, w.front.x, -w.rear.x, w.rear.x};
+    const float zs[4] = {w.front.z, w.front.z, w.rear.z, w.rear.z};
+    for (int n = 0; n < 4; ++n) {
+        const D3DVECTOR p = get_subobject_position(index, n);
+        EXPECT_FLOAT_EQ(p.x, xs[n]) << n;
+        EXPECT_FLOAT_EQ(p.z, zs[n]) << n;
+        EXPECT_EQ(o.m_sub_values[n], 0);
+    }
+    // The window's texture coordinates run from 0 to 1.
+    const c_3dobject& window = d3d_get_object(o.get_sub_object(8));
+    float mu = 0, mv = 0;
+    for (const plat::D3DLVERTEX& v : d3d_get_mesh(window.mesh).lvertices) {
+        mu = std::max(mu, v.tu);
+        mv = std::max(mv, v.tv);
+        EXPECT_GE(v.tu, 0.0f);
+        EXPECT_GE(v.tv, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(mu, 1.0f);
+    EXPECT_FLOAT_EQ(mv, 1.0f);
+
+    // Two police cars' lights get different phases.
+    car_seam_values().animations.push_back({"COPLIGHTS", LoadSection(g_VehicleDataList.GetVehicle(0).m_AnimationName)});
+    plat::crt_srand(7);
+    const int a = init_car_object(Record(CK_TRAFFIC, 6));
+    const int b = init_car_object(Record(CK_TRAFFIC, 7));
+    init_car_subobjects(type, a);
+    init_car_subobjects(type, b);
+    init_cop_lights(type, a);
+    init_cop_lights(type, b);
+    const float pa = d3d_get_object(main_objects[a].get_sub_object(10)).angles.y;
+    const float pb = d3d_get_object(main_objects[b].get_sub_object(10)).angles.y;
+    EXPECT_NE(pa, pb);
+    for (float p : {pa, pb}) {
+        EXPECT_GE(p, 1024.0f);
+        EXPECT_LT(p, 2048.0f);
+    }
+    EXPECT_FLOAT_EQ(d3d_get_object(main_objects[a].get_sub_object(9)).angles.y, pa + 2048.0f);
+}
+
+// A level floor at y = 0 under the whole road, in the road's collision group.
+void Floor()
+{
+    PhysicalObject* g = g_PhysicalWorld.CreateShapedPhysicalObject("Floor", 4, {}, {});
+    g->BeginBrushBuild();
+    const D3DVECTOR a{-5000, 0, -5000}, b{5000, 0, -5000}, c{5000, 0, 5000}, d{-5000, 0, 5000};
+    g->AddTriangle(a, b, c);
+    g->AddTriangle(a, c, d);
+    g->EndBrushBuild();
+    PhysicalObjectTemplate t;
+    t.kit.name = "chunkFloor";
+    t.kit.unmovable = true;
+    t.SetMaterial(g_PhysicalWorld.FindMaterial("Stone"));
+    t.SetCollisionGroup(static_cast<std::int32_t>(g_road_collision_group));
+    t.geometry = g;
+    t.collisionDetection = 1;
+    g_PhysicalWorld.CreateAndInitObject("MapObject", t, {0, 0, 0});
+}
+
+TEST_F(CarPhysics, ACarSettlesOnItsWheelsWhichFollowTheSuspension)
+{
+    Floor();
+    const int index = init_car_object(Record(CK_PLAYER, 2));
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    c_obj_main& o = main_objects[index];
+    for (int step = 0; step < 150; ++step)
+        g_PhysicalWorld.Simulate(0.02f);
+    const D3DVECTOR p = o.m_physics->GetPosition();
+    EXPECT_GT(p.y, 0.0f);
+    EXPECT_LT(p.y, 8.0f) << "the car came down onto its wheels";
+    for (int w = 0; w < 4; ++w)
+        EXPECT_GT(static_cast<VehicleObject*>(o.m_physics)->GetWheel(w)->GetContactCount(), 0) << w;
+
+    // The object loop's copy of the body's matrix; the wheels' poses in the car's axes.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    update_car_wheels(index);
+    const wheel_positions wp = get_wheel_positions(g_VehicleDataList.GetVehicle(0).m_CarType);
+    const float xs[4] = {-wp.front.x, wp.front.x, -wp.rear.x, wp.rear.x};
+    const float zs[4] = {wp.front.z, wp.front.z, wp.rear.z, wp.rear.z};
+    const vehicle_dynamics_data& d = get_vehicle_dynamics(0);
+    for (int w = 0; w < 4; ++w) {
+        const D3DMATRIX& m = d3d_get_object(o.get_sub_object(w)).world;
+        EXPECT_NEAR(m._41, xs[w], 0.5f) << w;
+        EXPECT_NEAR(m._43, zs[w], 0.5f) << w;
+        EXPECT_GE(m._42, d.stable_wheel_position + d.min_wheel_deviation[0] + d.graphical_wheel_offset - 1e-4f) << w;
+        EXPECT_LE(m._42, d.stable_wheel_position + d.max_wheel_deviation[0] + d.graphical_wheel_offset + 1e-4f) << w;
+    }
+}
+
+TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    c_obj_main& o = main_objects[index];
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+
+    car_seam_calls().clear();
+    respawn_cars();
+    EXPECT_TRUE(car_seam_calls().empty());
+    o.m_sub_values[1] = 10;
+    respawn_cars();
+    // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3.
+    EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(index) + " " +
+                                                         std::to_string(kChunks - 3) + " 0"});
+    o.m_sub_values[1] = 0;
+
+    struct Case {
+        int surface;
+        float speed;
+        int expected; // particle systems asked for
+    };
+    const Case cases[] = {{3, 10.0f, 4}, {3, -3.0f, 4}, {8, 10.0f, 0}, {3, 0.0f, 0}, {3, 2.9f, 0}};
+    for (const Case& c : cases) {
+        car_seam_calls().clear();
+        o.m_sub_values[2] = o.m_sub_values[3] = c.surface;
+        o.m_velocity.z = c.speed;
+        update_car_surface_particles(index);
+        EXPECT_EQ(static_cast<int>(car_seam_calls().size()), c.expected) << c.surface << " " << c.speed;
+        if (c.expected == 4) {
+            EXPECT_EQ(car_seam_calls()[1], "particles Grass4 " + std::to_string(index));
+        }
+    }
+
+    // Along the lane, then turned round.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    EXPECT_EQ(car_on_forward_side(index), 1);
+    D3DMATRIX& m = d3d_get_object(o.m_object3d).world;
+    m._31 = -m._31;
+    m._33 = -m._33;
+    EXPECT_EQ(car_on_forward_side(index), 0);
+}
+
+TEST_F(CarPhysics, GlowsFaceTheCameraAndShowOnlyWithAlphaBlendingAndTheDisplayFlag)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    c_obj_main& o = main_objects[index];
+    // The car faces +z, as does the camera: the rear glows face it, the front ones not.
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    struct Case {
+        int alpha;
+        bool display;
+        unsigned char visible;
+    };
+    const Case cases[] = {{1, true, 1}, {0, true, 0}, {1, false, 0}, {0, false, 0}};
+    for (const Case& c : cases) {
+        g_GfxOptions.alpha_blending = c.alpha;
+        g_HiColourMode = c.display;
+        car_seam_calls().clear();
+        update_car_light_glow(index, 1);
+        for (int n = 4; n < 8; ++n)
+            EXPECT_EQ(d3d_get_object(o.get_sub_object(n)).visible, c.visible) << n << " " << c.alpha << c.display;
+        EXPECT_EQ(car_seam_calls().size(), 2u) << "the rear glows are queued";
+    }
+    EXPECT_NEAR(d3d_get_object(o.get_sub_object(4)).scale.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(d3d_get_object(o.get_sub_object(6)).scale.x, 1.4f, 1e-3f);
+    g_GfxOptions.alpha_blending = 0;
+    g_HiColourMode = false;
+}
+
+using CarPhysicsDeathTest = CarPhysics;
+
+TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int index = init_car_object(Record(CK_TRAFFIC, 2));
+    EXPECT_EXIT(InitCarPhysics(0, index, 0, 0, 0, 0, 1.5f, 0, CK_RACER, nullptr, 0, -1), ::testing::ExitedWithCode(1),
+                "Invalid coef\\. of restitution \\[1\\.500000\\]");
+    EXPECT_THROW(init_car_object([] {
+                     car_creation_record r = Record(CK_TRAFFIC);
+                     r.name = "NoSuchCar";
+                     return r;
+                 }()),
+                 CQuorException);
+    EXPECT_EXIT(init_car_wheels(-1, index), ::testing::ExitedWithCode(1), "Illegal car type \\(-1\\)");
+    // A car whose animation has too few frames.
+    d3d_get_object(main_objects[index].m_object3d).animation = m_anims.add_anim("Bare", 1);
+    EXPECT_EXIT(init_car_wheels(0, index), ::testing::ExitedWithCode(1), "car type \\(0\\) doesn't have wheels");
+    EXPECT_EXIT(init_car_lights(0, index), ::testing::ExitedWithCode(1), "car type \\(0\\) doesn't have front lights");
+    EXPECT_EXIT(init_car_window(0, index), ::testing::ExitedWithCode(1), "car type \\(0\\) doesn't have a window");
+    EXPECT_EXIT(update_cop_lights(index, 1), ::testing::ExitedWithCode(1), "doesn't have lights subobjects");
+    EXPECT_EXIT(update_window_reflection(index), ::testing::ExitedWithCode(1), "doesn't have window subobject");
+}
+
+} // namespace
