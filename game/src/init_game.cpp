@@ -1,12 +1,37 @@
-// The race load. Only the race set-up is built so far; the rest of the load stands in
-// through seams.
+// The race load: every step of one race's loading in its fixed order, between the steps
+// of the loading progress bar. Steps of parts not built yet call the seams of seams.hpp.
+#include "dx3d/device.hpp"
+#include "engine/rceng.hpp"
+#include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/race_load.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/winmain.hpp"
 #include "quorsupport/debuglog.hpp"
+
+namespace {
+
+// One step of the loading progress bar.
+void progress_step()
+{
+    write_debug_log("CProgressBar::Instance().Handle()");
+    seam_progress_bar_handle();
+}
+
+// A custom texture memory above what the device reports is lowered to it.
+void limit_texture_memory()
+{
+    const int real = d3d_device.texture_memory;
+    if (g_GfxOptions.custom_texture_memory > real)
+        g_GfxOptions.custom_texture_memory = real;
+    write_debug_log("Available texture memory: %d   (Real texture memory: %d)\n", g_GfxOptions.custom_texture_memory,
+                    real);
+}
+
+} // namespace
 
 void init_game()
 {
@@ -17,7 +42,110 @@ void init_game()
     write_debug_log("ini_load_all ( )\n");
     load_etappe_info();
     init_race_result_from_setup();
+    write_debug_log("init_3d_library ( )\n");
+    seam_init_3d_library();
+    limit_texture_memory();
+    d3d_device.mipmapping = g_GfxOptions.mipmapping ? 1 : 0;
+    write_debug_log("set_game_render_states ( )\n");
+    set_game_render_states();
+    set_race_projection();
+    write_debug_log("init_game_info()\n");
+    seam_init_game_info();
+    write_debug_log("init_2d_graphics ( )\n");
+    seam_init_2d_graphics();
+    write_debug_log("init_color_key_bufferscreen()\n");
+    seam_init_color_key_bufferscreen();
+    write_debug_log("init_3d_anim_config ( )\n");
+    write_debug_log("load_anim_config\n");
+    seam_load_anim_config();
+    seam_progress_bar_start();
+    seam_race_overlay_init_and_wait_screen();
+    progress_step();
+    seam_init_race_console();
+    write_debug_log("init_moving_sky( )\n");
+    seam_init_moving_sky();
     write_debug_log("init_game_actions()\n");
     init_game_actions();
-    seam_init_game_after_setup();
+    write_debug_log("InitSndFxEngine()\n");
+    seam_init_sound_fx_engine();
+    progress_step();
+    seam_apply_sound_settings();
+    seam_car_damage_read_settings();
+    write_debug_log("upgrade_manager.Init()\n");
+    seam_upgrade_manager_init();
+    config_files().Register("CAR_SND.INI", kCarSoundSettings);
+    seam_init_player_car_sound();
+    seam_apply_sound_settings();
+    config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
+    seam_load_animation_types();
+    write_debug_log("rceng_init_engine ( )\n");
+    seam_load_road_textures();
+    write_debug_log("rceng_init_engine ( )\n");
+    seam_rceng_init_engine();
+    write_debug_log("rceng_init_surface ( )\n");
+    seam_rceng_init_surface();
+    write_debug_log("CProgressBar::Instance().Handle()\n");
+    seam_progress_bar_handle();
+    seam_take_shared_collision_group();
+    progress_step();
+    write_debug_log("CAIManager::CreateInstance()\n");
+    seam_create_ai_manager();
+    progress_step();
+    seam_create_sound_voices_and_store_racer_positions();
+    progress_step();
+    write_debug_log("init_track_object_types()\n");
+    seam_init_track_object_types();
+    progress_step();
+    write_debug_log("init_all_triggers()\n");
+    seam_init_all_triggers();
+    write_debug_log("init_car_shadow_object()\n");
+    seam_init_car_shadow_object();
+    write_debug_log("init_shadow_handler()\n");
+    seam_init_shadow_handler();
+    progress_step();
+    write_debug_log("LoadVehicleDynamicsData()\n");
+    seam_load_vehicle_dynamics_data();
+    write_debug_log("rceng_load_etappe ( )\n");
+    seam_load_etappe();
+    seam_init_ai_waypoints();
+    progress_step();
+    seam_init_ai_car_class_forces();
+    seam_find_start_chunk();
+    rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
+    write_debug_log("init_particle_emitters()\n");
+    seam_init_particle_emitters();
+    if (g_GfxOptions.radar != 0) {
+        write_debug_log("init_radar()\n");
+        seam_init_radar();
+    }
+    write_debug_log("init_sparks()\n");
+    seam_init_sparks();
+    write_debug_log("init_clouds()\n");
+    seam_init_clouds();
+    progress_step();
+    write_debug_log("init_finish_flag()\n");
+    seam_init_finish_flag();
+    write_debug_log("init_skidmarks()\n");
+    seam_init_skidmarks();
+    progress_step();
+    write_debug_log("init_bkg ()\n");
+    seam_init_bkg();
+    write_debug_log("init_game_cars ( )\n");
+    seam_init_game_cars();
+    write_debug_log("init_3d_paths()\n");
+    seam_init_3d_paths();
+    write_debug_log("init_etappe_timer()\n");
+    init_etappe_timer();
+    seam_progress_bar_handle();
+    write_debug_log("init_game_cameras ( )\n");
+    seam_init_game_cameras();
+    seam_ai_debug_bind_keys();
+    seam_set_fog();
+    const StageRecord& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe));
+    rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
+                            static_cast<float>(stage.ambient_b));
+    seam_race_overlay_load_race_overlays();
+    seam_apply_sound_settings();
+    seam_start_music();
+    progress_step();
 }

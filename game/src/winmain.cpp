@@ -24,6 +24,7 @@
 #include "game/skelet2d.hpp"
 #include "input/input_manager.hpp"
 #include "plat/path.hpp"
+#include "plat/run_script.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -192,6 +193,7 @@ void init_main(void* instance, int show_command)
 
 int my_handle_win_msg()
 {
+    plat::run_script_main_loop_pump();
     bool waited = false;
     for (;;) {
         if (g_QuitRequested != 0 && !g_QuitPosted) {

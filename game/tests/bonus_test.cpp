@@ -165,7 +165,7 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
 TEST_F(Bonus, TheRaceSetUpPreparesTheFastForwardTimer)
 {
     reset_race_timers_for_tests();
-    seam_init_game_after_setup();
+    seam_init_track_object_types();
     start_fast_forward_bonus(2.0f, 100.0f);
     EXPECT_TRUE(get_fast_forward_active());
     At(102.0f);

@@ -14,6 +14,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine/timer.hpp"
 #include "fixture.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
@@ -413,6 +414,40 @@ TEST_F(CarPhysics, GlowsFaceTheCameraAndShowOnlyWithAlphaBlendingAndTheDisplayFl
     g_HiColourMode = false;
 }
 
+TEST_F(CarPhysics, AVehicleOfAlmostNoMassIsImmovableForTheEngine)
+{
+    write_ini("LIGHT.INI",
+              gametest::ini({"[cars]", "COUNT=1", "0=Feather,Arrow_Anim,-,ENGINE,0.05,0,0,0,Default,1,1,1"}));
+    g_VehicleDataList.LoadVehicle("LIGHT.INI", "cars", 0);
+    car_creation_record r = Record(CK_PLAYER, 1);
+    r.name = "Feather";
+    const int index = init_car_object(r);
+    EXPECT_NE(main_objects[index].m_physics, nullptr);
+    EXPECT_EQ(main_objects[index].m_inv_mass, 0.0f);
+    EXPECT_EQ(main_objects[index].m_inv_inertia, 0.0f);
+}
+
+TEST_F(CarPhysics, AGhostCarsWheelsRollWithItsSpeedAndTheFrontOnesSteer)
+{
+    const int index = init_car_object(Record(CK_TRAFFIC, 1));
+    init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    c_obj_main& o = main_objects[index];
+    o.m_velocity.z = 10.0f;
+    g_timer.m_frame_time = 0.05f;
+    const float before = d3d_get_object(o.get_sub_object(2)).angles.x;
+    update_wheel_rotation(index);
+    const float turned = before - d3d_get_object(o.get_sub_object(2)).angles.x;
+    EXPECT_GT(turned, 0.0f);
+    // Twice the speed turns twice as far.
+    o.m_velocity.z = 20.0f;
+    const float mid = d3d_get_object(o.get_sub_object(2)).angles.x;
+    update_wheel_rotation(index);
+    EXPECT_NEAR(mid - d3d_get_object(o.get_sub_object(2)).angles.x, 2.0f * turned, 1e-3f);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_FLOAT_EQ(d3d_get_object(o.get_sub_object(w)).angles.x, d3d_get_object(o.get_sub_object(0)).angles.x);
+    g_timer.m_frame_time = 0.0f;
+}
+
 using CarPhysicsDeathTest = CarPhysics;
 
 TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)
@@ -421,12 +456,14 @@ TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)
     const int index = init_car_object(Record(CK_TRAFFIC, 2));
     EXPECT_EXIT(InitCarPhysics(0, index, 0, 0, 0, 0, 1.5f, 0, CK_RACER, nullptr, 0, -1), ::testing::ExitedWithCode(1),
                 "Invalid coef\\. of restitution \\[1\\.500000\\]");
-    EXPECT_THROW(init_car_object([] {
-                     car_creation_record r = Record(CK_TRAFFIC);
-                     r.name = "NoSuchCar";
-                     return r;
-                 }()),
-                 CQuorException);
+    try {
+        car_creation_record r = Record(CK_TRAFFIC);
+        r.name = "NoSuchCar";
+        init_car_object(r);
+        ADD_FAILURE() << "an unknown name was accepted";
+    } catch (const CQuorException& e) {
+        EXPECT_NE(std::string(e.what()).find("vehicleIndex != -1"), std::string::npos) << e.what();
+    }
     EXPECT_EXIT(init_car_wheels(-1, index), ::testing::ExitedWithCode(1), "Illegal car type \\(-1\\)");
     // A car whose animation has too few frames.
     d3d_get_object(main_objects[index].m_object3d).animation = m_anims.add_anim("Bare", 1);

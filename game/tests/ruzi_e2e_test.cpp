@@ -77,15 +77,33 @@ protected:
             o.set_env.push_back({"SDL_VIDEODRIVER", "x11"});
             o.set_env.push_back({"DISPLAY", display});
         }
+        if (!m_run_script.empty())
+            o.set_env.push_back({"RUZI_RUN_SCRIPT", m_run_script.string()});
         if (!marker.empty())
             o.terminate_when = [&] { return debug_log().find(marker) != std::string::npos; };
         const testsupport::ChildResult c = testsupport::run_child(o);
         return {c.exit_code, c.stderr_text};
     }
 
+    // The next runs follow this run script.
+    void script(const std::string& text)
+    {
+        m_run_script = m_scratch.path() / "run.txt";
+        testsupport::write_text(m_run_script, text);
+    }
+
     testsupport::ScratchDir m_scratch;
     fs::path m_game;
+    fs::path m_run_script;
 };
+
+std::size_t count_of(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
 
 // True when the lines appear in the text in this order.
 ::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)
@@ -221,3 +239,101 @@ TEST_F(Ruzi, ABonusScriptNamingAnUnknownNativeEndsWithItsLinkErrors)
 }
 
 } // namespace
+
+TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
+{
+    script("frame_ms 25\nquit 100\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    const std::string bar = "CProgressBar::Instance().Handle()";
+    EXPECT_TRUE(in_order(log, {"Initing game\n",
+                               "==== Entry init_game ====\n",
+                               "set_game_display ( )\n",
+                               "ini_load_all ( )\n",
+                               "init_3d_library ( )\n",
+                               "Available texture memory: ",
+                               "set_game_render_states ( )\n",
+                               "init_game_info()\n",
+                               "init_2d_graphics ( )\n",
+                               "init_color_key_bufferscreen()\n",
+                               "init_3d_anim_config ( )\n",
+                               "load_anim_config\n",
+                               bar,
+                               "init_moving_sky( )\n",
+                               "init_game_actions()\n",
+                               "InitSndFxEngine()\n",
+                               bar,
+                               "upgrade_manager.Init()\n",
+                               "rceng_init_engine ( )\n",
+                               "rceng_init_engine ( )\n",
+                               "rceng_init_surface ( )\n",
+                               bar + "\n",
+                               bar,
+                               "CAIManager::CreateInstance()\n",
+                               bar,
+                               bar,
+                               "init_track_object_types()\n",
+                               bar,
+                               "init_all_triggers()\n",
+                               "init_car_shadow_object()\n",
+                               "init_shadow_handler()\n",
+                               bar,
+                               "LoadVehicleDynamicsData()\n",
+                               "rceng_load_etappe ( )\n",
+                               bar,
+                               "init_particle_emitters()\n",
+                               "init_sparks()\n",
+                               "init_clouds()\n",
+                               bar,
+                               "init_finish_flag()\n",
+                               "init_skidmarks()\n",
+                               bar,
+                               "init_bkg ()\n",
+                               "init_game_cars ( )\n",
+                               "init_3d_paths()\n",
+                               "init_etappe_timer()\n",
+                               "init_game_cameras ( )\n",
+                               bar,
+                               "Initing game timer.\n"}));
+    EXPECT_EQ(count_of(log, bar), 12u);
+    // Pass 100's pump sees the quit: 100 frames counted, 100 pumps, and the loop ends
+    // before that pass's debug keys.
+    EXPECT_NE(log.find("(100) frames"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    EXPECT_EQ(count_of(log, "Calling 'my_handle_win_msg'\n"), 100u);
+    EXPECT_EQ(count_of(log, "Calling 'g_VocalSystem.Handle ()'\n"), 99u);
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
+TEST_F(Ruzi, ABadRunScriptLineEndsTheRunWithItsNumber)
+{
+    script("frame_ms 20\nquit soon\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("run.txt line 2: quit takes"), std::string::npos) << r.stderr_text;
+}
+
+TEST_F(Ruzi, AMissingRaceLoadIniIsTheRegistrysFatalText)
+{
+    struct Case {
+        const char* file;
+        const char* description;
+    };
+    for (const Case c : {Case{"CAR_SND.INI", "Car Sound Settings"}, Case{"ANMTYPES.INI", "Animation Definitions"}}) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = m_game / "Ini" / c.file;
+        ASSERT_TRUE(fs::exists(path));
+        const std::string text = testsupport::read_text(path);
+        fs::remove(path);
+        set("GAME.INI", "PLAYER", "finished", "1");
+        script("quit 100\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.stderr_text.find(std::string("The config file ") + c.file + " belonging to the description '" +
+                                     c.description + "' does not exist"),
+                  std::string::npos)
+            << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+        testsupport::write_text(path, text);
+    }
+}

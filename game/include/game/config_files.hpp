@@ -39,6 +39,8 @@ inline constexpr const char* kGameSettings = "Game Settings";
 inline constexpr const char* kLanguageSettings = "Language Settings";
 inline constexpr const char* kCarConfigurations = "Car Configurations";
 inline constexpr const char* kAISettings = "AI Settings";
+inline constexpr const char* kCarSoundSettings = "Car Sound Settings";
+inline constexpr const char* kAnimationDefinitions = "Animation Definitions";
 
 // Makes the file registered under `description` the current file of the profile INI
 // functions (the usual first step of every reader).

@@ -21,9 +21,52 @@ void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
 
-// init_game (everything of one race except the race set-up loaders)
+// init_game, one per step of a part not built yet (in the load's order)
 void seam_texture_detail_manager_instance();
-void seam_init_game_after_setup();
+void seam_init_3d_library();
+void seam_init_game_info();
+void seam_init_2d_graphics();
+void seam_init_color_key_bufferscreen();
+void seam_load_anim_config();
+void seam_progress_bar_start();
+void seam_race_overlay_init_and_wait_screen();
+void seam_init_race_console();
+void seam_init_moving_sky();
+void seam_init_sound_fx_engine();
+void seam_apply_sound_settings();
+void seam_car_damage_read_settings();
+void seam_upgrade_manager_init();
+void seam_init_player_car_sound();
+void seam_load_animation_types();
+void seam_load_road_textures();
+void seam_rceng_init_engine();
+void seam_rceng_init_surface();
+void seam_take_shared_collision_group();
+void seam_create_ai_manager();
+void seam_create_sound_voices_and_store_racer_positions();
+void seam_init_track_object_types();
+void seam_init_all_triggers();
+void seam_init_car_shadow_object();
+void seam_init_shadow_handler();
+void seam_load_vehicle_dynamics_data();
+void seam_load_etappe();
+void seam_init_ai_waypoints();
+void seam_init_ai_car_class_forces();
+void seam_find_start_chunk();
+void seam_init_particle_emitters();
+void seam_init_radar();
+void seam_init_sparks();
+void seam_init_clouds();
+void seam_init_finish_flag();
+void seam_init_skidmarks();
+void seam_init_bkg();
+void seam_init_game_cars();
+void seam_init_3d_paths();
+void seam_init_game_cameras();
+void seam_ai_debug_bind_keys();
+void seam_set_fog();
+void seam_race_overlay_load_race_overlays();
+void seam_start_music();
 
 // start_game and the game states
 void seam_apply_damage_meshes();

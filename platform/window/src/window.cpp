@@ -642,6 +642,11 @@ void inject_activation(Window* w, bool active)
     g_queue.push_back({w, WM_ACTIVATEAPP, active ? 1u : 0u, 0});
 }
 
+void set_key_state(int vk, bool down)
+{
+    set_key(vk, down);
+}
+
 void inject_close(Window* w)
 {
     g_queue.push_back({w, WM_CLOSE, 0, 0});

@@ -2,6 +2,7 @@
 #include <cstdarg>
 
 #include "plat/crt.hpp"
+#include "plat/run_script.hpp"
 #include "plat/text.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -41,6 +42,7 @@ int print_text(int focus, int x, int y, const char* format, ...)
 
 int get_key_state(int key_code)
 {
+    plat::run_script_key_poll();
     const bool shift = (plat::get_async_key_state(plat::VK_SHIFT) & 0x8000) != 0;
     const bool want_shift = (key_code & 0x100) != 0;
     if (want_shift != shift)

@@ -216,6 +216,8 @@ int vk_from_scancode(int sdl_scancode);
 void inject_key(Window* w, int vk, bool down);
 void inject_activation(Window* w, bool active);
 void inject_close(Window* w);
+// Sets a key's state without a message (the run script's key lines).
+void set_key_state(int vk, bool down);
 void inject_expose(Window* w);
 
 // Installs the on-screen message box over SDL (plat::set_message_box_backend).

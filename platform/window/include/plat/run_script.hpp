@@ -1,0 +1,60 @@
+// The run script: a file that drives an unattended run of the game (tests, recordings).
+//
+// RUZI_RUN_SCRIPT names a text file of lines
+//     frame_ms N        milliseconds the clock advances at each main-loop pump (default 20)
+//     key T K down|up   at clock time T (ms) key K goes down or up; K is a letter, a digit
+//                       or a decimal virtual-key code
+//     quit N            WM_QUIT is posted before pass N's pump (passes count from 1)
+// Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
+// nothing changes. A script installs a manual clock at 1000 ms that advances frame_ms at
+// each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
+// see time pass; key lines act on the window layer's key state once the clock reaches
+// their time. A bad line is fatal with its number.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct RunScriptKey {
+    std::uint64_t time_ms = 0;
+    int vk = 0;
+    bool down = false;
+};
+
+struct RunScript {
+    std::uint32_t frame_ms = 20;
+    std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
+    std::optional<std::uint64_t> quit_pass;
+};
+
+struct RunScriptError {
+    int line = 0; // 1-based
+    std::string text;
+};
+
+// Parses a script; on a bad line returns false and fills the error.
+bool parse_run_script(std::string_view text, RunScript& out, RunScriptError& error);
+
+// Installs a parsed script: a manual clock at 1000 ms, the key lines, the quit pass.
+void install_run_script(const RunScript& script);
+// Reads RUZI_RUN_SCRIPT: unset does nothing; an unreadable file or a bad line ends the
+// process with code 1 and "run script <file> line <n>: <what>" on stderr.
+void install_run_script_from_environment();
+// Removes an installed script and puts the real clock back (tests).
+void remove_run_script();
+bool run_script_active();
+
+// Hooks: the main loop calls the first before each pump of its messages (advances the
+// clock, applies due keys, posts WM_QUIT on the quit pass); the key-state reader calls
+// the second at each poll (1 ms, then due keys). Both do nothing without a script.
+void run_script_main_loop_pump();
+void run_script_key_poll();
+// Passes counted so far (0 without a script).
+std::uint64_t run_script_pass();
+
+} // namespace plat

@@ -1,0 +1,223 @@
+#include "plat/run_script.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "plat/clock.hpp"
+#include "plat/process.hpp"
+#include "plat/window.hpp"
+
+namespace plat {
+
+namespace {
+
+struct Active {
+    RunScript script;
+    ManualClock clock{1000};
+    std::size_t next_key = 0;
+    std::uint64_t pass = 0;
+};
+
+std::unique_ptr<Active> g_active;
+
+std::vector<std::string> split_words(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// A whole decimal number within max; false for anything else.
+bool parse_number(const std::string& s, std::uint64_t max, std::uint64_t& out)
+{
+    if (s.empty() || s.size() > 19)
+        return false;
+    std::uint64_t v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+// A letter or digit names its own key (letters in either case); a longer word is a
+// decimal virtual-key code 1..255.
+bool parse_key(const std::string& s, int& vk)
+{
+    if (s.size() == 1 && std::isalnum(static_cast<unsigned char>(s[0]))) {
+        vk = std::toupper(static_cast<unsigned char>(s[0]));
+        return true;
+    }
+    std::uint64_t v = 0;
+    if (!parse_number(s, 255, v) || v == 0)
+        return false;
+    vk = static_cast<int>(v);
+    return true;
+}
+
+bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& what)
+{
+    const std::string& cmd = w[0];
+    if (cmd == "frame_ms") {
+        std::uint64_t v = 0;
+        if (w.size() != 2 || !parse_number(w[1], 60000, v) || v == 0) {
+            what = "frame_ms takes one number 1..60000";
+            return false;
+        }
+        out.frame_ms = static_cast<std::uint32_t>(v);
+        return true;
+    }
+    if (cmd == "key") {
+        RunScriptKey k;
+        if (w.size() != 4 || !parse_number(w[1], UINT32_MAX, k.time_ms) || !parse_key(w[2], k.vk) ||
+            (w[3] != "down" && w[3] != "up")) {
+            what = "key takes a time, a key and down or up";
+            return false;
+        }
+        k.down = w[3] == "down";
+        out.keys.push_back(k);
+        return true;
+    }
+    if (cmd == "quit") {
+        std::uint64_t v = 0;
+        if (w.size() != 2 || !parse_number(w[1], UINT32_MAX, v) || v == 0) {
+            what = "quit takes one pass number from 1";
+            return false;
+        }
+        out.quit_pass = v;
+        return true;
+    }
+    what = "unknown command '" + cmd + "'";
+    return false;
+}
+
+void apply_due_keys()
+{
+    Active& a = *g_active;
+    const std::uint64_t now = a.clock.now_ms();
+    while (a.next_key < a.script.keys.size() && a.script.keys[a.next_key].time_ms <= now) {
+        const RunScriptKey& k = a.script.keys[a.next_key];
+        set_key_state(k.vk, k.down);
+        ++a.next_key;
+    }
+}
+
+} // namespace
+
+bool parse_run_script(std::string_view text, RunScript& out, RunScriptError& error)
+{
+    RunScript script;
+    int number = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        const std::vector<std::string> words = split_words(line);
+        if (words.empty() || words[0][0] == '#' || words[0][0] == ';')
+            continue;
+        std::string what;
+        if (!parse_line(words, script, what)) {
+            error.line = number;
+            error.text = what;
+            return false;
+        }
+    }
+    // Keys apply in time order; lines of one time keep their file order.
+    std::stable_sort(script.keys.begin(), script.keys.end(),
+                     [](const RunScriptKey& a, const RunScriptKey& b) { return a.time_ms < b.time_ms; });
+    out = std::move(script);
+    return true;
+}
+
+void install_run_script(const RunScript& script)
+{
+    remove_run_script();
+    g_active = std::make_unique<Active>();
+    g_active->script = script;
+    set_clock(&g_active->clock);
+}
+
+void install_run_script_from_environment()
+{
+    const char* name = std::getenv("RUZI_RUN_SCRIPT");
+    if (!name)
+        return;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "run script %s: cannot be read\n", name);
+        fatal_exit(1);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    RunScript script;
+    RunScriptError error;
+    if (!parse_run_script(text.str(), script, error)) {
+        std::fprintf(stderr, "run script %s line %d: %s\n", name, error.line, error.text.c_str());
+        fatal_exit(1);
+    }
+    install_run_script(script);
+}
+
+void remove_run_script()
+{
+    if (!g_active)
+        return;
+    set_clock(nullptr);
+    g_active.reset();
+}
+
+bool run_script_active()
+{
+    return g_active != nullptr;
+}
+
+void run_script_main_loop_pump()
+{
+    if (!g_active)
+        return;
+    Active& a = *g_active;
+    ++a.pass;
+    a.clock.advance_ms(a.script.frame_ms);
+    apply_due_keys();
+    if (a.script.quit_pass && a.pass == *a.script.quit_pass)
+        post_quit_message(0);
+}
+
+void run_script_key_poll()
+{
+    if (!g_active)
+        return;
+    g_active->clock.advance_ms(1);
+    apply_due_keys();
+}
+
+std::uint64_t run_script_pass()
+{
+    return g_active ? g_active->pass : 0;
+}
+
+} // namespace plat
