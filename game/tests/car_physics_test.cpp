@@ -16,6 +16,7 @@
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
@@ -445,6 +446,97 @@ TEST_F(CarPhysics, AGhostCarsWheelsRollWithItsSpeedAndTheFrontOnesSteer)
     EXPECT_NEAR(mid - d3d_get_object(o.get_sub_object(2)).angles.x, 2.0f * turned, 1e-3f);
     for (int w = 0; w < 4; ++w)
         EXPECT_FLOAT_EQ(d3d_get_object(o.get_sub_object(w)).angles.x, d3d_get_object(o.get_sub_object(0)).angles.x);
+    g_timer.m_frame_time = 0.0f;
+}
+
+TEST_F(CarPhysics, TheRacersCarAnimationsLoadFromTheCarFile)
+{
+    load_anim_config();
+    g_RaceVehicleNumbers = {0};
+    load_racer_car_animations();
+    ASSERT_TRUE(g_AnimSys.has_anim("Arrow_Anim"));
+    const int a = g_AnimSys.find_anim_name_index("Arrow_Anim");
+    for (int f = 0; f < 5; ++f)
+        EXPECT_NE(find_anim_frame(a, f), nullptr) << f;
+    // The car's lookup finds it in the race's animation system.
+    EXPECT_EQ(seam_find_anim_name_index("ARROW_ANIM"), a);
+
+    // An object animation set: one animation of one frame per line; a line without a
+    // name is skipped.
+    // A mesh of the car kit.
+    CQuorSettings frame("0", "Arrow_Anim", config_files().GetFileName(kCarConfigurations));
+    std::vector<std::string> t;
+    CString::Tokenize(frame.GetString(), ",;", t);
+    ASSERT_EQ(t.size(), 2u);
+    const std::string& m = t[0];
+    write_ini("SET.INI",
+              gametest::ini({"[Set]", "COUNT=3", "0=Wing," + m + ",s.pcx", "1=", "2=Fin;" + m + ";t.pcx", "[Bad]",
+                             "COUNT=1", "0=" + m + ",a.pcx,extra", "[Two]", "COUNT=1", "0=Lamp," + m}));
+    load_object_animation_set("SET.INI", "Set");
+    EXPECT_TRUE(g_AnimSys.has_anim("Wing"));
+    EXPECT_TRUE(g_AnimSys.has_anim("Fin"));
+    const auto text_of = [](auto&& call) {
+        try {
+            call();
+        } catch (const CQuorException& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(text_of([] { load_animation("SET.INI", ""); }).find("( a_Header.length() > 0 )"), std::string::npos);
+    EXPECT_NE(text_of([] { load_animation("SET.INI", "Bad"); }).find("Illegal number of arguments!"),
+              std::string::npos);
+    EXPECT_NE(text_of([] { load_object_animation_set("SET.INI", "Two"); }).find("INI_NR_ARGS_ANIM_FRAME+1"),
+              std::string::npos);
+    release_anim_config();
+    g_RaceVehicleNumbers.clear();
+}
+
+TEST_F(CarPhysics, ThePlayersWindowReflectsAndPoliceLightsSpin)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    const int type = g_VehicleDataList.GetVehicle(0).m_CarType;
+    init_car_subobjects(type, index);
+    c_obj_main& o = main_objects[index];
+    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    c_mesh& window = d3d_get_mesh(d3d_get_object(o.get_sub_object(8)).mesh);
+    std::vector<float> before;
+    for (const plat::D3DLVERTEX& v : window.lvertices)
+        before.push_back(v.tu);
+    update_window_reflection(index);
+    bool changed = false;
+    for (std::size_t i = 0; i < window.lvertices.size(); ++i) {
+        const plat::D3DLVERTEX& v = window.lvertices[i];
+        EXPECT_GE(v.tu, 0.0f);
+        EXPECT_LE(v.tu, 1.0f);
+        EXPECT_GE(v.tv, 0.0f);
+        EXPECT_LE(v.tv, 1.0f);
+        changed = changed || v.tu != before[i];
+    }
+    EXPECT_TRUE(changed) << "the coordinates are rewritten every frame";
+    // Another car's window keeps its coordinates.
+    g_player_object = -1;
+    const std::vector<plat::D3DLVERTEX> kept = window.lvertices;
+    update_window_reflection(index);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(window.lvertices[i].tu, kept[i].tu);
+
+    car_seam_values().animations.push_back({"COPLIGHTS", car_seam_values().animations[0].second});
+    init_cop_lights(type, index);
+    ASSERT_EQ(o.m_sub_count, 11);
+    g_timer.m_frame_time = 0.05f;
+    const float a = d3d_get_object(o.get_sub_object(9)).angles.y;
+    update_cop_lights(index, 1);
+    EXPECT_FLOAT_EQ(d3d_get_object(o.get_sub_object(9)).angles.y, a + 300.0f);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(9)).visible, 0) << "alpha blending is off";
+    g_GfxOptions.alpha_blending = 1;
+    g_HiColourMode = true;
+    update_cop_lights(index, 1);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(10)).visible, 1);
+    update_cop_lights(index, 0);
+    EXPECT_EQ(d3d_get_object(o.get_sub_object(10)).visible, 0);
+    g_GfxOptions.alpha_blending = 0;
+    g_HiColourMode = false;
     g_timer.m_frame_time = 0.0f;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
@@ -404,9 +405,9 @@ void load_racer_car_animations()
 {
     for (const int n : g_RaceVehicleNumbers) {
         const CVehicleData& data = g_VehicleDataList.FindVehicle(racer_name(n));
-        seam_load_animation("CARS.INI", data.m_AnimationName);
+        load_animation("CARS.INI", data.m_AnimationName);
         if (data.m_Kind <= 2)
-            seam_load_object_animation_set("CARS.INI", racer_name(n));
+            load_object_animation_set("CARS.INI", racer_name(n));
     }
 }
 

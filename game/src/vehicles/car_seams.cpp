@@ -1,6 +1,8 @@
 // Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
 #include "game/vehicles/car_seams.hpp"
 
+#include "game/anim_main.hpp"
+
 #include <strings.h>
 
 #include "quorsupport/debuglog.hpp"
@@ -49,17 +51,14 @@ int seam_find_anim_name_index(const std::string& name)
     for (const auto& [n, a] : car_seam_values().animations)
         if (strcasecmp(n.c_str(), name.c_str()) == 0)
             return a;
+    return g_AnimSys.initialised() != 0 && g_AnimSys.has_anim(name.c_str())
+               ? g_AnimSys.find_anim_name_index(name.c_str())
+               : -1;
+}
+
+int seam_texture_detail_level(const std::string&)
+{
     return -1;
-}
-
-void seam_load_animation(const std::string& file, const std::string& header)
-{
-    record("load animation " + file + " " + header);
-}
-
-void seam_load_object_animation_set(const std::string& file, const std::string& header)
-{
-    record("load animation set " + file + " " + header);
 }
 
 int seam_ai_dynamics_type(int)

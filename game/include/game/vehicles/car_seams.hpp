@@ -22,11 +22,11 @@ void seam_reposition_on_road(int index, int chunk, int mode);
 int seam_create_3d_source(const std::string& sound_type);
 // Creates a particle system for the car at the position; false when it cannot be made.
 bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
-// The animation of that name in the race's animation system (-1: none loaded).
+// The animation of that name: the tests' table first, then the race's animation system
+// (-1: none).
 int seam_find_anim_name_index(const std::string& name);
-// load_animation and load_object_animation_set of the track-object loader.
-void seam_load_animation(const std::string& file, const std::string& header);
-void seam_load_object_animation_set(const std::string& file, const std::string& header);
+// The detail level of a texture (CTextureDetailManager; -1: the full texture).
+int seam_texture_detail_level(const std::string& texture);
 // The dynamics type of agent `agent`'s car, and the one the path cars registered for a
 // main object (-1: none).
 int seam_ai_dynamics_type(int agent);
