@@ -5,6 +5,7 @@
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
@@ -50,6 +51,7 @@ void init_game()
     set_game_render_states();
     set_race_projection();
     write_debug_log("init_game_info()\n");
+    g_PlayerLapCount = 0;
     seam_init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
     seam_init_2d_graphics();

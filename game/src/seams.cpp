@@ -3,9 +3,12 @@
 
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
+#include "game/bonus_seams.hpp"
+#include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/input.hpp"
+#include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
@@ -246,14 +249,16 @@ void seam_create_force_feedback_effects()
 void seam_handle_game()
 {
     // Until the race frame exists: the frame clock first, the input is polled, Escape
-    // ends the race as a confirmed quit would, the frame runs the game actions and shows
-    // the screen.
+    // ends the race as a confirmed quit would, a wrecked car ends it, the frame runs the
+    // game actions, the chase timer's rule, and shows the screen.
     g_timer.UpdateTimes();
     CGameInputManager::Instance()->Update();
     if (CGameInputManager::Instance()->IsActionActive("Escape"))
         set_game_state(GS_STOP);
+    check_player_wreck(seam_get_car_damage(seam_player_main_object()));
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
+    check_chase_timer();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     plat::sleep_ms(10);
@@ -296,10 +301,6 @@ void seam_free_2d_graphics()
 }
 
 void seam_exit_paths()
-{
-}
-
-void seam_free_car_shadow_object()
 {
 }
 

@@ -22,6 +22,7 @@
 #include "game/script_binding.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "game/vehicles/car_objects.hpp"
 #include "input/input_manager.hpp"
 #include "plat/path.hpp"
 #include "plat/run_script.hpp"
@@ -242,7 +243,7 @@ void exit_game()
     seam_release_anim_config();
     seam_free_2d_graphics();
     seam_exit_paths();
-    seam_free_car_shadow_object();
+    free_car_shadow_object();
     clear_game_actions();
     if (g_RaceInfo.background == 0)
         seam_exit_moving_sky();

@@ -89,7 +89,6 @@ void seam_stop_force_feedback();
 void seam_release_anim_config();
 void seam_free_2d_graphics();
 void seam_exit_paths();
-void seam_free_car_shadow_object();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
 void seam_race_overlay_release();

@@ -1,0 +1,22 @@
+#pragma once
+// The race rules that the race frame checks once per frame.
+
+// The player's lap counter: 0 from the race load on, counted by the finish rule.
+extern int g_PlayerLapCount;
+
+// The damage points at which the player's car is a total loss (1100 minus 1).
+inline constexpr int kWreckDamagePoints = 1099;
+
+// In state 0 only: a car at kWreckDamagePoints or more ends the race (game over mode 0).
+void check_player_wreck(int damage_points);
+// A chase (race mode 5) in state 0: when race timer 18 has expired, state 3 with the
+// player finished after at least one lap, else game over mode 1; otherwise "TIME_TICK"
+// plays once for each whole second below 6 left.
+void check_chase_timer();
+// In state 0: below 10 frames a second VISIBLECHUNKS (g_RaceInfo.visible_chunks) drops
+// by one, never below 25 in
+// hi-colour mode or 15 in palette mode; it never rises during the race.
+void adapt_view_distance(float frame_time);
+
+// Tests: the counters back to their start.
+void reset_race_frame_for_tests();

@@ -1,0 +1,198 @@
+// The race frame's rules on a manual clock: the wreck, the chase timer and the view
+// distance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "dx3d_core/d3dmath.hpp"
+#include "engine/timer.hpp"
+#include "game/game_actions.hpp"
+#include "game/game_display.hpp"
+#include "game/game_state.hpp"
+#include "game/race_frame.hpp"
+#include "game/race_seams.hpp"
+#include "game/race_setup.hpp"
+#include "game/race_timers.hpp"
+#include "gameini/keys.hpp"
+#include "plat/clock.hpp"
+#include "quorsupport/assert.hpp"
+
+namespace {
+
+class RaceFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAssertHandler(ThrowAssertion);
+        plat::set_clock(&m_clock);
+        reset_race_seams_for_tests();
+        reset_race_timers_for_tests();
+        reset_race_frame_for_tests();
+        reset_race_setup_for_tests();
+        d3d_init_math(4096);
+        m_hi_colour_mode = g_HiColourMode;
+        g_GameState = GS_RACING;
+        g_MainLoopRunning = 1;
+        g_PlayerFinished = 0;
+        g_GameOverMode = -1;
+        g_timer.m_frame_time = 0.0f;
+        init_game_actions();
+    }
+    void TearDown() override
+    {
+        clear_game_actions();
+        g_HiColourMode = m_hi_colour_mode;
+        g_GameState = GS_START;
+        reset_race_frame_for_tests();
+        reset_race_setup_for_tests();
+        reset_race_timers_for_tests();
+        plat::set_clock(nullptr);
+    }
+    // A chase whose timer has `ms` to run, started now.
+    void chase(int ms)
+    {
+        g_RaceInfo.race_mode = gameini::QR_CHASE;
+        clock_init_timer(18, ms, 1);
+        clock_start_timer(18);
+    }
+    static long ticks()
+    {
+        const auto& calls = race_seam_calls();
+        return std::count(calls.begin(), calls.end(), std::string("sample TIME_TICK"));
+    }
+
+    plat::ManualClock m_clock{50000};
+    bool m_hi_colour_mode = false;
+};
+
+TEST_F(RaceFrame, AWreckEndsTheRaceOnlyWhileRacing)
+{
+    struct Case {
+        int damage;
+        int state;
+        int state_after;
+        int mode_after;
+    };
+    const Case cases[] = {
+        {1098, GS_RACING, GS_RACING, -1},
+        {1099, GS_RACING, GS_GAME_OVER, 0},
+        {1100, GS_RACING, GS_GAME_OVER, 0},
+        {1099, GS_START, GS_START, -1},
+        {1100, GS_PLAYER_FINISHED, GS_PLAYER_FINISHED, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "damage " << c.damage << " state " << c.state);
+        g_GameState = c.state;
+        g_GameOverMode = -1;
+        check_player_wreck(c.damage);
+        EXPECT_EQ(g_GameState, c.state_after);
+        EXPECT_EQ(g_GameOverMode, c.mode_after);
+    }
+}
+
+TEST_F(RaceFrame, AnExpiredChaseFinishesAfterALapElseEndsTheGame)
+{
+    // Without a lap: game over because the time is up.
+    chase(10000);
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_RACING);
+    m_clock.advance_ms(10000);
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_GAME_OVER);
+    EXPECT_EQ(g_GameOverMode, 1);
+    EXPECT_EQ(g_PlayerFinished, 0);
+
+    // With a lap: the player has finished.
+    g_GameState = GS_RACING;
+    g_GameOverMode = -1;
+    g_PlayerLapCount = 1;
+    chase(10000);
+    m_clock.advance_ms(10001);
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_PLAYER_FINISHED);
+    EXPECT_EQ(g_PlayerFinished, 1);
+    EXPECT_EQ(g_GameOverMode, -1);
+}
+
+TEST_F(RaceFrame, TheChaseRuleWaitsForRacingAndAChase)
+{
+    // An expired timer changes nothing outside state 0 or outside a chase.
+    chase(1000);
+    m_clock.advance_ms(2000);
+    g_GameState = GS_START;
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_START);
+    g_GameState = GS_RACING;
+    g_RaceInfo.race_mode = gameini::QR_NORMAL;
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_RACING);
+    EXPECT_EQ(ticks(), 0);
+}
+
+TEST_F(RaceFrame, TheChaseTicksOncePerSecondInItsLastSixSeconds)
+{
+    chase(9000);
+    // Frames of 50 ms up to the expiry: seconds left 5, 4, 3, 2, 1 and 0 tick once each.
+    for (int t = 0; t < 9000 && g_GameState == GS_RACING; t += 50) {
+        check_chase_timer();
+        if (clock_get_timer(18) >= 6000) {
+            EXPECT_EQ(ticks(), 0) << t;
+        }
+        m_clock.advance_ms(50);
+    }
+    EXPECT_EQ(ticks(), 6);
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_GAME_OVER);
+    EXPECT_EQ(ticks(), 6);
+}
+
+TEST_F(RaceFrame, TheChaseTimerStandsStillInAPause)
+{
+    chase(10000);
+    m_clock.advance_ms(3000);
+    clock_pause_timer(18);
+    m_clock.advance_ms(60000);
+    check_chase_timer();
+    EXPECT_EQ(g_GameState, GS_RACING);
+    clock_resume_timer(18);
+    EXPECT_EQ(clock_get_timer(18), 7000);
+    // After the pause the frame clock drops the paused time: the next step is 0.1 s.
+    g_timer.init();
+    m_clock.advance_ms(60000);
+    g_timer.reset();
+    EXPECT_FLOAT_EQ(g_timer.get_frame_time(), 0.1f);
+}
+
+TEST_F(RaceFrame, SlowFramesShortenTheViewDistanceDownToItsFloor)
+{
+    struct Case {
+        bool hi_colour;
+        int state;
+        float frame_time;
+        int after_many;
+    };
+    const Case cases[] = {
+        {true, GS_RACING, 0.2f, 25},    {false, GS_RACING, 0.2f, 15}, {true, GS_RACING, 0.1f, 30},
+        {true, GS_RACING, 0.05f, 30},   {true, GS_START, 0.5f, 30},   {true, GS_RACING, 0.0f, 30},
+        {true, GS_RACING, 0.1001f, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "hi " << c.hi_colour << " state " << c.state << " t " << c.frame_time);
+        g_HiColourMode = c.hi_colour;
+        g_GameState = c.state;
+        g_RaceInfo.visible_chunks = 30;
+        adapt_view_distance(c.frame_time);
+        if (c.after_many != 30) {
+            EXPECT_EQ(g_RaceInfo.visible_chunks, 29); // one chunk per slow frame
+        }
+        for (int i = 0; i < 40; ++i)
+            adapt_view_distance(c.frame_time);
+        EXPECT_EQ(g_RaceInfo.visible_chunks, c.after_many);
+        // It never rises again.
+        adapt_view_distance(0.01f);
+        EXPECT_EQ(g_RaceInfo.visible_chunks, c.after_many);
+    }
+}
+
+} // namespace
