@@ -83,4 +83,21 @@ TEST_F(MenuProgram, MissingTextEndsTheStartNamingFileSectionAndKey)
     EXPECT_EQ(exit_code_in_ini(), 255);
 }
 
+// A player database cut short (as a crash while saving leaves it): the start goes on
+// with the defaults after the message, and the orderly end writes the file whole.
+TEST_F(MenuProgram, CutDatabaseIsReportedAndWrittenWholeAtTheEnd)
+{
+    std::vector<unsigned char> vel = testsupport::read_bytes(m_menu / "Samples" / "menu.VEL");
+    ASSERT_EQ(vel.size(), 14241u);
+    vel.resize(100);
+    testsupport::write_bytes(m_menu / "menu.VEL", vel);
+    const testsupport::ChildResult r = run({"/FirstTime"}, true);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("database incorrect version."), std::string::npos) << r.stderr_text;
+    const std::vector<unsigned char> whole = testsupport::read_bytes(m_menu / "menu.VEL");
+    ASSERT_EQ(whole.size(), 14241u);
+    EXPECT_EQ(std::string(whole.begin(), whole.begin() + 9), std::string("\x08VNDBv0.0"));
+    EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.HS").size(), 4273u);
+}
+
 } // namespace

@@ -30,7 +30,7 @@ protected:
         g_log.clear();
         plat::set_clock(&clock);
         for (const auto& e : fs::directory_iterator(testsupport::product_dir() / "Menu"))
-            if (e.path().filename() != "menu" && e.path().extension() != ".so")
+            if (e.is_regular_file() && e.path().filename() != "menu" && e.path().extension() != ".so")
                 fs::copy_file(e.path(), dir.path() / e.path().filename());
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
     }

@@ -11,7 +11,7 @@ void TMenuManager::DoCreateModules()
     m_carInfo = CreateModule<TCarInfoModule>();
     m_clubInfo = CreateModule<TClubInfoModule>();
     m_trackInfo = CreateModule<TTrackInfoModule>();
-    m_database = CreateModule<TModule>();
+    m_database = CreateModule<TDatabaseModule>();
     m_display = CreateModule<TDisplayModule>();
     m_gameInterface = CreateModule<TModule>();
     m_graphics = CreateModule<TModule>();
@@ -21,7 +21,7 @@ void TMenuManager::DoCreateModules()
     m_wizard = CreateModule<TModule>();
     m_xvga = CreateModule<TXVGAModule>();
     m_directXInfo = CreateModule<TDirectXInfoModule>();
-    m_scores = CreateModule<TModule>();
+    m_scores = CreateModule<TScoresModule>();
 }
 
 } // namespace menu

@@ -74,8 +74,14 @@ protected:
                  {"CB_USA", "CB_JAPAN", "CB_RUSSIA", "CB_GERMANY", "CB_ENGLAND", "CB_FRANCE", "CB_ITALY", "CB_HOLLAND"})
                 paths += std::string(club) + (section[0] == 'C' ? "=1,2,3,4,5,6,7,8,9\r\n" : "=9,8,7,6,5,4,3,2,1\r\n");
         }
-        testsupport::write_text("menu.ini",
-                                "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" + paths);
+        // The player database and the high scores read their defaults too (no record
+        // lines: the generated ones name tracks this catalogue does not have).
+        std::string defaults = "[TWEAK]\r\nQR_UPGRADE=US_NONE\r\n";
+        for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"})
+            defaults += std::string("[") + section + "]\r\n0=a,5,0\r\n1=b,4,1\r\n2=c,3,2\r\n3=d,2,3\r\n4=e,1,4\r\n";
+        defaults += "[SCORE_LAP]\r\nCount=0\r\n[SCORE_TRACK]\r\nCount=0\r\n";
+        testsupport::write_text(
+            "menu.ini", "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" + paths + defaults);
         testsupport::write_text("GameMenu.ini", std::string(kLists) + kClubs);
     }
     void TearDown() override

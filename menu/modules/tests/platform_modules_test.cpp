@@ -31,6 +31,8 @@ class PlatformModules : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A display left by another test's manager would show its mode changes here.
+        plat::gui::FreeApplication();
         menutest::copy_menu_data(dir.path());
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
         plat::set_help_viewer(record_help);

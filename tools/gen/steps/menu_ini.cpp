@@ -1,9 +1,12 @@
 // The menu's own INI file: its result for the launcher, the path of the race interface
 // file (the game's GAME.INI, relative to the menu's folder), and the clubs' upgrade
 // paths (per class, the championship or adventure stage from which a club's car
-// carries upgrade 1, 2 and 3).
+// carries upgrade 1, 2 and 3); the quick race's upgrade level; and the default high
+// scores: five series lines per table, and lap and race records for the first two tracks
+// of every region.
 #include <string>
 
+#include "gen/catalogue.hpp"
 #include "gen/gen.hpp"
 
 RUZI_GEN_STEP(menu_ini)
@@ -22,6 +25,29 @@ RUZI_GEN_STEP(menu_ini)
                     s += std::to_string(start + 2 * (level - 1)) + (row == 2 && level == 3 ? "\r\n" : ",");
         }
         s += "\r\n";
+    }
+    s += gen::crlf({"[TWEAK]", "QR_UPGRADE=US_NONE", ""});
+    const char* const names[] = {"Vanessa", "Rutger", "Ilse", "Bram", "Femke"};
+    for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"}) {
+        s += std::string("[") + section + "]\r\n";
+        for (int i = 0; i < 5; ++i)
+            s += std::to_string(i) + "=" + names[i] + "," + std::to_string(150 - 25 * i) + "," + std::to_string(i) +
+                 "\r\n";
+        s += "\r\n";
+    }
+    const auto tracks = gen::sample_tracks();
+    for (const char* section : {"SCORE_LAP", "SCORE_TRACK"}) {
+        std::string lines;
+        int count = 0;
+        for (int region = 0; region < 4; ++region) {
+            int perRegion = 0;
+            for (std::size_t t = 0; t < tracks.size() && perRegion < 2; ++t)
+                if (tracks[t].region == region) {
+                    lines += std::to_string(count++) + "=" + std::to_string(t) + "," + names[(t + 2) % 5] + "\r\n";
+                    ++perRegion;
+                }
+        }
+        s += std::string("[") + section + "]\r\nCount=" + std::to_string(count) + "\r\n" + lines + "\r\n";
     }
     ctx.write_text(std::string(gen::kMenuDir) + "/menu.ini", s);
 }

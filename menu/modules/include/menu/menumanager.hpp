@@ -3,10 +3,12 @@
 // the order of loading, initialising, analysing, saving and freeing (finalising runs in
 // reverse). Modules not built yet are plain TModules.
 #include "menu/basemanager.hpp"
+#include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
+#include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/xvgastream.hpp"
 
@@ -21,7 +23,7 @@ public:
     TCarInfoModule* CarInfoModule() const { return m_carInfo; }
     TClubInfoModule* ClubInfoModule() const { return m_clubInfo; }
     TTrackInfoModule* TrackInfoModule() const { return m_trackInfo; }
-    TModule* DatabaseModule() const { return m_database; }
+    TDatabaseModule* DatabaseModule() const { return m_database; }
     TDisplayModule* DisplayModule() const { return m_display; }
     TModule* GameInterfaceModule() const { return m_gameInterface; }
     TModule* GraphicsModule() const { return m_graphics; }
@@ -31,7 +33,7 @@ public:
     TModule* WizardModule() const { return m_wizard; }
     TXVGAModule* XVGAModule() const { return m_xvga; }
     TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
-    TModule* ScoresModule() const { return m_scores; }
+    TScoresModule* ScoresModule() const { return m_scores; }
 
 protected:
     void DoCreateModules() override;
@@ -42,7 +44,7 @@ private:
     TCarInfoModule* m_carInfo = nullptr;
     TClubInfoModule* m_clubInfo = nullptr;
     TTrackInfoModule* m_trackInfo = nullptr;
-    TModule* m_database = nullptr;
+    TDatabaseModule* m_database = nullptr;
     TDisplayModule* m_display = nullptr;
     TModule* m_gameInterface = nullptr;
     TModule* m_graphics = nullptr;
@@ -52,7 +54,7 @@ private:
     TModule* m_wizard = nullptr;
     TXVGAModule* m_xvga = nullptr;
     TDirectXInfoModule* m_directXInfo = nullptr;
-    TModule* m_scores = nullptr;
+    TScoresModule* m_scores = nullptr;
 };
 
 // The program's one manager (null before it exists and while it is destroyed).

@@ -1,0 +1,178 @@
+#pragma once
+// The menu's two binary files: the player database (".VEL": a 9-byte header, then five
+// player records and the machine-wide settings, 14232 bytes) and the high scores (".HS":
+// a 9-byte header, then the series tables and the lap and race records, 4264 bytes).
+// Records are read and written field by field, little-endian; reserved bytes are held
+// so that a file read and written again keeps them. Names are the file's 8-bit bytes
+// (code page 1252): a length byte and an 8-byte field whose bytes past the length are
+// kept as read.
+//
+// The checks (`CheckPlayer`, `CheckGlobals`, `CheckScoreTable`, `CheckRecordGroup`) tell
+// whether every field that indexes a table or names an enumeration is in range; the
+// modules reset what fails.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace menu {
+
+inline constexpr std::size_t kHeaderSize = 9;
+inline constexpr std::string_view kDatabaseHeader = "\x08VNDBv0.0";
+inline constexpr std::string_view kScoresHeader = "\x08VNHSv0.3";
+inline constexpr std::size_t kDatabaseBlockSize = 14232;
+inline constexpr std::size_t kScoresBlockSize = 4264;
+inline constexpr std::size_t kPlayerRecordSize = 2832;
+inline constexpr std::size_t kGlobalsOffset = 14160; // in the block
+inline constexpr int kPlayerCount = 5;
+inline constexpr int kActionCount = 14;
+inline constexpr int kControlTypeCount = 4;
+
+// A name field: length byte and eight bytes.
+struct TNameField {
+    std::uint8_t Length = 0;
+    std::array<std::uint8_t, 8> Bytes{};
+    // The first Length bytes (at most 8).
+    std::string Get() const;
+    // The first eight bytes of the text; the rest of the field zeroed.
+    void Set(std::string_view text);
+};
+
+struct TCarState {
+    std::int32_t Damage = 0;
+    std::int32_t Upgrade = 0;
+};
+
+struct TClubStanding {
+    std::array<TCarState, 4> CarStates{};
+    std::int32_t Money = 0, Points = 0, Rank = 0, TotalTime = 0;
+    std::int32_t Reserved48 = 0;
+    std::int32_t Turbo = 0;
+};
+
+struct TChampionshipRecord {
+    std::array<TClubStanding, 8> Standings{};
+    std::array<std::int32_t, 5> Rivals{};
+    std::int32_t Club = 0, Difficulty = 0;
+    std::uint8_t NewSeries = 0;
+    std::array<std::uint8_t, 3> Reserved477{};
+    std::int32_t Track = 0, Stage = 0;
+    std::int32_t Reserved488 = 0;
+};
+
+struct TAdventureRecord {
+    std::array<TClubStanding, 8> Standings{};
+    std::array<std::int32_t, 5> Rivals{};
+    std::int32_t Club = 0, CarType = 0, Difficulty = 0;
+    std::uint8_t NewSeries = 0;
+    std::array<std::uint8_t, 3> Reserved481{};
+    std::int32_t Track = 0, Stage = 0;
+    std::int32_t Reserved492 = 0;
+    std::array<std::uint8_t, 4> CarTypeOpen{};
+};
+
+struct TQuickRaceSettings {
+    std::int32_t Club = 0, CarType = 0, CarIndex = 0, TrackIndex = 0, Opponent = 0, OpponentType = 0;
+    std::int32_t RaceType = 0, Difficulty = 0, Region = 0, Track = 0, Damage = 0, Upgrade = 0;
+};
+
+struct TControlSet {
+    std::array<std::int32_t, kActionCount> Bindings{}; // TInputCommand per action
+    std::int32_t ForceFeedback = 0;
+    std::int32_t Sensitivity = 0;
+};
+
+struct TPlayerRecord {
+    std::uint8_t Free = 0;
+    TNameField Name;
+    std::array<std::uint8_t, 6> Reserved10{};
+    double CreationDate = 0;
+    std::uint8_t Reserved24 = 0, Reserved25 = 0;
+    std::array<std::uint8_t, 2> Reserved26{};
+    std::array<TChampionshipRecord, 4> Championships{};
+    std::int32_t CurrentChampionship = 0;
+    TAdventureRecord Adventure;
+    TQuickRaceSettings QuickRace;
+    std::int32_t ControlType = 0;
+    std::array<TControlSet, kControlTypeCount> ControlSets{};
+    std::int32_t Reserved2808 = 0;
+    std::uint8_t ShowControls = 0;
+    std::array<std::uint8_t, 3> Reserved2813{};
+    std::int32_t MusicVolume = 0, EffectsVolume = 0, PoliceVolume = 0;
+    std::int32_t GameType = 0;
+};
+
+struct TGlobalSettings {
+    std::int32_t CurrentPlayer = 0, DisplayDevice = 0, Resolution = 0, Gamma = 0, Mipmapping = 0;
+    std::int32_t TextureDetail = 0, Filtering = 0, AlphaBlending = 0, Reserved14192 = 0, WaitVBL = 0;
+    std::int32_t SoundHardware = 0, SoundSystem = 0, SoundQuality = 0, SoundOn = 0, NoParticles = 0;
+    std::int32_t NoPedestrians = 0, FlowMode = 0, Reserved14228 = 0;
+};
+
+struct TDatabaseBlock {
+    std::array<TPlayerRecord, kPlayerCount> Players{};
+    TGlobalSettings Globals;
+};
+
+struct TGameScore {
+    TNameField Name;
+    std::array<std::uint8_t, 3> Reserved9{};
+    std::int32_t Points = 0, Place = 0, Club = 0;
+    double Date = 0;
+    std::int32_t Time = 0;
+    std::int32_t Reserved36 = 0;
+};
+
+struct TTrackRecord {
+    std::int32_t Track = 0;
+    TNameField Name;
+    std::array<std::uint8_t, 3> Reserved13{};
+    std::int32_t CarType = 0;
+    std::int32_t Reserved20 = 0;
+    double Date = 0;
+    std::int32_t Time = 0;
+    std::int32_t Reserved36 = 0;
+};
+
+struct TRecordGroup {
+    std::uint8_t Count = 0;
+    std::array<std::uint8_t, 7> Reserved1{};
+    std::array<TTrackRecord, 10> Entries{};
+};
+
+using TScoreTable = std::array<TGameScore, 5>;
+
+struct TScoresBlock {
+    TScoreTable Adventure{}, ATV{}, Fifth{}, Sport{}, Standard{};
+    std::array<TRecordGroup, 4> LapRecords{}, TrackRecords{};
+};
+
+// The whole file (header and block).
+std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block);
+std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block);
+
+// False when the data is not header and block (a wrong header, a length byte other than
+// 8, or fewer bytes than both); the block is then left as it was.
+bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block);
+bool DecodeScoresFile(std::span<const std::uint8_t> data, TScoresBlock& block);
+
+// What the checks compare catalogue indexes with; a count of -1 leaves that index
+// unchecked.
+struct TDatabaseLimits {
+    std::array<int, 4> CarCount{-1, -1, -1, -1};       // cars per car type
+    std::array<int, 4> QuickRaceCount{-1, -1, -1, -1}; // quick-race entries per region
+    int TrackCount = -1;
+    int DisplayDeviceCount = -1;
+};
+
+// Every field of the record that indexes a table or names an enumeration in range.
+bool CheckPlayer(const TPlayerRecord& player, const TDatabaseLimits& limits);
+// The same for the machine-wide settings: a bad one is set to its reset value; true when
+// none was.
+bool CheckGlobals(TGlobalSettings& globals, const TDatabaseLimits& limits);
+bool CheckScoreTable(const TScoreTable& table);
+bool CheckRecordGroup(const TRecordGroup& group);
+
+} // namespace menu

@@ -1,0 +1,339 @@
+#include "menu/dbfiles.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plat/bytes.hpp"
+
+namespace menu {
+namespace {
+
+// One description of each record serves both directions: `In` reads the fields in
+// order, `Out` writes them.
+struct In {
+    plat::ByteReader& r;
+    void operator()(std::int32_t& v) { v = r.i32(); }
+    void operator()(std::uint8_t& v) { v = r.u8(); }
+    void operator()(double& v) { v = r.f64(); }
+    template <std::size_t N>
+    void operator()(std::array<std::uint8_t, N>& a)
+    {
+        r.bytes(a.data(), N);
+    }
+};
+
+struct Out {
+    plat::ByteWriter& w;
+    void operator()(std::int32_t& v) { w.i32(v); }
+    void operator()(std::uint8_t& v) { w.u8(v); }
+    void operator()(double& v) { w.f64(v); }
+    template <std::size_t N>
+    void operator()(std::array<std::uint8_t, N>& a)
+    {
+        w.bytes(a.data(), N);
+    }
+};
+
+template <class S>
+void visit(S& s, TNameField& n)
+{
+    s(n.Length);
+    s(n.Bytes);
+}
+
+template <class S>
+void visit(S& s, TClubStanding& c)
+{
+    for (auto& st : c.CarStates) {
+        s(st.Damage);
+        s(st.Upgrade);
+    }
+    s(c.Money);
+    s(c.Points);
+    s(c.Rank);
+    s(c.TotalTime);
+    s(c.Reserved48);
+    s(c.Turbo);
+}
+
+template <class S, class R>
+void visit_series_head(S& s, R& r)
+{
+    for (auto& st : r.Standings)
+        visit(s, st);
+    for (auto& v : r.Rivals)
+        s(v);
+    s(r.Club);
+}
+
+template <class S>
+void visit(S& s, TChampionshipRecord& c)
+{
+    visit_series_head(s, c);
+    s(c.Difficulty);
+    s(c.NewSeries);
+    s(c.Reserved477);
+    s(c.Track);
+    s(c.Stage);
+    s(c.Reserved488);
+}
+
+template <class S>
+void visit(S& s, TAdventureRecord& a)
+{
+    visit_series_head(s, a);
+    s(a.CarType);
+    s(a.Difficulty);
+    s(a.NewSeries);
+    s(a.Reserved481);
+    s(a.Track);
+    s(a.Stage);
+    s(a.Reserved492);
+    s(a.CarTypeOpen);
+}
+
+template <class S>
+void visit(S& s, TQuickRaceSettings& q)
+{
+    for (std::int32_t* v : {&q.Club, &q.CarType, &q.CarIndex, &q.TrackIndex, &q.Opponent, &q.OpponentType, &q.RaceType,
+                            &q.Difficulty, &q.Region, &q.Track, &q.Damage, &q.Upgrade})
+        s(*v);
+}
+
+template <class S>
+void visit(S& s, TPlayerRecord& p)
+{
+    s(p.Free);
+    visit(s, p.Name);
+    s(p.Reserved10);
+    s(p.CreationDate);
+    s(p.Reserved24);
+    s(p.Reserved25);
+    s(p.Reserved26);
+    for (auto& c : p.Championships)
+        visit(s, c);
+    s(p.CurrentChampionship);
+    visit(s, p.Adventure);
+    visit(s, p.QuickRace);
+    s(p.ControlType);
+    for (auto& cs : p.ControlSets) {
+        for (auto& b : cs.Bindings)
+            s(b);
+        s(cs.ForceFeedback);
+        s(cs.Sensitivity);
+    }
+    s(p.Reserved2808);
+    s(p.ShowControls);
+    s(p.Reserved2813);
+    s(p.MusicVolume);
+    s(p.EffectsVolume);
+    s(p.PoliceVolume);
+    s(p.GameType);
+}
+
+template <class S>
+void visit(S& s, TGlobalSettings& g)
+{
+    for (std::int32_t* v :
+         {&g.CurrentPlayer, &g.DisplayDevice, &g.Resolution, &g.Gamma, &g.Mipmapping, &g.TextureDetail, &g.Filtering,
+          &g.AlphaBlending, &g.Reserved14192, &g.WaitVBL, &g.SoundHardware, &g.SoundSystem, &g.SoundQuality, &g.SoundOn,
+          &g.NoParticles, &g.NoPedestrians, &g.FlowMode, &g.Reserved14228})
+        s(*v);
+}
+
+template <class S>
+void visit(S& s, TDatabaseBlock& b)
+{
+    for (auto& p : b.Players)
+        visit(s, p);
+    visit(s, b.Globals);
+}
+
+template <class S>
+void visit(S& s, TGameScore& g)
+{
+    visit(s, g.Name);
+    s(g.Reserved9);
+    s(g.Points);
+    s(g.Place);
+    s(g.Club);
+    s(g.Date);
+    s(g.Time);
+    s(g.Reserved36);
+}
+
+template <class S>
+void visit(S& s, TTrackRecord& t)
+{
+    s(t.Track);
+    visit(s, t.Name);
+    s(t.Reserved13);
+    s(t.CarType);
+    s(t.Reserved20);
+    s(t.Date);
+    s(t.Time);
+    s(t.Reserved36);
+}
+
+template <class S>
+void visit(S& s, TScoresBlock& b)
+{
+    for (TScoreTable* t : {&b.Adventure, &b.ATV, &b.Fifth, &b.Sport, &b.Standard})
+        for (auto& e : *t)
+            visit(s, e);
+    for (auto* groups : {&b.LapRecords, &b.TrackRecords})
+        for (auto& g : *groups) {
+            s(g.Count);
+            s(g.Reserved1);
+            for (auto& e : g.Entries)
+                visit(s, e);
+        }
+}
+
+template <class Block>
+std::vector<std::uint8_t> encode(std::string_view header, std::size_t blockSize, const Block& block)
+{
+    plat::ByteWriter w;
+    w.data().reserve(kHeaderSize + blockSize);
+    w.bytes(header.data(), header.size());
+    Out out{w};
+    // The visitors take the fields by reference for both directions; writing only reads
+    // them.
+    visit(out, const_cast<Block&>(block));
+    return std::move(w.data());
+}
+
+template <class Block>
+bool decode(std::string_view header, std::size_t blockSize, std::span<const std::uint8_t> data, Block& block)
+{
+    if (data.size() < kHeaderSize + blockSize || std::memcmp(data.data(), header.data(), kHeaderSize) != 0)
+        return false;
+    // The block's fields take exactly blockSize bytes, which are all there.
+    plat::ByteReader r(data.data() + kHeaderSize, blockSize);
+    In in{r};
+    visit(in, block);
+    return r.ok() && r.at_end();
+}
+
+bool in_range(std::int32_t v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
+
+// Below the catalogue's count; 0 (a new player's value) always passes, so an empty
+// list does not reject a reset record.
+bool in_catalogue(std::int32_t v, int count)
+{
+    return v == 0 || count < 0 || (v > 0 && v < count);
+}
+
+constexpr int kClubMax = 7, kCarTypeMax = 3, kDifficultyMax = 2, kUpgradeMax = 3, kInputCommandMax = 112;
+
+bool check_standings(const std::array<TClubStanding, 8>& standings)
+{
+    return std::all_of(standings.begin(), standings.end(), [](const TClubStanding& s) {
+        return std::all_of(s.CarStates.begin(), s.CarStates.end(),
+                           [](const TCarState& c) { return in_range(c.Upgrade, 0, kUpgradeMax); });
+    });
+}
+
+template <class R>
+bool check_series(const R& r)
+{
+    return check_standings(r.Standings) && in_range(r.Club, 0, kClubMax) && in_range(r.Difficulty, 0, kDifficultyMax) &&
+           std::all_of(r.Rivals.begin(), r.Rivals.begin() + 4, [](std::int32_t c) { return in_range(c, 0, kClubMax); });
+}
+
+} // namespace
+
+std::string TNameField::Get() const
+{
+    return std::string(reinterpret_cast<const char*>(Bytes.data()), std::min<std::size_t>(Length, Bytes.size()));
+}
+
+void TNameField::Set(std::string_view text)
+{
+    Bytes.fill(0);
+    Length = static_cast<std::uint8_t>(std::min(text.size(), Bytes.size()));
+    std::memcpy(Bytes.data(), text.data(), Length);
+}
+
+std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block)
+{
+    return encode(kDatabaseHeader, kDatabaseBlockSize, block);
+}
+
+std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block)
+{
+    return encode(kScoresHeader, kScoresBlockSize, block);
+}
+
+bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block)
+{
+    return decode(kDatabaseHeader, kDatabaseBlockSize, data, block);
+}
+
+bool DecodeScoresFile(std::span<const std::uint8_t> data, TScoresBlock& block)
+{
+    return decode(kScoresHeader, kScoresBlockSize, data, block);
+}
+
+bool CheckPlayer(const TPlayerRecord& p, const TDatabaseLimits& limits)
+{
+    const TQuickRaceSettings& q = p.QuickRace;
+    const bool quickRace =
+        in_range(q.Club, 0, kClubMax) && in_range(q.CarType, 0, kCarTypeMax) && in_range(q.Opponent, 0, kClubMax) &&
+        in_range(q.OpponentType, 0, 1) && in_range(q.RaceType, 0, 5) && in_range(q.Difficulty, 0, kDifficultyMax) &&
+        in_range(q.Region, 0, 3) && in_range(q.Upgrade, 0, kUpgradeMax) && in_range(q.Track, 0, 0x7fffffff) &&
+        in_catalogue(q.Track, limits.TrackCount) && in_range(q.CarIndex, 0, 0x7fffffff) &&
+        in_catalogue(q.CarIndex, limits.CarCount[static_cast<std::size_t>(q.CarType)]) &&
+        in_range(q.TrackIndex, 0, 0x7fffffff) &&
+        in_catalogue(q.TrackIndex, limits.QuickRaceCount[static_cast<std::size_t>(q.Region)]);
+    if (!quickRace || p.Name.Length > 8 || !in_range(p.CurrentChampionship, 0, kCarTypeMax) ||
+        !in_range(p.GameType, 0, 2) || !in_range(p.ControlType, 0, kControlTypeCount - 1))
+        return false;
+    for (const auto& c : p.Championships)
+        if (!check_series(c))
+            return false;
+    if (!check_series(p.Adventure) || !in_range(p.Adventure.CarType, 0, kCarTypeMax))
+        return false;
+    for (const auto& cs : p.ControlSets) {
+        if (!in_range(cs.ForceFeedback, 0, 3))
+            return false;
+        for (std::int32_t b : cs.Bindings)
+            if (!in_range(b, 0, kInputCommandMax))
+                return false;
+    }
+    return true;
+}
+
+bool CheckGlobals(TGlobalSettings& g, const TDatabaseLimits& limits)
+{
+    bool ok = true;
+    auto fix = [&ok](std::int32_t& v, bool good) {
+        if (!good) {
+            v = 0;
+            ok = false;
+        }
+    };
+    fix(g.CurrentPlayer, in_range(g.CurrentPlayer, 0, kPlayerCount - 1));
+    fix(g.DisplayDevice, g.DisplayDevice >= 0 && in_catalogue(g.DisplayDevice, limits.DisplayDeviceCount));
+    fix(g.Resolution, in_range(g.Resolution, 0, 2));
+    fix(g.FlowMode, in_range(g.FlowMode, 0, 2));
+    return ok;
+}
+
+bool CheckScoreTable(const TScoreTable& table)
+{
+    return std::all_of(table.begin(), table.end(),
+                       [](const TGameScore& s) { return s.Name.Length <= 8 && in_range(s.Club, 0, kClubMax); });
+}
+
+bool CheckRecordGroup(const TRecordGroup& group)
+{
+    return group.Count <= 9 && std::all_of(group.Entries.begin(), group.Entries.end(), [](const TTrackRecord& t) {
+               return t.Name.Length <= 8 && in_range(t.CarType, 0, kCarTypeMax);
+           });
+}
+
+} // namespace menu

@@ -1,0 +1,145 @@
+#pragma once
+// The player database module: five players with their series, quick-race choices, key
+// bindings and volumes, and the machine-wide display and sound settings, held as one
+// block that is read whole from "<program>.VEL" while the framework loads and written
+// whole (atomically) while it saves.
+//
+// A file that is not header and block, or whose records index past a table or name no
+// value of their enumeration, is mended while loading: a bad player is reset like a
+// deleted one, a bad global setting takes its reset value, and the message "database
+// incorrect version." is shown once. A failed save raises an exception naming the file;
+// the old file stays whole.
+#include <string>
+
+#include "menu/basemanager.hpp"
+#include "menu/dbfiles.hpp"
+
+namespace menu {
+
+class TMenuManager;
+// The menu manager a module belongs to (the global one for a module without it).
+TMenuManager* MenuManagerOf(const TModule& module);
+class TTrackInfoModule;
+// Its track catalogue (an assertion naming the module when there is none).
+TTrackInfoModule& TrackInfoOf(const TModule& module);
+
+// The Damage/Upgrade pair of the current game's car.
+struct TCarInfoRef {
+    std::int32_t& Damage;
+    std::int32_t& Upgrade;
+};
+
+class TDatabaseModule : public TModule {
+public:
+    const char* ClassName() const override { return "TDatabaseModule"; }
+
+    TDatabaseBlock& Block() { return m_block; }
+
+    // Players.
+    void ResetDatabase();
+    void ResetPlayer(int slot);
+    void NewPlayer(const std::string& name, int slot, double date);
+    std::int32_t& GetCurrentPlayerIndex();
+    void GetCurrentPlayerRecord(TPlayerRecord& record);
+    void GetPlayerRecord(int slot, TPlayerRecord& record);
+    std::string GetCurrentPlayerName();
+    bool IsPlayerListEmpty() const;
+    std::int32_t& GetGameType();
+    int GetFlowMode() const { return m_block.Globals.FlowMode; }
+    void SetFlowMode(int mode) { m_block.Globals.FlowMode = mode; }
+
+    TQuickRaceSettings& GetQuickRaceSettings();
+    TChampionshipRecord& GetCurrentChampionship();
+    TAdventureRecord& GetCurrentAdventure();
+
+    // The current game, by the current player's game type; a game type an operation does
+    // not serve is the assertion "TDatabaseModule.<operation> Unhandled case-part".
+    std::int32_t& GetCurrentTrackIndex();
+    std::int32_t& GetCurrentCarIndex();
+    std::int32_t& GetCurrentCarType();
+    std::int32_t& GetCurrentOpponent();
+    std::int32_t& GetCurrentOpponentType();
+    std::int32_t& GetCurrentRaceregion();
+    std::int32_t& GetCurrentDifficulty();
+    std::int32_t& GetCurrentClub();
+    std::int32_t& GetCurrentTrack();
+    int GetCurrentRaceType();
+    int GetCurrentNrOfLaps();
+    TCarInfoRef GetCurrentCarInfo();
+    TClubStanding& GetCurrentRacerInfo();
+    int GetCurrentCar();
+    bool GetLocalCops();
+    bool GetEuroCops();
+    bool GetSuperCops();
+    bool IsNewSeries();
+    void SetNewSeries(bool value);
+    void ShuffleCurrentRivals();
+    bool NextStage();
+
+    void RestartChampionship();
+    void RestartAdventure();
+    static void ResetChampionship(TChampionshipRecord& c);
+    static void ResetAdventure(TAdventureRecord& a);
+    // Reseeds from the clock, then draws four distinct rival clubs other than the
+    // record's own.
+    static void ShuffleChampionshipRivals(TChampionshipRecord& c);
+    static void ShuffleAdventureRivals(TAdventureRecord& a);
+
+    // Catalogue queries.
+    int GetNrOfOpponents();
+    bool NoDownloadedCars() const;
+    bool NoDownloadedTracks() const;
+
+    // Results and prices.
+    static void GetRaceReward(int position, int& points, int& money);
+    int GetPrice(int kind);
+
+    // Settings of the current player.
+    std::int32_t& GetControlType() { return Current().ControlType; }
+    std::int32_t& GetMusicVolume() { return Current().MusicVolume; }
+    std::int32_t& GetEffectsVolume() { return Current().EffectsVolume; }
+    std::int32_t& GetPoliceVolume() { return Current().PoliceVolume; }
+    std::uint8_t& GetShowControls() { return Current().ShowControls; }
+    // Machine-wide settings.
+    std::int32_t& GetResolution() { return m_block.Globals.Resolution; }
+    std::int32_t& GetGamma() { return m_block.Globals.Gamma; }
+    std::int32_t& GetMipmapping() { return m_block.Globals.Mipmapping; }
+    std::int32_t& GetTextureDetail() { return m_block.Globals.TextureDetail; }
+    std::int32_t& GetFiltering() { return m_block.Globals.Filtering; }
+    std::int32_t& GetAlphaBlending() { return m_block.Globals.AlphaBlending; }
+    std::int32_t& GetWaitVBL() { return m_block.Globals.WaitVBL; }
+    std::int32_t& GetDisplayDevice() { return m_block.Globals.DisplayDevice; }
+    std::int32_t& GetSoundHardware() { return m_block.Globals.SoundHardware; }
+    std::int32_t& GetSoundSystem() { return m_block.Globals.SoundSystem; }
+    std::int32_t& GetSoundQuality() { return m_block.Globals.SoundQuality; }
+    std::int32_t& GetSoundOn() { return m_block.Globals.SoundOn; }
+    std::int32_t& GetNoParticles() { return m_block.Globals.NoParticles; }
+    std::int32_t& GetNoPedestrians() { return m_block.Globals.NoPedestrians; }
+
+    // Key bindings of the current player.
+    std::int32_t& GetKeyBinding(int controlType, int action);
+    std::int32_t& GetForceFeedbackLevel(int controlType);
+    std::int32_t& GetSensitivity(int controlType);
+    void ResetKeyBindings(int controlType);
+    void ResetAllKeyBindings();
+    // The fourteen default bindings of a control type (TInputCommand values).
+    static void DefaultBindings(int controlType, TControlSet& set);
+
+protected:
+    void DoLoad() override;
+    void DoSave() override;
+
+private:
+    TPlayerRecord& Current();
+    // The limits of the loaded catalogue modules (unchecked without a manager).
+    TDatabaseLimits Limits() const;
+    std::int32_t& UpgradeOfCurrentCar();
+    TDatabaseBlock m_block{};
+};
+
+// The assertion "<class>.<operation> Unhandled case-part".
+[[noreturn]] void UnhandledCasePart(const char* className, const char* operation);
+// The current date and time in local time, as a day count (days since 30 December 1899).
+double LocalNow();
+
+} // namespace menu

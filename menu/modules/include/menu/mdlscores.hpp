@@ -1,0 +1,57 @@
+#pragma once
+// The high-score module: the five best series of the adventure and of each championship
+// class, and per track the best lap and race times, held as one block read whole from
+// "<program>.HS" while the framework loads and written whole (atomically) while it saves.
+// Without a file the tables come from the [SCORE_*] sections of the menu INI.
+//
+// A file that is not header and block gives empty tables; a table or record group whose
+// names, clubs, car types or count are out of range is emptied. Either shows "database
+// incorrect version." once and keeps everything else.
+#include "menu/basemanager.hpp"
+#include "menu/dbfiles.hpp"
+
+namespace menu {
+
+class TScoresModule : public TModule {
+public:
+    const char* ClassName() const override { return "TScoresModule"; }
+
+    TScoresBlock& Block() { return m_block; }
+
+    TGameScore& GetAdventureScore(int i);
+    TGameScore& GetATVScore(int i);
+    TGameScore& GetSportScore(int i);
+    TGameScore& GetStandardScore(int i);
+    TRecordGroup& GetLapRecords(int region);
+    TRecordGroup& GetTrackRecords(int region);
+
+    // 0: the candidate did not enter the table; 1: it entered; 2: it became first.
+    int SubmitAdventureScore(const TGameScore& entry);
+    int SubmitATVScore(const TGameScore& entry);
+    int SubmitSportScore(const TGameScore& entry);
+    int SubmitStandardScore(const TGameScore& entry);
+    // Replaces the track's entries whose time is greater (unsigned) than the record's;
+    // true when one was. A track without an entry gets none.
+    bool SubmitLapTime(int track, const TTrackRecord& record);
+    bool SubmitTrackTime(int track, const TTrackRecord& record);
+
+    void ResetScores();
+    void LoadDefaults();
+
+    // The series order: points descending, place descending, time ascending (unsigned),
+    // date descending; true when a sorts before b.
+    static bool ScoreBefore(const TGameScore& a, const TGameScore& b);
+    static int Submit(TScoreTable& table, const TGameScore& entry);
+    static void ResetTable(TScoreTable& table);
+    static void ResetGroup(TRecordGroup& group);
+
+protected:
+    void DoLoad() override;
+    void DoSave() override;
+
+private:
+    bool SubmitRecord(std::array<TRecordGroup, 4>& groups, int track, const TTrackRecord& record);
+    TScoresBlock m_block{};
+};
+
+} // namespace menu

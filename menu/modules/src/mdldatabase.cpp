@@ -1,0 +1,684 @@
+#include "menu/mdldatabase.hpp"
+
+#include <cmath>
+#include <ctime>
+
+#include "menu/gamemenuutils.hpp"
+#include "menu/gametypes.hpp"
+#include "menu/inifiles.hpp"
+#include "menu/mdlbaseinfo.hpp"
+#include "menu/mdlscancodes.hpp"
+#include "menu/menumanager.hpp"
+#include "menu/quormessages.hpp"
+#include "plat/bytes.hpp"
+#include "plat/clock.hpp"
+
+namespace menu {
+namespace {
+
+namespace U = GameMenuUtils;
+
+enum TGameType : int { GT_QUICKRACE, GT_CHAMPIONSHIP, GT_ADVENTURE };
+
+TTrackInfoModule& tracks(const TModule& m)
+{
+    return TrackInfoOf(m);
+}
+
+TCarInfoModule& cars(const TModule& m)
+{
+    dsk::Assert(MenuManagerOf(m) && MenuManagerOf(m)->CarInfoModule(),
+                std::string(m.ClassName()) + ": CarInfoModule not available");
+    return *MenuManagerOf(m)->CarInfoModule();
+}
+
+TClubInfoModule& clubs(const TModule& m)
+{
+    dsk::Assert(MenuManagerOf(m) && MenuManagerOf(m)->ClubInfoModule(),
+                std::string(m.ClassName()) + ": ClubInfoModule not available");
+    return *MenuManagerOf(m)->ClubInfoModule();
+}
+
+void reset_standings(std::array<TClubStanding, 8>& standings)
+{
+    for (TClubStanding& s : standings) {
+        s.Money = s.Points = s.Rank = s.TotalTime = s.Reserved48 = 0;
+        s.Turbo = 100;
+        s.CarStates.fill(TCarState{});
+    }
+}
+
+template <class R>
+void shuffle_rivals(R& r)
+{
+    U::Randomize();
+    std::array<bool, 8> taken{};
+    taken[static_cast<std::size_t>(r.Club & 7)] = true;
+    for (int i = 0; i < 4; ++i) {
+        int club = U::Random(8);
+        for (int step = 0; step < 8 && taken[static_cast<std::size_t>(club)]; ++step)
+            club = (club + 1) % 8;
+        taken[static_cast<std::size_t>(club)] = true;
+        r.Rivals[static_cast<std::size_t>(i)] = club;
+    }
+}
+
+} // namespace
+
+TTrackInfoModule& TrackInfoOf(const TModule& m)
+{
+    dsk::Assert(MenuManagerOf(m) && MenuManagerOf(m)->TrackInfoModule(),
+                std::string(m.ClassName()) + ": TrackInfoModule not available");
+    return *MenuManagerOf(m)->TrackInfoModule();
+}
+
+TMenuManager* MenuManagerOf(const TModule& module)
+{
+    if (auto* m = dynamic_cast<TMenuManager*>(module.Manager()))
+        return m;
+    return GlobalMenuManager;
+}
+
+[[noreturn]] void UnhandledCasePart(const char* className, const char* operation)
+{
+    throw dsk::EAssertionFailed(std::string(className) + "." + operation + " Unhandled case-part");
+}
+
+double LocalNow()
+{
+    const std::time_t t = static_cast<std::time_t>(plat::unix_time());
+    std::tm local{};
+    localtime_r(&t, &local);
+    return (double(t) + double(local.tm_gmtoff)) / 86400.0 + 25569.0;
+}
+
+// --- file --------------------------------------------------------------------------
+
+TDatabaseLimits TDatabaseModule::Limits() const
+{
+    TDatabaseLimits l;
+    TMenuManager* manager = MenuManagerOf(*this);
+    if (!manager)
+        return l;
+    if (TCarInfoModule* c = manager->CarInfoModule(); c && c->Loaded())
+        for (int t = 0; t < 4; ++t)
+            l.CarCount[static_cast<std::size_t>(t)] = c->GetCarCount(t);
+    if (TTrackInfoModule* t = manager->TrackInfoModule(); t && t->Loaded()) {
+        for (int r = 0; r < 4; ++r)
+            l.QuickRaceCount[static_cast<std::size_t>(r)] = t->GetQuickRaceCount(r);
+        l.TrackCount = t->GetTrackCount();
+    }
+    return l;
+}
+
+void TDatabaseModule::DoLoad()
+{
+    const std::string file = U::GetDatabaseFileName();
+    const auto data = plat::read_file(file, 1 << 20);
+    if (!data) {
+        ResetDatabase();
+        return;
+    }
+    bool good = DecodeDatabaseFile(*data, m_block);
+    if (!good) {
+        ResetDatabase();
+    } else {
+        const TDatabaseLimits limits = Limits();
+        for (int slot = 0; slot < kPlayerCount; ++slot)
+            if (!CheckPlayer(m_block.Players[static_cast<std::size_t>(slot)], limits)) {
+                good = false;
+                // Reset like a deleted player; its bindings may be the bad fields.
+                ResetPlayer(slot);
+                m_block.Players[static_cast<std::size_t>(slot)].GameType = 0;
+                auto& sets = m_block.Players[static_cast<std::size_t>(slot)].ControlSets;
+                for (int t = 0; t < kControlTypeCount; ++t)
+                    DefaultBindings(t, sets[static_cast<std::size_t>(t)]);
+            }
+        good = CheckGlobals(m_block.Globals, limits) && good;
+    }
+    if (!good)
+        menu::QuorMessageBox("database incorrect version.", dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+}
+
+void TDatabaseModule::DoSave()
+{
+    const std::string file = U::GetDatabaseFileName();
+    if (!plat::write_file_atomic(file, EncodeDatabaseFile(m_block)))
+        throw dsk::EQuorvani(ClassName(), "DoSave", "Unable to write " + file);
+}
+
+// --- players -------------------------------------------------------------------------
+
+TPlayerRecord& TDatabaseModule::Current()
+{
+    const std::int32_t p = m_block.Globals.CurrentPlayer;
+    dsk::Assert(p >= 0 && p < kPlayerCount, " Parameter 'CurrentPlayer'has an illegal value");
+    return m_block.Players[static_cast<std::size_t>(p)];
+}
+
+void TDatabaseModule::ResetDatabase()
+{
+    for (int slot = 0; slot < kPlayerCount; ++slot)
+        ResetPlayer(slot);
+    TGlobalSettings& g = m_block.Globals;
+    g.CurrentPlayer = g.DisplayDevice = g.Resolution = g.Gamma = g.WaitVBL = g.SoundQuality = 0;
+    g.Filtering = g.AlphaBlending = g.Reserved14192 = g.SoundOn = 1;
+}
+
+void TDatabaseModule::ResetPlayer(int slot)
+{
+    dsk::Assert(slot >= 0 && slot < kPlayerCount, " Parameter 'aSlot'has an illegal value");
+    TSafeIniFile ini(U::GetMenuIniFileName());
+    const int upgrade = TBaseInfoModule::EnumValue(kUpgradeTypeNames, ini.ReadString("TWEAK", "QR_UPGRADE", ""));
+
+    TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
+    p.Free = 1;
+    p.Name.Set("");
+    p.CreationDate = std::floor(LocalNow());
+    p.Reserved24 = p.Reserved25 = 1;
+    for (auto& c : p.Championships)
+        ResetChampionship(c);
+    p.CurrentChampionship = 0;
+    ResetAdventure(p.Adventure);
+    p.QuickRace = TQuickRaceSettings{};
+    p.QuickRace.Difficulty = 1;
+    p.QuickRace.Upgrade = upgrade;
+    p.ControlType = 0;
+    p.Reserved2808 = 10;
+    p.ShowControls = 1;
+    p.MusicVolume = p.EffectsVolume = p.PoliceVolume = 50;
+}
+
+void TDatabaseModule::NewPlayer(const std::string& name, int slot, double date)
+{
+    ResetPlayer(slot);
+    TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
+    p.Free = 0;
+    p.Name.Set(name);
+    p.CreationDate = date;
+    p.Reserved24 = p.Reserved25 = 1;
+    m_block.Globals.CurrentPlayer = slot;
+    ResetAllKeyBindings();
+}
+
+std::int32_t& TDatabaseModule::GetCurrentPlayerIndex()
+{
+    return m_block.Globals.CurrentPlayer;
+}
+
+void TDatabaseModule::GetCurrentPlayerRecord(TPlayerRecord& record)
+{
+    record = Current();
+}
+
+void TDatabaseModule::GetPlayerRecord(int slot, TPlayerRecord& record)
+{
+    dsk::Assert(slot >= 0 && slot < kPlayerCount, " Parameter 'aSlot'has an illegal value");
+    record = m_block.Players[static_cast<std::size_t>(slot)];
+}
+
+std::string TDatabaseModule::GetCurrentPlayerName()
+{
+    return Current().Name.Get();
+}
+
+bool TDatabaseModule::IsPlayerListEmpty() const
+{
+    for (const auto& p : m_block.Players)
+        if (p.Free == 0)
+            return false;
+    return true;
+}
+
+std::int32_t& TDatabaseModule::GetGameType()
+{
+    return Current().GameType;
+}
+
+TQuickRaceSettings& TDatabaseModule::GetQuickRaceSettings()
+{
+    return Current().QuickRace;
+}
+
+TChampionshipRecord& TDatabaseModule::GetCurrentChampionship()
+{
+    TPlayerRecord& p = Current();
+    return p.Championships[static_cast<std::size_t>(p.CurrentChampionship)];
+}
+
+TAdventureRecord& TDatabaseModule::GetCurrentAdventure()
+{
+    return Current().Adventure;
+}
+
+// --- the current game --------------------------------------------------------------
+
+#define DB_QUICK_ONLY(op, field)                                                                                       \
+    std::int32_t& TDatabaseModule::op()                                                                                \
+    {                                                                                                                  \
+        if (GetGameType() != GT_QUICKRACE)                                                                             \
+            UnhandledCasePart(ClassName(), #op);                                                                       \
+        return Current().QuickRace.field;                                                                              \
+    }
+DB_QUICK_ONLY(GetCurrentTrackIndex, TrackIndex)
+DB_QUICK_ONLY(GetCurrentCarIndex, CarIndex)
+DB_QUICK_ONLY(GetCurrentOpponent, Opponent)
+DB_QUICK_ONLY(GetCurrentOpponentType, OpponentType)
+DB_QUICK_ONLY(GetCurrentRaceregion, Region)
+#undef DB_QUICK_ONLY
+
+std::int32_t& TDatabaseModule::GetCurrentCarType()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        return Current().QuickRace.CarType;
+    case GT_CHAMPIONSHIP:
+        return Current().CurrentChampionship;
+    case GT_ADVENTURE:
+        return Current().Adventure.CarType;
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentCarType");
+    }
+}
+
+std::int32_t& TDatabaseModule::GetCurrentDifficulty()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        return Current().QuickRace.Difficulty;
+    case GT_CHAMPIONSHIP:
+        return GetCurrentChampionship().Difficulty;
+    case GT_ADVENTURE:
+        return Current().Adventure.Difficulty;
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentDifficulty");
+    }
+}
+
+std::int32_t& TDatabaseModule::GetCurrentClub()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE: {
+        TQuickRaceSettings& q = Current().QuickRace;
+        q.Club = clubs(*this).FindClubByCar(cars(*this).GetCarByType(q.CarType, q.CarIndex).Id);
+        return q.Club;
+    }
+    case GT_CHAMPIONSHIP:
+        return GetCurrentChampionship().Club;
+    case GT_ADVENTURE:
+        return Current().Adventure.Club;
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentClub");
+    }
+}
+
+std::int32_t& TDatabaseModule::GetCurrentTrack()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        return Current().QuickRace.Track;
+    case GT_CHAMPIONSHIP: {
+        TChampionshipRecord& c = GetCurrentChampionship();
+        c.Track = tracks(*this).GetChampionshipTrack(Current().CurrentChampionship, c.Stage).Track;
+        return c.Track;
+    }
+    case GT_ADVENTURE: {
+        TAdventureRecord& a = Current().Adventure;
+        a.Track = tracks(*this).GetAdventureTrack(a.Stage).Track;
+        return a.Track;
+    }
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentTrack");
+    }
+}
+
+namespace {
+
+const TSeriesRace& stage_entry(TDatabaseModule& db, const char* op)
+{
+    TPlayerRecord& p = db.Block().Players[static_cast<std::size_t>(db.GetCurrentPlayerIndex())];
+    switch (p.GameType) {
+    case GT_CHAMPIONSHIP:
+        return tracks(db).GetChampionshipTrack(p.CurrentChampionship, db.GetCurrentChampionship().Stage);
+    case GT_ADVENTURE:
+        return tracks(db).GetAdventureTrack(p.Adventure.Stage);
+    default:
+        UnhandledCasePart("TDatabaseModule", op);
+    }
+}
+
+} // namespace
+
+int TDatabaseModule::GetCurrentRaceType()
+{
+    if (GetGameType() == GT_QUICKRACE)
+        return Current().QuickRace.RaceType;
+    return stage_entry(*this, "GetCurrentRaceType").RaceType;
+}
+
+int TDatabaseModule::GetCurrentNrOfLaps()
+{
+    if (GetGameType() == GT_QUICKRACE) {
+        const TQuickRaceSettings& q = Current().QuickRace;
+        const TQuickRaceInfo& info = tracks(*this).GetQuickRaceTrack(q.Region, q.TrackIndex);
+        dsk::Assert(q.RaceType >= 0 && q.RaceType < 6, " Parameter 'RaceType'has an illegal value");
+        return info.Laps[static_cast<std::size_t>(q.RaceType)];
+    }
+    return stage_entry(*this, "GetCurrentNrOfLaps").Laps;
+}
+
+TCarInfoRef TDatabaseModule::GetCurrentCarInfo()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE: {
+        TQuickRaceSettings& q = Current().QuickRace;
+        return {q.Damage, q.Upgrade};
+    }
+    case GT_CHAMPIONSHIP:
+    case GT_ADVENTURE: {
+        TCarState& s = GetCurrentRacerInfo().CarStates[static_cast<std::size_t>(GetCurrentCarType())];
+        return {s.Damage, s.Upgrade};
+    }
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentCarInfo");
+    }
+}
+
+TClubStanding& TDatabaseModule::GetCurrentRacerInfo()
+{
+    switch (GetGameType()) {
+    case GT_CHAMPIONSHIP: {
+        TChampionshipRecord& c = GetCurrentChampionship();
+        return c.Standings[static_cast<std::size_t>(c.Club)];
+    }
+    case GT_ADVENTURE: {
+        TAdventureRecord& a = Current().Adventure;
+        return a.Standings[static_cast<std::size_t>(a.Club)];
+    }
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentRacerInfo");
+    }
+}
+
+int TDatabaseModule::GetCurrentCar()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE: {
+        const TQuickRaceSettings& q = Current().QuickRace;
+        return cars(*this).GetCarByType(q.CarType, q.CarIndex).Id;
+    }
+    case GT_CHAMPIONSHIP:
+        return clubs(*this).GetClubCar(GetCurrentChampionship().Club, Current().CurrentChampionship);
+    case GT_ADVENTURE:
+        return clubs(*this).GetClubCar(Current().Adventure.Club, Current().Adventure.CarType);
+    default:
+        UnhandledCasePart(ClassName(), "GetCurrentCar");
+    }
+}
+
+bool TDatabaseModule::GetLocalCops()
+{
+    if (GetGameType() == GT_QUICKRACE)
+        return Current().QuickRace.RaceType == QR_TRACK;
+    return (stage_entry(*this, "GetLocalCops").Cops & 1) != 0;
+}
+
+bool TDatabaseModule::GetEuroCops()
+{
+    if (GetGameType() == GT_QUICKRACE)
+        return Current().QuickRace.RaceType == QR_TRACK;
+    return (stage_entry(*this, "GetEuroCops").Cops & 2) != 0;
+}
+
+bool TDatabaseModule::GetSuperCops()
+{
+    if (GetGameType() == GT_QUICKRACE)
+        return false;
+    return (stage_entry(*this, "GetSuperCops").Cops & 4) != 0;
+}
+
+bool TDatabaseModule::IsNewSeries()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        return true;
+    case GT_CHAMPIONSHIP:
+        return GetCurrentChampionship().NewSeries == 1;
+    case GT_ADVENTURE:
+        return Current().Adventure.NewSeries == 1;
+    default:
+        UnhandledCasePart(ClassName(), "IsNewSeries");
+    }
+}
+
+void TDatabaseModule::SetNewSeries(bool value)
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        break;
+    case GT_CHAMPIONSHIP:
+        GetCurrentChampionship().NewSeries = value ? 1 : 0;
+        break;
+    case GT_ADVENTURE:
+        Current().Adventure.NewSeries = value ? 1 : 0;
+        break;
+    default:
+        UnhandledCasePart(ClassName(), "SetNewSeries");
+    }
+}
+
+void TDatabaseModule::ShuffleCurrentRivals()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        break;
+    case GT_CHAMPIONSHIP:
+        ShuffleChampionshipRivals(GetCurrentChampionship());
+        break;
+    case GT_ADVENTURE:
+        ShuffleAdventureRivals(Current().Adventure);
+        break;
+    default:
+        UnhandledCasePart(ClassName(), "ShuffleCurrentRivals");
+    }
+}
+
+bool TDatabaseModule::NextStage()
+{
+    switch (GetGameType()) {
+    case GT_QUICKRACE:
+        return false;
+    case GT_CHAMPIONSHIP: {
+        TChampionshipRecord& c = GetCurrentChampionship();
+        if (c.Stage + 1 >= tracks(*this).GetChampionshipCount(Current().CurrentChampionship))
+            return false;
+        ++c.Stage;
+        return true;
+    }
+    case GT_ADVENTURE: {
+        TAdventureRecord& a = Current().Adventure;
+        if (a.Stage + 1 >= tracks(*this).GetAdventureCount())
+            return false;
+        ++a.Stage;
+        return true;
+    }
+    default:
+        UnhandledCasePart(ClassName(), "NextStage");
+    }
+}
+
+void TDatabaseModule::RestartChampionship()
+{
+    ResetChampionship(GetCurrentChampionship());
+}
+
+void TDatabaseModule::RestartAdventure()
+{
+    ResetAdventure(Current().Adventure);
+}
+
+void TDatabaseModule::ResetChampionship(TChampionshipRecord& c)
+{
+    c.Club = 0;
+    c.Difficulty = 1;
+    c.NewSeries = 1;
+    c.Stage = 0;
+    ShuffleChampionshipRivals(c);
+    reset_standings(c.Standings);
+}
+
+void TDatabaseModule::ResetAdventure(TAdventureRecord& a)
+{
+    a.Club = 0;
+    a.CarType = 0;
+    a.Difficulty = 1;
+    a.NewSeries = 1;
+    a.Stage = 0;
+    ShuffleAdventureRivals(a);
+    reset_standings(a.Standings);
+    a.CarTypeOpen.fill(0);
+}
+
+void TDatabaseModule::ShuffleChampionshipRivals(TChampionshipRecord& c)
+{
+    shuffle_rivals(c);
+}
+
+void TDatabaseModule::ShuffleAdventureRivals(TAdventureRecord& a)
+{
+    shuffle_rivals(a);
+}
+
+// --- catalogue, rewards, prices -------------------------------------------------------
+
+int TDatabaseModule::GetNrOfOpponents()
+{
+    switch (GetCurrentRaceType()) {
+    case QR_DUEL:
+        return 1;
+    case QR_TIMETRIAL:
+    case QR_CHASE:
+        return 0;
+    default:
+        return 4;
+    }
+}
+
+bool TDatabaseModule::NoDownloadedCars() const
+{
+    return cars(*this).GetCarCount(CT_DOWNLOADED) == 0;
+}
+
+bool TDatabaseModule::NoDownloadedTracks() const
+{
+    return tracks(*this).GetQuickRaceCount(TC_DOWNLOADED) == 0;
+}
+
+void TDatabaseModule::GetRaceReward(int position, int& points, int& money)
+{
+    switch (position) {
+    case 0:
+        points = 30, money = 5000;
+        break;
+    case 1:
+        points = 25, money = 2500;
+        break;
+    case 2:
+        points = 15, money = 1000;
+        break;
+    default:
+        points = 0, money = 0;
+        break;
+    }
+}
+
+int TDatabaseModule::GetPrice(int kind)
+{
+    switch (kind) {
+    case 0:
+        return 1000;
+    case 1:
+        return 250;
+    case 2: {
+        switch (GetCurrentCarInfo().Upgrade) {
+        case 0:
+            return 15000;
+        case 1:
+            return 25000;
+        case 2:
+            return 35000;
+        default:
+            return 0;
+        }
+    }
+    case 3:
+        return 250;
+    case 4:
+        return 1000;
+    default:
+        return 0;
+    }
+}
+
+// --- key bindings -------------------------------------------------------------------
+
+namespace {
+
+TControlSet& control_set(TPlayerRecord& p, int controlType)
+{
+    dsk::Assert(controlType >= 0 && controlType < kControlTypeCount, " Parameter 'aControlType'has an illegal value");
+    return p.ControlSets[static_cast<std::size_t>(controlType)];
+}
+
+} // namespace
+
+std::int32_t& TDatabaseModule::GetKeyBinding(int controlType, int action)
+{
+    dsk::Assert(action >= 0 && action < kActionCount, " Parameter 'aAction'has an illegal value");
+    return control_set(Current(), controlType).Bindings[static_cast<std::size_t>(action)];
+}
+
+std::int32_t& TDatabaseModule::GetForceFeedbackLevel(int controlType)
+{
+    return control_set(Current(), controlType).ForceFeedback;
+}
+
+std::int32_t& TDatabaseModule::GetSensitivity(int controlType)
+{
+    return control_set(Current(), controlType).Sensitivity;
+}
+
+void TDatabaseModule::DefaultBindings(int controlType, TControlSet& set)
+{
+    const bool pad = controlType == 1;
+    const bool stick = controlType >= 1;
+    set.Bindings = {stick ? JS_UP : KB_UP,
+                    stick ? JS_DOWN : KB_DOWN,
+                    stick ? JS_LEFT : KB_LEFT,
+                    stick ? JS_RIGHT : KB_RIGHT,
+                    pad ? JS_BUTTON1 : KB_LEFTALT,
+                    pad ? JS_BUTTON2 : KB_LEFTCONTROL,
+                    pad ? JS_BUTTON3 : KB_SPACE,
+                    KB_ENTER,
+                    KB_ESCAPE,
+                    KB_1,
+                    KB_2,
+                    KB_3,
+                    KB_4,
+                    KB_5};
+    set.ForceFeedback = 0;
+    set.Sensitivity = 50;
+}
+
+void TDatabaseModule::ResetKeyBindings(int controlType)
+{
+    DefaultBindings(controlType, control_set(Current(), controlType));
+}
+
+void TDatabaseModule::ResetAllKeyBindings()
+{
+    for (int t = 0; t < kControlTypeCount; ++t)
+        ResetKeyBindings(t);
+}
+
+} // namespace menu

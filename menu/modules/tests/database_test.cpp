@@ -1,0 +1,687 @@
+// The player database and high-score modules in the menu's manager, on a copy of the
+// generated Menu folder as the current folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "menu/gamemenuutils.hpp"
+#include "menu/menumanager.hpp"
+#include "menu/quormessages.hpp"
+#include "menufolder.hpp"
+#include "plat/clock.hpp"
+#include "plat/gui.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string raised(const std::function<void()>& f)
+{
+    return testsupport::raised_text<dsk::Exception>(f);
+}
+
+Bytes sample(const char* name)
+{
+    const fs::path p = testsupport::product_dir() / "Menu" / "Samples" / name;
+    EXPECT_TRUE(fs::exists(p)) << p;
+    return testsupport::read_bytes(p);
+}
+
+void put_i32(Bytes& b, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+class Database : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        menutest::copy_menu_data(dir.path());
+        GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
+        SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
+            messages.push_back(text);
+            return 1; // IDOK
+        });
+    }
+    void TearDown() override
+    {
+        stop();
+        SetQuorMessageShower(nullptr);
+        plat::set_clock(nullptr);
+        // The display module records into the application's display: start clean.
+        plat::gui::FreeApplication();
+    }
+    void start()
+    {
+        manager = std::make_unique<TMenuManager>();
+        GlobalMenuManager = manager.get();
+        manager->Start();
+    }
+    // The orderly end: the modules save.
+    void stop()
+    {
+        if (!manager)
+            return;
+        auto m = std::move(manager);
+        GlobalMenuManager = nullptr;
+        m->Destroy();
+    }
+    TDatabaseModule& db() { return *manager->DatabaseModule(); }
+    TScoresModule& scores() { return *manager->ScoresModule(); }
+    Bytes file(const char* name) const { return testsupport::read_bytes(dir.path() / name); }
+
+    testsupport::ScratchDir dir;
+    std::unique_ptr<TMenuManager> manager;
+    std::vector<std::string> messages;
+};
+
+TEST_F(Database, FirstStartGivesResetValuesAndWritesBothFilesWhole)
+{
+    start();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(db().IsPlayerListEmpty());
+    const TDatabaseBlock& b = db().Block();
+    for (const TPlayerRecord& p : b.Players) {
+        EXPECT_EQ(p.Free, 1);
+        EXPECT_EQ(p.Name.Length, 0);
+        EXPECT_EQ(p.MusicVolume, 50);
+        EXPECT_EQ(p.EffectsVolume, 50);
+        EXPECT_EQ(p.PoliceVolume, 50);
+        EXPECT_EQ(p.ShowControls, 1);
+        EXPECT_EQ(p.Reserved2808, 10);
+        EXPECT_EQ(p.QuickRace.Difficulty, 1);
+        EXPECT_EQ(p.QuickRace.Upgrade, US_NONE);
+        EXPECT_EQ(p.Championships[2].Difficulty, 1);
+        EXPECT_EQ(p.Championships[2].NewSeries, 1);
+        EXPECT_EQ(p.Championships[3].Standings[7].Turbo, 100);
+        EXPECT_EQ(p.Adventure.NewSeries, 1);
+        EXPECT_EQ(p.Adventure.Standings[0].Turbo, 100);
+        EXPECT_GT(p.CreationDate, 36526.0); // today, a day after 2000
+    }
+    EXPECT_EQ(b.Globals.CurrentPlayer, 0);
+    EXPECT_EQ(b.Globals.Gamma, 0);
+    EXPECT_EQ(b.Globals.Filtering, 1);
+    EXPECT_EQ(b.Globals.AlphaBlending, 1);
+    EXPECT_EQ(b.Globals.SoundOn, 1);
+    EXPECT_EQ(b.Globals.Reserved14192, 1);
+    EXPECT_EQ(b.Globals.FlowMode, 0);
+
+    // The defaults of the menu INI.
+    EXPECT_EQ(scores().GetAdventureScore(0).Name.Get(), "Vanessa");
+    EXPECT_EQ(scores().GetSportScore(4).Points, 50);
+    EXPECT_EQ(scores().GetStandardScore(3).Place, 3);
+    EXPECT_EQ(scores().GetATVScore(1).Time, 86399000);
+    EXPECT_LE(scores().GetATVScore(1).Club, 6);
+    for (int region = 0; region < 4; ++region) {
+        const TRecordGroup& lap = scores().GetLapRecords(region);
+        // Two lines per region; the downloaded region has one track.
+        const int count = region < 3 ? 2 : 1;
+        EXPECT_EQ(lap.Count, count) << region;
+        EXPECT_EQ(lap.Entries[0].Time, 3599990);
+        EXPECT_EQ(lap.Entries[1].Time, count == 2 ? 3599990 : -1);
+        EXPECT_EQ(lap.Entries[2].Time, -1);
+        EXPECT_LE(lap.Entries[1].CarType, 2);
+        EXPECT_EQ(scores().GetTrackRecords(region).Count, count);
+    }
+    const TScoresBlock loaded = scores().Block();
+
+    stop();
+    const Bytes vel = file("menu.VEL");
+    ASSERT_EQ(vel.size(), 14241u);
+    EXPECT_EQ(std::string(vel.begin(), vel.begin() + 9), std::string("\x08VNDBv0.0"));
+    const Bytes hs = file("menu.HS");
+    ASSERT_EQ(hs.size(), 4273u);
+    EXPECT_EQ(std::string(hs.begin(), hs.begin() + 9), std::string("\x08VNHSv0.3"));
+    EXPECT_EQ(hs, EncodeScoresFile(loaded));
+
+    // The next start takes both files as they are.
+    start();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(EncodeScoresFile(scores().Block()), hs);
+    EXPECT_EQ(EncodeDatabaseFile(db().Block()), vel);
+}
+
+TEST_F(Database, SampleFilesReadAndWriteBackByteForByte)
+{
+    const Bytes vel = sample("menu.VEL");
+    const Bytes hs = sample("menu.HS");
+    testsupport::write_bytes(dir.path() / "menu.VEL", vel);
+    testsupport::write_bytes(dir.path() / "menu.HS", hs);
+    start();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(db().IsPlayerListEmpty());
+    EXPECT_EQ(db().GetCurrentPlayerName(), "Sample");
+    EXPECT_EQ(db().GetShowControls(), 0);
+    EXPECT_EQ(db().GetGameType(), 1);
+    stop();
+    EXPECT_EQ(file("menu.VEL"), vel);
+    EXPECT_EQ(file("menu.HS"), hs);
+}
+
+// The sample database with its player copied into slot 2 as well, so a spoilt slot 0
+// shows that the other player survives.
+Bytes two_players()
+{
+    Bytes b = sample("menu.VEL");
+    std::copy_n(b.begin() + 9, 2832, b.begin() + 9 + 2 * 2832);
+    return b;
+}
+
+TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
+{
+    const std::size_t p0 = 9, globals = 14169;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        bool defaults; // the whole database reset, else only player 0
+    };
+    auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
+    auto i32 = [](std::size_t at, std::int32_t v) { return [at, v](Bytes& b) { put_i32(b, at, v); }; };
+    const std::vector<Case> cases = {
+        {"cut to 100 bytes", cut(100), true},
+        {"cut inside the header", cut(4), true},
+        {"cut after the header", cut(9), true},
+        {"cut one byte short", cut(14240), true},
+        {"a wrong header byte", [](Bytes& b) { b[5] = 'X'; }, true},
+        {"length byte 9", [](Bytes& b) { b[0] = 9; }, true},
+        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false},
+        {"current championship 4", i32(p0 + 1996, 4), false},
+        {"championship club 8", i32(p0 + 28 + 468, 8), false},
+        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false},
+        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false},
+        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false},
+        {"adventure club 9", i32(p0 + 2000 + 468, 9), false},
+        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false},
+        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false},
+        {"quick-race club 8", i32(p0 + 2500, 8), false},
+        {"quick-race car type -1", i32(p0 + 2504, -1), false},
+        {"quick-race car index 999", i32(p0 + 2508, 999), false},
+        {"quick-race track index 999", i32(p0 + 2512, 999), false},
+        {"quick-race opponent 8", i32(p0 + 2516, 8), false},
+        {"quick-race opponent type 2", i32(p0 + 2520, 2), false},
+        {"quick-race race type 6", i32(p0 + 2524, 6), false},
+        {"quick-race difficulty 3", i32(p0 + 2528, 3), false},
+        {"quick-race region 4", i32(p0 + 2532, 4), false},
+        {"quick-race track 999", i32(p0 + 2536, 999), false},
+        {"quick-race upgrade 4", i32(p0 + 2544, 4), false},
+        {"control type 4", i32(p0 + 2548, 4), false},
+        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false},
+        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false},
+        {"game type 3", i32(p0 + 2828, 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = two_players();
+        c.spoil(b);
+        testsupport::write_bytes(dir.path() / "menu.VEL", b);
+        messages.clear();
+        start();
+        ASSERT_EQ(messages, std::vector<std::string>{"database incorrect version."});
+        EXPECT_EQ(db().Block().Players[0].Free, 1);
+        EXPECT_EQ(db().Block().Players[0].Name.Length, 0);
+        if (!c.defaults) { // the reset record's bindings are the defaults again
+            EXPECT_EQ(db().Block().Players[0].ControlSets[1].Bindings[4], JS_BUTTON1);
+            EXPECT_EQ(db().Block().Players[0].ControlSets[0].Bindings[0], KB_UP);
+        }
+        EXPECT_EQ(db().Block().Players[2].Free, c.defaults ? 1 : 0);
+        EXPECT_EQ(db().Block().Players[2].Name.Get(), c.defaults ? "" : "Sample");
+        EXPECT_EQ(db().Block().Globals.FlowMode, c.defaults ? 0 : 1);
+        TDatabaseLimits limits;
+        for (int t = 0; t < 4; ++t) {
+            limits.CarCount[static_cast<std::size_t>(t)] = manager->CarInfoModule()->GetCarCount(t);
+            limits.QuickRaceCount[static_cast<std::size_t>(t)] = manager->TrackInfoModule()->GetQuickRaceCount(t);
+        }
+        limits.TrackCount = manager->TrackInfoModule()->GetTrackCount();
+        stop();
+        // Written whole at the orderly end, with nothing left for the next start to mend.
+        TDatabaseBlock saved;
+        ASSERT_TRUE(DecodeDatabaseFile(file("menu.VEL"), saved));
+        for (const TPlayerRecord& p : saved.Players)
+            EXPECT_TRUE(CheckPlayer(p, limits));
+        EXPECT_TRUE(CheckGlobals(saved.Globals, limits));
+    }
+
+    // A bad global setting takes its reset value; the players stay.
+    for (const auto& [what, at, value] :
+         {std::tuple{"current player 5", globals + 0, 5}, std::tuple{"resolution 3", globals + 8, 3},
+          std::tuple{"flow mode 7", globals + 64, 7}}) {
+        SCOPED_TRACE(what);
+        Bytes b = two_players();
+        put_i32(b, globals + 0, 2);
+        put_i32(b, globals + 8, 2);
+        put_i32(b, globals + 64, 2);
+        put_i32(b, at, value);
+        testsupport::write_bytes(dir.path() / "menu.VEL", b);
+        messages.clear();
+        start();
+        EXPECT_EQ(messages.size(), 1u);
+        const TGlobalSettings& g = db().Block().Globals;
+        EXPECT_EQ(g.CurrentPlayer, at == globals ? 0 : 2);
+        EXPECT_EQ(g.Resolution, at == globals + 8 ? 0 : 2);
+        EXPECT_EQ(g.FlowMode, at == globals + 64 ? 0 : 2);
+        EXPECT_EQ(db().Block().Players[0].Name.Get(), "Sample");
+        EXPECT_EQ(db().Block().Players[2].Name.Get(), "Sample");
+        stop();
+    }
+}
+
+TEST_F(Database, DamagedScoresLoadShowTheMessageOnceAndKeepTheGoodTables)
+{
+    const std::size_t lap = 9 + 1000, track = 9 + 2632;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        bool empty;                                // every table empty (no defaults)
+        std::function<bool(TScoresModule&)> reset; // what was reset
+    };
+    const std::vector<Case> cases = {
+        {"cut to 100 bytes", [](Bytes& b) { b.resize(100); }, true, nullptr},
+        {"cut one byte short", [](Bytes& b) { b.resize(4272); }, true, nullptr},
+        {"length byte 7", [](Bytes& b) { b[0] = 7; }, true, nullptr},
+        {"a wrong header byte", [](Bytes& b) { b[8] = '4'; }, true, nullptr},
+        {"lap Count 10", [=](Bytes& b) { b[lap + 408] = 10; }, false,
+         [](TScoresModule& s) { return s.GetLapRecords(1).Count == 0 && s.GetLapRecords(0).Count == 2; }},
+        {"race Count 255", [=](Bytes& b) { b[track + 3 * 408] = 255; }, false,
+         [](TScoresModule& s) { return s.GetTrackRecords(3).Count == 0 && s.GetTrackRecords(2).Count == 2; }},
+        {"record car type 4", [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); }, false,
+         [](TScoresModule& s) { return s.GetTrackRecords(0).Count == 0 && s.GetLapRecords(0).Count == 2; }},
+        {"record name length 9", [=](Bytes& b) { b[lap + 8 + 40 + 4] = 9; }, false,
+         [](TScoresModule& s) { return s.GetLapRecords(0).Count == 0 && s.GetTrackRecords(0).Count == 2; }},
+        {"sport club 8", [](Bytes& b) { put_i32(b, 9 + 600 + 40 * 2 + 20, 8); }, false,
+         [](TScoresModule& s) {
+             return s.GetSportScore(0).Name.Length == 0 && s.GetSportScore(0).Time == -1 &&
+                    s.GetStandardScore(0).Name.Get() == "Vanessa";
+         }},
+        {"adventure name length 12", [](Bytes& b) { b[9 + 40 * 4] = 12; }, false,
+         [](TScoresModule& s) {
+             return s.GetAdventureScore(4).Name.Length == 0 && s.GetATVScore(4).Name.Get() == "Sample";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = sample("menu.HS");
+        c.spoil(b);
+        testsupport::write_bytes(dir.path() / "menu.HS", b);
+        messages.clear();
+        start();
+        ASSERT_EQ(messages, std::vector<std::string>{"database incorrect version."});
+        if (c.empty) {
+            EXPECT_EQ(scores().GetAdventureScore(0).Name.Length, 0);
+            EXPECT_EQ(scores().GetAdventureScore(0).Time, -1);
+            EXPECT_EQ(scores().GetLapRecords(0).Count, 0);
+        } else {
+            EXPECT_TRUE(c.reset(scores()));
+        }
+        stop();
+        EXPECT_EQ(file("menu.HS").size(), 4273u);
+    }
+}
+
+TEST_F(Database, UnknownQuickRaceUpgradeNameFailsTheStart)
+{
+    plat::write_private_profile_string("TWEAK", "QR_UPGRADE", "US_TURBO", (dir.path() / "menu.ini").c_str());
+    EXPECT_EQ(raised([&] { start(); }), " Parameter 'aName'has an illegal value: US_TURBO");
+    manager.reset();
+    GlobalMenuManager = nullptr;
+}
+
+// A folder nobody may write into: permission bits, and for a privileged user the
+// immutable flag as well.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path p) : m_path(std::move(p))
+    {
+        ::chmod(m_path.c_str(), 0555);
+        if (::geteuid() == 0)
+            set_immutable(true);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (::geteuid() == 0)
+            set_immutable(false);
+        ::chmod(m_path.c_str(), 0755);
+    }
+    bool really_read_only() const
+    {
+        const fs::path probe = m_path / "probe";
+        const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    void set_immutable(bool on) const
+    {
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    fs::path m_path;
+};
+
+TEST_F(Database, FailedSaveIsReportedAndTheOldFileStaysWhole)
+{
+    const Bytes vel = sample("menu.VEL");
+    testsupport::write_bytes(dir.path() / "menu.VEL", vel);
+    start();
+    db().NewPlayer("Changed", 3, 40000.0);
+    std::string text;
+    {
+        ReadOnlyFolder ro(dir.path());
+        ASSERT_TRUE(ro.really_read_only());
+        text = raised([&] { stop(); });
+    }
+    EXPECT_NE(text.find("Unable to write menu.VEL"), std::string::npos) << text;
+    EXPECT_EQ(file("menu.VEL"), vel);
+}
+
+// --- behaviour ---------------------------------------------------------------------
+
+class DatabaseRules : public Database {
+protected:
+    void SetUp() override
+    {
+        Database::SetUp();
+        testsupport::write_bytes(dir.path() / "menu.VEL", sample("menu.VEL"));
+        start();
+    }
+};
+
+TEST_F(DatabaseRules, CurrentGameAccessorsFollowTheGameType)
+{
+    TPlayerRecord& p = db().Block().Players[0];
+    p.QuickRace.TrackIndex = 1;
+    p.QuickRace.CarIndex = 2;
+    p.QuickRace.Opponent = 6;
+    p.QuickRace.OpponentType = 1;
+    p.QuickRace.Region = 2;
+    p.QuickRace.CarType = 2;
+    p.QuickRace.Difficulty = 0;
+    p.CurrentChampionship = 1;
+    p.Championships[1].Difficulty = 2;
+    p.Championships[1].Club = 4;
+    p.Adventure.CarType = 2;
+    p.Adventure.Difficulty = 1;
+    p.Adventure.Club = 6;
+
+    const char* const unhandled = " Unhandled case-part";
+    struct Row {
+        const char* op;
+        std::function<int()> get;
+        std::array<int, 3> want; // quick race, championship, adventure; -1: fails
+    };
+    const std::vector<Row> rows = {
+        {"GetCurrentTrackIndex", [&] { return db().GetCurrentTrackIndex(); }, {1, -1, -1}},
+        {"GetCurrentCarIndex", [&] { return db().GetCurrentCarIndex(); }, {2, -1, -1}},
+        {"GetCurrentOpponent", [&] { return db().GetCurrentOpponent(); }, {6, -1, -1}},
+        {"GetCurrentOpponentType", [&] { return db().GetCurrentOpponentType(); }, {1, -1, -1}},
+        {"GetCurrentRaceregion", [&] { return db().GetCurrentRaceregion(); }, {2, -1, -1}},
+        {"GetCurrentCarType", [&] { return db().GetCurrentCarType(); }, {2, 1, 2}},
+        {"GetCurrentDifficulty", [&] { return db().GetCurrentDifficulty(); }, {0, 2, 1}},
+        {"GetCurrentRacerInfo", [&] { return db().GetCurrentRacerInfo().Turbo; }, {-1, 100, 100}},
+        {"IsNewSeries", [&] { return int(db().IsNewSeries()); }, {1, 1, 1}},
+        {"NextStage", [&] { return int(db().NextStage()); }, {0, 1, 1}},
+    };
+    for (int type = 0; type < 3; ++type) {
+        db().GetGameType() = type;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.op) + " game type " + std::to_string(type));
+            const int want = r.want[static_cast<std::size_t>(type)];
+            if (want < 0)
+                EXPECT_EQ(raised([&] { r.get(); }), std::string("TDatabaseModule.") + r.op + unhandled);
+            else
+                EXPECT_EQ(r.get(), want);
+        }
+    }
+    // The club of a championship and an adventure is the record's; the quick race's is
+    // the club that owns the chosen car.
+    db().GetGameType() = 1;
+    EXPECT_EQ(db().GetCurrentClub(), 4);
+    EXPECT_EQ(db().GetCurrentCar(), GlobalMenuManager->ClubInfoModule()->GetClubCar(4, 1));
+    db().GetGameType() = 2;
+    EXPECT_EQ(db().GetCurrentClub(), 6);
+    db().GetGameType() = 0;
+    const int car = GlobalMenuManager->CarInfoModule()->GetCarByType(2, 2).Id;
+    EXPECT_EQ(db().GetCurrentCar(), car);
+    EXPECT_EQ(db().GetCurrentClub(), GlobalMenuManager->ClubInfoModule()->FindClubByCar(car));
+    EXPECT_EQ(p.QuickRace.Club, db().GetCurrentClub());
+}
+
+TEST_F(DatabaseRules, NextStageStopsAtTheLastStage)
+{
+    TChampionshipRecord& c = db().GetCurrentChampionship();
+    const int last = GlobalMenuManager->TrackInfoModule()->GetChampionshipCount(0) - 1;
+    ASSERT_EQ(c.Stage, last); // the sample is at its last stage
+    EXPECT_FALSE(db().NextStage());
+    EXPECT_EQ(c.Stage, last);
+    c.Stage = last - 1;
+    EXPECT_TRUE(db().NextStage());
+    EXPECT_EQ(c.Stage, last);
+    // The championship's track follows the stage.
+    EXPECT_EQ(db().GetCurrentTrack(), GlobalMenuManager->TrackInfoModule()->GetChampionshipTrack(0, last).Track);
+    EXPECT_EQ(c.Track, db().GetCurrentTrack());
+}
+
+TEST_F(DatabaseRules, RewardsAndPrices)
+{
+    const std::array<std::array<int, 3>, 8> rewards = {{
+        {-1, 0, 0},
+        {0, 30, 5000},
+        {1, 25, 2500},
+        {2, 15, 1000},
+        {3, 0, 0},
+        {4, 0, 0},
+        {5, 0, 0},
+        {-7, 0, 0},
+    }};
+    for (const auto& [position, points, money] : rewards) {
+        int p = -5, m = -5;
+        TDatabaseModule::GetRaceReward(position, p, m);
+        EXPECT_EQ(p, points) << position;
+        EXPECT_EQ(m, money) << position;
+    }
+    db().GetGameType() = 0;
+    const std::array<int, 4> upgrades = {15000, 25000, 35000, 0};
+    for (int level = 0; level < 4; ++level) {
+        db().GetCurrentCarInfo().Upgrade = level;
+        EXPECT_EQ(db().GetPrice(2), upgrades[static_cast<std::size_t>(level)]) << level;
+    }
+    for (const auto& [kind, price] : {std::pair{0, 1000}, {1, 250}, {3, 250}, {4, 1000}, {5, 0}, {-1, 0}})
+        EXPECT_EQ(db().GetPrice(kind), price) << kind;
+    // In a championship the upgrade is the player's club's car of the class.
+    db().GetGameType() = 1;
+    TChampionshipRecord& c = db().GetCurrentChampionship();
+    c.Standings[static_cast<std::size_t>(c.Club)].CarStates[0].Upgrade = 2;
+    EXPECT_EQ(db().GetPrice(2), 35000);
+}
+
+TEST_F(DatabaseRules, RivalDrawNeverThePlayersClubNorTwice)
+{
+    plat::ManualClock clock;
+    plat::set_clock(&clock);
+    std::set<std::vector<int>> seen;
+    for (int seed = 0; seed < 300; ++seed) {
+        clock.advance_ms(1000); // a new second reseeds differently
+        TChampionshipRecord c{};
+        c.Club = seed % 8;
+        TDatabaseModule::ShuffleChampionshipRivals(c);
+        std::set<int> clubs;
+        for (int i = 0; i < 4; ++i) {
+            const int r = c.Rivals[static_cast<std::size_t>(i)];
+            ASSERT_GE(r, 0);
+            ASSERT_LE(r, 7);
+            EXPECT_NE(r, c.Club);
+            clubs.insert(r);
+        }
+        EXPECT_EQ(clubs.size(), 4u) << "seed " << seed;
+        seen.insert({c.Rivals.begin(), c.Rivals.begin() + 4});
+        TAdventureRecord a{};
+        a.Club = 7 - seed % 8;
+        TDatabaseModule::ShuffleAdventureRivals(a);
+        EXPECT_EQ(std::set<int>(a.Rivals.begin(), a.Rivals.begin() + 4).count(a.Club), 0u);
+    }
+    EXPECT_GT(seen.size(), 50u); // the draw varies with the seed
+}
+
+TEST_F(DatabaseRules, NewPlayerTakesTheSlotWithDefaultBindings)
+{
+    db().NewPlayer("Alexandria", 4, 41234.5);
+    EXPECT_EQ(db().GetCurrentPlayerIndex(), 4);
+    EXPECT_EQ(db().GetCurrentPlayerName(), "Alexandr");
+    const TPlayerRecord& p = db().Block().Players[4];
+    EXPECT_EQ(p.Free, 0);
+    EXPECT_EQ(p.CreationDate, 41234.5);
+    EXPECT_EQ(p.Reserved24, 1);
+    const std::array<std::array<int, 14>, 4> bindings = {{
+        {KB_UP, KB_DOWN, KB_LEFT, KB_RIGHT, KB_LEFTALT, KB_LEFTCONTROL, KB_SPACE, KB_ENTER, KB_ESCAPE, KB_1, KB_2, KB_3,
+         KB_4, KB_5},
+        {JS_UP, JS_DOWN, JS_LEFT, JS_RIGHT, JS_BUTTON1, JS_BUTTON2, JS_BUTTON3, KB_ENTER, KB_ESCAPE, KB_1, KB_2, KB_3,
+         KB_4, KB_5},
+        {JS_UP, JS_DOWN, JS_LEFT, JS_RIGHT, KB_LEFTALT, KB_LEFTCONTROL, KB_SPACE, KB_ENTER, KB_ESCAPE, KB_1, KB_2, KB_3,
+         KB_4, KB_5},
+        {JS_UP, JS_DOWN, JS_LEFT, JS_RIGHT, KB_LEFTALT, KB_LEFTCONTROL, KB_SPACE, KB_ENTER, KB_ESCAPE, KB_1, KB_2, KB_3,
+         KB_4, KB_5},
+    }};
+    for (int type = 0; type < 4; ++type) {
+        for (int action = 0; action < 14; ++action)
+            EXPECT_EQ(db().GetKeyBinding(type, action),
+                      bindings[static_cast<std::size_t>(type)][static_cast<std::size_t>(action)])
+                << type << "/" << action;
+        EXPECT_EQ(db().GetForceFeedbackLevel(type), 0);
+        EXPECT_EQ(db().GetSensitivity(type), 50);
+    }
+    // Deleting the player frees the slot and leaves the bindings alone.
+    db().GetKeyBinding(0, 3) = KB_F1;
+    db().ResetPlayer(4);
+    EXPECT_EQ(p.Free, 1);
+    EXPECT_EQ(db().GetKeyBinding(0, 3), KB_F1);
+}
+
+// --- high scores -------------------------------------------------------------------
+
+TGameScore score(const char* name, int points, int place, std::int32_t time, double date = 40000)
+{
+    TGameScore s;
+    s.Name.Set(name);
+    s.Points = points;
+    s.Place = place;
+    s.Time = time;
+    s.Date = date;
+    return s;
+}
+
+std::vector<std::string> names(const TScoreTable& t)
+{
+    std::vector<std::string> n;
+    for (const auto& e : t)
+        n.push_back(e.Name.Get());
+    return n;
+}
+
+TEST(HighScores, SeriesInsertionOrderAndResult)
+{
+    auto table = [] {
+        return TScoreTable{score("a", 100, 0, 5000), score("b", 80, 2, 5000), score("c", 80, 1, 4000),
+                           score("d", 80, 1, 6000), score("e", 50, 0, -1)};
+    };
+    struct Case {
+        const char* what;
+        TGameScore candidate;
+        int result;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"fewer points than all", score("x", 10, 4, 1), 0, {"a", "b", "c", "d", "e"}},
+        {"more points than all", score("x", 101, 0, 9), 2, {"x", "a", "b", "c", "d"}},
+        {"equal points, higher place first", score("x", 80, 3, 9000), 1, {"a", "x", "b", "c", "d"}},
+        {"equal points and place, shorter time first", score("x", 80, 1, 4500), 1, {"a", "b", "c", "x", "d"}},
+        {"a reset time sorts behind real times", score("x", 50, 0, 3000), 1, {"a", "b", "c", "d", "x"}},
+        {"tie with the last in every key", score("e", 50, 0, -1), 0, {"a", "b", "c", "d", "e"}},
+        {"tie with the first in every key", score("x", 100, 0, 5000), 1, {"a", "x", "b", "c", "d"}},
+        {"newer date first", score("x", 100, 0, 5000, 40001), 2, {"x", "a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        TScoreTable t = table();
+        EXPECT_EQ(TScoresModule::Submit(t, c.candidate), c.result) << c.what;
+        EXPECT_EQ(names(t), c.order) << c.what;
+    }
+}
+
+TEST_F(DatabaseRules, RecordReplacement)
+{
+    const int track = scores().GetLapRecords(1).Entries[0].Track;
+    const TTrackRecord stored = scores().GetLapRecords(1).Entries[0];
+    TTrackRecord r;
+    r.Track = track;
+    r.Name.Set("Quick");
+    r.Time = stored.Time; // equal: no record
+    EXPECT_FALSE(scores().SubmitLapTime(track, r));
+    EXPECT_EQ(scores().GetLapRecords(1).Entries[0].Name.Get(), stored.Name.Get());
+    r.Time = stored.Time - 1;
+    EXPECT_TRUE(scores().SubmitLapTime(track, r));
+    EXPECT_EQ(scores().GetLapRecords(1).Entries[0].Name.Get(), "Quick");
+    // The race records are a table of their own.
+    EXPECT_NE(scores().GetTrackRecords(1).Entries[0].Name.Get(), "Quick");
+    // A track without an entry, and one outside the catalogue, get nothing.
+    int unlisted = -1;
+    for (int t = 0; t < GlobalMenuManager->TrackInfoModule()->GetTrackCount() && unlisted < 0; ++t) {
+        bool listed = false;
+        for (const auto& g : scores().Block().LapRecords)
+            for (int i = 0; i < g.Count; ++i)
+                listed = listed || g.Entries[static_cast<std::size_t>(i)].Track == t;
+        if (!listed)
+            unlisted = t;
+    }
+    ASSERT_GE(unlisted, 0);
+    r.Time = 1;
+    EXPECT_FALSE(scores().SubmitLapTime(unlisted, r));
+    EXPECT_FALSE(scores().SubmitTrackTime(999, r));
+    EXPECT_FALSE(scores().SubmitTrackTime(-1, r));
+}
+
+TEST_F(Database, TenthDefaultLineOfARegionIsIgnored)
+{
+    std::string lines = "[SCORE_LAP]\r\nCount=11\r\n";
+    for (int i = 0; i < 11; ++i)
+        lines += std::to_string(i) + "=0,Lap" + std::to_string(i) + "\r\n";
+    std::string ini = testsupport::read_text(dir.path() / "menu.ini");
+    const auto at = ini.find("[SCORE_LAP]");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, ini.find("[SCORE_TRACK]") - at, lines + "\r\n");
+    testsupport::write_text(dir.path() / "menu.ini", ini);
+    start();
+    const TRecordGroup& g = scores().GetLapRecords(0);
+    EXPECT_EQ(g.Count, 9);
+    EXPECT_EQ(g.Entries[8].Name.Get(), "Lap8");
+    EXPECT_EQ(g.Entries[9].Time, -1);
+    EXPECT_EQ(g.Entries[8].Time, 3599990);
+}
+
+} // namespace
