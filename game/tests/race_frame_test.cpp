@@ -6,7 +6,10 @@
 #include <string>
 
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/camera.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "game/cameras.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
@@ -201,6 +204,66 @@ TEST_F(RaceFrame, SlowFramesShortenTheViewDistanceDownToItsFloor)
         // It never rises again.
         adapt_view_distance(0.01f);
         EXPECT_EQ(g_RaceInfo.visible_chunks, c.after_many);
+    }
+}
+
+// Where drawing starts: a road of 40 chunks along +z and one camera as the active one.
+class DrawStart : public RaceFrame {
+protected:
+    void SetUp() override
+    {
+        RaceFrame::SetUp();
+        alloc_road_for_tests(40);
+        for (int i = 0; i < 40; ++i)
+            g_road.chunk(i).m_direction = {0.0f, 0.0f, 1.0f};
+        init_cameras(10);
+        g_game_cameras[0] = add_camera();
+        g_active_camera = 0;
+        g_RaceInfo.visible_chunks = 30;
+    }
+    void TearDown() override
+    {
+        cameras.destroy();
+        g_road.m_chunks.destroy();
+        g_chunks.destroy();
+        g_active_chunk = 0;
+        RaceFrame::TearDown();
+    }
+    // The camera at chunk c looking along (x, y, z), not normalised.
+    static void look(int c, float x, float y, float z)
+    {
+        g_active_chunk = c;
+        D3DMATRIX& m = cameras[g_game_cameras[0]].m_orientation;
+        m._31 = x;
+        m._32 = y;
+        m._33 = z;
+    }
+};
+
+TEST_F(DrawStart, AheadSidewaysAndBackWithTheWrap)
+{
+    struct Case {
+        int chunk;
+        D3DVECTOR view;
+        int start;
+    };
+    const Case cases[] = {
+        {20, {0.0f, 0.0f, 5.0f}, 18},  // ahead: c - lead
+        {20, {0.0f, 0.0f, -3.0f}, 32}, // back: c + lead - VISIBLECHUNKS, wrapped from -8
+        {20, {1.0f, 0.0f, 0.0f}, 5},   // sideways: c - VISIBLECHUNKS / 2
+        {1, {0.0f, 0.0f, 1.0f}, 39},   // ahead across the start: -1 wraps to the last chunk
+        {3, {2.0f, 0.0f, 0.0f}, 28},   // sideways across the start: -12
+        {35, {0.0f, 0.0f, -1.0f}, 7},  // back: 35 + 2 - 30
+        {20, {0.8f, 0.0f, 0.6f}, 18},  // cosine 0.6: ahead
+        {20, {0.83f, 0.0f, 0.55f}, 5}, // cosine just below 0.5736: sideways
+        {20, {0.8f, 0.0f, -0.6f}, 32}, // cosine -0.6: back
+        {20, {0.0f, 4.0f, 3.0f}, 18},  // looking up and ahead: 0.6 after normalising
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "chunk " << c.chunk << " view " << c.view.x << "," << c.view.y << "," << c.view.z);
+        look(c.chunk, c.view.x, c.view.y, c.view.z);
+        EXPECT_EQ(get_draw_start_chunk(2), c.start);
     }
 }
 

@@ -17,6 +17,10 @@ void check_chase_timer();
 // by one, never below 25 in
 // hi-colour mode or 15 in palette mode; it never rises during the race.
 void adapt_view_distance(float frame_time);
+// The first road chunk to draw, by where the active camera looks relative to the road at
+// its chunk c: ahead (cosine above 0.5736) c - lead; back (below -0.5736)
+// c + lead - VISIBLECHUNKS; sideways c - VISIBLECHUNKS / 2; wrapped onto the road.
+int get_draw_start_chunk(int lead);
 
 // Tests: the counters back to their start.
 void reset_race_frame_for_tests();
