@@ -6,20 +6,29 @@
 #include "engine/camera.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine/timer.hpp"
 #include "game/cameras.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/language.hpp"
+#include "game/overlay_state.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
 #include "gameini/keys.hpp"
+#include "plat/window.hpp"
+#include "vezaroz/gfx.hpp"
+#include "vezaroz/mixer.hpp"
 
 int g_PlayerLapCount = 0;
+int g_PauseRequest = 0;
 
 namespace {
 
 constexpr int kChaseTimer = 18;
 constexpr int kTickSeconds = 6;
+constexpr int kMixerLine = 4;
+constexpr int kPausedTimers[] = {0, 3, 18};
 int g_LastChaseSecond = -1;
 
 } // namespace
@@ -81,8 +90,76 @@ int get_draw_start_chunk(int lead)
     return rceng_wrap_chunk(start);
 }
 
+void check_pause_keys()
+{
+    if (g_GameState == GS_GAME_OVER || g_GameState == GS_PLAYER_FINISHED)
+        return;
+    if (get_key_state(plat::VK_ESCAPE) != 0) {
+        seam_race_overlay_set_state(OS_GAME_QUIT);
+        g_PauseRequest = 2;
+    }
+    if (get_key_state('P') != 0) {
+        seam_race_overlay_set_state(OS_GAME_PAUSE);
+        g_PauseRequest = 1;
+    }
+}
+
+bool confirm_quit_race()
+{
+    while (get_key_state(plat::VK_ESCAPE) != 0) {
+    }
+    bool confirmed = false;
+    for (;;) {
+        if (get_key_state(get_language_confirm_key()) != 0 || get_key_state('Y') != 0) {
+            set_game_state(GS_STOP);
+            confirmed = true;
+        }
+        if (get_key_state(plat::VK_ESCAPE) != 0 || get_key_state('N') != 0)
+            break;
+        if (confirmed)
+            break;
+    }
+    while (get_key_state(plat::VK_ESCAPE) != 0) {
+    }
+    return confirmed;
+}
+
+void handle_pause_request()
+{
+    // -1: no such line, nothing to silence or restore.
+    const int volume = get_mixer_volume(kMixerLine);
+    if (volume >= 0)
+        set_mixer_volume(kMixerLine, 0);
+    for (const int t : kPausedTimers)
+        clock_pause_timer(t);
+    seam_pause_racer_timers();
+    if (g_PauseRequest == 1) {
+        while (get_key_state('P') != 0) {
+        }
+        int key = 0;
+        while (key == 0) {
+            for (int vk = 1; vk < 256 && key == 0; ++vk) {
+                if (get_key_state(vk) != 0)
+                    key = vk;
+            }
+        }
+        while (get_key_state(key) != 0) {
+        }
+    } else {
+        confirm_quit_race();
+    }
+    seam_race_overlay_set_state(OS_GAME_PLAYING);
+    for (const int t : kPausedTimers)
+        clock_resume_timer(t);
+    seam_resume_racer_timers();
+    if (volume >= 0)
+        set_mixer_volume(kMixerLine, volume);
+    g_timer.reset();
+}
+
 void reset_race_frame_for_tests()
 {
+    g_PauseRequest = 0;
     g_PlayerLapCount = 0;
     g_LastChaseSecond = -1;
 }

@@ -249,18 +249,22 @@ void seam_create_force_feedback_effects()
 void seam_handle_game()
 {
     // Until the race frame exists: the frame clock first, the input is polled, Escape
-    // ends the race as a confirmed quit would, a wrecked car ends it, the frame runs the
-    // game actions, the chase timer's rule, and shows the screen.
+    // and P ask for the quit question and the pause, a wrecked car ends the race, the
+    // frame runs the game actions and the chase timer's rule, shows the screen, then
+    // the pause or the quit question.
     g_timer.UpdateTimes();
     CGameInputManager::Instance()->Update();
-    if (CGameInputManager::Instance()->IsActionActive("Escape"))
-        set_game_state(GS_STOP);
+    check_pause_keys();
     check_player_wreck(seam_get_car_damage(seam_player_main_object()));
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
     check_chase_timer();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
+    if (g_PauseRequest != 0) {
+        handle_pause_request();
+        g_PauseRequest = 0;
+    }
     plat::sleep_ms(10);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/cameras.hpp"
+#include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
@@ -20,7 +21,10 @@
 #include "game/race_timers.hpp"
 #include "gameini/keys.hpp"
 #include "plat/clock.hpp"
+#include "plat/run_script.hpp"
+#include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace {
 
@@ -205,6 +209,43 @@ TEST_F(RaceFrame, SlowFramesShortenTheViewDistanceDownToItsFloor)
         adapt_view_distance(0.01f);
         EXPECT_EQ(g_RaceInfo.visible_chunks, c.after_many);
     }
+}
+
+TEST_F(RaceFrame, APauseHoldsTheRaceTimersUntilAKeyIsPressedAndReleased)
+{
+    // The race's GAME.INI (the opponents' timers are held as well).
+    testsupport::ScratchDir dir;
+    testsupport::write_text(dir.path() / "Ini" / "GAME.INI", "[OPTIONS]\r\n");
+    set_config_folder("Ini");
+    config_files().Clear();
+    config_files().Register("GAME.INI", kGameSettings);
+    plat::RunScript script;
+    plat::RunScriptError error;
+    ASSERT_TRUE(
+        plat::parse_run_script("key 1000 P down\nkey 1100 P up\nkey 5000 A down\nkey 5600 A up\n", script, error));
+    plat::reset_message_queue();
+    plat::install_run_script(script);
+    chase(10000);
+    clock_init_timer(0, 90000, 0);
+    clock_start_timer(0);
+    clock_init_timer(3, 90000, 0); // the player's track time
+    seam_init_racer_timers();
+    g_timer.init();
+    g_PauseRequest = 1;
+    handle_pause_request();
+    // It waited for P to go up and for A to go down and up again (the wait looks at
+    // every key in turn, a millisecond each on the script's clock).
+    EXPECT_GE(plat::clock().now_ms(), 5600u);
+    EXPECT_EQ(clock_get_timer(18), 10000);
+    EXPECT_EQ(clock_get_timer(0), 0);
+    const auto& calls = race_seam_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "overlay 3"), calls.end());
+    // The paused time does not count as a frame.
+    EXPECT_FLOAT_EQ(g_timer.get_frame_time(), 0.1f);
+    plat::remove_run_script();
+    plat::reset_message_queue();
+    plat::set_clock(&m_clock);
+    config_files().Clear();
 }
 
 // Where drawing starts: a road of 40 chunks along +z and one camera as the active one.

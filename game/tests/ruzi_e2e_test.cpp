@@ -337,3 +337,22 @@ TEST_F(Ruzi, AMissingRaceLoadIniIsTheRegistrysFatalText)
         testsupport::write_text(path, text);
     }
 }
+
+TEST_F(Ruzi, EscapeAsksToQuitYEndsTheRaceAtThatPassNRacesOn)
+{
+    script("frame_ms 25\nkey 1500 27 down\nkey 1520 27 up\nkey 1540 y down\nkey 1560 y up\nquit 100\n");
+    RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    std::string log = debug_log();
+    EXPECT_EQ(log.find("(100) frames"), std::string::npos);
+    EXPECT_LT(count_of(log, "Calling 'my_handle_win_msg'\n"), 30u);
+    EXPECT_TRUE(in_order(log, {"Exiting main loop", "Exiting game\n"}));
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+
+    script("frame_ms 25\nkey 1500 27 down\nkey 1520 27 up\nkey 1540 N down\nkey 1560 N up\nquit 100\n");
+    r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    log = debug_log();
+    EXPECT_NE(log.find("(100) frames"), std::string::npos);
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}

@@ -21,6 +21,20 @@ void adapt_view_distance(float frame_time);
 // its chunk c: ahead (cosine above 0.5736) c - lead; back (below -0.5736)
 // c + lead - VISIBLECHUNKS; sideways c - VISIBLECHUNKS / 2; wrapped onto the road.
 int get_draw_start_chunk(int lead);
+// What the frame does after drawing: 0 nothing, 1 the pause, 2 the quit question.
+extern int g_PauseRequest;
+// Escape (until the input commands exist: the key) opens the quit question and P the
+// pause, both only in a state other than 3 and 6: the overlay shows it and the request
+// waits for the end of the frame.
+void check_pause_keys();
+// The pause or the quit question: the product's volume (mixer line 4) and race timers 0,
+// 3 and 18 and the opponents' timers stand still meanwhile; a pause waits for P to be
+// released and then for any key pressed and released; the quit question is
+// confirm_quit_race. Then the race plays on and the frame clock drops the paused time.
+void handle_pause_request();
+// Waits for Escape to be released, then for the language's confirm key or Y (the race
+// stops: state 4; true) or Escape or N (false), then for Escape to be released.
+bool confirm_quit_race();
 
 // Tests: the counters back to their start.
 void reset_race_frame_for_tests();
