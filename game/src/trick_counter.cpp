@@ -91,30 +91,18 @@ void CTrickCounter::DoOnFrameCall()
         Clear();
     }
 
-    // Window 0 takes the frame; what lies beyond the interval moves on to the older ones.
-    float carry_time = 0.0f;
-    float carry_angle = 0.0f;
-    Window& w0 = m_Windows[0];
-    if (w0.time + dt > g_TrickInterval) {
-        const float e = w0.time + dt - g_TrickInterval;
-        const float carried = e * w0.angle;
-        w0.angle = w0.angle - carried + turned;
-        w0.time = w0.time - e + dt;
-        carry_time = e;
-        carry_angle = carried;
-    } else {
-        w0.angle += turned;
-        w0.time += dt;
-    }
-    for (int i = 1; i < kTrickLevels; ++i) {
-        Window& w = m_Windows[i];
+    // Window 0 takes the frame; what lies beyond the interval moves on to the older ones,
+    // and what leaves window 3 is dropped.
+    float carry_time = dt;
+    float carry_angle = turned;
+    for (Window& w : m_Windows) {
         if (w.time + carry_time > g_TrickInterval) {
             const float e = w.time + carry_time - g_TrickInterval;
-            const float m = e * w.angle;
-            w.angle = w.angle - m + carry_angle;
+            const float moved = e * w.angle;
+            w.angle = w.angle - moved + carry_angle;
             w.time = w.time - e + carry_time;
             carry_time = e;
-            carry_angle = m;
+            carry_angle = moved;
         } else {
             w.time += carry_time;
             w.angle += carry_angle;
