@@ -16,6 +16,7 @@
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/language.hpp"
 #include "game/menuanim.hpp"
@@ -183,7 +184,7 @@ void init_main(void* instance, int show_command)
     init_bonus_settings();
     seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
-        seam_init_ghost_car();
+        init_ghost_car();
     create_trick_counter();
     seam_particle_manager_enable(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
