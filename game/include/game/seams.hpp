@@ -16,7 +16,8 @@ void seam_create_ai_bonus_set();
 void seam_cop_radio_init();
 void seam_ai_bonus_set_reset();
 void seam_init_ghost_car();
-void seam_create_trick_counter();
+// The player's money grows by the amount; stand-in: the clamped set_player_money.
+void seam_add_player_money(int amount);
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
@@ -24,7 +25,6 @@ void seam_progress_bar_end();
 // init_game, one per step of a part not built yet (in the load's order)
 void seam_texture_detail_manager_instance();
 void seam_init_game_info();
-void seam_init_2d_graphics();
 void seam_init_color_key_bufferscreen();
 void seam_load_anim_config();
 void seam_progress_bar_start();
@@ -86,7 +86,6 @@ void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
 void seam_release_anim_config();
-void seam_free_2d_graphics();
 void seam_exit_paths();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
