@@ -59,10 +59,6 @@ float seam_player_air_time()
     return frame_seams().air_time;
 }
 
-void seam_ghost_car_frame()
-{
-}
-
 void seam_respawn_cars()
 {
 }

@@ -19,6 +19,7 @@
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/paths.hpp"
 #include "game/race_frame.hpp"
@@ -290,7 +291,7 @@ void handle_game()
     write_debug_log("calling -> render_game()\n");
     render_game();
     if (g_RaceInfo.ghost_car)
-        seam_ghost_car_frame();
+        ghost_car_update();
     try {
         update_physics_objects();
     } catch (const std::exception& e) {

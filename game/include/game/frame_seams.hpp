@@ -19,7 +19,6 @@ void seam_handle_skidmarks();
 void seam_update_damage_clouds();
 // The player car's air time in seconds (CCarControls::GetAirTime); stand-in 0.
 float seam_player_air_time();
-void seam_ghost_car_frame();
 void seam_respawn_cars();
 void seam_trigger_paths();
 void seam_handle_racer_voices();
