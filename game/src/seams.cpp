@@ -50,6 +50,10 @@ void seam_progress_bar_end()
 {
 }
 
+void seam_add_accumulator_texture(const char*)
+{
+}
+
 void seam_texture_detail_manager_instance()
 {
 }
@@ -198,10 +202,6 @@ void seam_init_game_cars()
 {
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
-}
-
-void seam_init_3d_paths()
-{
 }
 
 void seam_ai_debug_bind_keys()
