@@ -12,6 +12,7 @@
 #include "game/game_state.hpp"
 #include "game/ghost_car.hpp"
 #include "game/input.hpp"
+#include "game/race_console.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
 #include "plat/clock.hpp"
@@ -75,10 +76,6 @@ void seam_progress_bar_start()
 }
 
 void seam_race_overlay_init_and_wait_screen()
-{
-}
-
-void seam_init_race_console()
 {
 }
 
@@ -258,6 +255,7 @@ void seam_handle_game()
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
     check_chase_timer();
+    race_console_frame();
     if (xvga_focus_surface(0) != nullptr)
         flip_screen();
     if (g_PauseRequest != 0) {
@@ -304,10 +302,6 @@ void seam_exit_paths()
 }
 
 void seam_exit_moving_sky()
-{
-}
-
-void seam_delete_race_console()
 {
 }
 
