@@ -269,10 +269,6 @@ void seam_cop_radio_handle()
 {
 }
 
-void seam_texture_cache_reset()
-{
-}
-
 void seam_force_feedback_reacquire()
 {
 }

@@ -9,6 +9,7 @@
 #include "dx3d/texture.hpp"
 #include "engine/damage.hpp"
 #include "engine/rceng.hpp"
+#include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
 #include "game/config_files.hpp"
@@ -228,7 +229,7 @@ int my_handle_win_msg()
         }
         d3d_restore_textures();
         d3d_restore_zbuffer();
-        seam_texture_cache_reset();
+        texture_cache_reset();
         if (seam_force_feedback_on())
             seam_force_feedback_reacquire();
     }

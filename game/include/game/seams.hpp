@@ -77,7 +77,6 @@ void seam_handle_game();
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
-void seam_texture_cache_reset();
 void seam_force_feedback_reacquire();
 
 // Shut-down and exit_game
