@@ -1,6 +1,8 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
@@ -10,9 +12,11 @@
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/stand_in_player.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
+#include "plat/run_script.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -208,6 +212,8 @@ void seam_init_game_cars()
 {
     // The cars' set-up initialises the opponents' race timers.
     seam_init_racer_timers();
+    if (g_engine_initialised && g_road.chunk_count() > 0)
+        add_stand_in_player(g_RaceInfo.start_chunk);
 }
 
 void seam_init_3d_paths()
@@ -266,6 +272,12 @@ void seam_handle_game()
         g_PauseRequest = 0;
     }
     plat::sleep_ms(10);
+}
+
+void seam_drive_player(int index)
+{
+    if (plat::run_script_drive() && g_DrivingEnabled != 0)
+        move_stand_in_player(index, g_timer.get_frame_time());
 }
 
 void seam_cop_radio_handle()

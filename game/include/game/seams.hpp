@@ -60,6 +60,8 @@ void seam_init_clouds();
 void seam_init_finish_flag();
 void seam_init_skidmarks();
 void seam_init_bkg();
+// The cars' set-up: the opponents' race timers and, once the engine runs with a road, the
+// stand-in player at the start chunk (game/stand_in_player.hpp).
 void seam_init_game_cars();
 void seam_init_3d_paths();
 void seam_init_game_cameras();
@@ -75,6 +77,9 @@ void seam_create_force_feedback_effects();
 
 // The main loop
 void seam_handle_game();
+// The player's drive in an unattended run: with the run script's drive line, while driving
+// is enabled, the stand-in player moves along the road by the frame time.
+void seam_drive_player(int index);
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
