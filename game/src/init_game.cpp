@@ -5,6 +5,7 @@
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/menuanim.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_result.hpp"
@@ -54,7 +55,7 @@ void init_game()
     g_PlayerLapCount = 0;
     seam_init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
-    seam_init_2d_graphics();
+    init_2d_graphics();
     write_debug_log("init_color_key_bufferscreen()\n");
     seam_init_color_key_bufferscreen();
     write_debug_log("init_3d_anim_config ( )\n");

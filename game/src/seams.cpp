@@ -37,8 +37,9 @@ void seam_init_ghost_car()
 {
 }
 
-void seam_create_trick_counter()
+void seam_add_player_money(int amount)
 {
+    set_player_money(g_PlayerSetup.money + amount);
 }
 
 void seam_particle_manager_enable(bool)
@@ -62,10 +63,6 @@ void seam_init_3d_library()
 }
 
 void seam_init_game_info()
-{
-}
-
-void seam_init_2d_graphics()
 {
 }
 
@@ -309,10 +306,6 @@ void seam_stop_force_feedback()
 }
 
 void seam_release_anim_config()
-{
-}
-
-void seam_free_2d_graphics()
 {
 }
 

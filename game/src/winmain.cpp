@@ -17,11 +17,13 @@
 #include "game/game_state.hpp"
 #include "game/input.hpp"
 #include "game/language.hpp"
+#include "game/menuanim.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/script_binding.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "game/trick_counter.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "input/input_manager.hpp"
 #include "plat/path.hpp"
@@ -181,7 +183,7 @@ void init_main(void* instance, int show_command)
     seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
         seam_init_ghost_car();
-    seam_create_trick_counter();
+    create_trick_counter();
     seam_particle_manager_enable(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
     CObjectManager::Instance().Init();
@@ -242,7 +244,7 @@ void exit_game()
     free_damage_objects();
     write_debug_log("release_anim_config\n");
     seam_release_anim_config();
-    seam_free_2d_graphics();
+    free_2d_graphics();
     seam_exit_paths();
     free_car_shadow_object();
     clear_game_actions();

@@ -148,6 +148,7 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "Exiting game\n",
                                           "Entry write_player_info\n",
                                           "release_anim_config\n",
+                                          "Freeing anims for 16 bit mode\n",
                                           " Destroying Physical World\n",
                                           " Done destroying Physical World\n",
                                           "CSingletonKiller::FreeInstance()\n",
@@ -192,6 +193,14 @@ TEST_F(Ruzi, AnAssertionDuringStartUpEndsWithTheFatalPath)
     EXPECT_NE(r.stderr_text.find("Invalid game type 7"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
     EXPECT_EQ(debug_log().find("Exiting game"), std::string::npos);
+}
+
+TEST_F(Ruzi, ATrickIntervalNotAboveZeroEndsWithTheAssertion)
+{
+    set("RACER.INI", "Tricks", "Interval", "0");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("a_Interval > 0.0f"), std::string::npos) << r.stderr_text;
 }
 
 TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
@@ -256,6 +265,7 @@ TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
                                "set_game_render_states ( )\n",
                                "init_game_info()\n",
                                "init_2d_graphics ( )\n",
+                               "\tLoading anims for 16 bit mode\n",
                                "init_color_key_bufferscreen()\n",
                                "init_3d_anim_config ( )\n",
                                "load_anim_config\n",
