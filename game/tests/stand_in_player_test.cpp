@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/seams.hpp"
@@ -59,14 +60,10 @@ TEST_F(StandInPlayer, MoverFollowsTheWaypointsAndCarriesTheRestOfAStepOver)
 
 TEST_F(StandInPlayer, ALapOfFramesVisitsEveryChunkInOrderAndFiresItsTriggers)
 {
-    for (int t = 0; t < 79; ++t)
-        rceng_set_trigger_handler(t, nullptr);
-    rceng_set_trigger_handler(13, Record<13>);
-    rceng_set_trigger_handler(14, Record<14>);
-    rceng_set_trigger_handler(15, Record<15>);
-    rceng_set_trigger_handler(17, Record<17>);
-    rceng_set_trigger_handler(48, Record<48>);
-    rceng_set_trigger_handler(72, Record<72>);
+    const std::pair<int, trigger_handler> recorders[] = {{13, Record<13>}, {14, Record<14>}, {15, Record<15>},
+                                                         {17, Record<17>}, {48, Record<48>}, {72, Record<72>}};
+    for (const auto& [trigger, handler] : recorders)
+        rceng_set_trigger_handler(trigger, handler);
     g_fired.clear();
     InstallScript("drive\n");
     g_DrivingEnabled = 1;
