@@ -1,6 +1,8 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "dx3d/mesh.hpp"
+#include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
@@ -9,6 +11,7 @@
 #include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
@@ -30,10 +33,6 @@ void seam_cop_radio_init()
 }
 
 void seam_ai_bonus_set_reset()
-{
-}
-
-void seam_init_ghost_car()
 {
 }
 
@@ -259,6 +258,8 @@ void seam_handle_game()
     CGameInputManager::Instance()->Update();
     check_pause_keys();
     check_player_wreck(seam_get_car_damage(seam_player_main_object()));
+    if (g_RaceInfo.ghost_car)
+        ghost_car_update();
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
     check_chase_timer();
@@ -278,10 +279,6 @@ void seam_drive_player(int index)
 }
 
 void seam_cop_radio_handle()
-{
-}
-
-void seam_texture_cache_reset()
 {
 }
 
@@ -366,9 +363,20 @@ int seam_get_racer_car(int racer)
     return g_RacerSetup[static_cast<std::size_t>(racer)].car_type;
 }
 
-int seam_get_ghost_car_type()
+int seam_add_ghost_car(int, const D3DVECTOR& p)
 {
-    return -1;
+    const int player = g_player_object;
+    if (player < 0 || player >= main_objects.size() || !main_objects.get_used(player) ||
+        main_objects[player].m_object3d < 0)
+        return -1;
+    const c_3dobject& model = d3d_get_object(main_objects[player].m_object3d);
+    if (model.kind == 1)
+        return add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, model.mesh, model.texture, nullptr, 0, 0);
+    return add_main_object(p.x, p.y, p.z, 0, 0, 0, model.animation, model.frame, nullptr, 0, 0);
+}
+
+void seam_update_ghost_car_parts(int)
+{
 }
 
 int seam_player_car_type()

@@ -9,12 +9,14 @@
 #include "dx3d/texture.hpp"
 #include "engine/damage.hpp"
 #include "engine/rceng.hpp"
+#include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/language.hpp"
 #include "game/menuanim.hpp"
@@ -182,7 +184,7 @@ void init_main(void* instance, int show_command)
     init_bonus_settings();
     seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
-        seam_init_ghost_car();
+        init_ghost_car();
     create_trick_counter();
     seam_particle_manager_enable(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
@@ -226,7 +228,7 @@ int my_handle_win_msg()
         }
         d3d_restore_textures();
         d3d_restore_zbuffer();
-        seam_texture_cache_reset();
+        texture_cache_reset();
         if (seam_force_feedback_on())
             seam_force_feedback_reacquire();
     }

@@ -203,6 +203,21 @@ TEST_F(Ruzi, ATrickIntervalNotAboveZeroEndsWithTheAssertion)
     EXPECT_NE(r.stderr_text.find("a_Interval > 0.0f"), std::string::npos) << r.stderr_text;
 }
 
+// A race that does not finish leaves the stage without a ghost file; the recording stays
+// in record.gho, a header and whole records.
+TEST_F(Ruzi, WithTheGhostCarOnAnUnfinishedRaceKeepsItsRecordingAside)
+{
+    set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
+    script("frame_ms 10\nquit 100\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_FALSE(fs::exists(m_game / "E00.gho"));
+    ASSERT_TRUE(fs::exists(m_game / "record.gho"));
+    const auto size = fs::file_size(m_game / "record.gho");
+    EXPECT_GE(size, 22u);
+    EXPECT_EQ((size - 22) % 56, 0u);
+}
+
 TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
 {
     struct Case {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/race_seams.hpp"
+#include "plat/d3dtypes.hpp"
 
 struct GameBody;
 class VehicleObject;
@@ -15,7 +16,6 @@ class VehicleObject;
 void seam_create_ai_bonus_set();
 void seam_cop_radio_init();
 void seam_ai_bonus_set_reset();
-void seam_init_ghost_car();
 // The player's money grows by the amount; stand-in: the clamped set_player_money.
 void seam_add_player_money(int amount);
 void seam_particle_manager_enable(bool on);
@@ -83,7 +83,6 @@ void seam_drive_player(int index);
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
-void seam_texture_cache_reset();
 void seam_force_feedback_reacquire();
 
 // Shut-down and exit_game
@@ -116,8 +115,11 @@ void seam_dump_accumulator_picture();
 // What the vehicle data and the car controls ask of parts built later
 // The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.
 int seam_get_racer_car(int racer);
-// The car of the stored ghost; stand-in: -1 (no ghost stored).
-int seam_get_ghost_car_type();
+// The ghost car's main object at a position: its car type's model with its car parts,
+// sub-objects, wheels and damage entry; stand-in: a main object with the player object's
+// model, or -1 without one. The parts follow the ghost's matrix each frame.
+int seam_add_ghost_car(int car_type, const D3DVECTOR& position);
+void seam_update_ghost_car_parts(int object);
 // The player's car; stand-in: the race set-up's player car.
 int seam_player_car_type();
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
