@@ -4,8 +4,8 @@
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/camera_seams.hpp"
@@ -16,6 +16,7 @@
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
 #include "game/stand_in_player.hpp"
+#include "game/vehicles/car_objects.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
@@ -67,6 +68,8 @@ void seam_init_color_key_bufferscreen()
 
 void seam_load_anim_config()
 {
+    load_anim_config();
+    load_general_animations();
 }
 
 void seam_progress_bar_start()
@@ -134,6 +137,7 @@ void seam_init_all_triggers()
 
 void seam_init_car_shadow_object()
 {
+    init_car_shadow_object();
 }
 
 void seam_init_shadow_handler()
@@ -199,10 +203,7 @@ void seam_init_bkg()
 
 void seam_init_game_cars()
 {
-    // The cars' set-up initialises the opponents' race timers.
-    seam_init_racer_timers();
-    if (g_engine_initialised && g_road.chunk_count() > 0)
-        add_stand_in_player(g_RaceInfo.start_chunk);
+    init_game_cars();
 }
 
 void seam_init_3d_paths()
@@ -269,6 +270,7 @@ void seam_stop_force_feedback()
 
 void seam_release_anim_config()
 {
+    release_anim_config();
 }
 
 void seam_exit_paths()

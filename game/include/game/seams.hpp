@@ -61,8 +61,6 @@ void seam_init_clouds();
 void seam_init_finish_flag();
 void seam_init_skidmarks();
 void seam_init_bkg();
-// The cars' set-up: the opponents' race timers and, once the engine runs with a road, the
-// stand-in player at the start chunk (game/stand_in_player.hpp).
 void seam_init_game_cars();
 void seam_init_3d_paths();
 void seam_ai_debug_bind_keys();
