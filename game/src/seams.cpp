@@ -11,7 +11,6 @@
 #include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
-#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
@@ -77,10 +76,6 @@ void seam_progress_bar_start()
 }
 
 void seam_race_overlay_init_and_wait_screen()
-{
-}
-
-void seam_init_race_console()
 {
 }
 
@@ -278,10 +273,6 @@ void seam_exit_paths()
 }
 
 void seam_exit_moving_sky()
-{
-}
-
-void seam_delete_race_console()
 {
 }
 
