@@ -75,6 +75,9 @@ void seam_set_weather();
 void seam_create_force_feedback_effects();
 
 // The main loop
+// The player's drive in an unattended run: with the run script's drive line, while driving
+// is enabled, the stand-in player moves along the road by the frame time.
+void seam_drive_player(int index);
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
