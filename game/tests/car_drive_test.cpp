@@ -1,5 +1,6 @@
-// The dynamics step driving a physics vehicle built from the generated sample record on a
-// flat floor, 0.02 s frames, as the player's car.
+// The dynamics step driving the player's car in 0.02 s frames: a physics vehicle built from
+// the generated sample record on a flat floor, and the sample car made by init_car_object
+// on the generated stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "car_stage_fixture.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
@@ -385,6 +387,148 @@ TEST_F(SimpleCar, SideGripWorksAgainstTheLateralSpeed)
         // -m x lateral speed in game units, a tenth of it in the physics world.
         EXPECT_NEAR(car.LateralSpeed(), 0.9 * lateral, 1e-3) << lateral;
     }
+}
+
+// The sample car ("Arrow", record 0) made by init_car_object as the player's car on the
+// generated stage, its 3D object and chunk following the body as the object loop has them.
+// Chunks 104 to 15 are one straight of 40 chunks (480 m); the bends turn 7.5 degrees a chunk.
+class StageDrive : public gametest::CarStage {
+protected:
+    void SetUp() override
+    {
+        CarStage::SetUp();
+        reset_race_seams_for_tests();
+        g_timer.m_frame_time = 0.02f;
+    }
+    void TearDown() override
+    {
+        g_timer.m_frame_time = 0.0f;
+        reset_race_seams_for_tests();
+        CarStage::TearDown();
+    }
+
+    // The car on chunk's entry line in a lane of the right side, at rest on its wheels.
+    void Start(int chunk, int lane)
+    {
+        if (m_index >= 0)
+            free_main_object(m_index);
+        car_creation_record r = Record(CK_PLAYER, chunk, 1);
+        r.lane = lane;
+        m_index = init_car_object(r);
+        m_vehicle = dynamic_cast<VehicleObject*>(main_objects[m_index].m_physics);
+        ASSERT_NE(m_vehicle, nullptr);
+        m_speed = std::make_unique<PhysicsDynamicsVehicle>(*m_vehicle);
+        m_controls = CCarControls{};
+        m_controls.SetDynamicsType(g_VehicleDataList.GetVehicle(0).m_DynamicsType);
+        Drive(0, 0, 0, 50);
+    }
+    void Frame()
+    {
+        update_car_dynamics(m_index, m_controls);
+        g_PhysicalWorld.Simulate(0.02f);
+        c_3dobject& body = d3d_get_object(main_objects[m_index].m_object3d);
+        body.position = m_vehicle->GetPosition();
+        body.world = m_vehicle->GetMatrix();
+        rceng_update_object_chunk(m_index);
+    }
+    void Drive(float gas, float brake, float steer, int frames)
+    {
+        m_controls.SetGas(gas);
+        m_controls.SetBrake(brake);
+        m_controls.SetSteer(steer);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+    float Kmh() const { return m_speed->ForwardSpeed() * 3.6f; }
+    float Heading() const
+    {
+        const D3DMATRIX m = m_vehicle->GetMatrix();
+        return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
+    }
+    int Chunk() const { return main_objects[m_index].m_chunk; }
+    // The chunks from `from` to the car's chunk along the road.
+    int Ahead(int from) const { return (Chunk() - from + gametest::kStageChunks) % gametest::kStageChunks; }
+    // The plane kind under the car's body (1: road).
+    int Ground() const
+    {
+        const D3DVECTOR p = m_vehicle->GetPosition();
+        int index = 0, kind = -1, triangle = 0;
+        g_road.chunk(Chunk()).find_plane_under(p.x, p.y, p.z, &index, &kind, &triangle);
+        return kind;
+    }
+
+    int m_index = -1;
+    VehicleObject* m_vehicle = nullptr;
+    std::unique_ptr<PhysicsDynamicsVehicle> m_speed;
+    CCarControls m_controls;
+};
+
+TEST_F(StageDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
+{
+    Start(104, 0);
+    int upshifts = 0;
+    int frames = 0;
+    m_controls.SetGas(100.0f);
+    for (; frames < 500 && Kmh() < 100.0f; ++frames) {
+        const int gear = m_vehicle->GetGear();
+        Frame();
+        upshifts += m_vehicle->GetGear() > gear ? 1 : 0;
+    }
+    EXPECT_GE(Kmh(), 100.0f) << "within 10 s";
+    EXPECT_GE(upshifts, 2);
+    EXPECT_GE(Ahead(104), 1) << "driven along the road";
+
+    m_controls.SetGas(0.0f);
+    m_controls.SetBrake(100.0f);
+    int stop = 0;
+    for (; stop < 400 && std::fabs(Kmh()) >= 1.0f; ++stop)
+        Frame();
+    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << Kmh();
+    EXPECT_LT(Ahead(104), 40) << "stopped on the straight";
+    EXPECT_EQ(Ground(), 1) << "on the road";
+}
+
+TEST_F(StageDrive, FullLockAtFortyTurnsTheHeadingItsWay)
+{
+    for (float steer : {100.0f, -100.0f}) {
+        Start(104, 0);
+        m_controls.SetGas(100.0f);
+        for (int i = 0; i < 500 && Kmh() < 40.0f; ++i)
+            Frame();
+        ASSERT_GE(Kmh(), 40.0f);
+        const float start = Heading();
+        m_controls.SetGas(30.0f);
+        m_controls.SetSteer(steer);
+        float turned = 0.0f;
+        for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
+            Frame();
+            turned = Heading() - start;
+        }
+        if (steer > 0)
+            EXPECT_GE(turned, 30.0f) << "right within 2 s";
+        else
+            EXPECT_LE(turned, -30.0f) << "left within 2 s";
+    }
+}
+
+TEST_F(StageDrive, TheScriptedDriverCompletesALapOnTheRoad)
+{
+    Start(0, 0);
+    const int start = Chunk(); // on the entry line: chunk 0, or the last one when it rolled back
+    int advanced = 0, off_road = 0, frames = 0;
+    for (; frames < 12000 && advanced < gametest::kStageChunks; ++frames) {
+        const int before = Chunk();
+        scripted_drive(m_index, 60.0f, 0, 1, m_controls);
+        Frame();
+        if (Chunk() == rceng_wrap_chunk(before + 1))
+            ++advanced;
+        else
+            ASSERT_EQ(Chunk(), before) << "no chunk skipped, none driven backwards; frame " << frames;
+        off_road += Ground() == 1 ? 0 : 1;
+    }
+    EXPECT_EQ(advanced, gametest::kStageChunks) << "a lap within 240 s";
+    EXPECT_EQ(Chunk(), start);
+    EXPECT_EQ(off_road, 0) << "frames off the road of " << frames;
 }
 
 } // namespace
