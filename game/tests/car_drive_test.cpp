@@ -32,7 +32,82 @@ namespace {
 constexpr int kType = 0;
 constexpr float kPi = 3.14159265f;
 
-class CarDrive : public ::testing::Test {
+// A car under test as the drive checks see it: one frame of the dynamics step and the
+// physics, its forward speed in km/h, its heading in degrees (growing when it turns right),
+// its gear and its controls.
+class DrivenCar {
+public:
+    virtual ~DrivenCar() = default;
+    virtual void Frame() = 0;
+    virtual float Kmh() const = 0;
+    virtual float Heading() const = 0;
+    virtual int Gear() const = 0;
+    virtual CCarControls& Controls() = 0;
+
+    // Holds the controls for a number of frames.
+    void Drive(float gas, float brake, float steer, int frames)
+    {
+        Controls().SetGas(gas);
+        Controls().SetBrake(brake);
+        Controls().SetSteer(steer);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+};
+
+// The heading of a vehicle in degrees, growing when it turns right (toward +x).
+float HeadingOf(const VehicleObject& vehicle)
+{
+    const D3DMATRIX m = vehicle.GetMatrix();
+    return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
+}
+
+// Full gas from rest passes 100 km/h within 10 s with at least two upshifts; full brake
+// then stops the car (below 1 km/h) within 8 s.
+void ExpectAccelerationAndBraking(DrivenCar& car)
+{
+    int upshifts = 0;
+    int frames = 0;
+    car.Controls().SetGas(100.0f);
+    for (; frames < 500 && car.Kmh() < 100.0f; ++frames) {
+        const int gear = car.Gear();
+        car.Frame();
+        upshifts += car.Gear() > gear ? 1 : 0;
+    }
+    EXPECT_GE(car.Kmh(), 100.0f) << "within 10 s";
+    EXPECT_GE(upshifts, 2);
+
+    car.Controls().SetGas(0.0f);
+    car.Controls().SetBrake(100.0f);
+    int stop = 0;
+    for (; stop < 400 && std::fabs(car.Kmh()) >= 1.0f; ++stop)
+        car.Frame();
+    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << car.Kmh();
+}
+
+// From rest to 40 km/h, then full lock (steer 100 right, -100 left) at a little gas turns
+// the heading that way by 30 degrees or more within 2 s.
+void ExpectFullLockTurns(DrivenCar& car, float steer)
+{
+    car.Controls().SetGas(100.0f);
+    for (int i = 0; i < 500 && car.Kmh() < 40.0f; ++i)
+        car.Frame();
+    ASSERT_GE(car.Kmh(), 40.0f);
+    const float start = car.Heading();
+    car.Controls().SetGas(30.0f);
+    car.Controls().SetSteer(steer);
+    float turned = 0.0f;
+    for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
+        car.Frame();
+        turned = car.Heading() - start;
+    }
+    if (steer > 0)
+        EXPECT_GE(turned, 30.0f) << "right within 2 s";
+    else
+        EXPECT_LE(turned, -30.0f) << "left within 2 s";
+}
+
+class CarDrive : public ::testing::Test, public DrivenCar {
 protected:
     static void SetUpTestSuite() { d3d_init_math(4096); }
     void SetUp() override
@@ -151,40 +226,15 @@ protected:
         g_player_object = 1;
     }
 
-    void Frame()
+    void Frame() override
     {
         update_car_dynamics(1, m_Controls);
         m_World->Simulate(0.02f);
     }
-    void Drive(float gas, float brake, float steer, int frames)
-    {
-        m_Controls.SetGas(gas);
-        m_Controls.SetBrake(brake);
-        m_Controls.SetSteer(steer);
-        for (int i = 0; i < frames; ++i)
-            Frame();
-    }
-    float Kmh() const { return m_Car->ForwardSpeed() * 3.6f; }
-    // The heading in degrees, growing when the car turns right (toward +x).
-    float Heading() const
-    {
-        const D3DMATRIX m = m_Vehicle->GetMatrix();
-        return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
-    }
-    // Gas from rest until the speed is reached; the frames it took.
-    int SpeedUpTo(float kmh, int limit)
-    {
-        m_Controls.SetGas(100.0f);
-        m_Controls.SetBrake(0.0f);
-        m_Controls.SetSteer(0.0f);
-        for (int i = 0; i < limit; ++i) {
-            if (Kmh() >= kmh)
-                return i;
-            Frame();
-        }
-        return limit;
-    }
-
+    float Kmh() const override { return m_Car->ForwardSpeed() * 3.6f; }
+    int Gear() const override { return m_Vehicle->GetGear(); }
+    CCarControls& Controls() override { return m_Controls; }
+    float Heading() const override { return HeadingOf(*m_Vehicle); }
     std::unique_ptr<PhysicalWorld> m_World;
     std::uint32_t m_RoadGroup = 0, m_CarGroup = 0, m_WheelGroup = 0;
     VehicleObject* m_Vehicle = nullptr;
@@ -198,23 +248,7 @@ TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
     Floor(m_RoadGroup);
     MakeCar();
     Drive(0, 0, 0, 50); // settle
-    int upshifts = 0;
-    int frames = 0;
-    m_Controls.SetGas(100.0f);
-    for (; frames < 500 && Kmh() < 100.0f; ++frames) {
-        const int gear = m_Vehicle->GetGear();
-        Frame();
-        upshifts += m_Vehicle->GetGear() > gear ? 1 : 0;
-    }
-    EXPECT_GE(Kmh(), 100.0f) << "within 10 s";
-    EXPECT_GE(upshifts, 2);
-
-    m_Controls.SetGas(0.0f);
-    m_Controls.SetBrake(100.0f);
-    int stop = 0;
-    for (; stop < 400 && std::fabs(Kmh()) >= 1.0f; ++stop)
-        Frame();
-    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << Kmh();
+    ExpectAccelerationAndBraking(*this);
 }
 
 TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
@@ -224,19 +258,7 @@ TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
         Floor(m_RoadGroup);
         MakeCar();
         Drive(0, 0, 0, 50);
-        ASSERT_LT(SpeedUpTo(40.0f, 500), 500);
-        const float start = Heading();
-        m_Controls.SetGas(30.0f);
-        m_Controls.SetSteer(steer);
-        float turned = 0.0f;
-        for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
-            Frame();
-            turned = Heading() - start;
-        }
-        if (steer > 0)
-            EXPECT_GE(turned, 30.0f) << "right within 2 s";
-        else
-            EXPECT_LE(turned, -30.0f) << "left within 2 s";
+        ExpectFullLockTurns(*this, steer);
     }
 }
 
@@ -392,7 +414,7 @@ TEST_F(SimpleCar, SideGripWorksAgainstTheLateralSpeed)
 // The sample car ("Arrow", record 0) made by init_car_object as the player's car on the
 // generated stage, its 3D object and chunk following the body as the object loop has them.
 // Chunks 104 to 15 are one straight of 40 chunks (480 m); the bends turn 7.5 degrees a chunk.
-class StageDrive : public gametest::CarStage {
+class StageDrive : public gametest::CarStage, public DrivenCar {
 protected:
     void SetUp() override
     {
@@ -422,7 +444,7 @@ protected:
         m_controls.SetDynamicsType(g_VehicleDataList.GetVehicle(0).m_DynamicsType);
         Drive(0, 0, 0, 50);
     }
-    void Frame()
+    void Frame() override
     {
         update_car_dynamics(m_index, m_controls);
         g_PhysicalWorld.Simulate(0.02f);
@@ -431,20 +453,10 @@ protected:
         body.world = m_vehicle->GetMatrix();
         rceng_update_object_chunk(m_index);
     }
-    void Drive(float gas, float brake, float steer, int frames)
-    {
-        m_controls.SetGas(gas);
-        m_controls.SetBrake(brake);
-        m_controls.SetSteer(steer);
-        for (int i = 0; i < frames; ++i)
-            Frame();
-    }
-    float Kmh() const { return m_speed->ForwardSpeed() * 3.6f; }
-    float Heading() const
-    {
-        const D3DMATRIX m = m_vehicle->GetMatrix();
-        return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
-    }
+    float Kmh() const override { return m_speed->ForwardSpeed() * 3.6f; }
+    int Gear() const override { return m_vehicle->GetGear(); }
+    CCarControls& Controls() override { return m_controls; }
+    float Heading() const override { return HeadingOf(*m_vehicle); }
     int Chunk() const { return main_objects[m_index].m_chunk; }
     // The chunks from `from` to the car's chunk along the road.
     int Ahead(int from) const { return (Chunk() - from + gametest::kStageChunks) % gametest::kStageChunks; }
@@ -466,24 +478,8 @@ protected:
 TEST_F(StageDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
 {
     Start(104, 0);
-    int upshifts = 0;
-    int frames = 0;
-    m_controls.SetGas(100.0f);
-    for (; frames < 500 && Kmh() < 100.0f; ++frames) {
-        const int gear = m_vehicle->GetGear();
-        Frame();
-        upshifts += m_vehicle->GetGear() > gear ? 1 : 0;
-    }
-    EXPECT_GE(Kmh(), 100.0f) << "within 10 s";
-    EXPECT_GE(upshifts, 2);
+    ExpectAccelerationAndBraking(*this);
     EXPECT_GE(Ahead(104), 1) << "driven along the road";
-
-    m_controls.SetGas(0.0f);
-    m_controls.SetBrake(100.0f);
-    int stop = 0;
-    for (; stop < 400 && std::fabs(Kmh()) >= 1.0f; ++stop)
-        Frame();
-    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << Kmh();
     EXPECT_LT(Ahead(104), 40) << "stopped on the straight";
     EXPECT_EQ(Ground(), 1) << "on the road";
 }
@@ -492,22 +488,7 @@ TEST_F(StageDrive, FullLockAtFortyTurnsTheHeadingItsWay)
 {
     for (float steer : {100.0f, -100.0f}) {
         Start(104, 0);
-        m_controls.SetGas(100.0f);
-        for (int i = 0; i < 500 && Kmh() < 40.0f; ++i)
-            Frame();
-        ASSERT_GE(Kmh(), 40.0f);
-        const float start = Heading();
-        m_controls.SetGas(30.0f);
-        m_controls.SetSteer(steer);
-        float turned = 0.0f;
-        for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
-            Frame();
-            turned = Heading() - start;
-        }
-        if (steer > 0)
-            EXPECT_GE(turned, 30.0f) << "right within 2 s";
-        else
-            EXPECT_LE(turned, -30.0f) << "left within 2 s";
+        ExpectFullLockTurns(*this, steer);
     }
 }
 
