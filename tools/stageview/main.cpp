@@ -83,6 +83,9 @@ void draw_frame(int chunk)
     d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
     if (d3d_device.begin_scene() != plat::D3D_OK)
         fatal_error("stageview: the scene did not begin");
+    // The road's vertices may carry alpha 0: no blending left on by the last frame's
+    // alpha objects.
+    d3d_device.set_alpha_blending(0);
     g_road.draw(chunk, kViewChunks);
     draw_main_objects(chunk, kViewChunks);
     d3d_device.end_scene();
