@@ -15,6 +15,7 @@
 #include "engine/object_loop.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine_fixture.hpp"
 #include "physics/world.hpp"
 #include "stage.hpp"
 
@@ -104,10 +105,7 @@ protected:
     void TearDown() override
     {
         rceng_exit_engine();
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
+        engine_test::forget_physics_world();
         g_alpha_objects.count = 0;
     }
     void Draw()
@@ -145,11 +143,13 @@ TEST_F(RoadPixels, TheRoadUnderTheCameraLandBesideItTheBackgroundAbove)
     EXPECT_TRUE(near_colour(screen_pixel(320, 240), kRoad)) << std::hex << screen_pixel(320, 240);
     EXPECT_TRUE(near_colour(screen_pixel(320, 5), kBackground)) << std::hex << screen_pixel(320, 5);
     EXPECT_TRUE(near_colour(screen_pixel(5, 5), kBackground)) << std::hex << screen_pixel(5, 5);
-    // Land: the left edge of the picture a little below the horizon.
-    int land = 0;
-    for (int y = 180; y < 320; ++y)
-        land += near_colour(screen_pixel(2, y), kLand);
-    EXPECT_GT(land, 10);
+    // Land at both edges of the picture a little below the horizon.
+    for (int x : {2, 637}) {
+        int land = 0;
+        for (int y = 180; y < 320; ++y)
+            land += near_colour(screen_pixel(x, y), kLand);
+        EXPECT_GT(land, 10) << "x " << x;
+    }
 }
 
 TEST_F(RoadPixels, AnObjectBeforeTheRoadCoversItAndOneUnderTheRoadIsHidden)
@@ -192,6 +192,35 @@ TEST_F(RoadPixels, AlphaObjectsBlendOverEveryOpaqueObject)
     Draw();
     EXPECT_TRUE(near_colour(screen_pixel(320, 240), half_and_half(red, kRoad), 16))
         << std::hex << screen_pixel(320, 240);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoadPixels, OnlyTheZWritingAlphaModeHidesAlphaObjectsBehindIt)
+{
+    struct Case {
+        int near_mode;
+        bool far_hidden;
+    };
+    const std::uint32_t red = 0xFF0000u, green = 0x00FF00u;
+    const int near_mesh = d3d_load_mesh(MESH_TYPE_LVERTEX, "quad.d3d");
+    const int far_mesh = d3d_load_mesh(MESH_TYPE_LVERTEX, "quad.d3d");
+    // The near quad first in the alpha list, another one behind it later.
+    const int near_quad = OnTheLine(near_mesh, RoadDistance() - 90.0f, 0xFF000000u | red);
+    const int far_quad = OnTheLine(far_mesh, RoadDistance() - 60.0f, 0xFF000000u | green);
+    main_objects[near_quad].set_light_color(0x80FFFFFFu);
+    main_objects[far_quad].set_light_color(0x80FFFFFFu);
+    d3d_get_object(main_objects[far_quad].m_object3d).alpha = 1;
+    const std::uint32_t near_over_road = half_and_half(red, kRoad);
+    for (const Case c : {Case{3, true}, Case{1, false}}) {
+        d3d_get_object(main_objects[near_quad].m_object3d).alpha = c.near_mode;
+        Draw();
+        const std::uint32_t want = c.far_hidden ? near_over_road : half_and_half(green, near_over_road);
+        EXPECT_TRUE(near_colour(screen_pixel(320, 240), want, 16))
+            << "near mode " << c.near_mode << ": " << std::hex << screen_pixel(320, 240);
+    }
 }
 
 } // namespace
