@@ -54,10 +54,6 @@ void seam_texture_detail_manager_instance()
 {
 }
 
-void seam_init_3d_library()
-{
-}
-
 void seam_init_game_info()
 {
 }
@@ -110,18 +106,6 @@ void seam_load_animation_types()
 {
 }
 
-void seam_load_road_textures()
-{
-}
-
-void seam_rceng_init_engine()
-{
-}
-
-void seam_rceng_init_surface()
-{
-}
-
 void seam_take_shared_collision_group()
 {
 }
@@ -157,8 +141,17 @@ void seam_load_vehicle_dynamics_data()
 {
 }
 
-void seam_load_etappe()
+void seam_load_etappe_animations(const char*)
 {
+}
+
+void seam_free_etappe_animations()
+{
+}
+
+int seam_texture_detail_level(const char*)
+{
+    return -1;
 }
 
 void seam_init_ai_waypoints()
@@ -211,10 +204,6 @@ void seam_init_3d_paths()
 {
 }
 
-void seam_init_game_cameras()
-{
-}
-
 void seam_ai_debug_bind_keys()
 {
 }
@@ -241,30 +230,6 @@ void seam_set_weather()
 
 void seam_create_force_feedback_effects()
 {
-}
-
-void seam_handle_game()
-{
-    // Until the race frame exists: the frame clock first, the input is polled, Escape
-    // and P ask for the quit question and the pause, a wrecked car ends the race, the
-    // frame runs the game actions and the chase timer's rule, shows the screen, then
-    // the pause or the quit question.
-    g_timer.UpdateTimes();
-    CGameInputManager::Instance()->Update();
-    check_pause_keys();
-    check_player_wreck(seam_get_car_damage(seam_player_main_object()));
-    if (g_RaceInfo.ghost_car)
-        ghost_car_update();
-    write_debug_log("handle_game_actions()\n");
-    handle_game_actions();
-    check_chase_timer();
-    if (xvga_focus_surface(0) != nullptr)
-        flip_screen();
-    if (g_PauseRequest != 0) {
-        handle_pause_request();
-        g_PauseRequest = 0;
-    }
-    plat::sleep_ms(10);
 }
 
 void seam_cop_radio_handle()

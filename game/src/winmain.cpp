@@ -15,6 +15,7 @@
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/game_frame.hpp"
 #include "game/game_state.hpp"
 #include "game/ghost_car.hpp"
 #include "game/input.hpp"
@@ -106,7 +107,7 @@ namespace {
 bool main_loop_pass()
 {
     write_debug_log("Calling 'handle_game'\n");
-    seam_handle_game();
+    handle_game();
     write_debug_log("Calling 'handle_bonus_timers'\n");
     handle_bonus_timers();
     write_debug_log("Calling 'handle_framecount_timing'\n");

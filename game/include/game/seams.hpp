@@ -24,7 +24,6 @@ void seam_progress_bar_end();
 
 // init_game, one per step of a part not built yet (in the load's order)
 void seam_texture_detail_manager_instance();
-void seam_init_3d_library();
 void seam_init_game_info();
 void seam_init_color_key_bufferscreen();
 void seam_load_anim_config();
@@ -38,9 +37,6 @@ void seam_car_damage_read_settings();
 void seam_upgrade_manager_init();
 void seam_init_player_car_sound();
 void seam_load_animation_types();
-void seam_load_road_textures();
-void seam_rceng_init_engine();
-void seam_rceng_init_surface();
 void seam_take_shared_collision_group();
 void seam_create_ai_manager();
 void seam_create_sound_voices_and_store_racer_positions();
@@ -49,7 +45,12 @@ void seam_init_all_triggers();
 void seam_init_car_shadow_object();
 void seam_init_shadow_handler();
 void seam_load_vehicle_dynamics_data();
-void seam_load_etappe();
+// load_etappe_animations with the stage's base name, before the stage loads, and
+// free_etappe_animations after it.
+void seam_load_etappe_animations(const char* stage);
+void seam_free_etappe_animations();
+// CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
+int seam_texture_detail_level(const char* name);
 void seam_init_ai_waypoints();
 void seam_init_ai_car_class_forces();
 void seam_find_start_chunk();
@@ -62,7 +63,6 @@ void seam_init_skidmarks();
 void seam_init_bkg();
 void seam_init_game_cars();
 void seam_init_3d_paths();
-void seam_init_game_cameras();
 void seam_ai_debug_bind_keys();
 void seam_set_fog();
 void seam_race_overlay_load_race_overlays();
@@ -74,7 +74,6 @@ void seam_set_weather();
 void seam_create_force_feedback_effects();
 
 // The main loop
-void seam_handle_game();
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
