@@ -22,6 +22,7 @@
 #include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/paths.hpp"
+#include "game/race_console.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_setup.hpp"
@@ -314,7 +315,7 @@ void handle_game()
         write_debug_log("calling -> draw_2d_display()\n");
     if (tweak_mode())
         draw_tweak_text(player);
-    seam_race_console_frame();
+    race_console_frame();
     write_debug_log("calling -> update_game_screen()\n");
     update_game_screen();
     // The smoothed frame time before the step's 0.1 s ceiling: slow frames show as slow.
