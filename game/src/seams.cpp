@@ -53,6 +53,10 @@ void seam_progress_bar_end()
 {
 }
 
+void seam_add_accumulator_texture(const char*)
+{
+}
+
 void seam_texture_detail_manager_instance()
 {
 }
@@ -199,10 +203,6 @@ void seam_init_bkg()
 void seam_init_game_cars()
 {
     init_game_cars();
-}
-
-void seam_init_3d_paths()
-{
 }
 
 void seam_ai_debug_bind_keys()
