@@ -5,6 +5,7 @@
 #include "menu/basemanager.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
+#include "menu/mdlgraphics.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
@@ -26,7 +27,7 @@ public:
     TDatabaseModule* DatabaseModule() const { return m_database; }
     TDisplayModule* DisplayModule() const { return m_display; }
     TModule* GameInterfaceModule() const { return m_gameInterface; }
-    TModule* GraphicsModule() const { return m_graphics; }
+    TGraphicsModule* GraphicsModule() const { return m_graphics; }
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
@@ -47,7 +48,7 @@ private:
     TDatabaseModule* m_database = nullptr;
     TDisplayModule* m_display = nullptr;
     TModule* m_gameInterface = nullptr;
-    TModule* m_graphics = nullptr;
+    TGraphicsModule* m_graphics = nullptr;
     TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
