@@ -71,16 +71,6 @@ int seam_path_car_dynamics_type(int)
     return -1;
 }
 
-int seam_find_triangle_near_chunk(int, const D3DVECTOR&, D3DVECTOR[3], float[3][2])
-{
-    return -1;
-}
-
-int seam_surface_grid_value(int, float, float)
-{
-    return 0;
-}
-
 D3DMATRIX seam_camera_matrix()
 {
     D3DMATRIX m;
