@@ -9,6 +9,8 @@
 #include "plat/bytes.hpp"
 
 namespace menu {
+using picfiles::pixel_format_error;
+
 namespace {
 
 constexpr std::uint16_t kBitmapType = 19778; // "BM"
@@ -177,22 +179,12 @@ std::vector<std::uint8_t> TDIBSharedImage::HeaderBlock() const
 std::shared_ptr<TDIBSharedImage> NewDIBImage(int width, int height, int bitCount, const TColorTable& colors,
                                              const TDIBPixelFormat& format)
 {
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24:
-    case 32:
-        if (!(format == MakeDIBPixelFormat(8, 8, 8)))
-            throw EInvalidGraphicOperation("PixelFormat in invalid");
-        break;
-    case 16:
-        if (!(format == MakeDIBPixelFormat(5, 5, 5)) && !(format == MakeDIBPixelFormat(5, 6, 5)))
-            throw EInvalidGraphicOperation("PixelFormat in invalid");
-        break;
-    default:
-        throw EInvalidGraphicOperation("Bitcount in invalid (" + std::to_string(bitCount) + ")");
-    }
+    // The bit counts of the format's masks must be what MakeDIBPixelFormat gives them.
+    const bool canonical = format == MakeDIBPixelFormat(format.RBitCount, format.GBitCount, format.BBitCount);
+    const std::string error =
+        pixel_format_error(bitCount, canonical ? format.RBitCount : 0, format.GBitCount, format.BBitCount);
+    if (!error.empty())
+        throw EInvalidGraphicOperation(error);
     auto image = std::make_shared<TDIBSharedImage>();
     image->bitCount = bitCount;
     image->width = std::max(0, width);

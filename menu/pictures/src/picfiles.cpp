@@ -75,6 +75,22 @@ bool decode_rle(std::span<const std::uint8_t> codes, std::vector<std::uint8_t>& 
 
 } // namespace
 
+std::string pixel_format_error(int bitCount, int rBits, int gBits, int bBits)
+{
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+    case 32:
+        return rBits == 8 && gBits == 8 && bBits == 8 ? std::string() : "PixelFormat in invalid";
+    case 16:
+        return rBits == 5 && (gBits == 5 || gBits == 6) && bBits == 5 ? std::string() : "PixelFormat in invalid";
+    default:
+        return "Bitcount in invalid (" + std::to_string(bitCount) + ")";
+    }
+}
+
 DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t maxBytes)
 {
     DecodedBmp out;
@@ -135,22 +151,8 @@ DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t ma
     }
     if (!r.ok())
         return fail(kInvalidBmp);
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 24:
-    case 32:
-        if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8)
-            return fail("PixelFormat in invalid", true);
-        break;
-    case 16:
-        if (bits[0] != 5 || (bits[1] != 5 && bits[1] != 6) || bits[2] != 5)
-            return fail("PixelFormat in invalid", true);
-        break;
-    default:
-        return fail("Bitcount in invalid (" + std::to_string(bitCount) + ")", true);
-    }
+    if (const std::string e = pixel_format_error(bitCount, bits[0], bits[1], bits[2]); !e.empty())
+        return fail(e, true);
     const bool topDown = height < 0;
     const int rows = topDown ? -height : height;
     const bool rle = compression == 1 || compression == 2;

@@ -36,6 +36,11 @@ std::int64_t bmp_pitch(std::int64_t width, int bitCount);
 // The largest pixel block a picture file may ask for.
 inline constexpr std::uint64_t kMaxPictureBytes = 64ull << 20;
 
+// What is wrong with a bit count and pixel format (channel widths) a picture cannot
+// hold: "Bitcount in invalid (%d)", "PixelFormat in invalid", or empty. 1, 4, 8, 24 and
+// 32 bits take 8-8-8, 16 bits 5-5-5 or 5-6-5.
+std::string pixel_format_error(int bitCount, int rBits, int gBits, int bBits);
+
 // A bitmap as read. An empty `error` means it was read; `formatError` tells a bit count or
 // pixel format the pictures cannot hold from data that is not a bitmap ("DIB is invalid").
 struct DecodedBmp {
