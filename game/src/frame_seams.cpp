@@ -2,6 +2,7 @@
 #include "game/frame_seams.hpp"
 
 #include "game/game_state.hpp"
+#include "game/vehicles/car_objects.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -61,6 +62,7 @@ float seam_player_air_time()
 
 void seam_respawn_cars()
 {
+    respawn_cars();
 }
 
 void seam_trigger_paths()
@@ -71,8 +73,9 @@ void seam_handle_racer_voices()
 {
 }
 
-void seam_update_car_surface_particles(int)
+void seam_update_car_surface_particles(int player)
 {
+    update_car_surface_particles(player);
 }
 
 void seam_force_feedback_frame(float)

@@ -5,6 +5,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/camera_seams.hpp"
@@ -14,6 +15,7 @@
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/car_objects.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
@@ -64,6 +66,8 @@ void seam_init_color_key_bufferscreen()
 
 void seam_load_anim_config()
 {
+    load_anim_config();
+    load_general_animations();
 }
 
 void seam_progress_bar_start()
@@ -131,6 +135,7 @@ void seam_init_all_triggers()
 
 void seam_init_car_shadow_object()
 {
+    init_car_shadow_object();
 }
 
 void seam_init_shadow_handler()
@@ -196,8 +201,7 @@ void seam_init_bkg()
 
 void seam_init_game_cars()
 {
-    // The cars' set-up initialises the opponents' race timers.
-    seam_init_racer_timers();
+    init_game_cars();
 }
 
 void seam_init_3d_paths()
@@ -258,6 +262,7 @@ void seam_stop_force_feedback()
 
 void seam_release_anim_config()
 {
+    release_anim_config();
 }
 
 void seam_exit_paths()

@@ -325,6 +325,10 @@ TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
     EXPECT_TRUE(
         in_order(log, {"init_game_cameras ( )\n", "Calling 'init_player_camera'\n", "Exiting 'init_game_cameras'\n"}));
     EXPECT_NE(log.find(" loading etappe: E00\n"), std::string::npos);
+    // The animation configuration loads the general animations, then the race's cars.
+    EXPECT_TRUE(in_order(log, {"load_anim_config\n", "Animation: S_SHADOW, Adding frame 0 with object SHADOW.D3D",
+                               "Animation: CAR_REFLECT, Adding frame 0",
+                               "CARS.INI, Animation: Arrow_Anim, Adding frame 0", "init_moving_sky( )\n"}));
     // Every pass runs the whole race frame, its lines in order.
     const std::vector<std::string> frame = {
         "Calling 'handle_game'\n",

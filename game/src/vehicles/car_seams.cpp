@@ -2,6 +2,7 @@
 #include "game/vehicles/car_seams.hpp"
 
 #include "game/anim_main.hpp"
+#include "game/race_seams.hpp"
 
 #include <strings.h>
 
@@ -111,6 +112,8 @@ void seam_init_traffic_cars()
 void seam_init_racer_cars()
 {
     record("racer cars");
+    // The racers' set-up initialises the opponents' race timers.
+    seam_init_racer_timers();
 }
 
 void seam_init_ai_agents()
