@@ -54,6 +54,10 @@ void seam_progress_bar_end()
 {
 }
 
+void seam_add_accumulator_texture(const char*)
+{
+}
+
 void seam_texture_detail_manager_instance()
 {
 }
@@ -202,10 +206,6 @@ void seam_init_bkg()
 void seam_init_game_cars()
 {
     init_game_cars();
-}
-
-void seam_init_3d_paths()
-{
 }
 
 void seam_ai_debug_bind_keys()
