@@ -17,15 +17,11 @@
 
 namespace {
 
-class StageFog : public gametest::GameFolder {
+class StageFog : public gametest::RecordingDevice {
 protected:
     void SetUp() override
     {
-        GameFolder::SetUp();
-        ASSERT_EQ(xvga_start_test_screen(), 1);
-        d3d_set_screen(d3d_screen_info{});
-        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
-        init_d3dlib(1, 10, 10, 4096);
+        RecordingDevice::SetUp();
         reset_track_triggers_for_tests();
         reset_trigger_seams_for_tests();
         new_case();
@@ -35,9 +31,7 @@ protected:
         reset_track_triggers_for_tests();
         reset_trigger_seams_for_tests();
         g_player_object = -1;
-        exit_d3dlib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
+        RecordingDevice::TearDown();
         g_RaceInfo.etappe = 0;
         g_GfxOptions.particles = 0;
     }
@@ -50,8 +44,6 @@ protected:
                 out.push_back(c);
         return out;
     }
-
-    std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
 };
 
 std::string Colour(D3DCOLOR c)
