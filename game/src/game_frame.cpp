@@ -93,8 +93,10 @@ int player_chunk(int player)
 
 void change_fov(float factor)
 {
+    // The factor never goes below 0.01 (a near plane of 50): smaller ones, and zero or
+    // negative ones, give no usable projection.
     g_FovFactor *= factor;
-    if (g_FovFactor <= 0.0f)
+    if (g_FovFactor < kSmallestFov)
         g_FovFactor = kSmallestFov;
     set_fov_projection(g_FovFactor);
 }

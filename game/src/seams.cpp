@@ -14,10 +14,12 @@
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/stand_in_player.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
+#include "plat/run_script.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -48,6 +50,10 @@ void seam_progress_bar_handle()
 }
 
 void seam_progress_bar_end()
+{
+}
+
+void seam_add_accumulator_texture(const char*)
 {
 }
 
@@ -199,10 +205,6 @@ void seam_init_game_cars()
     init_game_cars();
 }
 
-void seam_init_3d_paths()
-{
-}
-
 void seam_ai_debug_bind_keys()
 {
 }
@@ -229,6 +231,12 @@ void seam_set_weather()
 
 void seam_create_force_feedback_effects()
 {
+}
+
+void seam_drive_player(int index)
+{
+    if (plat::run_script_drive() && g_DrivingEnabled != 0)
+        move_stand_in_player(index, g_timer.get_frame_time());
 }
 
 void seam_cop_radio_handle()

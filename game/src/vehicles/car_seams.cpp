@@ -1,8 +1,12 @@
 // Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
 #include "game/vehicles/car_seams.hpp"
 
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "game/anim_main.hpp"
 #include "game/race_seams.hpp"
+#include "game/race_setup.hpp"
+#include "game/stand_in_player.hpp"
 
 #include <strings.h>
 
@@ -102,6 +106,9 @@ void seam_load_connected_object_types()
 void seam_init_player_car()
 {
     record("player car");
+    // Until the player's car exists, the player is the stand-in on the start chunk.
+    if (g_engine_initialised && g_road.chunk_count() > 0)
+        add_stand_in_player(g_RaceInfo.start_chunk);
 }
 
 void seam_init_traffic_cars()

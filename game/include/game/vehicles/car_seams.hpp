@@ -40,6 +40,8 @@ void seam_add_alpha_object(int object3d);
 float seam_car_steering(int index);
 // The steps of init_game_cars other than the car objects themselves.
 void seam_load_connected_object_types();
+// The player's car: until it exists, once the engine runs with a road, the stand-in player
+// at the start chunk (game/stand_in_player.hpp).
 void seam_init_player_car();
 void seam_init_traffic_cars();
 void seam_init_racer_cars();
