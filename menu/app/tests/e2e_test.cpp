@@ -100,4 +100,14 @@ TEST_F(MenuProgram, CutDatabaseIsReportedAndWrittenWholeAtTheEnd)
     EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.HS").size(), 4273u);
 }
 
+// A container the menu INI names but the folder lacks stops the start before the loop.
+TEST_F(MenuProgram, AMissingContainerEndsTheStart)
+{
+    plat::write_private_profile_string("General", "Resource0", "GONE.img", ini().c_str());
+    const testsupport::ChildResult r = run({}, false);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(exit_code_in_ini(), 255);
+}
+
 } // namespace

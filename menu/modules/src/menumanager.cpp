@@ -14,7 +14,7 @@ void TMenuManager::DoCreateModules()
     m_database = CreateModule<TDatabaseModule>();
     m_display = CreateModule<TDisplayModule>();
     m_gameInterface = CreateModule<TGameInterfaceModule>();
-    m_graphics = CreateModule<TModule>();
+    m_graphics = CreateModule<TGraphicsModule>();
     m_scanCodes = CreateModule<TScanCodesModule>();
     m_sound = CreateModule<TModule>();
     m_translation = CreateModule<TTranslationModule>();

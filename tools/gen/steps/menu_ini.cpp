@@ -13,8 +13,9 @@ RUZI_GEN_STEP(menu_ini)
 {
     const char* const clubs[] = {"CB_USA",     "CB_JAPAN",  "CB_RUSSIA", "CB_GERMANY",
                                  "CB_ENGLAND", "CB_FRANCE", "CB_ITALY",  "CB_HOLLAND"};
-    std::string s = gen::crlf({"[General]", "ExitCode=255", "GameInterface=..\\Game\\Ini\\GAME.INI", "Windowed=1",
-                               "HelpFile=menu.hlp", "Resource0=MENU0.img", "Resource1=MENU1.img", ""});
+    std::string s =
+        gen::crlf({"[General]", "ExitCode=255", "GameInterface=..\\Game\\Ini\\GAME.INI", "Windowed=1",
+                   "HelpFile=menu.hlp", "Resource0=MENU0.img", "Resource1=MENU1.img", "BitMap=Bitmaps\\", ""});
     for (const char* section : {"CHUPGRADEPATH", "ADUPGRADEPATH"}) {
         s += std::string("[") + section + "]\r\n";
         for (int c = 0; c < 8; ++c) {

@@ -6,6 +6,7 @@
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
 #include "menu/mdlgameinterface.hpp"
+#include "menu/mdlgraphics.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
@@ -27,7 +28,7 @@ public:
     TDatabaseModule* DatabaseModule() const { return m_database; }
     TDisplayModule* DisplayModule() const { return m_display; }
     TGameInterfaceModule* GameInterfaceModule() const { return m_gameInterface; }
-    TModule* GraphicsModule() const { return m_graphics; }
+    TGraphicsModule* GraphicsModule() const { return m_graphics; }
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
@@ -48,7 +49,7 @@ private:
     TDatabaseModule* m_database = nullptr;
     TDisplayModule* m_display = nullptr;
     TGameInterfaceModule* m_gameInterface = nullptr;
-    TModule* m_graphics = nullptr;
+    TGraphicsModule* m_graphics = nullptr;
     TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
