@@ -10,6 +10,7 @@
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
@@ -255,7 +256,7 @@ void seam_handle_game()
     g_timer.UpdateTimes();
     CGameInputManager::Instance()->Update();
     check_pause_keys();
-    check_player_wreck(seam_get_car_damage(seam_player_main_object()));
+    check_player_wreck(seam_get_car_damage(player_info.object));
     write_debug_log("handle_game_actions()\n");
     handle_game_actions();
     check_chase_timer();
@@ -364,11 +365,6 @@ int seam_get_racer_car(int racer)
 int seam_get_ghost_car_type()
 {
     return -1;
-}
-
-int seam_player_car_type()
-{
-    return g_PlayerSetup.car_type;
 }
 
 int seam_wheels_on_ground(const VehicleObject*)

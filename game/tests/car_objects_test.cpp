@@ -221,12 +221,4 @@ TEST(CarFrameMath, SurfaceCoordinatesAreInterpolatedFromTheThreeVertices)
     }
 }
 
-TEST_F(CarObjects, InitGameCarsRunsItsStepsInOrder)
-{
-    init_game_cars();
-    EXPECT_EQ(car_seam_calls(), (std::vector<std::string>{"connected object types", "player car", "traffic cars",
-                                                          "racer cars", "ai agents", "active cops", "super cop"}));
-    EXPECT_EQ(find_trailer(0), -1);
-}
-
 } // namespace

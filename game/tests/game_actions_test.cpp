@@ -17,6 +17,7 @@
 #include "game/overlay_state.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_timers.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
@@ -443,15 +444,16 @@ TEST_F(RacerTimers, ThePlayersAndTheOpponentsTimesRunOnTheirTimers)
         config_files().RegisterDefaults();
         const bool enabled = opponents[0] == '1';
 
-        seam_init_player_info();
+        init_player_info();
         seam_init_racer_timers();
         EXPECT_EQ(RaceTimers[3].duration, 268435455);
         for (int timer : {8, 9, 10, 12, 13, 14})
             EXPECT_EQ(RaceTimers[timer].initialised, enabled ? 1 : 0);
-        seam_start_player_track_time();
+        start_player_track_time();
         seam_start_racer_timers();
         m_clock.advance_ms(61000);
-        EXPECT_EQ(seam_stop_player_track_time(), 61000);
+        EXPECT_EQ(stop_player_track_time(), 61000);
+        EXPECT_EQ(player_info.track_time, 61000);
         EXPECT_EQ(seam_stop_racer_time(4), enabled ? 61000 : 0);
         seam_pause_racer_timers();
         m_clock.advance_ms(5000);

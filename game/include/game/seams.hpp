@@ -114,7 +114,5 @@ void seam_dump_accumulator_picture();
 int seam_get_racer_car(int racer);
 // The car of the stored ghost; stand-in: -1 (no ghost stored).
 int seam_get_ghost_car_type();
-// The player's car; stand-in: the race set-up's player car.
-int seam_player_car_type();
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
 int seam_wheels_on_ground(const VehicleObject* vehicle);

@@ -3,6 +3,11 @@
 
 #include "game/anim_main.hpp"
 
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "physics/objects.hpp"
+
 #include <strings.h>
 
 #include "quorsupport/debuglog.hpp"
@@ -33,6 +38,18 @@ std::uint32_t seam_ai_collision_group(int)
 void seam_reposition_on_road(int index, int chunk, int mode)
 {
     record(FormatString("reposition %d %d %d", index, chunk, mode));
+    // Until the AI's lane search exists: 10 above lane 0's waypoint of the chunk on the
+    // car's side, facing the chunk's heading, so an overturned car comes back.
+    if (main_objects.status() != 1 || index < 0 || index >= main_objects.size())
+        return;
+    c_obj_main& o = main_objects[index];
+    if (o.m_physics == nullptr || g_road.chunk_count() == 0)
+        return;
+    const int c = rceng_wrap_chunk(chunk);
+    D3DVECTOR p;
+    rceng_get_waypoint_position(&p, c, 0, o.m_side);
+    p.y += 10.0f;
+    o.m_physics->MoveTo(p, {0.0f, rceng_get_chunk_heading(c, 1), 0.0f});
 }
 
 int seam_create_3d_source(const std::string&)
@@ -106,11 +123,6 @@ float seam_car_steering(int)
 void seam_load_connected_object_types()
 {
     record("connected object types");
-}
-
-void seam_init_player_car()
-{
-    record("player car");
 }
 
 void seam_init_traffic_cars()
