@@ -17,6 +17,7 @@
 #include "game/camera_seams.hpp"
 #include "game/config_files.hpp"
 #include "game/game_state.hpp"
+#include "game/race_load.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/vehicles/player.hpp"
@@ -56,7 +57,6 @@ namespace {
 constexpr int kMaxCameraIndex = 10;
 constexpr int kFreeEngineCamera = 7;
 constexpr const char* kDefaultViewLine = "0,0,28,-46.4,0,10,0,0.375";
-constexpr float kFarPlane = 12500.0f;
 
 // Developer keys (virtual-key codes of the letters and the cursor block).
 constexpr int kKeyA = 'A', kKeyI = 'I', kKeyJ = 'J', kKeyK = 'K', kKeyL = 'L', kKeyR = 'R', kKeyT = 'T', kKeyU = 'U',
@@ -67,9 +67,11 @@ int object3d_of(int main_object)
     return main_objects[main_object].m_object3d;
 }
 
+// An object not on the road (no car placed yet) counts as chunk 0.
 int chunk_of(int main_object)
 {
-    return main_objects[main_object].m_chunk;
+    const int chunk = main_objects[main_object].m_chunk;
+    return chunk < 0 ? 0 : chunk;
 }
 
 bool key(int vk)
@@ -77,8 +79,11 @@ bool key(int vk)
     return get_key_state(vk) != 0;
 }
 
+// No object (-1, no car placed yet): the world's origin.
 D3DVECTOR object_position(int object3d)
 {
+    if (object3d < 0)
+        return {0.0f, 0.0f, 0.0f};
     return d3d_get_object(object3d).position;
 }
 
@@ -99,9 +104,7 @@ D3DVECTOR step(const D3DVECTOR& from, const D3DVECTOR& axis, float s)
 
 void set_projection()
 {
-    D3DMATRIX m;
-    d3d_projection_matrix(m, 0.5f / g_FovFactor, kFarPlane, g_FovFactor * std::numbers::pi_v<float>);
-    d3d_device.set_projection_transform(m);
+    set_fov_projection(g_FovFactor);
 }
 
 void check_camera_index(const char* function, int n)

@@ -1,10 +1,15 @@
 // The race load: every step of one race's loading in its fixed order, between the steps
 // of the loading progress bar. Steps of parts not built yet call the seams of seams.hpp.
+#include <array>
+
 #include "dx3d/device.hpp"
+#include "engine/models.hpp"
 #include "engine/rceng.hpp"
+#include "game/cameras.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/menuanim.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_result.hpp"
@@ -32,6 +37,13 @@ void limit_texture_memory()
                     real);
 }
 
+// The stage's road textures in the engine's order: the record's first, second, fourth
+// and third.
+std::array<const char*, 4> road_texture_names(const StageRecord& stage)
+{
+    return {stage.textures[0].c_str(), stage.textures[1].c_str(), stage.textures[3].c_str(), stage.textures[2].c_str()};
+}
+
 } // namespace
 
 void init_game()
@@ -43,8 +55,9 @@ void init_game()
     write_debug_log("ini_load_all ( )\n");
     load_etappe_info();
     init_race_result_from_setup();
+    const StageRecord& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe));
     write_debug_log("init_3d_library ( )\n");
-    seam_init_3d_library();
+    init_3d_library();
     limit_texture_memory();
     d3d_device.mipmapping = g_GfxOptions.mipmapping ? 1 : 0;
     write_debug_log("set_game_render_states ( )\n");
@@ -54,7 +67,7 @@ void init_game()
     g_PlayerLapCount = 0;
     seam_init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
-    seam_init_2d_graphics();
+    init_2d_graphics();
     write_debug_log("init_color_key_bufferscreen()\n");
     seam_init_color_key_bufferscreen();
     write_debug_log("init_3d_anim_config ( )\n");
@@ -81,11 +94,14 @@ void init_game()
     config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
     seam_load_animation_types();
     write_debug_log("rceng_init_engine ( )\n");
-    seam_load_road_textures();
+    const std::array<const char*, 4> road = road_texture_names(stage);
+    int textures[4] = {};
+    for (std::size_t i = 0; i < road.size(); ++i)
+        textures[i] = get_texture_by_name(road[i], g_HiColourMode ? 1 : 0, 1, seam_texture_detail_level(road[i]));
     write_debug_log("rceng_init_engine ( )\n");
-    seam_rceng_init_engine();
+    rceng_init_engine(kRaceMainObjects, textures[0], textures[1], textures[2], textures[3]);
     write_debug_log("rceng_init_surface ( )\n");
-    seam_rceng_init_surface();
+    rceng_init_surface(road[0], road[1], road[2], road[3]);
     write_debug_log("CProgressBar::Instance().Handle()\n");
     seam_progress_bar_handle();
     seam_take_shared_collision_group();
@@ -108,7 +124,9 @@ void init_game()
     write_debug_log("LoadVehicleDynamicsData()\n");
     seam_load_vehicle_dynamics_data();
     write_debug_log("rceng_load_etappe ( )\n");
-    seam_load_etappe();
+    seam_load_etappe_animations(stage.name.c_str());
+    rceng_load_etappe(stage.name.c_str());
+    seam_free_etappe_animations();
     seam_init_ai_waypoints();
     progress_step();
     seam_init_ai_car_class_forces();
@@ -140,10 +158,9 @@ void init_game()
     init_etappe_timer();
     seam_progress_bar_handle();
     write_debug_log("init_game_cameras ( )\n");
-    seam_init_game_cameras();
+    init_game_cameras();
     seam_ai_debug_bind_keys();
     seam_set_fog();
-    const StageRecord& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe));
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));
     seam_race_overlay_load_race_overlays();

@@ -1,16 +1,23 @@
 // Stand-ins for the steps of parts not built yet; see seams.hpp.
 #include "game/seams.hpp"
 
+#include "dx3d/mesh.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
+#include "game/anim_main.hpp"
 #include "game/bonus.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/car_objects.hpp"
 #include "game/vehicles/player.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
@@ -30,14 +37,6 @@ void seam_ai_bonus_set_reset()
 {
 }
 
-void seam_init_ghost_car()
-{
-}
-
-void seam_create_trick_counter()
-{
-}
-
 void seam_particle_manager_enable(bool)
 {
 }
@@ -54,15 +53,7 @@ void seam_texture_detail_manager_instance()
 {
 }
 
-void seam_init_3d_library()
-{
-}
-
 void seam_init_game_info()
-{
-}
-
-void seam_init_2d_graphics()
 {
 }
 
@@ -72,6 +63,8 @@ void seam_init_color_key_bufferscreen()
 
 void seam_load_anim_config()
 {
+    load_anim_config();
+    load_general_animations();
 }
 
 void seam_progress_bar_start()
@@ -114,18 +107,6 @@ void seam_load_animation_types()
 {
 }
 
-void seam_load_road_textures()
-{
-}
-
-void seam_rceng_init_engine()
-{
-}
-
-void seam_rceng_init_surface()
-{
-}
-
 void seam_take_shared_collision_group()
 {
 }
@@ -151,6 +132,7 @@ void seam_init_all_triggers()
 
 void seam_init_car_shadow_object()
 {
+    init_car_shadow_object();
 }
 
 void seam_init_shadow_handler()
@@ -159,10 +141,20 @@ void seam_init_shadow_handler()
 
 void seam_load_vehicle_dynamics_data()
 {
+    LoadVehicleDynamicsData();
 }
 
-void seam_load_etappe()
+void seam_load_etappe_animations(const char*)
 {
+}
+
+void seam_free_etappe_animations()
+{
+}
+
+int seam_texture_detail_level(const char*)
+{
+    return -1;
 }
 
 void seam_init_ai_waypoints()
@@ -207,15 +199,10 @@ void seam_init_bkg()
 
 void seam_init_game_cars()
 {
-    // The cars' set-up initialises the opponents' race timers.
-    seam_init_racer_timers();
+    init_game_cars();
 }
 
 void seam_init_3d_paths()
-{
-}
-
-void seam_init_game_cameras()
 {
 }
 
@@ -247,33 +234,7 @@ void seam_create_force_feedback_effects()
 {
 }
 
-void seam_handle_game()
-{
-    // Until the race frame exists: the frame clock first, the input is polled, Escape
-    // and P ask for the quit question and the pause, a wrecked car ends the race, the
-    // frame runs the game actions and the chase timer's rule, shows the screen, then
-    // the pause or the quit question.
-    g_timer.UpdateTimes();
-    CGameInputManager::Instance()->Update();
-    check_pause_keys();
-    check_player_wreck(seam_get_car_damage(player_info.object));
-    write_debug_log("handle_game_actions()\n");
-    handle_game_actions();
-    check_chase_timer();
-    if (xvga_focus_surface(0) != nullptr)
-        flip_screen();
-    if (g_PauseRequest != 0) {
-        handle_pause_request();
-        g_PauseRequest = 0;
-    }
-    plat::sleep_ms(10);
-}
-
 void seam_cop_radio_handle()
-{
-}
-
-void seam_texture_cache_reset()
 {
 }
 
@@ -299,10 +260,7 @@ void seam_stop_force_feedback()
 
 void seam_release_anim_config()
 {
-}
-
-void seam_free_2d_graphics()
-{
+    release_anim_config();
 }
 
 void seam_exit_paths()
@@ -362,9 +320,20 @@ int seam_get_racer_car(int racer)
     return g_RacerSetup[static_cast<std::size_t>(racer)].car_type;
 }
 
-int seam_get_ghost_car_type()
+int seam_add_ghost_car(int, const D3DVECTOR& p)
 {
-    return -1;
+    const int player = g_player_object;
+    if (player < 0 || player >= main_objects.size() || !main_objects.get_used(player) ||
+        main_objects[player].m_object3d < 0)
+        return -1;
+    const c_3dobject& model = d3d_get_object(main_objects[player].m_object3d);
+    if (model.kind == 1)
+        return add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, model.mesh, model.texture, nullptr, 0, 0);
+    return add_main_object(p.x, p.y, p.z, 0, 0, 0, model.animation, model.frame, nullptr, 0, 0);
+}
+
+void seam_update_ghost_car_parts(int)
+{
 }
 
 int seam_wheels_on_ground(const VehicleObject*)

@@ -9,19 +9,24 @@
 #include "dx3d/texture.hpp"
 #include "engine/damage.hpp"
 #include "engine/rceng.hpp"
+#include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
 #include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
+#include "game/game_frame.hpp"
 #include "game/game_state.hpp"
+#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/language.hpp"
+#include "game/menuanim.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/script_binding.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "game/trick_counter.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "input/input_manager.hpp"
 #include "plat/path.hpp"
@@ -102,7 +107,7 @@ namespace {
 bool main_loop_pass()
 {
     write_debug_log("Calling 'handle_game'\n");
-    seam_handle_game();
+    handle_game();
     write_debug_log("Calling 'handle_bonus_timers'\n");
     handle_bonus_timers();
     write_debug_log("Calling 'handle_framecount_timing'\n");
@@ -180,8 +185,8 @@ void init_main(void* instance, int show_command)
     init_bonus_settings();
     seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
-        seam_init_ghost_car();
-    seam_create_trick_counter();
+        init_ghost_car();
+    create_trick_counter();
     seam_particle_manager_enable(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
     CObjectManager::Instance().Init();
@@ -224,7 +229,7 @@ int my_handle_win_msg()
         }
         d3d_restore_textures();
         d3d_restore_zbuffer();
-        seam_texture_cache_reset();
+        texture_cache_reset();
         if (seam_force_feedback_on())
             seam_force_feedback_reacquire();
     }
@@ -242,7 +247,7 @@ void exit_game()
     free_damage_objects();
     write_debug_log("release_anim_config\n");
     seam_release_anim_config();
-    seam_free_2d_graphics();
+    free_2d_graphics();
     seam_exit_paths();
     free_car_shadow_object();
     clear_game_actions();

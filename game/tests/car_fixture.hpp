@@ -1,7 +1,7 @@
 #pragma once
-// A car-kit fixture: the generated Ini folder and CARS container, a straight road of 20
-// chunks (chunk i enters at z = 100 i; one lane a side), the engine with its wheel group,
-// and the player's car 0 ("Arrow", dynamics record 0) loaded into the vehicle list.
+// A car-kit fixture on the generated stage: the generated Ini folder and CARS container,
+// the stage E00 loaded into the engine with its wheel group, and the player's car 0
+// ("Arrow", dynamics record 0) loaded into the vehicle list.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include "fixture.hpp"
 #include "game/anim_main.hpp"
 #include "game/config_files.hpp"
+#include "game/race_setup.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "game/vehicles/car_seams.hpp"
 #include "game/vehicles/car_subobjects.hpp"
@@ -26,6 +27,7 @@
 #include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
+#include "physics/vehicle.hpp"
 #include "physics/world.hpp"
 #include "plat/bytes.hpp"
 #include "shared/settings.hpp"
@@ -37,7 +39,7 @@
 namespace gametest {
 
 namespace fs = std::filesystem;
-inline constexpr int kChunks = 20;
+inline constexpr int kChunks = 128; // the generated stage's road
 
 inline int fake_texture(const char*, int)
 {
@@ -100,6 +102,9 @@ protected:
         g_road.m_chunks.destroy();
         g_chunks.destroy();
         g_driver_map.destroy();
+        g_rails.destroy();
+        for (CSurfaceGrid& g : g_road.m_grids)
+            g = CSurfaceGrid{};
         g_player_object = -1;
         reset_car_objects_for_tests();
         reset_car_subobjects_for_tests();
@@ -108,27 +113,37 @@ protected:
         reset_vehicle_dynamics_for_tests();
     }
 
-    // Chunk i enters at z = 100 i along +z; one lane a side, waypoints at x = -20 (left)
-    // and x = 20 (right), y = 3.
+    // The generated stage E00: chunks of 120 along the road, two 40-wide lanes a side
+    // (waypoint 4 c + k: left 0, left 1, right 0, right 1, on chunk c's entry line), road
+    // texture coordinates u across a lane and v from 0 at a chunk's entry to 0.99 at its end.
     static void Road()
     {
-        alloc_road_for_tests(kChunks);
-        alloc_driver_map(2 * kChunks);
-        for (int i = 0; i < kChunks; ++i) {
-            c_chunk& c = g_road.chunk(i);
-            c.m_point = {0.0f, 0.0f, 100.0f * static_cast<float>(i)};
-            c.m_lateral = {1.0f, 0.0f, 0.0f};
-            c.m_direction = {0.0f, 0.0f, 1.0f};
-            c.m_up = {0.0f, 1.0f, 0.0f};
-            c.m_left_count = c.m_right_count = 1;
-            c.m_left_waypoints[0] = 2 * i;
-            c.m_right_waypoints[0] = 2 * i + 1;
-            for (int s = 0; s < 2; ++s) {
-                c_waypoint& w = g_driver_map[2 * i + s];
-                w.m_position = {s == 0 ? -20.0f : 20.0f, 3.0f, 100.0f * static_cast<float>(i) + 50.0f};
-                w.m_links[0] = 2 * ((i + 1) % kChunks) + s;
-            }
+        rceng_set_textured_objects(1);
+        rceng_load_etappe((testsupport::product_dir() / "Game" / "E00").string().c_str());
+        ASSERT_EQ(g_road.chunk_count(), kChunks);
+    }
+    // A surface grid of 4 x 4 for the road texture's grid slot `grid`, one value a row.
+    static void Grid(int grid, const std::string& name, const int (&rows)[4])
+    {
+        const auto row = [&](int r) {
+            const std::string v = std::to_string(rows[r]);
+            return FormatString("Row%02d=", r) + v + "," + v + "," + v + "," + v;
+        };
+        write_ini(name, gametest::ini({"[Properties]", "GridSize=4", "[SurfaceGrid]", row(0), row(1), row(2), row(3)}));
+        ASSERT_EQ(g_road.m_grids[grid].Load(name.c_str()), 4);
+    }
+    // Runs the world, brakes held on the stage's slopes, until the car rests on its wheels;
+    // the object loop's copy of the body's matrix in its 3D object.
+    static void Settle(int index, int frames = 150)
+    {
+        c_obj_main& o = main_objects[index];
+        auto* v = dynamic_cast<VehicleObject*>(o.m_physics);
+        for (int step = 0; step < frames; ++step) {
+            if (v != nullptr)
+                v->UpdateGearbox(0.0f, 100.0f, true, false);
+            g_PhysicalWorld.Simulate(0.02f);
         }
+        d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
     }
     int LoadSection(const std::string& header)
     {
@@ -166,26 +181,5 @@ protected:
 
     c_animsys m_anims;
 };
-
-// A level floor at y = 0 under the whole road, in the road's collision group, named as
-// the road's pieces are ("chunk...").
-inline RealObject* Floor()
-{
-    PhysicalObject* g = g_PhysicalWorld.CreateShapedPhysicalObject("Floor", 4, {}, {});
-    g->BeginBrushBuild();
-    const D3DVECTOR a{-5000, 0, -5000}, b{5000, 0, -5000}, c{5000, 0, 5000}, d{-5000, 0, 5000};
-    g->AddTriangle(a, b, c);
-    g->AddTriangle(a, c, d);
-    g->EndBrushBuild();
-    PhysicalObjectTemplate t;
-    t.kit.name = "chunkFloor";
-    t.userValue = -1; // no main object, as the road's pieces
-    t.kit.unmovable = true;
-    t.SetMaterial(g_PhysicalWorld.FindMaterial("Stone"));
-    t.SetCollisionGroup(static_cast<std::int32_t>(g_road_collision_group));
-    t.geometry = g;
-    t.collisionDetection = 1;
-    return g_PhysicalWorld.CreateAndInitObject("MapObject", t, {0, 0, 0});
-}
 
 } // namespace gametest

@@ -1,5 +1,5 @@
-// A car made on a straight road of 20 chunks from the generated car kit: its place, its
-// physics vehicle, its dynamics values, its sub-objects and its scale.
+// A car made on the generated stage from the generated car kit: its place, its physics
+// vehicle, its dynamics values, its sub-objects, the surfaces under its wheels and its scale.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +25,6 @@
 #include "game/vehicles/car_seams.hpp"
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
-#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
@@ -39,7 +38,6 @@
 namespace {
 
 using gametest::CarPhysics;
-using gametest::Floor;
 using gametest::kChunks;
 
 TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
@@ -49,13 +47,18 @@ TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
     EXPECT_EQ(g_player_object, index);
     EXPECT_EQ(o.m_chunk, kChunks - 1);
     EXPECT_EQ(o.m_prev_chunk, kChunks - 1);
-    EXPECT_EQ(o.m_waypoint, 2 * (kChunks - 1) + 1);
+    EXPECT_EQ(o.m_waypoint, 4 * (kChunks - 1) + 2) << "the right side's first lane";
     EXPECT_EQ(o.m_both_sides, 1);
     const c_3dobject& body = d3d_get_object(o.m_object3d);
-    EXPECT_FLOAT_EQ(body.position.x, 20.0f);
-    EXPECT_FLOAT_EQ(body.position.y, 8.0f);
-    EXPECT_FLOAT_EQ(body.position.z, 100.0f * (kChunks - 1) + 50.0f);
+    const D3DVECTOR lane = g_driver_map[4 * (kChunks - 1) + 2].m_position;
+    EXPECT_FLOAT_EQ(body.position.x, lane.x);
+    EXPECT_FLOAT_EQ(body.position.y, lane.y + 5.0f);
+    EXPECT_FLOAT_EQ(body.position.z, lane.z);
+    // The chunk's heading: the car's forward axis along the road's direction there.
     EXPECT_FLOAT_EQ(body.angles.y, rceng_get_chunk_heading(kChunks - 1, 1));
+    const D3DMATRIX start = o.m_physics->GetMatrix();
+    const D3DVECTOR& along = g_road.chunk(kChunks - 1).m_direction;
+    EXPECT_GT(start._31 * along.x + start._33 * along.z, 0.99f);
     EXPECT_EQ(g_driver_map[o.m_waypoint].m_obstacle_count, 1);
 
     auto* v = dynamic_cast<VehicleObject*>(o.m_physics);
@@ -173,20 +176,18 @@ TEST_F(CarPhysics, SubObjectsSitAtTheirPositions)
 
 TEST_F(CarPhysics, ACarSettlesOnItsWheelsWhichFollowTheSuspension)
 {
-    Floor();
     const int index = init_car_object(Record(CK_PLAYER, 2));
     init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
     c_obj_main& o = main_objects[index];
-    for (int step = 0; step < 150; ++step)
-        g_PhysicalWorld.Simulate(0.02f);
+    const float road = g_driver_map[o.m_waypoint].m_position.y;
+    Settle(index);
     const D3DVECTOR p = o.m_physics->GetPosition();
-    EXPECT_GT(p.y, 0.0f);
-    EXPECT_LT(p.y, 8.0f) << "the car came down onto its wheels";
+    EXPECT_GT(p.y, road);
+    EXPECT_LT(p.y, road + 5.0f) << "the car came down onto its wheels";
     for (int w = 0; w < 4; ++w)
         EXPECT_GT(static_cast<VehicleObject*>(o.m_physics)->GetWheel(w)->GetContactCount(), 0) << w;
 
-    // The object loop's copy of the body's matrix; the wheels' poses in the car's axes.
-    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
+    // The wheels' poses in the car's axes.
     update_car_wheels(index);
     const wheel_positions wp = get_wheel_positions(g_VehicleDataList.GetVehicle(0).m_CarType);
     const float xs[4] = {-wp.front.x, wp.front.x, -wp.rear.x, wp.rear.x};
@@ -201,41 +202,88 @@ TEST_F(CarPhysics, ACarSettlesOnItsWheelsWhichFollowTheSuspension)
     }
 }
 
+// A car stands on a chunk's entry line: its front wheels in the first quarter of the
+// chunk (grid row 0), its rear wheels in the last quarter of the chunk before (row 3).
+// Chunk 0's start line lies just above the road: an extra triangle, read from the extra
+// texture's grid, which the road keeps after the rail's.
+TEST_F(CarPhysics, TheWheelsReadTheSurfaceGridsOfTheTrianglesUnderThem)
+{
+    Grid(0, "ROAD.INI", {10, 1, 1, 3}); // respawn at the chunk's start, grass at its end
+    Grid(2, "RAIL.INI", {5, 5, 5, 5});
+    Grid(3, "EXTRA.INI", {8, 8, 8, 8});
+    const int type = g_VehicleDataList.GetVehicle(0).m_CarType;
+    struct Case {
+        int chunk;
+        int surfaces[4];
+    };
+    const Case cases[] = {
+        {3, {10, 10, 3, 3}},
+        {1, {10, 10, 8, 8}}, // the rear wheels on the start line
+        {0, {8, 8, 3, 3}},   // the front wheels on it, the rear ones on the last chunk
+    };
+    for (const Case& c : cases) {
+        const int index = init_car_object(Record(CK_PLAYER, c.chunk));
+        init_car_subobjects(type, index);
+        Settle(index, 100);
+        update_car_wheels(index);
+        for (int w = 0; w < 4; ++w)
+            EXPECT_EQ(main_objects[index].m_sub_values[w], c.surfaces[w]) << "chunk " << c.chunk << " wheel " << w;
+        // Only the player's and the racers' cars look at the surface.
+        g_player_object = -1;
+        update_car_wheels(index);
+        EXPECT_EQ(main_objects[index].m_sub_values[0], 0);
+        free_main_object(index);
+    }
+}
+
 TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
 {
+    Grid(0, "ROAD.INI", {1, 1, 1, 1});
+    Grid(3, "EXTRA.INI", {8, 8, 8, 8});
     const int index = init_car_object(Record(CK_PLAYER, 3));
     c_obj_main& o = main_objects[index];
     init_car_subobjects(g_VehicleDataList.GetVehicle(0).m_CarType, index);
+    Settle(index);
 
+    update_car_wheels(index);
     car_seam_calls().clear();
     respawn_cars();
-    EXPECT_TRUE(car_seam_calls().empty());
-    o.m_sub_values[1] = 10;
+    EXPECT_TRUE(car_seam_calls().empty()) << "plain road";
+    Grid(0, "RESPAWN.INI", {10, 1, 1, 3});
+    update_car_wheels(index);
     respawn_cars();
     // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3.
     EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(index) + " " +
                                                          std::to_string(kChunks - 3) + " 0"});
-    o.m_sub_values[1] = 0;
 
     struct Case {
-        int surface;
+        int rear; // the grid's last row, under the rear wheels
         float speed;
-        int expected; // particle systems asked for
+        std::vector<std::string> systems;
     };
-    const Case cases[] = {{3, 10.0f, 4}, {3, -3.0f, 4}, {8, 10.0f, 0}, {3, 0.0f, 0}, {3, 2.9f, 0}};
+    const std::string me = " " + std::to_string(index);
+    const std::vector<Case> cases = {
+        {3,
+         10.0f,
+         {"particles Grass3" + me, "particles Grass4" + me, "particles Grass3" + me, "particles Grass4" + me}},
+        {3,
+         -3.0f,
+         {"particles Grass3" + me, "particles Grass4" + me, "particles Grass3" + me, "particles Grass4" + me}},
+        {7, 10.0f, {"particles Sand" + me, "particles Sand" + me}},
+        {8, 10.0f, {}},
+        {3, 0.0f, {}},
+        {3, 2.9f, {}},
+    };
     for (const Case& c : cases) {
+        Grid(0, "REAR" + std::to_string(c.rear) + ".INI", {1, 1, 1, c.rear}); // a file per content
+        update_car_wheels(index);
         car_seam_calls().clear();
-        o.m_sub_values[2] = o.m_sub_values[3] = c.surface;
         o.m_velocity.z = c.speed;
         update_car_surface_particles(index);
-        EXPECT_EQ(static_cast<int>(car_seam_calls().size()), c.expected) << c.surface << " " << c.speed;
-        if (c.expected == 4) {
-            EXPECT_EQ(car_seam_calls()[1], "particles Grass4 " + std::to_string(index));
-        }
+        EXPECT_EQ(car_seam_calls(), c.systems) << c.rear << " " << c.speed;
     }
 
     // Along the lane, then turned round.
-    d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
     EXPECT_EQ(car_on_forward_side(index), 1);
     D3DMATRIX& m = d3d_get_object(o.m_object3d).world;
     m._31 = -m._31;
@@ -266,7 +314,8 @@ TEST_F(CarPhysics, GlowsFaceTheCameraAndShowOnlyWithAlphaBlendingAndTheDisplayFl
         EXPECT_EQ(car_seam_calls().size(), 2u) << "the rear glows are queued";
     }
     EXPECT_NEAR(d3d_get_object(o.get_sub_object(4)).scale.x, 0.0f, 1e-4f);
-    EXPECT_NEAR(d3d_get_object(o.get_sub_object(6)).scale.x, 1.4f, 1e-3f);
+    // Chunk 3 turns the car 3.5 degrees off the camera's axis: a little under (1 - 0.6) x 3.5.
+    EXPECT_NEAR(d3d_get_object(o.get_sub_object(6)).scale.x, 1.4f, 0.01f);
     g_GfxOptions.alpha_blending = 0;
     g_HiColourMode = false;
 }

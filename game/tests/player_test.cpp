@@ -1,4 +1,4 @@
-// The player's car on the straight test road: its record's clamps, its place at the start,
+// The player's car on the generated stage: its record's clamps, its place at the start,
 // its frame handler driving it, the spin correction, the turbo and the fast-forward, the
 // skid sound and smoke, and its collisions.
 #include <gtest/gtest.h>
@@ -31,7 +31,6 @@
 namespace {
 
 using gametest::CarPhysics;
-using gametest::Floor;
 using gametest::kChunks;
 
 TEST(PlayerRecord, SettersClampOnStore)
@@ -133,9 +132,7 @@ TEST_F(PlayerCar, StartsAtTheStartChunkMinusItsGridPositionOnItsSide)
         EXPECT_EQ(g_PlayerObject, player_info.object);
         EXPECT_EQ(o.m_chunk, c.chunk);
         EXPECT_EQ(o.m_side, c.side);
-        if (c.lane == 0) { // the test road has one lane a side
-            EXPECT_EQ(o.m_waypoint, rceng_get_waypoint_index(c.chunk, c.lane, c.side));
-        }
+        EXPECT_EQ(o.m_waypoint, rceng_get_waypoint_index(c.chunk, c.lane, c.side));
         EXPECT_EQ(o.m_flags & 3, 3);
         EXPECT_EQ(o.m_handler, &player_car_handler);
         EXPECT_EQ(o.m_physics->GetCollisionCallback(), &mesh_damage_collision_func);
@@ -197,17 +194,26 @@ TEST_F(PlayerCarDeathTest, AStartBeforeChunkOneOnAnOpenStageIsFatal)
     EXPECT_EQ(Car().m_chunk, 1);
 }
 
-TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrame)
+TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
 {
-    Floor();
+    // Two chunks before the start line.
+    g_RaceInfo.start_chunk = 1;
+    g_PlayerSetup.start_position = 2;
     init_player_car();
+    ASSERT_EQ(Car().m_chunk, kChunks - 1);
+    // Held until the race starts: the car comes down onto its wheels.
+    for (int frame = 0; frame < 50; ++frame)
+        Frame();
     init_player_info();
+    const int first = Car().m_chunk;
     g_GameState = GS_RACING;
     g_PlayerControlsEnabled = 1;
     int crossed = 0;
-    int last_chunk = Car().m_chunk;
+    bool start_line = false;
+    int last_chunk = first;
     for (int frame = 0; frame < 400; ++frame) {
         player_info.controls.SetGas(100.0f);
+        player_info.controls.SetHandbrake(false); // held on while the car had no control
         Frame();
         const c_obj_main& o = Car();
         D3DVECTOR v{};
@@ -217,10 +223,13 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrame)
         ASSERT_EQ(player_info.chunk, o.m_chunk) << frame;
         if (o.m_chunk != last_chunk)
             ++crossed;
+        if (last_chunk == kChunks - 1 && o.m_chunk == 0)
+            start_line = true;
         last_chunk = o.m_chunk;
-        ASSERT_EQ(player_info.chunk_progress, o.m_chunk - 5) << frame;
+        ASSERT_EQ(player_info.chunk_progress, (o.m_chunk - first + kChunks) % kChunks) << frame;
     }
     EXPECT_GT(player_info.speed, 50);
+    EXPECT_TRUE(start_line);
     EXPECT_GE(crossed, 3) << "the car drove on along the road";
     EXPECT_GT(player_info.cop_timer, 7.9f);
 }
@@ -539,7 +548,11 @@ TEST_F(PlayerCar, RacerCollisionsSpeakAtMostEvery300MsAndAlwaysReachDamageAndSha
 
 TEST_F(PlayerCar, TheCallbackFindsThePlayersSideAndTheRoadAndReportsExceptions)
 {
-    RealObject* floor = Floor();
+    RealObject* floor = nullptr; // a piece of the stage's road
+    for (int i = 0; i < g_PhysicalWorld.GetFactory().Objects().Count() && floor == nullptr; ++i)
+        if (get_physical_object_name(g_PhysicalWorld.GetFactory().Objects()[i]).rfind("chunk", 0) == 0)
+            floor = g_PhysicalWorld.GetFactory().Objects()[i];
+    ASSERT_NE(floor, nullptr);
     init_player_car();
     const int me = player_info.object;
     const int other = init_car_object(Record(CK_TRAFFIC, 3));

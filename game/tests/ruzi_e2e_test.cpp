@@ -148,6 +148,7 @@ TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
                                           "Exiting game\n",
                                           "Entry write_player_info\n",
                                           "release_anim_config\n",
+                                          "Freeing anims for 16 bit mode\n",
                                           " Destroying Physical World\n",
                                           " Done destroying Physical World\n",
                                           "CSingletonKiller::FreeInstance()\n",
@@ -192,6 +193,29 @@ TEST_F(Ruzi, AnAssertionDuringStartUpEndsWithTheFatalPath)
     EXPECT_NE(r.stderr_text.find("Invalid game type 7"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
     EXPECT_EQ(debug_log().find("Exiting game"), std::string::npos);
+}
+
+TEST_F(Ruzi, ATrickIntervalNotAboveZeroEndsWithTheAssertion)
+{
+    set("RACER.INI", "Tricks", "Interval", "0");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("a_Interval > 0.0f"), std::string::npos) << r.stderr_text;
+}
+
+// A race that does not finish leaves the stage without a ghost file; the recording stays
+// in record.gho, a header and whole records.
+TEST_F(Ruzi, WithTheGhostCarOnAnUnfinishedRaceKeepsItsRecordingAside)
+{
+    set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
+    script("frame_ms 10\nquit 100\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_FALSE(fs::exists(m_game / "E00.gho"));
+    ASSERT_TRUE(fs::exists(m_game / "record.gho"));
+    const auto size = fs::file_size(m_game / "record.gho");
+    EXPECT_GE(size, 22u);
+    EXPECT_EQ((size - 22) % 56, 0u);
 }
 
 TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
@@ -256,6 +280,7 @@ TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
                                "set_game_render_states ( )\n",
                                "init_game_info()\n",
                                "init_2d_graphics ( )\n",
+                               "\tLoading anims for 16 bit mode\n",
                                "init_color_key_bufferscreen()\n",
                                "init_3d_anim_config ( )\n",
                                "load_anim_config\n",
@@ -297,12 +322,126 @@ TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
                                bar,
                                "Initing game timer.\n"}));
     EXPECT_EQ(count_of(log, bar), 12u);
+    EXPECT_TRUE(
+        in_order(log, {"init_game_cameras ( )\n", "Calling 'init_player_camera'\n", "Exiting 'init_game_cameras'\n"}));
+    EXPECT_NE(log.find(" loading etappe: E00\n"), std::string::npos);
+    // The animation configuration loads the general animations, then the race's cars.
+    EXPECT_TRUE(in_order(log, {"load_anim_config\n", "Animation: S_SHADOW, Adding frame 0 with object SHADOW.D3D",
+                               "Animation: CAR_REFLECT, Adding frame 0",
+                               "CARS.INI, Animation: Arrow_Anim, Adding frame 0", "init_moving_sky( )\n"}));
+    // Every pass runs the whole race frame, its lines in order.
+    const std::vector<std::string> frame = {
+        "Calling 'handle_game'\n",
+        "handle_game()\n",
+        "calling -> gt_update_timer()\n",
+        "calling -> rceng_handle_objects()\n",
+        "calling -> ai_check_cars_outside_handling_range()\n",
+        "calling -> handle_game_cameras()\n",
+        "calling -> check_game_keys()\n",
+        "calling -> render_game()\n",
+        "calling -> handle_game_actions()\n",
+        "calling -> check_player_damage()\n",
+        "calling -> draw_2d_display()\n",
+        "calling -> update_game_screen()\n",
+        "end of handle_game()\n",
+        "Calling 'handle_bonus_timers'\n",
+    };
+    const std::size_t loop = log.find("Entering main loop\n");
+    ASSERT_NE(loop, std::string::npos);
+    std::size_t at = loop;
+    for (int pass = 0; pass < 100; ++pass) {
+        for (const std::string& line : frame) {
+            const std::size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "pass " << pass << ": " << line;
+            at = found + line.size();
+        }
+    }
+    for (const std::string& line : frame)
+        EXPECT_EQ(count_of(log, "\n" + line), 100u) << line;
     // Pass 100's pump sees the quit: 100 frames counted, 100 pumps, and the loop ends
     // before that pass's debug keys.
     EXPECT_NE(log.find("(100) frames"), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
     EXPECT_EQ(count_of(log, "Calling 'my_handle_win_msg'\n"), 100u);
     EXPECT_EQ(count_of(log, "Calling 'g_VocalSystem.Handle ()'\n"), 99u);
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
+namespace {
+
+// The pixels of a 24-bit screenshot as 0xRRGGBB, rows from the top.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+Screenshot read_screenshot(const fs::path& file)
+{
+    Screenshot shot;
+    const std::vector<unsigned char> bytes = testsupport::read_bytes(file);
+    plat::ByteReader r(bytes.data(), bytes.size());
+    r.seek(10);
+    const std::uint32_t offset = r.u32();
+    r.seek(18);
+    const int width = r.i32();
+    const int height = r.i32();
+    r.skip(2);
+    if (r.u16() != 24 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
+        return shot;
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+    if (bytes.size() < offset + row * static_cast<std::size_t>(height))
+        return shot;
+    shot.width = width;
+    shot.height = height;
+    for (int y = height - 1; y >= 0; --y) {
+        const unsigned char* p = bytes.data() + offset + row * static_cast<std::size_t>(y);
+        for (int x = 0; x < width; ++x, p += 3)
+            shot.pixels.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    }
+    return shot;
+}
+
+} // namespace
+
+// In tweak mode Backspace writes the screen: the generated stage's road from the player
+// camera, the same picture on every run of one script.
+TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 25\nkey 2000 08 down\nkey 2100 08 up\nquit 60\n");
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const fs::path file = m_game / "lvl00_00.bmp";
+    ASSERT_TRUE(fs::exists(file)) << debug_log().substr(0, 2000);
+    const std::vector<unsigned char> first = testsupport::read_bytes(file);
+    const Screenshot shot = read_screenshot(file);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    // The cleared background is the top-left pixel (above the horizon); the road covers
+    // most of the lower half, in the generated road texture's grey among others.
+    const std::uint32_t background = shot.pixels.front();
+    std::size_t lower = 0;
+    std::size_t lower_road = 0;
+    bool grey = false;
+    for (int y = shot.height / 2; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            ++lower;
+            if (p != background)
+                ++lower_road;
+            grey = grey || p == 0x808080u;
+        }
+    }
+    EXPECT_GT(lower_road, lower * 9 / 10);
+    EXPECT_TRUE(grey);
+
+    fs::remove_all(m_game);
+    fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+    set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
 }
 
 TEST_F(Ruzi, ABadRunScriptLineEndsTheRunWithItsNumber)

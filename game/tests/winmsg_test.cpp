@@ -1,6 +1,7 @@
 // The game's per-frame message pump.
 #include <gtest/gtest.h>
 
+#include "engine/texture_cache.hpp"
 #include "game/winmain.hpp"
 #include "plat/window.hpp"
 #include "vezaroz/gfx.hpp"
@@ -42,12 +43,23 @@ TEST_F(GamePump, EmptiesTheQueueAndReturnsZero)
 
 TEST_F(GamePump, WaitsWhileInactiveUntilActivatedAgain)
 {
+    reset_texture_cache_for_tests();
+    g_texture_cache[0].m_current = 3;
+    g_texture_cache[1].m_current = 4;
+    plat::inject_activation(m_window, true);
+    EXPECT_EQ(my_handle_win_msg(), 0);
+    EXPECT_EQ(g_texture_cache[0].m_current, 3) << "no wait, nothing to restore";
+
     plat::inject_activation(m_window, false);
     plat::inject_key(m_window, plat::VK_SPACE, true);
     plat::inject_activation(m_window, true);
     EXPECT_EQ(my_handle_win_msg(), 0);
     EXPECT_EQ(plat::queued_messages(), 0);
     EXPECT_EQ(xvga_app_active, 1);
+    // After the wait the cache's pictures are stale: each pipeline reloads on its next use.
+    EXPECT_EQ(g_texture_cache[0].m_current, -1);
+    EXPECT_EQ(g_texture_cache[1].m_current, -1);
+    reset_texture_cache_for_tests();
 }
 
 TEST_F(GamePump, QuitEndsAtOnceAndLeavesTheRestQueued)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/race_seams.hpp"
+#include "plat/d3dtypes.hpp"
 
 struct GameBody;
 class VehicleObject;
@@ -15,17 +16,13 @@ class VehicleObject;
 void seam_create_ai_bonus_set();
 void seam_cop_radio_init();
 void seam_ai_bonus_set_reset();
-void seam_init_ghost_car();
-void seam_create_trick_counter();
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
 
 // init_game, one per step of a part not built yet (in the load's order)
 void seam_texture_detail_manager_instance();
-void seam_init_3d_library();
 void seam_init_game_info();
-void seam_init_2d_graphics();
 void seam_init_color_key_bufferscreen();
 void seam_load_anim_config();
 void seam_progress_bar_start();
@@ -38,9 +35,6 @@ void seam_car_damage_read_settings();
 void seam_upgrade_manager_init();
 void seam_init_player_car_sound();
 void seam_load_animation_types();
-void seam_load_road_textures();
-void seam_rceng_init_engine();
-void seam_rceng_init_surface();
 void seam_take_shared_collision_group();
 void seam_create_ai_manager();
 void seam_create_sound_voices_and_store_racer_positions();
@@ -49,7 +43,12 @@ void seam_init_all_triggers();
 void seam_init_car_shadow_object();
 void seam_init_shadow_handler();
 void seam_load_vehicle_dynamics_data();
-void seam_load_etappe();
+// load_etappe_animations with the stage's base name, before the stage loads, and
+// free_etappe_animations after it.
+void seam_load_etappe_animations(const char* stage);
+void seam_free_etappe_animations();
+// CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
+int seam_texture_detail_level(const char* name);
 void seam_init_ai_waypoints();
 void seam_init_ai_car_class_forces();
 void seam_find_start_chunk();
@@ -62,7 +61,6 @@ void seam_init_skidmarks();
 void seam_init_bkg();
 void seam_init_game_cars();
 void seam_init_3d_paths();
-void seam_init_game_cameras();
 void seam_ai_debug_bind_keys();
 void seam_set_fog();
 void seam_race_overlay_load_race_overlays();
@@ -74,11 +72,9 @@ void seam_set_weather();
 void seam_create_force_feedback_effects();
 
 // The main loop
-void seam_handle_game();
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
-void seam_texture_cache_reset();
 void seam_force_feedback_reacquire();
 
 // Shut-down and exit_game
@@ -87,7 +83,6 @@ void seam_delete_particle_systems();
 void seam_stop_player_engine_sound();
 void seam_stop_force_feedback();
 void seam_release_anim_config();
-void seam_free_2d_graphics();
 void seam_exit_paths();
 void seam_exit_moving_sky();
 void seam_delete_race_console();
@@ -112,7 +107,10 @@ void seam_dump_accumulator_picture();
 // What the vehicle data and the car controls ask of parts built later
 // The car of racer r (0 .. get_nr_opponents()-1); stand-in: the race set-up's racer list.
 int seam_get_racer_car(int racer);
-// The car of the stored ghost; stand-in: -1 (no ghost stored).
-int seam_get_ghost_car_type();
+// The ghost car's main object at a position: its car type's model with its car parts,
+// sub-objects, wheels and damage entry; stand-in: a main object with the player object's
+// model, or -1 without one. The parts follow the ghost's matrix each frame.
+int seam_add_ghost_car(int car_type, const D3DVECTOR& position);
+void seam_update_ghost_car_parts(int object);
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
 int seam_wheels_on_ground(const VehicleObject* vehicle);

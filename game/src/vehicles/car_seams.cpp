@@ -2,6 +2,7 @@
 #include "game/vehicles/car_seams.hpp"
 
 #include "game/anim_main.hpp"
+#include "game/race_seams.hpp"
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
@@ -88,16 +89,6 @@ int seam_path_car_dynamics_type(int)
     return -1;
 }
 
-int seam_find_triangle_near_chunk(int, const D3DVECTOR&, D3DVECTOR[3], float[3][2])
-{
-    return -1;
-}
-
-int seam_surface_grid_value(int, float, float)
-{
-    return 0;
-}
-
 D3DMATRIX seam_camera_matrix()
 {
     D3DMATRIX m;
@@ -133,6 +124,8 @@ void seam_init_traffic_cars()
 void seam_init_racer_cars()
 {
     record("racer cars");
+    // The racers' set-up initialises the opponents' race timers.
+    seam_init_racer_timers();
 }
 
 void seam_init_ai_agents()

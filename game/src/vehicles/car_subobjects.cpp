@@ -11,6 +11,7 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/config_files.hpp"
@@ -36,6 +37,8 @@ namespace {
 
 constexpr const char* kSource = "car_subobjects.cpp";
 constexpr int kAngleUnits = 4096;
+// A wheel near a chunk's edge stands on the next or the previous chunk's triangles.
+constexpr int kSurfaceSearchRadius = 1;
 std::optional<D3DVECTOR> g_Exhaust;
 
 void check(bool condition, const char* text, int line, const std::string& message = std::string())
@@ -288,7 +291,7 @@ void update_car_wheels(int index)
         rel._41 -= car.x;
         rel._42 -= car.y;
         rel._43 -= car.z;
-        d3d_matrix_multiply(poses[w], rel, map);
+        d3d_matrix_multiply(poses[w], map, rel); // rel x map
         mean += wm._42 - car.y;
     }
     if (clamp) {
@@ -338,18 +341,29 @@ int get_wheel_surface(int wheel, int index, VehicleObject* vehicle)
     check(vehicle != nullptr, "a_pVehicle != 0", __LINE__);
     if (vehicle == nullptr)
         return 0;
+    const int chunk = main_objects[index].m_chunk;
+    if (chunk < 0 || chunk >= g_road.chunk_count())
+        return 0;
     const D3DVECTOR p = vehicle->GetWheel(wheel)->GetPosition();
-    D3DVECTOR q[3];
-    float uv[3][2] = {};
-    const int kind = seam_find_triangle_near_chunk(main_objects[index].m_chunk, p, q, uv);
+    int found = chunk;
+    CTriangle t;
+    const int kind = find_triangle_near_chunk(&found, kSurfaceSearchRadius, p, &t);
     if (kind < 0 || kind > 3)
         return 0;
+    D3DVECTOR q[3];
+    float uv[3][2];
+    for (int k = 0; k < 3; ++k) {
+        q[k] = {t.m_Vertices[k].x, t.m_Vertices[k].y, t.m_Vertices[k].z};
+        uv[k][0] = t.m_Vertices[k].tu;
+        uv[k][1] = t.m_Vertices[k].tv;
+    }
     float u = 0.0f, v = 0.0f;
     interpolate_surface_uv(p, q, uv, u, v);
     check(u >= 0.0f && u <= 1.0f, "(up >= 0.0f) && (up <= 1.0f)", __LINE__);
     check(v >= 0.0f && v <= 1.0f, "(vp >= 0.0f) && (vp <= 1.0f)", __LINE__);
+    // The road keeps its grids in texture order road, land, rail, extra.
     static constexpr int kGrid[4] = {0, 1, 3, 2};
-    return seam_surface_grid_value(kGrid[kind], u, v);
+    return g_road.m_grids[kGrid[kind]].GetValue(u, v);
 }
 
 float light_glow_size(const D3DVECTOR& c, const D3DVECTOR& f)
@@ -406,7 +420,7 @@ void update_cop_lights(int index, int visible)
         s.scale = {1, 1, 1};
         s.update_matrix();
         D3DMATRIX world;
-        d3d_matrix_multiply(world, s.world, car);
+        d3d_matrix_multiply(world, car, s.world); // the light's own matrix, then the car's
         const float g = std::max(0.0f, (std::fabs(dot(row2(world), c)) - 0.6f) * 12.0f);
         s.scale = {g, g, g};
         s.update_matrix();

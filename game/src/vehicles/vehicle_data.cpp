@@ -1,6 +1,7 @@
 #include "game/vehicles/vehicle_data.hpp"
 
 #include "game/config_files.hpp"
+#include "game/ghost_car.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/vehicles/cop_car_types.hpp"
@@ -39,7 +40,7 @@ bool driven_in_race(int number)
         if (seam_get_racer_car(r) == number)
             return true;
     }
-    if (g_RaceInfo.ghost_car && seam_get_ghost_car_type() == number)
+    if (g_RaceInfo.ghost_car && get_ghost_car_type() == number)
         return true;
     return player_info.car_type == number;
 }

@@ -11,6 +11,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "physics/world.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -276,6 +277,7 @@ void c_obj_main::draw()
         count_drawn_object(object_mesh(t));
     };
     if (m_damaged_copy == -1 || m_damage_mesh == -1) {
+        texture_cache_select(object_texture(t));
         draw_self();
     } else if (t.kind == 1) {
         const int saved = t.mesh;

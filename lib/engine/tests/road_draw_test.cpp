@@ -11,6 +11,7 @@
 #include "engine/object_loop.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine/texture_cache.hpp"
 #include "engine_files/stage_files.hpp"
 #include "physics/world.hpp"
 #include "plat/file_access.hpp"
@@ -207,6 +208,48 @@ TEST_F(RoadDraw, ObjectsDrawnInTheirChunksAlphaOnesLast)
     EXPECT_FLOAT_EQ(sub.world._42, 5.0f);
     EXPECT_FLOAT_EQ(sub.world._43, 120.0f);
     EXPECT_TRUE(m_stage.log().find("drawing normal\n") != std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoadDraw, ObjectsCopyTheirCachedPictureInBeforeTheyAreDrawn)
+{
+    Load(1, {0, 1, 2, 3});
+    reset_texture_cache_for_tests();
+    const int cube = d3d_load_mesh(MESH_TYPE_LVERTEX, "cube.d3d");
+    const int base = d3d_add_texture("tex64", -1);
+    const int member = d3d_add_texture_mode4("keyed", -1);
+    texture_cache_fill_pipeline(0, base);
+    ASSERT_TRUE(texture_cache_add_to_pipeline(0, member));
+    const auto at = [&](int texture, int chunk) {
+        const int i =
+            add_main_object_mesh(0, 0, 10.0f * static_cast<float>(chunk), 0, 0, 0, cube, texture, nullptr, 0, 0);
+        main_objects[i].m_chunk = chunk;
+        return i;
+    };
+    at(member, 11);
+    at(member, 12);
+    at(base, 13);
+    // A damaged copy draws without asking the cache.
+    const int damaged = at(member, 14);
+    main_objects[damaged].m_damaged_copy = cube;
+    main_objects[damaged].m_damage_mesh = cube;
+
+    m_stage.rec->clear();
+    draw_main_objects(10, 5);
+    std::vector<std::string> order;
+    for (const std::string& c : m_stage.rec->calls)
+        if (c.rfind("DrawIndexedPrimitive", 0) == 0)
+            order.push_back("draw");
+        else if (c.rfind("LoadTexture", 0) == 0)
+            order.push_back(c == "LoadTexture " + std::to_string(d3d_get_texture(base)->video_texture) + " " +
+                                        std::to_string(d3d_get_texture(member)->memory_texture)
+                                ? "member in"
+                                : "base in");
+    EXPECT_EQ(order, (std::vector<std::string>{"member in", "draw", "draw", "base in", "draw", "draw"}));
+    reset_texture_cache_for_tests();
 }
 
 } // namespace

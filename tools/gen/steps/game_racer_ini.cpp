@@ -47,6 +47,10 @@ RUZI_GEN_STEP(game_racer_ini)
                                                  "DEBUGON=0",
                                                  "tweak_mode=0",
                                                  "",
+                                                 // The trick counter's window length in seconds.
+                                                 "[Tricks]",
+                                                 "Interval=1.0",
+                                                 "",
                                                  "[DIRECTX]",
                                                  "INDEX=0",
                                                  "NAME=",

@@ -33,11 +33,6 @@ int seam_texture_detail_level(const std::string& texture);
 // main object (-1: none).
 int seam_ai_dynamics_type(int agent);
 int seam_path_car_dynamics_type(int index);
-// The road triangle under a point, searched from a chunk: its kind (-1: none), vertices
-// and their texture coordinates.
-int seam_find_triangle_near_chunk(int chunk, const D3DVECTOR& point, D3DVECTOR vertices[3], float uv[3][2]);
-// The road's surface grid g at (u, v).
-int seam_surface_grid_value(int grid, float u, float v);
 // The active game camera's matrix and position.
 D3DMATRIX seam_camera_matrix();
 D3DVECTOR seam_camera_position();

@@ -134,6 +134,12 @@ void d3d_init_textures(int n)
 
 // ---- one texture -------------------------------------------------------------------------
 
+d3d_device_texture::~d3d_device_texture()
+{
+    if (D3DDevice* dev = d3d_device.device())
+        dev->release_texture(m_id);
+}
+
 void c_texture::sync_memory_texture()
 {
     D3DDevice& dev = d3d_checked_device();
@@ -226,6 +232,7 @@ void c_texture::load(const char* a_name, int mode, int d)
     HRESULT r = dev.create_texture(desc, memory_texture);
     if (d3d_failed(r))
         fatal_error("(%s):%d Could not query texture interface because of %s", __FILE__, __LINE__, D3DErrorToString(r));
+    memory_ref = std::make_shared<d3d_device_texture>(memory_texture);
     sync_memory_texture();
 
     const bool hal = hardware();
@@ -236,11 +243,13 @@ void c_texture::load(const char* a_name, int mode, int d)
         if (d3d_failed(r))
             fatal_error("(%s):%d Could not query texture interface because of %s", __FILE__, __LINE__,
                         D3DErrorToString(r));
+        video_ref = std::make_shared<d3d_device_texture>(video_texture);
     }
     write_debug_log("Now do the default 3D code\n");
     if (!hal) {
         write_debug_log("************** NO HAL **************\n");
         video_texture = memory_texture;
+        video_ref = memory_ref;
         if (d3d_texture_format_kind() == TXF_8BPP_RAMP)
             write_debug_log("Setting texture palette\n");
     } else if (mode != 4) {
@@ -269,7 +278,7 @@ void c_texture::load(const char* a_name, int mode, int d)
     } else if (mode != 4) {
         r = dev.get_texture_handle(video_texture, handle);
         if (r == D3DERR_TEXTURE_BADSIZE) {
-            dev.release_texture(video_texture);
+            video_ref.reset();
             video_texture = -1;
             fatal_error("(%s):%d Could not get texture handle", __FILE__, __LINE__);
         }
@@ -321,12 +330,10 @@ void c_texture::load_into_accumulator(const char* a_name, int mode)
 
 void c_texture::release()
 {
-    if (D3DDevice* dev = d3d_device.device()) {
-        if (video_texture >= 0 && video_texture != memory_texture)
-            dev->release_texture(video_texture);
-        if (memory_texture >= 0)
-            dev->release_texture(memory_texture);
-    }
+    // A device texture goes with its last holder: a video texture shared through the
+    // texture cache stays while another record draws with it.
+    video_ref.reset();
+    memory_ref.reset();
     memory_surface.clear();
     memory_texture = video_texture = -1;
     handle = 0;
@@ -405,6 +412,19 @@ void d3d_reload_texture(int n)
     const HRESULT r = d3d_checked_device().load_texture(t.video_texture, t.memory_texture);
     if (d3d_failed(r))
         fatal_error(" %s(%d) : D3DError get texturehandle : %s\n", __FILE__, __LINE__, D3DErrorToString(r));
+}
+
+void d3d_share_video_texture(int member, int owner)
+{
+    c_texture* m = d3d_get_texture(member);
+    const c_texture* o = d3d_get_texture(owner);
+    if (m == nullptr || o == nullptr)
+        fatal_error(" %s(%d) : Illegal texturenumber (%d, %d) to share\n", __FILE__, __LINE__, member, owner);
+    if (m == o)
+        return;
+    m->video_ref = o->video_ref;
+    m->video_texture = o->video_texture;
+    m->handle = o->handle;
 }
 
 void d3d_restore_textures()

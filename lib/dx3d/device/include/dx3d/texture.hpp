@@ -11,6 +11,20 @@
 #include "dx3d/c_str.hpp"
 #include "dx3d_core/t_array.hpp"
 
+// A device texture held by one or more texture records: the last holder to go releases it
+// on the device (when the device still exists).
+class d3d_device_texture {
+public:
+    explicit d3d_device_texture(int id) : m_id(id) {}
+    ~d3d_device_texture();
+    d3d_device_texture(const d3d_device_texture&) = delete;
+    d3d_device_texture& operator=(const d3d_device_texture&) = delete;
+    int id() const { return m_id; }
+
+private:
+    int m_id;
+};
+
 class c_texture {
 public:
     c_texture() = default;
@@ -27,6 +41,8 @@ public:
     std::vector<std::shared_ptr<plat::DDSurface>> memory_surface;
     int memory_texture = -1; // the device's texture made from the memory surface
     int video_texture = -1;  // the device's video-memory texture; the memory texture without hardware
+    // The holds on those device textures; several records may hold one video texture.
+    std::shared_ptr<d3d_device_texture> memory_ref, video_ref;
     c_str name;
     int width = 0, height = 0;
     int load_mode = 0;
@@ -54,6 +70,9 @@ int d3d_add_texture(const char* name, int dimension);
 int d3d_add_texture_mode4(const char* name, int dimension);
 int d3d_add_texture_tiled(const char* name);
 void d3d_reload_texture(int n);
+// Texture `member` draws with the video texture and handle of texture `owner` from now
+// on, holding one more reference to it; its own video texture goes with its last holder.
+void d3d_share_video_texture(int member, int owner);
 void d3d_restore_textures();
 
 // The device handle of texture n (0 for -1, a tile, or a texture without a handle).
