@@ -73,10 +73,6 @@ void seam_force_feedback_frame(float)
 {
 }
 
-void seam_race_console_frame()
-{
-}
-
 int seam_player_upgrade_pack()
 {
     return 0;

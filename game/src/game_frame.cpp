@@ -22,6 +22,7 @@
 #include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/paths.hpp"
+#include "game/race_console.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_setup.hpp"
@@ -93,8 +94,10 @@ int player_chunk(int player)
 
 void change_fov(float factor)
 {
+    // The factor never goes below 0.01 (a near plane of 50): smaller ones, and zero or
+    // negative ones, give no usable projection.
     g_FovFactor *= factor;
-    if (g_FovFactor <= 0.0f)
+    if (g_FovFactor < kSmallestFov)
         g_FovFactor = kSmallestFov;
     set_fov_projection(g_FovFactor);
 }
@@ -315,7 +318,7 @@ void handle_game()
         write_debug_log("calling -> draw_2d_display()\n");
     if (tweak_mode())
         draw_tweak_text(player);
-    seam_race_console_frame();
+    race_console_frame();
     write_debug_log("calling -> update_game_screen()\n");
     update_game_screen();
     // The smoothed frame time before the step's 0.1 s ceiling: slow frames show as slow.

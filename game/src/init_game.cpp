@@ -10,6 +10,8 @@
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/menuanim.hpp"
+#include "game/paths.hpp"
+#include "game/race_console.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_result.hpp"
@@ -76,7 +78,7 @@ void init_game()
     seam_progress_bar_start();
     seam_race_overlay_init_and_wait_screen();
     progress_step();
-    seam_init_race_console();
+    init_race_console();
     write_debug_log("init_moving_sky( )\n");
     seam_init_moving_sky();
     write_debug_log("init_game_actions()\n");
@@ -153,7 +155,7 @@ void init_game()
     write_debug_log("init_game_cars ( )\n");
     seam_init_game_cars();
     write_debug_log("init_3d_paths()\n");
-    seam_init_3d_paths();
+    init_3d_paths();
     write_debug_log("init_etappe_timer()\n");
     init_etappe_timer();
     seam_progress_bar_handle();

@@ -13,6 +13,7 @@
 #include "game/game_display.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
+#include "game/seams.hpp"
 #include "game/skelet2d.hpp"
 #include "gameini/keys.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -154,7 +155,7 @@ void init_3d_library()
     d3d_init_textures(kRaceTextures);
     write_debug_log("loading background pic\n");
     if (g_PaletteMode) {
-        d3d_add_accumulator_texture("init.pcx");
+        seam_add_accumulator_texture("init.pcx");
     } else {
         if (g_GfxOptions.gamma != 0) {
             set_color_squaring(0);

@@ -11,16 +11,17 @@
 #include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
-#include "game/ghost_car.hpp"
 #include "game/input.hpp"
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
+#include "game/stand_in_player.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
+#include "plat/run_script.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -49,6 +50,10 @@ void seam_progress_bar_end()
 {
 }
 
+void seam_add_accumulator_texture(const char*)
+{
+}
+
 void seam_texture_detail_manager_instance()
 {
 }
@@ -72,10 +77,6 @@ void seam_progress_bar_start()
 }
 
 void seam_race_overlay_init_and_wait_screen()
-{
-}
-
-void seam_init_race_console()
 {
 }
 
@@ -202,10 +203,6 @@ void seam_init_game_cars()
     init_game_cars();
 }
 
-void seam_init_3d_paths()
-{
-}
-
 void seam_ai_debug_bind_keys()
 {
 }
@@ -232,6 +229,12 @@ void seam_set_weather()
 
 void seam_create_force_feedback_effects()
 {
+}
+
+void seam_drive_player(int index)
+{
+    if (plat::run_script_drive() && g_DrivingEnabled != 0)
+        move_stand_in_player(index, g_timer.get_frame_time());
 }
 
 void seam_cop_radio_handle()
@@ -268,10 +271,6 @@ void seam_exit_paths()
 }
 
 void seam_exit_moving_sky()
-{
-}
-
-void seam_delete_race_console()
 {
 }
 

@@ -21,6 +21,7 @@
 #include "game/input.hpp"
 #include "game/language.hpp"
 #include "game/menuanim.hpp"
+#include "game/race_console.hpp"
 #include "game/race_result.hpp"
 #include "game/race_setup.hpp"
 #include "game/script_binding.hpp"
@@ -254,7 +255,7 @@ void exit_game()
     if (g_RaceInfo.background == 0)
         seam_exit_moving_sky();
     config_files().Clear();
-    seam_delete_race_console();
+    delete_race_console();
     CGameInputManager::Instance()->Exit();
     seam_race_overlay_release();
     seam_free_connected_object_types();

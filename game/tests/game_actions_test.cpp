@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
@@ -47,6 +49,13 @@ protected:
         g_GameOverMode = -1;
         g_events.clear();
         g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
+        // The race start reads the player's name and country from GAME.INI.
+        std::filesystem::create_directories("Ini");
+        testsupport::write_text("Ini/GAME.INI", "[PLAYER]\r\nNAME=Tester\r\nCOUNTRY=2\r\n");
+        set_config_folder("Ini");
+        set_ini_path("Ini");
+        config_files().Clear();
+        config_files().Register("GAME.INI", kGameSettings);
         init_game_actions();
     }
     void TearDown() override
@@ -64,6 +73,7 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
 
+    testsupport::ScratchDir m_scratch;
     plat::ManualClock m_clock{50000};
     bool m_hi_colour_mode = false;
 };

@@ -214,10 +214,11 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
     for (int frame = 0; frame < 400; ++frame) {
         player_info.controls.SetGas(100.0f);
         player_info.controls.SetHandbrake(false); // held on while the car had no control
-        Frame();
+        update_physics_objects();
         const c_obj_main& o = Car();
         D3DVECTOR v{};
         rotate_into_axes(&v, o.m_physics->GetMatrix(), o.m_physics->GetVelocity());
+        player_car_handler(player_info.object);
         ASSERT_EQ(player_info.speed, static_cast<int>(v.z * 3.6f)) << frame;
         ASSERT_EQ(g_PlayerSpeed, player_info.speed) << frame;
         ASSERT_EQ(player_info.chunk, o.m_chunk) << frame;

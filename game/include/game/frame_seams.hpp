@@ -22,8 +22,6 @@ void seam_handle_racer_voices();
 void seam_update_car_surface_particles(int player);
 // The force-feedback step of a frame (its clock, the engine, surface and spring effects).
 void seam_force_feedback_frame(float frame_time);
-// The race console's frame step.
-void seam_race_console_frame();
 // The player's upgrade pack (tweak-mode text); stand-in 0.
 int seam_player_upgrade_pack();
 

@@ -21,13 +21,15 @@ void seam_progress_bar_handle();
 void seam_progress_bar_end();
 
 // init_game, one per step of a part not built yet (in the load's order)
+// Palette mode: the picture loaded as the accumulator texture 0 (d3d_add_accumulator_texture),
+// which waits for the 8-bit device.
+void seam_add_accumulator_texture(const char* name);
 void seam_texture_detail_manager_instance();
 void seam_init_game_info();
 void seam_init_color_key_bufferscreen();
 void seam_load_anim_config();
 void seam_progress_bar_start();
 void seam_race_overlay_init_and_wait_screen();
-void seam_init_race_console();
 void seam_init_moving_sky();
 void seam_init_sound_fx_engine();
 void seam_apply_sound_settings();
@@ -60,7 +62,6 @@ void seam_init_finish_flag();
 void seam_init_skidmarks();
 void seam_init_bkg();
 void seam_init_game_cars();
-void seam_init_3d_paths();
 void seam_ai_debug_bind_keys();
 void seam_set_fog();
 void seam_race_overlay_load_race_overlays();
@@ -72,6 +73,9 @@ void seam_set_weather();
 void seam_create_force_feedback_effects();
 
 // The main loop
+// The player's drive in an unattended run: with the run script's drive line, while driving
+// is enabled, the stand-in player moves along the road by the frame time.
+void seam_drive_player(int index);
 void seam_cop_radio_handle();
 
 // The window pump's restore after an inactive window
@@ -85,7 +89,6 @@ void seam_stop_force_feedback();
 void seam_release_anim_config();
 void seam_exit_paths();
 void seam_exit_moving_sky();
-void seam_delete_race_console();
 void seam_race_overlay_release();
 void seam_free_connected_object_types();
 void seam_delete_texture_detail_manager();

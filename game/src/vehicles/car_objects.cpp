@@ -112,7 +112,9 @@ void init_game_cars()
 {
     write_debug_log("init_game_cars ( )\n");
     seam_load_connected_object_types();
-    init_player_car();
+    // The player's car, once the engine runs with a road.
+    if (g_engine_initialised && g_road.chunk_count() > 0)
+        init_player_car();
     seam_init_traffic_cars();
     seam_init_racer_cars();
     seam_init_ai_agents();

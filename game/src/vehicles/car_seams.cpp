@@ -1,12 +1,12 @@
 // Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
 #include "game/vehicles/car_seams.hpp"
 
-#include "game/anim_main.hpp"
-#include "game/race_seams.hpp"
-
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/anim_main.hpp"
+#include "game/race_seams.hpp"
+#include "game/race_setup.hpp"
 #include "physics/objects.hpp"
 
 #include <strings.h>

@@ -27,6 +27,7 @@
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/player_seams.hpp"
+#include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "gameini/keys.hpp"
@@ -35,6 +36,7 @@
 #include "physics/vehicle.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
+#include "plat/run_script.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
@@ -52,6 +54,7 @@ constexpr std::uint32_t kSpeechMs = 300;
 constexpr float kTurboFovStep = 0.075f;
 constexpr int kSuperCopAgent = 26;
 constexpr int kCopRadioPlayerEvent = 9;
+constexpr float kScriptedDriveKmh = 100.0f;
 
 // The per-race state of the car's frame handler, turbo and effects.
 struct PlayerState {
@@ -371,8 +374,14 @@ int player_car_handler(int index)
         player_info.controls.SetSkidLevel(0);
         player_info.controls.SetHandbrake(true);
     }
-    if (g_DrivingEnabled != 0)
-        CGameInputManager::Instance()->HandlePlayerCar(index);
+    if (g_DrivingEnabled != 0) {
+        // An unattended run with the run script's drive line: the scripted driver holds
+        // lane 0 of the car's side in place of the player's input.
+        if (plat::run_script_drive())
+            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls);
+        else
+            CGameInputManager::Instance()->HandlePlayerCar(index);
+    }
 
     const D3DMATRIX m = d3d_get_object(o.m_object3d).world;
     seam_update_moving_sky_position(m._33);

@@ -249,11 +249,23 @@ float CInputManager::GetActionValue(const std::string& action, float* previous) 
 {
     CheckInit();
     const CBindedAction& a = GetAction(action);
+    // The previous value of an action that is not active now is that of its first
+    // combination active in the previous frame, so the release of any of its
+    // combinations reads as a falling edge.
+    float released = 0.0f;
     for (int c = 0; c < a.GetNrCombinations(); ++c) {
-        const float value = GetCombinationValue(a.GetCombination(c), previous);
-        if (value > 0.0f)
+        float p = 0.0f;
+        const float value = GetCombinationValue(a.GetCombination(c), previous ? &p : nullptr);
+        if (value > 0.0f) {
+            if (previous)
+                *previous = p;
             return value;
+        }
+        if (released <= 0.0f)
+            released = p;
     }
+    if (previous)
+        *previous = released;
     return 0.0f;
 }
 

@@ -463,3 +463,23 @@ TEST_F(InputManagerTest, ForceFeedbackWithoutAForceFeedbackJoystickAddsNone)
 }
 
 } // namespace
+
+TEST_F(InputManagerTest, ReleasingAnyCombinationOfAnActionIsAFallingEdge)
+{
+    Start();
+    m->BindCommand("Close", "CM_KEYB_ESC", "keyboard0");
+    m->BindCommand("Close", "CM_KEYB_TILDE", "keyboard0");
+    for (int code : {0x01 /*Esc, the first*/, 0x29 /*tilde, the last*/}) {
+        SCOPED_TRACE(code);
+        fake::set_key(0, code, true);
+        Frame();
+        EXPECT_TRUE(m->IsActionActive("Close"));
+        EXPECT_FALSE(m->IsActionInactive("Close"));
+        fake::set_key(0, code, false);
+        Frame();
+        EXPECT_FALSE(m->IsActionActive("Close"));
+        EXPECT_TRUE(m->IsActionInactive("Close"));
+        Frame();
+        EXPECT_FALSE(m->IsActionInactive("Close"));
+    }
+}

@@ -13,7 +13,7 @@ void TMenuManager::DoCreateModules()
     m_trackInfo = CreateModule<TTrackInfoModule>();
     m_database = CreateModule<TDatabaseModule>();
     m_display = CreateModule<TDisplayModule>();
-    m_gameInterface = CreateModule<TModule>();
+    m_gameInterface = CreateModule<TGameInterfaceModule>();
     m_graphics = CreateModule<TModule>();
     m_scanCodes = CreateModule<TScanCodesModule>();
     m_sound = CreateModule<TModule>();

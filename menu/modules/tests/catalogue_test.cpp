@@ -80,8 +80,9 @@ protected:
         for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"})
             defaults += std::string("[") + section + "]\r\n0=a,5,0\r\n1=b,4,1\r\n2=c,3,2\r\n3=d,2,3\r\n4=e,1,4\r\n";
         defaults += "[SCORE_LAP]\r\nCount=0\r\n[SCORE_TRACK]\r\nCount=0\r\n";
-        testsupport::write_text(
-            "menu.ini", "[General]\r\nExitCode=255\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" + paths + defaults);
+        testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\nGameInterface=..\\Game\\Ini\\GAME."
+                                            "INI\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" +
+                                                paths + defaults);
         testsupport::write_text("GameMenu.ini", std::string(kLists) + kClubs);
     }
     void TearDown() override
@@ -254,7 +255,8 @@ TEST_F(Catalogue, BrokenCatalogueStopsTheStart)
         {[] {
              testsupport::write_text(
                  "menu.ini",
-                 "[General]\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n[CHUPGRADEPATH]\r\nCB_USA=1\r\n");
+                 "[General]\r\nGameInterface=GAME.INI\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n[CHUPGRADEPATH]"
+                 "\r\nCB_USA=1\r\n");
          },
          "\"" + (dir.path() / "menu.ini").string() + "\", [CHUPGRADEPATH], Identifier \"CB_JAPAN\" does not exist!"},
     };

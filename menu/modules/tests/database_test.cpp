@@ -392,6 +392,10 @@ TEST_F(Database, FailedSaveIsReportedAndTheOldFileStaysWhole)
     testsupport::write_bytes(dir.path() / "menu.VEL", vel);
     start();
     db().NewPlayer("Changed", 3, 40000.0);
+    // The exit code still goes into the menu INI, through a link into a writable folder.
+    fs::create_directory(dir.path() / "rw");
+    fs::rename(dir.path() / "menu.ini", dir.path() / "rw" / "menu.ini");
+    fs::create_symlink(dir.path() / "rw" / "menu.ini", dir.path() / "menu.ini");
     std::string text;
     {
         ReadOnlyFolder ro(dir.path());

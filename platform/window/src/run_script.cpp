@@ -107,6 +107,14 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.quit_pass = v;
         return true;
     }
+    if (cmd == "drive") {
+        if (w.size() != 1) {
+            what = "drive takes nothing";
+            return false;
+        }
+        out.drive = true;
+        return true;
+    }
     what = "unknown command '" + cmd + "'";
     return false;
 }
@@ -218,6 +226,11 @@ void run_script_key_poll()
 std::uint64_t run_script_pass()
 {
     return g_active ? g_active->pass : 0;
+}
+
+bool run_script_drive()
+{
+    return g_active && g_active->script.drive;
 }
 
 } // namespace plat

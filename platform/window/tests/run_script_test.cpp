@@ -48,11 +48,12 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     EXPECT_EQ(none.frame_ms, 20u);
     EXPECT_TRUE(none.keys.empty());
     EXPECT_FALSE(none.quit_pass.has_value());
+    EXPECT_FALSE(none.drive);
 
     // Keys come out in time order; lines of one time keep their order; letters in either
     // case, digits and decimal codes name keys; comments, blank lines and CR ends pass.
     const plat::RunScript s = parse("# drive\r\nframe_ms 40\r\n\n  key 3000 y down\nkey 1200 27 down\n"
-                                    "key 1200 27 up\n; later\nkey 2000 7 down\nquit 100\n");
+                                    "key 1200 27 up\n; later\nkey 2000 7 down\nquit 100\ndrive\n");
     EXPECT_EQ(s.frame_ms, 40u);
     ASSERT_EQ(s.keys.size(), 4u);
     const int want_vk[] = {27, 27, '7', 'Y'};
@@ -64,6 +65,7 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
         EXPECT_EQ(s.keys[i].time_ms, want_t[i]) << i;
     }
     EXPECT_EQ(s.quit_pass, 100u);
+    EXPECT_TRUE(s.drive);
 }
 
 TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
@@ -91,6 +93,8 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"quit 99999999999999999999\n", 1},
         {"# ok\nwait 5\n", 2},
         {"Quit 5\n", 1},
+        {"drive 1000\n", 1},
+        {"drive now\n", 1},
     };
     for (const Case& c : cases) {
         plat::RunScript s;
@@ -157,6 +161,17 @@ TEST_F(RunScriptTest, QuitIsPostedBeforeTheNamedPassOnly)
     EXPECT_TRUE(pump_sees_quit());
     EXPECT_EQ(plat::run_script_pass(), 3u);
     EXPECT_FALSE(pump_sees_quit());
+}
+
+TEST_F(RunScriptTest, DriveHoldsOnlyWhileAScriptWithItIsInstalled)
+{
+    EXPECT_FALSE(plat::run_script_drive());
+    plat::install_run_script(parse("quit 3\n"));
+    EXPECT_FALSE(plat::run_script_drive());
+    plat::install_run_script(parse("drive\n"));
+    EXPECT_TRUE(plat::run_script_drive());
+    plat::remove_run_script();
+    EXPECT_FALSE(plat::run_script_drive());
 }
 
 TEST_F(RunScriptTest, EnvironmentUnsetChangesNothing)

@@ -26,7 +26,7 @@ RUZI_GEN_STEP(menu_ini)
         }
         s += "\r\n";
     }
-    s += gen::crlf({"[TWEAK]", "QR_UPGRADE=US_NONE", ""});
+    s += gen::crlf({"[TWEAK]", "QR_UPGRADE=US_NONE", "QR_TIMETRIAL_NR_LAPS=3", ""});
     const char* const names[] = {"Vanessa", "Rutger", "Ilse", "Bram", "Femke"};
     for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"}) {
         s += std::string("[") + section + "]\r\n";

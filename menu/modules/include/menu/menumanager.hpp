@@ -5,6 +5,7 @@
 #include "menu/basemanager.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
+#include "menu/mdlgameinterface.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
@@ -25,7 +26,7 @@ public:
     TTrackInfoModule* TrackInfoModule() const { return m_trackInfo; }
     TDatabaseModule* DatabaseModule() const { return m_database; }
     TDisplayModule* DisplayModule() const { return m_display; }
-    TModule* GameInterfaceModule() const { return m_gameInterface; }
+    TGameInterfaceModule* GameInterfaceModule() const { return m_gameInterface; }
     TModule* GraphicsModule() const { return m_graphics; }
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
@@ -46,7 +47,7 @@ private:
     TTrackInfoModule* m_trackInfo = nullptr;
     TDatabaseModule* m_database = nullptr;
     TDisplayModule* m_display = nullptr;
-    TModule* m_gameInterface = nullptr;
+    TGameInterfaceModule* m_gameInterface = nullptr;
     TModule* m_graphics = nullptr;
     TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;

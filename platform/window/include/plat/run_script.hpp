@@ -5,6 +5,8 @@
 //     key T K down|up   at clock time T (ms) key K goes down or up; K is a letter, a digit
 //                       or a decimal virtual-key code
 //     quit N            WM_QUIT is posted before pass N's pump (passes count from 1)
+//     drive             the player drives by itself: the game moves the player's car along
+//                       the road each frame while driving is enabled (run_script_drive)
 // Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
 // nothing changes. A script installs a manual clock at 1000 ms that advances frame_ms at
 // each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
@@ -30,6 +32,7 @@ struct RunScript {
     std::uint32_t frame_ms = 20;
     std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
     std::optional<std::uint64_t> quit_pass;
+    bool drive = false;
 };
 
 struct RunScriptError {
@@ -56,5 +59,7 @@ void run_script_main_loop_pump();
 void run_script_key_poll();
 // Passes counted so far (0 without a script).
 std::uint64_t run_script_pass();
+// True while an installed script has a drive line.
+bool run_script_drive();
 
 } // namespace plat

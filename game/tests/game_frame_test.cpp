@@ -1,0 +1,382 @@
+// The race frame on the generated stage: handle_game with its keys and drawing on a
+// recording 3D device, the keys read from the window layer's key state (the same state
+// the keyboard device reads), the clock a ManualClock.
+#include <gtest/gtest.h>
+#include <plat/d3d_recording.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
+#include "dx3d_core/d3dmath.hpp"
+#include "engine/camera.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/object_loop.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "engine/timer.hpp"
+#include "fixture.hpp"
+#include "game/camera_seams.hpp"
+#include "game/cameras.hpp"
+#include "game/frame_seams.hpp"
+#include "game/game_actions.hpp"
+#include "game/game_frame.hpp"
+#include "game/game_state.hpp"
+#include "game/input.hpp"
+#include "game/overlay_state.hpp"
+#include "game/paths.hpp"
+#include "game/race_frame.hpp"
+#include "game/race_load.hpp"
+#include "game/race_seams.hpp"
+#include "game/vehicles/player.hpp"
+#include "physics/world.hpp"
+#include "plat/clock.hpp"
+#include "plat/input.hpp"
+#include "plat/window.hpp"
+#include "quorsupport/debuglog.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCarChunk = 10;
+constexpr int kFrameMs = 20;
+
+class GameFrame : public gametest::GameFolder {
+protected:
+    void SetUp() override
+    {
+        GameFolder::SetUp();
+        new_case();
+        const fs::path game = testsupport::product_dir() / "Game";
+        fs::copy_file(game / "Ini" / "GAME.INI", fs::path("Ini") / "GAME.INI", fs::copy_options::overwrite_existing);
+        config_files().Register("GAME.INI", kGameSettings);
+        plat::set_clock(&m_clock);
+        plat::set_window_backend(plat::WindowBackend::Null);
+        plat::set_input_backend(plat::InputBackend::Sdl);
+        plat::reset_message_queue();
+        m_window = plat::create_window(plat::WindowParams());
+        plat::show_window(m_window, plat::SW_SHOW);
+        CGameInputManager::Instance()->Init(nullptr);
+
+        reset_race_seams_for_tests();
+        reset_camera_seams_for_tests();
+        reset_frame_seams_for_tests();
+        reset_cameras_for_tests();
+        reset_game_frame_for_tests();
+        reset_race_frame_for_tests();
+        init_game_actions();
+        clear_paths();
+        g_timer.init();
+        g_HiColourMode = true;
+        g_PaletteMode = false;
+        g_RaceInfo.visible_chunks = 30;
+        g_GameState = GS_RACING;
+        g_PendingOverlayText = -1;
+        FPSMULT = 1.0f;
+
+        ASSERT_EQ(xvga_start_test_screen(), 1);
+        d3d_set_screen(d3d_screen_info{});
+        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
+        init_d3dlib(1, 10, 10, 4096);
+        d3d_init_objects(16);
+        d3d_init_textures(8);
+        PhysicalWorld::ResetUniqueCollisionIDs();
+        rceng_init_engine(16, 0, 1, 2, 3);
+        rceng_set_textured_objects(1);
+        rceng_load_etappe((game / "E00").string().c_str());
+        ASSERT_GT(g_road.chunk_count(), kCarChunk);
+
+        // The player's car: a 3D object on chunk 10 facing along the road, not drawn.
+        const c_chunk& c = g_road.chunk(kCarChunk);
+        m_car = d3d_add_object_mesh_at(c.m_point.x, c.m_point.y, c.m_point.z, 0, 0, 0, -1, -1);
+        m_player = main_objects.get_new();
+        main_objects[m_player].m_object3d = m_car;
+        main_objects[m_player].m_chunk = kCarChunk;
+        main_objects[m_player].m_drawn = 0;
+        player_info.object = m_player;
+        init_game_cameras();
+        m_rec->clear();
+    }
+    void TearDown() override
+    {
+        CGameInputManager::Instance()->Exit();
+        cameras.destroy();
+        rceng_exit_engine();
+        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
+        while (f.Objects().Count() > 0)
+            f.RemoveObject(0);
+        f.ClearCreators();
+        g_road.m_chunks.destroy();
+        g_chunks.destroy();
+        d3d_exit_objects();
+        exit_d3dlib();
+        xvga_reset_for_tests();
+        plat::set_direct3d_factory(nullptr);
+        plat::destroy_window(m_window);
+        plat::reset_message_queue();
+        plat::set_window_backend(plat::WindowBackend::Sdl);
+        plat::set_clock(nullptr);
+        clear_game_actions();
+        clear_paths();
+        reset_camera_seams_for_tests();
+        reset_frame_seams_for_tests();
+        reset_cameras_for_tests();
+        reset_game_frame_for_tests();
+        reset_race_frame_for_tests();
+        g_timer.m_frame_time = 0.0f;
+        g_GameState = GS_START;
+        g_PendingOverlayText = -1;
+        g_FovFactor = 0.375f;
+        FPSMULT = 1.0f;
+    }
+
+    void frame()
+    {
+        m_clock.advance_ms(kFrameMs);
+        handle_game();
+    }
+    void key(int vk, bool down) { plat::inject_key(m_window, vk, down); }
+    void keys(std::initializer_list<int> vks, bool down)
+    {
+        for (int vk : vks)
+            key(vk, down);
+    }
+    static int count(const std::vector<std::string>& calls, const std::string& call)
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+    static std::string debug_text() { return testsupport::read_text("debug.txt"); }
+
+    std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
+    plat::ManualClock m_clock{50000};
+    plat::Window* m_window = nullptr;
+    int m_car = -1;
+    int m_player = -1;
+};
+
+// The start of the race as the game runs it: start_game's action starts the flight of
+// game camera 6 along the generated stage's start path, the frames fly it, its end adds
+// the race intro, which starts the race once the overlay plays.
+TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
+{
+    fs::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth");
+    g_RaceInfo.etappe = 0;
+    init_3d_paths();
+    ASSERT_GE(find_start_camera_path(), 0) << "the generated stage has a start path";
+    seam_race_overlay_set_state(OS_FADE_OUT);
+
+    start_game();
+    EXPECT_EQ(g_GameState, GS_START);
+    frame();
+    EXPECT_EQ(count(race_seam_calls(), "path camera " + std::to_string(find_start_camera_path())), 1);
+    EXPECT_EQ(g_active_camera, 6);
+    int flight_frames = 0;
+    while (g_GameState == GS_START && flight_frames < 2000) {
+        EXPECT_EQ(g_DrivingEnabled, 0);
+        frame();
+        ++flight_frames;
+    }
+    EXPECT_EQ(g_GameState, GS_RACING);
+    EXPECT_EQ(g_DrivingEnabled, 1);
+    // At least the second's wait before the flight moves.
+    EXPECT_GT(flight_frames, 1000 / kFrameMs);
+    EXPECT_LT(flight_frames, 2000);
+    // Camera 6 stays active, at the player camera's spot behind the car (the car's world
+    // matrix is the identity here).
+    EXPECT_EQ(g_active_camera, 6);
+    const D3DVECTOR at = game_camera(6).m_position;
+    const D3DVECTOR car = d3d_get_object(m_car).position;
+    const D3DVECTOR offset = game_camera(0).get_position_lock_offset();
+    const float dx = at.x - (car.x + offset.x), dy = at.y - (car.y + offset.y), dz = at.z - (car.z + offset.z);
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0f);
+    EXPECT_EQ(count(race_seam_calls(), "path camera " + std::to_string(find_start_camera_path())), 1);
+
+    // The race goes on under camera 6 until the player picks a view.
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(g_active_camera, 6);
+    EXPECT_EQ(g_GameState, GS_RACING);
+}
+
+// One frame clears the viewport, then draws the road of the drawn chunks between
+// BeginScene and EndScene; the overlay shows a pending text in that frame's drawing.
+TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndShowsTheOverlaysText)
+{
+    set_debug_output(0, 1);
+    frame();
+    const auto& calls = m_rec->calls;
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }) -
+               calls.begin();
+    };
+    ASSERT_EQ(m_rec->count("BeginScene"), 1u);
+    ASSERT_EQ(m_rec->count("EndScene"), 1u);
+    const auto begin = at("BeginScene");
+    const auto draw = at("DrawIndexedPrimitive");
+    EXPECT_LT(at("Clear"), begin);
+    EXPECT_LT(begin, draw);
+    EXPECT_LT(draw, at("EndScene"));
+    EXPECT_GE(m_rec->count("DrawIndexedPrimitive"), 3u) << "road, land and rails";
+    EXPECT_GT(g_road.m_drawn_triangles, 0);
+
+    // Air time above 10 s asks for text 30, which the overlay shows in that frame's
+    // drawing; 10 s exactly does not.
+    player_info.controls.UpdateAirTime(0, 10.0f);
+    frame();
+    EXPECT_EQ(debug_text().find("overlay text"), std::string::npos);
+    player_info.controls.UpdateAirTime(0, 0.5f);
+    frame();
+    EXPECT_NE(debug_text().find("overlay text 30\n"), std::string::npos);
+    EXPECT_EQ(g_PendingOverlayText, -1);
+    set_debug_output(0, 0);
+}
+
+// The keys of the race, each pressed for two frames then released.
+TEST_F(GameFrame, TheRaceKeys)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<int> vks;
+        int tweak;
+        bool reposition_succeeds;
+        int text;                      // g_PendingOverlayText after
+        std::vector<std::string> asks; // the stand-ins' calls
+        int invulnerable;
+    };
+    const int start_next = rceng_wrap_chunk(g_RaceInfo.start_chunk + 1);
+    const Case cases[] = {
+        {"Ctrl+Space+I", {plat::VK_CONTROL, plat::VK_SPACE, 'I'}, 0, false, 15, {}, 1},
+        {"Ctrl+Space+B placed",
+         {plat::VK_CONTROL, plat::VK_SPACE, 'B'},
+         0,
+         true,
+         29,
+         {"reposition " + std::to_string(start_next), "reposition " + std::to_string(start_next)},
+         0},
+        {"Ctrl+Space+B refused",
+         {plat::VK_CONTROL, plat::VK_SPACE, 'B'},
+         0,
+         false,
+         -1,
+         {"reposition " + std::to_string(start_next), "reposition " + std::to_string(start_next)},
+         0},
+        {"Reset at the car's chunk",
+         {plat::VK_RETURN},
+         0,
+         true,
+         29,
+         {"reposition " + std::to_string(kCarChunk), "reposition " + std::to_string(kCarChunk)},
+         0},
+        {"D toggles once per press", {'D'}, 0, false, -1, {"overlay detail level"}, 0},
+        {"Ctrl+Space alone", {plat::VK_CONTROL, plat::VK_SPACE}, 1, true, -1, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_frame_seams_for_tests();
+        frame_seams().reposition_succeeds = c.reposition_succeeds;
+        g_RaceOptions.invulnerable = 0;
+        g_RaceInfo.tweak_mode = c.tweak;
+        // check_game_keys alone: the frame's overlay would show and clear the text.
+        keys(c.vks, true);
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+        EXPECT_EQ(g_PendingOverlayText, c.text);
+        EXPECT_EQ(frame_seams().calls, c.asks);
+        EXPECT_EQ(g_RaceOptions.invulnerable, c.invulnerable);
+        keys(c.vks, false);
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+        g_PendingOverlayText = -1;
+    }
+    g_RaceInfo.tweak_mode = 0;
+}
+
+// Tweak mode: numeric-pad plus and minus widen and narrow the field of view by a tenth a
+// frame (the projection follows), never below 0.01; comma and period step the physics
+// time factor within -1 .. 10; outside tweak mode nothing changes.
+TEST_F(GameFrame, TweakKeysChangeTheFieldOfViewAndThePhysicsFactor)
+{
+    const auto projection_of = [](float f) {
+        D3DMATRIX m;
+        d3d_projection_matrix(m, 0.5f / f, 12500.0f, f * std::numbers::pi_v<float>);
+        return m;
+    };
+    const auto press = [&](int vk) {
+        key(vk, true);
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+        key(vk, false);
+        CGameInputManager::Instance()->Update();
+    };
+    g_FovFactor = 0.375f;
+    press(plat::VK_ADD);
+    EXPECT_FLOAT_EQ(g_FovFactor, 0.375f) << "not in tweak mode";
+
+    g_RaceInfo.tweak_mode = 1;
+    press(plat::VK_ADD);
+    EXPECT_FLOAT_EQ(g_FovFactor, 0.375f * 1.1f);
+    EXPECT_FLOAT_EQ(d3d_device.projection._11, projection_of(g_FovFactor)._11);
+    EXPECT_FLOAT_EQ(d3d_device.projection._43, projection_of(g_FovFactor)._43);
+    press(plat::VK_SUBTRACT);
+    EXPECT_NEAR(g_FovFactor, 0.375f, 1e-6f);
+    g_FovFactor = 0.0105f;
+    press(plat::VK_SUBTRACT);
+    EXPECT_FLOAT_EQ(g_FovFactor, 0.01f);
+    press(plat::VK_SUBTRACT);
+    EXPECT_FLOAT_EQ(g_FovFactor, 0.01f);
+    EXPECT_FLOAT_EQ(d3d_device.projection._43, projection_of(0.01f)._43);
+
+    FPSMULT = 9.995f;
+    key(plat::VK_OEM_COMMA, true); // comma, held
+    for (int i = 0; i < 3; ++i) {
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+    }
+    EXPECT_FLOAT_EQ(FPSMULT, 10.0f);
+    key(plat::VK_OEM_PERIOD, true); // period too: comma wins
+    CGameInputManager::Instance()->Update();
+    check_game_keys();
+    EXPECT_FLOAT_EQ(FPSMULT, 10.0f);
+    key(plat::VK_OEM_COMMA, false);
+    FPSMULT = -0.985f;
+    for (int i = 0; i < 3; ++i) {
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+    }
+    EXPECT_FLOAT_EQ(FPSMULT, -1.0f);
+    key(plat::VK_OEM_PERIOD, false);
+    g_RaceInfo.tweak_mode = 0;
+}
+
+// M in tweak mode: the camera follows the next AI entry it may, then the player's car,
+// then starts again at the first entry.
+TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
+{
+    const int a = main_objects.get_new();
+    const int b = main_objects.get_new();
+    main_objects[a].m_object3d = m_car;
+    main_objects[a].m_chunk = 3;
+    main_objects[b].m_object3d = m_car;
+    main_objects[b].m_chunk = 4;
+    frame_seams().watch_objects.assign(kCameraWatchEntries, -1);
+    frame_seams().watch_objects[2] = a;
+    frame_seams().watch_objects[40] = b;
+    const int expected[][2] = {{2, a}, {40, b}, {52, m_player}, {2, a}};
+    for (const auto& e : expected) {
+        camera_watch_next();
+        EXPECT_EQ(g_CameraWatch, e[0]);
+        EXPECT_EQ(g_camera_object, e[1]);
+        EXPECT_EQ(g_active_chunk, main_objects[e[1]].m_chunk);
+    }
+}
+
+} // namespace

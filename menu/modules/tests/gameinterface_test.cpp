@@ -1,0 +1,650 @@
+// The race hand-off in the menu's manager: a product-like folder with the generated
+// Menu data and a copy of the game's GAME.INI, the menu's folder as the current folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gameini/keys.hpp"
+#include "menu/gamemenuutils.hpp"
+#include "menu/menumanager.hpp"
+#include "menu/quormessages.hpp"
+#include "menufolder.hpp"
+#include "plat/gui.hpp"
+#include "plat/path.hpp"
+#include "plat/profile.hpp"
+#include "plat/rand.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+using Keys = std::map<std::string, std::string>; // "SECTION/key" -> value
+
+std::string raised(const std::function<void()>& f)
+{
+    return testsupport::raised_text<dsk::Exception>(f);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// The file's lines without the key lines of the given keys (section and key without case).
+std::vector<std::string> lines_without(const std::string& text, const Keys& keys)
+{
+    std::set<std::string> drop;
+    for (const auto& [k, v] : keys)
+        drop.insert(lower(k));
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        const std::string t = trim(line);
+        if (!t.empty() && t[0] == '[') {
+            section = lower(t.substr(1, t.find(']') - 1));
+        } else if (const auto eq = t.find('='); eq != std::string::npos && t[0] != ';') {
+            if (drop.count(section + "/" + lower(trim(t.substr(0, eq)))))
+                continue;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class GameInterface : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(menuDir);
+        fs::create_directories(dir.path() / "Game" / "Ini");
+        menutest::copy_menu_data(menuDir);
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni());
+        fs::current_path(menuDir);
+        GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
+        SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
+            messages.push_back(text);
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        if (manager) {
+            GlobalMenuManager = nullptr;
+            try {
+                manager->Destroy();
+            } catch (...) {
+            }
+            manager.reset();
+        }
+        SetQuorMessageShower(nullptr);
+        plat::gui::FreeApplication();
+    }
+    void start()
+    {
+        manager = std::make_unique<TMenuManager>();
+        GlobalMenuManager = manager.get();
+        manager->Start();
+    }
+    void stop()
+    {
+        auto m = std::move(manager);
+        GlobalMenuManager = nullptr;
+        m->Destroy();
+    }
+    // A database written by the module's writer: a fresh start, one player made and set
+    // up, an orderly end; then the menu starts again on that file.
+    void database(const std::function<void(TDatabaseModule&)>& setUp)
+    {
+        start();
+        db().NewPlayer("Anna", 0, 40000.0);
+        setUp(db());
+        stop();
+        start();
+    }
+    TDatabaseModule& db() { return *manager->DatabaseModule(); }
+    TGameInterfaceModule& gi() { return *manager->GameInterfaceModule(); }
+    fs::path gameIni() const { return dir.path() / "Game" / "Ini" / "GAME.INI"; }
+    std::string menuIni() const { return (menuDir / "menu.ini").string(); }
+    std::string game(const std::string& section, const std::string& key) const
+    {
+        return plat::get_private_profile_string(section.c_str(), key.c_str(), "<missing>", gameIni().c_str());
+    }
+    void setGame(const std::string& section, const std::string& key, const std::string& value)
+    {
+        ASSERT_TRUE(plat::write_private_profile_string(section.c_str(), key.c_str(), value.c_str(), gameIni().c_str()));
+    }
+    int exitCode() const { return plat::get_private_profile_int("General", "ExitCode", -1, menuIni().c_str()); }
+    std::string trackName(int track)
+    {
+        const TTrackInfo& t = manager->TrackInfoModule()->GetTrack(track);
+        return t.NameId ? manager->TranslationModule()->Text(static_cast<TLanguageText>(t.NameId)) : t.NameText;
+    }
+    int clubCar(int club, int carType) { return manager->ClubInfoModule()->GetClubCar(club, carType); }
+
+    // Every key has its value; every other line of the file is as it was.
+    void expectExport(const std::string& before, Keys keys)
+    {
+        manager->DirectXInfoModule()->GetDeviceName(0, keys["DIRECTX/Name"]);
+        for (const auto& [k, v] : keys) {
+            const auto slash = k.find('/');
+            EXPECT_EQ(game(k.substr(0, slash), k.substr(slash + 1)), v) << k;
+        }
+        EXPECT_EQ(lines_without(testsupport::read_text(gameIni()), keys), lines_without(before, keys));
+    }
+
+    testsupport::ScratchDir dir;
+    fs::path menuDir = dir.path() / "Menu";
+    std::unique_ptr<TMenuManager> manager;
+    std::vector<std::string> messages;
+};
+
+// The keys every export writes the same way for the player set up by `database`.
+Keys common_keys()
+{
+    Keys k = {
+        {"PLAYER/NAME", "Anna"},
+        {"PLAYER/finished", "0"},
+        {"PLAYER/money", "0"},
+        {"InputGeneral/InputDevice", "Keyboard"},
+        {"InputGeneral/Sensitivity", "50"},
+        {"InputGeneral/ForceFeedback", "0"},
+        {"OPTIONS/RESOLUTION", "7"},
+        {"GFX OPTIONS/mipmapping", "1"},
+        {"GFX OPTIONS/gamma", "3"},
+        {"GFX OPTIONS/particles", "0"},
+        {"GFX OPTIONS/filter", "0"},
+        {"GFX OPTIONS/alpha_blending", "0"},
+        {"GFX OPTIONS/WAITVBL", "1"},
+        {"DIRECTX/Index", "0"},
+        {"DIRECTX/guid", ""},
+        {"SOUND/MusicVolume", "11"},
+        {"SOUND/SfxVolume", "22"},
+        {"SOUND/PoliceVolume", "33"},
+        {"SOUND/hardware", "1"},
+        {"SOUND/system", "2"},
+        {"SOUND/SoundQuality", "0"},
+        {"SOUND/ON", "1"},
+    };
+    for (const auto& b : gameini::kKeyboardKeyBinds)
+        k[std::string("InputKeyBinds/") + b.action] = b.tokens;
+    return k;
+}
+
+void common_settings(TDatabaseModule& d)
+{
+    d.GetResolution() = 2;
+    d.GetMipmapping() = 1;
+    d.GetGamma() = 3;
+    d.GetNoParticles() = 1;
+    d.GetFiltering() = 0;
+    d.GetAlphaBlending() = 0;
+    d.GetWaitVBL() = 1;
+    d.GetMusicVolume() = 11;
+    d.GetEffectsVolume() = 22;
+    d.GetPoliceVolume() = 33;
+    d.GetSoundHardware() = 1;
+    d.GetSoundSystem() = 2;
+    d.GetSoundQuality() = 0;
+    d.GetSoundOn() = 1;
+}
+
+void lap_keys(Keys& k, int laps)
+{
+    k["OPTIONS/NRLAPS"] = k["PLAYER/lapcount"] = std::to_string(laps);
+    for (int lap = 1; lap <= laps; ++lap)
+        k["PLAYER/lap_" + std::to_string(lap) + "_time"] = "2147483647";
+}
+
+void rules(Keys& k, const std::string& sixSwitches, const std::string& fourBonuses)
+{
+    const char* options[] = {"Traffic", "opponents", "Pedestrians", "GHOSTCAR"};
+    const char* bonuses[] = {"RepairBonus", "MoneyBonus", "TurboBonus", "InvulnerableBonus"};
+    for (int i = 0; i < 4; ++i) {
+        k[std::string("OPTIONS/") + options[i]] = std::string(1, sixSwitches[static_cast<std::size_t>(i)]);
+        k[std::string("BONUS/") + bonuses[i]] = std::string(1, fourBonuses[static_cast<std::size_t>(i)]);
+    }
+}
+
+// A quick race on track 3 (the second of region 0: 3 laps racing, 2 in a duel, 1 in a
+// time trial or sudden death) in the second standard car.
+void quick_race(TDatabaseModule& d, int raceType)
+{
+    common_settings(d);
+    d.GetGameType() = 0;
+    TQuickRaceSettings& q = d.GetQuickRaceSettings();
+    q.Region = 0;
+    q.TrackIndex = 1;
+    q.Track = 3;
+    q.CarType = CT_STANDARD;
+    q.CarIndex = 1;
+    q.RaceType = raceType;
+    q.Difficulty = 2;
+}
+
+TEST_F(GameInterface, QuickRacesWriteTheWholeSetUpAndNothingElse)
+{
+    struct Case {
+        int raceType;
+        int opponents, laps;
+        const char* rules;
+        const char* bonuses;
+    };
+    const Case cases[] = {
+        {QR_TRACK, 4, 3, "1110", "1011"},
+        {QR_SUDDENDEATH, 4, 1, "0110", "1011"},
+        {QR_TIMETRIAL, 0, 7, "0011", "1010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raceType);
+        database([&](TDatabaseModule& d) { quick_race(d, c.raceType); });
+        // The time trial's laps come from the menu INI, not the track list.
+        ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_TIMETRIAL_NR_LAPS", "7", menuIni().c_str()));
+        const std::string before = testsupport::read_text(gameIni());
+        EXPECT_EQ(exitCode(), 255);
+        gi().ExportRace();
+        EXPECT_FALSE(gi().InterfaceOpen());
+
+        const int car = manager->CarInfoModule()->GetCarByType(CT_STANDARD, 1).Id;
+        const int club = manager->ClubInfoModule()->FindClubByCar(car);
+        // The racers drive their club's car of the track's class.
+        const int trackCarType = manager->TrackInfoModule()->GetTrack(3).CarType;
+        EXPECT_EQ(trackCarType, CT_ATV);
+        Keys k = common_keys();
+        k["ETAPPE/ETAPPE"] = "3";
+        k["ETAPPE/Name"] = trackName(3);
+        k["PLAYER/CAR"] = std::to_string(car);
+        k["PLAYER/COUNTRY"] = std::to_string(club);
+        k["PLAYER/damage"] = "0";
+        k["PLAYER/turbo_amount"] = "100";
+        k["UPGRADES/PLAYER"] = "0";
+        k["OPTIONS/NrOpponents"] = std::to_string(c.opponents);
+        k["OPTIONS/difficulty"] = "2";
+        k["OPTIONS/GAMETYPE"] = "0";
+        k["OPTIONS/RACEMODE"] = std::to_string(c.raceType);
+        k["OPTIONS/LocalCops"] = k["OPTIONS/EuroCops"] = c.raceType == QR_TRACK ? "1" : "0";
+        k["OPTIONS/SuperCops"] = "0";
+        k["GameSim/Qualify"] = "-";
+        lap_keys(k, c.laps);
+        rules(k, c.rules, c.bonuses);
+        std::set<int> countries;
+        for (int i = 0; i < c.opponents; ++i) {
+            const std::string n = std::to_string(i);
+            const int country = std::stoi(game("RACERS", "COUNTRY0" + n));
+            EXPECT_NE(country, club) << "an opponent of the player's own club";
+            countries.insert(country);
+            k["RACERS/COUNTRY0" + n] = std::to_string(country);
+            k["RACERS/" + n] = std::to_string(clubCar(country, trackCarType)) + "," +
+                               std::to_string(gi().RacerSlots()[static_cast<std::size_t>(i + 1)]) + ",0";
+            k["UPGRADES/Racer" + n] = "0";
+        }
+        EXPECT_EQ(countries.size(), static_cast<std::size_t>(c.opponents));
+        expectExport(before, k);
+
+        stop();
+        EXPECT_EQ(exitCode(), 40);
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(GameInterface, DuelsRaceAClubsCarOfTheTracksClassOrThePoliceChief)
+{
+    struct Case {
+        const char* what;
+        int opponentType, opponent; // -1: the player's own club
+    };
+    const Case cases[] = {{"another club", 0, CB_HOLLAND}, {"own club", 0, -1}, {"police chief", 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database([&](TDatabaseModule& d) {
+            quick_race(d, QR_DUEL);
+            // Track 3 is of the all-terrain class: the player's own.
+            d.GetQuickRaceSettings().CarType = CT_ATV;
+            d.GetQuickRaceSettings().OpponentType = c.opponentType;
+            d.GetQuickRaceSettings().Opponent = c.opponent >= 0 ? c.opponent : d.GetCurrentClub();
+        });
+        const int playerCar = manager->CarInfoModule()->GetCarByType(CT_ATV, 1).Id;
+        const int playerClub = manager->ClubInfoModule()->FindClubByCar(playerCar);
+        ASSERT_NE(playerClub, CB_HOLLAND);
+        for (int run = 0; run < (c.opponent < 0 ? 2 : 1); ++run) {
+            gi().ExportRace();
+            const std::string slot = std::to_string(gi().RacerSlots()[1]);
+            Keys k = {{"OPTIONS/NrOpponents", "1"}, {"UPGRADES/Racer0", "0"}, {"OPTIONS/Traffic", "0"}};
+            lap_keys(k, 2);
+            if (c.opponentType == 1) {
+                k["RACERS/0"] = "44," + slot + ",0";
+                k["RACERS/COUNTRY00"] = "2";
+            } else if (c.opponent >= 0) {
+                k["RACERS/0"] = std::to_string(clubCar(CB_HOLLAND, CT_ATV)) + "," + slot + ",0";
+                k["RACERS/COUNTRY00"] = "7";
+            } else {
+                // The own club in the player's class: the same club in another class.
+                const std::string line = game("RACERS", "0");
+                const int car = std::stoi(line);
+                EXPECT_NE(car, playerCar);
+                EXPECT_TRUE(car == clubCar(playerClub, CT_STANDARD) || car == clubCar(playerClub, CT_SPORT)) << line;
+                k["RACERS/0"] = line;
+                k["RACERS/COUNTRY00"] = std::to_string(playerClub);
+            }
+            for (const auto& [key, v] : k) {
+                const auto at = key.find('/');
+                EXPECT_EQ(game(key.substr(0, at), key.substr(at + 1)), v) << key;
+            }
+        }
+        // The other racers' lines are the file's own.
+        EXPECT_EQ(game("RACERS", "1"), "2,0,0");
+        EXPECT_EQ(game("RACERS", "COUNTRY01"), "3");
+        stop();
+    }
+}
+
+TEST_F(GameInterface, SeriesStagesWriteTheClubsStandingsRivalsAndQualification)
+{
+    struct Case {
+        const char* what;
+        int gameType;
+        int stage;
+        const char* qualify;
+    };
+    // Championship of class 0, stage 0: a qualifying race (place 2 at difficulty 2).
+    // Adventure stage 2: a chase (90 s at difficulty 1).
+    const Case cases[] = {{"championship", 1, 0, "2"}, {"adventure chase", 2, 2, "01:30:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database([&](TDatabaseModule& d) {
+            common_settings(d);
+            d.GetGameType() = c.gameType;
+            auto set_up = [&](auto& r, int carType, int difficulty) {
+                r.Club = CB_GERMANY;
+                r.Stage = c.stage;
+                r.Difficulty = difficulty;
+                r.NewSeries = 0;
+                r.Rivals = {CB_USA, CB_FRANCE, CB_ITALY, CB_HOLLAND, CB_JAPAN};
+                r.Standings[CB_GERMANY].Turbo = 77;
+                r.Standings[CB_GERMANY].CarStates[static_cast<std::size_t>(carType)] = {33, 2};
+                for (int rival : {CB_USA, CB_FRANCE, CB_ITALY, CB_HOLLAND})
+                    r.Standings[static_cast<std::size_t>(rival)].CarStates[static_cast<std::size_t>(carType)].Upgrade =
+                        rival % 4;
+            };
+            if (c.gameType == 1) {
+                d.Block().Players[0].CurrentChampionship = CT_STANDARD;
+                set_up(d.GetCurrentChampionship(), CT_STANDARD, 2);
+            } else {
+                d.GetCurrentAdventure().CarType = CT_ATV;
+                set_up(d.GetCurrentAdventure(), CT_ATV, 1);
+            }
+        });
+        const std::string before = testsupport::read_text(gameIni());
+        gi().ExportRace();
+
+        const TTrackInfoModule& tracks = *manager->TrackInfoModule();
+        const TSeriesRace& stage =
+            c.gameType == 1 ? tracks.GetChampionshipTrack(CT_STANDARD, c.stage) : tracks.GetAdventureTrack(c.stage);
+        const int carType = c.gameType == 1 ? CT_STANDARD : CT_ATV;
+        const int trackCarType = tracks.GetTrack(stage.Track).CarType;
+        Keys k = common_keys();
+        k["ETAPPE/ETAPPE"] = std::to_string(stage.Track);
+        k["ETAPPE/Name"] = trackName(stage.Track);
+        k["PLAYER/CAR"] = std::to_string(clubCar(CB_GERMANY, carType));
+        k["PLAYER/COUNTRY"] = "3";
+        k["PLAYER/damage"] = "33";
+        k["PLAYER/turbo_amount"] = "77";
+        k["UPGRADES/PLAYER"] = "2";
+        k["OPTIONS/difficulty"] = c.gameType == 1 ? "2" : "1";
+        k["OPTIONS/GAMETYPE"] = std::to_string(c.gameType);
+        k["OPTIONS/RACEMODE"] = std::to_string(stage.RaceType);
+        k["OPTIONS/LocalCops"] = (stage.Cops & 1) ? "1" : "0";
+        k["OPTIONS/EuroCops"] = (stage.Cops & 2) ? "1" : "0";
+        k["OPTIONS/SuperCops"] = (stage.Cops & 4) ? "1" : "0";
+        k["GameSim/Qualify"] = c.qualify;
+        lap_keys(k, stage.Laps);
+        if (c.gameType == 1) {
+            ASSERT_EQ(stage.RaceType, QR_NORMAL);
+            rules(k, "1110", "1111");
+            k["OPTIONS/NrOpponents"] = "4";
+            const int rivals[] = {CB_USA, CB_FRANCE, CB_ITALY, CB_HOLLAND};
+            for (int i = 0; i < 4; ++i) {
+                const std::string n = std::to_string(i);
+                k["RACERS/" + n] = std::to_string(clubCar(rivals[i], trackCarType)) + "," +
+                                   std::to_string(gi().RacerSlots()[static_cast<std::size_t>(i + 1)]) + ",0";
+                k["RACERS/COUNTRY0" + n] = std::to_string(rivals[i]);
+                k["UPGRADES/Racer" + n] = std::to_string(rivals[i] % 4);
+            }
+        } else {
+            ASSERT_EQ(stage.RaceType, QR_CHASE);
+            rules(k, "1010", "1111");
+            k["OPTIONS/NrOpponents"] = "0";
+        }
+        expectExport(before, k);
+        stop();
+        EXPECT_EQ(exitCode(), 40);
+    }
+}
+
+TEST_F(GameInterface, QualifyTexts)
+{
+    EXPECT_EQ(TGameInterfaceModule::QualifyText(QR_CHASE, 3, 83456), "01:23:45");
+    EXPECT_EQ(TGameInterfaceModule::QualifyText(QR_NORMAL, 3, 83456), "3");
+    for (int type : {QR_TRACK, QR_DUEL, QR_TIMETRIAL, QR_SUDDENDEATH})
+        EXPECT_EQ(TGameInterfaceModule::QualifyText(type, 3, 83456), "-");
+}
+
+TEST_F(GameInterface, RacerSlotsAreAPermutationWithTheFirstNeverFour)
+{
+    start();
+    std::set<int> firsts;
+    plat::crt_srand(20261212);
+    for (int draw = 0; draw < 2000; ++draw) {
+        gi().ShuffleRacerSlots();
+        std::array<int, 5> s = gi().RacerSlots();
+        EXPECT_NE(s[0], 4) << draw;
+        firsts.insert(s[0]);
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(s, (std::array<int, 5>{0, 1, 2, 3, 4})) << draw;
+    }
+    EXPECT_EQ(firsts, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST_F(GameInterface, ExitCodesByHowTheMenuEnds)
+{
+    struct Case {
+        std::uint8_t action;
+        int code;
+    };
+    for (const Case c : {Case{EA_QUIT, 255}, Case{EA_RACE, 40}, Case{EA_DOWNLOAD, 50}, Case{EA_PRODUCTPAGES, 60}}) {
+        ASSERT_TRUE(plat::write_private_profile_string("General", "ExitCode", "7", menuIni().c_str()));
+        start();
+        EXPECT_EQ(exitCode(), 255);
+        gi().ExitAction = c.action;
+        stop();
+        EXPECT_EQ(exitCode(), c.code);
+    }
+}
+
+// A failed export closes the file (a later one works), keeps what it wrote, and leaves
+// the exit action alone.
+TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
+{
+    database([](TDatabaseModule& d) { quick_race(d, QR_TRACK); });
+    ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_UPGRADE", "US_TURBO", menuIni().c_str()));
+    EXPECT_EQ(raised([&] { gi().ExportRace(); }), " Parameter 'aName'has an illegal value: US_TURBO");
+    EXPECT_FALSE(gi().InterfaceOpen());
+    EXPECT_EQ(gi().ExitAction, EA_QUIT);
+    EXPECT_EQ(game("PLAYER", "NAME"), "Anna");
+    EXPECT_EQ(game("PLAYER", "CAR"), "0") << "written after the upgrade";
+
+    ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_UPGRADE", "US_STAGE2", menuIni().c_str()));
+    gi().ExportRace();
+    EXPECT_EQ(game("UPGRADES", "PLAYER"), "2");
+    EXPECT_EQ(game("UPGRADES", "Racer3"), "2");
+    EXPECT_EQ(gi().ExitAction, EA_RACE);
+
+    fs::remove(gameIni());
+    EXPECT_EQ(raised([&] { gi().ExportRace(); }), " File \"..\\Game\\Ini\\GAME.INI\" not found");
+}
+
+// --- import -------------------------------------------------------------------------
+
+TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
+{
+    start();
+    EXPECT_EQ(raised([&] { gi().GetResults(); }), "No Data Imported!");
+    struct Case {
+        const char* what;
+        Keys keys;
+        bool finished;
+        int position, bestLap, nrOpponents;
+        int winner; // -1: "No winner!"
+    };
+    const Keys racers = {{"OPTIONS/NrOpponents", "3"}, {"RACERS/0", "5,3,91000"}, {"RACERS/1", "6,0,88000"},
+                         {"RACERS/2", "7,2,90000"},    {"RACERS/COUNTRY00", "1"}, {"RACERS/COUNTRY01", "4"},
+                         {"RACERS/COUNTRY02", "7"}};
+    auto with = [&](Keys k) {
+        for (const auto& r : racers)
+            k.insert(r);
+        return k;
+    };
+    const std::vector<Case> cases = {
+        {"won", with({{"PLAYER/finished", "1"}, {"PLAYER/position", "0"}}), true, 0, 60000, 3, 0},
+        {"racer 1 won", with({{"PLAYER/finished", "1"}, {"PLAYER/position", "2"}}), true, 2, 60000, 3, 2},
+        {"nobody first", with({{"PLAYER/position", "1"}, {"RACERS/1", "6,1,88000"}}), false, 1, 60000, 3, -1},
+        {"no laps",
+         {{"PLAYER/lapcount", "0"}, {"OPTIONS/NrOpponents", "0"}, {"PLAYER/position", "0"}},
+         false,
+         0,
+         2147483647,
+         0,
+         0},
+        {"no number",
+         {{"PLAYER/position", "first"}, {"PLAYER/finished", "yes"}, {"OPTIONS/NrOpponents", "0"}},
+         false,
+         -1,
+         60000,
+         0,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+        setGame("PLAYER", "tracktime", "181000");
+        setGame("PLAYER", "lapcount", "3");
+        setGame("PLAYER", "lap_1_time", "61000");
+        setGame("PLAYER", "lap_2_time", "60000");
+        setGame("PLAYER", "lap_3_time", "60001");
+        setGame("PLAYER", "money", "2500");
+        setGame("PLAYER", "turbo_amount", "40");
+        setGame("PLAYER", "damage", "12");
+        setGame("UPGRADES", "PLAYER", "3");
+        for (const auto& [k, v] : c.keys) {
+            const auto at = k.find('/');
+            setGame(k.substr(0, at), k.substr(at + 1), v);
+        }
+        gi().ImportResults();
+        EXPECT_FALSE(gi().InterfaceOpen());
+        const TRaceResults& r = gi().GetResults();
+        EXPECT_EQ(r.Finished, c.finished);
+        EXPECT_EQ(r.Position, c.position);
+        EXPECT_EQ(r.TrackTime, 181000);
+        EXPECT_EQ(r.BestLap, c.bestLap);
+        EXPECT_EQ(r.Money, 2500);
+        EXPECT_EQ(r.TurboAmount, 40);
+        EXPECT_EQ(r.Damage, 12);
+        EXPECT_EQ(r.Upgrade, 3);
+        EXPECT_EQ(r.NrOpponents, c.nrOpponents);
+        if (c.nrOpponents == 3) {
+            EXPECT_EQ(r.Racers[0].Position, 3);
+            EXPECT_EQ(r.Racers[0].Time, 91000);
+            EXPECT_EQ(r.Racers[1].Country, 4);
+            EXPECT_EQ(r.Racers[2].Country, 7);
+            EXPECT_EQ(r.Racers[2].Position, 2);
+        }
+        if (c.winner >= 0) {
+            EXPECT_EQ(gi().GetWinner(), c.winner);
+            EXPECT_EQ(gi().IsPlayerWinner(), c.winner == 0);
+        } else {
+            EXPECT_EQ(raised([&] { gi().GetWinner(); }), "No winner!");
+        }
+    }
+}
+
+TEST_F(GameInterface, BadResultsFailNamingWhatIsWrongAndALaterImportWorks)
+{
+    start();
+    const std::string file = plat::full_path("..\\Game\\Ini\\GAME.INI");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"five opponents", [&] { setGame("OPTIONS", "NrOpponents", "5"); },
+         "There are too many racers to show on the result list!"},
+        {"racer key missing",
+         [&] {
+             setGame("OPTIONS", "NrOpponents", "4");
+             std::string t = testsupport::read_text(gameIni());
+             t.erase(t.find("\r\n2=3,1,0"), 9);
+             testsupport::write_text(gameIni(), t);
+         },
+         "Error in interface file, key SECTION_RACERS. 2 does not exist"},
+        {"country no club", [&] { setGame("RACERS", "COUNTRY01", "8"); },
+         "Error in interface file, key SECTION_RACERS. COUNTRY01 is no club (8)"},
+        {"short racer line", [&] { setGame("RACERS", "0", "5"); }, ""},
+    };
+    for (const auto& [section, key] : gameini::kMenuReadBack)
+        cases.push_back({key,
+                         [&, section = std::string(section), key = std::string(key)] {
+                             std::string t = testsupport::read_text(gameIni());
+                             const std::string line = "\r\n" + lower(key) + "=";
+                             std::string low = lower(t);
+                             const std::size_t sec = low.find("[" + lower(section) + "]");
+                             const std::size_t at = low.find(line, sec);
+                             t.erase(at, t.find("\r\n", at + 2) - at);
+                             testsupport::write_text(gameIni(), t);
+                         },
+                         "\"" + file + "\", [" + section + "], Identifier \"" + key + "\" does not exist!"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+        c.spoil();
+        if (c.text.empty()) {
+            // "5": the last item stands in for the missing ones.
+            gi().ImportResults();
+            EXPECT_EQ(gi().GetResults().Racers[0].Position, 5);
+            EXPECT_EQ(gi().GetResults().Racers[0].Time, 5);
+            continue;
+        }
+        EXPECT_EQ(raised([&] { gi().ImportResults(); }), c.text);
+        EXPECT_FALSE(gi().InterfaceOpen());
+        EXPECT_EQ(raised([&] { gi().GetResults(); }), "No Data Imported!");
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+        gi().ImportResults();
+        EXPECT_EQ(gi().GetResults().NrOpponents, 3);
+    }
+}
+
+} // namespace
