@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "car_fixture.hpp"
+#include "car_stage_fixture.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d_anim/animsys.hpp"
 #include "dx3d_core/d3dmath.hpp"
@@ -37,8 +37,8 @@
 
 namespace {
 
-using gametest::CarPhysics;
-using gametest::kChunks;
+constexpr int kChunks = gametest::kStageChunks;
+using CarPhysics = gametest::CarStage;
 
 TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "car_fixture.hpp"
+#include "car_stage_fixture.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
 #include "game/bonus.hpp"
@@ -30,8 +30,8 @@
 
 namespace {
 
-using gametest::CarPhysics;
-using gametest::kChunks;
+using CarPhysics = gametest::CarStage;
+constexpr int kChunks = gametest::kStageChunks;
 
 TEST(PlayerRecord, SettersClampOnStore)
 {

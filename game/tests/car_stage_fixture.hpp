@@ -1,7 +1,7 @@
 #pragma once
-// A car-kit fixture on the generated stage: the generated Ini folder and CARS container,
-// the stage E00 loaded into the engine with its wheel group, and the player's car 0
-// ("Arrow", dynamics record 0) loaded into the vehicle list.
+// The generated stage E00 loaded into the engine with the generated car kit: the car
+// configuration, the CARS container's meshes in an animation system of the test's own, the
+// player's car 0 ("Arrow") with its dynamics record, ready for init_car_object.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +17,6 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "fixture.hpp"
-#include "game/anim_main.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
 #include "game/vehicles/car_objects.hpp"
@@ -29,17 +28,14 @@
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
 #include "physics/world.hpp"
-#include "plat/bytes.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
 #include "testsupport/testsupport.hpp"
-#include "vdyns/vehicle_dynamics_file.hpp"
 #include "vezaroz/fileio.hpp"
 
 namespace gametest {
 
-namespace fs = std::filesystem;
-inline constexpr int kChunks = 128; // the generated stage's road
+inline constexpr int kStageChunks = 128; // the generated stage's road
 
 inline int fake_texture(const char*, int)
 {
@@ -50,14 +46,15 @@ inline int fake_tiled(const char*)
     return 0;
 }
 
-class CarPhysics : public GameFolder {
+class CarStage : public GameFolder {
 protected:
     void SetUp() override
     {
         GameFolder::SetUp();
         new_case();
-        fs::remove_all("Ini");
-        fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
+        std::filesystem::remove_all("Ini");
+        std::filesystem::copy(testsupport::product_dir() / "Game" / "Ini", "Ini",
+                              std::filesystem::copy_options::recursive);
         config_files().RegisterDefaults();
         config_files().Register("CARS.INI", kCarConfigurations);
         reset_car_objects_for_tests();
@@ -120,7 +117,7 @@ protected:
     {
         rceng_set_textured_objects(1);
         rceng_load_etappe((testsupport::product_dir() / "Game" / "E00").string().c_str());
-        ASSERT_EQ(g_road.chunk_count(), kChunks);
+        ASSERT_EQ(g_road.chunk_count(), kStageChunks);
     }
     // A surface grid of 4 x 4 for the road texture's grid slot `grid`, one value a row.
     static void Grid(int grid, const std::string& name, const int (&rows)[4])
@@ -129,7 +126,7 @@ protected:
             const std::string v = std::to_string(rows[r]);
             return FormatString("Row%02d=", r) + v + "," + v + "," + v + "," + v;
         };
-        write_ini(name, gametest::ini({"[Properties]", "GridSize=4", "[SurfaceGrid]", row(0), row(1), row(2), row(3)}));
+        write_ini(name, ini({"[Properties]", "GridSize=4", "[SurfaceGrid]", row(0), row(1), row(2), row(3)}));
         ASSERT_EQ(g_road.m_grids[grid].Load(name.c_str()), 4);
     }
     // Runs the world, brakes held on the stage's slopes, until the car rests on its wheels;
