@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
@@ -68,6 +69,7 @@ protected:
         o.folder = m_game;
         o.program = "./ruzi";
         o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.timeout_seconds = m_timeout_seconds;
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
         o.unset_env = {"WAYLAND_DISPLAY"};
         if (display.empty()) {
@@ -93,6 +95,7 @@ protected:
     }
 
     testsupport::ScratchDir m_scratch;
+    int m_timeout_seconds = 60; // a run that outlives it is killed and fails
     fs::path m_game;
     fs::path m_run_script;
 };
@@ -216,6 +219,42 @@ TEST_F(Ruzi, WithTheGhostCarOnAnUnfinishedRaceKeepsItsRecordingAside)
     const auto size = fs::file_size(m_game / "record.gho");
     EXPECT_GE(size, 22u);
     EXPECT_EQ((size - 22) % 56, 0u);
+}
+
+// Three laps driven by the run script: the finished race becomes the stage's ghost; the
+// same race again is not faster, so the ghost stays as it is and the recording is left.
+TEST_F(Ruzi, AFinishedRaceBecomesTheStagesGhostAndAnEqualOneKeepsIt)
+{
+    set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "3");
+    script("frame_ms 40\ndrive\nquit 4200\n");
+    m_timeout_seconds = 600; // some 4,000 frames of the real race each
+    const fs::path ghost = m_game / "E00.gho";
+    ASSERT_FALSE(fs::exists(ghost)); // a fresh install has none
+
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+    EXPECT_FALSE(fs::exists(m_game / "record.gho"));
+    ASSERT_TRUE(fs::exists(ghost));
+    const auto first = testsupport::read_bytes(ghost);
+    EXPECT_EQ((first.size() - ghostfile::kHeaderSize) % ghostfile::kRecordSize, 0u);
+    const ghostfile::GhostFile f = ghostfile::read_ghost_file(first);
+    EXPECT_EQ(f.header.name_text(), "E00");
+    ASSERT_GE(f.records.size(), 2u);
+    EXPECT_EQ(f.records.front().time, 0);
+    for (std::size_t i = 1; i < f.records.size(); ++i)
+        ASSERT_GE(f.records[i].time - f.records[i - 1].time, 55) << i;
+    const int track_time = std::stoi(get("GAME.INI", "PLAYER", "tracktime"));
+    EXPECT_LE(f.records.back().time, track_time);
+    EXPECT_GE(f.records.back().time, track_time - 200);
+
+    r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+    EXPECT_EQ(testsupport::read_bytes(ghost), first);
+    EXPECT_TRUE(fs::exists(m_game / "record.gho"));
 }
 
 TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
