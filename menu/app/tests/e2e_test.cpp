@@ -22,6 +22,9 @@ protected:
         const fs::path product = testsupport::product_dir();
         ASSERT_TRUE(fs::exists(product / "Menu" / "menu")) << "menu is not built into the product folder";
         fs::copy(product / "Menu", m_scratch.path() / "Menu", fs::copy_options::recursive);
+        // The race interface file, where the menu INI names it.
+        fs::create_directories(m_scratch.path() / "Game" / "Ini");
+        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", m_scratch.path() / "Game" / "Ini" / "GAME.INI");
         m_menu = m_scratch.path() / "Menu";
         // What a race leaves behind: the start must replace it.
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());

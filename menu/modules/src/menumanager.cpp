@@ -18,7 +18,7 @@ void TMenuManager::DoCreateModules()
     m_scanCodes = CreateModule<TScanCodesModule>();
     m_sound = CreateModule<TModule>();
     m_translation = CreateModule<TTranslationModule>();
-    m_wizard = CreateModule<TModule>();
+    m_wizard = CreateModule<TWizardModule>();
     m_xvga = CreateModule<TXVGAModule>();
     m_directXInfo = CreateModule<TDirectXInfoModule>();
     m_scores = CreateModule<TScoresModule>();

@@ -12,6 +12,7 @@
 #include "menu/mdlscancodes.hpp"
 #include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
+#include "menu/mdlwizard.hpp"
 #include "menu/xvgastream.hpp"
 
 namespace menu {
@@ -32,7 +33,7 @@ public:
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
-    TModule* WizardModule() const { return m_wizard; }
+    TWizardModule* WizardModule() const { return m_wizard; }
     TXVGAModule* XVGAModule() const { return m_xvga; }
     TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
     TScoresModule* ScoresModule() const { return m_scores; }
@@ -53,7 +54,7 @@ private:
     TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
-    TModule* m_wizard = nullptr;
+    TWizardModule* m_wizard = nullptr;
     TXVGAModule* m_xvga = nullptr;
     TDirectXInfoModule* m_directXInfo = nullptr;
     TScoresModule* m_scores = nullptr;
