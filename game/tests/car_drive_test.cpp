@@ -1,5 +1,6 @@
-// The dynamics step driving a physics vehicle built from the generated sample record on a
-// flat floor, 0.02 s frames, as the player's car.
+// The dynamics step driving the player's car in 0.02 s frames: a physics vehicle built from
+// the generated sample record on a flat floor, and the sample car made by init_car_object
+// on the generated stage.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "car_stage_fixture.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
@@ -30,7 +32,82 @@ namespace {
 constexpr int kType = 0;
 constexpr float kPi = 3.14159265f;
 
-class CarDrive : public ::testing::Test {
+// A car under test as the drive checks see it: one frame of the dynamics step and the
+// physics, its forward speed in km/h, its heading in degrees (growing when it turns right),
+// its gear and its controls.
+class DrivenCar {
+public:
+    virtual ~DrivenCar() = default;
+    virtual void Frame() = 0;
+    virtual float Kmh() const = 0;
+    virtual float Heading() const = 0;
+    virtual int Gear() const = 0;
+    virtual CCarControls& Controls() = 0;
+
+    // Holds the controls for a number of frames.
+    void Drive(float gas, float brake, float steer, int frames)
+    {
+        Controls().SetGas(gas);
+        Controls().SetBrake(brake);
+        Controls().SetSteer(steer);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+    }
+};
+
+// The heading of a vehicle in degrees, growing when it turns right (toward +x).
+float HeadingOf(const VehicleObject& vehicle)
+{
+    const D3DMATRIX m = vehicle.GetMatrix();
+    return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
+}
+
+// Full gas from rest passes 100 km/h within 10 s with at least two upshifts; full brake
+// then stops the car (below 1 km/h) within 8 s.
+void ExpectAccelerationAndBraking(DrivenCar& car)
+{
+    int upshifts = 0;
+    int frames = 0;
+    car.Controls().SetGas(100.0f);
+    for (; frames < 500 && car.Kmh() < 100.0f; ++frames) {
+        const int gear = car.Gear();
+        car.Frame();
+        upshifts += car.Gear() > gear ? 1 : 0;
+    }
+    EXPECT_GE(car.Kmh(), 100.0f) << "within 10 s";
+    EXPECT_GE(upshifts, 2);
+
+    car.Controls().SetGas(0.0f);
+    car.Controls().SetBrake(100.0f);
+    int stop = 0;
+    for (; stop < 400 && std::fabs(car.Kmh()) >= 1.0f; ++stop)
+        car.Frame();
+    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << car.Kmh();
+}
+
+// From rest to 40 km/h, then full lock (steer 100 right, -100 left) at a little gas turns
+// the heading that way by 30 degrees or more within 2 s.
+void ExpectFullLockTurns(DrivenCar& car, float steer)
+{
+    car.Controls().SetGas(100.0f);
+    for (int i = 0; i < 500 && car.Kmh() < 40.0f; ++i)
+        car.Frame();
+    ASSERT_GE(car.Kmh(), 40.0f);
+    const float start = car.Heading();
+    car.Controls().SetGas(30.0f);
+    car.Controls().SetSteer(steer);
+    float turned = 0.0f;
+    for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
+        car.Frame();
+        turned = car.Heading() - start;
+    }
+    if (steer > 0)
+        EXPECT_GE(turned, 30.0f) << "right within 2 s";
+    else
+        EXPECT_LE(turned, -30.0f) << "left within 2 s";
+}
+
+class CarDrive : public ::testing::Test, public DrivenCar {
 protected:
     static void SetUpTestSuite() { d3d_init_math(4096); }
     void SetUp() override
@@ -149,40 +226,15 @@ protected:
         g_player_object = 1;
     }
 
-    void Frame()
+    void Frame() override
     {
         update_car_dynamics(1, m_Controls);
         m_World->Simulate(0.02f);
     }
-    void Drive(float gas, float brake, float steer, int frames)
-    {
-        m_Controls.SetGas(gas);
-        m_Controls.SetBrake(brake);
-        m_Controls.SetSteer(steer);
-        for (int i = 0; i < frames; ++i)
-            Frame();
-    }
-    float Kmh() const { return m_Car->ForwardSpeed() * 3.6f; }
-    // The heading in degrees, growing when the car turns right (toward +x).
-    float Heading() const
-    {
-        const D3DMATRIX m = m_Vehicle->GetMatrix();
-        return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
-    }
-    // Gas from rest until the speed is reached; the frames it took.
-    int SpeedUpTo(float kmh, int limit)
-    {
-        m_Controls.SetGas(100.0f);
-        m_Controls.SetBrake(0.0f);
-        m_Controls.SetSteer(0.0f);
-        for (int i = 0; i < limit; ++i) {
-            if (Kmh() >= kmh)
-                return i;
-            Frame();
-        }
-        return limit;
-    }
-
+    float Kmh() const override { return m_Car->ForwardSpeed() * 3.6f; }
+    int Gear() const override { return m_Vehicle->GetGear(); }
+    CCarControls& Controls() override { return m_Controls; }
+    float Heading() const override { return HeadingOf(*m_Vehicle); }
     std::unique_ptr<PhysicalWorld> m_World;
     std::uint32_t m_RoadGroup = 0, m_CarGroup = 0, m_WheelGroup = 0;
     VehicleObject* m_Vehicle = nullptr;
@@ -196,23 +248,7 @@ TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
     Floor(m_RoadGroup);
     MakeCar();
     Drive(0, 0, 0, 50); // settle
-    int upshifts = 0;
-    int frames = 0;
-    m_Controls.SetGas(100.0f);
-    for (; frames < 500 && Kmh() < 100.0f; ++frames) {
-        const int gear = m_Vehicle->GetGear();
-        Frame();
-        upshifts += m_Vehicle->GetGear() > gear ? 1 : 0;
-    }
-    EXPECT_GE(Kmh(), 100.0f) << "within 10 s";
-    EXPECT_GE(upshifts, 2);
-
-    m_Controls.SetGas(0.0f);
-    m_Controls.SetBrake(100.0f);
-    int stop = 0;
-    for (; stop < 400 && std::fabs(Kmh()) >= 1.0f; ++stop)
-        Frame();
-    EXPECT_LT(stop, 400) << "below 1 km/h within 8 s; still " << Kmh();
+    ExpectAccelerationAndBraking(*this);
 }
 
 TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
@@ -222,19 +258,7 @@ TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
         Floor(m_RoadGroup);
         MakeCar();
         Drive(0, 0, 0, 50);
-        ASSERT_LT(SpeedUpTo(40.0f, 500), 500);
-        const float start = Heading();
-        m_Controls.SetGas(30.0f);
-        m_Controls.SetSteer(steer);
-        float turned = 0.0f;
-        for (int i = 0; i < 100 && std::fabs(turned) < 30.0f; ++i) {
-            Frame();
-            turned = Heading() - start;
-        }
-        if (steer > 0)
-            EXPECT_GE(turned, 30.0f) << "right within 2 s";
-        else
-            EXPECT_LE(turned, -30.0f) << "left within 2 s";
+        ExpectFullLockTurns(*this, steer);
     }
 }
 
@@ -385,6 +409,107 @@ TEST_F(SimpleCar, SideGripWorksAgainstTheLateralSpeed)
         // -m x lateral speed in game units, a tenth of it in the physics world.
         EXPECT_NEAR(car.LateralSpeed(), 0.9 * lateral, 1e-3) << lateral;
     }
+}
+
+// The sample car ("Arrow", record 0) made by init_car_object as the player's car on the
+// generated stage, its 3D object and chunk following the body as the object loop has them.
+// Chunks 104 to 15 are one straight of 40 chunks (480 m); the bends turn 7.5 degrees a chunk.
+class StageDrive : public gametest::CarStage, public DrivenCar {
+protected:
+    void SetUp() override
+    {
+        CarStage::SetUp();
+        reset_race_seams_for_tests();
+        g_timer.m_frame_time = 0.02f;
+    }
+    void TearDown() override
+    {
+        g_timer.m_frame_time = 0.0f;
+        reset_race_seams_for_tests();
+        CarStage::TearDown();
+    }
+
+    // The car on chunk's entry line in a lane of the right side, at rest on its wheels.
+    void Start(int chunk, int lane)
+    {
+        if (m_index >= 0)
+            free_main_object(m_index);
+        car_creation_record r = Record(CK_PLAYER, chunk, 1);
+        r.lane = lane;
+        m_index = init_car_object(r);
+        m_vehicle = dynamic_cast<VehicleObject*>(main_objects[m_index].m_physics);
+        ASSERT_NE(m_vehicle, nullptr);
+        m_speed = std::make_unique<PhysicsDynamicsVehicle>(*m_vehicle);
+        m_controls = CCarControls{};
+        m_controls.SetDynamicsType(g_VehicleDataList.GetVehicle(0).m_DynamicsType);
+        Drive(0, 0, 0, 50);
+    }
+    void Frame() override
+    {
+        update_car_dynamics(m_index, m_controls);
+        g_PhysicalWorld.Simulate(0.02f);
+        c_3dobject& body = d3d_get_object(main_objects[m_index].m_object3d);
+        body.position = m_vehicle->GetPosition();
+        body.world = m_vehicle->GetMatrix();
+        rceng_update_object_chunk(m_index);
+    }
+    float Kmh() const override { return m_speed->ForwardSpeed() * 3.6f; }
+    int Gear() const override { return m_vehicle->GetGear(); }
+    CCarControls& Controls() override { return m_controls; }
+    float Heading() const override { return HeadingOf(*m_vehicle); }
+    int Chunk() const { return main_objects[m_index].m_chunk; }
+    // The chunks from `from` to the car's chunk along the road.
+    int Ahead(int from) const { return (Chunk() - from + gametest::kStageChunks) % gametest::kStageChunks; }
+    // The plane kind under the car's body (1: road).
+    int Ground() const
+    {
+        const D3DVECTOR p = m_vehicle->GetPosition();
+        int index = 0, kind = -1, triangle = 0;
+        g_road.chunk(Chunk()).find_plane_under(p.x, p.y, p.z, &index, &kind, &triangle);
+        return kind;
+    }
+
+    int m_index = -1;
+    VehicleObject* m_vehicle = nullptr;
+    std::unique_ptr<PhysicsDynamicsVehicle> m_speed;
+    CCarControls m_controls;
+};
+
+TEST_F(StageDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
+{
+    Start(104, 0);
+    ExpectAccelerationAndBraking(*this);
+    EXPECT_GE(Ahead(104), 1) << "driven along the road";
+    EXPECT_LT(Ahead(104), 40) << "stopped on the straight";
+    EXPECT_EQ(Ground(), 1) << "on the road";
+}
+
+TEST_F(StageDrive, FullLockAtFortyTurnsTheHeadingItsWay)
+{
+    for (float steer : {100.0f, -100.0f}) {
+        Start(104, 0);
+        ExpectFullLockTurns(*this, steer);
+    }
+}
+
+TEST_F(StageDrive, TheScriptedDriverCompletesALapOnTheRoad)
+{
+    Start(0, 0);
+    const int start = Chunk(); // on the entry line: chunk 0, or the last one when it rolled back
+    int advanced = 0, off_road = 0, frames = 0;
+    for (; frames < 12000 && advanced < gametest::kStageChunks; ++frames) {
+        const int before = Chunk();
+        scripted_drive(m_index, 60.0f, 0, 1, m_controls);
+        Frame();
+        if (Chunk() == rceng_wrap_chunk(before + 1))
+            ++advanced;
+        else
+            ASSERT_EQ(Chunk(), before) << "no chunk skipped, none driven backwards; frame " << frames;
+        off_road += Ground() == 1 ? 0 : 1;
+    }
+    EXPECT_EQ(advanced, gametest::kStageChunks) << "a lap within 240 s";
+    EXPECT_EQ(Chunk(), start);
+    EXPECT_EQ(off_road, 0) << "frames off the road of " << frames;
 }
 
 } // namespace

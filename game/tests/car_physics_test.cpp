@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "car_stage_fixture.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d_anim/animsys.hpp"
 #include "dx3d_core/d3dmath.hpp"
@@ -36,149 +37,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-constexpr int kChunks = 128; // the generated stage's road
-
-int fake_texture(const char*, int)
-{
-    return 0;
-}
-int fake_tiled(const char*)
-{
-    return 0;
-}
-
-class CarPhysics : public gametest::GameFolder {
-protected:
-    void SetUp() override
-    {
-        GameFolder::SetUp();
-        new_case();
-        fs::remove_all("Ini");
-        fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
-        config_files().RegisterDefaults();
-        config_files().Register("CARS.INI", kCarConfigurations);
-        reset_car_objects_for_tests();
-        reset_car_subobjects_for_tests();
-        reset_car_seams_for_tests();
-        reset_dynamics_seams_for_tests();
-        reset_vehicle_dynamics_for_tests();
-
-        d3d_init_math(4096);
-        const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
-        ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
-        set_animsys_loaders({&d3d_load_mesh, &fake_texture, &fake_tiled});
-        d3d_init_meshes(200);
-        d3d_init_objects(400);
-        m_anims.init(200, 100, 200, 50);
-        PhysicalWorld::ResetUniqueCollisionIDs();
-        reset_main_object_names_for_tests();
-        rceng_init_engine(16, 0, 1, 2, 3);
-        take_wheel_collision_group();
-        Road();
-
-        // The player drives car 0 ("Arrow", dynamics record 0).
-        g_PlayerSetup.car_type = 0;
-        g_VehicleDataList.LoadVehicle(config_files().GetFileName(kCarConfigurations), "cars", 0);
-        ASSERT_EQ(g_VehicleDataList.Count(), 1);
-        const CVehicleData& car = g_VehicleDataList.GetVehicle(0);
-        car_seam_values().animations.push_back({car.m_AnimationName, LoadSection(car.m_AnimationName)});
-        LoadRecord(car.m_DynamicsType);
-    }
-    void TearDown() override
-    {
-        rceng_exit_engine();
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
-        m_anims.exit();
-        d3d_exit_objects();
-        _d3d_mesh_ptr.destroy();
-        xvga_exit_fileio();
-        reset_animsys_loaders();
-        g_road.m_chunks.destroy();
-        g_chunks.destroy();
-        g_driver_map.destroy();
-        g_rails.destroy();
-        for (CSurfaceGrid& g : g_road.m_grids)
-            g = CSurfaceGrid{};
-        g_player_object = -1;
-        reset_car_objects_for_tests();
-        reset_car_subobjects_for_tests();
-        reset_car_seams_for_tests();
-        reset_dynamics_seams_for_tests();
-        reset_vehicle_dynamics_for_tests();
-    }
-
-    // The generated stage E00: chunks of 120 along the road, two 40-wide lanes a side
-    // (waypoint 4 c + k: left 0, left 1, right 0, right 1, on chunk c's entry line), road
-    // texture coordinates u across a lane and v from 0 at a chunk's entry to 0.99 at its end.
-    static void Road()
-    {
-        rceng_set_textured_objects(1);
-        rceng_load_etappe((testsupport::product_dir() / "Game" / "E00").string().c_str());
-        ASSERT_EQ(g_road.chunk_count(), kChunks);
-    }
-    // A surface grid of 4 x 4 for the road texture's grid slot `grid`, one value a row.
-    static void Grid(int grid, const std::string& name, const int (&rows)[4])
-    {
-        const auto row = [&](int r) {
-            const std::string v = std::to_string(rows[r]);
-            return FormatString("Row%02d=", r) + v + "," + v + "," + v + "," + v;
-        };
-        write_ini(name, gametest::ini({"[Properties]", "GridSize=4", "[SurfaceGrid]", row(0), row(1), row(2), row(3)}));
-        ASSERT_EQ(g_road.m_grids[grid].Load(name.c_str()), 4);
-    }
-    // Runs the world, brakes held on the stage's slopes, until the car rests on its wheels;
-    // the object loop's copy of the body's matrix in its 3D object.
-    static void Settle(int index, int frames = 150)
-    {
-        c_obj_main& o = main_objects[index];
-        auto* v = dynamic_cast<VehicleObject*>(o.m_physics);
-        for (int step = 0; step < frames; ++step) {
-            if (v != nullptr)
-                v->UpdateGearbox(0.0f, 100.0f, true, false);
-            g_PhysicalWorld.Simulate(0.02f);
-        }
-        d3d_get_object(o.m_object3d).world = o.m_physics->GetMatrix();
-    }
-    int LoadSection(const std::string& header)
-    {
-        const std::string file = config_files().GetFileName(kCarConfigurations);
-        CQuorSettings count("COUNT", header, 0, file);
-        const int n = count.GetInt();
-        const int a = m_anims.add_anim(header.c_str(), n);
-        for (int f = 0; f < n; ++f) {
-            CQuorSettings line(std::to_string(f), header, file);
-            std::vector<std::string> t;
-            CString::Tokenize(line.GetString(), ",;", t);
-            m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
-        }
-        return a;
-    }
-    static void LoadRecord(int type)
-    {
-        std::ifstream in(testsupport::product_dir() / "Game" / "VDYNS" / ("VDYNS" + std::to_string(type) + ".DAT"),
-                         std::ios::binary);
-        ASSERT_TRUE(in) << "the generated dynamics record";
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        plat::ByteReader r(bytes.data(), bytes.size());
-        vdyns::read_vehicle_dynamics(r, get_vehicle_dynamics(type));
-    }
-    static car_creation_record Record(int kind, int chunk = -1, int side = 1)
-    {
-        car_creation_record r;
-        r.name = "arrow";
-        r.chunk = chunk;
-        r.side = side;
-        r.direction = 1;
-        r.kind = kind;
-        return r;
-    }
-
-    c_animsys m_anims;
-};
+constexpr int kChunks = gametest::kStageChunks;
+using CarPhysics = gametest::CarStage;
 
 TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
 {

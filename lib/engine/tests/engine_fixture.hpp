@@ -32,6 +32,16 @@ inline std::string Fatal(const std::string& text)
     return "Fout: " + escaped;
 }
 
+// The program's world starts once per run; a test's world goes with its objects and
+// creators, so the next test starts it again.
+inline void forget_physics_world()
+{
+    FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
+    while (f.Objects().Count() > 0)
+        f.RemoveObject(0);
+    f.ClearCreators();
+}
+
 class Engine : public ::testing::Test {
 protected:
     static constexpr int kObjects = 8;
@@ -64,15 +74,7 @@ protected:
     }
     virtual int objects() const { return kObjects; }
 
-    // The program's world starts once per run; a test's world goes with its objects and
-    // creators, so the next test starts it again.
-    static void ForgetPhysicsWorld()
-    {
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
-    }
+    static void ForgetPhysicsWorld() { forget_physics_world(); }
 
     // A cube object at p.
     int Cube(const D3DVECTOR& p = {}) const

@@ -13,6 +13,7 @@
 #include "engine/road_records.hpp"
 #include "engine/texture_cache.hpp"
 #include "engine_files/stage_files.hpp"
+#include "engine_fixture.hpp"
 #include "physics/world.hpp"
 #include "plat/file_access.hpp"
 #include "stage.hpp"
@@ -73,10 +74,7 @@ protected:
     {
         d3d_device.end_scene();
         rceng_exit_engine();
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
+        engine_test::forget_physics_world();
     }
     std::size_t Draws() const { return m_stage.rec->count("DrawIndexedPrimitive"); }
     std::size_t TextureSets() const { return m_stage.rec->count("SetRenderState 1 "); }

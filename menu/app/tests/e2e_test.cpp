@@ -22,6 +22,9 @@ protected:
         const fs::path product = testsupport::product_dir();
         ASSERT_TRUE(fs::exists(product / "Menu" / "menu")) << "menu is not built into the product folder";
         fs::copy(product / "Menu", m_scratch.path() / "Menu", fs::copy_options::recursive);
+        // The race interface file, where the menu INI names it.
+        fs::create_directories(m_scratch.path() / "Game" / "Ini");
+        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", m_scratch.path() / "Game" / "Ini" / "GAME.INI");
         m_menu = m_scratch.path() / "Menu";
         // What a race leaves behind: the start must replace it.
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
@@ -98,6 +101,16 @@ TEST_F(MenuProgram, CutDatabaseIsReportedAndWrittenWholeAtTheEnd)
     ASSERT_EQ(whole.size(), 14241u);
     EXPECT_EQ(std::string(whole.begin(), whole.begin() + 9), std::string("\x08VNDBv0.0"));
     EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.HS").size(), 4273u);
+}
+
+// A container the menu INI names but the folder lacks stops the start before the loop.
+TEST_F(MenuProgram, AMissingContainerEndsTheStart)
+{
+    plat::write_private_profile_string("General", "Resource0", "GONE.img", ini().c_str());
+    const testsupport::ChildResult r = run({}, false);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(exit_code_in_ini(), 255);
 }
 
 } // namespace

@@ -33,6 +33,9 @@ protected:
             if (e.is_regular_file() && e.path().filename() != "menu" && e.path().extension() != ".so")
                 fs::copy_file(e.path(), dir.path() / e.path().filename());
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
+        // The race interface file beside the menu's own.
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", dir.path() / "GAME.INI");
+        plat::write_private_profile_string("General", "GameInterface", "GAME.INI", ini().c_str());
     }
     void TearDown() override { plat::set_clock(nullptr); }
     std::string ini() const { return (dir.path() / "menu.ini").string(); }
@@ -56,6 +59,10 @@ protected:
             mainForm = app.MainForm();
             mainActive = mainForm && app.ActiveForm() == mainForm && mainForm->Width() == 800;
             managerBrowsing = menu::GlobalMenuManager && menu::GlobalMenuManager->State() == menu::MS_BROWSING;
+            if (menu::GlobalMenuManager) {
+                const menu::TFlowMatrix& m = menu::GlobalMenuManager->WizardModule()->FlowMatrix();
+                flow = menu::TFlowMatrix::GetStateName(m.GetState()) + " " + std::to_string(m.GetIndex());
+            }
             app.Terminate();
         };
         return menu::RunGameMenu((dir.path() / "menu").string(), params, o);
@@ -67,12 +74,25 @@ protected:
     plat::gui::TCustomForm* mainForm = nullptr;
     bool mainActive = false;
     bool managerBrowsing = false;
+    std::string flow;
 };
 
+// The start flow by the switches: "/FirstTime" wins over "/Default" and imports nothing;
+// "/Default" imports the race result (not finished here: the race was broken off).
 TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
 {
-    for (const auto& params : std::vector<std::vector<std::string>>{{"/FirstTime"}, {"/default"}, {}}) {
+    struct Case {
+        std::vector<std::string> params;
+        const char* flow;
+    };
+    for (const auto& [params, expectedFlow] : std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 0"},
+                                                                {{"/default"}, "FS_QRESC 0"},
+                                                                {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 0"},
+                                                                {{}, "FS_DEFAULT 0"}}) {
         g_log.clear();
+        flow.clear();
+        if (params.size() == 2)
+            fs::remove(dir.path() / "GAME.INI"); // an import would fail
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
         EXPECT_EQ(run(params), 0);
         EXPECT_EQ(g_log, (std::vector<std::string>{"exit code 255", "logger", "manager created", "manager started",
@@ -82,6 +102,7 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
         EXPECT_EQ(title, "Velorne Racer");
         EXPECT_TRUE(mainActive);
         EXPECT_TRUE(managerBrowsing);
+        EXPECT_EQ(flow, expectedFlow);
         EXPECT_EQ(menu::GlobalMenuManager, nullptr);
         EXPECT_FALSE(dsk::TFinalizationList::HasInstance());
     }

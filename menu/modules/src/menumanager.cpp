@@ -14,11 +14,11 @@ void TMenuManager::DoCreateModules()
     m_database = CreateModule<TDatabaseModule>();
     m_display = CreateModule<TDisplayModule>();
     m_gameInterface = CreateModule<TGameInterfaceModule>();
-    m_graphics = CreateModule<TModule>();
+    m_graphics = CreateModule<TGraphicsModule>();
     m_scanCodes = CreateModule<TScanCodesModule>();
     m_sound = CreateModule<TModule>();
     m_translation = CreateModule<TTranslationModule>();
-    m_wizard = CreateModule<TModule>();
+    m_wizard = CreateModule<TWizardModule>();
     m_xvga = CreateModule<TXVGAModule>();
     m_directXInfo = CreateModule<TDirectXInfoModule>();
     m_scores = CreateModule<TScoresModule>();

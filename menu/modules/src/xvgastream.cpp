@@ -4,6 +4,7 @@
 
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
+#include "menu/targa.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/resimage.hpp"
 #include "vezaroz/fileio.hpp"
@@ -125,6 +126,14 @@ std::vector<std::uint8_t> TXVGAModule::GetItem(const std::string& name) const
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(s.Size()));
     bytes.resize(static_cast<std::size_t>(s.Read(bytes.data(), s.Size())));
     return bytes;
+}
+
+bool TXVGAModule::GetTarga(const std::string& name, TTarga* targa) const
+{
+    dsk::Assert(targa != nullptr, std::string(ClassName()) + ".GetTarga: aTarga = nil");
+    TXvgaStream stream(name);
+    targa->LoadFromStream(stream);
+    return true;
 }
 
 void TXVGAModule::DoCreated()

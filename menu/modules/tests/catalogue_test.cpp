@@ -77,6 +77,10 @@ protected:
         // The player database and the high scores read their defaults too (no record
         // lines: the generated ones name tracks this catalogue does not have).
         std::string defaults = "[TWEAK]\r\nQR_UPGRADE=US_NONE\r\n";
+        // The screen flows as generated.
+        const std::string generated = testsupport::read_text(testsupport::product_dir() / "Menu" / "menu.ini");
+        const std::size_t flows = generated.find("[FS_Definition]");
+        defaults += generated.substr(flows, generated.find("[TWEAK]") - flows);
         for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"})
             defaults += std::string("[") + section + "]\r\n0=a,5,0\r\n1=b,4,1\r\n2=c,3,2\r\n3=d,2,3\r\n4=e,1,4\r\n";
         defaults += "[SCORE_LAP]\r\nCount=0\r\n[SCORE_TRACK]\r\nCount=0\r\n";

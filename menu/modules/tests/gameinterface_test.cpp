@@ -648,3 +648,128 @@ TEST_F(GameInterface, BadResultsFailNamingWhatIsWrongAndALaterImportWorks)
 }
 
 } // namespace
+
+// --- the flow after a race ----------------------------------------------------------
+
+namespace {
+
+struct PostRace {
+    const char* what;
+    int gameType; // 0 quick race, 1 championship of the standard class, 2 adventure
+    int stage;
+    const char* finished;
+    int position;
+    TFlowState flow;
+};
+
+} // namespace
+
+// The standard class's championship has nine stages, the last (8) and every third (2, 5)
+// a chase; qualifying needs a place below 3 at difficulty 1. The adventure has eight,
+// 7 the last, a qualifying race.
+TEST_F(GameInterface, ThePostRaceFlowFollowsTheImportedResult)
+{
+    const PostRace cases[] = {
+        {"quick race won", 0, 0, "1", 0, FS_QRWIN},
+        {"quick race finished last", 0, 0, "1", 4, FS_QRWIN},
+        {"quick race broken off", 0, 0, "0", 0, FS_QRESC},
+        {"championship qualified", 1, 0, "1", 2, FS_CHQUALIFIED},
+        {"championship not qualified", 1, 0, "1", 3, FS_CHDISQUALIFIED},
+        {"championship broken off", 1, 0, "0", 0, FS_CHESC},
+        {"chase on a middle stage", 1, 2, "1", 3, FS_CHQUALIFIED},
+        {"chase broken off", 1, 5, "0", 0, FS_CHESC},
+        // On the last stage only the place counts, and a chase has no qualifying place.
+        {"chase on the last stage", 1, 8, "1", 0, FS_CHDISQUALIFIED},
+        {"adventure qualified", 2, 3, "1", 1, FS_ADQUALIFIED},
+        {"adventure not qualified", 2, 3, "1", 3, FS_ADDISQUALIFIED},
+        {"adventure won", 2, 7, "1", 0, FS_ADWIN},
+        {"adventure last stage lost", 2, 7, "1", 3, FS_ADDISQUALIFIED},
+        {"adventure broken off", 2, 7, "0", 0, FS_ADESC},
+    };
+    database([](TDatabaseModule& d) { quick_race(d, QR_TRACK); });
+    ASSERT_EQ(manager->TrackInfoModule()->GetChampionshipCount(CT_STANDARD), 9);
+    ASSERT_EQ(manager->TrackInfoModule()->GetChampionshipTrack(CT_STANDARD, 8).RaceType, QR_CHASE);
+    ASSERT_EQ(manager->TrackInfoModule()->GetAdventureCount(), 8);
+    TWizardModule& wizard = *manager->WizardModule();
+    for (const PostRace& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().GetGameType() = c.gameType;
+        db().Block().Players[0].CurrentChampionship = CT_STANDARD;
+        db().GetCurrentChampionship().Stage = c.stage;
+        db().GetCurrentChampionship().Difficulty = 1;
+        db().GetCurrentAdventure().Stage = c.stage;
+        db().GetCurrentAdventure().Difficulty = 1;
+        setGame("PLAYER", "finished", c.finished);
+        setGame("PLAYER", "position", std::to_string(c.position));
+        wizard.FlowMatrix().SetFlowAndIndex(FS_CHSTANDARD, 3);
+        wizard.ChoosePostRaceFlow();
+        EXPECT_EQ(TFlowMatrix::GetStateName(wizard.FlowMatrix().GetState()), TFlowMatrix::GetStateName(c.flow));
+        EXPECT_EQ(wizard.FlowMatrix().GetIndex(), 0);
+    }
+
+    // A failed import leaves the flow as it was; the next one works.
+    wizard.FlowMatrix().SetFlowAndIndex(FS_CHSTANDARD, 3);
+    setGame("OPTIONS", "NrOpponents", "5");
+    EXPECT_EQ(raised([&] { wizard.ChoosePostRaceFlow(); }), "There are too many racers to show on the result list!");
+    EXPECT_EQ(wizard.FlowMatrix().GetState(), FS_CHSTANDARD);
+    EXPECT_EQ(wizard.FlowMatrix().GetIndex(), 3);
+    setGame("OPTIONS", "NrOpponents", "0");
+    wizard.ChoosePostRaceFlow();
+    EXPECT_EQ(wizard.FlowMatrix().GetState(), FS_ADESC);
+}
+
+// Screens re-choose the flow of the game type before they move: the current screen stays.
+TEST_F(GameInterface, UpdateFlowFollowsTheFlowModeAndTheGameType)
+{
+    database([](TDatabaseModule& d) { quick_race(d, QR_DUEL); });
+    TWizardModule& wizard = *manager->WizardModule();
+    TFlowMatrix& m = wizard.FlowMatrix();
+    struct Case {
+        const char* what;
+        int flowMode, gameType, raceType;
+        bool newSeries;
+        TFlowState from;
+        const char* screen;
+        TFlowState to;
+    };
+    const Case cases[] = {
+        {"first start: no change", 0, 0, QR_DUEL, true, FS_QRSTANDARD, "TFrmQRSelectType", FS_QRSTANDARD},
+        {"duel", 1, 0, QR_DUEL, true, FS_QRSTANDARD, "TFrmQRSelectType", FS_QRDUEL},
+        {"time trial", 1, 0, QR_TIMETRIAL, true, FS_QRDUEL, "TFrmQRSelectType", FS_QRSTANDARD},
+        {"no quick-race flow for a series type", 1, 0, QR_NORMAL, true, FS_QRDUEL, "TFrmQRSelectType", FS_QRDUEL},
+        {"new championship", 1, 1, QR_TRACK, true, FS_DEFAULT, "TFrmMainWindow", FS_CHNEW},
+        {"championship going on", 1, 1, QR_TRACK, false, FS_CHNEW, "TFrmCHSelectType", FS_CHSTANDARD},
+        {"new adventure", 1, 2, QR_TRACK, true, FS_QRWIN, "TFrmMainWindow", FS_ADNEW},
+        {"adventure going on", 1, 2, QR_TRACK, false, FS_DEFAULT, "TFrmMainWindow", FS_ADSTANDARD},
+        {"end of a championship", 2, 1, QR_TRACK, false, FS_CHQUALIFIED, "TFrmCHResultRanking", FS_CHWIN},
+        {"end of an adventure", 2, 2, QR_TRACK, false, FS_ADQUALIFIED, "TFrmADResultRanking", FS_ADWIN},
+        {"no end flow for a quick race", 2, 0, QR_TRACK, false, FS_QRWIN, "TFrmQRResultWin", FS_QRWIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().SetFlowMode(c.flowMode);
+        db().GetGameType() = c.gameType;
+        db().GetQuickRaceSettings().RaceType = c.raceType;
+        db().GetCurrentAdventure().NewSeries = c.newSeries ? 1 : 0;
+        db().Block().Players[0].Championships[0].NewSeries = c.newSeries ? 1 : 0;
+        m.SetFlowAndWizard(c.from, c.screen);
+        wizard.UpdateFlow();
+        EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), TFlowMatrix::GetStateName(c.to));
+        EXPECT_EQ(m.GetFlow(m.GetState()).GetNameWizard(m.GetIndex()), c.screen);
+    }
+    // A screen the new flow does not list.
+    db().SetFlowMode(1);
+    db().GetGameType() = 1;
+    db().Block().Players[0].Championships[0].NewSeries = 1;
+    m.SetFlowAndWizard(FS_CHSTANDARD, "TFrmCHShowStatus");
+    EXPECT_EQ(raised([&] { wizard.UpdateFlow(); }), "[TFlow.GetIndexWizard] Could not find wizard [TFrmCHShowStatus]!");
+    EXPECT_EQ(m.GetState(), FS_CHSTANDARD);
+
+    // The race screen is next on the car screen of a quick race, not on the track screen.
+    m.SetFlowAndWizard(FS_QRSTANDARD, "TFrmQRSelectCar");
+    EXPECT_TRUE(wizard.IsNextRace());
+    m.SetFlowAndWizard(FS_QRSTANDARD, "TFrmQRSelectTrack");
+    EXPECT_FALSE(wizard.IsNextRace());
+    m.SetFlowAndWizard(FS_QRSTANDARD, "TFrmRace");
+    EXPECT_FALSE(wizard.IsNextRace());
+}

@@ -1,11 +1,14 @@
 // The menu's resource containers MENU0 and MENU1 (.IMG, .IND, .CHK in Menu/), named by
 // [General] Resource0 and Resource1 of menu.ini; one item stands in both, and the first
-// container serves it.
+// container serves it. Pictures: "Logo.tga" in the first (blue; the picture folder's red
+// one wins over it) and "Inside.tga" (32 bits, rows from the bottom) in the second only.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "gen/gen.hpp"
+#include "gen/menupictures.hpp"
+#include "menu/picfiles.hpp"
 #include "respack/respack.hpp"
 
 namespace {
@@ -31,8 +34,16 @@ RUZI_GEN_STEP(menu_resources)
     std::vector<std::uint8_t> ramp(4096);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<std::uint8_t>(i * 7);
-    write_container(ctx, "MENU0", {{"both.txt", bytes_of("Served from the first container.\r\n")}, {"ramp.bin", ramp}});
+    const auto inside = gen::menupictures::picture(8, 8, 32, [](int x, int y) {
+        return gen::menupictures::Pixel{static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 30), 77,
+                                        static_cast<std::uint8_t>(x * 32)};
+    });
+    write_container(ctx, "MENU0",
+                    {{"both.txt", bytes_of("Served from the first container.\r\n")},
+                     {"ramp.bin", ramp},
+                     {"Logo.tga", menu::picfiles::targa_file(16, 16, 24, gen::menupictures::logo(true), true, false)}});
     write_container(ctx, "MENU1",
                     {{"both.txt", bytes_of("Served from the second container.\r\n")},
-                     {"second.txt", bytes_of("Only in the second container.\r\n")}});
+                     {"second.txt", bytes_of("Only in the second container.\r\n")},
+                     {"Inside.tga", menu::picfiles::targa_file(8, 8, 32, inside, false, false)}});
 }

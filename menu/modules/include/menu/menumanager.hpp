@@ -6,11 +6,13 @@
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
 #include "menu/mdlgameinterface.hpp"
+#include "menu/mdlgraphics.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
 #include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
+#include "menu/mdlwizard.hpp"
 #include "menu/xvgastream.hpp"
 
 namespace menu {
@@ -27,11 +29,11 @@ public:
     TDatabaseModule* DatabaseModule() const { return m_database; }
     TDisplayModule* DisplayModule() const { return m_display; }
     TGameInterfaceModule* GameInterfaceModule() const { return m_gameInterface; }
-    TModule* GraphicsModule() const { return m_graphics; }
+    TGraphicsModule* GraphicsModule() const { return m_graphics; }
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
     TModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
-    TModule* WizardModule() const { return m_wizard; }
+    TWizardModule* WizardModule() const { return m_wizard; }
     TXVGAModule* XVGAModule() const { return m_xvga; }
     TDirectXInfoModule* DirectXInfoModule() const { return m_directXInfo; }
     TScoresModule* ScoresModule() const { return m_scores; }
@@ -48,11 +50,11 @@ private:
     TDatabaseModule* m_database = nullptr;
     TDisplayModule* m_display = nullptr;
     TGameInterfaceModule* m_gameInterface = nullptr;
-    TModule* m_graphics = nullptr;
+    TGraphicsModule* m_graphics = nullptr;
     TScanCodesModule* m_scanCodes = nullptr;
     TModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
-    TModule* m_wizard = nullptr;
+    TWizardModule* m_wizard = nullptr;
     TXVGAModule* m_xvga = nullptr;
     TDirectXInfoModule* m_directXInfo = nullptr;
     TScoresModule* m_scores = nullptr;

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "menu/basemanager.hpp"
+#include "menu/picstream.hpp"
 
 class CResourceImage;
+
+namespace menu {
+class TTarga;
+}
 
 namespace menu::XvgaStream {
 
@@ -26,21 +31,21 @@ namespace menu {
 // One item of the containers as a read-only stream. Reads return what they copied: at
 // most the bytes left before the item's end (0 at the end or for 0 bytes), and the
 // position always stays within the item.
-class TXvgaStream : public dsk::TQuorObject {
+class TXvgaStream : public TStream {
 public:
     explicit TXvgaStream(const std::string& name);
     ~TXvgaStream() override;
     const char* ClassName() const override { return "TXvgaStream"; }
 
-    std::int32_t Read(void* buffer, std::int32_t count);
+    std::int32_t Read(void* buffer, std::int32_t count) override;
     // Origin 0 from the start, 1 from the current position, 2 from the end; the new
     // position, within 0..size.
-    std::int32_t Seek(std::int32_t offset, int origin);
+    std::int32_t Seek(std::int32_t offset, int origin) override;
     // Read-only: both fail.
-    std::int32_t Write(const void* buffer, std::int32_t count);
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
     void SetSize(std::int32_t size);
-    std::int32_t Position() const { return m_position; }
-    std::int32_t Size() const { return m_size; }
+    std::int32_t Position() const override { return m_position; }
+    std::int32_t Size() const override { return m_size; }
 
 private:
     CResourceImage* m_handle = nullptr;
@@ -55,6 +60,8 @@ public:
     bool ResourceExists(const std::string& name) const;
     // The whole item (pictures and sounds are read from it).
     std::vector<std::uint8_t> GetItem(const std::string& name) const;
+    // Loads the item into the picture through a stream over it; true when loaded.
+    bool GetTarga(const std::string& name, TTarga* targa) const;
 
 protected:
     // The containers named by [General] Resource0, Resource1, ... of the menu INI, up to

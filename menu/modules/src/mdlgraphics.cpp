@@ -1,0 +1,112 @@
+#include "menu/mdlgraphics.hpp"
+
+#include <vector>
+
+#include "menu/gamemenuutils.hpp"
+#include "menu/inifiles.hpp"
+#include "menu/menumanager.hpp"
+#include "menu/targa.hpp"
+#include "plat/path.hpp"
+
+namespace menu {
+namespace {
+
+// A name from data below a real folder: backslashes and slashes both separate, "."
+// goes, and ".." stops at the folder.
+std::string below(const std::string& folder, const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    const auto flush = [&] {
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    };
+    for (const char c : name) {
+        if (c == '/' || c == '\\')
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    std::string out = folder;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i ? "/" : "") + parts[i];
+    return out;
+}
+
+} // namespace
+
+void TGraphicsModule::DoCreated()
+{
+    // Without the key the pictures lie beside the program.
+    TIniFile ini(plat::full_path(GameMenuUtils::GetMenuIniFileName()));
+    m_folder = ini.ReadString("General", "BitMap", "");
+}
+
+std::string TGraphicsModule::PictureFile(const std::string& name) const
+{
+    return below(GameMenuUtils::GetAppFilePath(""), m_folder + name + ".tga");
+}
+
+bool TGraphicsModule::GetTargaFromFile(const std::string& name, TTarga* targa) const
+{
+    dsk::Assert(targa != nullptr, std::string(ClassName()) + ".GetTargaFromFile Targa = nil");
+    const std::string item = name + ".tga";
+    const std::string file = PictureFile(name);
+    if (plat::file_exists(file)) {
+        targa->LoadFromFile(file);
+        return true;
+    }
+    const TXVGAModule* xvga = GlobalMenuManager ? GlobalMenuManager->XVGAModule() : nullptr;
+    if (xvga && xvga->ResourceExists(item))
+        return xvga->GetTarga(item, targa);
+    return false;
+}
+
+void TGraphicsModule::LoadButtonDefinition(IButtonPictures& definition, const std::string& base) const
+{
+    TTarga work;
+    if (GetTargaFromFile(base + "0", &work)) {
+        definition.SetSize(work.Width(), work.Height());
+        definition.AssignState(gbsUp, work);
+    }
+    if (GetTargaFromFile(base + "1", &work))
+        definition.AssignState(gbsDown, work);
+    if (GetTargaFromFile(base + "2", &work)) {
+        definition.AssignState(gbsHovered, work);
+        definition.AssignState(gbsFocused, work);
+    }
+    if (GetTargaFromFile(base + "3", &work))
+        definition.AssignState(gbsDisabled, work);
+    if (GetTargaFromFile(base + "4", &work))
+        definition.AssignState(gbsFocused, work);
+}
+
+void TGraphicsModule::LoadTwoStateDefinition(IButtonPictures& definition, const std::string& base) const
+{
+    TTarga work;
+    if (GetTargaFromFile(base + "0", &work)) {
+        definition.SetSize(work.Width(), work.Height());
+        definition.AssignState(gbsUp, work);
+        definition.AssignState(gbsDisabled, work);
+    }
+    if (!GetTargaFromFile(base + "1", &work))
+        return;
+    definition.AssignState(gbsHovered, work);
+    definition.AssignState(gbsDown, work);
+    definition.AssignState(gbsFocused, work);
+}
+
+void TGraphicsModule::SetCaptionMargins(IButtonPictures& definition, int left, int top, int right, int bottom)
+{
+    definition.SetCaptionRect({left, top, definition.Width() - right, definition.Height() - bottom});
+}
+
+} // namespace menu

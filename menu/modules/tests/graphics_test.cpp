@@ -1,0 +1,172 @@
+// The graphics module in a copy of the generated Menu folder: loose pictures win over the
+// containers' items, button sets fill their states, and picture names stay below the
+// program's folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menu/gamemenuutils.hpp"
+#include "menu/menumanager.hpp"
+#include "menu/picfiles.hpp"
+#include "menu/targa.hpp"
+#include "menufolder.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+// Records what the module gives a definition: the first pixel's red of each state.
+class RecordingDefinition : public IButtonPictures {
+public:
+    int Width() const override { return w; }
+    int Height() const override { return h; }
+    void SetSize(int width, int height) override
+    {
+        w = width;
+        h = height;
+    }
+    void AssignState(TGDIButtonState state, const TDIB& picture) override
+    {
+        states[state] = static_cast<int>(picture.PixelColor(0, 0) & 0xFF);
+    }
+    void SetCaptionRect(const plat::gui::TRect& rect) override { caption = rect; }
+    int w = 100, h = 50;
+    std::map<TGDIButtonState, int> states;
+    plat::gui::TRect caption;
+};
+
+class Graphics : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        menutest::copy_menu_data(dir.path());
+        fs::copy(testsupport::product_dir() / "Menu" / "Bitmaps", dir.path() / "Bitmaps", fs::copy_options::recursive);
+        GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
+        manager = std::make_unique<TMenuManager>();
+        GlobalMenuManager = manager.get();
+        manager->Start();
+    }
+    void TearDown() override
+    {
+        manager->Destroy();
+        GlobalMenuManager = nullptr;
+    }
+    // A 4 x 2 Targa whose pixels have this red.
+    void write_picture(const std::string& name, int red)
+    {
+        std::vector<std::uint8_t> px(4 * 2 * 3, 0);
+        for (std::size_t i = 2; i < px.size(); i += 3)
+            px[i] = static_cast<std::uint8_t>(red);
+        testsupport::write_bytes(dir.path() / "Bitmaps" / (name + ".tga"),
+                                 picfiles::targa_file(4, 2, 24, px, true, false));
+    }
+    TGraphicsModule& graphics() { return *manager->GraphicsModule(); }
+
+    testsupport::ScratchDir dir;
+    std::unique_ptr<TMenuManager> manager;
+};
+
+TEST_F(Graphics, ALoosePictureWinsAndAContainerOnlyOneLoads)
+{
+    TTarga t;
+    ASSERT_TRUE(graphics().GetTargaFromFile("Logo", &t));
+    EXPECT_EQ(t.PixelColor(3, 3), 0x0000FFu); // the picture folder's red one
+    EXPECT_EQ(t.ImageID, "loose");
+    fs::remove(dir.path() / "Bitmaps" / "Logo.tga");
+    ASSERT_TRUE(graphics().GetTargaFromFile("logo", &t));
+    EXPECT_EQ(t.PixelColor(3, 3), 0xFF0000u); // the first container's blue one
+    ASSERT_TRUE(graphics().GetTargaFromFile("Inside", &t));
+    EXPECT_EQ(t.Width(), 8);
+    EXPECT_EQ(t.BitCount(), 32);
+    EXPECT_EQ(t.Pixels(7, 0) >> 24, 7u * 32);
+    // Neither place: false, and the target keeps its picture.
+    EXPECT_FALSE(graphics().GetTargaFromFile("Nowhere", &t));
+    EXPECT_EQ(t.Width(), 8);
+    EXPECT_EQ(testsupport::raised_text<dsk::EAssertionFailed>([&] { graphics().GetTargaFromFile("Logo", nullptr); }),
+              "TGraphicsModule.GetTargaFromFile Targa = nil");
+}
+
+TEST_F(Graphics, GeneratedBackgroundsAndRunLengthButtonsLoad)
+{
+    TTarga t;
+    for (const char* name : {"MainBack", "OptionsBack"}) {
+        ASSERT_TRUE(graphics().GetTargaFromFile(name, &t)) << name;
+        EXPECT_EQ(t.Width(), 800);
+        EXPECT_EQ(t.Height(), 600);
+    }
+    // MainBack: blue grows to the right, green downwards.
+    ASSERT_TRUE(graphics().GetTargaFromFile("MainBack", &t));
+    EXPECT_EQ(t.PixelColor(799, 599), 0xFFFF80u);
+    ASSERT_TRUE(graphics().GetTargaFromFile("RBut0", &t));
+    EXPECT_EQ(t.Width(), 100);
+}
+
+TEST_F(Graphics, FiveStateSetsFillTheirStates)
+{
+    for (int i = 0; i < 5; ++i)
+        write_picture("Five" + std::to_string(i), 10 + i);
+    RecordingDefinition full;
+    graphics().LoadButtonDefinition(full, "Five");
+    EXPECT_EQ(full.w, 4);
+    EXPECT_EQ(full.h, 2);
+    const std::map<TGDIButtonState, int> expected = {
+        {gbsUp, 10}, {gbsDown, 11}, {gbsHovered, 12}, {gbsDisabled, 13}, {gbsFocused, 14}};
+    EXPECT_EQ(full.states, expected);
+
+    write_picture("Some0", 20);
+    write_picture("Some4", 24);
+    RecordingDefinition some;
+    graphics().LoadButtonDefinition(some, "Some");
+    EXPECT_EQ(some.states, (std::map<TGDIButtonState, int>{{gbsUp, 20}, {gbsFocused, 24}}));
+
+    // Without "0" the definition keeps its size.
+    write_picture("NoUp1", 31);
+    RecordingDefinition noUp;
+    graphics().LoadButtonDefinition(noUp, "NoUp");
+    EXPECT_EQ(noUp.w, 100);
+    EXPECT_EQ(noUp.states, (std::map<TGDIButtonState, int>{{gbsDown, 31}}));
+}
+
+TEST_F(Graphics, TwoStateSets)
+{
+    write_picture("Two0", 40);
+    write_picture("Two1", 41);
+    RecordingDefinition both;
+    graphics().LoadTwoStateDefinition(both, "Two");
+    EXPECT_EQ(both.states, (std::map<TGDIButtonState, int>{
+                               {gbsUp, 40}, {gbsDisabled, 40}, {gbsHovered, 41}, {gbsDown, 41}, {gbsFocused, 41}}));
+    write_picture("Half0", 50);
+    RecordingDefinition half;
+    graphics().LoadTwoStateDefinition(half, "Half");
+    EXPECT_EQ(half.states, (std::map<TGDIButtonState, int>{{gbsUp, 50}, {gbsDisabled, 50}}));
+    // The generated control-key sets.
+    RecordingDefinition key;
+    graphics().LoadTwoStateDefinition(key, "CoKeN");
+    EXPECT_EQ(key.w, 80);
+    EXPECT_EQ(key.states.size(), 5u);
+}
+
+TEST_F(Graphics, CaptionMarginsAndPictureNamesBelowTheProgram)
+{
+    RecordingDefinition d;
+    d.w = 100;
+    d.h = 40;
+    TGraphicsModule::SetCaptionMargins(d, 10, 5, 10, 5);
+    EXPECT_EQ(d.caption.left, 10);
+    EXPECT_EQ(d.caption.top, 5);
+    EXPECT_EQ(d.caption.right, 90);
+    EXPECT_EQ(d.caption.bottom, 35);
+
+    const std::string folder = fs::weakly_canonical(dir.path()).string();
+    EXPECT_EQ(graphics().PictureFolder(), "Bitmaps\\");
+    EXPECT_EQ(graphics().PictureFile("EXT0"), folder + "/Bitmaps/EXT0.tga");
+    EXPECT_EQ(graphics().PictureFile("..\\..\\..\\etc\\x"), folder + "/etc/x.tga");
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// The picture files the menu reads, as bytes: the bounded readers of Windows bitmaps and
+// Targas (the pictures' classes build on them; the fuzz targets run them on memory), and
+// writers of both, byte for byte as given, with which the content generator and the tests
+// build their samples, well-formed or not.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace menu::picfiles {
+
+// A Targa file: `pixels` holds the rows from the top, each depth/8 x width bytes (blue,
+// green, red, alpha). `fromTop` sets descriptor bit 5 (else the rows are stored from the
+// bottom); `rle` writes type 10 with packets that never cross a row.
+std::vector<std::uint8_t> targa_file(int width, int height, int depth, std::span<const std::uint8_t> pixels,
+                                     bool fromTop, bool rle, const std::string& id = std::string());
+
+// A Windows bitmap file with the fields as given.
+struct BmpFields {
+    int headerSize = 40; // 12: the core header
+    std::int32_t width = 0, height = 0;
+    int bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t imageSize = 0; // 0: the size of `data`
+    std::uint32_t colorsUsed = 0;
+    std::array<std::uint32_t, 3> masks{};            // written when compression is 3
+    std::vector<std::array<std::uint8_t, 3>> colors; // blue, green, red
+    std::vector<std::uint8_t> data;                  // the pixel bytes or run-length codes as stored
+};
+std::vector<std::uint8_t> bmp_file(const BmpFields& f);
+// The bitmap row size of that width and bit count (rows padded to 4 bytes).
+std::int64_t bmp_pitch(std::int64_t width, int bitCount);
+
+// The largest pixel block a picture file may ask for.
+inline constexpr std::uint64_t kMaxPictureBytes = 64ull << 20;
+
+// What is wrong with a bit count and pixel format (channel widths) a picture cannot
+// hold: "Bitcount in invalid (%d)", "PixelFormat in invalid", or empty. 1, 4, 8, 24 and
+// 32 bits take 8-8-8, 16 bits 5-5-5 or 5-6-5.
+std::string pixel_format_error(int bitCount, int rBits, int gBits, int bBits);
+
+// A bitmap as read. An empty `error` means it was read; `formatError` tells a bit count or
+// pixel format the pictures cannot hold from data that is not a bitmap ("DIB is invalid").
+struct DecodedBmp {
+    std::string error;
+    bool formatError = false;
+    int width = 0, height = 0, bitCount = 0;
+    // The channel widths of the pixel format (5-5-5, 5-6-5 or 8-8-8).
+    int rBits = 8, gBits = 8, bBits = 8;
+    // blue, green, red, 0; entries the file does not give are 0.
+    std::array<std::array<std::uint8_t, 4>, 256> colors{};
+    // 1 and 2: run-length codes kept in `rle`; `pixels` holds what they decode to.
+    std::uint32_t compression = 0;
+    std::vector<std::uint8_t> pixels; // bottom row first, rows padded to 4 bytes
+    std::vector<std::uint8_t> rle;
+    std::size_t used = 0; // bytes of the input read
+};
+// The bitmap without its file header: the info or core header, masks, colour table and
+// pixels. Every run, move and row stays inside the picture; pixel data shorter than the
+// header says and more than `maxBytes` of pixels are refused.
+DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t maxBytes = kMaxPictureBytes);
+
+// A Targa as read: rows from the top, depth/8 x width bytes each.
+struct DecodedTarga {
+    std::string error;
+    int width = 0, height = 0, depth = 0;
+    std::string id;
+    std::vector<std::uint8_t> pixels;
+    std::size_t used = 0; // up to the end of the pixel data
+};
+// Types 2 and 10 of 24 or 32 bits; run-length packets may not cross a row; a file
+// shorter than its header says is refused, and so is one asking for more than
+// kMaxPictureBytes of pixels.
+DecodedTarga decode_targa(std::span<const std::uint8_t> bytes);
+
+} // namespace menu::picfiles

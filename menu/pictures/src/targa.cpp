@@ -1,0 +1,74 @@
+#include "menu/targa.hpp"
+
+#include <cstring>
+
+#include "menu/picfiles.hpp"
+#include "plat/bytes.hpp"
+
+namespace menu {
+namespace {
+
+[[noreturn]] void load_failure(const std::string& message)
+{
+    throw dsk::EAssertionFailed("TTarga.LoadFromStream: " + message);
+}
+
+[[noreturn]] void save_failure(const std::string& message)
+{
+    throw dsk::EAssertionFailed("TTarga.SaveToStream: " + message);
+}
+
+} // namespace
+
+void TTarga::LoadFromStream(TStream& stream)
+{
+    Clear();
+    ImageID.clear();
+    const std::int32_t start = stream.Position();
+    const picfiles::DecodedTarga tga = picfiles::decode_targa(stream.ReadRest());
+    if (!tga.error.empty()) {
+        stream.Seek(start, soFromBeginning);
+        load_failure(tga.error);
+    }
+    ImageID = tga.id;
+    SetSize(tga.width, tga.height, tga.depth);
+    if (!Empty()) {
+        const std::size_t rowSize = tga.pixels.size() / static_cast<std::size_t>(tga.height);
+        if (rowSize > static_cast<std::size_t>(Pitch()))
+            load_failure("Targa image doesn't fit in the DIB");
+        for (int y = 0; y < tga.height; ++y)
+            std::memcpy(ScanLine(y), tga.pixels.data() + static_cast<std::size_t>(y) * rowSize, rowSize);
+    }
+    stream.Seek(start + static_cast<std::int32_t>(tga.used), soFromBeginning);
+    Changed();
+}
+
+void TTarga::SaveToStream(TStream& stream) const
+{
+    if (Empty())
+        return;
+    if (BitCount() != 24 && BitCount() != 32)
+        save_failure("Only 24 or 32 bit Targa files can be saved");
+    if (Width() > 0xFFFF || Height() > 0xFFFF || ImageID.size() > 0xFF)
+        throw ERangeError();
+    const std::size_t rowSize = static_cast<std::size_t>(BitCount() / 8) * static_cast<std::size_t>(Width());
+    if (rowSize > static_cast<std::size_t>(Pitch()))
+        save_failure("Targa destination image is larger than DIB");
+    plat::ByteWriter w;
+    w.u8(static_cast<std::uint8_t>(ImageID.size()));
+    w.u8(0);
+    w.u8(2);
+    for (int i = 0; i < 9; ++i)
+        w.u8(0);
+    w.u16(static_cast<std::uint16_t>(Width()));
+    w.u16(static_cast<std::uint16_t>(Height()));
+    w.u8(static_cast<std::uint8_t>(BitCount()));
+    w.u8(32);
+    w.bytes(ImageID.data(), ImageID.size());
+    const std::uint8_t* row = TopRow();
+    for (int y = 0; y < Height(); ++y, row += RowStep())
+        w.bytes(row, rowSize);
+    stream.WriteBytes(w.data());
+}
+
+} // namespace menu

@@ -1,0 +1,162 @@
+#pragma once
+// GDI-like drawing on pixel buffers of our own, without SDL: 32-bit blue, green, red,
+// alpha and 24-bit blue, green, red rows reached through a top-row pointer and a signed
+// row step (so pictures whose rows lie bottom-up are drawn on in place). Fills, frames,
+// copies with nearest stretching, colour-keyed copies, clipping, the system colours,
+// text through FreeType with a glyph cache, and PNG files.
+//
+// Texts are Windows-1252 bytes. Fonts are TrueType files found by name through a
+// substitution table: Arial and "MS Sans Serif" -> Liberation Sans, "Tandrel" -> DejaVu
+// Sans Condensed, any other name -> DejaVu Sans; bold and italic pick the family's files.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// A COLORREF (0x00BBGGRR) or, with the top bit, a system colour by index.
+using TColor = std::uint32_t;
+enum : TColor {
+    clBlack = 0x000000,
+    clWhite = 0xFFFFFF,
+    clRed = 0x0000FF,
+    clLime = 0x00FF00,
+    clBlue = 0xFF0000,
+    clWindow = 0x80000005,
+    clWindowText = 0x80000008,
+    clHighlight = 0x8000000D,
+    clBtnFace = 0x8000000F,
+    clBtnShadow = 0x80000010,
+    clGrayText = 0x80000011,
+    clBtnText = 0x80000012,
+    clBtnHighlight = 0x80000014,
+    cl3DDkShadow = 0x80000015,
+    cl3DLight = 0x80000016,
+    clInfoText = 0x80000017,
+    clInfoBk = 0x80000018,
+};
+// The red-green-blue value of a colour (system colours from the classic scheme).
+std::uint32_t ColorToRGB(TColor color);
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool operator==(const Rect&) const = default;
+};
+Rect Intersect(const Rect& a, const Rect& b);
+Rect Offset(const Rect& r, int dx, int dy);
+
+// Pixels owned elsewhere: `top` is the top row, `step` the bytes to the next row down.
+struct PixelView {
+    std::uint8_t* top = nullptr;
+    std::ptrdiff_t step = 0;
+    int width = 0, height = 0;
+    int bytesPerPixel = 4; // 3 or 4
+    std::uint8_t* Row(int y) const { return top + step * y; }
+    std::uint8_t* At(int x, int y) const { return Row(y) + x * bytesPerPixel; }
+    // 0x00RRGGBB-free form: the pixel as a COLORREF (alpha dropped).
+    std::uint32_t ColorAt(int x, int y) const;
+};
+
+// A buffer of pixels with rows from the top.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(int width, int height, int bytesPerPixel = 4);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    PixelView View();
+    const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    int m_width = 0, m_height = 0, m_bpp = 4;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+enum : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+enum TFontQuality { fqDefault = 0, fqNonAntialiased = 3, fqAntialiased = 4 };
+
+struct FontSpec {
+    std::string name = "MS Sans Serif";
+    int height = 11; // pixels of the character size
+    unsigned style = 0;
+    TFontQuality quality = fqDefault;
+    TColor color = clWindowText;
+};
+// The TrueType file a font name and style stand for.
+std::string FontFile(const std::string& name, unsigned style);
+// Every font the substitution gives is TrueType; false only when its file is missing.
+bool IsTrueTypeFont(const FontSpec& font);
+// Empties the glyph cache (benchmarks compare drawing with and without it).
+void ClearGlyphCache();
+std::size_t GlyphCacheSize();
+
+// DrawText's format flags.
+enum : unsigned {
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
+    DT_RTLREADING = 0x20000,
+};
+
+class Canvas {
+public:
+    explicit Canvas(PixelView view);
+    const PixelView& View() const { return m_view; }
+
+    TColor BrushColor = clWhite;
+    bool BrushClear = false;
+    TColor PenColor = clBlack;
+    FontSpec Font;
+
+    // Drawing stays inside the clip rectangle (and the buffer).
+    void SetClip(const Rect& r);
+    void ResetClip();
+    const Rect& Clip() const { return m_clip; }
+
+    void SetPixel(int x, int y, TColor color);
+    std::uint32_t GetPixel(int x, int y) const;
+    // With the brush (nothing when it is clear); 32-bit pixels get alpha 255.
+    void FillRect(const Rect& r);
+    // A one-pixel frame with the brush.
+    void FrameRect(const Rect& r);
+    // A frame with the pen, filled with the brush.
+    void Rectangle(const Rect& r);
+    // Copies srcRect of src into dest, stretched to it with the nearest pixel; a 24-bit
+    // source gives alpha 255 on a 32-bit target.
+    void CopyRect(const Rect& dest, const PixelView& src, const Rect& srcRect);
+    // Draws src at x, y skipping pixels of the key colour (red, green, blue compared);
+    // the automatic key is the source's bottom-left pixel.
+    void DrawKeyed(int x, int y, const PixelView& src, std::uint32_t keyColor);
+    void DrawKeyedAuto(int x, int y, const PixelView& src);
+
+    // Windows' DrawText: lines, word breaks, placement, "&" prefixes; with DT_CALCRECT
+    // only the rectangle is set (right and bottom). Returns the text's height.
+    int DrawText(std::string_view text, Rect& r, unsigned flags);
+    int TextWidth(std::string_view text);
+    int TextHeight(std::string_view text);
+
+private:
+    PixelView m_view;
+    Rect m_clip;
+};
+
+// Writes the pixels as an 8-bit RGB (24-bit view) or RGBA (32-bit view) PNG; false on
+// any failure.
+bool SavePng(const PixelView& view, const std::string& path);
+// Reads a PNG into a 32-bit buffer; false when it cannot.
+bool LoadPng(const std::string& path, PixelBuffer& out);
+
+} // namespace plat

@@ -1,0 +1,270 @@
+// The canvas on small buffers: fills, frames and copies stay inside the clip, stretching
+// takes the nearest pixel, keys skip their colour, and text lays out as DrawText does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "plat/canvas.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+using namespace plat;
+
+// The columns and rows that hold a pixel other than the background.
+Rect ink(const PixelView& v, std::uint32_t background)
+{
+    Rect r{v.width, v.height, 0, 0};
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x)
+            if (v.ColorAt(x, y) != background) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+TEST(Canvas, FillsFramesAndClipping)
+{
+    for (const int bpp : {3, 4}) {
+        PixelBuffer b(8, 6, bpp);
+        Canvas c(b.View());
+        c.BrushColor = clBtnFace;
+        c.FillRect({-5, -5, 50, 50});
+        EXPECT_EQ(c.GetPixel(7, 5), 0xC0C0C0u);
+        if (bpp == 4) {
+            EXPECT_EQ(b.View().At(7, 5)[3], 255);
+        }
+        c.SetClip({2, 1, 5, 4});
+        c.BrushColor = clRed;
+        c.FillRect({0, 0, 8, 6});
+        EXPECT_EQ(ink(b.View(), 0xC0C0C0), (Rect{2, 1, 5, 4}));
+        c.ResetClip();
+        c.BrushColor = clBlue;
+        c.FrameRect({0, 0, 8, 6});
+        EXPECT_EQ(c.GetPixel(0, 3), 0xFF0000u);
+        EXPECT_EQ(c.GetPixel(7, 0), 0xFF0000u);
+        EXPECT_EQ(c.GetPixel(1, 1), 0xC0C0C0u);
+        c.BrushClear = true;
+        c.FillRect({0, 0, 8, 6});
+        EXPECT_EQ(c.GetPixel(1, 1), 0xC0C0C0u);
+        c.PenColor = clBlack;
+        c.BrushClear = false;
+        c.BrushColor = clWhite;
+        c.Rectangle({1, 1, 4, 4});
+        EXPECT_EQ(c.GetPixel(1, 1), 0u);
+        EXPECT_EQ(c.GetPixel(2, 2), 0xFFFFFFu);
+    }
+}
+
+TEST(Canvas, SystemColoursOfTheClassicScheme)
+{
+    EXPECT_EQ(ColorToRGB(clBtnFace), 0xC0C0C0u);
+    EXPECT_EQ(ColorToRGB(clBtnShadow), 0x808080u);
+    EXPECT_EQ(ColorToRGB(clBtnHighlight), 0xFFFFFFu);
+    EXPECT_EQ(ColorToRGB(cl3DDkShadow), 0u);
+    EXPECT_EQ(ColorToRGB(clInfoBk), 0xE1FFFFu);
+    EXPECT_EQ(ColorToRGB(0x01123456), 0x123456u);
+}
+
+TEST(Canvas, CopiesStretchToTheNearestPixelAndKeysSkipTheirColour)
+{
+    // A 2 x 2 source: red, green / blue, white (bottom-left blue is the automatic key).
+    PixelBuffer src(2, 2, 3);
+    Canvas s(src.View());
+    s.SetPixel(0, 0, clRed);
+    s.SetPixel(1, 0, clLime);
+    s.SetPixel(0, 1, clBlue);
+    s.SetPixel(1, 1, clWhite);
+    PixelBuffer dst(6, 4, 4);
+    Canvas d(dst.View());
+    d.CopyRect({0, 0, 4, 4}, src.View(), {0, 0, 2, 2});
+    struct Case {
+        int x, y;
+        std::uint32_t colour;
+    };
+    for (const Case& k : {Case{0, 0, clRed}, Case{1, 1, clRed}, Case{2, 1, clLime}, Case{3, 3, clWhite},
+                          Case{1, 2, clBlue}, Case{4, 0, clBlack}})
+        EXPECT_EQ(d.GetPixel(k.x, k.y), k.colour) << k.x << "," << k.y;
+    EXPECT_EQ(dst.View().At(3, 3)[3], 255); // a 24-bit source is opaque
+    // A part of the source, shrunk.
+    d.CopyRect({5, 0, 6, 1}, src.View(), {1, 0, 2, 2});
+    EXPECT_EQ(d.GetPixel(5, 0), clLime);
+
+    PixelBuffer keyed(6, 4, 4);
+    Canvas k(keyed.View());
+    k.BrushColor = clBtnFace;
+    k.FillRect({0, 0, 6, 4});
+    k.DrawKeyedAuto(4, 2, src.View()); // partly outside
+    EXPECT_EQ(k.GetPixel(4, 2), clRed);
+    EXPECT_EQ(k.GetPixel(5, 2), clLime);
+    EXPECT_EQ(k.GetPixel(4, 3), 0xC0C0C0u); // the key colour
+    k.DrawKeyed(0, 0, src.View(), clRed);
+    EXPECT_EQ(k.GetPixel(0, 0), 0xC0C0C0u);
+    EXPECT_EQ(k.GetPixel(0, 1), clBlue);
+}
+
+TEST(Canvas, BottomUpRowsThroughANegativeStep)
+{
+    std::vector<std::uint8_t> bytes(4 * 3 * 2, 0);
+    // Rows in memory bottom first: the top row is the last.
+    PixelView v{bytes.data() + 4 * 3, -4 * 3, 3, 2, 4};
+    Canvas c(v);
+    c.BrushColor = clRed;
+    c.FillRect({0, 0, 3, 1});
+    EXPECT_EQ(bytes[4 * 3 + 2], 255); // the top row's red lies in the second block
+    EXPECT_EQ(bytes[2], 0);
+}
+
+class Text : public ::testing::Test {
+protected:
+    PixelBuffer buffer{200, 80, 4};
+    Canvas canvas{buffer.View()};
+    void SetUp() override
+    {
+        canvas.BrushColor = clWhite;
+        canvas.FillRect({0, 0, 200, 80});
+        canvas.Font.name = "Arial";
+        canvas.Font.height = 14;
+        canvas.Font.color = clBlack;
+        canvas.Font.style = 0;
+        canvas.Font.quality = fqDefault;
+    }
+    std::set<std::uint32_t> colours()
+    {
+        std::set<std::uint32_t> out;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x)
+                out.insert(buffer.View().ColorAt(x, y));
+        return out;
+    }
+};
+
+TEST_F(Text, FontsBySubstitutionAreTrueType)
+{
+    EXPECT_EQ(FontFile("Arial", 0), "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+    EXPECT_EQ(FontFile("MS Sans Serif", fsBold | fsItalic),
+              "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf");
+    EXPECT_EQ(FontFile("TANDREL", fsBold), "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf");
+    EXPECT_EQ(FontFile("Courier", fsItalic), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf");
+    for (const char* name : {"Arial", "MS Sans Serif", "Tandrel", "Other"})
+        for (const unsigned style : {0u, unsigned(fsBold), unsigned(fsItalic), unsigned(fsBold | fsItalic)})
+            EXPECT_TRUE(IsTrueTypeFont({name, 12, style, fqDefault, clBlack})) << name << style;
+}
+
+TEST_F(Text, CalcRectWordBreakAndLines)
+{
+    const int w = canvas.TextWidth("Hello");
+    EXPECT_GT(w, 20);
+    EXPECT_EQ(canvas.TextWidth("Hello world"), w + canvas.TextWidth(" world"));
+    const int line = canvas.TextHeight("Hg");
+    Rect r{10, 10, 10 + w + 2, 10};
+    // Breaks at blanks within the width; a longer word stands alone.
+    EXPECT_EQ(canvas.DrawText("Hello Hello Helloworldwide", r, DT_CALCRECT | DT_WORDBREAK), 3 * line);
+    EXPECT_EQ(r.bottom, 10 + 3 * line);
+    EXPECT_EQ(r.right, 10 + canvas.TextWidth("Helloworldwide"));
+    Rect lines{0, 0, 200, 0};
+    EXPECT_EQ(canvas.DrawText("a\r\nb\nc", lines, DT_CALCRECT), 3 * line);
+    Rect single{0, 0, 200, 0};
+    EXPECT_EQ(canvas.DrawText("a\r\nb\nc", single, DT_CALCRECT | DT_SINGLELINE), line);
+    // "&&" is one ampersand, "&x" an underlined x; without prefixes both stay.
+    Rect amp{0, 0, 200, 0};
+    canvas.DrawText("&&", amp, DT_CALCRECT);
+    EXPECT_EQ(amp.Width(), canvas.TextWidth("&"));
+    Rect prefixed{0, 0, 200, 0};
+    canvas.DrawText("&Quit", prefixed, DT_CALCRECT);
+    EXPECT_EQ(prefixed.Width(), canvas.TextWidth("Quit"));
+}
+
+TEST_F(Text, PlacementAndClipping)
+{
+    const Rect box{20, 10, 180, 70};
+    const int w = canvas.TextWidth("Mid");
+    const int line = canvas.TextHeight("Mid");
+    struct Case {
+        unsigned flags;
+        int left; // expected start of the text's box
+        int top;
+    };
+    for (const Case& k : {Case{DT_LEFT | DT_SINGLELINE, 20, 10}, Case{DT_RIGHT | DT_SINGLELINE, 180 - w, 10},
+                          Case{DT_CENTER | DT_VCENTER | DT_SINGLELINE, 20 + (160 - w) / 2, 10 + (60 - line) / 2},
+                          Case{DT_BOTTOM | DT_SINGLELINE, 20, 70 - line}}) {
+        SetUp();
+        Rect r = box;
+        canvas.DrawText("Mid", r, k.flags);
+        const Rect got = ink(buffer.View(), 0xFFFFFF);
+        EXPECT_GE(got.left, k.left) << k.flags;
+        EXPECT_LE(got.right, k.left + w + 1) << k.flags;
+        EXPECT_GE(got.top, k.top) << k.flags;
+        EXPECT_LE(got.bottom, k.top + line) << k.flags;
+    }
+    // Clipped to the rectangle unless DT_NOCLIP.
+    SetUp();
+    Rect narrow{0, 0, 8, 40};
+    canvas.DrawText("WWWW", narrow, DT_SINGLELINE);
+    EXPECT_LE(ink(buffer.View(), 0xFFFFFF).right, 8);
+    canvas.DrawText("WWWW", narrow, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(ink(buffer.View(), 0xFFFFFF).right, 8);
+}
+
+TEST_F(Text, DefaultQualityIsMonochromeAntiAliasedHasGreys)
+{
+    Rect r{0, 0, 200, 80};
+    canvas.DrawText("Anti-aliased text", r, DT_SINGLELINE);
+    EXPECT_EQ(colours(), (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
+    SetUp();
+    canvas.Font.quality = fqAntialiased;
+    canvas.DrawText("Anti-aliased text", r, DT_SINGLELINE);
+    EXPECT_GT(colours().size(), 4u);
+}
+
+TEST_F(Text, UnderlineFromStyleAndPrefixAndTheGlyphCache)
+{
+    Rect r{0, 0, 200, 80};
+    canvas.DrawText("__", r, DT_SINGLELINE | DT_CALCRECT);
+    SetUp();
+    canvas.Font.style = fsUnderline;
+    Rect a{0, 0, 200, 80};
+    canvas.DrawText("o", a, DT_SINGLELINE);
+    const Rect under = ink(buffer.View(), 0xFFFFFF);
+    SetUp();
+    Rect b{0, 0, 200, 80};
+    canvas.DrawText("&o", b, DT_SINGLELINE);
+    EXPECT_EQ(ink(buffer.View(), 0xFFFFFF), under);
+    SetUp();
+    Rect c{0, 0, 200, 80};
+    canvas.DrawText("o", c, DT_SINGLELINE);
+    EXPECT_LT(ink(buffer.View(), 0xFFFFFF).bottom, under.bottom);
+
+    ClearGlyphCache();
+    EXPECT_EQ(GlyphCacheSize(), 0u);
+    Rect d{0, 0, 200, 80};
+    canvas.DrawText("abcabc", d, DT_SINGLELINE);
+    EXPECT_EQ(GlyphCacheSize(), 3u);
+    // Windows-1252 bytes: the euro sign is a glyph of its own.
+    canvas.DrawText("\x80", d, DT_SINGLELINE);
+    EXPECT_EQ(GlyphCacheSize(), 4u);
+}
+
+TEST(Png, SavedPixelsReadBack)
+{
+    testsupport::ScratchDir dir;
+    PixelBuffer b(5, 3, 4);
+    Canvas c(b.View());
+    c.BrushColor = 0x123456;
+    c.FillRect({1, 1, 4, 3});
+    b.View().At(0, 0)[3] = 77;
+    const std::string path = (dir.path() / "out.png").string();
+    ASSERT_TRUE(SavePng(b.View(), path));
+    PixelBuffer back;
+    ASSERT_TRUE(LoadPng(path, back));
+    EXPECT_EQ(back.Bytes(), b.Bytes());
+    EXPECT_FALSE(SavePng(b.View(), (dir.path() / "no" / "such.png").string()));
+    EXPECT_FALSE(LoadPng((dir.path() / "missing.png").string(), back));
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// Pixels of the menu's sample pictures, shared by the picture folder's step and the
+// resource containers' step.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "menu/picfiles.hpp"
+
+namespace gen::menupictures {
+
+struct Pixel {
+    std::uint8_t b, g, r, a;
+};
+
+// Rows from the top, depth/8 bytes a pixel (blue, green, red, alpha).
+inline std::vector<std::uint8_t> picture(int w, int h, int depth, const std::function<Pixel(int, int)>& at)
+{
+    const int ps = depth / 8;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                  static_cast<std::size_t>(ps));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = at(x, y);
+            std::uint8_t* q =
+                out.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) *
+                                 static_cast<std::size_t>(ps);
+            q[0] = p.b;
+            q[1] = p.g;
+            q[2] = p.r;
+            if (ps == 4)
+                q[3] = p.a;
+        }
+    return out;
+}
+
+// The 16x16 logo: red in the picture folder, blue in the first container.
+inline std::vector<std::uint8_t> logo(bool inContainer)
+{
+    return picture(16, 16, 24, [&](int, int) -> Pixel {
+        return inContainer ? Pixel{255, 0, 0, 0} : Pixel{0, 0, 255, 0};
+    });
+}
+
+// Bitmaps of every kind the reader takes: 6 x 4 pictures of the core header, 1, 4, 8,
+// 16 (5-5-5 and 5-6-5), 24 and 32 bits, run-length coded 4 and 8 bits, rows top-down.
+inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sample_bitmaps()
+{
+    using menu::picfiles::bmp_pitch;
+    using menu::picfiles::BmpFields;
+    constexpr int w = 6, h = 4;
+    const auto index = [](int x, int y) { return (x + 2 * y) % 4; };
+    const std::vector<std::array<std::uint8_t, 3>> palette = {{0, 0, 0}, {0, 0, 255}, {0, 255, 0}, {255, 255, 255}};
+    auto make = [&](int bits, bool topDown, const std::function<void(std::uint8_t*, int, int)>& put) {
+        BmpFields f;
+        f.width = w;
+        f.height = topDown ? -h : h;
+        f.bitCount = bits;
+        const int pitch = static_cast<int>(bmp_pitch(w, bits));
+        f.data.assign(static_cast<std::size_t>(pitch) * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                put(f.data.data() + (topDown ? y : h - 1 - y) * pitch, x, y);
+        if (bits <= 8)
+            f.colors = palette;
+        return f;
+    };
+    auto rgb = [&](int bits, bool topDown) {
+        return make(bits, topDown, [&](std::uint8_t* row, int x, int y) {
+            std::uint8_t* p = row + x * (bits / 8);
+            p[0] = static_cast<std::uint8_t>(x * 40);
+            p[1] = static_cast<std::uint8_t>(y * 60);
+            p[2] = static_cast<std::uint8_t>(200 - x * 20);
+            if (bits == 32)
+                p[3] = 255;
+        });
+    };
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    BmpFields core = rgb(24, false);
+    core.headerSize = 12;
+    out.emplace_back("core24.bmp", menu::picfiles::bmp_file(core));
+    out.emplace_back("mono.bmp", menu::picfiles::bmp_file(make(1, false, [&](std::uint8_t* row, int x, int y) {
+                         if (index(x, y) & 1)
+                             row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                     })));
+    out.emplace_back("pal4.bmp", menu::picfiles::bmp_file(make(4, false, [&](std::uint8_t* row, int x, int y) {
+                         row[x / 2] |= static_cast<std::uint8_t>(x % 2 ? index(x, y) : index(x, y) << 4);
+                     })));
+    out.emplace_back("pal8.bmp", menu::picfiles::bmp_file(make(8, false, [&](std::uint8_t* row, int x, int y) {
+                         row[x] = static_cast<std::uint8_t>(index(x, y));
+                     })));
+    for (const bool six : {false, true}) {
+        BmpFields f = make(16, false, [&](std::uint8_t* row, int x, int y) {
+            const int v = (x * 5) << (six ? 11 : 10) | (y * 7) << 5 | x * 3;
+            row[2 * x] = static_cast<std::uint8_t>(v);
+            row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+        });
+        if (six) {
+            f.compression = 3;
+            f.masks = {0xF800, 0x7E0, 0x1F};
+        }
+        out.emplace_back(six ? "rgb565.bmp" : "rgb555.bmp", menu::picfiles::bmp_file(f));
+    }
+    out.emplace_back("rgb24.bmp", menu::picfiles::bmp_file(rgb(24, false)));
+    out.emplace_back("rgb32.bmp", menu::picfiles::bmp_file(rgb(32, false)));
+    out.emplace_back("topdown24.bmp", menu::picfiles::bmp_file(rgb(24, true)));
+    BmpFields rle8 = make(8, false, [](std::uint8_t*, int, int) {});
+    rle8.compression = 1;
+    rle8.data.clear();
+    BmpFields rle4 = make(4, false, [](std::uint8_t*, int, int) {});
+    rle4.compression = 2;
+    rle4.data.clear();
+    for (int y = h - 1; y >= 0; --y) {
+        // A run of two, then the rest as literals.
+        rle8.data.insert(rle8.data.end(), {2, static_cast<std::uint8_t>(index(0, y)), 0, 4});
+        for (int x = 2; x < w; ++x)
+            rle8.data.push_back(static_cast<std::uint8_t>(index(x, y)));
+        rle8.data.insert(rle8.data.end(), {0, 0});
+        rle4.data.insert(rle4.data.end(), {6, static_cast<std::uint8_t>(index(0, y) << 4 | index(1, y)), 0, 0});
+    }
+    rle8.data.insert(rle8.data.end(), {0, 1});
+    rle4.data.insert(rle4.data.end(), {0, 1});
+    out.emplace_back("rle8.bmp", menu::picfiles::bmp_file(rle8));
+    out.emplace_back("rle4.bmp", menu::picfiles::bmp_file(rle4));
+    return out;
+}
+
+} // namespace gen::menupictures
