@@ -180,8 +180,9 @@ void CGhostCar::UpdateRecord(int t)
             r.rotation[static_cast<std::size_t>(3 * row + col)] = m.m(row, col);
     r.position = {m._41, m._42, m._43};
     r.chunk = chunk;
+    // A recording with a record missing never replaces the stage's ghost.
     if (!write_all(m_File, ghostfile::write_record(r)))
-        write_debug_log("Ghost car: a record could not be written\n");
+        m_Wrote = false;
     m_HasLast = true;
     m_LastRecordTime = t;
 }

@@ -65,7 +65,10 @@ protected:
         d3d_init_math(4096);
         const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
         ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
-        set_animsys_loaders({&d3d_load_mesh, &fake_texture, &fake_tiled});
+        if (StartDevice())
+            reset_animsys_loaders(); // the 3D layer's own: the car's textures load for real
+        else
+            set_animsys_loaders({&d3d_load_mesh, &fake_texture, &fake_tiled});
         d3d_init_meshes(200);
         d3d_init_objects(400);
         m_anims.init(200, 100, 200, 50);
@@ -174,6 +177,10 @@ protected:
         r.kind = kind;
         return r;
     }
+
+    // A fixture that draws starts the 3D device here, before the car kit loads; true when
+    // it did.
+    virtual bool StartDevice() { return false; }
 
     c_animsys m_anims;
 };

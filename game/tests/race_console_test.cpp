@@ -201,7 +201,7 @@ TEST_F(Console, EditingKeys)
 TEST_F(Console, ALongLineStopsAtItsCapAndStillRuns)
 {
     Tap(kTilde);
-    Type(std::string(300, 'q'));
+    Type(std::string(10000, 'q'));
     EXPECT_EQ(console().GetInputLine(), std::string(CConsole::kMaxLine, 'q'));
     Type(" 1");
     Tap(kReturn);
