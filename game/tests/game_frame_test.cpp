@@ -469,6 +469,7 @@ TEST_F(GlFrame, ThePlayerCameraShowsTheCarInTheLowerMiddle)
     for (int i = 0; i < 50; ++i)
         handle_game_cameras();
 
+    render_game(); // the frame's fog and render states settle
     render_game();
     const std::vector<std::uint16_t> with_car = back_screen();
     main_objects[m_player].m_drawn = 0;
