@@ -9,6 +9,7 @@
 #include "game/game_actions.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -86,7 +87,7 @@ void apply_damage_meshes()
 void start_game()
 {
     set_game_state(GS_START);
-    seam_init_player_info();
+    init_player_info();
     g_MainLoopRunning = 1;
     g_PlayerFinished = 0;
     g_DrivingEnabled = 0;
