@@ -76,7 +76,7 @@ void apply_damage_levels(int object, const std::array<int, gameini::kDamageRegio
 
 void apply_damage_meshes()
 {
-    apply_damage_levels(seam_player_main_object(), g_PlayerSetup.damage_mesh);
+    apply_damage_levels(player_info.object, g_PlayerSetup.damage_mesh);
     if (g_RacerSetup.empty() || !opponents_enabled())
         return;
     const int count = std::min(get_nr_opponents(), static_cast<int>(g_RacerSetup.size()));
