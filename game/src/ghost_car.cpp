@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kTrackTimer = 3;
 constexpr int kGhostAlphaMode = 1;
+constexpr std::size_t kMaxGhostFileSize = std::size_t(64) << 20;
 
 std::unique_ptr<CGhostCar> g_GhostCarPlay;
 std::unique_ptr<CGhostCar> g_GhostCarRecord;
@@ -51,7 +52,8 @@ bool write_all(std::FILE* f, const std::vector<std::uint8_t>& b)
 
 std::optional<ghostfile::GhostFile> read_stage_ghost(const std::string& file)
 {
-    const auto bytes = plat::read_file(file);
+    // 64 MB hold some 16 hours of records; a larger file is no ghost of a race.
+    const auto bytes = plat::read_file(file, kMaxGhostFileSize);
     if (!bytes)
         return std::nullopt;
     return ghostfile::read_ghost_file(*bytes);
