@@ -11,6 +11,7 @@
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/bytes.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
@@ -94,7 +95,7 @@ std::unique_ptr<CGhostCar> CGhostCar::Record(const std::string& file)
     D3DMATRIX m;
     int chunk = 0;
     player_state(m, chunk);
-    g->m_CarType = seam_player_car_type();
+    g->m_CarType = player_info.car_type;
     g->m_StartChunk = chunk;
     g->m_File = plat::open_file(file, "wb");
     if (g->m_File == nullptr)
@@ -297,7 +298,7 @@ int get_ghost_car_type()
     const auto f = read_stage_ghost(ghost_stage_file());
     if (f && ghost_file_playable(*f))
         return f->header.car_type;
-    return seam_player_car_type();
+    return player_info.car_type;
 }
 
 void reset_ghost_car_for_tests()
