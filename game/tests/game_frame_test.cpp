@@ -140,6 +140,9 @@ protected:
         reset_race_frame_for_tests();
         g_timer.m_frame_time = 0.0f;
         g_GameState = GS_START;
+        g_DrivingEnabled = 0;
+        g_PlayerControlsEnabled = 0;
+        g_MainLoopRunning = 0;
         g_PendingOverlayText = -1;
         g_FovFactor = 0.375f;
         FPSMULT = 1.0f;
