@@ -2,6 +2,7 @@
 #include "game/frame_seams.hpp"
 
 #include "game/game_state.hpp"
+#include "game/track_triggers.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -120,6 +121,7 @@ void seam_draw_moving_sky()
 
 void seam_fog_off()
 {
+    fog_off();
 }
 
 void seam_draw_bkg()

@@ -15,6 +15,7 @@
 #include "game/race_frame.hpp"
 #include "game/race_setup.hpp"
 #include "game/stand_in_player.hpp"
+#include "game/track_triggers.hpp"
 #include "game/vehicles/car_objects.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
@@ -132,6 +133,7 @@ void seam_init_track_object_types()
 
 void seam_init_all_triggers()
 {
+    init_all_triggers();
 }
 
 void seam_init_car_shadow_object()
@@ -170,6 +172,7 @@ void seam_init_ai_car_class_forces()
 
 void seam_find_start_chunk()
 {
+    find_start_chunk();
 }
 
 void seam_init_particle_emitters()
@@ -211,6 +214,7 @@ void seam_ai_debug_bind_keys()
 
 void seam_set_fog()
 {
+    set_fog();
 }
 
 void seam_race_overlay_load_race_overlays()
@@ -227,6 +231,7 @@ void seam_apply_damage_meshes()
 
 void seam_set_weather()
 {
+    set_weather();
 }
 
 void seam_create_force_feedback_effects()

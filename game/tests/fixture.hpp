@@ -1,11 +1,14 @@
 #pragma once
 // A scratch game folder with Ini\ and the game's globals set back, for the loader tests.
 #include <gtest/gtest.h>
+#include <plat/d3d_recording.hpp>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "dx3d/device.hpp"
 #include "game/config_files.hpp"
 #include "game/game_display.hpp"
 #include "game/race_result.hpp"
@@ -78,6 +81,28 @@ protected:
 
     testsupport::ScratchDir m_scratch;
     int m_case = 0;
+};
+
+// The game folder with the 3D library started on a recording device over the 2D layer's
+// test screen.
+class RecordingDevice : public GameFolder {
+protected:
+    void SetUp() override
+    {
+        GameFolder::SetUp();
+        ASSERT_EQ(xvga_start_test_screen(), 1);
+        d3d_set_screen(d3d_screen_info{});
+        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
+        init_d3dlib(1, 10, 10, 4096);
+    }
+    void TearDown() override
+    {
+        exit_d3dlib();
+        xvga_reset_for_tests();
+        plat::set_direct3d_factory(nullptr);
+    }
+
+    std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
 };
 
 } // namespace gametest

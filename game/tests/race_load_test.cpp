@@ -106,28 +106,16 @@ TEST_F(RaceLoadDeathTest, AGameTypeOutsideTheThreeIsFatal)
 }
 
 // The race's render states and projection on a recording device.
-class RaceRenderStates : public gametest::GameFolder {
+class RaceRenderStates : public gametest::RecordingDevice {
 protected:
-    void SetUp() override
-    {
-        GameFolder::SetUp();
-        ASSERT_EQ(xvga_start_test_screen(), 1);
-        d3d_set_screen(d3d_screen_info{});
-        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
-        init_d3dlib(1, 10, 10, 4096);
-    }
     void TearDown() override
     {
-        exit_d3dlib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
+        RecordingDevice::TearDown();
         g_PaletteMode = true;
         g_HiColourMode = false;
         g_RaceInfo.filter = 0;
     }
     static std::string state(int s, int v) { return "SetRenderState " + std::to_string(s) + " " + std::to_string(v); }
-
-    std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
 };
 
 TEST_F(RaceRenderStates, BlendingFilteringAndShadingByDisplayMode)
