@@ -12,6 +12,7 @@
 #include "game/bonus_seams.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
+#include "game/vehicles/player.hpp"
 #include "shared/settings.hpp"
 
 std::vector<std::string> g_DisabledBonusNames;
@@ -245,7 +246,7 @@ void handle_bonus_timers()
         clock_set_timer(kFastForwardTimer, 0);
         g_FastForwardActive = 0;
         g_FastForwardPending = 0;
-        seam_set_player_turbo_state(0);
+        set_player_turbo_state(0);
     }
 }
 

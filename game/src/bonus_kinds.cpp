@@ -10,6 +10,7 @@
 #include "game/game_state.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -69,7 +70,7 @@ public:
         case Effect::FastForward:
             if (is_player_object(racer)) {
                 set_fast_forward_pickup(racer);
-                seam_set_player_turbo(100);
+                set_player_turbo(100);
             }
             break;
         case Effect::Invulnerable:
@@ -207,7 +208,7 @@ bool is_player_object(int racer)
 void add_bonus_money(int racer, int amount)
 {
     if (is_player_object(racer))
-        g_PlayerSetup.money += amount;
+        add_player_money(amount);
 }
 
 void repair_racer(int racer, int percent)
@@ -218,7 +219,7 @@ void repair_racer(int racer, int percent)
 void add_racer_turbo(int racer, int amount)
 {
     if (is_player_object(racer))
-        seam_set_player_turbo(seam_get_player_turbo() + amount);
+        set_player_turbo(get_player_turbo() + amount);
     else
         seam_ai_add_turbo(racer, amount);
 }
@@ -226,8 +227,8 @@ void add_racer_turbo(int racer, int amount)
 void give_racer_nitro(int racer, int value)
 {
     if (is_player_object(racer)) {
-        seam_set_player_nitro(1);
-        seam_set_player_turbo(seam_get_player_turbo() + 100);
+        set_player_turbo_bonus(1);
+        set_player_turbo(get_player_turbo() + 100);
     } else {
         seam_ai_give_nitro(racer, value & 0xFF);
         seam_ai_add_turbo(racer, 100);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/vehicles/car_dynamics.hpp"
+
 namespace {
 
 void record(std::string call)
@@ -66,34 +68,16 @@ void seam_set_car_damage(int object, int points)
     bonus_seam_values().damage[object] = std::clamp(points, 0, 1100);
 }
 
-int seam_get_player_turbo()
-{
-    return bonus_seam_values().player_turbo;
-}
-
-void seam_set_player_turbo(int amount)
-{
-    bonus_seam_values().player_turbo = std::clamp(amount, 0, 100);
-}
-
-void seam_set_player_nitro(int flag)
-{
-    record("player nitro " + std::to_string(flag));
-}
-
 void seam_start_turbo_boost(float force)
 {
     record("turbo boost " + num(std::clamp(force, 0.0f, 50000.0f)));
+    start_turbo_boost(force);
 }
 
 void seam_stop_turbo_boost()
 {
     record("turbo boost stop");
-}
-
-void seam_set_player_turbo_state(int state)
-{
-    record("turbo state " + std::to_string(state));
+    stop_turbo_boost();
 }
 
 void seam_ai_add_turbo(int object, int amount)

@@ -12,6 +12,7 @@
 #include "game/game_actions.hpp"
 #include "game/game_state.hpp"
 #include "game/paths.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 
 int g_path_camera_state = 0;
@@ -32,7 +33,7 @@ int start_path_camera(int path)
     path_follower flight;
     flight.running = 1;
     flight.tension = kTension;
-    flight.object = main_objects[seam_player_main_object()].m_object3d;
+    flight.object = main_objects[player_info.object].m_object3d;
     flight.spare = g_game_cameras[6];
     flight.path = path;
     flight.recycle = 0;
@@ -90,7 +91,7 @@ void finish_path_camera()
 
 bool approach_player_camera(float fraction)
 {
-    const c_3dobject& car = d3d_get_object(main_objects[seam_player_main_object()].m_object3d);
+    const c_3dobject& car = d3d_get_object(main_objects[player_info.object].m_object3d);
     const D3DVECTOR offset = game_camera(0).get_position_lock_offset();
     D3DVECTOR r;
     d3d_rotate_vector(r, offset, car.world);

@@ -15,11 +15,6 @@ void reset_camera_seams_for_tests()
     camera_seams() = CameraSeams();
 }
 
-int seam_player_main_object()
-{
-    return camera_seams().player_main_object;
-}
-
 void seam_set_damaged_parts_active(int object, int active)
 {
     camera_seams().calls.push_back("damaged parts " + std::to_string(object) + " " + std::to_string(active));

@@ -20,6 +20,7 @@
 #include "game/race_load.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -266,7 +267,7 @@ void init_topview_camera(int n)
 {
     check_camera_index("init_topview_camera", n);
     g_game_cameras[n] = add_camera();
-    const int o = object3d_of(seam_player_main_object());
+    const int o = object3d_of(player_info.object);
     const D3DVECTOR p = object_position(o);
     c_camera& cam = game_camera(n);
     cam.set_position(p.x, p.y + 15.0f, p.z);
@@ -291,7 +292,7 @@ void parse_camera_values(const std::string& text, int count, float* values)
 void init_player_camera()
 {
     g_game_cameras[0] = add_camera();
-    g_camera_object = seam_player_main_object();
+    g_camera_object = player_info.object;
     const int o = object3d_of(g_camera_object);
     c_camera& cam = game_camera(0);
     const D3DVECTOR p = object_position(o);
@@ -442,7 +443,7 @@ bool game_cameras_made()
 
 void aim_finish_camera()
 {
-    const int player = seam_player_main_object();
+    const int player = player_info.object;
     const int o = object3d_of(player);
     const D3DVECTOR p = g_road.chunk(chunk_of(player)).m_point;
     c_camera& cam = game_camera(5);
@@ -454,7 +455,7 @@ void aim_finish_camera()
 
 D3DVECTOR aim_game_over_camera()
 {
-    const int o = object3d_of(seam_player_main_object());
+    const int o = object3d_of(player_info.object);
     const D3DVECTOR position = game_camera(0).get_position_lock_offset();
     const D3DVECTOR target = game_camera(0).get_target_lock_offset();
     c_camera& cam = game_camera(6);

@@ -44,21 +44,12 @@ void seam_update_sound_voices()
 {
 }
 
-void seam_handle_player_car_effects()
-{
-}
-
 void seam_handle_skidmarks()
 {
 }
 
 void seam_update_damage_clouds()
 {
-}
-
-float seam_player_air_time()
-{
-    return frame_seams().air_time;
 }
 
 void seam_respawn_cars()

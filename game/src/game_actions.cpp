@@ -222,6 +222,9 @@ void init_game_actions()
 {
     for (GameActionSlot& slot : g_Slots)
         slot = GameActionSlot();
+    // No trigger action runs in an empty table.
+    g_TriggerActionActive = 0;
+    g_TriggerActionDone = 0;
     g_Initialised = true;
 }
 

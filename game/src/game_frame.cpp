@@ -28,6 +28,7 @@
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
+#include "game/vehicles/player.hpp"
 #include "input/input_manager.hpp"
 #include "physics/world.hpp"
 #include "plat/window.hpp"
@@ -165,7 +166,7 @@ void camera_watch_next()
             return;
         }
     }
-    set_player_camera_object(seam_player_main_object());
+    set_player_camera_object(player_info.object);
 }
 
 void check_game_keys()
@@ -194,7 +195,7 @@ void check_game_keys()
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (CGameInputManager::Instance()->IsActionActive("Reset")) {
-        if (seam_reposition_player(player_chunk(seam_player_main_object())))
+        if (seam_reposition_player(player_chunk(player_info.object)))
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (keyboard_command_pressed("CM_KEYB_D"))
@@ -206,7 +207,7 @@ void check_game_keys()
 
 void render_game()
 {
-    const int player = seam_player_main_object();
+    const int player = player_info.object;
     if (g_RaceInfo.wait_vbl != 0)
         seam_wait_for_vertical_blank();
     if (g_Wireframe != 0)
@@ -272,7 +273,7 @@ void handle_game()
     g_timer.UpdateTimes();
     const float frame_time = g_timer.get_frame_time();
     CGameInputManager::Instance()->Update();
-    const int player = seam_player_main_object();
+    const int player = player_info.object;
     write_debug_log("calling -> rceng_handle_objects()\n");
     rceng_handle_objects(player_chunk(player), 2 * g_RaceInfo.visible_chunks);
     write_debug_log("calling -> ai_check_cars_outside_handling_range()\n");
@@ -283,13 +284,13 @@ void handle_game()
     seam_update_particles(player, frame_time);
     seam_update_sound_voices();
     update_camera_fov();
-    seam_handle_player_car_effects();
+    handle_player_car_effects();
     seam_handle_skidmarks();
     write_debug_log("calling -> check_game_keys()\n");
     check_game_keys();
     seam_update_damage_clouds();
     check_player_wreck(seam_get_car_damage(player));
-    if (seam_player_air_time() > kAirTimeMessageSeconds)
+    if (player_info.controls.GetAirTime() > kAirTimeMessageSeconds)
         g_PendingOverlayText = kAirTimeText;
     write_debug_log("calling -> render_game()\n");
     render_game();

@@ -2,6 +2,7 @@
 
 #include "game/game_actions.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -52,7 +53,7 @@ void set_game_state(int state)
 void start_game()
 {
     set_game_state(GS_START);
-    seam_init_player_info();
+    init_player_info();
     g_MainLoopRunning = 1;
     g_PlayerFinished = 0;
     g_DrivingEnabled = 0;

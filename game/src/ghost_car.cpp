@@ -11,6 +11,7 @@
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/bytes.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kTrackTimer = 3;
 constexpr int kGhostAlphaMode = 1;
+constexpr std::size_t kMaxGhostFileSize = std::size_t(64) << 20;
 
 std::unique_ptr<CGhostCar> g_GhostCarPlay;
 std::unique_ptr<CGhostCar> g_GhostCarRecord;
@@ -51,7 +53,8 @@ bool write_all(std::FILE* f, const std::vector<std::uint8_t>& b)
 
 std::optional<ghostfile::GhostFile> read_stage_ghost(const std::string& file)
 {
-    const auto bytes = plat::read_file(file);
+    // 64 MB hold some 16 hours of records; a larger file is no ghost of a race.
+    const auto bytes = plat::read_file(file, kMaxGhostFileSize);
     if (!bytes)
         return std::nullopt;
     return ghostfile::read_ghost_file(*bytes);
@@ -92,7 +95,7 @@ std::unique_ptr<CGhostCar> CGhostCar::Record(const std::string& file)
     D3DMATRIX m;
     int chunk = 0;
     player_state(m, chunk);
-    g->m_CarType = seam_player_car_type();
+    g->m_CarType = player_info.car_type;
     g->m_StartChunk = chunk;
     g->m_File = plat::open_file(file, "wb");
     if (g->m_File == nullptr)
@@ -295,7 +298,7 @@ int get_ghost_car_type()
     const auto f = read_stage_ghost(ghost_stage_file());
     if (f && ghost_file_playable(*f))
         return f->header.car_type;
-    return seam_player_car_type();
+    return player_info.car_type;
 }
 
 void reset_ghost_car_for_tests()

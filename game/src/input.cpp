@@ -5,8 +5,8 @@
 #include <new>
 
 #include "engine/timer.hpp"
-#include "game/input_seams.hpp"
 #include "game/race_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
 #include "plat/crt.hpp"
@@ -203,8 +203,8 @@ void CGameInputManager::HandlePlayerCar(int player)
             HandleAnalog();
         else
             fatal_error("%s (%d) Illegal device selected!", __FILE__, __LINE__);
-        seam_player_car_controls().SetHandbrake(IsHandBrake());
-        seam_handle_player_turbo(player, IsTurbo());
+        player_info.controls.SetHandbrake(IsHandBrake());
+        handle_player_turbo(IsTurbo());
         if (IsHorn())
             seam_play_static_sample("HORN2");
     } catch (const CInputException& e) {
@@ -215,7 +215,7 @@ void CGameInputManager::HandlePlayerCar(int player)
 void CGameInputManager::HandleDigital(int player)
 {
     const float ft = g_timer.get_frame_time();
-    CCarControls& c = seam_player_car_controls();
+    CCarControls& c = player_info.controls;
 
     // The steering commands ramp up and down in half a second from the next poll on.
     for (const char* turn : {"TurnLeft", "TurnRight"})
@@ -236,8 +236,8 @@ void CGameInputManager::HandleDigital(int player)
         g_PlayerBrakeLight = 0;
     }
 
-    const float vmax = seam_player_max_speed_kmh(player) / 3.6f;
-    const float a = vmax > 0.0f ? std::fabs(seam_player_forward_speed(player) / vmax) : 0.0f;
+    const float vmax = player_max_speed_kmh() / 3.6f;
+    const float a = vmax > 0.0f ? std::fabs(player_forward_speed(player) / vmax) : 0.0f;
 
     for (KeyBind& bind : m_KeyBinds) {
         if (input()->IsActionActive(bind.action))
@@ -282,7 +282,7 @@ void CGameInputManager::HandleDigital(int player)
 
 void CGameInputManager::HandleAnalog()
 {
-    CCarControls& c = seam_player_car_controls();
+    CCarControls& c = player_info.controls;
     const float l = ActionValue("TurnLeft");
     const float r = ActionValue("TurnRight");
     const float f = ActionValue("MoveForward");

@@ -6,6 +6,7 @@
 #include "game/game_state.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
 
@@ -38,10 +39,10 @@ void init_race_result_from_setup()
 {
     RaceResult& r = g_RaceResult;
     r = RaceResult();
-    r.money = g_PlayerSetup.money;
-    r.turbo_amount = g_PlayerSetup.turbo_amount;
-    r.radar_bonus = g_PlayerSetup.radar_bonus;
-    r.checkpoint_money = g_PlayerSetup.checkpoint_money;
+    r.money = player_info.money;
+    r.turbo_amount = player_info.turbo_amount;
+    r.radar_bonus = player_info.radar_bonus;
+    r.checkpoint_money = player_info.checkpoint_money;
     r.damage_mesh = g_PlayerSetup.damage_mesh;
     r.damage_value = g_PlayerSetup.damage_value;
     r.opponents_enabled = opponents_enabled();
@@ -106,7 +107,13 @@ void write_racer_info()
 
 void take_player_finished()
 {
-    g_RaceResult.finished = g_PlayerFinished != 0;
+    RaceResult& r = g_RaceResult;
+    r.finished = g_PlayerFinished != 0;
+    r.money = player_info.money;
+    r.turbo_amount = player_info.turbo_amount;
+    r.radar_bonus = player_info.radar_bonus;
+    r.checkpoint_money = player_info.checkpoint_money;
+    r.track_time = player_info.track_time;
 }
 
 void write_game_result()

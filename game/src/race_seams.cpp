@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTrackTimeTimer = 3;
 constexpr int kRacerTimers[] = {8, 9, 10, 12, 13, 14};
 constexpr int kUnboundedMs = 268435455;
 
@@ -105,23 +104,6 @@ void seam_play_static_sample(const char* name)
 void seam_set_finish_flag(bool on)
 {
     record(on ? "finish flag 1" : "finish flag 0");
-}
-
-void seam_init_player_info()
-{
-    clock_init_timer(kTrackTimeTimer, kUnboundedMs, 0);
-}
-
-void seam_start_player_track_time()
-{
-    clock_start_timer(kTrackTimeTimer);
-}
-
-int seam_stop_player_track_time()
-{
-    const int ms = clock_get_timer(kTrackTimeTimer);
-    clock_pause_timer(kTrackTimeTimer);
-    return ms;
 }
 
 void seam_init_racer_timers()

@@ -7,6 +7,7 @@
 #include "game/config_files.hpp"
 #include "game/game_display.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
@@ -113,16 +114,12 @@ void reset_race_setup_for_tests()
     g_FovFactor = 0.375f;
     g_AIDifficulty = AIDifficulty();
     g_PlayerSetup = PlayerSetup();
+    reset_player_for_tests();
     g_RacerSetup.clear();
     g_OpponentsRead = false;
     g_OpponentsEnabled = true;
     g_NrOpponentsRead = false;
     g_NrOpponents = 0;
-}
-
-void set_player_money(int money)
-{
-    g_PlayerSetup.money = std::clamp(money, 0, kMaxMoney);
 }
 
 int check_game_type(int value)
@@ -247,20 +244,21 @@ void load_player_info()
     write_debug_log("Entry load_player_info\n");
     select_config_file(kGameSettings);
     set_player_money(read_ini_value_setting(kPlayer, kMoney));
-    g_PlayerSetup.radar_bonus = 0;
-    g_PlayerSetup.checkpoint_money = 0;
-    g_PlayerSetup.turbo_amount = read_ini_value_setting(kPlayer, kTurboAmount);
+    set_player_radarbonus(0);
+    set_player_checkpoint_money(0);
+    set_player_turbo(read_ini_value_setting(kPlayer, kTurboAmount));
 
     write_debug_log("set_game_playercar\n");
     const int car = read_ini_value_setting(kPlayer, kCar);
     if (!is_valid_car_type(car))
         fatal_error("(set_player_info) %s(%d) : Invalid car %d", __FILE__, __LINE__, car);
-    g_PlayerSetup.car_type = car;
+    player_info.car_type = car;
 
     select_config_file(kGameSettings);
     g_PlayerSetup.copland = read_ini_value_setting(kPlayer, kCopLand);
     const int opponents = get_nr_opponents();
     g_PlayerSetup.start_position = opponents_enabled() ? std::clamp(opponents, 0, opponents) : 0;
+    player_info.race_position = g_PlayerSetup.start_position;
     select_config_file(kGameSettings);
     g_PlayerSetup.reset_wait_time = read_ini_value_setting(kPlayer, kResetWaitTime);
 
@@ -327,7 +325,7 @@ void load_racer_info()
             continue;
         const std::vector<std::string> tokens = split_racer_line(data);
         const int car = StringToInt(tokens[0]);
-        if (car < 0 || car == g_PlayerSetup.car_type)
+        if (car < 0 || car == player_info.car_type)
             continue;
         QUOR_ASSERT_MSG(
             (tokens.size() == kRacerArgs),

@@ -22,6 +22,7 @@
 #include "game/language.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_setup.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "script/errors.hpp"
@@ -276,10 +277,10 @@ void register_script_natives(qs::LinkTable& t)
         "CPlayer", "damage", [](std::uint32_t) { return ScriptValue(seam_get_car_damage(g_player_object)); },
         [](std::uint32_t, const ScriptValue& v) { seam_set_car_damage(g_player_object, int_value(v)); });
     t.AddMember(
-        "CPlayer", "turbo", [](std::uint32_t) { return ScriptValue(seam_get_player_turbo()); },
-        [](std::uint32_t, const ScriptValue& v) { seam_set_player_turbo(int_value(v)); });
+        "CPlayer", "turbo", [](std::uint32_t) { return ScriptValue(get_player_turbo()); },
+        [](std::uint32_t, const ScriptValue& v) { set_player_turbo(int_value(v)); });
     t.AddMember(
-        "CPlayer", "money", [](std::uint32_t) { return ScriptValue(g_PlayerSetup.money); },
+        "CPlayer", "money", [](std::uint32_t) { return ScriptValue(get_player_money()); },
         [](std::uint32_t, const ScriptValue& v) { set_player_money(int_value(v)); });
     t.AddMethod("CPlayer", "MakeInvulnerable", [](std::uint32_t, const ScriptArgs& a) {
         start_invulnerable_bonus(static_cast<float>(number_arg(a, 0)));

@@ -17,6 +17,8 @@
 #include "game/stand_in_player.hpp"
 #include "game/track_triggers.hpp"
 #include "game/vehicles/car_objects.hpp"
+#include "game/vehicles/player.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
@@ -35,11 +37,6 @@ void seam_cop_radio_init()
 
 void seam_ai_bonus_set_reset()
 {
-}
-
-void seam_add_player_money(int amount)
-{
-    set_player_money(g_PlayerSetup.money + amount);
 }
 
 void seam_particle_manager_enable(bool)
@@ -147,6 +144,7 @@ void seam_init_shadow_handler()
 
 void seam_load_vehicle_dynamics_data()
 {
+    LoadVehicleDynamicsData();
 }
 
 void seam_load_etappe_animations(const char*)
@@ -340,11 +338,6 @@ int seam_add_ghost_car(int, const D3DVECTOR& p)
 
 void seam_update_ghost_car_parts(int)
 {
-}
-
-int seam_player_car_type()
-{
-    return g_PlayerSetup.car_type;
 }
 
 int seam_wheels_on_ground(const VehicleObject*)

@@ -5,8 +5,8 @@
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "game/camera_seams.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 
 namespace {
 
@@ -35,7 +35,7 @@ int add_stand_in_player(int start_chunk)
     o.m_always_handle = 1;
     g_target_chunk = rceng_wrap_chunk(start_chunk + 1);
     rceng_set_player_object(index);
-    camera_seams().player_main_object = index;
+    player_info.object = index;
     return index;
 }
 

@@ -17,6 +17,7 @@
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
 #include "game/trigger_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 
@@ -178,7 +179,7 @@ void start_line(int)
         return;
     clock_start_timer(kLapTimer);
     clock_start_timer(kChaseTimer);
-    seam_start_player_track_time();
+    start_player_track_time();
     seam_start_racer_timers();
     g_LapState.start_armed = 0;
 }
@@ -187,7 +188,7 @@ void player_finished(int index)
 {
     RaceResult& r = g_RaceResult;
     write_debug_log("car is finished\n");
-    r.track_time = seam_stop_player_track_time();
+    r.track_time = stop_player_track_time();
     if (g_RaceInfo.ghost_car)
         ghost_car_finish();
     if (r.track_time < r.race_record)

@@ -11,6 +11,7 @@
 #include "game/game_state.hpp"
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/settings.hpp"
 
@@ -60,7 +61,7 @@ void CTrickCounter::Clear()
 void CTrickCounter::Reward(int level)
 {
     seam_say(kSpeaker, kTrickSpeech);
-    seam_add_player_money(kTrickMoney[level]);
+    add_player_money(kTrickMoney[level]);
     g_PendingOverlayText = kTrickMessage[level];
 }
 

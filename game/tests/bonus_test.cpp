@@ -9,6 +9,8 @@
 
 #include "bonus_fixture.hpp"
 #include "game/seams.hpp"
+#include "game/vehicles/car_dynamics.hpp"
+#include "game/vehicles/player.hpp"
 
 using bonustest::Fatal;
 
@@ -151,15 +153,18 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
     handle_bonus_timers();
     EXPECT_FALSE(seam_is_penalty_bonus_active());
 
-    // A negative number of seconds gives duration 0: over in the next pass.
+    // A negative number of seconds gives duration 0: over in the next pass, which also
+    // ends the fast-forward sound state.
+    set_player_turbo_state(1);
     set_fast_forward_pending(true);
     start_fast_forward_bonus(-3.0f, 60000.0f);
     EXPECT_TRUE(get_fast_forward_active());
     handle_bonus_timers();
     EXPECT_FALSE(get_fast_forward_active());
     EXPECT_FALSE(get_fast_forward_pending());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "penalty 0", "turbo boost 50000", "turbo boost stop",
-                                                 "turbo state 0"}));
+    EXPECT_EQ(get_player_turbo_state(), 0);
+    EXPECT_FALSE(is_turbo_boost_active());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "penalty 0", "turbo boost 50000", "turbo boost stop"}));
 }
 
 TEST_F(Bonus, TheRaceSetUpPreparesTheFastForwardTimer)
@@ -270,7 +275,7 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
          100,
          1000,
          24,
-         {"player nitro 1", "particles BonusSilver", "say 10 10"},
+         {"particles BonusSilver", "say 10 10"},
          {"ai nitro @ 1", "ai turbo @ 100", "particles BonusSilver"},
          300},
         {"pw_1pts_ANIM", 300, 20, 1500, 18, {"particles BonusBlue", "sample PW_1PTS"}, {"particles BonusBlue"}, 300},
@@ -334,8 +339,9 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
             init_bonus_items();
             bonus_seam_values().racer_objects = m_opponent;
             g_PendingOverlayText = -1;
-            g_PlayerSetup.money = 1000;
-            bonus_seam_values().player_turbo = 20;
+            reset_player_for_tests();
+            set_player_money(1000);
+            set_player_turbo(20);
             bonus_seam_values().damage = {{m_player, 300}, {m_opponent[0], 300}};
             init_bonus_item(item, k.key);
             const int racer = player ? m_player : m_opponent[0];
@@ -343,14 +349,16 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
             handle_bonus_item(item);
             if (player) {
                 EXPECT_EQ(seam_get_car_damage(m_player), k.player_damage);
-                EXPECT_EQ(seam_get_player_turbo(), k.player_turbo);
-                EXPECT_EQ(g_PlayerSetup.money, k.player_money);
+                EXPECT_EQ(get_player_turbo(), k.player_turbo);
+                EXPECT_EQ(get_player_money(), k.player_money);
+                EXPECT_EQ(player_info.turbo_bonus, std::string(k.key) == "pw_nitro_ANIM" ? 1 : 0);
                 EXPECT_EQ(g_PendingOverlayText, k.message);
                 EXPECT_EQ(calls(), k.player_calls);
             } else {
                 EXPECT_EQ(seam_get_car_damage(m_opponent[0]), k.opponent_damage);
-                EXPECT_EQ(seam_get_player_turbo(), 20);
-                EXPECT_EQ(g_PlayerSetup.money, 1000);
+                EXPECT_EQ(get_player_turbo(), 20);
+                EXPECT_EQ(get_player_money(), 1000);
+                EXPECT_EQ(player_info.turbo_bonus, 0);
                 EXPECT_EQ(g_PendingOverlayText, -1);
                 EXPECT_EQ(calls(), with_opponent(k.opponent_calls));
             }

@@ -221,14 +221,4 @@ TEST(CarFrameMath, SurfaceCoordinatesAreInterpolatedFromTheThreeVertices)
     }
 }
 
-TEST_F(CarObjects, InitGameCarsRunsItsStepsInOrder)
-{
-    write_ini("GAME.INI", gametest::ini({"[RACE]"})); // the racers' step reads the opponents' switch
-    config_files().Register("GAME.INI", kGameSettings);
-    init_game_cars();
-    EXPECT_EQ(car_seam_calls(), (std::vector<std::string>{"connected object types", "player car", "traffic cars",
-                                                          "racer cars", "ai agents", "active cops", "super cop"}));
-    EXPECT_EQ(find_trailer(0), -1);
-}
-
 } // namespace

@@ -251,10 +251,19 @@ TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
     EXPECT_TRUE(car_seam_calls().empty()) << "plain road";
     Grid(0, "RESPAWN.INI", {10, 1, 1, 3});
     update_car_wheels(index);
+    const D3DVECTOR settled = o.m_physics->GetPosition();
+    const D3DMATRIX pose = o.m_physics->GetMatrix();
     respawn_cars();
-    // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3.
+    // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3, 10 above lane 0 there.
     EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(index) + " " +
                                                          std::to_string(kChunks - 3) + " 0"});
+    D3DVECTOR lane;
+    rceng_get_waypoint_position(&lane, kChunks - 3, 0, o.m_side);
+    const D3DVECTOR placed = o.m_physics->GetPosition();
+    EXPECT_NEAR(placed.x, lane.x, 1e-3f);
+    EXPECT_NEAR(placed.y, lane.y + 10.0f, 1e-3f);
+    EXPECT_NEAR(placed.z, lane.z, 1e-3f);
+    o.m_physics->MoveToMatrix(settled, pose); // back where the surfaces below were set up
 
     struct Case {
         int rear; // the grid's last row, under the rear wheels

@@ -23,6 +23,7 @@
 #include "game/vehicles/car_seams.hpp"
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
@@ -79,7 +80,7 @@ protected:
         Road();
 
         // The player drives car 0 ("Arrow", dynamics record 0).
-        g_PlayerSetup.car_type = 0;
+        player_info.car_type = 0;
         g_VehicleDataList.LoadVehicle(config_files().GetFileName(kCarConfigurations), "cars", 0);
         ASSERT_EQ(g_VehicleDataList.Count(), 1);
         const CVehicleData& car = g_VehicleDataList.GetVehicle(0);

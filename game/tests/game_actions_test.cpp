@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/config_files.hpp"
 #include "game/game_actions.hpp"
 #include "game/game_display.hpp"
 #include "game/game_state.hpp"
 #include "game/overlay_state.hpp"
 #include "game/race_seams.hpp"
 #include "game/race_timers.hpp"
+#include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
@@ -46,6 +49,13 @@ protected:
         g_GameOverMode = -1;
         g_events.clear();
         g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
+        // The race start reads the player's name and country from GAME.INI.
+        std::filesystem::create_directories("Ini");
+        testsupport::write_text("Ini/GAME.INI", "[PLAYER]\r\nNAME=Tester\r\nCOUNTRY=2\r\n");
+        set_config_folder("Ini");
+        set_ini_path("Ini");
+        config_files().Clear();
+        config_files().Register("GAME.INI", kGameSettings);
         init_game_actions();
     }
     void TearDown() override
@@ -63,6 +73,7 @@ protected:
         return static_cast<int>(std::count(calls.begin(), calls.end(), call));
     }
 
+    testsupport::ScratchDir m_scratch;
     plat::ManualClock m_clock{50000};
     bool m_hi_colour_mode = false;
 };
@@ -443,15 +454,16 @@ TEST_F(RacerTimers, ThePlayersAndTheOpponentsTimesRunOnTheirTimers)
         config_files().RegisterDefaults();
         const bool enabled = opponents[0] == '1';
 
-        seam_init_player_info();
+        init_player_info();
         seam_init_racer_timers();
         EXPECT_EQ(RaceTimers[3].duration, 268435455);
         for (int timer : {8, 9, 10, 12, 13, 14})
             EXPECT_EQ(RaceTimers[timer].initialised, enabled ? 1 : 0);
-        seam_start_player_track_time();
+        start_player_track_time();
         seam_start_racer_timers();
         m_clock.advance_ms(61000);
-        EXPECT_EQ(seam_stop_player_track_time(), 61000);
+        EXPECT_EQ(stop_player_track_time(), 61000);
+        EXPECT_EQ(player_info.track_time, 61000);
         EXPECT_EQ(seam_stop_racer_time(4), enabled ? 61000 : 0);
         seam_pause_racer_timers();
         m_clock.advance_ms(5000);

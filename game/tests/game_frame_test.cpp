@@ -34,6 +34,7 @@
 #include "game/race_frame.hpp"
 #include "game/race_load.hpp"
 #include "game/race_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "plat/input.hpp"
@@ -99,7 +100,7 @@ protected:
         main_objects[m_player].m_object3d = m_car;
         main_objects[m_player].m_chunk = kCarChunk;
         main_objects[m_player].m_drawn = 0;
-        camera_seams().player_main_object = m_player;
+        player_info.object = m_player;
         init_game_cameras();
         m_rec->clear();
     }
@@ -227,10 +228,10 @@ TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndShowsTheOverlaysText)
 
     // Air time above 10 s asks for text 30, which the overlay shows in that frame's
     // drawing; 10 s exactly does not.
-    frame_seams().air_time = 10.0f;
+    player_info.controls.UpdateAirTime(0, 10.0f);
     frame();
     EXPECT_EQ(debug_text().find("overlay text"), std::string::npos);
-    frame_seams().air_time = 10.5f;
+    player_info.controls.UpdateAirTime(0, 0.5f);
     frame();
     EXPECT_NE(debug_text().find("overlay text 30\n"), std::string::npos);
     EXPECT_EQ(g_PendingOverlayText, -1);

@@ -10,6 +10,7 @@
 #include "game/ghost_car.hpp"
 #include "game/race_setup.hpp"
 #include "game/race_timers.hpp"
+#include "game/vehicles/player.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/clock.hpp"
 #include "shared/settings.hpp"
@@ -64,7 +65,7 @@ protected:
         g_RaceInfo.stages = {stage};
         g_RaceInfo.etappe = 0;
         g_RaceInfo.ghost_car = true;
-        g_PlayerSetup.car_type = 1;
+        player_info.car_type = 1;
         m_player = Cube({0, 0, 0});
         rceng_set_player_object(m_player);
         main_objects[m_player].m_chunk = 4;

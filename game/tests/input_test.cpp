@@ -6,11 +6,15 @@
 #include <functional>
 #include <string>
 
+#include "engine/obj_main.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/game_state.hpp"
 #include "game/input.hpp"
-#include "game/input_seams.hpp"
 #include "game/race_seams.hpp"
+#include "game/vehicles/player.hpp"
+#include "game/vehicles/player_seams.hpp"
+#include "game/vehicles/vehicle_dynamics.hpp"
 #include "gameini/keys.hpp"
 #include "input/directinput_device.hpp"
 #include "input/input_manager.hpp"
@@ -44,7 +48,8 @@ protected:
         fake::add_device(InputKind::Keyboard, {"kb", 0, 106, false, false});
         fake::add_device(InputKind::Mouse, {"mouse", 3, 4, false, false});
         reset_race_seams_for_tests();
-        reset_input_seams_for_tests();
+        reset_player_for_tests();
+        reset_player_seams_for_tests();
         g_timer.m_frame_time = 0.02f;
         g_PlayerBrakeLight = 0;
     }
@@ -74,7 +79,7 @@ protected:
         CGameInputManager::Instance()->Update();
         CGameInputManager::Instance()->HandlePlayerCar(0);
     }
-    static const CCarControls& controls() { return seam_player_car_controls(); }
+    static const CCarControls& controls() { return player_info.controls; }
     static void set_joystick(std::int32_t x, std::int32_t y)
     {
         plat::JoystickState s;
@@ -271,13 +276,17 @@ TEST_F(GameInput, DigitalSteeringRampsWithSpeedAndCentres)
 TEST_F(GameInput, DigitalSteeringIsQuickerAtSpeed)
 {
     Start();
-    input_seam_values().max_speed_kmh = 180.0f;
+    // The player's car as object 0, its dynamics record's top speed 180 km/h.
+    reset_vehicle_dynamics_for_tests();
+    player_info.controls.SetDynamicsType(0);
+    get_vehicle_dynamics(0).max_speed[0] = 180.0f;
+    init_main_objects(1);
     const struct {
         float speed; // m/s
         float first_steer;
     } cases[] = {{0.0f, -1.44f}, {25.0f, -1.92f}, {50.0f, -2.4f}, {-80.0f, -2.4f}};
     for (const auto& c : cases) {
-        input_seam_values().forward_speed = c.speed;
+        main_objects[0].m_velocity.z = c.speed;
         fake::set_key(0, kLeft, false);
         while (controls().m_Steer != 0.0f)
             Frame();
@@ -286,6 +295,8 @@ TEST_F(GameInput, DigitalSteeringIsQuickerAtSpeed)
         Frame();
         EXPECT_NEAR(controls().m_Steer, c.first_steer, 1e-3f) << c.speed;
     }
+    free_main_objects();
+    reset_vehicle_dynamics_for_tests();
 }
 
 TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
@@ -320,10 +331,13 @@ TEST_F(GameInput, DigitalPedalsHornTurboAndHandbrake)
     fake::set_key(0, 0x1D, true);   // Turbo (left control)
     fake::set_key(0, 0x38, true);   // HandBrake (left alt)
     race_seam_calls().clear();
+    g_GameState = GS_RACING;
+    set_player_turbo(10);
     Frame();
     Frame();
+    g_GameState = GS_START;
     EXPECT_EQ(race_seam_calls(), (std::vector<std::string>{"sample HORN2", "sample HORN2"}));
-    EXPECT_EQ(input_seam_values().turbo_frames, 2);
+    EXPECT_EQ(controls().m_Turbo, 1);
     EXPECT_EQ(controls().m_Handbrake, 1);
 }
 
@@ -410,8 +424,11 @@ TEST_F(GameInput, WindowKeysDriveTheControlsThroughTheSdlBackend)
     EXPECT_NEAR(controls().m_Steer, -2.88f, 1e-3f);
     plat::inject_key(w, plat::VK_RCONTROL, true);
     plat::inject_key(w, plat::VK_RETURN, true); // also the keypad's Enter
+    g_GameState = GS_RACING;
+    set_player_turbo(10);
     Frame();
-    EXPECT_EQ(input_seam_values().turbo_frames, 1);
+    g_GameState = GS_START;
+    EXPECT_EQ(controls().m_Turbo, 1);
     EXPECT_TRUE(g->IsActionActive("Reset"));
     EXPECT_FALSE(g->IsActionActive("Escape"));
     plat::inject_key(w, plat::VK_ESCAPE, true);

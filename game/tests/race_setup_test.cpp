@@ -7,6 +7,7 @@
 #include "game/game_display.hpp"
 #include "game/race_setup.hpp"
 #include "game/skelet2d.hpp"
+#include "game/vehicles/player.hpp"
 #include "race_files.hpp"
 #include "vezaroz/gfx.hpp"
 
@@ -62,8 +63,8 @@ TEST_F(RaceSetup, QuickRaceLoadsEveryValue)
     ASSERT_EQ(r.wait_pictures.size(), 1u);
     EXPECT_EQ(r.wait_pictures[0], "E00_WAIT.PCX");
 
-    EXPECT_EQ(g_PlayerSetup.money, 1500);
-    EXPECT_EQ(g_PlayerSetup.turbo_amount, 100);
+    EXPECT_EQ(player_info.money, 1500);
+    EXPECT_EQ(player_info.turbo_amount, 100);
     EXPECT_EQ(g_PlayerSetup.start_position, 2);
     EXPECT_EQ(g_PlayerSetup.reset_wait_time, 3);
     EXPECT_EQ(g_PlayerSetup.damage_mesh[3], 3);
@@ -140,7 +141,7 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
          [](RaceFiles& f) { f.game.set("OPTIONS", "GAMETYPE", "1").set("OPTIONS", "difficulty", "2"); },
          [] { EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, 0.5f); }},
         {"money is clamped", [](RaceFiles& f) { f.game.set("PLAYER", "money", "2000000"); },
-         [] { EXPECT_EQ(g_PlayerSetup.money, 999999); }},
+         [] { EXPECT_EQ(player_info.money, 999999); }},
         {"stage texts keep their full length and are cut after it",
          [](RaceFiles& f) {
              f.racer.set("MAPS", "0",
@@ -185,9 +186,9 @@ TEST_F(RaceSetup, KeysAsTheFrontEndSpellsThem)
     EXPECT_FLOAT_EQ(g_RaceInfo.difficulty_part, 0.5f); // championship factor of the stage
     EXPECT_EQ(g_RaceInfo.nr_laps, 5);
     EXPECT_FALSE(g_RaceInfo.ghost_car);
-    EXPECT_EQ(g_PlayerSetup.car_type, 1);
-    EXPECT_EQ(g_PlayerSetup.money, 700);
-    EXPECT_EQ(g_PlayerSetup.turbo_amount, 55);
+    EXPECT_EQ(player_info.car_type, 1);
+    EXPECT_EQ(player_info.money, 700);
+    EXPECT_EQ(player_info.turbo_amount, 55);
     ASSERT_EQ(g_RacerSetup.size(), 2u); // key 0 holds the player's car 1
     EXPECT_EQ(g_RacerSetup[0].racer_number, 1);
 }

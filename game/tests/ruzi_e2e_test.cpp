@@ -417,9 +417,9 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     const Screenshot shot = read_screenshot(file);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
-    // The cleared background is the top-left pixel (above the horizon); the road covers
-    // most of the lower half, in the generated road texture's grey among others.
-    const std::uint32_t background = shot.pixels.front();
+    // The background is cleared to black; the stage (road, grass, rails) covers most of the
+    // lower half, with the generated road texture's grey among its colours.
+    const std::uint32_t background = 0x000000u;
     std::size_t lower = 0;
     std::size_t lower_road = 0;
     bool grey = false;

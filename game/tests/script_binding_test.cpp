@@ -12,6 +12,7 @@
 #include "game/cameras.hpp"
 #include "game/game_display.hpp"
 #include "game/language.hpp"
+#include "game/vehicles/player.hpp"
 #include "physics/objects.hpp"
 #include "plat/bytes.hpp"
 #include "qsobuild/builder.hpp"
@@ -316,8 +317,8 @@ TEST_F(Script, TheNativesActOnGameData)
 
     bonus_seam_values().damage[g_player_object] = 10;
     Fire("Player", b);
-    EXPECT_EQ(g_PlayerSetup.money, 999999);
-    EXPECT_EQ(seam_get_player_turbo(), 100);
+    EXPECT_EQ(get_player_money(), 999999);
+    EXPECT_EQ(get_player_turbo(), 100);
     EXPECT_EQ(seam_get_car_damage(g_player_object), 1100);
     EXPECT_TRUE(get_player_invulnerable());
     EXPECT_EQ(RaceTimers[kInvulnerableTimer].duration, 20000);

@@ -9,6 +9,7 @@
 
 #include "game/seams.hpp"
 #include "game/stand_in_player.hpp"
+#include "game/vehicles/player.hpp"
 #include "stage_fixture.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(StandInPlayer, StartsAtTheStartChunksLaneZeroWaypointAsThePlayer)
     EXPECT_EQ(o.m_always_handle, 1);
     EXPECT_EQ(Distance(Position(p), Waypoint(127)), 0.0f);
     EXPECT_EQ(g_player_object, p);
-    EXPECT_EQ(seam_player_main_object(), p);
+    EXPECT_EQ(player_info.object, p);
     EXPECT_EQ(stand_in_target_chunk(), 0);
 }
 

@@ -15,6 +15,7 @@
 #include "game/stand_in_player.hpp"
 #include "game/track_triggers.hpp"
 #include "game/trigger_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "gameini/keys.hpp"
 #include "plat/clock.hpp"
 #include "shared/settings.hpp"
@@ -51,7 +52,7 @@ protected:
         g_PendingOverlayText = -1;
         for (const int t : {0, 18})
             clock_init_timer(t, kUnbounded, 0);
-        seam_init_player_info();
+        init_player_info();
         seam_init_racer_timers();
         init_game_actions();
         // The trigger action's flags as at program start, whatever an earlier test left.

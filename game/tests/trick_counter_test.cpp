@@ -10,6 +10,7 @@
 #include "game/game_state.hpp"
 #include "game/race_setup.hpp"
 #include "game/trick_counter.hpp"
+#include "game/vehicles/player.hpp"
 #include "shared/object.hpp"
 
 namespace {
@@ -90,10 +91,10 @@ TEST_F(Tricks, ASpinPaysItsHighestLevelWhenTheYawTurnsTheOtherWay)
         SetUp();
         set_player_money(100);
         spin(c.radians, c.seconds);
-        EXPECT_EQ(g_PlayerSetup.money, 100) << "nothing pays while the spin goes on";
+        EXPECT_EQ(player_info.money, 100) << "nothing pays while the spin goes on";
         EXPECT_FALSE(counter->LevelReached(3));
         spin(-c.radians / 10.0f, 0.05f); // the other way
-        EXPECT_EQ(g_PlayerSetup.money, 100 + c.money);
+        EXPECT_EQ(player_info.money, 100 + c.money);
         EXPECT_EQ(g_PendingOverlayText, c.message);
         EXPECT_EQ(speech(), c.money ? std::vector<std::string>{"say 10 7"} : std::vector<std::string>{});
         // The spin's windows and levels start again.
@@ -107,13 +108,13 @@ TEST_F(Tricks, TwoFullTurnsWithinTheWindowsPayAtOnceAndStartAgain)
 {
     set_player_money(0);
     spin(4.1f * kPi, 1.0f);
-    EXPECT_EQ(g_PlayerSetup.money, 5000);
+    EXPECT_EQ(player_info.money, 5000);
     EXPECT_EQ(g_PendingOverlayText, 35);
     EXPECT_EQ(speech(), std::vector<std::string>{"say 10 7"});
     EXPECT_FALSE(counter->LevelReached(3)); // only the immediate reward knows level 3
     // The turning since the reward is a new spin: stopping it pays nothing more.
     spin(-0.1f, 0.02f);
-    EXPECT_EQ(g_PlayerSetup.money, 5000);
+    EXPECT_EQ(player_info.money, 5000);
 }
 
 TEST_F(Tricks, ACarWithoutAPhysicsObjectCountsNothing)
@@ -123,7 +124,7 @@ TEST_F(Tricks, ACarWithoutAPhysicsObjectCountsNothing)
     spin(3.0f * kPi, 1.0f);
     spin(-1.0f, 0.1f);
     EXPECT_EQ(counter->GetWindow(0).time, 0.0f);
-    EXPECT_EQ(g_PlayerSetup.money, 0);
+    EXPECT_EQ(player_info.money, 0);
     // The player's own object: none exists here, so the real source answers nothing too.
     set_trick_input_source(nullptr);
     counter->DoOnFrameCall();

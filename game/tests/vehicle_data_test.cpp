@@ -8,6 +8,7 @@
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
 #include "game/vehicles/cop_car_types.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "race_files.hpp"
 #include "testsupport/testsupport.hpp"
@@ -228,7 +229,7 @@ TEST_F(SampleCars, TheSampleRaceLoadsItsCarsInLineOrder)
         expected_numbers.push_back(n);
         expected_names.push_back(table[static_cast<std::size_t>(n)].name);
     };
-    expect(g_PlayerSetup.car_type);
+    expect(player_info.car_type);
     ASSERT_EQ(g_RacerSetup.size(), 3u);
     for (const RacerSetup& r : g_RacerSetup)
         expect(r.car_type);

@@ -34,14 +34,10 @@ void seam_scripted_object_collision(CollisionEvent& event, RealObject* object);
 int seam_get_car_damage(int object);
 void seam_set_car_damage(int object, int points);
 
-// The player's record: turbo amount (setter clamps to 0..100) and nitro flag.
-int seam_get_player_turbo();
-void seam_set_player_turbo(int amount);
-void seam_set_player_nitro(int flag);
-// The player car's turbo boost: force clamped to 0..50000, and its turbo state.
+// The player car's turbo boost: force clamped to 0..50000 ("turbo boost <force>", and
+// the dynamics step's boost flag on; "turbo boost stop", the flag off).
 void seam_start_turbo_boost(float force);
 void seam_stop_turbo_boost();
-void seam_set_player_turbo_state(int state);
 
 // The AI object of the racer whose car is `object`: turbo amount (capped at 100), nitro
 // flag, invulnerability (flag 1, start tick, duration).
@@ -69,7 +65,6 @@ struct BonusSeamValues {
     std::function<bool(int item, int racer)> in_range;
     std::function<bool(int index, int player)> touches;
     std::map<int, int> damage; // by object
-    int player_turbo = 0;
     bool penalty_active = false;
     int next_sound_source = 1;
 };

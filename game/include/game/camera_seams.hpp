@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for what the cameras need of parts not built yet or not started in tests: the
-// player's record, the car damage model, the moving sky, and the input binding's actions and mouse (real, unless a test
+// car damage model, the moving sky, and the input binding's actions and mouse (real, unless a test
 // scripts them). Each is one function that the owning part replaces. docs/ARCHITECTURE.md lists them under "What ruzi
 // still stands in for".
 #include <functional>
@@ -10,8 +10,6 @@
 
 #include "plat/d3dtypes.hpp"
 
-// The player car's main object (player_info); stand-in: 0.
-int seam_player_main_object();
 // CCarDamageManager::SetDamagedPartsActive; recorded.
 void seam_set_damaged_parts_active(int object, int active);
 // update_moving_sky_position (value -1 .. 1); recorded.
@@ -28,7 +26,6 @@ struct CameraSeams {
     bool scripted_input = false; // true: actions and mouse come from below
     std::set<std::string> held_actions;
     D3DVECTOR mouse_move{0.0f, 0.0f, 0.0f};
-    int player_main_object = 0;
     std::function<void()> pump; // set: runs in place of the window's pump
     std::vector<float> sky_values;
     std::vector<std::string> calls;

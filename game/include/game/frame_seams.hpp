@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for what the race frame, its drawing and its keys call of parts not built yet
 // (AI, sound, particles, effects, skidmarks, clouds, the race overlay and console, force
-// feedback, the ghost car, the player car's effects). Each is one function that does
+// feedback, the ghost car). Each is one function that does
 // nothing yet or gives the neutral answer; the owning part replaces its body.
 // docs/ARCHITECTURE.md lists them. Tests script a few answers and read what was asked.
 #include <string>
@@ -14,11 +14,8 @@ void seam_update_sound(float frame_time);
 // UpdateParticleSystems with the player's object matrix, the particle manager's update.
 void seam_update_particles(int player, float frame_time);
 void seam_update_sound_voices();
-void seam_handle_player_car_effects();
 void seam_handle_skidmarks();
 void seam_update_damage_clouds();
-// The player car's air time in seconds (CCarControls::GetAirTime); stand-in 0.
-float seam_player_air_time();
 void seam_respawn_cars();
 void seam_trigger_paths();
 void seam_handle_racer_voices();
@@ -59,7 +56,6 @@ void seam_draw_debug_lines();
 
 // Tests: scripted answers and the calls that record.
 struct FrameSeams {
-    float air_time = 0.0f;
     std::vector<int> watch_objects; // per AI entry; missing entries give -1
     bool reposition_succeeds = false;
     std::vector<std::string> calls;

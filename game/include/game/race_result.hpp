@@ -44,7 +44,8 @@ void init_race_result_from_setup();
 // Writes the whole result into the file registered as "Game Settings".
 void write_game_result();
 // The race's one finished flag (g_PlayerFinished, set by the finish rule, the chase rule
-// and the finish action) becomes the result's before it is written.
+// and the finish action) becomes the result's before it is written, and so do the player
+// record's money, turbo, radar bonus, checkpoint money and track time.
 void take_player_finished();
 void write_player_info();
 void write_racer_info();

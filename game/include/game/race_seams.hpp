@@ -46,12 +46,9 @@ void seam_play_static_sample(const char* name);
 // The waving finish flag ("finish flag <0|1>").
 void seam_set_finish_flag(bool on);
 
-// The timers of the player's and the racers' records: the player's track time is race
-// timer 3, the opponents' race times timers 8, 9, 10, 12, 13 and 14 (only with opponents
-// enabled), all counting up with 268435455 ms.
-void seam_init_player_info();
-void seam_start_player_track_time();
-int seam_stop_player_track_time(); // reads the track time and pauses it
+// The timers of the racers' records: the opponents' race times are timers 8, 9, 10, 12,
+// 13 and 14 (only with opponents enabled), all counting up with 268435455 ms (the
+// player's track time is race timer 3: vehicles/player.hpp).
 void seam_init_racer_timers();
 void seam_start_racer_timers();
 int seam_stop_racer_time(int racer); // racer 0-5: reads its race time and pauses it

@@ -79,13 +79,9 @@ struct AIDifficulty {
 };
 extern AIDifficulty g_AIDifficulty;
 
-// The player's values of the race set-up (the player record takes them over).
+// The player's values of the race set-up that the player record (vehicles/player.hpp)
+// does not keep: its car, money and turbo go there.
 struct PlayerSetup {
-    int money = 0;
-    int radar_bonus = 0;
-    int checkpoint_money = 0;
-    int turbo_amount = 0;
-    int car_type = 0;
     int copland = 0;
     int start_position = 0;
     int reset_wait_time = 0;
@@ -93,8 +89,6 @@ struct PlayerSetup {
     std::array<float, gameini::kDamageRegions> damage_value{};
 };
 extern PlayerSetup g_PlayerSetup;
-// Money through its setter: clamped to 0-999999.
-void set_player_money(int money);
 
 // One accepted opponent of [RACERS].
 struct RacerSetup {

@@ -16,8 +16,6 @@ class VehicleObject;
 void seam_create_ai_bonus_set();
 void seam_cop_radio_init();
 void seam_ai_bonus_set_reset();
-// The player's money grows by the amount; stand-in: the clamped set_player_money.
-void seam_add_player_money(int amount);
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
@@ -117,7 +115,5 @@ int seam_get_racer_car(int racer);
 // model, or -1 without one. The parts follow the ghost's matrix each frame.
 int seam_add_ghost_car(int car_type, const D3DVECTOR& position);
 void seam_update_ghost_car_parts(int object);
-// The player's car; stand-in: the race set-up's player car.
-int seam_player_car_type();
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
 int seam_wheels_on_ground(const VehicleObject* vehicle);

@@ -13,6 +13,7 @@
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/physics_dynamics_vehicle.hpp"
 #include "game/vehicles/physics_simple_car.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "game/winmain.hpp"
 #include "physics/vehicle.hpp"
@@ -32,7 +33,7 @@ bool g_TurboBoost = false;
 int car_level(const DynamicsCar& car)
 {
     if (car.player)
-        return seam_get_car_upgrade_level(seam_player_car_type());
+        return seam_get_car_upgrade_level(player_info.car_type);
     const int agent = seam_ai_fsm_index(car.object);
     if (agent < 0)
         return -1;

@@ -17,6 +17,7 @@
 #include "game/vehicles/car_seams.hpp"
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
@@ -69,19 +70,8 @@ int upgrade_level_of(int kind, int agent)
     if (kind == CK_RACER)
         return seam_get_car_upgrade_level(seam_get_racer_car(agent));
     if (kind == CK_PLAYER)
-        return seam_get_car_upgrade_level(seam_player_car_type());
+        return seam_get_car_upgrade_level(player_info.car_type);
     return 0;
-}
-
-// The car number of a main object: the player's or a racer's car; -1 for any other.
-int car_number_of(int index)
-{
-    if (index >= 0 && index == g_player_object)
-        return seam_player_car_type();
-    for (int r = 0; r < get_nr_opponents(); ++r)
-        if (seam_get_racer_object(r) == index)
-            return seam_get_racer_car(r);
-    return -1;
 }
 
 } // namespace
@@ -122,7 +112,9 @@ void init_game_cars()
 {
     write_debug_log("init_game_cars ( )\n");
     seam_load_connected_object_types();
-    seam_init_player_car();
+    // The player's car, once the engine runs with a road.
+    if (g_engine_initialised && g_road.chunk_count() > 0)
+        init_player_car();
     seam_init_traffic_cars();
     seam_init_racer_cars();
     seam_init_ai_agents();
@@ -334,7 +326,7 @@ void InitCarPhysics(int vehicle, int index, float rx, float ry, float rz, int ce
 
 void copy_vehicle_dynamics_to_physics(int index, int type)
 {
-    const int car = car_number_of(index);
+    const int car = get_car_number_of_object(index);
     if (car < 0)
         return;
     check(0 <= type && type < kVehicleDynamicsCount, "( 0 <= a_RacerIndex ) && ( a_RacerIndex < 100 )", __LINE__);
@@ -475,8 +467,8 @@ void update_car_surface_particles(int index)
     const c_obj_main& o = main_objects[index];
     if (std::fabs(o.m_velocity.z) < 3.0f)
         return;
-    const CVehicleData& data = g_VehicleDataList.GetVehicle(
-        std::max(0, g_VehicleDataList.FindVehicleIndex(racer_name(seam_player_car_type()))));
+    const CVehicleData& data =
+        g_VehicleDataList.GetVehicle(std::max(0, g_VehicleDataList.FindVehicleIndex(racer_name(player_info.car_type))));
     const D3DVECTOR rear = get_rear_wheel_position(data.m_CarType);
     spawn_surface_particles(o.m_sub_values[2], index, {-rear.x, rear.y, rear.z});
     spawn_surface_particles(o.m_sub_values[3], index, rear);

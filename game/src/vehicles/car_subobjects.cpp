@@ -21,6 +21,7 @@
 #include "game/vehicles/car_objects.hpp"
 #include "game/vehicles/car_seams.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
+#include "game/vehicles/player.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
@@ -112,7 +113,7 @@ float dot(const D3DVECTOR& a, const D3DVECTOR& b)
 bool wheel_dynamics(int index, int& type, int& level)
 {
     if (index == g_player_object) {
-        const int car = seam_player_car_type();
+        const int car = player_info.car_type;
         const int v = g_VehicleDataList.FindVehicleIndex(racer_name(car));
         if (v < 0)
             return false;

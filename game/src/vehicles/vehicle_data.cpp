@@ -5,6 +5,7 @@
 #include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/vehicles/cop_car_types.hpp"
+#include "game/vehicles/player.hpp"
 #include "gameini/keys.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
@@ -41,7 +42,7 @@ bool driven_in_race(int number)
     }
     if (g_RaceInfo.ghost_car && get_ghost_car_type() == number)
         return true;
-    return seam_player_car_type() == number;
+    return player_info.car_type == number;
 }
 
 float g_LoadScale = 1.0f; // GlobalCarScale of the running Load

@@ -138,6 +138,10 @@ void draw_alpha_objects()
     const plat::HRESULT r = d3d_device.set_render_state(plat::D3DRENDERSTATE_ZWRITEENABLE, 1);
     if (r != plat::D3D_OK)
         fatal_error("%s(%d) : *ZBUFFER* error setting render state <%s>\n", kSource, __LINE__, D3DErrorToString(r));
+    // The opaque blend again, so the next frame's road and objects are not drawn with the
+    // last alpha object's blend.
+    d3d_device.set_render_state(plat::D3DRENDERSTATE_SRCBLEND, blend_mode_table[0].src);
+    d3d_device.set_render_state(plat::D3DRENDERSTATE_DESTBLEND, blend_mode_table[0].dest);
     g_alpha_objects.count = 0;
 }
 

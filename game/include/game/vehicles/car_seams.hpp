@@ -16,7 +16,9 @@ void seam_damage_add_car(int index, int kind, const std::string& model);
 void seam_ai_set_vehicle(int agent, int vehicle);
 // The collision group of agent `agent`'s group (0: none yet).
 std::uint32_t seam_ai_collision_group(int agent);
-// reposition_on_road.
+// reposition_on_road ("reposition <index> <chunk> <mode>"): until the AI's lane search
+// exists the car is placed 10 above lane 0's waypoint of the chunk on its side, facing the
+// chunk's heading.
 void seam_reposition_on_road(int index, int chunk, int mode);
 // A 3D sound source of a sound type (-1: none).
 int seam_create_3d_source(const std::string& sound_type);
@@ -40,9 +42,6 @@ void seam_add_alpha_object(int object3d);
 float seam_car_steering(int index);
 // The steps of init_game_cars other than the car objects themselves.
 void seam_load_connected_object_types();
-// The player's car: until it exists, once the engine runs with a road, the stand-in player
-// at the start chunk (game/stand_in_player.hpp).
-void seam_init_player_car();
 void seam_init_traffic_cars();
 void seam_init_racer_cars();
 void seam_init_ai_agents();
