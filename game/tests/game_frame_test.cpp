@@ -22,6 +22,7 @@
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "fixture.hpp"
+#include "game/bonus_seams.hpp"
 #include "game/camera_seams.hpp"
 #include "game/cameras.hpp"
 #include "game/frame_seams.hpp"
@@ -68,6 +69,7 @@ protected:
         reset_race_seams_for_tests();
         reset_camera_seams_for_tests();
         reset_frame_seams_for_tests();
+        reset_bonus_seams_for_tests(); // no damage left on the player by an earlier test
         reset_cameras_for_tests();
         reset_game_frame_for_tests();
         reset_race_frame_for_tests();
