@@ -55,7 +55,6 @@ protected:
         init_player_info();
         seam_init_racer_timers();
         init_game_actions();
-        // The trigger action's flags as at program start, whatever an earlier test left.
         g_TriggerActionActive = 0;
         g_TriggerActionDone = 0;
         init_all_triggers();
