@@ -68,6 +68,7 @@ protected:
         o.folder = m_game;
         o.program = "./ruzi";
         o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.timeout_seconds = m_timeout_seconds;
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
         o.unset_env = {"WAYLAND_DISPLAY"};
         if (display.empty()) {
@@ -93,6 +94,7 @@ protected:
     }
 
     testsupport::ScratchDir m_scratch;
+    int m_timeout_seconds = 60; // a run still going then is killed and fails
     fs::path m_game;
     fs::path m_run_script;
 };
@@ -494,4 +496,38 @@ TEST_F(Ruzi, EscapeAsksToQuitYEndsTheRaceAtThatPassNRacesOn)
     log = debug_log();
     EXPECT_NE(log.find("(100) frames"), std::string::npos);
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
+// The run script's drive line: the scripted driver takes the player's car three laps round
+// the generated stage; the result holds the laps, which add up to the track time, and a
+// second run from a fresh copy drives the same laps to the millisecond.
+TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
+{
+    std::vector<std::string> laps[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            fs::remove_all(m_game);
+            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+            set("GAME.INI", "PLAYER", "finished", "1");
+        }
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+        m_timeout_seconds = 600;
+        ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
+        script("frame_ms 50\ndrive\nquit 3800\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+        ASSERT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        long sum = 0;
+        for (int lap = 1; lap <= 3; ++lap) {
+            const std::string t = get("GAME.INI", "PLAYER", ("lap_" + std::to_string(lap) + "_time").c_str());
+            laps[pass].push_back(t);
+            EXPECT_GT(std::stol(t), 0) << lap;
+            EXPECT_LT(std::stol(t), 600000) << lap;
+            sum += std::stol(t);
+        }
+        EXPECT_EQ(std::to_string(sum), get("GAME.INI", "PLAYER", "tracktime"));
+    }
+    EXPECT_EQ(laps[0], laps[1]);
 }

@@ -16,7 +16,7 @@ double run(bool emptyCache)
     plat::PixelBuffer buffer(400, 40, 4);
     plat::Canvas canvas(buffer.View());
     canvas.Font = {"Arial", 16, plat::fsBold, plat::fqAntialiased, plat::clBlack};
-    plat::Rect r{0, 0, 400, 40};
+    plat::PixRect r{0, 0, 400, 40};
     canvas.DrawText(kText, r, plat::DT_SINGLELINE); // faces opened before timing
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kTexts; ++i) {

@@ -72,7 +72,9 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
         trace("manager created");
         GlobalMenuManager->Start();
         trace("manager started");
-        seams::CreateMainWindow();
+        plat::gui::TCustomForm* mainWindow = seams::CreateMainWindow();
+        if (o.mainWindow && mainWindow)
+            o.mainWindow(*mainWindow);
         trace("main window");
         seams::CreateDataModule();
         trace("data");

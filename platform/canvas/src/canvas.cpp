@@ -33,15 +33,16 @@ std::uint32_t ColorToRGB(TColor color)
     return index < scheme.size() ? scheme[index] : 0;
 }
 
-Rect Intersect(const Rect& a, const Rect& b)
+PixRect Intersect(const PixRect& a, const PixRect& b)
 {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    PixRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
     if (r.Empty())
         return {};
     return r;
 }
 
-Rect Offset(const Rect& r, int dx, int dy)
+PixRect Offset(const PixRect& r, int dx, int dy)
 {
     return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
@@ -69,7 +70,7 @@ Canvas::Canvas(PixelView view) : m_view(view)
     ResetClip();
 }
 
-void Canvas::SetClip(const Rect& r)
+void Canvas::SetClip(const PixRect& r)
 {
     m_clip = Intersect(r, {0, 0, m_view.width, m_view.height});
 }
@@ -92,18 +93,18 @@ std::uint32_t Canvas::GetPixel(int x, int y) const
     return m_view.ColorAt(x, y);
 }
 
-void Canvas::FillRect(const Rect& r)
+void Canvas::FillRect(const PixRect& r)
 {
     if (BrushClear)
         return;
-    const Rect c = Intersect(r, m_clip);
+    const PixRect c = Intersect(r, m_clip);
     const std::uint32_t rgb = ColorToRGB(BrushColor);
     for (int y = c.top; y < c.bottom; ++y)
         for (int x = c.left; x < c.right; ++x)
             put(m_view.At(x, y), m_view.bytesPerPixel, rgb);
 }
 
-void Canvas::FrameRect(const Rect& r)
+void Canvas::FrameRect(const PixRect& r)
 {
     if (BrushClear || r.Empty())
         return;
@@ -113,7 +114,7 @@ void Canvas::FrameRect(const Rect& r)
     FillRect({r.right - 1, r.top, r.right, r.bottom});
 }
 
-void Canvas::Rectangle(const Rect& r)
+void Canvas::Rectangle(const PixRect& r)
 {
     const TColor brush = BrushColor;
     const bool clear = BrushClear;
@@ -125,11 +126,11 @@ void Canvas::Rectangle(const Rect& r)
     BrushClear = clear;
 }
 
-void Canvas::CopyRect(const Rect& dest, const PixelView& src, const Rect& srcRect)
+void Canvas::CopyRect(const PixRect& dest, const PixelView& src, const PixRect& srcRect)
 {
     if (dest.Empty() || srcRect.Empty())
         return;
-    const Rect c = Intersect(dest, m_clip);
+    const PixRect c = Intersect(dest, m_clip);
     const int sw = srcRect.Width(), sh = srcRect.Height(), dw = dest.Width(), dh = dest.Height();
     for (int y = c.top; y < c.bottom; ++y) {
         const int sy = srcRect.top + static_cast<int>(static_cast<std::int64_t>(y - dest.top) * sh / dh);
@@ -152,7 +153,7 @@ void Canvas::CopyRect(const Rect& dest, const PixelView& src, const Rect& srcRec
 
 void Canvas::DrawKeyed(int x, int y, const PixelView& src, std::uint32_t keyColor)
 {
-    const Rect c = Intersect({x, y, x + src.width, y + src.height}, m_clip);
+    const PixRect c = Intersect({x, y, x + src.width, y + src.height}, m_clip);
     const std::uint32_t key = keyColor & 0xFFFFFFu;
     for (int dy = c.top; dy < c.bottom; ++dy)
         for (int dx = c.left; dx < c.right; ++dx) {

@@ -256,18 +256,18 @@ std::size_t GlyphCacheSize()
 
 int Canvas::TextWidth(std::string_view text)
 {
-    Rect r{0, 0, 0, 0};
+    PixRect r{0, 0, 0, 0};
     DrawText(text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return r.Width();
 }
 
 int Canvas::TextHeight(std::string_view text)
 {
-    Rect r{0, 0, 0, 0};
+    PixRect r{0, 0, 0, 0};
     return DrawText(text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-int Canvas::DrawText(std::string_view text, Rect& r, unsigned flags)
+int Canvas::DrawText(std::string_view text, PixRect& r, unsigned flags)
 {
     Layout layout = layout_for(Font);
     const std::vector<Line> lines = lay_out(text, flags, r.Width(), layout);
@@ -290,7 +290,7 @@ int Canvas::DrawText(std::string_view text, Rect& r, unsigned flags)
         else if (flags & DT_BOTTOM)
             y = r.bottom - lineHeight;
     }
-    const Rect saved = m_clip;
+    const PixRect saved = m_clip;
     if (!(flags & DT_NOCLIP))
         m_clip = Intersect(m_clip, r);
     const std::uint32_t rgb = ColorToRGB(Font.color);

@@ -14,9 +14,9 @@ namespace {
 using namespace plat;
 
 // The columns and rows that hold a pixel other than the background.
-Rect ink(const PixelView& v, std::uint32_t background)
+PixRect ink(const PixelView& v, std::uint32_t background)
 {
-    Rect r{v.width, v.height, 0, 0};
+    PixRect r{v.width, v.height, 0, 0};
     for (int y = 0; y < v.height; ++y)
         for (int x = 0; x < v.width; ++x)
             if (v.ColorAt(x, y) != background) {
@@ -42,7 +42,7 @@ TEST(Canvas, FillsFramesAndClipping)
         c.SetClip({2, 1, 5, 4});
         c.BrushColor = clRed;
         c.FillRect({0, 0, 8, 6});
-        EXPECT_EQ(ink(b.View(), 0xC0C0C0), (Rect{2, 1, 5, 4}));
+        EXPECT_EQ(ink(b.View(), 0xC0C0C0), (PixRect{2, 1, 5, 4}));
         c.ResetClip();
         c.BrushColor = clBlue;
         c.FrameRect({0, 0, 8, 6});
@@ -162,27 +162,27 @@ TEST_F(Text, CalcRectWordBreakAndLines)
     EXPECT_GT(w, 20);
     EXPECT_EQ(canvas.TextWidth("Hello world"), w + canvas.TextWidth(" world"));
     const int line = canvas.TextHeight("Hg");
-    Rect r{10, 10, 10 + w + 2, 10};
+    PixRect r{10, 10, 10 + w + 2, 10};
     // Breaks at blanks within the width; a longer word stands alone.
     EXPECT_EQ(canvas.DrawText("Hello Hello Helloworldwide", r, DT_CALCRECT | DT_WORDBREAK), 3 * line);
     EXPECT_EQ(r.bottom, 10 + 3 * line);
     EXPECT_EQ(r.right, 10 + canvas.TextWidth("Helloworldwide"));
-    Rect lines{0, 0, 200, 0};
+    PixRect lines{0, 0, 200, 0};
     EXPECT_EQ(canvas.DrawText("a\r\nb\nc", lines, DT_CALCRECT), 3 * line);
-    Rect single{0, 0, 200, 0};
+    PixRect single{0, 0, 200, 0};
     EXPECT_EQ(canvas.DrawText("a\r\nb\nc", single, DT_CALCRECT | DT_SINGLELINE), line);
     // "&&" is one ampersand, "&x" an underlined x; without prefixes both stay.
-    Rect amp{0, 0, 200, 0};
+    PixRect amp{0, 0, 200, 0};
     canvas.DrawText("&&", amp, DT_CALCRECT);
     EXPECT_EQ(amp.Width(), canvas.TextWidth("&"));
-    Rect prefixed{0, 0, 200, 0};
+    PixRect prefixed{0, 0, 200, 0};
     canvas.DrawText("&Quit", prefixed, DT_CALCRECT);
     EXPECT_EQ(prefixed.Width(), canvas.TextWidth("Quit"));
 }
 
 TEST_F(Text, PlacementAndClipping)
 {
-    const Rect box{20, 10, 180, 70};
+    const PixRect box{20, 10, 180, 70};
     const int w = canvas.TextWidth("Mid");
     const int line = canvas.TextHeight("Mid");
     struct Case {
@@ -194,9 +194,9 @@ TEST_F(Text, PlacementAndClipping)
                           Case{DT_CENTER | DT_VCENTER | DT_SINGLELINE, 20 + (160 - w) / 2, 10 + (60 - line) / 2},
                           Case{DT_BOTTOM | DT_SINGLELINE, 20, 70 - line}}) {
         SetUp();
-        Rect r = box;
+        PixRect r = box;
         canvas.DrawText("Mid", r, k.flags);
-        const Rect got = ink(buffer.View(), 0xFFFFFF);
+        const PixRect got = ink(buffer.View(), 0xFFFFFF);
         EXPECT_GE(got.left, k.left) << k.flags;
         EXPECT_LE(got.right, k.left + w + 1) << k.flags;
         EXPECT_GE(got.top, k.top) << k.flags;
@@ -204,7 +204,7 @@ TEST_F(Text, PlacementAndClipping)
     }
     // Clipped to the rectangle unless DT_NOCLIP.
     SetUp();
-    Rect narrow{0, 0, 8, 40};
+    PixRect narrow{0, 0, 8, 40};
     canvas.DrawText("WWWW", narrow, DT_SINGLELINE);
     EXPECT_LE(ink(buffer.View(), 0xFFFFFF).right, 8);
     canvas.DrawText("WWWW", narrow, DT_SINGLELINE | DT_NOCLIP);
@@ -213,7 +213,7 @@ TEST_F(Text, PlacementAndClipping)
 
 TEST_F(Text, DefaultQualityIsMonochromeAntiAliasedHasGreys)
 {
-    Rect r{0, 0, 200, 80};
+    PixRect r{0, 0, 200, 80};
     canvas.DrawText("Anti-aliased text", r, DT_SINGLELINE);
     EXPECT_EQ(colours(), (std::set<std::uint32_t>{0x000000, 0xFFFFFF}));
     SetUp();
@@ -224,25 +224,25 @@ TEST_F(Text, DefaultQualityIsMonochromeAntiAliasedHasGreys)
 
 TEST_F(Text, UnderlineFromStyleAndPrefixAndTheGlyphCache)
 {
-    Rect r{0, 0, 200, 80};
+    PixRect r{0, 0, 200, 80};
     canvas.DrawText("__", r, DT_SINGLELINE | DT_CALCRECT);
     SetUp();
     canvas.Font.style = fsUnderline;
-    Rect a{0, 0, 200, 80};
+    PixRect a{0, 0, 200, 80};
     canvas.DrawText("o", a, DT_SINGLELINE);
-    const Rect under = ink(buffer.View(), 0xFFFFFF);
+    const PixRect under = ink(buffer.View(), 0xFFFFFF);
     SetUp();
-    Rect b{0, 0, 200, 80};
+    PixRect b{0, 0, 200, 80};
     canvas.DrawText("&o", b, DT_SINGLELINE);
     EXPECT_EQ(ink(buffer.View(), 0xFFFFFF), under);
     SetUp();
-    Rect c{0, 0, 200, 80};
+    PixRect c{0, 0, 200, 80};
     canvas.DrawText("o", c, DT_SINGLELINE);
     EXPECT_LT(ink(buffer.View(), 0xFFFFFF).bottom, under.bottom);
 
     ClearGlyphCache();
     EXPECT_EQ(GlyphCacheSize(), 0u);
-    Rect d{0, 0, 200, 80};
+    PixRect d{0, 0, 200, 80};
     canvas.DrawText("abcabc", d, DT_SINGLELINE);
     EXPECT_EQ(GlyphCacheSize(), 3u);
     // Windows-1252 bytes: the euro sign is a glyph of its own.

@@ -136,7 +136,17 @@ void TControl::SetParent(TWinControl* parent)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    m_bounds = {left, top, left + std::max(0, width), top + std::max(0, height)};
+    const TRect bounds{left, top, left + std::max(0, width), top + std::max(0, height)};
+    if (bounds.left == m_bounds.left && bounds.top == m_bounds.top && bounds.right == m_bounds.right &&
+        bounds.bottom == m_bounds.bottom)
+        return;
+    // The old place and the new one both repaint.
+    if (g_app && Showing())
+        g_app->InvalidateScreen(ScreenRect());
+    m_bounds = bounds;
+    if (g_app && Showing())
+        g_app->InvalidateScreen(ScreenRect());
+    BoundsChanged();
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const
@@ -156,12 +166,27 @@ TPoint TControl::ScreenToClient(TPoint p) const
 
 void TControl::SetVisible(bool v)
 {
+    const bool before = Showing();
     m_visible = v;
+    if (g_app && before != Showing())
+        g_app->InvalidateScreen(ScreenRect());
 }
 
 void TControl::SetEnabled(bool e)
 {
     m_enabled = e;
+}
+
+void TControl::Invalidate()
+{
+    if (g_app && Showing())
+        g_app->InvalidateScreen(ScreenRect());
+}
+
+plat::PixRect TControl::ScreenRect() const
+{
+    const TPoint p = ClientToScreen({0, 0});
+    return {p.x, p.y, p.x + Width(), p.y + Height()};
 }
 
 bool TControl::Showing() const
@@ -885,6 +910,47 @@ void TApplication::ProcessMessages()
     }
     if (!m_released.empty())
         FreeReleased();
+    PaintScreen();
+}
+
+void TApplication::InvalidateScreen(const plat::PixRect& r)
+{
+    const plat::PixRect c = plat::Intersect(r, {0, 0, kScreenWidth, kScreenHeight});
+    if (c.Empty())
+        return;
+    m_invalid = m_invalid.Empty()
+                    ? c
+                    : plat::PixRect{std::min(m_invalid.left, c.left), std::min(m_invalid.top, c.top),
+                                    std::max(m_invalid.right, c.right), std::max(m_invalid.bottom, c.bottom)};
+}
+
+void TApplication::PaintTree(TWinControl* w, plat::Canvas& canvas, const plat::PixRect& clip)
+{
+    const plat::PixRect mine = plat::Intersect(w->ScreenRect(), clip);
+    if (mine.Empty() || !w->Visible())
+        return;
+    canvas.SetClip(mine);
+    try {
+        w->PaintWindow(canvas, mine);
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+    for (int i = 0; i < w->ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(w->Controls(i)))
+            PaintTree(child, canvas, mine);
+}
+
+void TApplication::PaintScreen()
+{
+    if (m_invalid.Empty())
+        return;
+    const plat::PixRect update = m_invalid;
+    m_invalid = {};
+    plat::Canvas canvas(m_screen.View());
+    for (TCustomForm* f : m_forms)
+        if (f->Visible())
+            PaintTree(f, canvas, update);
+    m_backend->Present(m_screen.View(), update);
 }
 
 void TApplication::HandleMessage()
@@ -901,6 +967,7 @@ void TApplication::HandleMessage()
     }
     if (!done || m_terminated)
         return;
+    PaintScreen();
     // Sleep until an event or the next due timer (at most 100 ms, so a terminate
     // signal is seen soon).
     const std::uint64_t next = NextDue();

@@ -83,11 +83,24 @@ private:
 
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(SDL_Window* w) : m_window(w), m_display(w) { Present(); }
+    explicit SdlBackend(SDL_Window* w) : m_window(w), m_display(w)
+    {
+        m_renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+        if (m_renderer) {
+            SDL_RenderSetLogicalSize(m_renderer, kScreenWidth, kScreenHeight);
+            m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kScreenWidth, kScreenHeight);
+        }
+        Show();
+    }
     DisplaySettings& Display() override { return m_display; }
     ~SdlBackend() override
     {
         SDL_StopTextInput();
+        if (m_texture)
+            SDL_DestroyTexture(m_texture);
+        if (m_renderer)
+            SDL_DestroyRenderer(m_renderer);
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -106,15 +119,45 @@ public:
 
     void SetTitle(const std::string& t) override { SDL_SetWindowTitle(m_window, t.c_str()); }
 
-    // Black until a drawing layer paints the window.
-    void Present() override
+    // The changed rows go up into the streaming texture (the screen's B,G,R,A bytes are
+    // ARGB8888 words), which is drawn at the logical 800x600.
+    void Present(const plat::PixelView& screen, const plat::PixRect& changed) override
     {
-        if (SDL_Surface* s = SDL_GetWindowSurface(m_window)) {
-            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-            SDL_UpdateWindowSurface(m_window);
-        }
+        if (!m_texture || changed.Empty())
+            return;
+        const SDL_Rect rows{0, changed.top, kScreenWidth, changed.Height()};
+        SDL_UpdateTexture(m_texture, &rows, screen.Row(changed.top), static_cast<int>(screen.step));
+        m_painted = true;
+        Show();
     }
 
+    bool ReadWindowPixels(plat::PixelBuffer& out) override
+    {
+        int w = 0, h = 0;
+        if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+            return false;
+        plat::PixelBuffer pixels(w, h, 4);
+        const plat::PixelView v = pixels.View();
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, v.top, static_cast<int>(v.step)) != 0)
+            return false;
+        out = std::move(pixels);
+        return true;
+    }
+
+private:
+    // Black until the screen is first painted.
+    void Show()
+    {
+        if (!m_renderer)
+            return;
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        if (m_texture && m_painted)
+            SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+
+public:
 private:
     TPoint Logical(int x, int y) const
     {
@@ -137,7 +180,7 @@ private:
                 return true;
             }
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
-                const_cast<SdlBackend*>(this)->Present();
+                const_cast<SdlBackend*>(this)->Show();
             return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -177,6 +220,9 @@ private:
 
     SDL_Window* m_window;
     SdlDisplay m_display;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    bool m_painted = false;
 };
 
 } // namespace

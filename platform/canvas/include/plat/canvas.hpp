@@ -40,15 +40,15 @@ enum : TColor {
 // The red-green-blue value of a colour (system colours from the classic scheme).
 std::uint32_t ColorToRGB(TColor color);
 
-struct Rect {
+struct PixRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool Empty() const { return right <= left || bottom <= top; }
-    bool operator==(const Rect&) const = default;
+    bool operator==(const PixRect&) const = default;
 };
-Rect Intersect(const Rect& a, const Rect& b);
-Rect Offset(const Rect& r, int dx, int dy);
+PixRect Intersect(const PixRect& a, const PixRect& b);
+PixRect Offset(const PixRect& r, int dx, int dy);
 
 // Pixels owned elsewhere: `top` is the top row, `step` the bytes to the next row down.
 struct PixelView {
@@ -122,21 +122,21 @@ public:
     FontSpec Font;
 
     // Drawing stays inside the clip rectangle (and the buffer).
-    void SetClip(const Rect& r);
+    void SetClip(const PixRect& r);
     void ResetClip();
-    const Rect& Clip() const { return m_clip; }
+    const PixRect& Clip() const { return m_clip; }
 
     void SetPixel(int x, int y, TColor color);
     std::uint32_t GetPixel(int x, int y) const;
     // With the brush (nothing when it is clear); 32-bit pixels get alpha 255.
-    void FillRect(const Rect& r);
+    void FillRect(const PixRect& r);
     // A one-pixel frame with the brush.
-    void FrameRect(const Rect& r);
+    void FrameRect(const PixRect& r);
     // A frame with the pen, filled with the brush.
-    void Rectangle(const Rect& r);
+    void Rectangle(const PixRect& r);
     // Copies srcRect of src into dest, stretched to it with the nearest pixel; a 24-bit
     // source gives alpha 255 on a 32-bit target.
-    void CopyRect(const Rect& dest, const PixelView& src, const Rect& srcRect);
+    void CopyRect(const PixRect& dest, const PixelView& src, const PixRect& srcRect);
     // Draws src at x, y skipping pixels of the key colour (red, green, blue compared);
     // the automatic key is the source's bottom-left pixel.
     void DrawKeyed(int x, int y, const PixelView& src, std::uint32_t keyColor);
@@ -144,13 +144,13 @@ public:
 
     // Windows' DrawText: lines, word breaks, placement, "&" prefixes; with DT_CALCRECT
     // only the rectangle is set (right and bottom). Returns the text's height.
-    int DrawText(std::string_view text, Rect& r, unsigned flags);
+    int DrawText(std::string_view text, PixRect& r, unsigned flags);
     int TextWidth(std::string_view text);
     int TextHeight(std::string_view text);
 
 private:
     PixelView m_view;
-    Rect m_clip;
+    PixRect m_clip;
 };
 
 // Writes the pixels as an 8-bit RGB (24-bit view) or RGBA (32-bit view) PNG; false on

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop/quorobj.hpp"
+#include "plat/canvas.hpp"
 
 namespace plat::gui {
 
@@ -129,8 +130,12 @@ public:
     virtual void MouseEnter();
     virtual void MouseLeave();
     virtual void Click();
-    // Repainting is the business of the drawing layer; nothing to do without one.
-    virtual void Invalidate() {}
+    // After a change of position or size.
+    virtual void BoundsChanged() {}
+    // Marks the control's place on the screen for the next paint (while it shows).
+    virtual void Invalidate();
+    // The control's rectangle in screen coordinates.
+    plat::PixRect ScreenRect() const;
 
     TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
     std::function<void(dsk::TObject*, TMouseButton, TShiftState, int, int)> OnMouseDown, OnMouseUp;
@@ -177,6 +182,10 @@ public:
     virtual void KeyPress(char& key);
     // Whether the control takes Enter, Escape or Tab itself (else the form acts on them).
     virtual bool WantsKey(int /*vk*/) const { return false; }
+    // Paints the window's own pixels onto the screen canvas, whose clip is the part of the
+    // update rectangle (screen coordinates) the window shows in; its child windows paint
+    // afterwards, over it. Nothing by default.
+    virtual void PaintWindow(plat::Canvas& /*screen*/, const plat::PixRect& /*update*/) {}
 
     std::function<void(dsk::TObject*, int&, TShiftState)> OnKeyDown, OnKeyUp;
     std::function<void(dsk::TObject*, char&)> OnKeyPress;
@@ -341,7 +350,10 @@ public:
     // Waits until an event may be pending or `ms` passed.
     virtual void Wait(std::uint64_t ms) = 0;
     virtual void SetTitle(const std::string&) {}
-    virtual void Present() {}
+    // Shows the screen's pixels; `changed` holds the rows that changed since the last call.
+    virtual void Present(const plat::PixelView& /*screen*/, const plat::PixRect& /*changed*/) {}
+    // What the window shows now, read back from its renderer; false when there is none.
+    virtual bool ReadWindowPixels(plat::PixelBuffer& /*out*/) { return false; }
     virtual DisplaySettings& Display() = 0;
 };
 
@@ -428,6 +440,14 @@ public:
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();
 
+    // The screen: one 800x600 canvas that the shown forms paint their invalid parts into,
+    // in window order, each window clipped to its parent; the backend presents it. The
+    // loop paints before it waits and after ProcessMessages.
+    plat::PixelBuffer& Screen() { return m_screen; }
+    void InvalidateScreen(const plat::PixRect& r);
+    const plat::PixRect& InvalidScreen() const { return m_invalid; }
+    void PaintScreen();
+
     // Used by forms and timers.
     void FormShown(TCustomForm* f);
     void FormHidden(TCustomForm* f);
@@ -451,7 +471,11 @@ private:
     std::uint64_t NextDue() const;
     TCustomForm* InputForm() const;
 
+    void PaintTree(TWinControl* w, plat::Canvas& canvas, const plat::PixRect& clip);
+
     std::unique_ptr<Backend> m_backend;
+    plat::PixelBuffer m_screen{kScreenWidth, kScreenHeight, 4};
+    plat::PixRect m_invalid;
     std::map<std::string, FormFactory> m_classes;
     std::vector<TCustomForm*> m_forms;
     std::vector<TCustomForm*> m_released;
