@@ -242,6 +242,34 @@ void quick_race(TDatabaseModule& d, int raceType)
     q.Difficulty = 2;
 }
 
+// The keys of a quick race on track 3 set up by quick_race in the second car of a class,
+// but for the racers.
+Keys quick_race_keys(TMenuManager& m, int raceType, int carType, int opponents, int laps, const char* switches,
+                     const char* bonuses)
+{
+    const int car = m.CarInfoModule()->GetCarByType(carType, 1).Id;
+    const TTrackInfo& track = m.TrackInfoModule()->GetTrack(3);
+    Keys k = common_keys();
+    k["ETAPPE/ETAPPE"] = "3";
+    k["ETAPPE/Name"] =
+        track.NameId ? m.TranslationModule()->Text(static_cast<TLanguageText>(track.NameId)) : track.NameText;
+    k["PLAYER/CAR"] = std::to_string(car);
+    k["PLAYER/COUNTRY"] = std::to_string(m.ClubInfoModule()->FindClubByCar(car));
+    k["PLAYER/damage"] = "0";
+    k["PLAYER/turbo_amount"] = "100";
+    k["UPGRADES/PLAYER"] = "0";
+    k["OPTIONS/NrOpponents"] = std::to_string(opponents);
+    k["OPTIONS/difficulty"] = "2";
+    k["OPTIONS/GAMETYPE"] = "0";
+    k["OPTIONS/RACEMODE"] = std::to_string(raceType);
+    k["OPTIONS/LocalCops"] = k["OPTIONS/EuroCops"] = raceType == QR_TRACK ? "1" : "0";
+    k["OPTIONS/SuperCops"] = "0";
+    k["GameSim/Qualify"] = "-";
+    lap_keys(k, laps);
+    rules(k, switches, bonuses);
+    return k;
+}
+
 TEST_F(GameInterface, QuickRacesWriteTheWholeSetUpAndNothingElse)
 {
     struct Case {
@@ -270,23 +298,7 @@ TEST_F(GameInterface, QuickRacesWriteTheWholeSetUpAndNothingElse)
         // The racers drive their club's car of the track's class.
         const int trackCarType = manager->TrackInfoModule()->GetTrack(3).CarType;
         EXPECT_EQ(trackCarType, CT_ATV);
-        Keys k = common_keys();
-        k["ETAPPE/ETAPPE"] = "3";
-        k["ETAPPE/Name"] = trackName(3);
-        k["PLAYER/CAR"] = std::to_string(car);
-        k["PLAYER/COUNTRY"] = std::to_string(club);
-        k["PLAYER/damage"] = "0";
-        k["PLAYER/turbo_amount"] = "100";
-        k["UPGRADES/PLAYER"] = "0";
-        k["OPTIONS/NrOpponents"] = std::to_string(c.opponents);
-        k["OPTIONS/difficulty"] = "2";
-        k["OPTIONS/GAMETYPE"] = "0";
-        k["OPTIONS/RACEMODE"] = std::to_string(c.raceType);
-        k["OPTIONS/LocalCops"] = k["OPTIONS/EuroCops"] = c.raceType == QR_TRACK ? "1" : "0";
-        k["OPTIONS/SuperCops"] = "0";
-        k["GameSim/Qualify"] = "-";
-        lap_keys(k, c.laps);
-        rules(k, c.rules, c.bonuses);
+        Keys k = quick_race_keys(*manager, c.raceType, CT_STANDARD, c.opponents, c.laps, c.rules, c.bonuses);
         std::set<int> countries;
         for (int i = 0; i < c.opponents; ++i) {
             const std::string n = std::to_string(i);
@@ -327,35 +339,32 @@ TEST_F(GameInterface, DuelsRaceAClubsCarOfTheTracksClassOrThePoliceChief)
         const int playerCar = manager->CarInfoModule()->GetCarByType(CT_ATV, 1).Id;
         const int playerClub = manager->ClubInfoModule()->FindClubByCar(playerCar);
         ASSERT_NE(playerClub, CB_HOLLAND);
-        for (int run = 0; run < (c.opponent < 0 ? 2 : 1); ++run) {
-            gi().ExportRace();
-            const std::string slot = std::to_string(gi().RacerSlots()[1]);
-            Keys k = {{"OPTIONS/NrOpponents", "1"}, {"UPGRADES/Racer0", "0"}, {"OPTIONS/Traffic", "0"}};
-            lap_keys(k, 2);
-            if (c.opponentType == 1) {
-                k["RACERS/0"] = "44," + slot + ",0";
-                k["RACERS/COUNTRY00"] = "2";
-            } else if (c.opponent >= 0) {
-                k["RACERS/0"] = std::to_string(clubCar(CB_HOLLAND, CT_ATV)) + "," + slot + ",0";
-                k["RACERS/COUNTRY00"] = "7";
-            } else {
-                // The own club in the player's class: the same club in another class.
-                const std::string line = game("RACERS", "0");
-                const int car = std::stoi(line);
-                EXPECT_NE(car, playerCar);
-                EXPECT_TRUE(car == clubCar(playerClub, CT_STANDARD) || car == clubCar(playerClub, CT_SPORT)) << line;
-                k["RACERS/0"] = line;
-                k["RACERS/COUNTRY00"] = std::to_string(playerClub);
-            }
-            for (const auto& [key, v] : k) {
-                const auto at = key.find('/');
-                EXPECT_EQ(game(key.substr(0, at), key.substr(at + 1)), v) << key;
-            }
+        const std::string before = testsupport::read_text(gameIni());
+        gi().ExportRace();
+        Keys k = quick_race_keys(*manager, QR_DUEL, CT_ATV, 1, 2, "0110", "1011");
+        const std::string slot = std::to_string(gi().RacerSlots()[1]);
+        k["UPGRADES/Racer0"] = "0";
+        if (c.opponentType == 1) {
+            k["RACERS/0"] = "44," + slot + ",0";
+            k["RACERS/COUNTRY00"] = "2";
+        } else if (c.opponent >= 0) {
+            k["RACERS/0"] = std::to_string(clubCar(CB_HOLLAND, CT_ATV)) + "," + slot + ",0";
+            k["RACERS/COUNTRY00"] = "7";
+        } else {
+            // The own club in the player's class: the same club in another class.
+            const std::string line = game("RACERS", "0");
+            const int car = std::stoi(line);
+            EXPECT_NE(car, playerCar);
+            EXPECT_TRUE(car == clubCar(playerClub, CT_STANDARD) || car == clubCar(playerClub, CT_SPORT)) << line;
+            EXPECT_EQ(line.substr(line.find(',')), "," + slot + ",0");
+            k["RACERS/0"] = line;
+            k["RACERS/COUNTRY00"] = std::to_string(playerClub);
         }
-        // The other racers' lines are the file's own.
-        EXPECT_EQ(game("RACERS", "1"), "2,0,0");
-        EXPECT_EQ(game("RACERS", "COUNTRY01"), "3");
+        // The other racers' lines stay the file's own.
+        expectExport(before, k);
         stop();
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
     }
 }
 
@@ -464,6 +473,15 @@ TEST_F(GameInterface, RacerSlotsAreAPermutationWithTheFirstNeverFour)
         EXPECT_EQ(s, (std::array<int, 5>{0, 1, 2, 3, 4})) << draw;
     }
     EXPECT_EQ(firsts, (std::set<int>{0, 1, 2, 3}));
+    // And from many seeds.
+    for (unsigned seed = 0; seed < 500; ++seed) {
+        plat::crt_srand(seed * 2654435761u);
+        gi().ShuffleRacerSlots();
+        std::array<int, 5> s = gi().RacerSlots();
+        EXPECT_NE(s[0], 4) << seed;
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(s, (std::array<int, 5>{0, 1, 2, 3, 4})) << seed;
+    }
 }
 
 TEST_F(GameInterface, ExitCodesByHowTheMenuEnds)
