@@ -95,6 +95,20 @@ void TCustomGDIPanel::SetCaption(const std::string& c)
     Redraw();
 }
 
+TFontDef TCustomGDIPanel::DefFont() const
+{
+    return {Font.name, Font.height, plat::ColorToRGB(Font.color), Font.style};
+}
+
+void TCustomGDIPanel::SetDefFont(const TFontDef& f)
+{
+    Font.name = f.Name;
+    Font.height = f.Height;
+    Font.color = f.Color;
+    Font.style = f.Styles;
+    Redraw();
+}
+
 plat::PixRect TCustomGDIPanel::ChildArea() const
 {
     int inset = m_borderWidth;

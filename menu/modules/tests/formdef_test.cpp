@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menu/gamemenuutils.hpp"
+#include "menu/gdipanel.hpp"
 #include "menu/menumanager.hpp"
 #include "menufolder.hpp"
 #include "plat/gui.hpp"
@@ -43,9 +44,9 @@ private:
 };
 
 template <const char* FormClass>
-class NamedForm : public plat::gui::TForm {
+class NamedForm : public TGDIForm {
 public:
-    explicit NamedForm(TComponent* owner) : TForm(owner) {}
+    explicit NamedForm(TComponent* owner) : TGDIForm(owner) {}
     const char* ClassName() const override { return FormClass; }
 };
 constexpr char kTestForm[] = "TFrmTest";
@@ -95,20 +96,33 @@ protected:
             {"combo", TFormDefKind::ComboBox},    {"bar", TFormDefKind::MultiProgressBar},
         };
         std::map<std::string, DefControl*> c;
-        for (const auto& [name, kind] : rows)
-            c[name] = new DefControl(f, name, kind);
+        for (const auto& [name, kind] : rows) {
+            if (kind != TFormDefKind::Panel) {
+                c[name] = new DefControl(f, name, kind);
+                continue;
+            }
+            // The panel's row with the real panel.
+            panel = new TGDIPanel(f);
+            panel->SetName(name);
+            panel->SetParent(f);
+            panel->SetBounds(1, 2, 30, 40);
+            panel->SetCaption("lt_cancel");
+        }
         manager->FormDefModule()->ApplyFormDefinition(*f);
         return c;
     }
     testsupport::ScratchDir dir;
     std::unique_ptr<TMenuManager> manager;
+    TGDIPanel* panel = nullptr; // the last form's
 };
 
 TEST_F(FormDef, EveryRowTakesItsKeys)
 {
     auto c = make_form<kTestForm>();
     using plat::gui::TRect;
-    auto bounds = [](const DefControl* d) { return std::array<int, 4>{d->Left(), d->Top(), d->Width(), d->Height()}; };
+    auto bounds = [](const plat::gui::TControl* d) {
+        return std::array<int, 4>{d->Left(), d->Top(), d->Width(), d->Height()};
+    };
     // Label: hint font first, then styles in any order, the [Default] face and colour.
     EXPECT_EQ(c["lbl"]->caption, text(LT_OK));
     EXPECT_EQ(c["lbl"]->font, (TFontDef{"Tandrel", 20, 255, fsBold | fsUnderline}));
@@ -123,9 +137,9 @@ TEST_F(FormDef, EveryRowTakesItsKeys)
     // A design-time caption that names a text is translated when Forms.ini has none.
     EXPECT_EQ(c["check"]->caption, text(LT_CANCEL));
     EXPECT_EQ(bounds(c["check"]), (std::array<int, 4>{5, 2, 30, 40}));
-    EXPECT_EQ(c["pnl"]->caption, text(LT_SOUND));
-    EXPECT_FALSE(c["pnl"]->antiAliased);
-    EXPECT_EQ(bounds(c["pnl"]), (std::array<int, 4>{1, 2, 300, 200}));
+    EXPECT_EQ(panel->Caption(), text(LT_SOUND));
+    EXPECT_FALSE(panel->DefAntiAliased());
+    EXPECT_EQ(bounds(panel), (std::array<int, 4>{1, 2, 300, 200}));
     // Edit: hint font, styles found inside other words, window-text colour, no caption.
     EXPECT_EQ(c["edit"]->font, (TFontDef{"Arial", ScreenHintFont().Height, 0, fsItalic | fsStrikeOut}));
     EXPECT_EQ(c["edit"]->caption, "lt_cancel");
@@ -148,10 +162,14 @@ TEST_F(FormDef, ASectionOfTheNextFileAndAFormWithoutOne)
     EXPECT_EQ(second["btn"]->caption, text(LT_NO));
     EXPECT_EQ(second["btn"]->Left(), 33);
     auto bare = make_form<kBareForm>();
-    for (const char* name : {"btn", "pnl", "slider", "graphic"}) {
+    for (const char* name : {"btn", "slider", "graphic"}) {
         EXPECT_EQ(bare[name]->Left(), 1) << name;
         EXPECT_EQ(bare[name]->Width(), 30) << name;
     }
+    EXPECT_EQ(panel->Left(), 1);
+    EXPECT_EQ(panel->Width(), 30);
+    // A design caption that names a text is shown translated.
+    EXPECT_EQ(panel->Caption(), text(LT_CANCEL));
     EXPECT_EQ(bare["btn"]->caption, text(LT_CANCEL));
     EXPECT_TRUE(bare["btn"]->antiAliased);
     // Labels and edits still take the hint font with the [Default] face, no styles.

@@ -397,6 +397,10 @@ TEST_F(GameInterface, SeriesStagesWriteTheClubsStandingsRivalsAndQualification)
                         rival % 4;
             };
             if (c.gameType == 1) {
+                // An analog stick with force feedback at level 3 and its default bindings.
+                d.GetControlType() = 2;
+                d.GetForceFeedbackLevel(2) = 3;
+                d.GetSensitivity(2) = 70;
                 d.Block().Players[0].CurrentChampionship = CT_STANDARD;
                 set_up(d.GetCurrentChampionship(), CT_STANDARD, 2);
             } else {
@@ -430,6 +434,15 @@ TEST_F(GameInterface, SeriesStagesWriteTheClubsStandingsRivalsAndQualification)
         lap_keys(k, stage.Laps);
         if (c.gameType == 1) {
             ASSERT_EQ(stage.RaceType, QR_NORMAL);
+            k["InputGeneral/InputDevice"] = "AnalogController";
+            k["InputGeneral/Sensitivity"] = "70";
+            k["InputGeneral/ForceFeedback"] = "1";
+            k["InputGeneral/ForceFeedbackLevel"] = "2";
+            // The stick's four directions; the keys as for the keyboard.
+            k["InputKeyBinds/MoveForward"] = "JS_UP";
+            k["InputKeyBinds/MoveBack"] = "JS_DOWN";
+            k["InputKeyBinds/TurnLeft"] = "JS_LEFT";
+            k["InputKeyBinds/TurnRight"] = "JS_RIGHT";
             rules(k, "1110", "1111");
             k["OPTIONS/NrOpponents"] = "4";
             const int rivals[] = {CB_USA, CB_FRANCE, CB_ITALY, CB_HOLLAND};

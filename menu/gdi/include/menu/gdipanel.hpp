@@ -4,6 +4,7 @@
 // button's hint inside the button's form above everything else.
 #include <string>
 
+#include "menu/formdefinable.hpp"
 #include "menu/gdicontrol.hpp"
 
 namespace menu {
@@ -11,7 +12,7 @@ namespace menu {
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 
-class TCustomGDIPanel : public TGDIControl {
+class TCustomGDIPanel : public TGDIControl, public IFormDefinable {
 public:
     explicit TCustomGDIPanel(plat::gui::TComponent* owner);
     const char* ClassName() const override { return "TCustomGDIPanel"; }
@@ -32,6 +33,13 @@ public:
     void SetCaption(const std::string& c) override;
     // The area left for child controls: the client rectangle less the border and bevels.
     plat::PixRect ChildArea() const;
+
+    // The panel's row of the form definitions: caption and font.
+    TFormDefKind FormDefKind() const override { return TFormDefKind::Panel; }
+    std::string DefCaption() const override { return Caption(); }
+    void SetDefCaption(const std::string& c) override { SetCaption(c); }
+    TFontDef DefFont() const override;
+    void SetDefFont(const TFontDef& f) override;
 
 protected:
     void Paint() override;

@@ -12,50 +12,15 @@
 #include <string>
 
 #include "menu/basemanager.hpp"
+#include "menu/formdefinable.hpp"
 #include "menu/inifiles.hpp"
 #include "plat/gui.hpp"
 
 namespace menu {
 
-enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = unsigned;
-
-struct TFontDef {
-    std::string Name;
-    int Height = 0;
-    std::uint32_t Color = 0; // low byte red
-    TFontStyles Styles = 0;
-    bool operator==(const TFontDef&) const = default;
-};
-
 // The font controls fall back to before their definition (the layer substitutes the
 // face when it draws).
 const TFontDef& ScreenHintFont();
-
-enum class TFormDefKind {
-    Label,
-    Button,
-    RadioButton,
-    Graphic,
-    Panel,
-    CheckBox,
-    Edit,
-    Slider,
-    ComboBox,
-    MultiProgressBar
-};
-
-class IFormDefinable {
-public:
-    virtual ~IFormDefinable() = default;
-    virtual TFormDefKind FormDefKind() const = 0;
-    virtual std::string DefCaption() const { return std::string(); }
-    virtual void SetDefCaption(const std::string&) {}
-    virtual bool DefAntiAliased() const { return false; }
-    virtual void SetDefAntiAliased(bool) {}
-    virtual TFontDef DefFont() const { return TFontDef{}; }
-    virtual void SetDefFont(const TFontDef&) {}
-};
 
 struct TDefaultValues {
     std::string Caption = "<No Value>";
