@@ -55,6 +55,8 @@ protected:
         init_player_info();
         seam_init_racer_timers();
         init_game_actions();
+        g_TriggerActionActive = 0;
+        g_TriggerActionDone = 0;
         init_all_triggers();
         g_GameState = GS_RACING;
     }
