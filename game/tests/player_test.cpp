@@ -83,6 +83,9 @@ protected:
         g_PlayerSetup.start_position = 0;
         g_timer.m_frame_time = 0.02f;
         m_state = g_GameState;
+        g_GameState = GS_START; // held, no input, until a test starts the race
+        g_PlayerControlsEnabled = 0;
+        g_DrivingEnabled = 0;
     }
     void TearDown() override
     {
