@@ -1,6 +1,13 @@
 #include "game/game_state.hpp"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/obj_main.hpp"
+#include "game/bonus_seams.hpp"
+#include "game/camera_seams.hpp"
 #include "game/game_actions.hpp"
+#include "game/race_setup.hpp"
 #include "game/seams.hpp"
 #include "game/vehicles/player.hpp"
 #include "plat/clock.hpp"
@@ -50,6 +57,33 @@ void set_game_state(int state)
     }
 }
 
+namespace {
+
+// The stored levels of one car's damage regions, -1 meaning undamaged; an object index
+// outside the main-object table (no such car) is skipped.
+void apply_damage_levels(int object, const std::array<int, gameini::kDamageRegions>& levels)
+{
+    if (object < 0 || object >= main_objects.size() || !main_objects.get_used(object))
+        return;
+    for (int region = 0; region < gameini::kDamageRegions; ++region) {
+        const int level = levels[static_cast<std::size_t>(region)];
+        if (level != -1)
+            main_objects[object].apply_damage_level(region, level);
+    }
+}
+
+} // namespace
+
+void apply_damage_meshes()
+{
+    apply_damage_levels(player_info.object, g_PlayerSetup.damage_mesh);
+    if (g_RacerSetup.empty() || !opponents_enabled())
+        return;
+    const int count = std::min(get_nr_opponents(), static_cast<int>(g_RacerSetup.size()));
+    for (int i = 0; i < count; ++i)
+        apply_damage_levels(seam_get_racer_object(i), g_RacerSetup[static_cast<std::size_t>(i)].damage_mesh);
+}
+
 void start_game()
 {
     set_game_state(GS_START);
@@ -58,7 +92,7 @@ void start_game()
     g_PlayerFinished = 0;
     g_DrivingEnabled = 0;
     g_PlayerControlsEnabled = 0;
-    seam_apply_damage_meshes();
+    apply_damage_meshes();
     seam_set_weather();
     seam_create_force_feedback_effects();
 }

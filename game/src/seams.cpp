@@ -223,10 +223,6 @@ void seam_start_music()
 {
 }
 
-void seam_apply_damage_meshes()
-{
-}
-
 void seam_set_weather()
 {
     set_weather();

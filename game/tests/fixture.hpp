@@ -93,6 +93,7 @@ protected:
         ASSERT_EQ(xvga_start_test_screen(), 1);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
+        d3d_use_alternate_device(0); // the hardware device, whatever a start-up test chose
         init_d3dlib(1, 10, 10, 4096);
     }
     void TearDown() override

@@ -2,6 +2,7 @@
 // recording 3D device, the keys read from the window layer's key state (the same state
 // the keyboard device reads), the clock a ManualClock.
 #include <gtest/gtest.h>
+#include <plat/d3d_gl.hpp>
 #include <plat/d3d_recording.hpp>
 
 #include <algorithm>
@@ -39,8 +40,11 @@
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "plat/input.hpp"
+#include "plat/profile.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "vezaroz/fileio.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -85,7 +89,7 @@ protected:
 
         ASSERT_EQ(xvga_start_test_screen(), 1);
         d3d_set_screen(d3d_screen_info{});
-        plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
+        plat::set_direct3d_factory(use_gl() ? plat::gl_direct3d_factory() : plat::recording_direct3d_factory(m_rec));
         init_d3dlib(1, 10, 10, 4096);
         d3d_init_objects(16);
         d3d_init_textures(8);
@@ -138,6 +142,8 @@ protected:
         g_FovFactor = 0.375f;
         FPSMULT = 1.0f;
     }
+
+    virtual bool use_gl() const { return false; }
 
     void frame()
     {
@@ -379,6 +385,117 @@ TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
         EXPECT_EQ(g_camera_object, e[1]);
         EXPECT_EQ(g_active_chunk, main_objects[e[1]].m_chunk);
     }
+}
+
+// The stored damage levels reach the player's car and, only with opponents enabled, the
+// opponents' cars; level -1 leaves a region alone. (These cars have no damage meshes, so
+// each level applied is logged as such.)
+TEST_F(GameFrame, StoredDamageLevelsReachThePlayerAndTheOpponents)
+{
+    const int first = main_objects.get_new();
+    const int second = main_objects.get_new();
+    bonus_seam_values().racer_objects = {first, second};
+    RacerSetup r0, r1;
+    r0.damage_mesh = {0, -1, -1, -1, -1, -1, -1, -1};
+    r1.damage_mesh = {-1, -1, -1, -1, -1, -1, -1, -1};
+    g_RacerSetup = {r0, r1};
+    struct Case {
+        const char* opponents;
+        std::size_t applied;
+    };
+    for (const Case c : {Case{"0", 2u}, Case{"1", 3u}}) {
+        SCOPED_TRACE(c.opponents);
+        new_case(); // a fresh GAME.INI (parsed files are cached by path) and debug.txt
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", fs::path("Ini") / "GAME.INI");
+        g_PlayerSetup.damage_mesh = {-1, 1, -1, -1, 2, -1, -1, -1};
+        g_RacerSetup = {r0, r1};
+        ASSERT_TRUE(plat::write_private_profile_string("Options", "Opponents", c.opponents, "Ini/GAME.INI"));
+        ASSERT_TRUE(plat::write_private_profile_string("Options", "NrOpponents", "2", "Ini/GAME.INI"));
+        config_files().Register("GAME.INI", kGameSettings);
+        set_debug_output(0, 1);
+        apply_damage_meshes();
+        set_debug_output(0, 0);
+        const std::string log = debug_text();
+        const std::string line = "Cannot apply damage to uninitialised object";
+        std::size_t n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        EXPECT_EQ(n, c.applied);
+    }
+    bonus_seam_values().racer_objects.clear();
+    g_RacerSetup.clear();
+}
+
+// The race drawn by the OpenGL device on the 2D layer's back screen.
+class GlFrame : public GameFrame {
+protected:
+    bool use_gl() const override { return true; }
+
+    // The back screen's 16-bit pixels.
+    static std::vector<std::uint16_t> back_screen()
+    {
+        plat::DDSurface* back = xvga_focus_surface(1);
+        int pitch = 0;
+        auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
+        std::vector<std::uint16_t> out;
+        if (px == nullptr)
+            return out;
+        for (int y = 0; y < xvga_screen_height; ++y)
+            for (int x = 0; x < xvga_screen_width; ++x)
+                out.push_back(static_cast<std::uint16_t>(px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8)));
+        unlock_surface(back, px);
+        return out;
+    }
+};
+
+// The player camera behind a box car on chunk 10 facing along the road: the car is drawn
+// in the lower middle of the picture (the pixels that change when it is drawn).
+TEST_F(GlFrame, ThePlayerCameraShowsTheCarInTheLowerMiddle)
+{
+    const fs::path res = testsupport::product_dir() / "Game" / "D3DTEST.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
+    d3d_init_meshes(8);
+    const int cube = d3d_load_mesh(MESH_TYPE_LVERTEX, "cube.d3d");
+    ASSERT_GE(cube, 0);
+    c_3dobject& car = d3d_get_object(m_car);
+    car.mesh = cube;
+    D3DVECTOR at;
+    rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
+    d3d_matrix_rotate_y(car.world, rceng_get_chunk_heading(kCarChunk, 0));
+    car.position = at;
+    car.world._41 = at.x;
+    car.world._42 = at.y;
+    car.world._43 = at.z;
+    main_objects[m_player].m_drawn = 1;
+    set_player_camera_object(m_player);
+    for (int i = 0; i < 50; ++i)
+        handle_game_cameras();
+
+    render_game(); // the frame's fog and render states settle
+    render_game();
+    const std::vector<std::uint16_t> with_car = back_screen();
+    main_objects[m_player].m_drawn = 0;
+    render_game();
+    const std::vector<std::uint16_t> without_car = back_screen();
+    ASSERT_EQ(with_car.size(), without_car.size());
+    ASSERT_FALSE(with_car.empty());
+
+    const int w = xvga_screen_width, h = xvga_screen_height;
+    long count = 0, sum_x = 0, sum_y = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (with_car[static_cast<std::size_t>(y * w + x)] != without_car[static_cast<std::size_t>(y * w + x)]) {
+                ++count;
+                sum_x += x;
+                sum_y += y;
+            }
+    ASSERT_GT(count, 20) << "the car covers some pixels";
+    const double cx = static_cast<double>(sum_x) / count, cy = static_cast<double>(sum_y) / count;
+    EXPECT_GT(cx, 0.4 * w);
+    EXPECT_LT(cx, 0.6 * w);
+    EXPECT_GT(cy, 0.5 * h);
+    EXPECT_LT(cy, 0.85 * h);
+    xvga_exit_fileio();
 }
 
 } // namespace

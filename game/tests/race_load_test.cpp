@@ -6,12 +6,17 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/damage.hpp"
 #include "fixture.hpp"
 #include "game/race_load.hpp"
 #include "game/race_timers.hpp"
+#include "quorsupport/debuglog.hpp"
 
 namespace {
 
@@ -171,6 +176,74 @@ TEST_F(RaceRenderStates, ProjectionIsTheRaceFieldOfView)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_FLOAT_EQ(d3d_device.projection.m(r, c), expected.m(r, c)) << r << "," << c;
+}
+
+// The 3D library's start for the race: the race's table sizes, the texture source and
+// colour key of hi-colour mode, and alpha blending kept only where the device can blend.
+TEST_F(RaceRenderStates, TheLibraryStartKeepsAlphaBlendingOnlyWhereTheDeviceBlends)
+{
+    struct Case {
+        const char* what;
+        bool hi_colour;
+        bool caps_fail;
+        int alpha_after;
+        std::vector<std::string> logged;
+        std::vector<std::string> not_logged;
+    };
+    const Case cases[] = {
+        {"hi-colour",
+         true,
+         false,
+         1,
+         {"Initing textures 100\n", "Initing objects 3500\n", "Checking alpha blending capabalities...\n",
+          "Alpha blending supported.\n", "BOTHINVSRCALPHA source blend mode supported.\n",
+          "ONE destination blend mode supported.\n"},
+         {"not supported"}},
+        {"caps refused",
+         true,
+         true,
+         0,
+         {"Can't get alpha caps: alpha blending disabled.\n"},
+         {"Alpha blending supported.", "blend mode"}},
+        {"palette", false, false, 0, {"loading background pic\n"}, {"Checking alpha", "blend mode"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_case();
+        quor_detail::reset_debug_log_for_tests();
+        set_debug_output(0, 1);
+        game_body().debug = 1;
+        g_HiColourMode = c.hi_colour;
+        g_PaletteMode = !c.hi_colour;
+        g_GfxOptions.alpha_blending = 1;
+        g_SrcBlendCaps = g_DestBlendCaps = 0;
+        d3d_set_texture_source(0);
+        if (c.caps_fail)
+            m_rec->fail("GetCaps", plat::D3DERR_INITFAILED, 1);
+        m_rec->clear();
+        init_3d_library();
+        set_debug_output(0, 0);
+        EXPECT_EQ(_d3d_mesh_ptr.size(), 1500);
+        EXPECT_EQ(_d3d_texture_ptr.size(), 100);
+        EXPECT_EQ(_d3d_objects.size(), 3500);
+        EXPECT_EQ(d3d_object_mode, 0);
+        EXPECT_EQ(g_GfxOptions.alpha_blending, c.alpha_after);
+        EXPECT_EQ(d3d_texture_source, c.hi_colour ? 1 : 0);
+        EXPECT_EQ(d3d_texture_partition, c.hi_colour ? 16.0f : 6.0f);
+        EXPECT_EQ(m_rec->count("GetCaps"), c.hi_colour ? 1u : 0u);
+        const std::string log = testsupport::read_text("debug.txt");
+        for (const std::string& l : c.logged)
+            EXPECT_NE(log.find(l), std::string::npos) << l;
+        for (const std::string& l : c.not_logged)
+            EXPECT_EQ(log.find(l), std::string::npos) << l;
+        _d3d_mesh_ptr.destroy();
+        d3d_exit_objects();
+        free_damage_objects();
+        d3d_set_texture_partition(16.0f);
+        d3d_set_object_mode(1);
+    }
+    game_body().debug = 0;
+    g_GfxOptions.alpha_blending = 0;
 }
 
 using RaceRenderStatesDeathTest = RaceRenderStates;

@@ -25,6 +25,9 @@ extern int g_PendingOverlayText;
 // Stores the state, then performs its entry.
 void set_game_state(int state);
 // Opens the race: state 1, the main-loop flag on.
+// The stored damage levels (GAME.INI, -1 undamaged) of the player's car's 8 regions on its
+// main object, and with opponents enabled those of each opponent on its car.
+void apply_damage_meshes();
 void start_game();
 
 void start_framecount_timing();

@@ -68,7 +68,6 @@ void seam_race_overlay_load_race_overlays();
 void seam_start_music();
 
 // start_game and the game states
-void seam_apply_damage_meshes();
 void seam_set_weather();
 void seam_create_force_feedback_effects();
 
