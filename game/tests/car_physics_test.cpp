@@ -454,6 +454,37 @@ TEST_F(CarPhysics, ThePlayersWindowReflectsAndPoliceLightsSpin)
     g_timer.m_frame_time = 0.0f;
 }
 
+// A police light's glow follows its own turn taken in the car's axes: on a car lying on
+// its side, nose up, a light turned a quarter faces the camera (looking along +z).
+TEST_F(CarPhysics, APoliceLightGlowsByItsTurnInTheCarsAxes)
+{
+    const int index = init_car_object(Record(CK_PLAYER, 3));
+    const int type = g_VehicleDataList.GetVehicle(0).m_CarType;
+    init_car_subobjects(type, index);
+    car_seam_values().animations.push_back({"COPLIGHTS", car_seam_values().animations[0].second});
+    init_cop_lights(type, index);
+    c_obj_main& o = main_objects[index];
+    D3DMATRIX& car = d3d_get_object(o.m_object3d).world;
+    car = D3DMATRIX{};
+    car._13 = 1.0f; // right along +z
+    car._21 = 1.0f; // up along +x
+    car._32 = 1.0f; // forward along +y
+    car._44 = 1.0f;
+    g_timer.m_frame_time = 1e-4f; // a frame too short to spin the lights
+    struct Case {
+        float turn; // of 4096 a circle
+        float size; // (|sin turn| - 0.6) x 12, at least 0
+    };
+    for (const Case& c : {Case{1024.0f, 4.8f}, Case{3072.0f, 4.8f}, Case{0.0f, 0.0f}, Case{512.0f, 1.2852814f}}) {
+        for (int n : {9, 10})
+            d3d_get_object(o.get_sub_object(n)).angles.y = c.turn;
+        update_cop_lights(index, 1);
+        for (int n : {9, 10})
+            EXPECT_NEAR(d3d_get_object(o.get_sub_object(n)).scale.x, c.size, 1e-3f) << c.turn << " light " << n;
+    }
+    g_timer.m_frame_time = 0.0f;
+}
+
 using CarPhysicsDeathTest = CarPhysics;
 
 TEST_F(CarPhysicsDeathTest, BadValuesEndTheProgramWithTheirTexts)

@@ -113,6 +113,30 @@ TEST_F(TextureCache, MembersShareTheVideoTextureAndReloadOnlyOnChange)
     EXPECT_EQ(g_texture_cache[0].m_current, base);
 }
 
+TEST_F(TextureCache, ALostSharedTextureIsRestoredOnceAndReloadedOnTheNextSelection)
+{
+    const int base = d3d_add_texture("tex64", -1);
+    const int member = d3d_add_texture_mode4("keyed", -1);
+    texture_cache_fill_pipeline(0, base);
+    ASSERT_TRUE(texture_cache_add_to_pipeline(0, member));
+    texture_cache_select(member);
+    const c_texture& b = *d3d_get_texture(base);
+    const c_texture& m = *d3d_get_texture(member);
+
+    // What the window pump does after a wait: restore every texture, then reset the cache.
+    m_stage.rec->lose_surfaces();
+    m_stage.rec->clear();
+    d3d_restore_textures();
+    texture_cache_reset();
+    EXPECT_EQ(m_stage.rec->calls,
+              (std::vector<std::string>{"RestoreTexture " + std::to_string(b.video_texture), load_call(b, b)}))
+        << "one restore for the shared texture, refilled with its first holder's picture";
+    m_stage.rec->clear();
+    texture_cache_select(member);
+    texture_cache_select(member);
+    EXPECT_EQ(m_stage.rec->calls_starting("LoadTexture"), std::vector<std::string>{load_call(b, m)});
+}
+
 TEST_F(TextureCache, APictureWithFewerLevelsThanThePipelineIsRefused)
 {
     d3d_device.mipmapping = 1;

@@ -226,11 +226,13 @@ void TGDIHint::Paint()
         const int w = std::min(picture->Width(), text.Width()), h = std::min(picture->Height(), text.Height());
         const plat::PixRect region{text.left, text.top, text.left + w, text.top + h};
         CopyDIBRect(work, region.left, region.top, Image(), region);
-        if (!DrawDIB(work, *picture, m_definition->Translucent(), m_definition->TranslucencyFactor()))
-            CopyDIBRect(work, 0, 0, *picture, {0, 0, picture->Width(), picture->Height()});
+        if (!DrawDIB(work, *picture, m_definition->Translucent(), m_definition->TranslucencyFactor())) {
+            plat::Canvas onWork(ViewOf(work));
+            picture->Draw(onWork, {0, 0, picture->Width(), picture->Height()});
+        }
         CopyDIBRect(Image(), region.left, region.top, work, region);
     } else {
-        CopyDIBRect(Image(), 0, 0, *picture, {0, 0, picture->Width(), picture->Height()});
+        picture->Draw(c, {0, 0, picture->Width(), picture->Height()});
     }
     if (m_definition)
         c.Font = m_definition->HintFont();

@@ -341,4 +341,35 @@ TEST_F(Gdi, HintsStayInsideTheFormAndThePlainBoxIsTextPlusSix)
     EXPECT_EQ(screen(103, 103), 0xC0C0C0u);
 }
 
+class RedGlass : public IHintDefinition {
+public:
+    RedGlass() { fill_picture(picture, 60, 20, 32, 0, 0, 255, 128); }
+    const TDIB* HintPicture() const override { return &picture; }
+    plat::FontSpec HintFont() const override { return {"Arial", 12, 0, plat::fqDefault, plat::clBlack}; }
+    bool Translucent() const override { return true; }
+    int TranslucencyFactor() const override { return 255; }
+    bool IsTransparent() const override { return true; }
+    TDIB picture;
+};
+
+TEST_F(Gdi, AHintPictureBlendsOverTheForm)
+{
+    TGDIForm* form = make_form(640, 480);
+    form->Show();
+    RedGlass definition;
+    auto* hint = new TGDIHint(form);
+    hint->SetDefinition(&definition);
+    // Measured in the definition's font within the picture's width.
+    const plat::PixRect r = hint->CalcHintRect(300, "Hi");
+    plat::PixelBuffer scratch(1, 1, 4);
+    plat::Canvas measure(scratch.View());
+    measure.Font = definition.HintFont();
+    EXPECT_EQ(r.Width(), measure.TextWidth("Hi") + 6);
+    hint->Place({100, 100, 100 + r.Width(), 100 + r.Height()}, "Hi");
+    paint();
+    // Right of the text, inside the picture's region: the picture blended over the form.
+    EXPECT_EQ(screen(hint->Left() + hint->Width() - 2, hint->Top() + 3), blend(0xC0C0C0, 0x0000FF, 128));
+    EXPECT_EQ(screen(hint->Left() + hint->Width() + 1, hint->Top() + 3), 0xC0C0C0u);
+}
+
 } // namespace

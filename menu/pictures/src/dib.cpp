@@ -403,6 +403,23 @@ void TDIB::SetPalette(HPALETTE palette)
     UpdatePalette();
 }
 
+void TDIB::Draw(plat::Canvas& canvas, const plat::PixRect& rect) const
+{
+    if (Empty() || rect.Empty())
+        return;
+    const plat::PixRect c = plat::Intersect(rect, canvas.Clip());
+    const std::uint32_t key = TransparentColor();
+    for (int y = c.top; y < c.bottom; ++y) {
+        const int sy = static_cast<int>(static_cast<std::int64_t>(y - rect.top) * Height() / rect.Height());
+        for (int x = c.left; x < c.right; ++x) {
+            const int sx = static_cast<int>(static_cast<std::int64_t>(x - rect.left) * Width() / rect.Width());
+            const std::uint32_t colour = PixelColor(sx, sy);
+            if (!m_transparent || colour != key)
+                canvas.SetPixel(x, y, colour);
+        }
+    }
+}
+
 void TDIB::Assign(const TDIB* source)
 {
     if (source == this)

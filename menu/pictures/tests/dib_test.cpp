@@ -513,4 +513,29 @@ TEST(DibPixelFormat, MasksAndShifts)
     EXPECT_EQ(menu::MakeDIBPixelFormatFromMasks(0x7C00, 0x3E0, 0x1F), menu::MakeDIBPixelFormat(5, 5, 5));
 }
 
+TEST(DibDraw, AnyBitCountStretchedAndTransparentColourLeftOut)
+{
+    auto p8_owner = load(bmp_file(palette_file(8)));
+    TDIB& p8 = *p8_owner;
+    plat::PixelBuffer buffer(8, 6, 4);
+    plat::Canvas canvas(buffer.View());
+    canvas.BrushColor = 0x010101;
+    canvas.FillRect({0, 0, 8, 6});
+    p8.Draw(canvas, {1, 1, 7, 5}); // 3 x 2 stretched to 6 x 4
+    EXPECT_EQ(buffer.View().ColorAt(1, 1), kRed);
+    EXPECT_EQ(buffer.View().ColorAt(2, 2), kRed);
+    EXPECT_EQ(buffer.View().ColorAt(6, 1), kBlue);
+    EXPECT_EQ(buffer.View().ColorAt(1, 4), kWhite);
+    EXPECT_EQ(buffer.View().ColorAt(0, 0), 0x010101u);
+    // The automatic transparent colour is the bottom-left white.
+    canvas.FillRect({0, 0, 8, 6});
+    p8.SetTransparent(true);
+    p8.Draw(canvas, {0, 0, 3, 2});
+    EXPECT_EQ(buffer.View().ColorAt(0, 1), 0x010101u);
+    EXPECT_EQ(buffer.View().ColorAt(2, 1), kGrey);
+    TDIB empty;
+    empty.Draw(canvas, {0, 0, 8, 6});
+    EXPECT_EQ(buffer.View().ColorAt(5, 5), 0x010101u);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -40,6 +41,8 @@ struct Glyph {
 
 struct Face {
     FT_Face face = nullptr;
+    // The glyph cache of this face and size: monochrome, then anti-aliased, by byte.
+    std::array<std::unique_ptr<Glyph>, 512> glyphs;
     int ascent = 0, height = 0;
     int underline = 1; // rows below the baseline
 };
@@ -81,43 +84,58 @@ public:
         } else {
             f.face = nullptr;
         }
-        auto& slot = m_faces[key] = f;
+        Face& slot = m_faces[key];
+        slot.face = f.face;
+        slot.ascent = f.ascent;
+        slot.height = f.height;
+        slot.underline = f.underline;
         return slot.face ? &slot : nullptr;
     }
-    const Glyph& GlyphFor(Face& face, const std::string& file, int pixels, bool antialiased, unsigned char c)
+    const Glyph& GlyphFor(Face& face, bool antialiased, unsigned char c)
     {
-        const auto key = std::make_tuple(file, pixels, antialiased, c);
-        auto it = m_glyphs.find(key);
-        if (it != m_glyphs.end())
-            return it->second;
-        Glyph g;
+        std::unique_ptr<Glyph>& slot = face.glyphs[(antialiased ? 256u : 0u) + c];
+        if (slot)
+            return *slot;
+        auto g = std::make_unique<Glyph>();
         const FT_Int32 flags =
             FT_LOAD_RENDER | (antialiased ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
         if (FT_Load_Char(face.face, to_unicode(c), flags) == 0) {
             const FT_GlyphSlot s = face.face->glyph;
             const FT_Bitmap& bm = s->bitmap;
-            g.left = s->bitmap_left;
-            g.top = s->bitmap_top;
-            g.width = static_cast<int>(bm.width);
-            g.rows = static_cast<int>(bm.rows);
-            g.advance = static_cast<int>((s->advance.x + 32) >> 6);
-            g.cover.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.rows));
-            for (int y = 0; y < g.rows; ++y) {
+            g->left = s->bitmap_left;
+            g->top = s->bitmap_top;
+            g->width = static_cast<int>(bm.width);
+            g->rows = static_cast<int>(bm.rows);
+            g->advance = static_cast<int>((s->advance.x + 32) >> 6);
+            g->cover.resize(static_cast<std::size_t>(g->width) * static_cast<std::size_t>(g->rows));
+            for (int y = 0; y < g->rows; ++y) {
                 const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-                for (int x = 0; x < g.width; ++x)
-                    g.cover[static_cast<std::size_t>(y * g.width + x)] =
+                for (int x = 0; x < g->width; ++x)
+                    g->cover[static_cast<std::size_t>(y * g->width + x)] =
                         bm.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[x / 8] >> (7 - x % 8)) & 1) ? 255 : 0) : row[x];
             }
         }
-        return m_glyphs.emplace(key, std::move(g)).first->second;
+        slot = std::move(g);
+        return *slot;
     }
-    void ClearGlyphs() { m_glyphs.clear(); }
-    std::size_t GlyphCount() const { return m_glyphs.size(); }
+    void ClearGlyphs()
+    {
+        for (auto& [key, f] : m_faces)
+            for (auto& g : f.glyphs)
+                g.reset();
+    }
+    std::size_t GlyphCount() const
+    {
+        std::size_t n = 0;
+        for (const auto& [key, f] : m_faces)
+            for (const auto& g : f.glyphs)
+                n += g != nullptr;
+        return n;
+    }
 
 private:
     FT_Library m_lib = nullptr;
     std::map<std::pair<std::string, int>, Face> m_faces;
-    std::map<std::tuple<std::string, int, bool, unsigned char>, Glyph> m_glyphs;
 };
 
 // One line of text: the characters and, per character, whether it is underlined (the
@@ -133,10 +151,7 @@ struct Layout {
     int pixels = 0;
     bool antialiased = false;
 
-    int Advance(unsigned char c)
-    {
-        return face ? FontCache::Instance().GlyphFor(*face, file, pixels, antialiased, c).advance : 0;
-    }
+    int Advance(unsigned char c) { return face ? FontCache::Instance().GlyphFor(*face, antialiased, c).advance : 0; }
     int Width(const std::string& s)
     {
         int w = 0;
@@ -316,8 +331,7 @@ int Canvas::DrawText(std::string_view text, PixRect& r, unsigned flags)
         const int baseline = y + ascent;
         for (std::size_t i = 0; i < line.text.size(); ++i) {
             const auto c = static_cast<unsigned char>(line.text[i]);
-            const Glyph& g =
-                FontCache::Instance().GlyphFor(*layout.face, layout.file, layout.pixels, layout.antialiased, c);
+            const Glyph& g = FontCache::Instance().GlyphFor(*layout.face, layout.antialiased, c);
             for (int gy = 0; gy < g.rows; ++gy)
                 for (int gx = 0; gx < g.width; ++gx)
                     blend(x + g.left + gx, baseline - g.top + gy, g.cover[static_cast<std::size_t>(gy * g.width + gx)]);

@@ -17,6 +17,7 @@
 
 #include "desktop/quorobj.hpp"
 #include "menu/picstream.hpp"
+#include "plat/canvas.hpp"
 
 namespace menu {
 
@@ -167,6 +168,10 @@ public:
     HPALETTE GetPalette();
     // Takes the palette's entries as the colour table and deletes the handle.
     void SetPalette(HPALETTE palette);
+
+    // Draws the picture stretched to the rectangle (nearest pixel), any bit count; a
+    // Transparent picture leaves the pixels of its transparent colour out. Empty: nothing.
+    void Draw(plat::Canvas& canvas, const plat::PixRect& rect) const;
 
     // Shares the other picture's image (with its transparency); null empties this one.
     void Assign(const TDIB* source);
