@@ -87,6 +87,8 @@ protected:
         reset_cameras_for_tests();
         g_timer.m_frame_time = 0.0f;
         g_GameState = GS_START;
+        g_DrivingEnabled = 0; // the flight's end starts the race
+        g_PlayerControlsEnabled = 0;
     }
 
     // The car at (100, 0, z) turned about y.

@@ -11,6 +11,8 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
@@ -138,6 +140,9 @@ protected:
         reset_race_frame_for_tests();
         g_timer.m_frame_time = 0.0f;
         g_GameState = GS_START;
+        g_DrivingEnabled = 0;
+        g_PlayerControlsEnabled = 0;
+        g_MainLoopRunning = 0;
         g_PendingOverlayText = -1;
         g_FovFactor = 0.375f;
         FPSMULT = 1.0f;
@@ -306,6 +311,31 @@ TEST_F(GameFrame, TheRaceKeys)
         g_PendingOverlayText = -1;
     }
     g_RaceInfo.tweak_mode = 0;
+}
+
+// Ctrl+W+F waits, pumping the window's messages, until all three keys are up, then
+// switches between wire frame and solid drawing: one switch per press.
+TEST_F(GameFrame, CtrlWFTogglesTheWireFrameOncePerPress)
+{
+    int pumps = 0;
+    camera_seams().pump = [&] {
+        ++pumps;
+        keys({plat::VK_CONTROL, 'W', 'F'}, false);
+    };
+    const std::string wire = "SetRenderState " + std::to_string(plat::D3DRENDERSTATE_FILLMODE) + " ";
+    for (const auto& [toggle, fill] : {std::pair{1, plat::D3DFILL_WIREFRAME}, std::pair{0, plat::D3DFILL_SOLID}}) {
+        m_rec->clear();
+        pumps = 0;
+        keys({plat::VK_CONTROL, 'W', 'F'}, true);
+        check_game_keys();
+        EXPECT_EQ(pumps, 1);
+        EXPECT_EQ(g_Wireframe, toggle);
+        EXPECT_EQ(m_rec->calls_starting(wire), std::vector<std::string>{wire + std::to_string(fill)});
+        check_game_keys(); // released: nothing more
+        EXPECT_EQ(g_Wireframe, toggle);
+        EXPECT_EQ(m_rec->count(wire), 1u);
+    }
+    camera_seams().pump = nullptr;
 }
 
 // Tweak mode: numeric-pad plus and minus widen and narrow the field of view by a tenth a

@@ -218,6 +218,11 @@ void TGDIControl::ApplyZOrder(TGDIForm* caller)
         Parent()->SetChildOrder(this, Parent()->ControlCount() - 1);
 }
 
+void TGDIControl::SetZOrder(bool)
+{
+    throw dsk::EAssertionFailed("Do not use ZOrder of Windows (BringToFront or SendToBack), use ZValue in stead");
+}
+
 bool TGDIControl::ShowingOnForm() const
 {
     if (!Visible())

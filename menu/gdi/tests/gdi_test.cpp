@@ -194,6 +194,9 @@ TEST_F(Gdi, StackingRulesAndAssertions)
     EXPECT_EQ(form->GetControl(0), aLower ? a : b);
     EXPECT_EQ(raised([&] { form->GetControl(2); }), "TGDIForm.GetControl: index 2 out of bounds");
     EXPECT_EQ(raised([&] { a->ApplyZOrder(nullptr); }), "Do not use directly, use ZValue in stead");
+    for (const bool front : {true, false})
+        EXPECT_EQ(raised([&] { front ? form->BringToFront(a) : form->SendToBack(a); }),
+                  "Do not use ZOrder of Windows (BringToFront or SendToBack), use ZValue in stead");
     gui::TForm* plain = gui::Application().CreateForm<gui::TForm>();
     EXPECT_EQ(raised([&] { TestControl c(plain, true); }),
               "GDIControls [TGDIControl] can only be used at GDIForms [TForm]");

@@ -281,12 +281,18 @@ void TWinControl::SetChildOrder(TControl* child, int index)
 
 void TWinControl::BringToFront(TControl* child)
 {
-    SetChildOrder(child, ControlCount());
+    child->SetZOrder(true);
 }
 
 void TWinControl::SendToBack(TControl* child)
 {
-    SetChildOrder(child, 0);
+    child->SetZOrder(false);
+}
+
+void TControl::SetZOrder(bool topMost)
+{
+    if (m_parent)
+        m_parent->SetChildOrder(this, topMost ? m_parent->ControlCount() : 0);
 }
 
 int TWinControl::TabOrder() const

@@ -83,6 +83,8 @@ public:
     void SetZValue(int value);
     // Only the owning form calls it: the control goes to the top of its parent's windows.
     void ApplyZOrder(TGDIForm* caller);
+    // The window order is the form's business: BringToFront and SendToBack fail.
+    void SetZOrder(bool topMost) override;
     TGDIForm* Form() const { return m_form; }
 
     // True when what lies beneath must be painted into the image first.

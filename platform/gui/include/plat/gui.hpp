@@ -132,6 +132,9 @@ public:
     virtual void Click();
     // After a change of position or size.
     virtual void BoundsChanged() {}
+    // To the top (or the bottom) of the parent's window order; the parent's BringToFront
+    // and SendToBack come here.
+    virtual void SetZOrder(bool topMost);
     // Marks the control's place on the screen for the next paint (while it shows).
     virtual void Invalidate();
     // The control's rectangle in screen coordinates.
