@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_files/stage_files.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -537,8 +539,10 @@ TEST_F(Ruzi, EscapeAsksToQuitYEndsTheRaceAtThatPassNRacesOn)
 }
 
 // The run script's drive line: the scripted driver takes the player's car three laps round
-// the generated stage; the result holds the laps, which add up to the track time, and a
-// second run from a fresh copy drives the same laps to the millisecond.
+// the generated stage; a Return well after the finish ends the finish action before the
+// script's quit; the result holds the laps, which add up to the track time, the stage's lap
+// record is the best lap, and a second run from a fresh copy drives the same laps to the
+// millisecond.
 TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
 {
     std::vector<std::string> laps[2];
@@ -549,12 +553,18 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
             fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
             set("GAME.INI", "PLAYER", "finished", "1");
         }
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1"); // the log shows the frames run
         m_timeout_seconds = 600;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
-        script("frame_ms 50\ndrive\nquit 3800\n");
+        // The race ends at about 180 s of the script's clock; Return goes down 20 s later.
+        script("frame_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::string log = debug_log();
+        const std::size_t frames = log.find(") frames (");
+        ASSERT_NE(frames, std::string::npos);
+        EXPECT_LT(std::stol(log.substr(log.rfind('(', frames) + 1)), 5000);
+        EXPECT_LT(log.find("car is finished\n"), frames);
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
         ASSERT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
         long sum = 0;
@@ -566,6 +576,37 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
             sum += std::stol(t);
         }
         EXPECT_EQ(std::to_string(sum), get("GAME.INI", "PLAYER", "tracktime"));
+        long best = std::stol(laps[pass][0]);
+        for (const std::string& t : laps[pass])
+            best = std::min(best, std::stol(t));
+        EXPECT_EQ(get("GAME.INI", "BEST TIMES", "LAP_RECORD_E0_L0"), std::to_string(best));
     }
     EXPECT_EQ(laps[0], laps[1]);
+}
+
+// With STARTCHUNK 0 the start chunk is the start trigger's; a stage without one stops the
+// race load with its text, and the result keeps finished 0.
+TEST_F(Ruzi, AStageWithoutAStartTriggerEndsTheLoadWithItsText)
+{
+    ASSERT_EQ(get("GAME.INI", "OPTIONS", "STARTCHUNK"), "0");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    const fs::path pmp = m_game / "E00.pmp";
+    const std::vector<std::uint8_t> bytes = testsupport::read_bytes(pmp);
+    std::vector<engine_files::DataChunk> chunks;
+    ASSERT_FALSE(engine_files::decode_data_chunks(bytes, "E00.pmp", chunks).has_value());
+    int removed = 0;
+    for (engine_files::DataChunk& c : chunks)
+        for (std::int32_t& t : c.triggers)
+            if (t == 13) {
+                t = 0;
+                ++removed;
+            }
+    ASSERT_EQ(removed, 1);
+    testsupport::write_bytes(pmp, engine_files::encode_data_chunks(chunks));
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("(trigger_find_start_position) unable to find start trigger in map"),
+              std::string::npos)
+        << r.stderr_text;
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
 }
