@@ -278,6 +278,13 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
          "Couldn't find text for index 50, language: ENGLISH"},
         {"illegal render focus", [this] { set("RACER.INI", "PROGRAM", "FOCUS", "3"); }, "Illegal parameter 3."},
         {"missing bonus script", [this] { fs::remove(m_game / "bonus.qso"); }, "Fout: Scriptfile not found bonus.qso"},
+        {"player car beyond the car list", [this] { set("GAME.INI", "PLAYER", "CAR", "53"); }, "Invalid car 53"},
+        {"police player without the police car",
+         [this] {
+             set("GAME.INI", "PLAYER", "copland", "1");
+             set("CARS.INI", "cars", "52", "Patrol,COP_Anim,-,ENGINE,1200,52,0,52,Default,1.000000,1,1");
+         },
+         "Could not find car COP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
