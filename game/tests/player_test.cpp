@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "game/vehicles/player.hpp"
 #include "game/vehicles/player_seams.hpp"
 #include "input/input_manager.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/input.hpp"
 #include "plat/profile.hpp"
@@ -398,6 +401,66 @@ TEST_F(PlayerCar, ASpinningCarIsPutBackAboveItsChunksLaneFacingTheRoad)
     EXPECT_NEAR(m._22, 1.0f, 1e-4f) << "upright";
 }
 
+// A car held spinning in place for 0.3 s of 0.02 s frames, the debug log on: above 10 rad/s
+// about any one axis the car is put back on its chunk and the log says so in the same
+// frame; 9 rad/s, even about all three axes at once, never corrects.
+TEST_F(PlayerCar, ASpinAboveTenRadPerSecondIsCorrectedAndLogged)
+{
+    struct LogOn {
+        LogOn()
+        {
+            std::filesystem::remove("debug.txt");
+            quor_detail::reset_debug_log_for_tests();
+            set_debug_output(0, 1);
+        }
+        ~LogOn() { set_debug_output(0, 0); }
+    };
+    const std::string line = "The player has been corrected.\n";
+    const struct {
+        const char* what;
+        kit::Vec3 spin; // object axes, rad/s
+        bool corrected;
+    } cases[] = {
+        {"12 about x", {12.0, 0.0, 0.0}, true},         {"12 about y", {0.0, -12.0, 0.0}, true},
+        {"12 about z", {0.0, 0.0, 12.0}, true},         {"9 about x", {9.0, 0.0, 0.0}, false},
+        {"9 about all three", {9.0, -9.0, 9.0}, false},
+    };
+    init_player_car();
+    c_obj_main& o = main_objects[player_info.object];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        update_player_spin({0.0f, 0.0f, 0.0f}, 0.02f); // a calm frame between cases
+        car_seam_calls().clear();
+        const int chunk = o.m_chunk;
+        const std::string reposition =
+            "reposition " + std::to_string(player_info.object) + " " + std::to_string(chunk) + " 0";
+        LogOn log_on;
+        int first = -1;
+        for (int frame = 0; frame < 15; ++frame) {
+            o.m_physics->GetKitObject()->SetRotationSpeed(c.spin);
+            player_car_handler(player_info.object);
+            if (first < 0 && !car_seam_calls().empty()) {
+                first = frame;
+                const std::string log = std::filesystem::exists("debug.txt") ? testsupport::read_text("debug.txt") : "";
+                EXPECT_NE(log.find(line), std::string::npos) << "logged in the frame it corrects";
+            }
+        }
+        const std::string log = std::filesystem::exists("debug.txt") ? testsupport::read_text("debug.txt") : "";
+        std::size_t logged = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++logged;
+        if (c.corrected) {
+            EXPECT_EQ(first, 12) << "the frame the spin passed 0.25 s";
+            ASSERT_FALSE(car_seam_calls().empty());
+            EXPECT_EQ(car_seam_calls(), std::vector<std::string>(car_seam_calls().size(), reposition));
+            EXPECT_EQ(logged, car_seam_calls().size()) << "one line per correction";
+        } else {
+            EXPECT_TRUE(car_seam_calls().empty());
+            EXPECT_EQ(logged, 0u) << log;
+        }
+    }
+}
+
 // ---- Turbo ------------------------------------------------------------------------------
 
 class PlayerTurbo : public PlayerCar {
@@ -440,6 +503,36 @@ TEST_F(PlayerTurbo, HoldingDrainsAboutEightyFivePercentOfATickUnlessTheBonusByte
     Hold(false, 1);
     EXPECT_NEAR(g_FovTarget, m_fov0, 1e-6f);
     EXPECT_EQ(player_info.controls.m_Turbo, 0);
+}
+
+// From 10 turbo held, each 100 ms tick drains one with a chance of 85 in 100: over many
+// seeded runs the ten last about 11.8 ticks, never fewer than ten, and the empty turbo
+// switches off. The bounds fail a chance of 80 or of 90 in 100.
+TEST_F(PlayerTurbo, TenTurboHeldDrainsAboutPoint85PerTickUntilEmpty)
+{
+    int ticks = 0;
+    int runs = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed, ++runs) {
+        SCOPED_TRACE(seed);
+        plat::crt_srand(seed);
+        set_player_turbo(10);
+        int run_ticks = 0;
+        while (get_player_turbo() > 0 && run_ticks < 60) {
+            Hold(true, 1);
+            ++run_ticks;
+            EXPECT_EQ(player_info.controls.m_Turbo, 1);
+            EXPECT_NEAR(g_FovTarget, m_fov0 + 0.075f, 1e-6f);
+        }
+        ASSERT_EQ(get_player_turbo(), 0) << "still not empty after " << run_ticks << " ticks";
+        EXPECT_GE(run_ticks, 10) << "at most one per tick";
+        ticks += run_ticks;
+        Hold(true, 1);
+        EXPECT_EQ(player_info.controls.m_Turbo, 0) << "an empty turbo is off";
+        EXPECT_NEAR(g_FovTarget, m_fov0, 1e-6f);
+    }
+    const double per_tick = 10.0 * runs / ticks;
+    EXPECT_GT(per_tick, 0.825) << per_tick;
+    EXPECT_LT(per_tick, 0.875) << per_tick;
 }
 
 TEST_F(PlayerTurbo, AnEmptyTurboOrAnotherGameStateGivesNone)
