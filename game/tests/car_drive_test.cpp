@@ -265,9 +265,11 @@ TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
 TEST_F(CarDrive, WheelsAgainstARailLoseFrictionAndSlowTheCar)
 {
     // The road is found by the wheels' rays only (its group shares the wheels' bit), so a
-    // wheel's only contact is the rail beside the car's right wheels.
+    // wheel's only contact is the rail beside the car's right wheels. The rail reaches
+    // below the floor: the wheel balls hang lower than the rays' floor and meet its face.
     Floor(m_WheelGroup);
-    Static("Rail", {{D3DVECTOR{18.4f, 0, -500}, {18.4f, 10, -500}, {18.4f, 10, 500}, {18.4f, 0, 500}}}, m_RoadGroup);
+    Static("Rail", {{D3DVECTOR{18.4f, -10, -500}, {18.4f, 10, -500}, {18.4f, 10, 500}, {18.4f, -10, 500}}},
+           m_RoadGroup);
     MakeCar();
     Drive(0, 0, 0, 50);
     m_Vehicle->GetKitObject()->SetCentreVelocity({1.0, 0.0, 5.0}); // into the rail, forward
@@ -490,6 +492,44 @@ TEST_F(StageDrive, FullLockAtFortyTurnsTheHeadingItsWay)
         Start(104, 0);
         ExpectFullLockTurns(*this, steer);
     }
+}
+
+TEST_F(StageDrive, WheelsPushedIntoTheRailLoseFrictionAndSlowTheCar)
+{
+    // The road and its rails are one object a chunk: the right wheels, already on the road,
+    // reach the right rail on that same object.
+    Start(104, 1);
+    const auto is_wall = [](const D3DVECTOR& n) { return std::fabs(n.y) < 0.3f; };
+    PhysicsDynamicsVehicle& car = *m_speed;
+    bool touching = false;
+    for (int frame = 0; frame < 150 && !touching; ++frame) {
+        const D3DMATRIX m = m_vehicle->GetMatrix();
+        const kit::Vec3 v = m_vehicle->GetKitObject()->CentreVelocity();
+        m_vehicle->GetKitObject()->SetCentreVelocity(
+            {2.0 * m.m(0, 0) + 1.0 * m.m(2, 0), v.y, 2.0 * m.m(0, 2) + 1.0 * m.m(2, 2)});
+        g_PhysicalWorld.Simulate(0.02f);
+        touching = true;
+        for (int w : {1, 3})
+            touching = touching && car.WheelContactCount(w) == 1 && is_wall(car.WheelContactNormal(w));
+    }
+    ASSERT_TRUE(touching) << "the right wheels against the rail";
+    for (int w : {0, 2})
+        ASSERT_FALSE(is_wall(car.WheelContactNormal(w))) << "left wheel " << w << " off the rail";
+
+    const D3DVECTOR before = m_vehicle->GetVelocity();
+    update_car_dynamics(m_index, m_controls);
+    const D3DVECTOR after = m_vehicle->GetVelocity();
+    auto* rays = dynamic_cast<kit::RaycastCar*>(m_vehicle->GetCarSystem());
+    ASSERT_NE(rays, nullptr);
+    for (int w : {1, 3}) {
+        EXPECT_EQ(rays->WheelFriction(w), 0.0) << "wall wheel " << w;
+        EXPECT_EQ(m_vehicle->wheel_skid_flags[w], 0) << w;
+    }
+    for (int w : {0, 2})
+        EXPECT_GT(rays->WheelFriction(w), 0.8) << w;
+    EXPECT_NEAR(after.x, before.x * 0.95f, 1e-4f);
+    EXPECT_NEAR(after.z, before.z * 0.95f, 1e-4f);
+    EXPECT_EQ(after.y, before.y);
 }
 
 TEST_F(StageDrive, TheScriptedDriverCompletesALapOnTheRoad)

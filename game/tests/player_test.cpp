@@ -220,6 +220,7 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
     int crossed = 0;
     bool start_line = false;
     int last_chunk = first;
+    int top_speed = 0;
     for (int frame = 0; frame < 400; ++frame) {
         player_info.controls.SetGas(100.0f);
         player_info.controls.SetHandbrake(false); // held on while the car had no control
@@ -236,9 +237,12 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
         if (last_chunk == kChunks - 1 && o.m_chunk == 0)
             start_line = true;
         last_chunk = o.m_chunk;
+        top_speed = std::max(top_speed, player_info.speed);
         ASSERT_EQ(player_info.chunk_progress, (o.m_chunk - first + kChunks) % kChunks) << frame;
     }
-    EXPECT_GT(player_info.speed, 50);
+    // Unsteered, the car meets the rail at the first bend and is held there, so the speed
+    // it reached on the way counts.
+    EXPECT_GT(top_speed, 50);
     EXPECT_TRUE(start_line);
     EXPECT_GE(crossed, 3) << "the car drove on along the road";
     EXPECT_GT(player_info.cop_timer, 7.9f);

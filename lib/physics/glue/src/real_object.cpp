@@ -196,6 +196,12 @@ void RealObject::NoteContactCreated(const float a_Plane[4])
         m_ContactPlane[i] = a_Plane[i];
 }
 
+void RealObject::NoteContactPlane(const float a_Plane[4])
+{
+    for (int i = 0; i < 4; ++i)
+        m_ContactPlane[i] = a_Plane[i];
+}
+
 void RealObject::NoteContactRemoved(bool a_ResetPlane)
 {
     if (m_ContactCount > 0)

@@ -138,18 +138,21 @@ void VehicleObject::Init(const VehicleObjectTemplate& a_Template, const D3DVECTO
             if (!flag || !*flag)
                 return;
             // Each wheel's ball against the world: its touches feed the contact count,
-            // flag and plane of the wheel (and of what it touches).
+            // flag and plane of the wheel (and of what it touches). The wheel's plane is
+            // the one of its touch this step, so a wall reached on an object the wheel
+            // already touches (a stage piece holding both road and rails) is seen.
             for (int i = 0; i < 4; ++i) {
                 kit::Object* wheel = m_Wheels[i]->GetKitObject();
                 std::vector<kit::Environment::Touch> now = env->ContactTest(*wheel, wheel->Group());
                 std::vector<kit::Object*> seen;
                 for (const kit::Environment::Touch& touch : now) {
                     seen.push_back(touch.other);
-                    if (std::find(m_Touching[i].begin(), m_Touching[i].end(), touch.other) != m_Touching[i].end())
-                        continue;
                     float plane[4] = {float(touch.plane[0]), float(touch.plane[1]), float(touch.plane[2]),
                                       float(touch.plane[3])};
-                    ::NoteContactCreated(m_Wheels[i], ClientOf(touch.other), plane);
+                    if (std::find(m_Touching[i].begin(), m_Touching[i].end(), touch.other) != m_Touching[i].end())
+                        m_Wheels[i]->NoteContactPlane(plane);
+                    else
+                        ::NoteContactCreated(m_Wheels[i], ClientOf(touch.other), plane);
                 }
                 for (kit::Object* old : m_Touching[i])
                     if (std::find(seen.begin(), seen.end(), old) == seen.end())

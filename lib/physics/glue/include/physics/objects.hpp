@@ -193,6 +193,8 @@ public:
     // (0, 1, 0, 0) when the count reaches 0).
     void NoteContactCreated(const float a_Plane[4]);
     void NoteContactRemoved(bool a_ResetPlane);
+    // The plane of a contact that goes on: the count and flag stay, the plane follows it.
+    void NoteContactPlane(const float a_Plane[4]);
 
     kit::Object* GetKitObject() const { return m_Kit; }
     PhysicalObject* GetGeometry() const { return m_Geometry; }
