@@ -304,6 +304,19 @@ TEST_F(Gdi, DisabledTextIsEmbossed)
     EXPECT_EQ(canvas.Font.color, plat::clBlack);
 }
 
+// A GDI control asking for a hint drawn with a definition.
+class HintButton : public TGDIControl, public IHintButton {
+public:
+    HintButton(gui::TComponent* owner, const IHintDefinition* definition) : TGDIControl(owner), m_definition(definition)
+    {
+    }
+    bool IsTransparent() const override { return m_definition && m_definition->IsTransparent(); }
+    const IHintDefinition* HintDefinition() const override { return m_definition; }
+
+private:
+    const IHintDefinition* m_definition;
+};
+
 class NoPicture : public IHintDefinition {
 public:
     const TDIB* HintPicture() const override { return nullptr; }
@@ -318,10 +331,11 @@ TEST_F(Gdi, HintsStayInsideTheFormAndThePlainBoxIsTextPlusSix)
     TGDIForm* form = make_form(640, 480);
     form->Show();
     NoPicture definition;
+    auto* button = add<HintButton>(form, nullptr, 10, 10, 50, 20, &definition);
     auto* hint = new TGDIHint(form);
-    hint->SetDefinition(&definition);
+    hint->SetButton(button);
     EXPECT_EQ(hint->ZValue(), 65535);
-    const plat::PixRect r = hint->CalcHintRect(300, "Start the race");
+    const plat::PixRect r = hint->CalcHintRect(300, "Start the race", button);
     plat::PixelBuffer scratch(1, 1, 4);
     plat::Canvas measure(scratch.View());
     measure.Font = hint->Font;
@@ -361,10 +375,12 @@ TEST_F(Gdi, AHintPictureBlendsOverTheForm)
     TGDIForm* form = make_form(640, 480);
     form->Show();
     RedGlass definition;
+    auto* button = add<HintButton>(form, nullptr, 10, 10, 50, 20, &definition);
     auto* hint = new TGDIHint(form);
-    hint->SetDefinition(&definition);
+    hint->SetButton(button);
+    EXPECT_TRUE(hint->IsTransparent());
     // Measured in the definition's font within the picture's width.
-    const plat::PixRect r = hint->CalcHintRect(300, "Hi");
+    const plat::PixRect r = hint->CalcHintRect(300, "Hi", button);
     plat::PixelBuffer scratch(1, 1, 4);
     plat::Canvas measure(scratch.View());
     measure.Font = definition.HintFont();
