@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "hint_definitions.hpp"
 #include "menu/gdihint.hpp"
 #include "menu/gdipanel.hpp"
 #include "menu/gdiutils.hpp"
@@ -317,14 +318,7 @@ private:
     const IHintDefinition* m_definition;
 };
 
-class NoPicture : public IHintDefinition {
-public:
-    const TDIB* HintPicture() const override { return nullptr; }
-    plat::FontSpec HintFont() const override { return {"MS Sans Serif", 11, 0, plat::fqDefault, plat::clBlack}; }
-    bool Translucent() const override { return false; }
-    int TranslucencyFactor() const override { return 255; }
-    bool IsTransparent() const override { return false; }
-};
+using hinttest::NoPicture;
 
 TEST_F(Gdi, HintsStayInsideTheFormAndThePlainBoxIsTextPlusSix)
 {

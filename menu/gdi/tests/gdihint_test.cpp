@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "hint_definitions.hpp"
 #include "menu/gdihint.hpp"
 #include "plat/clock.hpp"
 #include "testsupport/testsupport.hpp"
@@ -14,14 +15,7 @@ namespace {
 using namespace menu;
 namespace gui = plat::gui;
 
-class NoPicture : public IHintDefinition {
-public:
-    const TDIB* HintPicture() const override { return nullptr; }
-    plat::FontSpec HintFont() const override { return {"MS Sans Serif", 11, 0, plat::fqDefault, plat::clBlack}; }
-    bool Translucent() const override { return false; }
-    int TranslucencyFactor() const override { return 255; }
-    bool IsTransparent() const override { return false; }
-};
+using hinttest::NoPicture;
 
 // A button that asks for the GDI hint window with itself as the data, drawn in one colour.
 class Button : public TGDIControl, public IHintButton {
