@@ -196,6 +196,12 @@ bool TGDIHintWindow::IsHintMsg(const plat::gui::GuiEvent& msg)
     return result;
 }
 
+void TGDIHintWindow::ReleaseHandle()
+{
+    THintWindow::ReleaseHandle();
+    FreeHint();
+}
+
 void TGDIHintWindow::SetCaption(const std::string& c)
 {
     THintWindow::SetCaption(c);

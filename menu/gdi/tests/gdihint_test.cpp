@@ -186,6 +186,10 @@ TEST_F(GdiHints, TheHidePauseAClickOrAKeyFreeTheHintControl)
     measure.Font = hint_on(form)->Font;
     EXPECT_EQ(hint_on(form)->Caption(), "Go");
     EXPECT_EQ(hint_on(form)->Width(), measure.TextWidth("Go") + 6);
+    // Releasing the window takes the control with it.
+    window()->ReleaseHandle();
+    EXPECT_FALSE(window()->HandleAllocated());
+    EXPECT_EQ(hint_on(form), nullptr);
 }
 
 TEST_F(GdiHints, NearTheFormsEdgesTheHintEndsTwentyPixelsInside)

@@ -316,11 +316,22 @@ TEST_F(Hints, ThePlainWindowPaintsAPaleYellowBoxAboveTheFormsAndStaysOnTheScreen
             text = text || s.ColorAt(x, y) == 0x000000u;
     EXPECT_TRUE(text);
     const plat::PixRect was = w->ScreenRect();
+    const auto form_shows_again = [&] {
+        for (int y = was.top; y < was.bottom; ++y)
+            for (int x = was.left; x < was.right; ++x)
+                ASSERT_EQ(s.ColorAt(x, y), 0x404040u) << x << "," << y;
+    };
     wait(2500);
     EXPECT_FALSE(shown());
-    for (int y = was.top; y < was.bottom; ++y)
-        for (int x = was.left; x < was.right; ++x)
-            ASSERT_EQ(s.ColorAt(x, y), 0x404040u) << x << "," << y;
+    form_shows_again();
+    // A released window is gone from the screen until the next hint makes it again.
+    move(791, 590);
+    wait(500);
+    ASSERT_TRUE(shown());
+    w->ReleaseHandle();
+    EXPECT_FALSE(w->HandleAllocated());
+    app().ProcessMessages();
+    form_shows_again();
 }
 
 TEST_F(Hints, TheLoopWakesForTheHintWithoutEvents)

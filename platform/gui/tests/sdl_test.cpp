@@ -56,4 +56,45 @@ TEST(GuiSdl, KeysArriveWithWindowsCodes)
     FreeApplication();
 }
 
+// The mouse leaving the window leaves the control under it and ends its hint.
+TEST(GuiSdl, TheMouseLeavingTheWindowLeavesTheControlAndEndsTheHint)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto backend = CreateSdlBackend("Velorne Racer");
+    ASSERT_NE(backend, nullptr) << SDL_GetError();
+    plat::ManualClock clock;
+    plat::set_clock(&clock);
+    auto& app = Application();
+    app.SetBackend(std::move(backend));
+    auto* form = app.CreateForm<TForm>();
+    auto* c = new TWinControl(form);
+    c->SetParent(form);
+    c->SetBounds(380, 280, 40, 40);
+    c->Hint = "Here";
+    c->SetShowHint(true);
+    int left = 0;
+    c->OnMouseLeave = [&](dsk::TObject*) { ++left; };
+    form->Show();
+    app.ProcessMessages();
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 400;
+    move.motion.y = 300;
+    SDL_PushEvent(&move);
+    app.ProcessMessages();
+    clock.advance_ms(app.HintPause);
+    app.ProcessMessages();
+    ASSERT_TRUE(app.HintWindow() && app.HintWindow()->Visible());
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    app.ProcessMessages();
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(app.HintWindow()->Visible());
+    EXPECT_EQ(app.HintControl(), nullptr);
+    FreeApplication();
+    plat::set_clock(nullptr);
+}
+
 } // namespace

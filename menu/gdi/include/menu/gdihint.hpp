@@ -81,6 +81,8 @@ public:
     // The plain window's answer; then a hidden window frees its hint control, so the hint
     // leaves the form once the application has hidden it.
     bool IsHintMsg(const plat::gui::GuiEvent& msg) override;
+    // A released window takes its hint control with it (no message would free it later).
+    void ReleaseHandle() override;
     void PaintWindow(plat::Canvas&, const plat::PixRect&) override {}
     // The text goes on to the hint control.
     void SetCaption(const std::string& c) override;
