@@ -62,9 +62,10 @@ float HeadingOf(const VehicleObject& vehicle)
     return std::atan2(m.m(2, 0), m.m(2, 2)) * 180.0f / kPi;
 }
 
-// Full gas from rest passes 100 km/h within 10 s with at least two upshifts; full brake
-// then stops the car (below 1 km/h) within 8 s.
-void ExpectAccelerationAndBraking(DrivenCar& car)
+// Full gas from rest passes 100 km/h within 10 s with at least two upshifts, but not
+// sooner than the engine's rated power could give the body that energy (0.5 m v^2 / P);
+// full brake then stops the car (below 1 km/h) within 8 s.
+void ExpectAccelerationAndBraking(DrivenCar& car, const vehicle_dynamics_data& record)
 {
     int upshifts = 0;
     int frames = 0;
@@ -76,6 +77,10 @@ void ExpectAccelerationAndBraking(DrivenCar& car)
     }
     EXPECT_GE(car.Kmh(), 100.0f) << "within 10 s";
     EXPECT_GE(upshifts, 2);
+    const float v = 100.0f / 3.6f;
+    const float watts = record.engine_hp[0] * 745.7f;
+    EXPECT_GE(static_cast<float>(frames) * 0.02f, 0.5f * record.mass * v * v / watts)
+        << "faster than " << record.engine_hp[0] << " hp can move " << record.mass << " kg";
 
     car.Controls().SetGas(0.0f);
     car.Controls().SetBrake(100.0f);
@@ -248,7 +253,7 @@ TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
     Floor(m_RoadGroup);
     MakeCar();
     Drive(0, 0, 0, 50); // settle
-    ExpectAccelerationAndBraking(*this);
+    ExpectAccelerationAndBraking(*this, get_vehicle_dynamics(kType));
 }
 
 TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
@@ -480,7 +485,7 @@ protected:
 TEST_F(StageDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
 {
     Start(104, 0);
-    ExpectAccelerationAndBraking(*this);
+    ExpectAccelerationAndBraking(*this, get_vehicle_dynamics(m_controls.m_DynamicsType));
     EXPECT_GE(Ahead(104), 1) << "driven along the road";
     EXPECT_LT(Ahead(104), 40) << "stopped on the straight";
     EXPECT_EQ(Ground(), 1) << "on the road";

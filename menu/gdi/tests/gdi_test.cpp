@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "menu/gdihint.hpp"
 #include "menu/gdipanel.hpp"
 #include "menu/gdiutils.hpp"
 #include "testsupport/testsupport.hpp"

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint16_t kBitmapType = 19778; // "BM"
 constexpr const char* kInvalid = "DIB is invalid";
+constexpr const char* kNoCanvas = "DIB does not yet have an image/canvas.\r\nEither assign an image to the DIB or call "
+                                  "it's SetSize method.";
 
 [[noreturn]] void invalid()
 {
@@ -56,7 +58,55 @@ std::uint8_t channel_of(std::uint32_t value, std::uint32_t mask)
     return static_cast<std::uint8_t>(c.width >= 8 ? v >> (c.width - 8) : v << (8 - c.width));
 }
 
+// The entry of the first `count` colours nearest to a COLORREF (the first of equals).
+int nearest_entry(const TColorTable& table, int count, std::uint32_t color)
+{
+    const int r = static_cast<int>(color & 0xFF), g = static_cast<int>((color >> 8) & 0xFF),
+              b = static_cast<int>((color >> 16) & 0xFF);
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < count; ++i) {
+        const TRGBQuad& q = table[static_cast<std::size_t>(i)];
+        const int dr = q.red - r, dg = q.green - g, db = q.blue - b;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// A COLORREF packed into a 16-bit pixel of that format (each channel's top bits).
+std::uint16_t pack16(const TDIBPixelFormat& f, std::uint32_t color)
+{
+    const std::uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
+    const auto v = ((r >> (8 - f.RBitCount)) << (f.GBitCount + f.BBitCount)) |
+                   ((g >> (8 - f.GBitCount)) << f.BBitCount) | (b >> (8 - f.BBitCount));
+    return static_cast<std::uint16_t>(v);
+}
+
+void put_surface(const plat::PixelView& v, int x, int y, std::uint32_t color)
+{
+    std::uint8_t* p = v.At(x, y);
+    p[0] = static_cast<std::uint8_t>(color >> 16);
+    p[1] = static_cast<std::uint8_t>(color >> 8);
+    p[2] = static_cast<std::uint8_t>(color);
+    p[3] = 255;
+}
+
 } // namespace
+
+// The canvas and, below 24 bits, its 32-bit surface with the colour each pixel had when it
+// was loaded or last written back (`shown`): a surface pixel that differs was drawn on.
+struct TDIB::CanvasState {
+    plat::Canvas canvas{plat::PixelView{}};
+    bool direct = false;
+    plat::PixelBuffer surface;
+    std::vector<std::uint32_t> shown;
+    std::uint64_t flushedDraws = 0;
+    bool rowsOut = false;
+};
 
 // ---------------------------------------------------------------------------------
 TDIBPixelFormat MakeDIBPixelFormat(int r, int g, int b)
@@ -215,10 +265,17 @@ void TDIB::Changed()
         OnChange(this);
 }
 
-void TDIB::SetImage(std::shared_ptr<TDIBSharedImage> image)
+void TDIB::TakeImage(std::shared_ptr<TDIBSharedImage> image)
 {
     m_image = std::move(image);
     ColorTable = m_image->colorTable;
+    if (m_canvas)
+        AttachCanvas();
+}
+
+void TDIB::SetImage(std::shared_ptr<TDIBSharedImage> image)
+{
+    TakeImage(std::move(image));
     Changed();
 }
 
@@ -230,6 +287,137 @@ void TDIB::Unshare()
         NewDIBImage(m_image->width, m_image->height, m_image->bitCount, m_image->colorTable, m_image->pixelFormat);
     copy->pixels = m_image->pixels;
     m_image = std::move(copy);
+    if (m_canvas && m_canvas->direct)
+        AttachCanvas();
+}
+
+// ---------------------------------------------------------------------------------
+plat::Canvas& TDIB::Canvas()
+{
+    dsk::Assert(!Empty(), kNoCanvas);
+    if (!m_canvas) {
+        m_canvas = std::make_unique<CanvasState>();
+        AttachCanvas();
+    } else if (m_canvas->rowsOut) {
+        FlushCanvas();
+        if (!m_canvas->direct)
+            LoadSurface();
+        m_canvas->rowsOut = false;
+    }
+    return m_canvas->canvas;
+}
+
+void TDIB::AttachCanvas()
+{
+    CanvasState& st = *m_canvas;
+    st.rowsOut = false;
+    st.direct = BitCount() >= 24;
+    if (Empty() || st.direct) {
+        st.surface = plat::PixelBuffer();
+        st.shown.clear();
+        st.shown.shrink_to_fit();
+    }
+    if (Empty()) {
+        st.canvas.SetView({});
+    } else if (st.direct) {
+        // Unshare comes back here when it copies; the image is then the picture's own.
+        if (m_image.use_count() > 1) {
+            Unshare();
+            return;
+        }
+        st.canvas.SetView({const_cast<std::uint8_t*>(RawTopRow()), RowStep(), Width(), Height(), BitCount() / 8});
+    } else {
+        // Run-length coded data is expanded before anything is drawn.
+        if (m_image->compressed)
+            Unshare();
+        LoadSurface();
+    }
+    st.flushedDraws = st.canvas.DrawCount();
+}
+
+void TDIB::LoadSurface()
+{
+    CanvasState& st = *m_canvas;
+    const int w = Width(), h = Height();
+    if (st.surface.Width() != w || st.surface.Height() != h) {
+        st.surface = plat::PixelBuffer(w, h, 4);
+        st.canvas.SetView(st.surface.View());
+    }
+    st.shown.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const plat::PixelView v = st.surface.View();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t c = RawColor(x, y);
+            st.shown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = c;
+            put_surface(v, x, y, c);
+        }
+    st.flushedDraws = st.canvas.DrawCount();
+}
+
+void TDIB::FlushCanvas() const
+{
+    if (!m_canvas || m_canvas->direct || Empty())
+        return;
+    CanvasState& st = *m_canvas;
+    if (st.canvas.DrawCount() == st.flushedDraws)
+        return;
+    st.flushedDraws = st.canvas.DrawCount();
+    // Bringing pending drawing in is no change the picture's users see: only the pixels
+    // become what was drawn.
+    TDIB& self = const_cast<TDIB&>(*this);
+    const int w = Width(), h = Height();
+    const plat::PixelView v = st.surface.View();
+    bool own = false;
+    std::uint32_t lastColor = 0xFFFFFFFFu;
+    int lastEntry = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+            const std::uint32_t c = v.ColorAt(x, y);
+            if (c == st.shown[i]) {
+                if (st.rowsOut) {
+                    st.shown[i] = RawColor(x, y);
+                    put_surface(v, x, y, st.shown[i]);
+                }
+                continue;
+            }
+            if (!own) {
+                self.Unshare();
+                own = true;
+            }
+            std::uint8_t* row =
+                self.m_image->pixels.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(Pitch());
+            if (BitCount() == 16) {
+                const std::uint16_t p = pack16(m_image->pixelFormat, c);
+                row[2 * x] = static_cast<std::uint8_t>(p);
+                row[2 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+            } else {
+                if (c != lastColor) {
+                    lastColor = c;
+                    lastEntry = nearest_entry(m_image->colorTable, m_image->paletteCount, c);
+                }
+                const auto e = static_cast<std::uint8_t>(lastEntry);
+                if (BitCount() == 8) {
+                    row[x] = e;
+                } else if (BitCount() == 4) {
+                    const int shift = x % 2 ? 0 : 4;
+                    row[x / 2] = static_cast<std::uint8_t>((row[x / 2] & ~(0x0F << shift)) | ((e & 0x0F) << shift));
+                } else {
+                    const int bit = 7 - x % 8;
+                    row[x / 8] = static_cast<std::uint8_t>((row[x / 8] & ~(1 << bit)) | ((e & 1) << bit));
+                }
+            }
+            st.shown[i] = RawColor(x, y);
+            put_surface(v, x, y, st.shown[i]);
+        }
+    st.rowsOut = false;
+}
+
+void TDIB::RowsHandedOut()
+{
+    if (m_canvas)
+        m_canvas->rowsOut = true;
 }
 
 void TDIB::SetSize(int width, int height, int bitCount)
@@ -274,11 +462,19 @@ std::uint8_t* TDIB::ScanLine(int y)
 {
     if (y < 0 || y >= Height())
         throw EInvalidGraphicOperation("Index of the scanning line exceeded the range. (" + std::to_string(y) + ")");
+    FlushCanvas();
     Unshare();
+    RowsHandedOut();
     return m_image->pixels.data() + static_cast<std::size_t>(Height() - 1 - y) * static_cast<std::size_t>(Pitch());
 }
 
 const std::uint8_t* TDIB::TopRow() const
+{
+    FlushCanvas();
+    return RawTopRow();
+}
+
+const std::uint8_t* TDIB::RawTopRow() const
 {
     if (Empty())
         return nullptr;
@@ -287,15 +483,29 @@ const std::uint8_t* TDIB::TopRow() const
 
 std::uint8_t* TDIB::Bits()
 {
+    FlushCanvas();
     Unshare();
+    RowsHandedOut();
     return m_image->pixels.data();
 }
 
 std::uint32_t TDIB::Pixels(int x, int y) const
 {
+    FlushCanvas();
+    return RawPixel(x, y);
+}
+
+std::uint32_t TDIB::PixelColor(int x, int y) const
+{
+    FlushCanvas();
+    return RawColor(x, y);
+}
+
+std::uint32_t TDIB::RawPixel(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return 0;
-    const std::uint8_t* row = TopRow() + RowStep() * y;
+    const std::uint8_t* row = RawTopRow() + RowStep() * y;
     switch (BitCount()) {
     case 1:
         return (row[x / 8] >> (7 - x % 8)) & 1u;
@@ -313,9 +523,9 @@ std::uint32_t TDIB::Pixels(int x, int y) const
     }
 }
 
-std::uint32_t TDIB::PixelColor(int x, int y) const
+std::uint32_t TDIB::RawColor(int x, int y) const
 {
-    const std::uint32_t v = Pixels(x, y);
+    const std::uint32_t v = RawPixel(x, y);
     switch (BitCount()) {
     case 1:
     case 4:
@@ -372,6 +582,8 @@ void TDIB::UpdatePalette()
 {
     if (ColorTable == m_image->colorTable || Empty())
         return;
+    // What was drawn before takes the entries of the table it was drawn with.
+    FlushCanvas();
     if (m_image.use_count() > 1 || m_image->compressed) {
         auto copy = NewDIBImage(Width(), Height(), BitCount(), ColorTable, m_image->pixelFormat);
         copy->pixels = m_image->pixels;
@@ -379,6 +591,8 @@ void TDIB::UpdatePalette()
     }
     m_image->colorTable = ColorTable;
     m_image->paletteChanged = true;
+    if (m_canvas)
+        AttachCanvas();
 }
 
 HPALETTE TDIB::GetPalette()
@@ -407,20 +621,21 @@ void TDIB::Draw(plat::Canvas& canvas, const plat::PixRect& rect) const
 {
     if (Empty() || rect.Empty())
         return;
+    FlushCanvas();
     const plat::PixRect c = plat::Intersect(rect, canvas.Clip());
     const std::uint32_t key = TransparentColor();
     for (int y = c.top; y < c.bottom; ++y) {
         const int sy = static_cast<int>(static_cast<std::int64_t>(y - rect.top) * Height() / rect.Height());
         for (int x = c.left; x < c.right; ++x) {
             const int sx = static_cast<int>(static_cast<std::int64_t>(x - rect.left) * Width() / rect.Width());
-            const std::uint32_t colour = PixelColor(sx, sy);
+            const std::uint32_t colour = RawColor(sx, sy);
             if (!m_transparent || colour != key)
                 canvas.SetPixel(x, y, colour);
         }
     }
 }
 
-void TDIB::Assign(const TDIB* source)
+void TDIB::Assign(const TGraphic* source)
 {
     if (source == this)
         return;
@@ -428,10 +643,30 @@ void TDIB::Assign(const TDIB* source)
         Clear();
         return;
     }
-    m_transparent = source->m_transparent;
-    m_transparentColor = source->m_transparentColor;
-    m_transparentMode = source->m_transparentMode;
-    SetImage(source->m_image);
+    if (const auto* dib = dynamic_cast<const TDIB*>(source)) {
+        dib->FlushCanvas();
+        m_transparent = dib->m_transparent;
+        m_transparentColor = dib->m_transparentColor;
+        m_transparentMode = dib->m_transparentMode;
+        // A picture whose canvas draws on its pixels directly keeps them to itself.
+        if (dib->m_canvas && dib->m_canvas->direct) {
+            auto copy = NewDIBImage(dib->Width(), dib->Height(), dib->BitCount(), dib->m_image->colorTable,
+                                    dib->m_image->pixelFormat);
+            copy->pixels = dib->m_image->pixels;
+            SetImage(std::move(copy));
+        } else {
+            SetImage(dib->m_image);
+        }
+        return;
+    }
+    m_transparent = source->Transparent();
+    if (source->Empty() || source->Width() <= 0 || source->Height() <= 0) {
+        Clear();
+        return;
+    }
+    TakeImage(NewDIBImage(source->Width(), source->Height(), 24, ColorTable, MakeDIBPixelFormat(8, 8, 8)));
+    source->Draw(Canvas(), {0, 0, Width(), Height()});
+    Changed();
 }
 
 // ---------------------------------------------------------------------------------
@@ -485,6 +720,7 @@ void TDIB::LoadFromStream(TStream& stream)
 
 void TDIB::WriteData(TStream& stream) const
 {
+    FlushCanvas();
     stream.WriteBytes(m_image->HeaderBlock());
     stream.WriteBytes(m_image->compressed ? m_image->rle : m_image->pixels);
 }
@@ -493,6 +729,7 @@ void TDIB::SaveToStream(TStream& stream) const
 {
     if (Empty())
         return;
+    FlushCanvas();
     const std::size_t header = m_image->HeaderBlock().size();
     const std::size_t pixels = m_image->compressed ? m_image->rle.size() : m_image->size;
     plat::ByteWriter w;

@@ -70,6 +70,12 @@ Canvas::Canvas(PixelView view) : m_view(view)
     ResetClip();
 }
 
+void Canvas::SetView(PixelView view)
+{
+    m_view = view;
+    ResetClip();
+}
+
 void Canvas::SetClip(const PixRect& r)
 {
     m_clip = Intersect(r, {0, 0, m_view.width, m_view.height});
@@ -82,6 +88,7 @@ void Canvas::ResetClip()
 
 void Canvas::SetPixel(int x, int y, TColor color)
 {
+    ++m_drawCount;
     if (x >= m_clip.left && x < m_clip.right && y >= m_clip.top && y < m_clip.bottom)
         put(m_view.At(x, y), m_view.bytesPerPixel, ColorToRGB(color));
 }
@@ -95,6 +102,7 @@ std::uint32_t Canvas::GetPixel(int x, int y) const
 
 void Canvas::FillRect(const PixRect& r)
 {
+    ++m_drawCount;
     if (BrushClear)
         return;
     const PixRect c = Intersect(r, m_clip);
@@ -128,6 +136,7 @@ void Canvas::Rectangle(const PixRect& r)
 
 void Canvas::CopyRect(const PixRect& dest, const PixelView& src, const PixRect& srcRect)
 {
+    ++m_drawCount;
     if (dest.Empty() || srcRect.Empty())
         return;
     const PixRect c = Intersect(dest, m_clip);
@@ -153,6 +162,7 @@ void Canvas::CopyRect(const PixRect& dest, const PixelView& src, const PixRect& 
 
 void Canvas::DrawKeyed(int x, int y, const PixelView& src, std::uint32_t keyColor)
 {
+    ++m_drawCount;
     const PixRect c = Intersect({x, y, x + src.width, y + src.height}, m_clip);
     const std::uint32_t key = keyColor & 0xFFFFFFu;
     for (int dy = c.top; dy < c.bottom; ++dy)

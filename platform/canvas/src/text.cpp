@@ -296,6 +296,7 @@ int Canvas::DrawText(std::string_view text, PixRect& r, unsigned flags)
         r.bottom = r.top + height;
         return height;
     }
+    ++m_drawCount;
     if (!layout.face)
         return height;
     int y = r.top;

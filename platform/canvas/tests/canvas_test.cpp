@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -59,6 +61,52 @@ TEST(Canvas, FillsFramesAndClipping)
         EXPECT_EQ(c.GetPixel(1, 1), 0u);
         EXPECT_EQ(c.GetPixel(2, 2), 0xFFFFFFu);
     }
+}
+
+TEST(Canvas, EveryDrawingCallCountsAndAnotherViewResetsTheClip)
+{
+    PixelBuffer a(4, 4, 4), b(2, 2, 3);
+    PixelBuffer src(1, 1, 4);
+    Canvas c(a.View());
+    std::uint64_t before = c.DrawCount();
+    const std::function<void()> draws[] = {
+        [&] { c.SetPixel(0, 0, clRed); },
+        [&] {
+            c.FillRect({0, 0, 1, 1});
+        },
+        [&] {
+            c.FrameRect({0, 0, 2, 2});
+        },
+        [&] {
+            c.Rectangle({0, 0, 2, 2});
+        },
+        [&] {
+            c.CopyRect({0, 0, 1, 1}, src.View(), {0, 0, 1, 1});
+        },
+        [&] { c.DrawKeyed(0, 0, src.View(), clBlack); },
+        [&] { c.DrawKeyedAuto(0, 0, src.View()); },
+        [&] {
+            PixRect r{0, 0, 4, 4};
+            c.DrawText("x", r, 0);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+        draws[i]();
+        EXPECT_GT(c.DrawCount(), before) << i;
+        before = c.DrawCount();
+    }
+    PixRect r{0, 0, 4, 4};
+    c.DrawText("x", r, DT_CALCRECT);
+    c.GetPixel(0, 0);
+    EXPECT_EQ(c.DrawCount(), before);
+
+    c.SetClip({1, 1, 2, 2});
+    c.SetView(b.View());
+    EXPECT_EQ(c.Clip(), (PixRect{0, 0, 2, 2}));
+    c.BrushColor = clLime;
+    c.FillRect({0, 0, 9, 9});
+    EXPECT_EQ(b.View().ColorAt(1, 1), 0x00FF00u);
+    EXPECT_NE(a.View().ColorAt(3, 3), 0x00FF00u);
 }
 
 TEST(Canvas, SystemColoursOfTheClassicScheme)

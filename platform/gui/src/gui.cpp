@@ -772,6 +772,12 @@ void TApplication::ControlGone(TControl* c)
         m_hover = nullptr;
     if (m_pressed == c)
         m_pressed = nullptr;
+    if (m_hintControl == c)
+        CancelHint();
+    if (m_hintWindow == c) {
+        m_hintWindow = nullptr;
+        m_hintWindowClass = nullptr;
+    }
     for (TCustomForm* f : m_forms)
         f->ControlGone(c);
 }
@@ -860,6 +866,8 @@ std::uint64_t TApplication::NextDue() const
     for (const TTimer* t : m_timers)
         if (t->Enabled() && t->Due() && (next == 0 || t->Due() < next))
             next = t->Due();
+    if (m_hintDue && (next == 0 || m_hintDue < next))
+        next = m_hintDue;
     return next;
 }
 
@@ -899,9 +907,27 @@ bool TApplication::ProcessOne()
         return true;
     }
     GuiEvent e;
-    if (m_backend->Poll(e)) {
+    bool got = !m_posted.empty();
+    if (got) {
+        e = m_posted.front();
+        m_posted.pop_front();
+    } else {
+        got = m_backend->Poll(e);
+    }
+    if (got) {
         try {
+            // The hint window sees every message first; some end the hint.
+            if (m_hintWindow && m_hintWindow->IsHintMsg(e))
+                CancelHint();
             Dispatch(e);
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+        return true;
+    }
+    if (HintTimerDue()) {
+        try {
+            HintTimerExpired();
         } catch (...) {
             HandleException(std::current_exception());
         }
@@ -956,6 +982,9 @@ void TApplication::PaintScreen()
     for (TCustomForm* f : m_forms)
         if (f->Visible())
             PaintTree(f, canvas, update);
+    // The hint window lies above every form.
+    if (m_hintWindow && m_hintWindow->HandleAllocated())
+        PaintTree(m_hintWindow, canvas, update);
     m_backend->Present(m_screen.View(), update);
 }
 
@@ -1025,6 +1054,16 @@ void TApplication::Dispatch(const GuiEvent& e)
             m_mainForm->Close();
         else
             Terminate();
+        break;
+    case GuiEvent::Leave:
+        if (!m_capture && m_hover) {
+            TControl* old = m_hover;
+            m_hover = nullptr;
+            old->MouseLeave();
+        }
+        CancelHint();
+        break;
+    case GuiEvent::Null:
         break;
     }
 }
@@ -1154,6 +1193,7 @@ TControl* TApplication::ControlAtScreen(TPoint p, TCustomForm** formOut)
 void TApplication::DispatchMouse(const GuiEvent& e)
 {
     const TPoint p{e.x, e.y};
+    m_mousePos = p;
     const unsigned buttonBit = e.button == mbLeft ? ssLeft : e.button == mbRight ? ssRight : ssMiddle;
     if (e.kind == GuiEvent::MouseMove) {
         TControl* under = ControlAtScreen(p);
@@ -1165,6 +1205,7 @@ void TApplication::DispatchMouse(const GuiEvent& e)
             if (under)
                 under->MouseEnter();
         }
+        HintMouseMove(p);
         if (TControl* target = m_capture ? m_capture : under) {
             const TPoint cl = target->ScreenToClient(p);
             target->MouseMove(m_shift, cl.x, cl.y);

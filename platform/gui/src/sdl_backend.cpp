@@ -179,6 +179,10 @@ private:
                 e.kind = GuiEvent::Close;
                 return true;
             }
+            if (ev.window.event == SDL_WINDOWEVENT_LEAVE) {
+                e.kind = GuiEvent::Leave;
+                return true;
+            }
             if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
                 const_cast<SdlBackend*>(this)->Show();
             return false;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kRaySource = "physics/PhysicalRayController";
 constexpr double kGravity = 9.81;
+constexpr float kWattsPerHorsepower = 745.7f;
 // The friction of a body made without a material.
 constexpr float kDefaultFriction = 0.5f;
 
@@ -284,8 +285,11 @@ bool VehicleObject::UpdateGearbox(float a_Gas, float a_Brake, bool a_Handbrake, 
 
     float r = m_AverageWheelRadius;
     if (m_MaxSpeed * 0.2777778f > speed && r > 0 && m_MaxRPM > 0) {
-        float g =
-            m_GearRatios[m_Gear] * m_Horsepower * t * m_AxleRatio * 447420.0f / (r * m_MaxRPM * 2.0f * float(M_PI));
+        // The engine's torque at its rated power and max RPM (N m: horsepower x 745.7 W
+        // over the angular speed max RPM x 2 pi / 60) through the gear and the axle, as a
+        // force at the wheels' radius (metres); the car system takes torques in N m.
+        float g = m_GearRatios[m_Gear] * m_Horsepower * t * m_AxleRatio * kWattsPerHorsepower * 60.0f /
+                  (r * m_MaxRPM * 2.0f * float(M_PI));
         for (int j = 0; j < 4; ++j) {
             float share = j < 2 ? m_FrontDriveShare : 1.0f - m_FrontDriveShare;
             m_CarSystem->SetTorque(j, share * r * g * -0.5f);

@@ -215,14 +215,21 @@ TEST_F(VehicleTest, GearboxAndBrakesOnAScriptedCarSystem)
     v->UpdateGearbox(1, 0, false, false);
     EXPECT_FLOAT_EQ(float(body.LinearDamping()), 0.1f);
 
-    // Full gas in first gear: torque share x r x g x -0.5.
-    car.Spins(0, 0);
-    car.speed = 0;
-    v->UpdateGearbox(100, 0, false, false);
-    float g = 2.8f * 120.0f * -1.0f * 3.8f * 447420.0f / (r * 4000.0f * 2.0f * float(M_PI));
-    EXPECT_NEAR(car.torque[0], 0.75f * r * g * -0.5f, 1.0);
-    EXPECT_NEAR(car.torque[3], 0.25f * r * g * -0.5f, 1.0);
-    EXPECT_GT(car.torque[0], 0);
+    // Full gas in first gear: the four wheels share the engine's torque at its rated
+    // power (120 hp at 4000 RPM: 213.6 N m) through the first gear (2.8) and the axle
+    // (3.8), half of each axle's share per wheel; a tenth of gas gives a tenth of it.
+    const double engine = 120.0 * 745.7 / (4000.0 * 2.0 * M_PI / 60.0);
+    const double wheels = engine * 2.8 * 3.8;
+    for (float gas : {100.0f, 10.0f}) {
+        car.Spins(0, 0);
+        car.speed = 0;
+        v->UpdateGearbox(gas, 0, false, false);
+        const double part = wheels * gas / 100.0;
+        EXPECT_NEAR(car.torque[0], 0.75 * 0.5 * part, part * 1e-4) << gas;
+        EXPECT_NEAR(car.torque[1], 0.75 * 0.5 * part, part * 1e-4) << gas;
+        EXPECT_NEAR(car.torque[2], 0.25 * 0.5 * part, part * 1e-4) << gas;
+        EXPECT_NEAR(car.torque[3], 0.25 * 0.5 * part, part * 1e-4) << gas;
+    }
 
     // Shifting: spins giving 4100 RPM in first go up while above max RPM.
     float spin = 4100.0f / (k * 2.8f) / 4.0f;

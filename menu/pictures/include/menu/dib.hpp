@@ -7,6 +7,24 @@
 // The Windows bitmap format is read field by field; nothing from a file is trusted: run-
 // length codes and moves that leave the picture, pixel data shorter than the header says
 // and a header asking for more than 64 MiB of pixels are "DIB is invalid".
+//
+// The canvas (Canvas(), made on first use) draws on the picture at every bit count:
+// - 24 and 32 bits: straight on the picture's own pixels. While the canvas exists the
+//   picture never shares its image: asking for the canvas, and every new image the
+//   picture takes, gives it its own copy first, and a picture assigned from this one gets
+//   a copy instead of sharing.
+// - 1, 4, 8 and 16 bits: on a 32-bit working surface loaded with the picture's colours.
+//   What was drawn goes back into the picture's own format (the nearest colour-table
+//   entry, the first of equals, for 1 to 8 bits; 5-5-5 or 5-6-5 packing for 16) before
+//   every access to the pixels: ScanLine, TopRow, Bits, Pixels, PixelColor,
+//   TransparentColor, Draw, saving, the clipboard, Assign to another picture and
+//   UpdatePalette. Only pixels the canvas changed are written, so rows written through
+//   ScanLine in between are kept; the surface then holds the colours the picture
+//   really has. Writing back first gives the picture its own copy of shared or run-
+//   length coded data (copy on write), so pictures sharing the image never see the
+//   drawing. The surface is loaded again when the picture takes a new image and when
+//   Canvas() is asked for after rows were handed out (ask again before drawing what
+//   reads the picture back, such as blended text, over rows written directly).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,6 +34,7 @@
 #include <vector>
 
 #include "desktop/quorobj.hpp"
+#include "menu/graphic.hpp"
 #include "menu/picstream.hpp"
 #include "plat/canvas.hpp"
 
@@ -113,18 +132,20 @@ struct TDIBSharedImage {
     std::vector<std::uint8_t> HeaderBlock() const;
 };
 
-class TDIB : public dsk::TQuorObject {
+class TDIB : public TGraphic {
 public:
     enum TTransparentMode { tmAuto, tmFixed };
 
     TDIB();
     ~TDIB() override;
+    TDIB(const TDIB&) = delete;
+    TDIB& operator=(const TDIB&) = delete;
     const char* ClassName() const override { return "TDIB"; }
 
     // Empty pictures answer true.
-    bool Empty() const { return m_image->size == 0; }
-    int Width() const { return m_image->width; }
-    int Height() const { return m_image->height; }
+    bool Empty() const final { return m_image->size == 0; }
+    int Width() const final { return m_image->width; }
+    int Height() const final { return m_image->height; }
     int BitCount() const { return m_image->bitCount; }
     int Pitch() const { return m_image->pitch; }
     std::size_t Size() const { return m_image->size; }
@@ -141,7 +162,8 @@ public:
     // The address of row y counted from the top, after giving the picture its own copy;
     // y outside 0..height-1 is "Index of the scanning line exceeded the range. (%d)".
     std::uint8_t* ScanLine(int y);
-    // The top row without copying; the next row down is RowStep() bytes away.
+    // The top row without copying; the next row down is RowStep() bytes away. Drawing
+    // still on the canvas's surface goes into the picture first (see above).
     const std::uint8_t* TopRow() const;
     std::ptrdiff_t RowStep() const { return -static_cast<std::ptrdiff_t>(m_image->pitch); }
     // The start of the pixel memory (the bottom row), after giving the picture its own copy.
@@ -152,7 +174,7 @@ public:
     // The pixel at x, y as a colour 0x00BBGGRR (via the colour table or the pixel format).
     std::uint32_t PixelColor(int x, int y) const;
 
-    bool Transparent() const { return m_transparent; }
+    bool Transparent() const final { return m_transparent; }
     void SetTransparent(bool t);
     // Fixed: the stored colour; automatic: the colour of the bottom-left pixel. 0x00BBGGRR.
     std::uint32_t TransparentColor() const;
@@ -171,10 +193,18 @@ public:
 
     // Draws the picture stretched to the rectangle (nearest pixel), any bit count; a
     // Transparent picture leaves the pixels of its transparent colour out. Empty: nothing.
-    void Draw(plat::Canvas& canvas, const plat::PixRect& rect) const;
+    void Draw(plat::Canvas& canvas, const plat::PixRect& rect) const final;
 
-    // Shares the other picture's image (with its transparency); null empties this one.
-    void Assign(const TDIB* source);
+    // The picture's canvas, made on first use (see above); an empty picture has none (an
+    // assertion). It stays the same object for the picture's life.
+    plat::Canvas& Canvas();
+    bool HasCanvas() const { return m_canvas != nullptr; }
+
+    // Null empties the picture; another TDIB is shared (with its transparency, colour
+    // and mode); any other graphic gives a 24-bit picture of its size, zeroed, with the
+    // graphic drawn on it at 0, 0 and its transparency taken over. Assigning the picture
+    // to itself changes nothing. Each case fires OnChange.
+    void Assign(const TGraphic* source);
     bool SharesImageWith(const TDIB& other) const { return m_image == other.m_image; }
 
     // A bitmap file: file header, then ReadData. A stream that gives no bytes leaves the
@@ -203,6 +233,23 @@ protected:
     std::shared_ptr<TDIBSharedImage> m_image;
 
 private:
+    struct CanvasState;
+    // The image without notification; SetImage fires OnChange after it.
+    void TakeImage(std::shared_ptr<TDIBSharedImage> image);
+    // Pixel access without bringing the canvas's drawing in first.
+    const std::uint8_t* RawTopRow() const;
+    std::uint32_t RawPixel(int x, int y) const;
+    std::uint32_t RawColor(int x, int y) const;
+    // Loads the canvas's surface with the picture's colours.
+    void LoadSurface();
+    // Points the canvas at the current image (or loads the surface from it).
+    void AttachCanvas();
+    // Writes what the canvas drew on the surface into the picture (see above). Const
+    // because every reader calls it: it only brings the pixels up to date.
+    void FlushCanvas() const;
+    // Marks rows as handed out (the surface reloads at the next Canvas()).
+    void RowsHandedOut();
+    std::unique_ptr<CanvasState> m_canvas;
     // Reads the bitmap from bytes; returns how many it used.
     std::size_t ReadDataBytes(std::span<const std::uint8_t> bytes);
     bool m_transparent = false;

@@ -115,6 +115,11 @@ class Canvas {
 public:
     explicit Canvas(PixelView view);
     const PixelView& View() const { return m_view; }
+    // Points the canvas at other pixels; the clip becomes the whole view.
+    void SetView(PixelView view);
+    // Counts the calls that drew or may have drawn (every drawing call but a DT_CALCRECT
+    // text), so an owner keeping a copy of the pixels knows when to take them back.
+    std::uint64_t DrawCount() const { return m_drawCount; }
 
     TColor BrushColor = clWhite;
     bool BrushClear = false;
@@ -151,6 +156,7 @@ public:
 private:
     PixelView m_view;
     PixRect m_clip;
+    std::uint64_t m_drawCount = 0;
 };
 
 // Writes the pixels as an 8-bit RGB (24-bit view) or RGBA (32-bit view) PNG; false on

@@ -50,6 +50,7 @@ using TNotifyEvent = std::function<void(dsk::TObject* sender)>;
 class TWinControl;
 class TCustomForm;
 class TApplication;
+struct THintInfo;
 
 // ---------------------------------------------------------------------------------
 // Components: an owner that frees them, and a name unique among the owner's components.
@@ -144,11 +145,28 @@ public:
     std::function<void(dsk::TObject*, TMouseButton, TShiftState, int, int)> OnMouseDown, OnMouseUp;
     std::function<void(dsk::TObject*, TShiftState, int, int)> OnMouseMove;
 
+    // --- Hints (see "Hints" below) ---
+    // The text the control's hint shows.
+    std::string Hint;
+    // Whether the control shows its hint: with ParentShowHint (the default) the parent's
+    // answer, else its own; setting it turns ParentShowHint off. A form answers false
+    // until set.
+    bool ShowHint() const;
+    void SetShowHint(bool v);
+    bool ParentShowHint = true;
+    // Just before the control's hint shows: may change the record (text, place, width,
+    // hint-window class, data) or keep the hint from showing (`canShow` false). The
+    // default runs OnHintShow.
+    virtual void HintShow(THintInfo& info, bool& canShow);
+    std::function<void(dsk::TObject*, THintInfo&, bool& canShow)> OnHintShow;
+    // --- end of hints ---
+
 protected:
     void BeforeDestruction() override;
 
 private:
     TWinControl* m_parent = nullptr;
+    bool m_showHint = false;
     TRect m_bounds;
     bool m_visible = true;
     bool m_enabled = true;
@@ -337,8 +355,10 @@ public:
 
 // ---------------------------------------------------------------------------------
 // Events from a backend.
+// Leave: the mouse left the window. Null does nothing (the application posts one after it
+// hides its hint, so the hint window sees the hide on the next pass).
 struct GuiEvent {
-    enum Kind { KeyDown, KeyUp, Text, MouseDown, MouseUp, MouseMove, Close } kind = KeyDown;
+    enum Kind { KeyDown, KeyUp, Text, MouseDown, MouseUp, MouseMove, Close, Leave, Null } kind = KeyDown;
     int key = 0;      // virtual-key code
     std::string text; // Windows-1252 bytes of typed text
     int x = 0, y = 0; // logical screen coordinates
@@ -375,6 +395,87 @@ public:
 private:
     std::deque<GuiEvent> m_queue;
 };
+
+// ---------------------------------------------------------------------------------
+// Hints. While the mouse rests on a control whose ShowHint holds, the application waits
+// HintPause, asks the control (HintShow) and its OnShowHint handlers, then shows the
+// hint in a hint window of the class the record names, below the cursor; it hides it
+// after HintHidePause, when the mouse leaves the control or the window, and on a key or
+// a mouse button. Moving on to another hinted control while a hint shows waits only
+// HintShortPause. Hint windows are top-level windows painted above every form, never
+// activated, and transparent to the mouse.
+class THintWindow;
+
+// A hint-window class: how to make one (compared by address).
+struct THintWindowClassInfo {
+    THintWindow* (*create)(TComponent* owner);
+};
+using THintWindowClass = const THintWindowClassInfo*;
+template <class T>
+THintWindowClass HintWindowClassOf()
+{
+    static const THintWindowClassInfo info{[](TComponent* owner) -> THintWindow* { return new T(owner); }};
+    return &info;
+}
+
+struct THintInfo {
+    // The control whose hint shows.
+    TControl* HintControl = nullptr;
+    // The class of the window that shows it, and data handed to that window.
+    THintWindowClass HintWindowClass = nullptr;
+    dsk::TObject* HintData = nullptr;
+    // Screen coordinates of the hint's top-left (below the cursor).
+    TPoint HintPos;
+    int HintMaxWidth = 0;
+    // In the hint control's client coordinates: where the cursor is, and the area in
+    // which it may move without the hint starting over.
+    TPoint CursorPos;
+    TRect CursorRect;
+    std::string HintStr;
+};
+
+// The plain hint window: a pale-yellow box with a frame and the text.
+class THintWindow : public TWinControl {
+public:
+    explicit THintWindow(TComponent* owner);
+    const char* ClassName() const override { return "THintWindow"; }
+    // The hint's rectangle at 0, 0 for at most `maxWidth` pixels: the text measured with
+    // word breaks, grown by 6 in width and 2 in height.
+    virtual TRect CalcHintRect(int maxWidth, const std::string& hint, dsk::TObject* data);
+    // Shows the text in `rect` (screen coordinates; the bottom grows by 4), moved back
+    // onto the screen where it passes an edge; the window is not activated.
+    virtual void ActivateHint(const TRect& rect, const std::string& hint);
+    virtual void ActivateHintData(const TRect& rect, const std::string& hint, dsk::TObject* data);
+    // Whether a message ends the hint: keys, typed text, mouse buttons, the mouse
+    // leaving the window.
+    virtual bool IsHintMsg(const GuiEvent& msg);
+    // The window no longer exists (hidden); the next ActivateHint makes it again.
+    virtual void ReleaseHandle();
+    bool HandleAllocated() const { return m_handle; }
+    void PaintWindow(plat::Canvas& screen, const plat::PixRect& update) override;
+
+    plat::FontSpec Font{"MS Sans Serif", 11, 0, plat::fqDefault, plat::clInfoText};
+    plat::TColor Color = plat::clInfoBk;
+
+protected:
+    // Makes the window exist and shows it at these screen bounds, without activation.
+    void ShowNoActivate(int left, int top, int width, int height);
+
+private:
+    bool m_handle = false;
+};
+
+// Application events as a component: several may listen; the last made hears first, and
+// one that calls CancelDispatch keeps the event from those made before it.
+class TApplicationEvents : public TComponent {
+public:
+    explicit TApplicationEvents(TComponent* owner);
+    ~TApplicationEvents() override;
+    const char* ClassName() const override { return "TApplicationEvents"; }
+    void CancelDispatch();
+    std::function<void(std::string& hint, bool& canShow, THintInfo& info)> OnShowHint;
+};
+// --- end of hints ---
 
 // One SDL window of 800x600 logical pixels (the offscreen driver works too), black until
 // a drawing layer paints it. Null when SDL's video does not start.
@@ -451,6 +552,31 @@ public:
     const plat::PixRect& InvalidScreen() const { return m_invalid; }
     void PaintScreen();
 
+    // --- Hints ---
+    bool ShowHint() const { return m_showHint; }
+    // Off frees the hint window.
+    void SetShowHint(bool v);
+    // Milliseconds: resting before a hint shows, moving on from a shown hint to another
+    // hinted control, and a hint showing before it hides.
+    std::uint32_t HintPause = 500;
+    std::uint32_t HintShortPause = 50;
+    std::uint32_t HintHidePause = 2500;
+    // The hint-window class a hint record starts with.
+    THintWindowClass HintWindowClass = HintWindowClassOf<THintWindow>();
+    // Runs after the control's HintShow, before the application-events components.
+    std::function<void(std::string& hint, bool& canShow, THintInfo& info)> OnShowHint;
+    // The control whose hint shows or is awaited, the window showing it (null: none
+    // made yet) and whether a hint shows.
+    TControl* HintControl() const { return m_hintControl; }
+    THintWindow* HintWindow() const { return m_hintWindow; }
+    bool HintActive() const { return m_hintActive; }
+    // Hides the hint and forgets its control: the mouse has to move again to show one.
+    void CancelHint();
+    void HideHint();
+    // The last mouse position (screen coordinates).
+    TPoint MousePos() const { return m_mousePos; }
+    // --- end of hints ---
+
     // Used by forms and timers.
     void FormShown(TCustomForm* f);
     void FormHidden(TCustomForm* f);
@@ -475,6 +601,26 @@ private:
     TCustomForm* InputForm() const;
 
     void PaintTree(TWinControl* w, plat::Canvas& canvas, const plat::PixRect& clip);
+
+    // Hints.
+    friend class TApplicationEvents;
+    void HintMouseMove(TPoint p);
+    bool HintTimerDue() const;
+    void HintTimerExpired();
+    void ActivateHint();
+    void DoShowHint(std::string& hint, bool& canShow, THintInfo& info);
+    bool m_showHint = true;
+    TControl* m_hintControl = nullptr;
+    THintWindow* m_hintWindow = nullptr;
+    THintWindowClass m_hintWindowClass = nullptr;
+    bool m_hintActive = false;
+    std::uint64_t m_hintDue = 0; // 0: no hint timer
+    bool m_hintTimerHides = false;
+    TRect m_hintCursorRect; // screen coordinates
+    TPoint m_mousePos;
+    std::vector<TApplicationEvents*> m_appEvents;
+    bool m_cancelDispatch = false;
+    std::deque<GuiEvent> m_posted;
 
     std::unique_ptr<Backend> m_backend;
     plat::PixelBuffer m_screen{kScreenWidth, kScreenHeight, 4};
