@@ -87,12 +87,6 @@ int seam_ai_watch_object(int entry)
     return objects[static_cast<std::size_t>(entry)];
 }
 
-bool seam_reposition_player(int chunk)
-{
-    record("reposition " + std::to_string(chunk));
-    return frame_seams().reposition_succeeds;
-}
-
 void seam_toggle_overlay_detail_level()
 {
     record("overlay detail level");

@@ -29,6 +29,7 @@
 #include "game/seams.hpp"
 #include "game/skelet2d.hpp"
 #include "game/vehicles/player.hpp"
+#include "game/vehicles/reposition.hpp"
 #include "input/input_manager.hpp"
 #include "physics/world.hpp"
 #include "plat/window.hpp"
@@ -191,11 +192,11 @@ void check_game_keys()
     if (key(plat::VK_CONTROL) && key('W') && key('F'))
         toggle_wireframe();
     if (key(plat::VK_CONTROL) && key(plat::VK_SPACE) && key('B')) {
-        if (seam_reposition_player(rceng_wrap_chunk(g_RaceInfo.start_chunk + 1)))
+        if (reposition_on_road(player_info.object, rceng_wrap_chunk(g_RaceInfo.start_chunk + 1), 1))
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (CGameInputManager::Instance()->IsActionActive("Reset")) {
-        if (seam_reposition_player(player_chunk(player_info.object)))
+        if (reposition_on_road(player_info.object, player_chunk(player_info.object), 1))
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (keyboard_command_pressed("CM_KEYB_D"))

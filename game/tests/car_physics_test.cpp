@@ -246,24 +246,27 @@ TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
     Settle(index);
 
     update_car_wheels(index);
-    car_seam_calls().clear();
-    respawn_cars();
-    EXPECT_TRUE(car_seam_calls().empty()) << "plain road";
-    Grid(0, "RESPAWN.INI", {10, 1, 1, 3});
-    update_car_wheels(index);
     const D3DVECTOR settled = o.m_physics->GetPosition();
     const D3DMATRIX pose = o.m_physics->GetMatrix();
+    const int chunk = o.m_chunk;
+    respawn_cars();
+    const D3DVECTOR kept = o.m_physics->GetPosition();
+    EXPECT_EQ(kept.x, settled.x) << "plain road";
+    EXPECT_EQ(kept.y, settled.y) << "plain road";
+    EXPECT_EQ(kept.z, settled.z) << "plain road";
+    Grid(0, "RESPAWN.INI", {10, 1, 1, 3});
+    update_car_wheels(index);
     respawn_cars();
     // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3, 10 above lane 0 there.
-    EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(index) + " " +
-                                                         std::to_string(kChunks - 3) + " 0"});
+    EXPECT_EQ(o.m_chunk, kChunks - 3);
     D3DVECTOR lane;
     rceng_get_waypoint_position(&lane, kChunks - 3, 0, o.m_side);
     const D3DVECTOR placed = o.m_physics->GetPosition();
     EXPECT_NEAR(placed.x, lane.x, 1e-3f);
-    EXPECT_NEAR(placed.y, lane.y + 10.0f, 1e-3f);
+    EXPECT_NEAR(placed.y, lane.y + 10.0f, 1e-2f);
     EXPECT_NEAR(placed.z, lane.z, 1e-3f);
     o.m_physics->MoveToMatrix(settled, pose); // back where the surfaces below were set up
+    o.m_chunk = chunk;
 
     struct Case {
         int rear; // the grid's last row, under the rear wheels

@@ -40,6 +40,7 @@
 #include "game/race_load.hpp"
 #include "game/race_seams.hpp"
 #include "game/vehicles/player.hpp"
+#include "game/vehicles/reposition.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "plat/input.hpp"
@@ -256,42 +257,21 @@ TEST_F(GameFrame, TheRaceKeys)
         const char* what;
         std::initializer_list<int> vks;
         int tweak;
-        bool reposition_succeeds;
         int text;                      // g_PendingOverlayText after
         std::vector<std::string> asks; // the stand-ins' calls
         int invulnerable;
     };
-    const int start_next = rceng_wrap_chunk(g_RaceInfo.start_chunk + 1);
     const Case cases[] = {
-        {"Ctrl+Space+I", {plat::VK_CONTROL, plat::VK_SPACE, 'I'}, 0, false, 15, {}, 1},
-        {"Ctrl+Space+B placed",
-         {plat::VK_CONTROL, plat::VK_SPACE, 'B'},
-         0,
-         true,
-         29,
-         {"reposition " + std::to_string(start_next), "reposition " + std::to_string(start_next)},
-         0},
-        {"Ctrl+Space+B refused",
-         {plat::VK_CONTROL, plat::VK_SPACE, 'B'},
-         0,
-         false,
-         -1,
-         {"reposition " + std::to_string(start_next), "reposition " + std::to_string(start_next)},
-         0},
-        {"Reset at the car's chunk",
-         {plat::VK_RETURN},
-         0,
-         true,
-         29,
-         {"reposition " + std::to_string(kCarChunk), "reposition " + std::to_string(kCarChunk)},
-         0},
-        {"D toggles once per press", {'D'}, 0, false, -1, {"overlay detail level"}, 0},
-        {"Ctrl+Space alone", {plat::VK_CONTROL, plat::VK_SPACE}, 1, true, -1, {}, 0},
+        {"Ctrl+Space+I", {plat::VK_CONTROL, plat::VK_SPACE, 'I'}, 0, 15, {}, 1},
+        // The player's car here has no physics body: nothing to put on the road.
+        {"Ctrl+Space+B without a body", {plat::VK_CONTROL, plat::VK_SPACE, 'B'}, 0, -1, {}, 0},
+        {"Reset without a body", {plat::VK_RETURN}, 0, -1, {}, 0},
+        {"D toggles once per press", {'D'}, 0, -1, {"overlay detail level"}, 0},
+        {"Ctrl+Space alone", {plat::VK_CONTROL, plat::VK_SPACE}, 1, -1, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_frame_seams_for_tests();
-        frame_seams().reposition_succeeds = c.reposition_succeeds;
         g_RaceOptions.invulnerable = 0;
         g_RaceInfo.tweak_mode = c.tweak;
         // check_game_keys alone: the frame's overlay would show and clear the text.
@@ -309,6 +289,86 @@ TEST_F(GameFrame, TheRaceKeys)
         g_PendingOverlayText = -1;
     }
     g_RaceInfo.tweak_mode = 0;
+}
+
+// Ctrl+Space+B puts the player's car back on the road at the chunk after the start chunk,
+// the action "Reset" at the car's own chunk: 10 above lane 0's waypoint of its side there,
+// upright, facing the road, and the overlay's text 29. Held down, a key places the car
+// once a second.
+TEST_F(GameFrame, TheResetKeysPutThePlayersCarOnTheRoadOnceASecond)
+{
+    reset_reposition_for_tests();
+    PhysicalObjectTemplate t;
+    t.kit.name = "player";
+    t.kit.mass = 1000;
+    t.geometry = g_PhysicalWorld.CreateShapedPhysicalObject("PlayerBody", 0, {20, 10, 40}, {});
+    RealObject* body = g_PhysicalWorld.CreateAndInitObject("RealObject", t, {0, 0, 0});
+    ASSERT_NE(body, nullptr);
+    c_obj_main& o = main_objects[m_player];
+    o.m_physics = body;
+
+    // Beside the road of the car's chunk, on its roof.
+    const c_chunk& home = g_road.chunk(kCarChunk);
+    const D3DVECTOR off{home.m_point.x + home.m_lateral.x * 300.0f, home.m_point.y + 50.0f,
+                        home.m_point.z + home.m_lateral.z * 300.0f};
+    const auto put_off = [&] {
+        body->MoveTo(off, {0.0f, 0.0f, 2048.0f});
+        o.m_chunk = kCarChunk;
+    };
+    const auto press = [&] {
+        CGameInputManager::Instance()->Update();
+        check_game_keys();
+    };
+    const auto on_lane = [&](int chunk) {
+        D3DVECTOR lane;
+        rceng_get_waypoint_position(&lane, chunk, 0, o.m_side);
+        const D3DVECTOR p = body->GetPosition();
+        EXPECT_NEAR(p.x, lane.x, 1e-2f);
+        EXPECT_NEAR(p.y, lane.y + 10.0f, 1e-2f);
+        EXPECT_NEAR(p.z, lane.z, 1e-2f);
+        const D3DMATRIX m = body->GetMatrix();
+        const D3DVECTOR& along = g_road.chunk(chunk).m_direction;
+        EXPECT_GT((m._31 * along.x + m._33 * along.z) / std::hypot(along.x, along.z), 0.999f) << "facing the road";
+        EXPECT_NEAR(m._22, 1.0f, 1e-4f) << "upright";
+        EXPECT_EQ(o.m_chunk, chunk);
+    };
+    const struct {
+        const char* what;
+        std::initializer_list<int> vks;
+        int chunk;
+    } cases[] = {
+        {"Ctrl+Space+B", {plat::VK_CONTROL, plat::VK_SPACE, 'B'}, rceng_wrap_chunk(g_RaceInfo.start_chunk + 1)},
+        {"Reset", {plat::VK_RETURN}, kCarChunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_off();
+        keys(c.vks, true);
+        press();
+        EXPECT_EQ(g_PendingOverlayText, 29);
+        on_lane(c.chunk);
+
+        // Still held a second later: not yet again.
+        g_PendingOverlayText = -1;
+        put_off();
+        m_clock.advance_ms(1000);
+        press();
+        EXPECT_EQ(g_PendingOverlayText, -1);
+        const D3DVECTOR p = body->GetPosition();
+        EXPECT_NEAR(p.x, off.x, 1e-2f);
+        EXPECT_NEAR(p.z, off.z, 1e-2f);
+        m_clock.advance_ms(1);
+        press();
+        EXPECT_EQ(g_PendingOverlayText, 29);
+        on_lane(c.chunk);
+
+        keys(c.vks, false);
+        press();
+        g_PendingOverlayText = -1;
+        m_clock.advance_ms(1001);
+    }
+    o.m_physics = nullptr;
+    reset_reposition_for_tests();
 }
 
 // Ctrl+W+F waits, pumping the window's messages, until all three keys are up, then

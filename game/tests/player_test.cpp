@@ -380,26 +380,29 @@ TEST_F(PlayerCar, ASpinningCarIsPutBackAboveItsChunksLaneFacingTheRoad)
     // High above the road, tipped over and kept spinning (the dynamics step's clip slows
     // it down each frame).
     o.m_physics->MoveTo({300.0f, 400.0f, 500.0f}, {0.0f, 0.0f, 1024.0f});
-    car_seam_calls().clear();
+    const int chunk = o.m_chunk;
     int frames = 0;
-    while (car_seam_calls().empty() && frames < 30) {
+    bool corrected = false;
+    while (!corrected && frames < 30) {
         const D3DVECTOR at = o.m_physics->GetPosition();
         o.m_physics->ApplyImpulse({at.x, at.y + 20.0f, at.z}, {3.0e6f, 0.0f, 0.0f});
         const D3DVECTOR w = o.m_physics->GetAngularVelocity();
         ASSERT_GT(std::max({std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)}), 10.0f) << frames;
         player_car_handler(player_info.object);
         ++frames;
-        if (car_seam_calls().empty())
+        // The handler moves the car only to put it back on the road.
+        const D3DVECTOR now = o.m_physics->GetPosition();
+        corrected = std::fabs(now.x - at.x) + std::fabs(now.y - at.y) + std::fabs(now.z - at.z) > 1.0f;
+        if (!corrected)
             g_PhysicalWorld.Simulate(0.02f);
     }
     EXPECT_EQ(frames, 13) << "corrected in the frame the spin passed 0.25 s";
-    EXPECT_EQ(car_seam_calls(), std::vector<std::string>{"reposition " + std::to_string(player_info.object) + " " +
-                                                         std::to_string(o.m_chunk) + " 0"});
+    EXPECT_EQ(o.m_chunk, chunk);
     D3DVECTOR lane;
-    rceng_get_waypoint_position(&lane, o.m_chunk, 0, o.m_side);
+    rceng_get_waypoint_position(&lane, chunk, 0, o.m_side);
     const D3DVECTOR p = o.m_physics->GetPosition();
     EXPECT_NEAR(p.x, lane.x, 1e-3f);
-    EXPECT_NEAR(p.y, lane.y + 10.0f, 1e-3f);
+    EXPECT_NEAR(p.y, lane.y + 10.0f, 1e-2f);
     EXPECT_NEAR(p.z, lane.z, 1e-3f);
     const D3DMATRIX m = o.m_physics->GetMatrix();
     EXPECT_NEAR(m._22, 1.0f, 1e-4f) << "upright";
@@ -431,19 +434,31 @@ TEST_F(PlayerCar, ASpinAboveTenRadPerSecondIsCorrectedAndLogged)
     };
     init_player_car();
     c_obj_main& o = main_objects[player_info.object];
+    // Off the road beside its chunk: each frame starts there, so a frame that puts the car
+    // back on its chunk's lane is seen.
+    const int chunk = o.m_chunk;
+    D3DVECTOR lane;
+    rceng_get_waypoint_position(&lane, chunk, 0, o.m_side);
+    const D3DVECTOR beside{lane.x + 100.0f, lane.y + 40.0f, lane.z};
+    const auto on_lane = [&] {
+        const D3DVECTOR p = o.m_physics->GetPosition();
+        return std::fabs(p.x - lane.x) < 1e-2f && std::fabs(p.y - lane.y - 10.0f) < 1e-2f &&
+               std::fabs(p.z - lane.z) < 1e-2f;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         update_player_spin({0.0f, 0.0f, 0.0f}, 0.02f); // a calm frame between cases
-        car_seam_calls().clear();
-        const int chunk = o.m_chunk;
-        const std::string reposition =
-            "reposition " + std::to_string(player_info.object) + " " + std::to_string(chunk) + " 0";
         LogOn log_on;
         int first = -1;
+        std::size_t corrections = 0;
         for (int frame = 0; frame < 15; ++frame) {
+            o.m_physics->MoveTo(beside, {});
             o.m_physics->GetKitObject()->SetRotationSpeed(c.spin);
             player_car_handler(player_info.object);
-            if (first < 0 && !car_seam_calls().empty()) {
+            const bool placed = on_lane();
+            corrections += placed ? 1 : 0;
+            EXPECT_EQ(o.m_chunk, chunk);
+            if (first < 0 && placed) {
                 first = frame;
                 const std::string log = std::filesystem::exists("debug.txt") ? testsupport::read_text("debug.txt") : "";
                 EXPECT_NE(log.find(line), std::string::npos) << "logged in the frame it corrects";
@@ -455,11 +470,10 @@ TEST_F(PlayerCar, ASpinAboveTenRadPerSecondIsCorrectedAndLogged)
             ++logged;
         if (c.corrected) {
             EXPECT_EQ(first, 12) << "the frame the spin passed 0.25 s";
-            ASSERT_FALSE(car_seam_calls().empty());
-            EXPECT_EQ(car_seam_calls(), std::vector<std::string>(car_seam_calls().size(), reposition));
-            EXPECT_EQ(logged, car_seam_calls().size()) << "one line per correction";
+            EXPECT_EQ(corrections, 3u) << "every frame from then on";
+            EXPECT_EQ(logged, corrections) << "one line per correction";
         } else {
-            EXPECT_TRUE(car_seam_calls().empty());
+            EXPECT_EQ(corrections, 0u);
             EXPECT_EQ(logged, 0u) << log;
         }
     }

@@ -29,8 +29,6 @@ int seam_player_upgrade_pack();
 // The main object of CAIManager entry `entry` (0 .. 51) when the camera watch may follow
 // it (its object set, active, a racer entry below the number of opponents); -1 otherwise.
 int seam_ai_watch_object(int entry);
-// reposition_on_road for the player's car at `chunk`: true when it was placed.
-bool seam_reposition_player(int chunk);
 void seam_toggle_overlay_detail_level();
 void seam_ai_debug_handle_keys();
 
@@ -57,7 +55,6 @@ void seam_draw_debug_lines();
 // Tests: scripted answers and the calls that record.
 struct FrameSeams {
     std::vector<int> watch_objects; // per AI entry; missing entries give -1
-    bool reposition_succeeds = false;
     std::vector<std::string> calls;
 };
 FrameSeams& frame_seams();

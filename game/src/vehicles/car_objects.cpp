@@ -18,6 +18,7 @@
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/player.hpp"
+#include "game/vehicles/reposition.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
 #include "physics/vehicle.hpp"
@@ -450,7 +451,7 @@ void respawn_cars()
         const c_obj_main& o = main_objects[index];
         for (int w = 0; w < 4; ++w) {
             if (o.m_sub_values[w] == 10) {
-                seam_reposition_on_road(index, get_respawn_chunk(o.m_chunk), 0);
+                reposition_on_road(index, get_respawn_chunk(o.m_chunk), 0);
                 return;
             }
         }

@@ -1,13 +1,8 @@
 // Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
 #include "game/vehicles/car_seams.hpp"
 
-#include "engine/obj_main.hpp"
-#include "engine/rceng.hpp"
-#include "engine/road_records.hpp"
 #include "game/anim_main.hpp"
 #include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
-#include "physics/objects.hpp"
 
 #include <strings.h>
 
@@ -34,23 +29,6 @@ void seam_ai_set_vehicle(int agent, int vehicle)
 std::uint32_t seam_ai_collision_group(int)
 {
     return car_seam_values().agent_group;
-}
-
-void seam_reposition_on_road(int index, int chunk, int mode)
-{
-    record(FormatString("reposition %d %d %d", index, chunk, mode));
-    // Until the AI's lane search exists: 10 above lane 0's waypoint of the chunk on the
-    // car's side, facing the chunk's heading, so an overturned car comes back.
-    if (main_objects.status() != 1 || index < 0 || index >= main_objects.size())
-        return;
-    c_obj_main& o = main_objects[index];
-    if (o.m_physics == nullptr || g_road.chunk_count() == 0)
-        return;
-    const int c = rceng_wrap_chunk(chunk);
-    D3DVECTOR p;
-    rceng_get_waypoint_position(&p, c, 0, o.m_side);
-    p.y += 10.0f;
-    o.m_physics->MoveTo(p, {0.0f, rceng_get_chunk_heading(c, 1), 0.0f});
 }
 
 int seam_create_3d_source(const std::string&)

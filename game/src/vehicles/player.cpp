@@ -27,6 +27,7 @@
 #include "game/vehicles/car_subobjects.hpp"
 #include "game/vehicles/dynamics_seams.hpp"
 #include "game/vehicles/player_seams.hpp"
+#include "game/vehicles/reposition.hpp"
 #include "game/vehicles/scripted_driver.hpp"
 #include "game/vehicles/vehicle_data.hpp"
 #include "game/vehicles/vehicle_dynamics.hpp"
@@ -339,7 +340,7 @@ int player_car_handler(int index)
 
     if (o.m_physics != nullptr && update_player_spin(o.m_physics->GetAngularVelocity(), ft)) {
         write_debug_log("The player has been corrected.\n");
-        seam_reposition_on_road(index, o.m_chunk, 0);
+        reposition_on_road(index, o.m_chunk, 0);
     }
 
     if (o.m_chunk != o.m_prev_chunk) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "hint_definitions.hpp"
 #include "menu/gdihint.hpp"
 #include "menu/gdipanel.hpp"
 #include "menu/gdiutils.hpp"
@@ -304,24 +305,31 @@ TEST_F(Gdi, DisabledTextIsEmbossed)
     EXPECT_EQ(canvas.Font.color, plat::clBlack);
 }
 
-class NoPicture : public IHintDefinition {
+// A GDI control asking for a hint drawn with a definition.
+class HintButton : public TGDIControl, public IHintButton {
 public:
-    const TDIB* HintPicture() const override { return nullptr; }
-    plat::FontSpec HintFont() const override { return {"MS Sans Serif", 11, 0, plat::fqDefault, plat::clBlack}; }
-    bool Translucent() const override { return false; }
-    int TranslucencyFactor() const override { return 255; }
-    bool IsTransparent() const override { return false; }
+    HintButton(gui::TComponent* owner, const IHintDefinition* definition) : TGDIControl(owner), m_definition(definition)
+    {
+    }
+    bool IsTransparent() const override { return m_definition && m_definition->IsTransparent(); }
+    const IHintDefinition* HintDefinition() const override { return m_definition; }
+
+private:
+    const IHintDefinition* m_definition;
 };
+
+using hinttest::NoPicture;
 
 TEST_F(Gdi, HintsStayInsideTheFormAndThePlainBoxIsTextPlusSix)
 {
     TGDIForm* form = make_form(640, 480);
     form->Show();
     NoPicture definition;
+    auto* button = add<HintButton>(form, nullptr, 10, 10, 50, 20, &definition);
     auto* hint = new TGDIHint(form);
-    hint->SetDefinition(&definition);
+    hint->SetButton(button);
     EXPECT_EQ(hint->ZValue(), 65535);
-    const plat::PixRect r = hint->CalcHintRect(300, "Start the race");
+    const plat::PixRect r = hint->CalcHintRect(300, "Start the race", button);
     plat::PixelBuffer scratch(1, 1, 4);
     plat::Canvas measure(scratch.View());
     measure.Font = hint->Font;
@@ -361,10 +369,12 @@ TEST_F(Gdi, AHintPictureBlendsOverTheForm)
     TGDIForm* form = make_form(640, 480);
     form->Show();
     RedGlass definition;
+    auto* button = add<HintButton>(form, nullptr, 10, 10, 50, 20, &definition);
     auto* hint = new TGDIHint(form);
-    hint->SetDefinition(&definition);
+    hint->SetButton(button);
+    EXPECT_TRUE(hint->IsTransparent());
     // Measured in the definition's font within the picture's width.
-    const plat::PixRect r = hint->CalcHintRect(300, "Hi");
+    const plat::PixRect r = hint->CalcHintRect(300, "Hi", button);
     plat::PixelBuffer scratch(1, 1, 4);
     plat::Canvas measure(scratch.View());
     measure.Font = definition.HintFont();

@@ -114,8 +114,11 @@ TControl::~TControl()
 {
     if (g_app)
         g_app->ControlGone(this);
-    if (m_parent)
+    if (m_parent) {
+        if (g_app && Showing())
+            g_app->InvalidateScreen(ScreenRect());
         m_parent->RemoveChild(this);
+    }
 }
 
 void TControl::BeforeDestruction()
@@ -127,11 +130,16 @@ void TControl::SetParent(TWinControl* parent)
 {
     if (parent == m_parent)
         return;
+    // The place it leaves repaints, and so does the one it comes to.
+    if (m_parent && g_app && Showing())
+        g_app->InvalidateScreen(ScreenRect());
     if (m_parent)
         m_parent->RemoveChild(this);
     m_parent = parent;
     if (m_parent)
         m_parent->AddChild(this);
+    if (m_parent && g_app && Showing())
+        g_app->InvalidateScreen(ScreenRect());
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)

@@ -364,3 +364,37 @@ TEST_F(Gui, HandlerExceptionsGoToTheHookAndTheLoopGoesOn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Gui, AControlLeavingOrJoiningAShownParentRepaintsItsPlace)
+{
+    auto& app = Application();
+    auto* form = app.CreateForm<TForm>();
+    auto* child = new TWinControl(form);
+    child->SetParent(form);
+    child->SetBounds(10, 20, 30, 40);
+    form->Show();
+    app.ProcessMessages();
+    ASSERT_TRUE(app.InvalidScreen().Empty());
+    const plat::PixRect place{10, 20, 40, 60};
+    child->SetParent(nullptr);
+    EXPECT_EQ(app.InvalidScreen(), place);
+    app.PaintScreen();
+    child->SetParent(form);
+    EXPECT_EQ(app.InvalidScreen(), place);
+    app.PaintScreen();
+    child->Free();
+    EXPECT_EQ(app.InvalidScreen(), place);
+    app.PaintScreen();
+    // Nothing to repaint under a hidden form.
+    auto* other = new TWinControl(form);
+    other->SetBounds(10, 20, 30, 40);
+    form->Hide();
+    app.PaintScreen();
+    other->SetParent(form);
+    other->Free();
+    EXPECT_TRUE(app.InvalidScreen().Empty());
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // What the car objects ask of parts built later: the damage model's car list, the AI
-// agents (vehicle, collision group, road repositioning), the sound
+// agents (vehicle, collision group), the sound
 // source, particle systems and the steps of init_game_cars. Each is one function that the
 // owning part replaces; docs/ARCHITECTURE.md lists them. Tests read what was asked.
 #include <cstdint>
@@ -16,10 +16,6 @@ void seam_damage_add_car(int index, int kind, const std::string& model);
 void seam_ai_set_vehicle(int agent, int vehicle);
 // The collision group of agent `agent`'s group (0: none yet).
 std::uint32_t seam_ai_collision_group(int agent);
-// reposition_on_road ("reposition <index> <chunk> <mode>"): until the AI's lane search
-// exists the car is placed 10 above lane 0's waypoint of the chunk on its side, facing the
-// chunk's heading.
-void seam_reposition_on_road(int index, int chunk, int mode);
 // A 3D sound source of a sound type (-1: none).
 int seam_create_3d_source(const std::string& sound_type);
 // Creates a particle system for the car at the position; false when it cannot be made.
