@@ -17,6 +17,7 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "engine_fixture.hpp"
 #include "fixture.hpp"
 #include "game/camera_seams.hpp"
 #include "game/cameras.hpp"
@@ -73,6 +74,9 @@ protected:
     void TearDown() override
     {
         cameras.destroy();
+        // A test that loads the generated stage starts the engine and its physics world.
+        rceng_exit_engine();
+        engine_test::forget_physics_world();
         free_main_objects();
         g_road.m_chunks.destroy();
         g_chunks.destroy();
@@ -579,13 +583,6 @@ TEST_F(Cameras, OnTheGeneratedStageTheActiveChunkFollowsACameraAlongTheRoad)
         ASSERT_EQ(g_active_chunk, k);
         ASSERT_EQ(g_camera_chunks[1], k);
     }
-
-    cameras.destroy();
-    rceng_exit_engine();
-    FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-    while (f.Objects().Count() > 0)
-        f.RemoveObject(0);
-    f.ClearCreators();
 }
 
 TEST_F(Cameras, TheFinishAndGameOverCamerasLookAtThePlayersCar)

@@ -16,6 +16,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "engine_fixture.hpp"
 #include "fixture.hpp"
 #include "game/config_files.hpp"
 #include "game/race_setup.hpp"
@@ -90,10 +91,7 @@ protected:
     void TearDown() override
     {
         rceng_exit_engine();
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
+        engine_test::forget_physics_world();
         m_anims.exit();
         d3d_exit_objects();
         _d3d_mesh_ptr.destroy();

@@ -24,6 +24,7 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "engine_fixture.hpp"
 #include "fixture.hpp"
 #include "game/bonus_seams.hpp"
 #include "game/camera_seams.hpp"
@@ -118,10 +119,7 @@ protected:
         CGameInputManager::Instance()->Exit();
         cameras.destroy();
         rceng_exit_engine();
-        FactoryManager<RealObject>& f = g_PhysicalWorld.GetFactory();
-        while (f.Objects().Count() > 0)
-            f.RemoveObject(0);
-        f.ClearCreators();
+        engine_test::forget_physics_world();
         g_road.m_chunks.destroy();
         g_chunks.destroy();
         d3d_exit_objects();

@@ -53,6 +53,7 @@ void reset_vehicle_data_for_tests()
 {
     g_VehicleDataList.Clear();
     g_RaceVehicleNumbers.clear();
+    g_LoadScale = 1.0f;
 }
 
 bool is_vehicle_kind_needed(int kind, const std::vector<std::string>& tokens)

@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <thread>
 
+// Last: Xlib's headers define short macro names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace testsupport {
 namespace {
 
@@ -85,6 +89,119 @@ void XServer::stop()
     if (m_pipe >= 0)
         close(m_pipe);
     m_pipe = -1;
+}
+
+} // namespace testsupport
+
+// ---------------------------------------------------------------------------------
+// Reading the screen back: a client connection of our own for each question.
+
+namespace testsupport {
+namespace {
+
+// Xlib ends the process on a protocol error unless a handler takes it; one that only
+// counts lets a failed request come back as an empty answer.
+int g_x_errors = 0;
+int count_error(Display*, XErrorEvent*)
+{
+    ++g_x_errors;
+    return 0;
+}
+
+class Connection {
+public:
+    explicit Connection(const std::string& name)
+        : m_display(name.empty() ? nullptr : XOpenDisplay(name.c_str())), m_old(XSetErrorHandler(count_error))
+    {
+        g_x_errors = 0;
+    }
+    ~Connection()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        XSetErrorHandler(m_old);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Display* get() const { return m_display; }
+    // True when no request failed since the connection opened.
+    bool clean() const
+    {
+        XSync(m_display, False);
+        return g_x_errors == 0;
+    }
+
+private:
+    Display* m_display;
+    XErrorHandler m_old;
+};
+
+// The value of `pixel` under `mask`, scaled to 8 bits.
+std::uint32_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask & 1ul)) {
+        mask >>= 1;
+        ++shift;
+    }
+    const unsigned long v = (pixel >> shift) & mask;
+    return static_cast<std::uint32_t>(v * 255 / mask);
+}
+
+} // namespace
+
+std::vector<ScreenRect> XServer::shown_windows() const
+{
+    std::vector<ScreenRect> out;
+    Connection c(m_display);
+    if (!c.get())
+        return out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(c.get(), DefaultRootWindow(c.get()), &root, &parent, &children, &count))
+        return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(c.get(), children[i], &a) && a.map_state == IsViewable)
+            out.push_back({a.x, a.y, a.width, a.height});
+    }
+    if (children)
+        XFree(children);
+    if (!c.clean())
+        out.clear();
+    return out;
+}
+
+ScreenImage XServer::grab(const ScreenRect& r) const
+{
+    ScreenImage out;
+    Connection c(m_display);
+    if (!c.get() || r.width <= 0 || r.height <= 0)
+        return out;
+    const int screen = DefaultScreen(c.get());
+    if (r.x < 0 || r.y < 0 || r.x + r.width > DisplayWidth(c.get(), screen) ||
+        r.y + r.height > DisplayHeight(c.get(), screen))
+        return out;
+    XImage* image = XGetImage(c.get(), RootWindow(c.get(), screen), r.x, r.y, static_cast<unsigned>(r.width),
+                              static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.width = r.width;
+    out.height = r.height;
+    out.pixels.reserve(static_cast<std::size_t>(r.width) * r.height);
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            out.pixels.push_back(channel(p, image->red_mask) << 16 | channel(p, image->green_mask) << 8 |
+                                 channel(p, image->blue_mask));
+        }
+    XDestroyImage(image);
+    if (!c.clean())
+        out = {};
+    return out;
 }
 
 } // namespace testsupport

@@ -1,10 +1,24 @@
 #pragma once
 // A virtual X server (Xvfb) for one test, without a window manager.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
 namespace testsupport {
+
+// A rectangle of the screen.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Pixels grabbed from the screen: rows from the top, each 0x00RRGGBB.
+struct ScreenImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
 
 // Starts Xvfb with one screen of the given size (24 bits). Several tests may start one at
 // the same moment, so each tries display numbers of its own (from its process id) and
@@ -17,6 +31,12 @@ public:
     XServer& operator=(const XServer&) = delete;
     // ":N", or empty when the server did not start.
     const std::string& display() const { return m_display; }
+
+    // The places of the top-level windows shown now, from the bottom of the stack up.
+    std::vector<ScreenRect> shown_windows() const;
+    // What the screen shows in `r`, read from the server; empty when `r` does not lie
+    // on the screen or the server does not answer.
+    ScreenImage grab(const ScreenRect& r) const;
 
 private:
     void start(int number);
