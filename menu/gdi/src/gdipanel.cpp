@@ -49,7 +49,7 @@ void TCustomGDIPanel::SetBevelInner(TBevelCut b)
 {
     if (b != m_bevelInner) {
         m_bevelInner = b;
-        Redraw();
+        FrameChanged();
     }
 }
 
@@ -57,7 +57,7 @@ void TCustomGDIPanel::SetBevelOuter(TBevelCut b)
 {
     if (b != m_bevelOuter) {
         m_bevelOuter = b;
-        Redraw();
+        FrameChanged();
     }
 }
 
@@ -65,7 +65,7 @@ void TCustomGDIPanel::SetBevelWidth(int w)
 {
     if (w != m_bevelWidth) {
         m_bevelWidth = w;
-        Redraw();
+        FrameChanged();
     }
 }
 
@@ -73,7 +73,7 @@ void TCustomGDIPanel::SetBorderWidth(int w)
 {
     if (w != m_borderWidth) {
         m_borderWidth = w;
-        Redraw();
+        FrameChanged();
     }
 }
 
@@ -107,9 +107,95 @@ void TCustomGDIPanel::SetDefFont(const TFontDef& f)
     Redraw();
 }
 
+void TCustomGDIPanel::FrameChanged()
+{
+    Realign();
+    Redraw();
+}
+
+void TCustomGDIPanel::SetBorderStyle(TBorderStyle b)
+{
+    if (b != m_borderStyle) {
+        m_borderStyle = b;
+        FrameChanged();
+    }
+}
+
+void TCustomGDIPanel::SetCtl3D(bool v)
+{
+    if (v == m_ctl3D)
+        return;
+    m_ctl3D = v;
+    if (m_borderStyle == bsSingle)
+        FrameChanged();
+}
+
+int TCustomGDIPanel::EdgeWidth() const
+{
+    if (m_borderStyle == bsNone)
+        return 0;
+    return m_ctl3D ? 2 : 1;
+}
+
+void TCustomGDIPanel::AdjustClientRect(plat::gui::TRect& rect) const
+{
+    const plat::PixRect a = ChildArea();
+    rect = {a.left, a.top, a.right, a.bottom};
+}
+
+void TCustomGDIPanel::DockDrop(plat::gui::TControl* client, const plat::gui::TRect& dockRect)
+{
+    using namespace plat::gui;
+    if (!AutoSize()) {
+        TGDIControl::DockDrop(client, dockRect);
+        return;
+    }
+    struct Hold {
+        bool& flag;
+        explicit Hold(bool& f) : flag(f) { flag = true; }
+        ~Hold() { flag = false; }
+    } hold(m_dockSizing);
+    const int w = dockRect.Width(), h = dockRect.Height();
+    switch (Align()) {
+    case alLeft:
+        if (Width() == 0)
+            SetWidth(w);
+        break;
+    case alRight:
+        if (Width() == 0)
+            SetBounds(Left() - w, Top(), w, Height());
+        break;
+    case alTop:
+        if (Height() == 0)
+            SetHeight(h);
+        break;
+    case alBottom:
+        if (Height() == 0)
+            SetBounds(Left(), Top() - h, Width(), h);
+        break;
+    default:
+        break;
+    }
+    TGDIControl::DockDrop(client, dockRect);
+}
+
+bool TCustomGDIPanel::CanAutoSize(int& newWidth, int& newHeight)
+{
+    return !m_dockSizing && TGDIControl::CanAutoSize(newWidth, newHeight);
+}
+
+void TCustomGDIPanel::BoundsChanged()
+{
+    // The image is composed whole, so a move or resize repaints all of the panel; with
+    // FullRepaint or a caption its old place on the screen goes too.
+    if (FullRepaint || !Caption().empty())
+        Invalidate();
+    TGDIControl::BoundsChanged();
+}
+
 plat::PixRect TCustomGDIPanel::ChildArea() const
 {
-    int inset = m_borderWidth;
+    int inset = EdgeWidth() + m_borderWidth;
     if (m_bevelOuter != bvNone)
         inset += m_bevelWidth;
     if (m_bevelInner != bvNone)
@@ -121,6 +207,12 @@ void TCustomGDIPanel::Paint()
 {
     plat::Canvas c = ImageCanvas();
     plat::PixRect r{0, 0, Width(), Height()};
+    if (m_borderStyle == bsSingle && m_ctl3D) {
+        frame3d(c, r, plat::clBtnShadow, plat::clBtnHighlight, 1);
+        frame3d(c, r, plat::cl3DDkShadow, plat::cl3DLight, 1);
+    } else if (m_borderStyle == bsSingle) {
+        frame3d(c, r, plat::clWindowFrame, plat::clWindowFrame, 1);
+    }
     bevel(c, r, m_bevelOuter, m_bevelWidth);
     c.BrushColor = m_color;
     for (int i = 0; i < m_borderWidth && !r.Empty(); ++i) {

@@ -263,6 +263,94 @@ TEST_F(Gdi, AControlWithChildrenShowsOnlyWhatLiesBeneath)
     EXPECT_EQ(child->GetFormBounds(), (plat::PixRect{110, 50, 120, 60}));
 }
 
+// The border style's frame, the border and both bevels hold the aligned children in; a
+// change of any of them moves the children.
+TEST_F(Gdi, APanelsFramesHoldItsAlignedChildrenIn)
+{
+    TGDIForm* form = make_form(200, 100);
+    auto* panel = add<TGDIPanel>(form, nullptr, 10, 10, 120, 60);
+    auto* child = add<TestControl>(form, panel, 0, 0, 10, 10, false);
+    child->SetAlign(gui::alClient);
+    EXPECT_EQ(child->GetFormBounds(), (plat::PixRect{11, 11, 129, 69})); // the raised bevel
+    panel->SetBevelInner(bvLowered);
+    panel->SetBevelWidth(2);
+    panel->SetBorderWidth(3);
+    EXPECT_EQ(child->GetFormBounds(), (plat::PixRect{17, 17, 123, 63}));
+    panel->SetBorderStyle(bsSingle); // a sunken edge of 2
+    EXPECT_EQ(child->GetFormBounds(), (plat::PixRect{19, 19, 121, 61}));
+    panel->SetCtl3D(false); // a plain line
+    EXPECT_EQ(child->GetFormBounds(), (plat::PixRect{18, 18, 122, 62}));
+
+    // Without children the single border draws outside the bevels: the window frame
+    // line without Ctl3D, the sunken edge with it.
+    child->Free();
+    panel->SetBorderWidth(0);
+    panel->SetBevelInner(bvNone);
+    panel->SetBevelWidth(1);
+    panel->SetColor(0x224466);
+    form->Show();
+    paint();
+    EXPECT_EQ(screen(10, 10), 0x000000u);
+    EXPECT_EQ(screen(11, 11), 0xFFFFFFu); // the raised bevel inside it
+    EXPECT_EQ(screen(12, 12), 0x224466u);
+    panel->SetCtl3D(true);
+    paint();
+    EXPECT_EQ(screen(10, 10), 0x808080u); // shadow, then dark shadow at the top-left
+    EXPECT_EQ(screen(11, 11), 0x000000u);
+    EXPECT_EQ(screen(129, 69), 0xFFFFFFu); // highlight, then light at the bottom-right
+    EXPECT_EQ(screen(128, 68), 0xC0C0C0u);
+    EXPECT_EQ(screen(12, 12), 0xFFFFFFu);
+    EXPECT_TRUE(panel->IsToolControl());
+    panel->Locked = true;
+    EXPECT_FALSE(panel->IsToolControl());
+}
+
+// An auto-sized panel along an edge with no room yet takes the docked control's width or
+// height, growing away from its edge; its automatic size waits while that happens.
+TEST_F(Gdi, DockingIntoAnAutoSizedPanelAlongAnEdge)
+{
+    struct Case {
+        gui::TAlign align;
+        plat::PixRect panel; // form coordinates after the docking
+    } const cases[] = {
+        {gui::alLeft, {0, 0, 40, 200}},
+        {gui::alRight, {260, 0, 300, 200}},
+        {gui::alTop, {0, 0, 300, 25}},
+        {gui::alBottom, {0, 175, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        TGDIForm* form = make_form(300, 200);
+        auto* panel = add<TGDIPanel>(form, nullptr, 0, 0, 185, 41);
+        panel->SetAlign(c.align);
+        if (c.align == gui::alLeft || c.align == gui::alRight)
+            panel->SetWidth(0);
+        else
+            panel->SetHeight(0);
+        panel->SetAutoSize(true);
+        panel->DockSite = true;
+        auto* client = add<TestControl>(form, nullptr, 0, 0, 40, 25, false);
+        client->ManualDock(panel, 0, 0);
+        EXPECT_EQ(client->Parent(), panel);
+        // Not 41 or 26 wide: the bevel's margin would have been added by the automatic
+        // size.
+        EXPECT_EQ(panel->GetFormBounds(), c.panel);
+        form->Free();
+    }
+    // A panel that has room, or no AutoSize, keeps its size.
+    TGDIForm* form = make_form(300, 200);
+    auto* panel = add<TGDIPanel>(form, nullptr, 0, 0, 185, 41);
+    panel->SetAlign(gui::alLeft);
+    panel->DockSite = true;
+    panel->SetWidth(0);
+    auto* client = add<TestControl>(form, nullptr, 0, 0, 40, 25, false);
+    client->ManualDock(panel, 0, 0);
+    EXPECT_EQ(panel->Width(), 0);
+    panel->SetWidth(70);
+    panel->SetAutoSize(true); // now the children's extent and the bevel's margin: 41
+    EXPECT_EQ(panel->Width(), 41);
+}
+
 TEST_F(Gdi, AnOwnedFormStartsFromItsOwnersPicture)
 {
     TGDIForm* owner = make_form(200, 100);

@@ -118,6 +118,7 @@ TControl::~TControl()
         if (g_app && Showing())
             g_app->InvalidateScreen(ScreenRect());
         m_parent->RemoveChild(this);
+        m_parent->ChildChanged(this);
     }
 }
 
@@ -133,6 +134,7 @@ void TControl::SetParent(TWinControl* parent)
     // The place it leaves repaints, and so does the one it comes to.
     if (m_parent && g_app && Showing())
         g_app->InvalidateScreen(ScreenRect());
+    TWinControl* old = m_parent;
     if (m_parent)
         m_parent->RemoveChild(this);
     m_parent = parent;
@@ -140,6 +142,10 @@ void TControl::SetParent(TWinControl* parent)
         m_parent->AddChild(this);
     if (m_parent && g_app && Showing())
         g_app->InvalidateScreen(ScreenRect());
+    if (old)
+        old->ChildChanged(this);
+    if (m_parent)
+        m_parent->ChildChanged(this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -151,10 +157,61 @@ void TControl::SetBounds(int left, int top, int width, int height)
     // The old place and the new one both repaint.
     if (g_app && Showing())
         g_app->InvalidateScreen(ScreenRect());
+    const bool resized = bounds.Width() != m_bounds.Width() || bounds.Height() != m_bounds.Height();
     m_bounds = bounds;
     if (g_app && Showing())
         g_app->InvalidateScreen(ScreenRect());
     BoundsChanged();
+    // The children follow the new client area; an aligned control's new size moves its
+    // neighbours along the parent's edges, and any change may resize an auto-sized parent.
+    if (resized && IsWindowed())
+        static_cast<TWinControl*>(this)->Realign();
+    if (m_parent && (resized || m_align == alNone))
+        m_parent->ChildChanged(this);
+    if (resized && OnResize)
+        OnResize(this);
+}
+
+void TControl::SetAlign(TAlign a)
+{
+    if (a == m_align)
+        return;
+    m_align = a;
+    if (m_parent)
+        m_parent->Realign();
+}
+
+void TControl::SetAutoSize(bool v)
+{
+    m_autoSize = v;
+    AdjustSize();
+}
+
+void TControl::AdjustSize()
+{
+    if (!m_autoSize || m_sizing)
+        return;
+    int w = Width(), h = Height();
+    if (!CanAutoSize(w, h))
+        return;
+    if (m_align == alTop || m_align == alBottom || m_align == alClient)
+        w = Width();
+    if (m_align == alLeft || m_align == alRight || m_align == alClient)
+        h = Height();
+    m_sizing = true;
+    SetBounds(Left(), Top(), w, h);
+    m_sizing = false;
+}
+
+bool TControl::CanAutoSize(int& /*newWidth*/, int& /*newHeight*/)
+{
+    return false;
+}
+
+void TControl::ManualDock(TWinControl* site, int x, int y)
+{
+    dsk::Assert(site && site->DockSite, std::string(ClassName()) + ".ManualDock: the target is no dock site");
+    site->DockDrop(this, {x, y, x + Width(), y + Height()});
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const
@@ -175,9 +232,12 @@ TPoint TControl::ScreenToClient(TPoint p) const
 void TControl::SetVisible(bool v)
 {
     const bool before = Showing();
+    const bool changed = v != m_visible;
     m_visible = v;
     if (g_app && before != Showing())
         g_app->InvalidateScreen(ScreenRect());
+    if (changed && m_parent)
+        m_parent->ChildChanged(this);
 }
 
 void TControl::SetEnabled(bool e)
@@ -254,6 +314,7 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner)
 
 TWinControl::~TWinControl()
 {
+    m_winDestroying = true;
     // Child controls go with their parent, the top one first.
     while (!m_controls.empty()) {
         TControl* c = m_controls.back();
@@ -275,6 +336,101 @@ void TWinControl::RemoveChild(TControl* c)
     m_tabList.erase(std::remove_if(m_tabList.begin(), m_tabList.end(),
                                    [c](const TWinControl* w) { return static_cast<const TControl*>(w) == c; }),
                     m_tabList.end());
+}
+
+void TWinControl::Realign()
+{
+    if (m_aligning || m_winDestroying)
+        return;
+    m_aligning = true;
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    for (const TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl*> edge;
+        for (TControl* c : m_controls)
+            if (c->Visible() && c->Align() == a)
+                edge.push_back(c);
+        // Along an edge, the one nearest to it first.
+        std::stable_sort(edge.begin(), edge.end(), [a](const TControl* x, const TControl* y) {
+            switch (a) {
+            case alTop:
+                return x->Top() < y->Top();
+            case alBottom:
+                return x->BoundsRect().bottom > y->BoundsRect().bottom;
+            case alLeft:
+                return x->Left() < y->Left();
+            case alRight:
+                return x->BoundsRect().right > y->BoundsRect().right;
+            default:
+                return false;
+            }
+        });
+        for (TControl* c : edge) {
+            const int w = std::max(0, r.Width()), h = std::max(0, r.Height());
+            switch (a) {
+            case alTop:
+                c->SetBounds(r.left, r.top, w, c->Height());
+                r.top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(r.left, r.bottom - c->Height(), w, c->Height());
+                r.bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(r.left, r.top, c->Width(), h);
+                r.left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(r.right - c->Width(), r.top, c->Width(), h);
+                r.right -= c->Width();
+                break;
+            default:
+                c->SetBounds(r.left, r.top, w, h);
+                break;
+            }
+        }
+    }
+    m_aligning = false;
+    AdjustSize();
+}
+
+void TWinControl::ChildChanged(const TControl* child)
+{
+    if (m_winDestroying || m_aligning)
+        return;
+    if (child->Align() != alNone)
+        Realign();
+    else
+        AdjustSize();
+}
+
+bool TWinControl::CanAutoSize(int& newWidth, int& newHeight)
+{
+    TRect client = ClientRect();
+    AdjustClientRect(client);
+    int right = client.left, bottom = client.top;
+    bool any = false;
+    for (const TControl* c : m_controls) {
+        if (!c->Visible())
+            continue;
+        any = true;
+        right = std::max(right, c->BoundsRect().right);
+        bottom = std::max(bottom, c->BoundsRect().bottom);
+    }
+    if (!any)
+        return false;
+    newWidth = right + (Width() - client.right);
+    newHeight = bottom + (Height() - client.bottom);
+    return true;
+}
+
+void TWinControl::DockDrop(TControl* client, const TRect& dockRect)
+{
+    client->SetParent(this);
+    client->SetBounds(dockRect.left, dockRect.top, dockRect.Width(), dockRect.Height());
+    if (OnDockDrop)
+        OnDockDrop(this, client, dockRect.left, dockRect.top);
+    Realign();
 }
 
 void TWinControl::SetChildOrder(TControl* child, int index)

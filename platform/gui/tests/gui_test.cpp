@@ -397,4 +397,110 @@ TEST_F(Gui, AControlLeavingOrJoiningAShownParentRepaintsItsPlace)
     EXPECT_TRUE(app.InvalidScreen().Empty());
 }
 
+// A container whose children are aligned inside a margin of 5.
+class Inset : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void AdjustClientRect(TRect& r) const override { r = {r.left + 5, r.top + 5, r.right - 5, r.bottom - 5}; }
+};
+
+// Left, top, right, bottom.
+std::string bounds_of(const TControl* c)
+{
+    const TRect r = c->BoundsRect();
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(Gui, AlignedChildrenShareTheClientAreaEdgeByEdge)
+{
+    auto* form = Application().CreateForm<TForm>();
+    auto* box = new Inset(form);
+    box->SetParent(form);
+    box->SetBounds(0, 0, 210, 110);
+    auto child = [&](TAlign a, int w, int h) {
+        auto* c = new TWinControl(form);
+        c->SetBounds(0, 0, w, h);
+        c->SetParent(box);
+        c->SetAlign(a);
+        return c;
+    };
+    // Each edge in turn: top, bottom, left, right, then the rest for the client one,
+    // whatever the order they were made in.
+    TWinControl* fill = child(alClient, 1, 1);
+    TWinControl* right = child(alRight, 30, 1);
+    TWinControl* top = child(alTop, 1, 20);
+    TWinControl* left = child(alLeft, 40, 1);
+    TWinControl* bottom = child(alBottom, 1, 10);
+    TWinControl* loose = child(alNone, 7, 7);
+    loose->SetBounds(3, 4, 7, 7);
+    EXPECT_EQ(bounds_of(top), "5,5,205,25");
+    EXPECT_EQ(bounds_of(bottom), "5,95,205,105");
+    EXPECT_EQ(bounds_of(left), "5,25,45,95");
+    EXPECT_EQ(bounds_of(right), "175,25,205,95");
+    EXPECT_EQ(bounds_of(fill), "45,25,175,95");
+    EXPECT_EQ(bounds_of(loose), "3,4,10,11");
+
+    // A second top child below the first stays below it; the parent's new size and a
+    // hidden child move the others.
+    TWinControl* top2 = child(alNone, 1, 15);
+    top2->SetTop(50);
+    top2->SetAlign(alTop);
+    EXPECT_EQ(bounds_of(top2), "5,25,205,40");
+    box->SetBounds(0, 0, 310, 210);
+    EXPECT_EQ(bounds_of(right), "275,40,305,195");
+    EXPECT_EQ(bounds_of(fill), "45,40,275,195");
+    top->SetVisible(false);
+    EXPECT_EQ(bounds_of(top2), "5,5,305,20");
+    EXPECT_EQ(bounds_of(fill), "45,20,275,195");
+    // An aligned child's own new width moves its neighbour; one freed gives its room back.
+    left->SetWidth(60);
+    EXPECT_EQ(bounds_of(fill), "65,20,275,195");
+    right->Free();
+    EXPECT_EQ(bounds_of(fill), "65,20,305,195");
+    // A client area smaller than the edges leaves nothing, never a negative size.
+    box->SetBounds(0, 0, 50, 30);
+    EXPECT_EQ(fill->Width(), 0);
+    EXPECT_EQ(fill->Height(), 0);
+}
+
+TEST_F(Gui, AutoSizeHoldsTheChildrenAndDockingNeedsADockSite)
+{
+    auto* form = Application().CreateForm<TForm>();
+    auto* box = new Inset(form);
+    box->SetParent(form);
+    box->SetBounds(10, 10, 100, 100);
+    auto* a = new TWinControl(form);
+    a->SetBounds(5, 5, 30, 20);
+    a->SetParent(box);
+    // Without children nothing changes; with them the size is their extent plus the
+    // margin.
+    auto* empty = new Inset(form);
+    empty->SetBounds(0, 0, 50, 40);
+    empty->SetAutoSize(true);
+    EXPECT_EQ(empty->Width(), 50);
+    int resized = 0;
+    box->OnResize = [&](dsk::TObject*) { ++resized; };
+    box->SetAutoSize(true);
+    EXPECT_EQ(bounds_of(box), "10,10,50,40");
+    EXPECT_EQ(resized, 1);
+    a->SetBounds(5, 5, 60, 20);
+    EXPECT_EQ(bounds_of(box), "10,10,80,40");
+
+    auto* b = new TWinControl(form);
+    b->SetBounds(0, 0, 12, 8);
+    EXPECT_THROW(b->ManualDock(box, 5, 25), dsk::EAssertionFailed);
+    EXPECT_EQ(b->Parent(), nullptr);
+    std::vector<std::string> docked;
+    box->DockSite = true;
+    box->OnDockDrop = [&](dsk::TObject*, TControl* source, int x, int y) {
+        docked.push_back(std::to_string(source == b) + "@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    b->ManualDock(box, 5, 25);
+    EXPECT_EQ(b->Parent(), box);
+    EXPECT_EQ(bounds_of(b), "5,25,17,33");
+    EXPECT_EQ(docked, (std::vector<std::string>{"1@5,25"}));
+    EXPECT_EQ(bounds_of(box), "10,10,80,48");
+}
+
 } // namespace

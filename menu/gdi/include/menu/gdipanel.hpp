@@ -10,6 +10,7 @@ namespace menu {
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
+enum TBorderStyle { bsNone, bsSingle };
 
 class TCustomGDIPanel : public TGDIControl, public IFormDefinable {
 public:
@@ -30,8 +31,29 @@ public:
     plat::TColor Color() const { return m_color; }
     void SetColor(plat::TColor c);
     void SetCaption(const std::string& c) override;
-    // The area left for child controls: the client rectangle less the border and bevels.
+    // bsSingle frames the panel: a sunken edge two pixels wide with Ctl3D, else one
+    // pixel in the window-frame colour.
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle b);
+    bool Ctl3D() const { return m_ctl3D; }
+    void SetCtl3D(bool v);
+    // Plain fields: whether a move or resize repaints the whole panel, and whether the
+    // panel refuses to be a tool control.
+    bool FullRepaint = true;
+    bool Locked = false;
+    bool IsToolControl() const { return !Locked; }
+    // The area left for child controls: the client rectangle less the border style's
+    // frame, the border and the bevels.
     plat::PixRect ChildArea() const;
+    void AdjustClientRect(plat::gui::TRect& rect) const override;
+
+    // Docking with AutoSize: a panel aligned left or right whose width is 0 takes the
+    // docked control's width (a right-aligned one growing leftwards), one aligned top or
+    // bottom whose height is 0 its height (a bottom-aligned one growing upwards); the
+    // automatic size is held while this happens.
+    void DockDrop(plat::gui::TControl* client, const plat::gui::TRect& dockRect) override;
+    bool CanAutoSize(int& newWidth, int& newHeight) override;
+    void BoundsChanged() override;
 
     // The panel's row of the form definitions: caption and font.
     TFormDefKind FormDefKind() const override { return TFormDefKind::Panel; }
@@ -48,6 +70,13 @@ private:
     TBevelCut m_bevelInner = bvNone, m_bevelOuter = bvRaised;
     int m_bevelWidth = 1, m_borderWidth = 0;
     plat::TColor m_color = plat::clBtnFace;
+    TBorderStyle m_borderStyle = bsNone;
+    bool m_ctl3D = true;
+    bool m_dockSizing = false;
+    // The width of the border style's frame.
+    int EdgeWidth() const;
+    // Bevels and border changed: the children realign and the panel redraws.
+    void FrameChanged();
 };
 
 class TGDIPanel : public TCustomGDIPanel {

@@ -25,6 +25,7 @@ enum : TColor {
     clLime = 0x00FF00,
     clBlue = 0xFF0000,
     clWindow = 0x80000005,
+    clWindowFrame = 0x80000006,
     clWindowText = 0x80000008,
     clHighlight = 0x8000000D,
     clBtnFace = 0x8000000F,

@@ -44,6 +44,10 @@ enum : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, 
 enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// Where a control sits in its parent's client area: at its own place, along an edge
+// (taking the edge's whole length, in the order top, bottom, left, right) or over what
+// the aligned others leave.
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 using TNotifyEvent = std::function<void(dsk::TObject* sender)>;
 
@@ -141,6 +145,24 @@ public:
     // The control's rectangle in screen coordinates.
     plat::PixRect ScreenRect() const;
 
+    // --- Alignment, automatic size and docking ---
+    TAlign Align() const { return m_align; }
+    // The parent lays its aligned children out again.
+    void SetAlign(TAlign a);
+    bool AutoSize() const { return m_autoSize; }
+    // Turning it on adjusts the size at once.
+    void SetAutoSize(bool v);
+    // With AutoSize, takes the size CanAutoSize gives (an aligned control keeps the
+    // length its edge gives it).
+    void AdjustSize();
+    // The size AutoSize would give; false keeps the size (the default).
+    virtual bool CanAutoSize(int& newWidth, int& newHeight);
+    // Docks the control into `site`, a dock site, at x, y of the site's client area.
+    void ManualDock(TWinControl* site, int x = 0, int y = 0);
+    // After the size changed.
+    TNotifyEvent OnResize;
+    // --- end of alignment ---
+
     TNotifyEvent OnClick, OnMouseEnter, OnMouseLeave;
     std::function<void(dsk::TObject*, TMouseButton, TShiftState, int, int)> OnMouseDown, OnMouseUp;
     std::function<void(dsk::TObject*, TShiftState, int, int)> OnMouseMove;
@@ -166,6 +188,9 @@ protected:
 
 private:
     TWinControl* m_parent = nullptr;
+    TAlign m_align = alNone;
+    bool m_autoSize = false;
+    bool m_sizing = false;
     bool m_showHint = false;
     TRect m_bounds;
     bool m_visible = true;
@@ -212,8 +237,29 @@ public:
     std::function<void(dsk::TObject*, char&)> OnKeyPress;
     TNotifyEvent OnEnter, OnExit;
 
+    // Places the aligned children (visible ones, by the edge order, each edge's children
+    // by their place along it) in the client area AdjustClientRect leaves, then adjusts
+    // the control's own size.
+    void Realign();
+    // The part of the client rectangle the children are aligned in: all of it by default.
+    virtual void AdjustClientRect(TRect& /*rect*/) const {}
+    // The size that holds the visible children's extents inside the client area; false
+    // without visible children.
+    bool CanAutoSize(int& newWidth, int& newHeight) override;
+
+    // Whether controls may dock here.
+    bool DockSite = false;
+    // A control docks: it becomes a child at the dock rectangle (client coordinates),
+    // OnDockDrop runs and the children realign.
+    virtual void DockDrop(TControl* client, const TRect& dockRect);
+    std::function<void(dsk::TObject* sender, TControl* source, int x, int y)> OnDockDrop;
+
 private:
     friend class TControl;
+    // A child came, went, moved or changed its size or visibility.
+    void ChildChanged(const TControl* child);
+    bool m_aligning = false;
+    bool m_winDestroying = false;
     void AddChild(TControl* c);
     void RemoveChild(TControl* c);
     std::vector<TControl*> m_controls;
