@@ -75,15 +75,8 @@ protected:
     {
         cameras.destroy();
         // A test that loads the generated stage starts the engine and its physics world.
-        rceng_exit_engine();
-        engine_test::forget_physics_world();
+        gametest::end_stage_engine();
         free_main_objects();
-        g_road.m_chunks.destroy();
-        g_chunks.destroy();
-        d3d_exit_objects();
-        exit_d3dlib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
         plat::reset_message_queue();
         plat::set_clock(nullptr);
         clear_paths();

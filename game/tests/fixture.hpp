@@ -9,6 +9,10 @@
 #include <string>
 
 #include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "engine_fixture.hpp"
 #include "game/config_files.hpp"
 #include "game/game_display.hpp"
 #include "game/race_result.hpp"
@@ -83,6 +87,26 @@ protected:
     int m_case = 0;
 };
 
+// The 3D library, the 2D layer's test screen and the device factory as before a test.
+inline void end_device()
+{
+    exit_d3dlib();
+    xvga_reset_for_tests();
+    plat::set_direct3d_factory(nullptr);
+}
+
+// Before that, what a test of the stage engine started: the engine with its physics world,
+// the road's chunks and the 3D objects.
+inline void end_stage_engine()
+{
+    rceng_exit_engine();
+    engine_test::forget_physics_world();
+    g_road.m_chunks.destroy();
+    g_chunks.destroy();
+    d3d_exit_objects();
+    end_device();
+}
+
 // The game folder with the 3D library started on a recording device over the 2D layer's
 // test screen.
 class RecordingDevice : public GameFolder {
@@ -96,12 +120,7 @@ protected:
         d3d_use_alternate_device(0); // the hardware device, whatever a start-up test chose
         init_d3dlib(1, 10, 10, 4096);
     }
-    void TearDown() override
-    {
-        exit_d3dlib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
-    }
+    void TearDown() override { end_device(); }
 
     std::shared_ptr<plat::D3DRecorder> m_rec = std::make_shared<plat::D3DRecorder>();
 };

@@ -118,14 +118,7 @@ protected:
     {
         CGameInputManager::Instance()->Exit();
         cameras.destroy();
-        rceng_exit_engine();
-        engine_test::forget_physics_world();
-        g_road.m_chunks.destroy();
-        g_chunks.destroy();
-        d3d_exit_objects();
-        exit_d3dlib();
-        xvga_reset_for_tests();
-        plat::set_direct3d_factory(nullptr);
+        gametest::end_stage_engine();
         plat::destroy_window(m_window);
         plat::reset_message_queue();
         plat::set_window_backend(plat::WindowBackend::Sdl);

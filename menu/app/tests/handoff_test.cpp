@@ -13,6 +13,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
+#include "menufolder.hpp"
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
@@ -54,16 +55,9 @@ protected:
     void start(const std::vector<std::string>& params = {})
     {
         GameMenuUtils::SetProgram((root / "Menu" / "menu").string(), params);
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
+        menutest::start_manager(manager);
     }
-    void stop()
-    {
-        auto m = std::move(manager);
-        GlobalMenuManager = nullptr;
-        m->Destroy();
-    }
+    void stop() { menutest::stop_manager(manager); }
     std::string gameIni(const char* section, const char* key) const
     {
         return plat::get_private_profile_string(section, key, "<missing>",

@@ -184,15 +184,6 @@ bool TCustomGDIPanel::CanAutoSize(int& newWidth, int& newHeight)
     return !m_dockSizing && TGDIControl::CanAutoSize(newWidth, newHeight);
 }
 
-void TCustomGDIPanel::BoundsChanged()
-{
-    // The image is composed whole, so a move or resize repaints all of the panel; with
-    // FullRepaint or a caption its old place on the screen goes too.
-    if (FullRepaint || !Caption().empty())
-        Invalidate();
-    TGDIControl::BoundsChanged();
-}
-
 plat::PixRect TCustomGDIPanel::ChildArea() const
 {
     int inset = EdgeWidth() + m_borderWidth;

@@ -89,21 +89,8 @@ protected:
                                                 paths + defaults);
         testsupport::write_text("GameMenu.ini", std::string(kLists) + kClubs);
     }
-    void TearDown() override
-    {
-        if (manager)
-            try {
-                manager->Destroy();
-            } catch (...) {
-            }
-        GlobalMenuManager = nullptr;
-    }
-    void start()
-    {
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
-    }
+    void TearDown() override { menutest::end_manager_quietly(manager); }
+    void start() { menutest::start_manager(manager); }
     std::string start_failure()
     {
         return raised([&] { start(); });
@@ -271,8 +258,7 @@ TEST_F(Catalogue, BrokenCatalogueStopsTheStart)
         testsupport::write_text("menu.ini", ini);
         c.change();
         EXPECT_EQ(start_failure(), c.text);
-        manager->Destroy();
-        manager.reset();
+        menutest::stop_manager(manager);
     }
 }
 

@@ -69,21 +69,9 @@ protected:
         // The display module records into the application's display: start clean.
         plat::gui::FreeApplication();
     }
-    void start()
-    {
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
-    }
+    void start() { menutest::start_manager(manager); }
     // The orderly end: the modules save.
-    void stop()
-    {
-        if (!manager)
-            return;
-        auto m = std::move(manager);
-        GlobalMenuManager = nullptr;
-        m->Destroy();
-    }
+    void stop() { menutest::stop_manager(manager); }
     TDatabaseModule& db() { return *manager->DatabaseModule(); }
     TScoresModule& scores() { return *manager->ScoresModule(); }
     Bytes file(const char* name) const { return testsupport::read_bytes(dir.path() / name); }

@@ -73,14 +73,11 @@ protected:
                                 "graphic.Left=50\r\ngraphic.Caption=LT_NO\r\n"
                                 "slider.Top=60\r\ncombo.Top=61\r\nbar.Top=62\r\nbar.Width=500\r\n");
         testsupport::write_text("FormsA.ini", "[TFrmSecond]\r\nbtn.Caption=LT_NO\r\nbtn.Left=33\r\n");
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
+        menutest::start_manager(manager);
     }
     void TearDown() override
     {
-        manager->Destroy();
-        GlobalMenuManager = nullptr;
+        menutest::stop_manager(manager);
         plat::gui::FreeApplication();
     }
     std::string text(TLanguageText id) const { return manager->TranslationModule()->Text(id); }

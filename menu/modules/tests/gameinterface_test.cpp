@@ -89,29 +89,12 @@ protected:
     }
     void TearDown() override
     {
-        if (manager) {
-            GlobalMenuManager = nullptr;
-            try {
-                manager->Destroy();
-            } catch (...) {
-            }
-            manager.reset();
-        }
+        menutest::end_manager_quietly(manager);
         SetQuorMessageShower(nullptr);
         plat::gui::FreeApplication();
     }
-    void start()
-    {
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
-    }
-    void stop()
-    {
-        auto m = std::move(manager);
-        GlobalMenuManager = nullptr;
-        m->Destroy();
-    }
+    void start() { menutest::start_manager(manager); }
+    void stop() { menutest::stop_manager(manager); }
     // A database written by the module's writer: a fresh start, one player made and set
     // up, an orderly end; then the menu starts again on that file.
     void database(const std::function<void(TDatabaseModule&)>& setUp)

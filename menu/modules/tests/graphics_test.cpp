@@ -48,15 +48,9 @@ protected:
         menutest::copy_menu_data(dir.path());
         fs::copy(testsupport::product_dir() / "Menu" / "Bitmaps", dir.path() / "Bitmaps", fs::copy_options::recursive);
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
+        menutest::start_manager(manager);
     }
-    void TearDown() override
-    {
-        manager->Destroy();
-        GlobalMenuManager = nullptr;
-    }
+    void TearDown() override { menutest::stop_manager(manager); }
     // A 4 x 2 Targa whose pixels have this red.
     void write_picture(const std::string& name, int red)
     {

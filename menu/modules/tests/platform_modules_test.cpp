@@ -40,22 +40,12 @@ protected:
     }
     void TearDown() override
     {
-        if (manager)
-            try {
-                manager->Destroy();
-            } catch (...) {
-            }
-        GlobalMenuManager = nullptr;
+        menutest::end_manager_quietly(manager);
         plat::set_help_viewer(nullptr);
         plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
         plat::gui::FreeApplication();
     }
-    void start()
-    {
-        manager = std::make_unique<TMenuManager>();
-        GlobalMenuManager = manager.get();
-        manager->Start();
-    }
+    void start() { menutest::start_manager(manager); }
     plat::gui::RecordingDisplay& display()
     {
         return dynamic_cast<plat::gui::RecordingDisplay&>(plat::gui::Application().GetBackend().Display());
@@ -143,8 +133,7 @@ TEST_F(PlatformModules, MissingHelpFilesStopTheStart)
         manager = std::make_unique<TMenuManager>();
         EXPECT_EQ(testsupport::raised_text<dsk::EAssertionFailed>([&] { manager->Start(); }),
                   "Help file (" + (dir.path() / gone).string() + ") was not found");
-        manager->Destroy();
-        manager.reset();
+        menutest::stop_manager(manager);
     }
 }
 
@@ -155,8 +144,7 @@ TEST_F(PlatformModules, DisplayModeAndShellByTheWindowedFlag)
     EXPECT_TRUE(manager->DisplayModule()->Windowed());
     EXPECT_TRUE(manager->DisplayModule()->ShellHidden());
     EXPECT_TRUE(display().tries.empty());
-    manager->Destroy();
-    manager.reset();
+    menutest::stop_manager(manager);
     EXPECT_EQ(display().restores, 0);
 
     // Full screen on a display that offers 800x600 at 16 bits only: the 24-bit walk finds
@@ -171,8 +159,7 @@ TEST_F(PlatformModules, DisplayModeAndShellByTheWindowedFlag)
     EXPECT_TRUE(d->SetMode640x480());
     EXPECT_FALSE(d->SetDisplayMode(1024, 768, 32));
     EXPECT_EQ(display().tries, (std::vector<plat::gui::DisplayMode>{{640, 480, 16}}));
-    manager->Destroy();
-    manager.reset();
+    menutest::stop_manager(manager);
     EXPECT_EQ(display().restores, 1);
     EXPECT_FALSE(display().full_screen);
 }

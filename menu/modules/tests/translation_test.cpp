@@ -44,19 +44,10 @@ protected:
     }
     void TearDown() override
     {
-        if (manager) {
-            try {
-                manager->Destroy();
-            } catch (...) {
-            }
-        }
+        menutest::end_manager_quietly(manager);
         SetAppTitle("");
     }
-    void start()
-    {
-        manager = std::make_unique<TMenuManager>();
-        manager->Start();
-    }
+    void start() { menutest::start_manager(manager); }
     testsupport::ScratchDir dir;
     std::unique_ptr<TMenuManager> manager;
 };
@@ -86,8 +77,7 @@ TEST_F(Translation, LoadsTheLanguagesSectionAndSetsTheTitle)
     ASSERT_TRUE(LanguageTextSource());
     EXPECT_EQ(LanguageTextSource()("lt_qr_duel"), std::optional<std::string>("Duel"));
     EXPECT_EQ(LanguageTextSource()("LT_NOSUCH"), std::nullopt);
-    manager->Destroy();
-    manager.reset();
+    menutest::stop_manager(manager);
     EXPECT_FALSE(LanguageTextSource());
 }
 
@@ -140,8 +130,7 @@ TEST_F(Translation, MissingPiecesStopTheStartNamingThem)
         } catch (const dsk::EAssertionFailed& e) {
             EXPECT_EQ(std::string(e.what()), c.text);
         }
-        manager->Destroy();
-        manager.reset();
+        menutest::stop_manager(manager);
     }
 }
 

@@ -37,7 +37,8 @@ public:
     void SetBorderStyle(TBorderStyle b);
     bool Ctl3D() const { return m_ctl3D; }
     void SetCtl3D(bool v);
-    // Plain fields: whether a move or resize repaints the whole panel, and whether the
+    // Plain fields: whether a move or resize repaints the whole panel (it always does:
+    // its image is composed whole, and its old and new places repaint), and whether the
     // panel refuses to be a tool control.
     bool FullRepaint = true;
     bool Locked = false;
@@ -53,7 +54,6 @@ public:
     // automatic size is held while this happens.
     void DockDrop(plat::gui::TControl* client, const plat::gui::TRect& dockRect) override;
     bool CanAutoSize(int& newWidth, int& newHeight) override;
-    void BoundsChanged() override;
 
     // The panel's row of the form definitions: caption and font.
     TFormDefKind FormDefKind() const override { return TFormDefKind::Panel; }
