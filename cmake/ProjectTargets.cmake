@@ -7,6 +7,9 @@ function(ruzi_target_defaults target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wundef
       -Wcast-align -Woverloaded-virtual -Wpointer-arith -Wformat=2 -Wmissing-declarations>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wshadow -Wundef>)
+  # Source paths in texts (__FILE__) and debug information are relative to the source root,
+  # so fatal messages never show the build machine's folders and clones share the cache.
+  target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
   if(RUZI_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
