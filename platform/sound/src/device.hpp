@@ -59,13 +59,15 @@ public:
     virtual void destroy_sample(SoundHandle handle) = 0;
     virtual void start_sample(SoundHandle handle, const SampleState& s) = 0;
     virtual void stop_sample(SoundHandle handle) = 0;
-    // Volume, pan, pitch, distances, position and effects level.
+    // Volume (times the mixer's master gain), pan, pitch, distances, position and effects
+    // level.
     virtual void apply_sample(SoundHandle handle, const SampleState& s) = 0;
     virtual bool sample_playing(SoundHandle handle) = 0;
     virtual void set_listener(const Vec3& position, const Vec3& velocity) = 0;
     // The data block at `data` goes away: its output buffers are dropped (its samples
     // were stopped and detached by the layer first).
     virtual void forget_data(const void* data) = 0;
+    // Before every sample is applied again with the mixer's new master gain.
     virtual void master_gain_changed() = 0;
     virtual void serve() = 0;
 };

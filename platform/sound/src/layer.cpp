@@ -88,10 +88,16 @@ int pool_of(int provider)
     return it != g_layer->pool_3d.end() ? it->second : g_layer->default_pool_3d;
 }
 
+// Every sample's gain holds the mixer's master gain: the device renders what it owes at
+// the old gain, then each sample takes the new one.
 void on_mixer_change()
 {
-    if (Device* d = dev())
-        d->master_gain_changed();
+    Device* d = dev();
+    if (!d)
+        return;
+    d->master_gain_changed();
+    for (const auto& [h, s] : g_layer->samples)
+        d->apply_sample(h, s);
 }
 
 void apply(SoundHandle h, const SampleState& s)

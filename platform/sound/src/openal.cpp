@@ -182,8 +182,9 @@ public:
     {
         if (!m_ctx)
             return;
+        // The mix so far is rendered at the old gain; the layer then applies every
+        // sample again with the new one.
         render_to_now();
-        alListenerf(AL_GAIN, mixer_master_gain());
     }
     void serve() override { render_to_now(); }
 
@@ -251,7 +252,7 @@ bool OpenAlDevice::open_driver(int rate, int /*bits*/, int channels)
         attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     if (!capture.empty())
         attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                                   ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
+                                   ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
     attrs.push_back(0);
     m_ctx = alcCreateContext(m_device, attrs.data());
     if (!m_ctx || !alcMakeContextCurrent(m_ctx)) {
@@ -259,7 +260,6 @@ bool OpenAlDevice::open_driver(int rate, int /*bits*/, int channels)
         return false;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    alListenerf(AL_GAIN, mixer_master_gain());
     if (m_efx) {
         alGetError();
         m_eax = alGetEnumValue("AL_EFFECT_EAXREVERB") != 0;
@@ -372,7 +372,7 @@ void OpenAlDevice::apply_sample(SoundHandle h, const SampleState& s)
         return;
     const float pitch = pitch_of(s);
     // Rate 0 is silence: the source keeps its place at speed 1 with no gain.
-    alSourcef(src, AL_GAIN, pitch > 0.0f ? static_cast<float>(s.volume) / 127.0f : 0.0f);
+    alSourcef(src, AL_GAIN, pitch > 0.0f ? static_cast<float>(s.volume) / 127.0f * mixer_master_gain() : 0.0f);
     alSourcef(src, AL_PITCH, pitch > 0.0f ? pitch : 1.0f);
     if (!s.is3d) {
         const float p = static_cast<float>(s.pan) / 127.0f;
@@ -454,7 +454,9 @@ void OpenAlDevice::render_to_now()
     const std::uint64_t target = (ticks - m_start_ticks) * static_cast<std::uint64_t>(m_rate) / freq;
     if (target <= m_rendered)
         return;
-    std::vector<std::int16_t> buf(static_cast<std::size_t>(kRenderChunk) * static_cast<std::size_t>(m_channels));
+    // The mix is taken as floats and made 16-bit here: no dither and no limiter, so
+    // silence is 0 and the same run gives the same bytes.
+    std::vector<float> buf(static_cast<std::size_t>(kRenderChunk) * static_cast<std::size_t>(m_channels));
     std::vector<std::uint8_t> out;
     while (m_rendered < target) {
         const auto n = static_cast<ALCsizei>(std::min<std::uint64_t>(kRenderChunk, target - m_rendered));
@@ -462,7 +464,8 @@ void OpenAlDevice::render_to_now()
         const std::size_t count = static_cast<std::size_t>(n) * static_cast<std::size_t>(m_channels);
         out.resize(count * 2);
         for (std::size_t i = 0; i < count; ++i) {
-            const auto u = static_cast<std::uint16_t>(buf[i]);
+            const float f = std::clamp(buf[i], -1.0f, 1.0f);
+            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(f * 32767.0f)));
             out[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
             out[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);
         }

@@ -3,6 +3,7 @@
 // measure in it (frequency by zero crossings, loudness by RMS).
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "plat/sound.hpp"
 
 namespace soundtest {
+
+// OpenAL Soft's null output in place of a sound card (before its first use).
+inline void use_null_sound_card()
+{
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+}
 
 // A WAV image: header fields as given, then `data`.
 inline std::vector<std::uint8_t> wav_image(int rate, int bits, int channels, const std::vector<std::uint8_t>& data)
