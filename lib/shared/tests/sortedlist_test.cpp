@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "quorsupport/debuglog.hpp"
 #include "recorded_asserts.hpp"
 #include "shared/quorsortedlist.hpp"
 
@@ -38,15 +39,6 @@ std::string order(const NameList& list)
 }
 
 } // namespace
-
-TEST(QuorSortedList, ComparesBytewiseInThreeWays)
-{
-    EXPECT_EQ(CompareStrings3Way("A", "B"), kSortBefore);
-    EXPECT_EQ(CompareStrings3Way("B", "B"), kSortEqual);
-    EXPECT_EQ(CompareStrings3Way("b", "C"), kSortAfter);
-    EXPECT_EQ(CompareStrings3Way("B", "BB"), kSortBefore);
-    EXPECT_EQ(CompareStrings3Way("\xE9", "z"), kSortAfter) << "bytes compare unsigned";
-}
 
 TEST(QuorSortedList, FindsInsertionPlacesAndKeepsTheOrder)
 {

@@ -3,11 +3,11 @@
 // binary search; no two elements may have equal keys.
 //
 // The comparison function takes a key and a slot of the array and answers where the key
-// sorts against the slot's element: kSortBefore, kSortEqual or kSortAfter. A second
+// sorts against the slot's element: kSortBefore, kSortEqual or kSortAfter (the answers of
+// CompareStrings3Way, quorsupport/debuglog.hpp). A second
 // function gives an element's key (for Add). The list deletes the elements it still holds
 // when it is destroyed; RemoveAt and Clear hand them back to the caller.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "quorsupport/assert.hpp"
@@ -22,14 +22,6 @@
 inline constexpr int kSortBefore = 0;
 inline constexpr int kSortEqual = 1;
 inline constexpr int kSortAfter = 2;
-
-// Bytewise three-way comparison: kSortBefore when a sorts before b, kSortEqual when they
-// are the same, kSortAfter when a sorts after b. Capitals sort before small letters.
-inline int CompareStrings3Way(std::string_view a, std::string_view b)
-{
-    const int c = a.compare(b);
-    return c < 0 ? kSortBefore : c == 0 ? kSortEqual : kSortAfter;
-}
 
 template <class T, class Key>
 class QuorSortedList {
