@@ -253,3 +253,107 @@ TEST(SoundDefHeard, DecodedMusicPlaysAtItsTableFrequency)
     plat::set_clock(nullptr);
     xvga_exit_fileio();
 }
+
+TEST(SoundDefHeard, NamedMp3PlaysAtItsOwnRateScaledByAPlaybackRate)
+{
+    const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    plat::remove_sound_recording();
+    plat::ManualClock clock(1000);
+    plat::set_clock(&clock);
+    plat::set_sound_capture_file("named.wav");
+
+    // MUSIC02.MP3 is 22050 Hz mono; the output runs at 44100 Hz. Its own rate for the
+    // first half second, then a playback rate of twice the output rate.
+    SoundSystem& system = SoundSystem::Instance();
+    ASSERT_TRUE(system.Init(2));
+    const CSoundDefPtr def = system.GetSoundDefManager().LoadSoundDefStream("MUSIC02.MP3");
+    const plat::SoundHandle s = plat::sound_allocate_sample(system.GetDriver());
+    plat::sound_init_sample(s);
+    ASSERT_EQ(plat::sound_set_named_sample_file(s, def->GetExt().c_str(), def->GetData(), def->GetSize()), 1);
+    plat::sound_set_sample_loop_count(s, 0);
+    plat::sound_start_sample(s);
+    for (int frame = 0; frame < 50; ++frame) {
+        if (frame == 25)
+            plat::sound_set_sample_playback_rate(s, 2 * 44100);
+        clock.advance_ms(20);
+        system.Update(frame);
+    }
+    SoundSystem::Shutdown();
+    plat::set_sound_capture_file("");
+    plat::set_clock(nullptr);
+    xvga_exit_fileio();
+
+    const auto bytes = plat::read_file("named.wav");
+    ASSERT_TRUE(bytes.has_value());
+    plat::SoundWavInfo info;
+    ASSERT_TRUE(plat::sound_wav_info(bytes->data(), bytes->size(), &info));
+    auto frequency = [&](std::size_t from, std::size_t to) {
+        long first = -1, last = -1, count = 0;
+        for (std::size_t f = from; f < to; ++f) {
+            const auto a = static_cast<std::int16_t>(info.data[4 * (f - 1)] | (info.data[4 * (f - 1) + 1] << 8));
+            const auto b = static_cast<std::int16_t>(info.data[4 * f] | (info.data[4 * f + 1] << 8));
+            if (a < 0 && b >= 0) {
+                first = first < 0 ? static_cast<long>(f) : first;
+                last = static_cast<long>(f);
+                ++count;
+            }
+        }
+        return count > 2 ? (count - 1) * 44100.0 / static_cast<double>(last - first) : 0.0;
+    };
+    const double own = tone("MUSIC02.MP3").frequency;
+    EXPECT_NEAR(frequency(4410, 22050), own, own * 0.02);
+    EXPECT_NEAR(frequency(26460, 44100), 2 * own, 2 * own * 0.02);
+}
+
+TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
+{
+    const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
+    const std::vector<std::uint8_t> mp3 = item("MUSIC01.MP3");
+    xvga_exit_fileio();
+    ASSERT_GT(mp3.size(), 10000u);
+
+    auto decoded_seconds = [](const std::vector<std::uint8_t>& data) {
+        void* wav = nullptr;
+        std::uint32_t bytes = 0;
+        if (!plat::sound_decompress_mp3(data.data(), static_cast<std::uint32_t>(data.size()), ".mp3", &wav, &bytes))
+            return -1.0;
+        plat::SoundWavInfo info;
+        const bool ok = plat::sound_wav_info(wav, bytes, &info);
+        const double seconds = ok ? static_cast<double>(info.data_len) / info.block_size / info.rate : -2.0;
+        plat::sound_mem_free(wav);
+        return seconds;
+    };
+    auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(mp3.begin(), mp3.begin() + n); };
+    auto holed = [&] {
+        std::vector<std::uint8_t> d = mp3;
+        std::fill(d.begin() + d.size() / 2, d.begin() + d.size() / 2 + 2000, std::uint8_t{0});
+        return d;
+    }();
+    auto flipped = [&] {
+        std::vector<std::uint8_t> d = mp3;
+        for (std::size_t i = 0; i < d.size(); i += 97)
+            d[i] ^= 0x5A;
+        return d;
+    }();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        double low, high; // seconds; -1: refused
+    };
+    const Case cases[] = {
+        {"whole", mp3, 2.9, 3.2},
+        {"first half", cut(mp3.size() / 2), 1.3, 1.7},
+        {"one frame's header only", cut(4), -1, -1},
+        {"empty", {}, -1, -1},
+        {"a hole in the middle", holed, 2.5, 3.2},
+        {"bytes flipped all over", flipped, -1, 3.2},
+    };
+    for (const Case& c : cases) {
+        const double s = decoded_seconds(c.data);
+        EXPECT_GE(s, c.low) << c.what;
+        EXPECT_LE(s, c.high) << c.what;
+    }
+}

@@ -9,6 +9,7 @@
 #include "plat/bytes.hpp"
 #include "plat/clock.hpp"
 #include "plat/mixer.hpp"
+#include "plat/run_script.hpp"
 #include "plat/sound.hpp"
 #include "plat/sound_recording.hpp"
 #include "sound_test_util.hpp"
@@ -252,4 +253,26 @@ TEST_F(Capture, TwoSecondsOfFramesGiveTwoSecondsOfSoundTheSameEveryRun)
     }
     EXPECT_TRUE(*runs[0] == *runs[1]) << "the same run gives the same bytes";
     std::remove("capture_again.wav"); // capture.wav stays in the run folder to be listened to
+}
+
+TEST_F(Capture, RunScriptLineTurnsTheCaptureOnAtTheScriptsClock)
+{
+    plat::set_clock(nullptr);
+    plat::RunScript script;
+    plat::RunScriptError error;
+    ASSERT_TRUE(plat::parse_run_script("frame_ms 20\nsound_capture scripted.wav\n", script, error));
+    plat::install_run_script(script);
+    m_file = "scripted.wav";
+    ASSERT_TRUE(plat::sound_startup());
+    m_driver = plat::sound_open_digital_driver(kOutRate, 16, 2);
+    ASSERT_NE(m_driver, 0u);
+    play_2d(kDataRate, 127, 0);
+    for (int pass = 0; pass < 25; ++pass) {
+        plat::run_script_main_loop_pump();
+        plat::sound_serve();
+    }
+    const soundtest::Pcm pcm = finish();
+    plat::remove_run_script();
+    EXPECT_EQ(pcm.frames(), static_cast<std::size_t>(kOutRate / 2)) << "25 frames of 20 ms";
+    EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.5), 440.0, 8.8);
 }
