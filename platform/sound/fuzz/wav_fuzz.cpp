@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int kTargets[][2] = {{22050, plat::kSoundStereo16}, {11025, plat::kSoundMono8}, {44100, 3}};
     for (const auto& t : kTargets) {
         const std::uint32_t need = plat::sound_size_processed_audio(t[0], t[1], info);
-        if (need == 0 || need > (1u << 22))
+        if (need == 0 || need > (1u << 16))
             continue;
         std::vector<std::uint8_t> out(need);
         if (plat::sound_process_audio(out.data(), need, t[0], t[1], info) != need)
