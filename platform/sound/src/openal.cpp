@@ -209,6 +209,7 @@ private:
     ALCcontext* m_ctx = nullptr;
     bool m_efx = false;
     bool m_eax = false; // EAX reverb effects; else the standard reverb
+    bool m_stereo_angles = false;
     ALuint m_slots[2] = {0, 0};
     ALuint m_effects[2] = {0, 0};
     ALuint m_send_filter = 0;
@@ -260,6 +261,7 @@ bool OpenAlDevice::open_driver(int rate, int /*bits*/, int channels)
         return false;
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    m_stereo_angles = alIsExtensionPresent("AL_EXT_STEREO_ANGLES") == AL_TRUE;
     if (m_efx) {
         alGetError();
         m_eax = alGetEnumValue("AL_EFFECT_EAXREVERB") != 0;
@@ -380,6 +382,13 @@ void OpenAlDevice::apply_sample(SoundHandle h, const SampleState& s)
         alSourcef(src, AL_ROLLOFF_FACTOR, 0.0f);
         alSource3f(src, AL_POSITION, p, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - p * p)));
         alSource3f(src, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        if ((s.format & 2) && m_stereo_angles) {
+            // Stereo data pans by turning both channels' directions (counter-clockwise
+            // positive, so left is positive): a full pan puts them on one side.
+            const float shift = -p * static_cast<float>(M_PI) / 3.0f;
+            const float angles[2] = {static_cast<float>(M_PI) / 6.0f + shift, -static_cast<float>(M_PI) / 6.0f + shift};
+            alSourcefv(src, AL_STEREO_ANGLES, angles);
+        }
         if (m_efx)
             alSource3i(src, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
         return;

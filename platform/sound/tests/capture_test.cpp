@@ -54,22 +54,22 @@ protected:
         return soundtest::read_wav_file(m_file);
     }
 
-    std::pair<void*, std::uint32_t> tone(double freq, int frames)
+    std::pair<void*, std::uint32_t> tone(double freq, int frames, int channels = 1)
     {
-        const auto pcm = soundtest::tone_pcm(kDataRate, 16, 1, frames, freq);
+        const auto pcm = soundtest::tone_pcm(kDataRate, 16, channels, frames, freq);
         void* p = plat::sound_mem_alloc(pcm.size());
         std::memcpy(p, pcm.data(), pcm.size());
         m_blocks.push_back(p);
         return {p, static_cast<std::uint32_t>(pcm.size())};
     }
 
-    // A 2D sample of a 440 Hz tone, started.
-    plat::SoundHandle play_2d(int rate, int volume, int pan, int loops = 0)
+    // A 2D sample of a 440 Hz tone (a second long unless given), started.
+    plat::SoundHandle play_2d(int rate, int volume, int pan, int loops = 0, bool stereo = false, int frames = kDataRate)
     {
-        const auto [data, bytes] = tone(440.0, kDataRate);
+        const auto [data, bytes] = tone(440.0, frames, stereo ? 2 : 1);
         const plat::SoundHandle s = plat::sound_allocate_sample(m_driver);
         plat::sound_init_sample(s);
-        plat::sound_set_sample_type(s, plat::kSoundMono16);
+        plat::sound_set_sample_type(s, stereo ? plat::kSoundStereo16 : plat::kSoundMono16);
         plat::sound_set_sample_playback_rate(s, kDataRate);
         plat::sound_set_sample_address(s, data, bytes);
         plat::sound_set_sample_playback_rate(s, rate);
@@ -116,6 +116,7 @@ TEST_F(Capture, TwoDimensionalSampleIsHeardAtItsPitchVolumeAndPan)
         double freq; // 0: not measured
         bool silent; // both channels
         bool left;   // more energy left than right
+        bool stereo = false;
     };
     const Case cases[] = {
         {"at its rate", kDataRate, 127, 0, 440.0, false, false},
@@ -123,12 +124,14 @@ TEST_F(Capture, TwoDimensionalSampleIsHeardAtItsPitchVolumeAndPan)
         {"volume 0", kDataRate, 0, 0, 0.0, true, false},
         {"playback rate 0", 0, 127, 0, 0.0, true, false},
         {"pan -127", kDataRate, 127, -127, 440.0, false, true},
+        {"stereo data at pan -127", kDataRate, 127, -127, 440.0, false, true, true},
+        {"stereo data at its rate", kDataRate, 127, 0, 440.0, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start("pitch_" + std::to_string(n++) + ".wav");
-        play_2d(c.rate, c.volume, c.pan);
+        play_2d(c.rate, c.volume, c.pan, 0, c.stereo);
         run_ms(500);
         const soundtest::Pcm pcm = finish();
         ASSERT_EQ(pcm.rate, kOutRate);
@@ -148,6 +151,28 @@ TEST_F(Capture, TwoDimensionalSampleIsHeardAtItsPitchVolumeAndPan)
             EXPECT_GT(left, 2.0 * right);
         } else {
             EXPECT_NEAR(left, right, left * 0.05);
+        }
+    }
+}
+
+TEST_F(Capture, LoopCountPlaysTheDataThatManyTimes)
+{
+    struct Case {
+        int loops;
+        double heard_s; // how long the 0.1 s tone sounds
+    };
+    const Case cases[] = {{1, 0.1}, {3, 0.3}, {0, 1.0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loops);
+        start("loops_" + std::to_string(n++) + ".wav");
+        const plat::SoundHandle s = play_2d(kDataRate, 127, 0, c.loops, false, kDataRate / 10);
+        run_ms(1000);
+        EXPECT_EQ(plat::sound_sample_status(s), c.loops == 0 ? plat::kSoundStatusPlaying : plat::kSoundStatusDone);
+        const soundtest::Pcm pcm = finish();
+        EXPECT_GT(soundtest::rms(pcm, 0, c.heard_s - 0.08, c.heard_s - 0.01), 1000.0);
+        if (c.heard_s < 1.0) {
+            EXPECT_LT(soundtest::rms(pcm, 0, c.heard_s + 0.01, 1.0), 1.0);
         }
     }
 }
