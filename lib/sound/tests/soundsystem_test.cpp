@@ -287,3 +287,12 @@ TEST_F(SoundSystemTest, ShutDownTwiceAndAtExitIsHarmless)
         },
         ::testing::ExitedWithCode(3), "");
 }
+
+TEST_F(SoundSystemTest, UpdateServesTheLayerOnceAFrame)
+{
+    ASSERT_TRUE(SoundSystem::Instance().Init(1));
+    m_rec->clear();
+    for (int frame = 0; frame < 3; ++frame)
+        SoundSystem::Instance().Update(frame);
+    EXPECT_EQ(m_rec->lines(), (std::vector<std::string>{"serve", "serve", "serve"}));
+}

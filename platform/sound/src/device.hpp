@@ -64,9 +64,9 @@ public:
     virtual void apply_sample(SoundHandle handle, const SampleState& s) = 0;
     virtual bool sample_playing(SoundHandle handle) = 0;
     virtual void set_listener(const Vec3& position, const Vec3& velocity) = 0;
-    // The data block at `data` goes away: its output buffers are dropped (its samples
-    // were stopped and detached by the layer first).
-    virtual void forget_data(const void* data) = 0;
+    // The data block of `size` bytes at `data` goes away: the output buffers made of any
+    // part of it are dropped (its samples were stopped by the layer first).
+    virtual void forget_data(const void* data, std::size_t size) = 0;
     // Before every sample is applied again with the mixer's new master gain.
     virtual void master_gain_changed() = 0;
     virtual void serve() = 0;

@@ -121,7 +121,7 @@ void release(SoundHandle h)
     dev()->stop_sample(h);
     dev()->destroy_sample(h);
     if (s.decoded)
-        dev()->forget_data(s.decoded->data());
+        dev()->forget_data(s.decoded->data(), s.decoded->size());
     g_layer->samples.erase(h);
 }
 
@@ -251,6 +251,7 @@ void sound_close_digital_driver(SoundHandle driver)
 
 void sound_serve()
 {
+    rec("serve");
     if (Device* d = dev())
         d->serve();
 }
@@ -451,7 +452,7 @@ void sound_init_sample(SoundHandle h)
         return;
     dev()->stop_sample(h);
     if (s->decoded)
-        dev()->forget_data(s->decoded->data());
+        dev()->forget_data(s->decoded->data(), s->decoded->size());
     *s = SampleState();
     s->rate = s->data_rate = g_layer->rate;
     apply(h, *s);
@@ -481,7 +482,7 @@ void sound_set_sample_address(SoundHandle h, const void* data, std::uint32_t byt
         return;
     dev()->stop_sample(h);
     if (s->decoded)
-        dev()->forget_data(s->decoded->data());
+        dev()->forget_data(s->decoded->data(), s->decoded->size());
     s->decoded.reset();
     s->named = false;
     s->data = static_cast<const std::uint8_t*>(data);
@@ -499,7 +500,7 @@ int sound_set_named_sample_file(SoundHandle h, const char* ext, const void* data
         if (decode_mp3(static_cast<const std::uint8_t*>(data), bytes, kMp3MaxPcmBytes, pcm)) {
             dev()->stop_sample(h);
             if (s->decoded)
-                dev()->forget_data(s->decoded->data());
+                dev()->forget_data(s->decoded->data(), s->decoded->size());
             s->decoded = std::make_shared<std::vector<std::uint8_t>>(std::move(pcm.bytes));
             s->data = s->decoded->data();
             s->bytes = static_cast<std::uint32_t>(s->decoded->size());
@@ -694,14 +695,10 @@ void sound_mem_free(void* data)
     const std::size_t size = it != allocations().end() ? it->second : 0;
     if (g_layer) {
         const auto* begin = static_cast<const std::uint8_t*>(data);
-        for (auto& [h, s] : g_layer->samples) {
-            if (s.data && !s.decoded && s.data >= begin && s.data < begin + (size ? size : 1)) {
-                const std::uint8_t* d = s.data;
+        for (auto& [h, s] : g_layer->samples)
+            if (s.data && !s.decoded && s.data >= begin && s.data < begin + (size ? size : 1))
                 drop_data(h, s);
-                g_layer->dev->forget_data(d);
-            }
-        }
-        g_layer->dev->forget_data(data);
+        g_layer->dev->forget_data(data, size ? size : 1);
     }
     if (it != allocations().end())
         allocations().erase(it);

@@ -153,6 +153,7 @@ public:
         detach(it->second);
         alDeleteSources(1, &it->second);
         m_sources.erase(it);
+        m_source_buffer.erase(h);
     }
     void start_sample(SoundHandle h, const SampleState& s) override;
     void stop_sample(SoundHandle h) override
@@ -177,7 +178,7 @@ public:
         alListener3f(AL_POSITION, p.x, p.y, -p.z);
         alListener3f(AL_VELOCITY, v.x, v.y, -v.z);
     }
-    void forget_data(const void* data) override;
+    void forget_data(const void* data, std::size_t size) override;
     void master_gain_changed() override
     {
         if (!m_ctx)
@@ -216,6 +217,7 @@ private:
     int m_room = 0;
     std::map<SoundHandle, ALuint> m_sources;
     std::map<BufferKey, ALuint> m_buffers;
+    std::map<SoundHandle, ALuint> m_source_buffer; // the buffer each sample plays
 
     // Capture.
     std::FILE* m_capture = nullptr;
@@ -320,6 +322,7 @@ void OpenAlDevice::close_driver()
     }
     m_sources.clear();
     m_buffers.clear();
+    m_source_buffer.clear();
     m_ctx = nullptr;
     alcCloseDevice(m_device);
     m_device = nullptr;
@@ -353,6 +356,7 @@ void OpenAlDevice::start_sample(SoundHandle h, const SampleState& s)
         return;
     detach(src);
     const ALuint buf = buffer_for(s);
+    m_source_buffer[h] = buf;
     if (!buf)
         return;
     if (s.loop_count <= 1) {
@@ -408,21 +412,21 @@ void OpenAlDevice::apply_sample(SoundHandle h, const SampleState& s)
     }
 }
 
-void OpenAlDevice::forget_data(const void* data)
+void OpenAlDevice::forget_data(const void* data, std::size_t size)
 {
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
     for (auto it = m_buffers.begin(); it != m_buffers.end();) {
-        if (std::get<0>(it->first) != data) {
+        const auto at = reinterpret_cast<std::uintptr_t>(std::get<0>(it->first));
+        if (at < begin || at - begin >= size) {
             ++it;
             continue;
         }
         // Sources still holding the buffer let it go first (AL refuses to delete it).
-        for (auto& [h, src] : m_sources) {
-            ALint current = 0;
-            alGetSourcei(src, AL_BUFFER, &current);
-            ALint queued = 0;
-            alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
-            if (static_cast<ALuint>(current) == it->second || queued > 1)
-                detach(src);
+        for (auto& [h, buf] : m_source_buffer) {
+            if (buf == it->second) {
+                detach(source(h));
+                buf = 0;
+            }
         }
         alDeleteBuffers(1, &it->second);
         it = m_buffers.erase(it);

@@ -43,7 +43,7 @@ public:
     void apply_sample(SoundHandle, const SampleState&) override {}
     bool sample_playing(SoundHandle h) override { return m_rec.m_playing.count(h) != 0; }
     void set_listener(const Vec3&, const Vec3&) override {}
-    void forget_data(const void*) override {}
+    void forget_data(const void*, std::size_t) override {}
     void master_gain_changed() override {}
     void serve() override {}
 
