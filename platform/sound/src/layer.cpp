@@ -29,9 +29,9 @@ struct Layer {
     int channels = 2;
     std::vector<std::string> providers;
     std::vector<bool> provider_open;
-    std::map<int, int> pool_3d; // by provider index
-    int default_pool_3d = kSound3dPoolSize;
-    bool default_pool_set = false;
+    std::map<int, int> pool_3d;             // by provider index
+    int default_pool_3d = kSound3dPoolSize; // set by a preference on provider 0
+    bool default_pool_set = false;          // else the device's own
     SoundHandle listener = 0;
     Vec3 listener_position, listener_velocity;
     std::map<SoundHandle, SampleState> samples;
@@ -85,7 +85,9 @@ int provider_index(SoundHandle provider)
 int pool_of(int provider)
 {
     const auto it = g_layer->pool_3d.find(provider);
-    return it != g_layer->pool_3d.end() ? it->second : g_layer->default_pool_3d;
+    if (it != g_layer->pool_3d.end())
+        return it->second;
+    return g_layer->default_pool_set ? g_layer->default_pool_3d : g_layer->dev->default_pool_3d();
 }
 
 // Every sample's gain holds the mixer's master gain: the device renders what it owes at
@@ -186,7 +188,6 @@ bool sound_startup()
     }
     if (!layer->dev->startup())
         return false;
-    layer->default_pool_3d = layer->dev->default_pool_3d();
     g_layer = std::move(layer);
     set_mixer_change_hook(&on_mixer_change);
     return true;
@@ -276,8 +277,10 @@ void sound_set_3d_provider_preference(SoundHandle provider, const char* name, in
     const int i = provider_index(provider);
     if (i >= 0)
         g_layer->pool_3d[i] = value;
-    else if (provider == 0)
+    else if (provider == 0) {
         g_layer->default_pool_3d = value;
+        g_layer->default_pool_set = true;
+    }
 }
 
 int sound_open_3d_provider(SoundHandle provider)

@@ -270,14 +270,48 @@ TEST(SoundRecording, EveryCallIsALineAndTheTestSetsFailures)
     EXPECT_FALSE(plat::sound_enumerate_3d_providers(&cursor, nullptr, nullptr));
     EXPECT_EQ(plat::sound_open_3d_provider(p0), 0);
     EXPECT_NE(plat::sound_open_3d_provider(p1), 0);
+    rec.clear();
+
+    // Pool sizes and sample-info failures; the test ends a playing sample.
+    rec.config.pool_2d = 1;
+    rec.config.pool_3d = 0;
+    const plat::SoundHandle s2 = plat::sound_allocate_sample(driver);
+    EXPECT_NE(s2, 0u);
+    EXPECT_EQ(plat::sound_allocate_sample(driver), 0u);
+    EXPECT_EQ(plat::sound_allocate_3d_sample(p0), 0u);
+    rec.config.pool_3d = 5;
     plat::sound_shutdown();
+    ASSERT_TRUE(plat::sound_startup());
+    const plat::SoundHandle d2 = plat::sound_open_digital_driver(22050, 16, 2);
+    cursor = 0;
+    ASSERT_TRUE(plat::sound_enumerate_3d_providers(&cursor, &p0, nullptr));
+    ASSERT_EQ(plat::sound_open_3d_provider(p0), 0);
+    const plat::SoundHandle s3 = plat::sound_allocate_3d_sample(p0);
+    ASSERT_NE(s3, 0u);
+    const std::uint8_t pcm[4] = {};
+    rec.config.fail_3d_sample_info = true;
+    EXPECT_EQ(plat::sound_set_3d_sample_info(s3, pcm, 4, 22050, 16, 1), 0);
+    rec.config.fail_3d_sample_info = false;
+    EXPECT_EQ(plat::sound_set_3d_sample_info(s3, pcm, 4, 22050, 16, 1), 1);
+    plat::sound_start_3d_sample(s3);
+    EXPECT_EQ(plat::sound_3d_sample_status(s3), plat::kSoundStatusPlaying);
+    rec.end_sample(s3);
+    EXPECT_EQ(plat::sound_3d_sample_status(s3), plat::kSoundStatusDone);
+    EXPECT_NE(d2, 0u);
+    plat::sound_shutdown();
+    const std::string s3t = std::to_string(s3);
     const std::vector<std::string> want = {
+        "allocate_sample " + std::to_string(driver) + " = " + std::to_string(s2),
+        "allocate_sample " + std::to_string(driver) + " = 0",
+        "allocate_3d_sample " + std::to_string(p0) + " = 0",
+        "shutdown",
         "startup",
-        "startup",
-        "open_digital_driver 22050 16 2",
         "open_digital_driver 22050 16 2",
         "open_3d_provider " + std::to_string(p0),
-        "open_3d_provider " + std::to_string(p1),
+        "allocate_3d_sample " + std::to_string(p0) + " = " + s3t,
+        "set_3d_sample_info " + s3t + " 4 22050 16 1 = 0",
+        "set_3d_sample_info " + s3t + " 4 22050 16 1 = 1",
+        "start_3d_sample " + s3t,
         "shutdown",
     };
     EXPECT_EQ(rec.lines(), want);
