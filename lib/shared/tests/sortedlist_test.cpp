@@ -73,6 +73,20 @@ TEST(QuorSortedList, FindsInsertionPlacesAndKeepsTheOrder)
         EXPECT_EQ(CompareStrings3Way(list[i]->name, list[i - 1]->name), kSortAfter) << i;
 }
 
+TEST(QuorSortedList, DescendingOrderReversesTheSearch)
+{
+    NameList list(&CompareName, &NameOf);
+    list.SetDescending(true);
+    for (const char* n : {"B", "A", "C", "b"})
+        list.Add(new Named(n));
+    EXPECT_EQ(order(list), "b,C,B,A");
+    bool exist = true;
+    EXPECT_EQ(list.Find("BB", exist), 2);
+    EXPECT_FALSE(exist);
+    EXPECT_EQ(list.IndexOf("A"), 3);
+    EXPECT_EQ(list.Find("a", exist), 1) << "between b and C";
+}
+
 TEST(QuorSortedList, BrokenPreconditionsAssertAndChangeNothing)
 {
     RecordedAsserts asserts;

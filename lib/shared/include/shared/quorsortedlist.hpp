@@ -135,6 +135,8 @@ public:
     bool GetIsLocked() const { return m_IsLocked; }
     void SetIsLocked(bool a_Locked) { m_IsLocked = a_Locked; }
     bool GetDescending() const { return m_Descending != 0; }
+    // Reverses the order; meant for an empty list (the elements held are not resorted).
+    void SetDescending(bool a_Descending) { m_Descending = a_Descending ? 1 : 0; }
 
 protected:
     std::vector<T*> m_Items;
