@@ -55,7 +55,8 @@ void sound_set_redist_directory(const char* dir);
 bool sound_startup();
 // Closes everything still open; harmless when not started. Callable again and again.
 void sound_shutdown();
-// 0 = failure. Channels 1 or 2, bits 8 or 16.
+// 0 = failure. Channels 1 or 2, bits 8 or 16. One driver at a time: another open fails
+// until the first is closed (or the layer shut down).
 SoundHandle sound_open_digital_driver(int rate, int bits, int channels);
 void sound_set_window(SoundHandle driver, void* window);
 void sound_close_digital_driver(SoundHandle driver);
