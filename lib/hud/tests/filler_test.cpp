@@ -69,20 +69,21 @@ constexpr float kK = 0.99f; // 0.99 * tan(pi / 4)
 
 TEST_F(Fillers, OverlayKeysBuildTheirComponents)
 {
-    ASSERT_EQ(fill("[Pictures]\r\nCount=1\r\n0=Logo\r\n"
-                   "[Logo]\r\nParent=SCREEN\r\nPosition=100;50\r\n"
-                   "[Composites]\r\nCount=2\r\n0=Centre\r\n1=Inner\r\n"
-                   "[Centre]\r\nParent=Screen\r\nPosition=320;240\r\nScale=2;2\r\nRotation=90;0;0\r\nRGBA=255;0;0;128\r\n"
-                   "[Inner]\r\nParent=centre\r\nVisible=FALSE\r\nRGBA=0,0,255,255\r\n"
-                   "[Elements]\r\nCount=3\r\n0=Lamp\r\n1=Bare\r\n2=Shown\r\n"
-                   "[Lamp]\r\nParent=Centre\r\nAnim=hud_lamp\r\nPosition=100;50;20\r\nScale=2;2;2\r\n"
-                   "[Bare]\r\nParent=Inner\r\n"
-                   "[Shown]\r\nParent=Screen\r\nVisible=TRUE\r\n"
-                   "[Strings]\r\nCount=2\r\n0=Lap\r\n1=Gap\r\n"
-                   "[Lap]\r\nParent=Centre\r\nLength=4\r\nType=fixed\r\nFont=Digits\r\nText=77\r\n"
-                   "[Gap]\r\nParent=Lap\r\nLength=2\r\nType=PROPORTIONAL\r\nFont=Digits\r\nAlignment=center\r\n"
-                   "MaxCharWidth=10.5\r\nVisible=true\r\n"),
-              "");
+    ASSERT_EQ(
+        fill("[Pictures]\r\nCount=1\r\n0=Logo\r\n"
+             "[Logo]\r\nParent=SCREEN\r\nPosition=100;50\r\n"
+             "[Composites]\r\nCount=2\r\n0=Centre\r\n1=Inner\r\n"
+             "[Centre]\r\nParent=Screen\r\nPosition=320;240\r\nScale=2;2\r\nRotation=90;0;0\r\nRGBA=255;0;0;128\r\n"
+             "[Inner]\r\nParent=centre\r\nVisible=FALSE\r\nRGBA=0,0,255,255\r\n"
+             "[Elements]\r\nCount=3\r\n0=Lamp\r\n1=Bare\r\n2=Shown\r\n"
+             "[Lamp]\r\nParent=Centre\r\nAnim=hud_lamp\r\nPosition=100;50;20\r\nScale=2;2;2\r\n"
+             "[Bare]\r\nParent=Inner\r\n"
+             "[Shown]\r\nParent=Screen\r\nVisible=TRUE\r\n"
+             "[Strings]\r\nCount=2\r\n0=Lap\r\n1=Gap\r\n"
+             "[Lap]\r\nParent=Centre\r\nLength=4\r\nType=fixed\r\nFont=Digits\r\nText=77\r\n"
+             "[Gap]\r\nParent=Lap\r\nLength=2\r\nType=PROPORTIONAL\r\nFont=Digits\r\nAlignment=center\r\n"
+             "MaxCharWidth=10.5\r\nVisible=true\r\n"),
+        "");
     // Pictures, composites, elements, strings: each list in file order.
     EXPECT_EQ(names(*m.GetTop()), (std::vector<std::string>{"Logo", "Centre", "Shown"}));
     CHudComposite* centre = m.FindComposite("Centre");
@@ -145,7 +146,8 @@ TEST_F(Fillers, EachFormatErrorRaisesItsText)
 {
     const std::string box = "[Composites]\r\nCount=1\r\n0=Box\r\n[Box]\r\nParent=Screen\r\n";
     auto string_with = [&](const std::string& keys) {
-        return "[Strings]\r\nCount=1\r\n0=S\r\n[S]\r\nParent=Screen\r\nLength=2\r\nType=Fixed\r\nFont=Digits\r\n" + keys;
+        return "[Strings]\r\nCount=1\r\n0=S\r\n[S]\r\nParent=Screen\r\nLength=2\r\nType=Fixed\r\nFont=Digits\r\n" +
+               keys;
     };
     struct Case {
         const char* what;
@@ -157,8 +159,7 @@ TEST_F(Fillers, EachFormatErrorRaisesItsText)
         {"no parent", "[Elements]\r\nCount=1\r\n0=A\r\n", "(No parent in ini-file for component A)"},
         {"unknown parent", "[Elements]\r\nCount=1\r\n0=A\r\n[A]\r\nParent=Nope\r\n",
          "Parent composite Nope not found in overlay: Invalid NULL pointer in "},
-        {"picture under a composite",
-         box + "[Pictures]\r\nCount=1\r\n0=P\r\n[P]\r\nParent=Box\r\n",
+        {"picture under a composite", box + "[Pictures]\r\nCount=1\r\n0=P\r\n[P]\r\nParent=Box\r\n",
          "Parent composite Box not found in overlay: Invalid NULL pointer in "},
         {"element as parent", "[Elements]\r\nCount=2\r\n0=A\r\n1=B\r\n[A]\r\nParent=Screen\r\n[B]\r\nParent=A\r\n",
          "Parent composite A not found in overlay"},
@@ -166,7 +167,8 @@ TEST_F(Fillers, EachFormatErrorRaisesItsText)
         {"three colours", box + "RGBA=1;2;3\r\n", "(Invalid number of arguments for RGBA Box)"},
         {"colour out of range", box + "RGBA=300;0;0;0\r\n", "(Invalid RGBA value for Box)"},
         {"negative colour", box + "RGBA=0;0;0;-1\r\n", "(Invalid RGBA value for Box)"},
-        {"string type", string_with("").replace(string_with("").find("Fixed"), 5, "Bold"), "(Unknown string type Bold)"},
+        {"string type", string_with("").replace(string_with("").find("Fixed"), 5, "Bold"),
+         "(Unknown string type Bold)"},
         {"font in another case", string_with("").replace(string_with("").find("Digits"), 6, "digits"),
          "Unknown font digits: Invalid NULL pointer in "},
         {"alignment", string_with("Alignment=MIDDLE\r\n"), "(Undefined alignment : MIDDLE)"},

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dx3d/device.hpp"
 #include "dx3d/material.hpp"
@@ -57,9 +58,9 @@ struct Rig {
         init_d3dlib(1, 10, 10, 4096);
         const auto res = testsupport::product_dir() / "Game" / "HUD.IMG";
         EXPECT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
-        d3d_init_meshes(100);
+        d3d_init_meshes(400);
         d3d_init_textures(20);
-        d3d_init_objects(600);
+        d3d_init_objects(1000);
         d3d_set_texture_source(1);
         d3d_set_object_mode(1);
         d3d_device.set_texture_blend(plat::D3DTBLEND_MODULATE);
@@ -101,16 +102,26 @@ struct Rig {
         d3d_get_viewport(d3d_current_viewport)->set_background(black->handle);
         d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
     }
-    // The pixel of the back screen at (x, y) as 0x00RRGGBB.
-    static std::uint32_t pixel(int x, int y)
+    // The back screen's pixels as 0x00RRGGBB, read once.
+    struct Shot {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> rgb;
+        std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+    };
+    static Shot shot()
     {
         plat::DDSurface* s = xvga_focus_surface(1);
         int pitch = 0;
         auto* bits = static_cast<std::uint8_t*>(lock_surface(s, &pitch));
-        const std::uint16_t p =
-            *reinterpret_cast<const std::uint16_t*>(bits + static_cast<std::ptrdiff_t>(y) * pitch + x * 2);
+        Shot out{xvga_screen_width, xvga_screen_height, {}};
+        out.rgb.reserve(static_cast<std::size_t>(out.width * out.height));
+        for (int y = 0; y < out.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint16_t*>(bits + static_cast<std::ptrdiff_t>(y) * pitch);
+            for (int x = 0; x < out.width; ++x)
+                out.rgb.push_back(plat::pixel16_to_argb(row[x], plat::pixel_format_565()) & 0xFFFFFFu);
+        }
         unlock_surface(s, bits);
-        return plat::pixel16_to_argb(p, plat::pixel_format_565()) & 0xFFFFFFu;
+        return out;
     }
 };
 

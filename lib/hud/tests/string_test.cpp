@@ -99,9 +99,12 @@ TEST_F(Strings, FixedStringsFillTheirSlotsByAlignment)
         const char* shown;
     };
     const Case cases[] = {
-        {5, CHudString::kRight, "42", "   42"}, {5, CHudString::kCenter, "42", " 42  "},
-        {5, CHudString::kLeft, "42", "42   "},  {3, CHudString::kRight, "12345", "123"},
-        {4, CHudString::kCenter, "1", " 1  "},  {2, CHudString::kLeft, "", "--"}, // the empty text is the text held: nothing changes
+        {5, CHudString::kRight, "42", "   42"},
+        {5, CHudString::kCenter, "42", " 42  "},
+        {5, CHudString::kLeft, "42", "42   "},
+        {3, CHudString::kRight, "12345", "123"},
+        {4, CHudString::kCenter, "1", " 1  "},
+        {2, CHudString::kLeft, "", "--"}, // the empty text is the text held: nothing changes
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -205,18 +208,17 @@ TEST_F(Strings, LayoutFailuresNameTheStringOrTheFont)
     CHudFont* blank = fonts.CreateFont("Blank");
     for (int type : {CHudManager::kFixedString, CHudManager::kPropString}) {
         CHudString* s = m.CreateString(m.GetTop(), "Z" + std::to_string(type), 2, blank, type);
-        EXPECT_NE(hud_error([&] { s->SetWidth(1.0f); })
-                      .find("(Font Blank initialized incorrectly: All character widths <= 0.0)"),
+        EXPECT_NE(hud_error([&] {
+                      s->SetWidth(1.0f);
+                  }).find("(Font Blank initialized incorrectly: All character widths <= 0.0)"),
                   std::string::npos)
             << type;
     }
     CHudString* fixed = make("Fix", 2, CHudManager::kFixedString);
-    EXPECT_NE(hud_error([&] { fixed->SetAlignment(7); }).find("(Invalid alignment in string Fix)"),
-              std::string::npos);
+    EXPECT_NE(hud_error([&] { fixed->SetAlignment(7); }).find("(Invalid alignment in string Fix)"), std::string::npos);
     EXPECT_NE(hud_error([&] { fixed->SetText("1"); }).find("(Unknown alignment in string Fix)"), std::string::npos);
     CHudString* prop = make("Pro", 2, CHudManager::kPropString);
-    EXPECT_NE(hud_error([&] { prop->SetAlignment(-2); }).find("(Invalid alignment in string Pro)"),
-              std::string::npos);
+    EXPECT_NE(hud_error([&] { prop->SetAlignment(-2); }).find("(Invalid alignment in string Pro)"), std::string::npos);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(Tree, EachKindAnswersLookupsByItsOwnRule)
 
     struct Lookup {
         const char* name;
-        CHudComponent* component, *element, *picture, *composite;
+        CHudComponent *component, *element, *picture, *composite;
     };
     const Lookup cases[] = {
         {"Screen", m.GetTop(), nullptr, nullptr, m.GetTop()},
@@ -126,8 +126,9 @@ TEST_F(Tree, NamesAreUniqueByTheRuleOfTheComponentHoldingThem)
         }
     }
     // Strings are unique in the manager's list too, and their type must be known.
-    EXPECT_NE(hud_error([&] { m.CreateString(m.GetTop(), "lap", 2, font, 0); })
-                  .find("(Trying to add string with duplicate name lap)"),
+    EXPECT_NE(hud_error([&] {
+                  m.CreateString(m.GetTop(), "lap", 2, font, 0);
+              }).find("(Trying to add string with duplicate name lap)"),
               std::string::npos);
     EXPECT_NE(hud_error([&] { m.CreateString(m.GetTop(), "Odd", 2, font, 2); }).find("(Unknown string type for Odd)"),
               std::string::npos);
@@ -157,8 +158,8 @@ TEST_F(Tree, ColoursPassDownOnlyWhileTheSwitchIsOn)
     CHudElement* lamp = m.CreateAnimElement(panel, "HUD_LAMP", "Lamp");
 
     panel->SetRGBA(0x80FF0000u);
-    for (CHudComponent* c : std::vector<CHudComponent*>{panel, lap, lap->GetCharacters()[0], lap->GetCharacters()[1],
-                                                        lamp})
+    for (CHudComponent* c :
+         std::vector<CHudComponent*>{panel, lap, lap->GetCharacters()[0], lap->GetCharacters()[1], lamp})
         EXPECT_EQ(c->GetRGBA(), 0x80FF0000u) << c->GetName();
     // A new child takes its parent's colour; one set afterwards keeps its own.
     CHudElement* late = m.CreateElement(panel, "Late");
@@ -264,11 +265,13 @@ TEST_F(Tree, FailuresCarryTheirTextsAndSourcePlaces)
         int value, low, high;
         std::string error;
     };
-    for (const Range& r : {Range{-1, 0, 255, "HeadUp Display exception in: here.cpp 12 (Illegal value -1 for range [0,255])"},
-                           Range{256, 0, 255, "HeadUp Display exception in: here.cpp 12 (Illegal value 256 for range [0,255])"},
-                           Range{0, 0, 255, ""}, Range{255, 0, 255, ""}})
+    for (const Range& r :
+         {Range{-1, 0, 255, "HeadUp Display exception in: here.cpp 12 (Illegal value -1 for range [0,255])"},
+          Range{256, 0, 255, "HeadUp Display exception in: here.cpp 12 (Illegal value 256 for range [0,255])"},
+          Range{0, 0, 255, ""}, Range{255, 0, 255, ""}})
         EXPECT_EQ(hud_error([&] { CheckRange(r.value, r.low, r.high, "here.cpp", 12); }), r.error) << r.value;
-    EXPECT_EQ(hud_error([&] { font->GetCharObject(300); }).find("(Illegal value 300 for range [0,255])") != std::string::npos,
+    EXPECT_EQ(hud_error([&] { font->GetCharObject(300); }).find("(Illegal value 300 for range [0,255])") !=
+                  std::string::npos,
               true);
     int x = 0;
     EXPECT_EQ(CheckNotNull(&x, "unused", "here.cpp", 1), &x);
