@@ -271,3 +271,47 @@ TEST_F(Fillers, EachFontFileErrorRaisesItsText)
 }
 
 } // namespace
+
+namespace {
+
+// With DebugOverlay on, the readers and the pictures say what they do in the debug log.
+TEST_F(Fillers, DebugOverlayLogsTheReadersAndThePicturesSteps)
+{
+    GetDebugOverlay().Set("1");
+    ASSERT_EQ(fill_fonts("[Fonts]\r\nCount=1\r\n0=F\r\n[F_ASCII]\r\n35=FONT,0,0,4,4\r\n"), "");
+    ASSERT_EQ(fill("[Pictures]\r\nCount=1\r\n0=Logo\r\n[Logo]\r\nParent=Screen\r\nVisible=true\r\n"
+                   "[Composites]\r\nCount=1\r\n0=Box\r\n[Box]\r\nParent=Screen\r\n"
+                   "[Strings]\r\nCount=1\r\n0=S\r\n[S]\r\nParent=Box\r\nLength=1\r\nType=Fixed\r\nFont=F\r\n"),
+              "");
+    m.FindPicture("Logo")->SetPicture("LOGO.TGA");
+    ASSERT_EQ(d3d_device.begin_scene(), plat::D3D_OK);
+    m.Render();
+    d3d_device.end_scene();
+    GetDebugOverlay().Set("0");
+    const std::string log = testsupport::read_text("debug.txt");
+    const std::vector<std::string> lines = {
+        "Creating font F",
+        "Found character #",
+        "Reading 1 pictures:",
+        "Reading Logo",
+        "Reading 1 composites:",
+        "Reading Box",
+        "Reading 0 elements:",
+        "CHudPicture::DoRender called for picture LOGO.TGA",
+        "width, height = 128, 64",
+        "scale x, y = 1.000000, 1.000000",
+        "upperLeftX x, y = 0.000000, 0.000000",
+        "lowerRightX x, y = 128.000000, 64.000000",
+        "CHudPicture::DoRender finished",
+    };
+    std::size_t at = 0;
+    for (const std::string& l : lines) {
+        const std::size_t found = log.find(l + "\n", at);
+        EXPECT_NE(found, std::string::npos) << l << "\n" << log;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_EQ(log.find("Reading S"), std::string::npos) << "strings are read silently";
+}
+
+} // namespace
