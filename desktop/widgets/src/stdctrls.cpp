@@ -411,7 +411,15 @@ std::string TMaskEdit::Caption() const
 
 void TMaskEdit::SetCaption(const std::string& text)
 {
-    TEdit::SetCaption(text);
+    if (m_mask.empty()) {
+        TEdit::SetCaption(text);
+        return;
+    }
+    // Blanks are spaces in the text and the mask's blank character in Qt's.
+    const char blank = ToQtMask(m_mask).back();
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ' ', blank);
+    TEdit::SetCaption(t);
 }
 
 // ---------------------------------------------------------------------------------------

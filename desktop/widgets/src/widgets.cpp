@@ -90,8 +90,13 @@ public:
             return TLayer::KeyPress(w, k->key(), k->modifiers());
         }
         case QEvent::Resize:
-            if (TControl* c = TControl::FromWidget(w))
+            if (TControl* c = TControl::FromWidget(w)) {
+                // The widget lays itself out first (a scroll area sizes its viewport), then
+                // the control sees the new size.
+                o->event(e);
                 Application().Guard([&] { TLayer::Resized(c); });
+                return true;
+            }
             return false;
         default:
             return false;
@@ -808,6 +813,9 @@ void TCustomForm::FocusMoved(TWinControl* to)
             return;
         }
         m_inExit = false;
+        // The exit handler put the focus back: the move did not happen.
+        if (from->Focused())
+            return;
     }
     m_current = to;
     m_activeControl = to;

@@ -245,8 +245,9 @@ public:
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
-    void DoEnter();
-    void DoExit();
+    // Run OnEnter and OnExit; a control adds its own steps around them.
+    virtual void DoEnter();
+    virtual void DoExit();
     virtual void KeyDown(int& key, unsigned shift);
     friend class TCustomForm;
     friend class TLayer;
