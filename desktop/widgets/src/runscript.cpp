@@ -80,7 +80,7 @@ TControl* FindControl(const Line& l, const std::string& name)
     }
     if (!found)
         Fail(l.number, "unknown control " + name);
-    if (!found->Showing())
+    if (!found->Showing() || !found->Widget()->isVisible())
         Fail(l.number, "control " + name + " is not shown");
     for (const TControl* c = found; c; c = c->Parent())
         if (!c->Enabled())
