@@ -426,3 +426,27 @@ TEST_F(Widgets, TextsCrossAsCodePage1252)
 }
 
 } // namespace
+
+namespace {
+
+// The font follows the pixels per inch the layer lays out for: 8 points are 11 pixels at
+// 96 and 13 at 120.
+TEST(WidgetsScreen, TheFontFollowsThePixelsPerInch)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    for (const auto& [ppi, pixels] : {std::pair{96, 11}, std::pair{120, 13}}) {
+        dsk::SetPixelsPerInchForTests(ppi);
+        dsk::FreeApplication();
+        EXPECT_EQ(dsk::Screen().PixelsPerInch(), ppi);
+        auto* f = new dsk::TForm(&dsk::Application());
+        auto* label = new dsk::TLabel(f);
+        label->SetParent(f);
+        label->SetCaption("Versie");
+        EXPECT_EQ(label->Font().height, pixels);
+        EXPECT_EQ(label->Font().name, "MS Sans Serif");
+    }
+    dsk::SetPixelsPerInchForTests(0);
+    dsk::FreeApplication();
+}
+
+} // namespace
