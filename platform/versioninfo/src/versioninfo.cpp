@@ -1,8 +1,11 @@
 #include "plat/versioninfo.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "plat/bytes.hpp"
+#include "plat/path.hpp"
 
 namespace plat {
 
@@ -63,59 +66,90 @@ std::vector<std::uint8_t> MakeElfWithVersionRecord(std::span<const std::uint8_t>
     return w.data();
 }
 
-std::span<const std::uint8_t> FindElfSection(std::span<const std::uint8_t> file, std::string_view name)
+namespace {
+
+// Reads `n` bytes at `offset` of a file of `size` bytes; false when they lie outside it.
+using RangeReader = std::function<bool(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out)>;
+
+// Where the named section lies in an ELF file: offset and size, checked against the file.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> LocateElfSection(std::uint64_t size, const RangeReader& read,
+                                                                        std::string_view name)
 {
-    ByteReader r(file);
+    std::vector<std::uint8_t> head;
+    if (!read(0, 64, head))
+        return std::nullopt;
+    ByteReader r(head.data(), head.size());
     std::uint8_t ident[16];
-    if (!r.bytes(ident, sizeof ident) ||
-        std::memcmp(ident,
+    r.bytes(ident, sizeof ident);
+    if (std::memcmp(ident,
                     "\x7F"
                     "ELF",
                     4) != 0 ||
         ident[4] != 2 || ident[5] != 1)
-        return {};
+        return std::nullopt;
     r.seek(0x28);
     const std::uint64_t shoff = r.u64();
     r.seek(0x3A);
     const std::uint16_t shentsize = r.u16();
     const std::uint16_t shnum = r.u16();
     const std::uint16_t shstrndx = r.u16();
-    if (!r.ok() || shentsize < 64 || shstrndx >= shnum || shoff > file.size())
-        return {};
+    if (!r.ok() || shentsize < 64 || shstrndx >= shnum || shoff > size ||
+        std::uint64_t(shnum) * shentsize > size - shoff)
+        return std::nullopt;
+    std::vector<std::uint8_t> table;
+    if (!read(shoff, std::size_t(shnum) * shentsize, table))
+        return std::nullopt;
     struct Header {
         std::uint32_t name = 0;
         std::uint64_t offset = 0, size = 0;
     };
-    auto header = [&](std::uint16_t index, Header& h) {
-        const std::uint64_t at = shoff + std::uint64_t(index) * shentsize;
-        if (at > file.size() || !r.seek(static_cast<std::size_t>(at)))
-            return false;
-        h.name = r.u32();
-        r.skip(4 + 8 + 8);
-        h.offset = r.u64();
-        h.size = r.u64();
-        return r.ok() && h.offset <= file.size() && h.size <= file.size() - h.offset;
+    auto header = [&](std::uint16_t index) -> std::optional<Header> {
+        ByteReader h(table.data() + std::size_t(index) * shentsize, 64);
+        Header out;
+        out.name = h.u32();
+        h.skip(4 + 8 + 8);
+        out.offset = h.u64();
+        out.size = h.u64();
+        if (!h.ok() || out.offset > size || out.size > size - out.offset)
+            return std::nullopt;
+        return out;
     };
-    Header names;
-    if (!header(shstrndx, names))
-        return {};
-    const std::span<const std::uint8_t> strtab =
-        file.subspan(static_cast<std::size_t>(names.offset), static_cast<std::size_t>(names.size));
+    const std::optional<Header> names = header(shstrndx);
+    std::vector<std::uint8_t> strtab;
+    if (!names || !read(names->offset, static_cast<std::size_t>(names->size), strtab))
+        return std::nullopt;
     for (std::uint16_t i = 0; i < shnum; ++i) {
-        Header h;
-        if (!header(i, h))
-            return {};
-        if (h.name >= strtab.size())
+        const std::optional<Header> h = header(i);
+        if (!h)
+            return std::nullopt;
+        if (h->name >= strtab.size())
             continue;
-        const char* begin = reinterpret_cast<const char*>(strtab.data()) + h.name;
-        const std::size_t max = strtab.size() - h.name;
+        const char* begin = reinterpret_cast<const char*>(strtab.data()) + h->name;
+        const std::size_t max = strtab.size() - h->name;
         const std::size_t len = strnlen(begin, max);
         if (len == max) // no closing NUL inside the table
             continue;
         if (std::string_view(begin, len) == name)
-            return file.subspan(static_cast<std::size_t>(h.offset), static_cast<std::size_t>(h.size));
+            return std::pair{h->offset, h->size};
     }
-    return {};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::span<const std::uint8_t> FindElfSection(std::span<const std::uint8_t> file, std::string_view name)
+{
+    const RangeReader read = [&](std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) {
+        if (offset > file.size() || n > file.size() - offset)
+            return false;
+        out.assign(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                   file.begin() + static_cast<std::ptrdiff_t>(offset + n));
+        return true;
+    };
+    const auto place = LocateElfSection(file.size(), read, name);
+    if (!place)
+        return {};
+    return file.subspan(static_cast<std::size_t>(place->first), static_cast<std::size_t>(place->second));
 }
 
 std::optional<FileVersionInfo> FileVersionInfo::FromRecord(std::span<const std::uint8_t> record)
@@ -185,10 +219,27 @@ std::optional<FileVersionInfo> FileVersionInfo::FromFileBytes(std::span<const st
 
 std::optional<FileVersionInfo> FileVersionInfo::FromFile(const std::string& path)
 {
-    const std::optional<std::vector<std::uint8_t>> bytes = read_file(path);
-    if (!bytes)
+    // Only the headers, the names and the section are read, not the whole program.
+    std::FILE* f = open_file(path, "rb");
+    if (!f)
         return std::nullopt;
-    return FromFileBytes(*bytes);
+    std::optional<FileVersionInfo> info;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long end = std::ftell(f);
+        const RangeReader read = [&](std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>& out) {
+            if (end < 0 || offset > std::uint64_t(end) || n > std::uint64_t(end) - offset || n > (std::size_t(1) << 28))
+                return false;
+            out.resize(n);
+            return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out.data(), 1, n, f) == n;
+        };
+        std::vector<std::uint8_t> section;
+        if (end >= 0)
+            if (const auto place = LocateElfSection(std::uint64_t(end), read, kVersionSection))
+                if (read(place->first, static_cast<std::size_t>(place->second), section) && !section.empty())
+                    info = FromRecord(section);
+    }
+    std::fclose(f);
+    return info;
 }
 
 namespace {

@@ -148,11 +148,19 @@ TEST(VersionInfo, CutAndCorruptFilesGiveNoVersionInformation)
         {"key of a table past the record", [&](Bytes& b) { b[stringsAt - 11] = 250; }},
         {"record one byte short", [](Bytes& b) { PutU32(b, 68, static_cast<std::uint32_t>(b[68] | b[69] << 8) - 1); }},
     };
+    // From memory and from a file on disk, which is read piece by piece.
+    testsupport::ScratchDir dir;
+    const std::string file = (dir.path() / "program").string();
+    testsupport::write_bytes(file, good);
+    EXPECT_TRUE(plat::FileVersionInfo::FromFile(file).has_value());
     for (const Case& c : cases) {
         Bytes b = good;
         c.spoil(b);
         EXPECT_FALSE(plat::FileVersionInfo::FromFileBytes(b).has_value()) << c.what;
+        testsupport::write_bytes(file, b);
+        EXPECT_FALSE(plat::FileVersionInfo::FromFile(file).has_value()) << c.what;
     }
+    EXPECT_FALSE(plat::FileVersionInfo::FromFile((dir.path() / "missing").string()).has_value());
     // Every cut of the bare record is refused.
     for (std::size_t n = 0; n < record.size(); ++n)
         EXPECT_FALSE(plat::FileVersionInfo::FromRecord({record.data(), n}).has_value()) << n;
