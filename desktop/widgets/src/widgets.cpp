@@ -262,14 +262,17 @@ TComponent::TComponent(TComponent* owner) : m_owner(owner)
 
 TComponent::~TComponent()
 {
-    while (!m_components.empty()) {
-        TComponent* c = m_components.back();
-        delete c; // takes itself out of the list
-    }
+    DestroyComponents();
     if (m_owner) {
         auto& list = m_owner->m_components;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!m_components.empty())
+        delete m_components.back(); // takes itself out of the list
 }
 
 void TComponent::SetName(const std::string& name)
@@ -307,8 +310,7 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), m_wi
 TControl::~TControl()
 {
     // Owned components first, while the widget tree still stands.
-    while (ComponentCount() > 0)
-        delete Component(ComponentCount() - 1);
+    DestroyComponents();
     for (TCustomForm* f : AllForms()) {
         if (f->m_activeControl == this)
             f->m_activeControl = nullptr;
@@ -316,16 +318,6 @@ TControl::~TControl()
             f->m_current = nullptr;
         if (static_cast<TControl*>(f->m_enterButton) == this)
             f->m_enterButton = nullptr;
-    }
-    if (auto* self = dynamic_cast<TWinControl*>(this)) {
-        // Children owned elsewhere leave this widget before it goes.
-        for (TControl* c : std::vector<TControl*>(self->m_controls)) {
-            c->m_widget->hide();
-            c->m_widget->setParent(nullptr);
-            c->m_parent = nullptr;
-        }
-        self->m_controls.clear();
-        self->m_tabs.clear();
     }
     if (m_parent) {
         auto& list = m_parent->m_controls;
@@ -335,6 +327,19 @@ TControl::~TControl()
     }
     m_widget->setProperty(kControlProperty, QVariant());
     delete m_widget;
+}
+
+TWinControl::~TWinControl()
+{
+    DestroyComponents();
+    // Children owned elsewhere leave this widget before it goes.
+    for (TControl* c : std::vector<TControl*>(m_controls)) {
+        c->m_widget->hide();
+        c->m_widget->setParent(nullptr);
+        c->m_parent = nullptr;
+    }
+    m_controls.clear();
+    m_tabs.clear();
 }
 
 TControl* TControl::FromWidget(const QWidget* w)
@@ -420,6 +425,13 @@ int TControl::ClientHeight() const
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     m_widget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+}
+
+void TControl::Show()
+{
+    SetVisible(true);
+    if (m_parent)
+        m_parent->ShowChild(this);
 }
 
 void TControl::SetVisible(bool v)
@@ -648,6 +660,18 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner, new FormWidget)
 
 TCustomForm::~TCustomForm()
 {
+    // The window goes quietly: no activation or focus reaches the form from here on.
+    Widget()->setProperty(kControlProperty, QVariant());
+    Widget()->hide();
+    if (!m_destroyed && OnDestroy) {
+        m_destroyed = true;
+        try {
+            OnDestroy(this);
+        } catch (...) {
+            if (g_app)
+                g_app->HandleException(std::current_exception());
+        }
+    }
     auto& forms = AllForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (g_app && g_app->m_mainForm == this)
@@ -994,6 +1018,15 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods)
                 return;
             }
         }
+        if (key == VK_F1 && shift == 0) {
+            // The help of the nearest control, parent or form that has one.
+            for (TControl* x = ctl ? static_cast<TControl*>(ctl) : form; x; x = x->Parent())
+                if (x->HelpContext != 0) {
+                    Application().HelpContext(x->HelpContext);
+                    consumed = true;
+                    return;
+                }
+        }
         const bool wants = ctl && ctl->WantsKey(key, shift);
         if (!wants) {
             if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
@@ -1177,8 +1210,7 @@ TApplication::TApplication() : TComponent(nullptr)
 TApplication::~TApplication()
 {
     // Forms and components go while the application still answers.
-    while (ComponentCount() > 0)
-        delete Component(ComponentCount() - 1);
+    DestroyComponents();
 }
 
 void TApplication::Initialize()
@@ -1243,7 +1275,7 @@ void TApplication::SetTitle(const std::string& title)
     SetApplicationTitle(title);
 }
 
-bool TApplication::HelpContextShow(int context)
+bool TApplication::HelpContext(int context)
 {
     Transcribe("help " + std::to_string(context));
     if (HelpFile.empty())

@@ -94,6 +94,47 @@ TEST_F(Widgets, FocusMovesBySetFocusAndClicksReachTheHiddenPage)
     EXPECT_TRUE(f->Edit1->Focused());
 }
 
+TEST_F(Widgets, ShowingAControlOnAHiddenPageActivatesThePage)
+{
+    TestForm* f = ShowForm();
+    f->PageEdit->Hide();
+    f->Pages->SetActivePage(f->Sheet1);
+    f->PageEdit->Show();
+    EXPECT_EQ(f->Pages->ActivePage(), f->Sheet2);
+    EXPECT_TRUE(f->PageEdit->Showing());
+}
+
+TEST_F(Widgets, FormsTellTheirLifeAndFreeTheirControls)
+{
+    std::vector<std::string> events;
+    {
+        auto* f = new TestForm(&dsk::Application());
+        f->OnCreate = [&](dsk::TObject*) { events.push_back("create"); };
+        f->OnShow = [&](dsk::TObject*) { events.push_back("show"); };
+        f->OnHide = [&](dsk::TObject*) { events.push_back("hide"); };
+        f->OnDestroy = [&](dsk::TObject*) { events.push_back("destroy"); };
+        f->OnCloseQuery = [&](dsk::TObject*, bool& canClose) {
+            events.push_back("closequery");
+            canClose = events.size() > 3;
+        };
+        f->Created();
+        f->Show();
+        f->Close(); // refused
+        EXPECT_TRUE(f->Showing());
+        f->Close();
+        EXPECT_FALSE(f->Showing());
+        // A control owned by the form but placed on another parent goes with the form.
+        auto* panel = new dsk::TPanel(f);
+        panel->SetParent(f);
+        auto* inner = new dsk::TEdit(f);
+        inner->SetParent(panel);
+        delete panel;
+        EXPECT_EQ(inner->Parent(), nullptr);
+        delete f;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"create", "show", "closequery", "closequery", "hide", "destroy"}));
+}
+
 TEST_F(Widgets, DeactivatingTheWindowLogsNoExit)
 {
     TestForm* f = ShowForm();
@@ -364,12 +405,28 @@ TEST_F(Widgets, HelpOpensAtTheContextAndTheCursorFollowsTheStack)
         g_helpShown.emplace_back(file, context);
         return true;
     });
-    EXPECT_FALSE(dsk::Application().HelpContextShow(12)); // no help file yet
+    EXPECT_FALSE(dsk::Application().HelpContext(12)); // no help file yet
     dsk::Application().HelpFile = "Help/service.htm";
-    EXPECT_TRUE(dsk::Application().HelpContextShow(40));
-    plat::set_help_viewer(nullptr);
+    EXPECT_TRUE(dsk::Application().HelpContext(40));
     EXPECT_EQ(g_helpShown, (std::vector<std::pair<std::string, int>>{{"Help/service.htm", 40}}));
     EXPECT_EQ(transcript, (std::vector<std::string>{"help 12", "help 40"}));
+
+    // F1 asks for the nearest help context: the control's, else its parents', else the form's.
+    dsk::Application().HelpFile = "Help/service.htm";
+    TestForm* f = ShowForm();
+    f->HelpContext = 7;
+    f->Sheet2->HelpContext = 21;
+    f->PageEdit->SetFocus();
+    dsk::SendKey(dsk::VK_F1);
+    f->Edit1->SetFocus();
+    dsk::SendKey(dsk::VK_F1);
+    f->Edit1->HelpContext = 3;
+    dsk::SendKey(dsk::VK_F1);
+    plat::set_help_viewer(nullptr);
+    EXPECT_EQ(
+        g_helpShown,
+        (std::vector<std::pair<std::string, int>>{
+            {"Help/service.htm", 40}, {"Help/service.htm", 21}, {"Help/service.htm", 7}, {"Help/service.htm", 3}}));
 
     dsk::PushCursor();
     EXPECT_EQ(dsk::Screen().Cursor(), dsk::crHourGlass);

@@ -68,6 +68,8 @@ public:
     const std::string& Name() const { return m_name; }
     virtual void SetName(const std::string& name);
     std::intptr_t Tag = 0;
+    // The help topic of the component; F1 opens the nearest one of the focused control,
+    // its parents and its form.
     int HelpContext = 0;
     const std::string& Hint() const { return m_hint; }
     virtual void SetHint(const std::string& hint) { m_hint = hint; }
@@ -84,6 +86,8 @@ public:
 
 protected:
     virtual void Loaded() {}
+    // Frees the owned components, the last made first.
+    void DestroyComponents();
 
 private:
     TComponent* m_owner;
@@ -132,7 +136,8 @@ public:
 
     bool Visible() const { return m_visible; }
     virtual void SetVisible(bool v);
-    void Show() { SetVisible(true); }
+    // Shows the control; a control on a hidden page makes its page the active one.
+    void Show();
     void Hide() { SetVisible(false); }
     // Visible with every parent up to a shown form.
     bool Showing() const;
@@ -208,6 +213,7 @@ protected:
 
 class TWinControl : public TControl {
 public:
+    ~TWinControl() override;
     const char* ClassName() const override { return "TWinControl"; }
 
     int TabOrder() const;
@@ -400,7 +406,8 @@ public:
     void SetTitle(const std::string& title);
     std::string HelpFile;
     // Opens the help at the context through plat::show_help; false when no help file.
-    bool HelpContextShow(int context);
+    // (The component's own help context stays reachable as TComponent::HelpContext.)
+    bool HelpContext(int context);
 
     // One pass: pending events, due timers, a run-script step, repaints.
     void ProcessMessages();
