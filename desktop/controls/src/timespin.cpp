@@ -91,9 +91,7 @@ void TTimerSpeedButton::MouseUp(int button, unsigned shift, int x, int y)
         m_timer->SetEnabled(false);
     if (AutoRepeat && button == 0) {
         // The clicks came while it was held; releasing adds none.
-        const bool held = Pressed();
         TSpeedButton::MouseUp(button, shift, -1, -1);
-        (void)held;
         return;
     }
     TSpeedButton::MouseUp(button, shift, x, y);
@@ -272,6 +270,7 @@ TTimeSpinEdit::TTimeSpinEdit(TComponent* owner)
     m_button->FocusControl = this;
     m_button->OnUpClick = [this](TObject*) { UpClick(); };
     m_button->OnDownClick = [this](TObject*) { DownClick(); };
+    SetAlignment(taRightJustify);
     SetTimeFormat(tfTwentyFourHour);
     SetText("08:00");
     Resized();
@@ -369,6 +368,8 @@ void TTimeSpinEdit::Resized()
         return;
     }
     m_button->SetBounds(Width() - kButtonWidth - 4, 0, kButtonWidth, Height() - 4);
+    // The text keeps to the left of the button.
+    SetRightMargin(kButtonWidth + 2);
 }
 
 void TTimeSpinEdit::EnabledChanged()

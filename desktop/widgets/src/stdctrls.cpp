@@ -310,6 +310,17 @@ void TEdit::SelectAll()
     Q<QLineEdit>(this)->selectAll();
 }
 
+void TEdit::SetAlignment(TAlignment a)
+{
+    const Qt::Alignment h = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    Q<QLineEdit>(this)->setAlignment(h | Qt::AlignVCenter);
+}
+
+void TEdit::SetRightMargin(int pixels)
+{
+    Q<QLineEdit>(this)->setTextMargins(0, 0, pixels, 0);
+}
+
 void TEdit::SetPasswordChar(char c)
 {
     m_passwordChar = c;
@@ -915,6 +926,12 @@ TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner, new QWidget)
     Widget()->setFocusPolicy(Qt::NoFocus);
 }
 
+TTabSheet::~TTabSheet()
+{
+    if (m_pageControl)
+        m_pageControl->RemovePage(this);
+}
+
 void TTabSheet::SetPageControl(TPageControl* pc)
 {
     SetParent(pc);
@@ -985,6 +1002,16 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner, new QTabWidge
         m_active = to;
         Application().Guard([&] { Change(); });
     });
+}
+
+TPageControl::~TPageControl()
+{
+    // Removing the pages is no switch of the user's.
+    QObject::disconnect(Widget(), nullptr, nullptr, nullptr);
+    m_switching = true;
+    for (TTabSheet* p : m_pages)
+        p->m_pageControl = nullptr;
+    m_pages.clear();
 }
 
 void TPageControl::AddPage(TTabSheet* p)

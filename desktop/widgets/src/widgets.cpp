@@ -326,6 +326,8 @@ TControl::~TControl()
         tabs.erase(std::remove(tabs.begin(), tabs.end(), static_cast<TControl*>(this)), tabs.end());
     }
     m_widget->setProperty(kControlProperty, QVariant());
+    // No signal of the widget reaches the control while it goes.
+    QObject::disconnect(m_widget, nullptr, nullptr, nullptr);
     delete m_widget;
 }
 

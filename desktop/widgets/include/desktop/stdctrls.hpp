@@ -111,6 +111,9 @@ public:
     void SelectAll();
     char PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(char c);
+    void SetAlignment(TAlignment a);
+    // Keeps the text out of a strip at the right (where a child control sits).
+    void SetRightMargin(int pixels);
 
 protected:
     TEdit(TComponent* owner, QWidget* widget);
@@ -290,6 +293,7 @@ class TPageControl;
 class TTabSheet : public TWinControl {
 public:
     explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
     const char* ClassName() const override { return "TTabSheet"; }
     TPageControl* PageControl() const { return m_pageControl; }
     void SetPageControl(TPageControl* pc);
@@ -310,6 +314,7 @@ private:
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
     const char* ClassName() const override { return "TPageControl"; }
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     TTabSheet* Page(int i) const { return m_pages[static_cast<std::size_t>(i)]; }
