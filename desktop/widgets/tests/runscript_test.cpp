@@ -49,6 +49,16 @@ TEST(RunScript, TypesAnswersAndClicks)
                                   "text Jan\n"
                                   "check Check1 on\n"
                                   "select Combo1 Avond\n"
+                                  "click Memo1\n"
+                                  "text een\n"
+                                  "key Return\n"
+                                  "text twee\n"
+                                  "dblclick Memo1\n"
+                                  "answer-file cancel\n"
+                                  "key Ctrl+O\n"
+                                  "answer-file /data/log.txt\n"
+                                  "key Ctrl+O\n"
+                                  "click Edit1\n"
                                   "answer Nee\n"
                                   "key Return\n"
                                   "wait 500\n"
@@ -56,10 +66,13 @@ TEST(RunScript, TypesAnswersAndClicks)
                                   "click OK\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.log, "show TTestForm \"Testvenster\"\n"
+                     "memo lines 2\n"
+                     "open-file \"Logboek openen\" cancel\n"
+                     "open-file \"Logboek openen\" /data/log.txt\n"
                      "box \"Testprogramma\" \"Naam Jan bewaren?\" [Ja|Nee] Nee\n"
                      "box \"Testprogramma\" \"Naam Jan bewaren?\" [Ja|Nee] Ja\n"
                      "close TTestForm\n"
-                     "result 1 name Jan check 1 combo Avond\n");
+                     "result 1 name Jan check 1 combo Avond file /data/log.txt\n");
 }
 
 TEST(RunScript, BadLinesEndTheProgramWithTheirNumber)

@@ -287,6 +287,66 @@ TEST_F(Widgets, OwnerDrawnControlsShowTheirCanvas)
     EXPECT_EQ(form.At(px + 30, py + 5), 0xC0C0C0u); // the form's button face shows through
 }
 
+// A label shows "&&" as "&" and underlines the character after a single "&".
+TEST_F(Widgets, LabelsShowTheirAmpersands)
+{
+    TestForm* f = ShowForm();
+    auto* label = new dsk::TLabel(f);
+    label->SetParent(f);
+    label->SetCaption("R&&D");
+    const dsk::TGrab shown = label->Grab();
+    plat::PixelBuffer expected(shown.Width, shown.Height, 4);
+    plat::Canvas c(expected.View());
+    c.BrushColor = plat::clBtnFace;
+    c.FillRect({0, 0, shown.Width, shown.Height});
+    c.Font = label->Font();
+    c.Font.color = plat::clWindowText;
+    plat::PixRect r{0, 0, shown.Width, shown.Height};
+    c.DrawText("R&D", r, plat::DT_NOPREFIX);
+    int differences = 0;
+    for (int y = 0; y < shown.Height; ++y)
+        for (int x = 0; x < shown.Width; ++x) {
+            const std::uint32_t p = expected.View().ColorAt(x, y);
+            differences += shown.At(x, y) != ((p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(label->Accelerator(), 0);
+    EXPECT_EQ(f->NameLabel->Accelerator(), 'N');
+}
+
+TEST_F(Widgets, SpeedButtonsOfAGroupReleaseEachOther)
+{
+    TestForm* f = ShowForm();
+    dsk::TSpeedButton* b[3];
+    int clicks = 0;
+    for (int i = 0; i < 3; ++i) {
+        b[i] = new dsk::TSpeedButton(f);
+        b[i]->SetParent(f);
+        b[i]->SetBounds(8 + 30 * i, 240, 23, 22);
+        b[i]->GroupIndex = 1;
+        b[i]->OnClick = [&](dsk::TObject*) { ++clicks; };
+    }
+    dsk::SendClick(b[0]);
+    dsk::SendClick(b[2]);
+    EXPECT_FALSE(b[0]->Down());
+    EXPECT_TRUE(b[2]->Down());
+    dsk::SendClick(b[2]); // stays down without AllowAllUp
+    EXPECT_TRUE(b[2]->Down());
+    b[2]->AllowAllUp = true;
+    dsk::SendClick(b[2]);
+    EXPECT_FALSE(b[2]->Down());
+    EXPECT_EQ(clicks, 4);
+    // A press shown sunken: the top-left edge turns dark.
+    EXPECT_EQ(b[1]->Grab().At(0, 0), 0xFFFFFFu);
+    dsk::SendMouseDown(b[1], 5, 5);
+    EXPECT_EQ(b[1]->Grab().At(0, 0), 0x808080u);
+    dsk::SendMouseUp(b[1], 50, 50); // released outside: no click
+    EXPECT_EQ(clicks, 4);
+    EXPECT_FALSE(b[1]->Down());
+    // Never focused.
+    EXPECT_TRUE(f->Edit2->Focused());
+}
+
 TEST_F(Widgets, ChangesMadeByCodeNotifyAsUserChangesDo)
 {
     TestForm* f = ShowForm();

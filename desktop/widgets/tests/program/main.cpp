@@ -3,7 +3,8 @@
 //                                 WIDGETS_TEST_RUN_LOG install a run script); OK asks
 //                                 whether to keep the name, and the program prints (and
 //                                 logs) "result <modal result> name <Edit1> check <0|1>
-//                                 combo <Combo1>"
+//                                 combo <Combo1> file <Edit2>"; Ctrl+O asks for a file
+//                                 into Edit2, a double click on the memo logs its lines
 //   widgets_testprog --grab F     shows the form and writes what it shows to the PNG F
 #include <cstdio>
 #include <cstring>
@@ -30,10 +31,25 @@ int main(int argc, char** argv)
                                 dsk::qmdNo) != dsk::qmrYes)
             form->SetModalResult(dsk::mrNone);
     };
+    // Ctrl+O asks for a file, a double click on the memo counts its lines.
+    form->KeyPreview = true;
+    auto* open = new dsk::TOpenDialog(form);
+    open->Title = "Logboek openen";
+    form->OnKeyDown = [form, open](dsk::TObject*, int& key, unsigned shift) {
+        if (key == 'O' && shift == dsk::ssCtrl) {
+            key = 0;
+            if (open->Execute())
+                form->Edit2->SetText(open->FileName);
+        }
+    };
+    form->Memo1->OnDblClick = [form](dsk::TObject*) {
+        dsk::Transcribe("memo lines " + std::to_string(form->Memo1->LineCount()));
+    };
     form->Created();
     const int result = form->ShowModal();
     const std::string line = "result " + std::to_string(result) + " name " + form->Edit1->Text() + " check " +
-                             std::to_string(form->Check1->Checked()) + " combo " + form->Combo1->Text();
+                             std::to_string(form->Check1->Checked()) + " combo " + form->Combo1->Text() + " file " +
+                             form->Edit2->Text();
     std::printf("%s\n", line.c_str());
     dsk::Transcribe(line);
     return 0;
