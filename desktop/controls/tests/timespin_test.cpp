@@ -132,6 +132,39 @@ TEST_F(TimeSpin, ArrowKeysAndTheButtonsStep)
     EXPECT_TRUE(edit->Focused());
 }
 
+TEST_F(TimeSpin, AFocusedSpinButtonMarksAndStepsWithTheArrowKeys)
+{
+    auto* spin = Place(new dsk::TSpinButton(form), 200, 60, 20, 30);
+    spin->SetTabStop(true);
+    std::vector<std::string> clicks;
+    spin->OnUpClick = [&](dsk::TObject*) { clicks.push_back("up"); };
+    spin->OnDownClick = [&](dsk::TObject*) { clicks.push_back("down"); };
+    form->Show();
+    EXPECT_FALSE(spin->UpButton()->ShowFocusRect());
+    spin->SetFocus();
+    EXPECT_TRUE(spin->UpButton()->ShowFocusRect());
+    dsk::SendKey(dsk::VK_DOWN);
+    EXPECT_FALSE(spin->UpButton()->ShowFocusRect());
+    EXPECT_TRUE(spin->DownButton()->ShowFocusRect());
+    dsk::SendKey(dsk::VK_SPACE);
+    dsk::SendKey(dsk::VK_UP);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"down", "down", "up"}));
+    EXPECT_EQ(spin->FocusedButton(), spin->UpButton());
+    // The focus mark is drawn: a dotted frame 3 pixels inside the button.
+    const dsk::TGrab marked = spin->UpButton()->Grab();
+    EXPECT_EQ(marked.At(3, 3), 0x000000u);
+    dsk::SendKey(dsk::VK_TAB);
+    EXPECT_FALSE(spin->UpButton()->ShowFocusRect());
+    EXPECT_NE(spin->UpButton()->Grab().At(3, 3), 0x000000u);
+    // Pressing a button of a spin button that serves an edit focuses the edit.
+    spin->FocusControl = edit;
+    other->SetFocus();
+    dsk::SendMouseDown(spin->DownButton(), 3, 3);
+    dsk::SendMouseUp(spin->DownButton(), 3, 3);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(spin->FocusedButton(), spin->DownButton());
+}
+
 TEST_F(TimeSpin, AHeldButtonRepeatsOnTheClock)
 {
     form->Show();

@@ -258,6 +258,14 @@ void TEdit::Init()
                      [this](const QString&) { Application().Guard([&] { Change(); }); });
 }
 
+void TEdit::DoEnter()
+{
+    TCustomForm* f = Form();
+    if (AutoSelect && !(f && f->FocusByMouse()))
+        SelectAll();
+    TWinControl::DoEnter();
+}
+
 std::string TEdit::Caption() const
 {
     return FromQ(Q<QLineEdit>(this)->text());

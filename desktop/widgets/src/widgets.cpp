@@ -822,7 +822,7 @@ void TCustomForm::SelectNext(TWinControl* from, bool forward)
     }
 }
 
-void TCustomForm::FocusMoved(TWinControl* to)
+void TCustomForm::FocusMoved(TWinControl* to, bool byMouse)
 {
     if (m_inExit || !to || to == m_current)
         return;
@@ -846,7 +846,9 @@ void TCustomForm::FocusMoved(TWinControl* to)
     m_current = to;
     m_activeControl = to;
     UpdateDefaultButton();
+    m_focusByMouse = byMouse;
     Application().Guard([&] { to->DoEnter(); });
+    m_focusByMouse = false;
 }
 
 TButton* TCustomForm::ActiveDefaultButton() const
@@ -985,7 +987,8 @@ int TCustomForm::ShowModal()
 
 void TLayer::FocusIn(QWidget* w, Qt::FocusReason reason)
 {
-    (void)reason; // the form's own record tells a return after deactivation from a move
+    // The form's own record of the control that was entered tells a return after a
+    // deactivation (or a popup) from a move, whatever Qt's reason.
     TControl* c = ControlOf(w);
     auto* wc = dynamic_cast<TWinControl*>(c);
     while (c && !wc) {
@@ -995,7 +998,7 @@ void TLayer::FocusIn(QWidget* w, Qt::FocusReason reason)
     if (!wc || dynamic_cast<TCustomForm*>(wc))
         return;
     if (TCustomForm* f = wc->Form())
-        f->FocusMoved(wc);
+        f->FocusMoved(wc, reason == Qt::MouseFocusReason);
 }
 
 bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods)

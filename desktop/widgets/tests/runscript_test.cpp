@@ -89,6 +89,7 @@ TEST(RunScript, BadLinesEndTheProgramWithTheirNumber)
         {"form TOtherForm\n", "line 1: form TOtherForm not shown within 30 s (the window taking input: TTestForm)"},
         {"form TTestForm\nselect Combo1 Nacht\n", "line 2: no item Nacht in Combo1"},
         {"form TTestForm\nclick PageEdit\n", "line 2: control PageEdit is not shown"},
+        {"form TTestForm\nwait 20\nclick Panel1\n", "line 3: control Panel1 is disabled"},
         {"form TTestForm\nanswer Misschien\nclick OK\n", "line 3: the box \"Naam  bewaren?\" has no button Misschien"},
     };
     for (const auto& row : table) {

@@ -135,6 +135,21 @@ TEST_F(Widgets, FormsTellTheirLifeAndFreeTheirControls)
     EXPECT_EQ(events, (std::vector<std::string>{"create", "show", "closequery", "closequery", "hide", "destroy"}));
 }
 
+TEST_F(Widgets, EditsSelectTheirTextWhenEnteredByKeyOnly)
+{
+    TestForm* f = ShowForm();
+    f->Edit1->SetText("Jansen");
+    dsk::SendKey(dsk::VK_TAB); // from Edit2
+    EXPECT_EQ(f->Edit1->SelLength(), 6);
+    f->Edit2->SetFocus();
+    dsk::SendClick(f->Edit1);
+    EXPECT_EQ(f->Edit1->SelLength(), 0);
+    f->Edit2->SetFocus();
+    f->Edit1->AutoSelect = false;
+    dsk::SendKey(dsk::VK_TAB);
+    EXPECT_EQ(f->Edit1->SelLength(), 0);
+}
+
 TEST_F(Widgets, DeactivatingTheWindowLogsNoExit)
 {
     TestForm* f = ShowForm();
@@ -359,6 +374,7 @@ TEST_F(Widgets, ChangesMadeByCodeNotifyAsUserChangesDo)
     f->Check1->SetChecked(true); // no change, no click
     f->Combo1->SetItemIndex(1);
     f->Edit1->SetFocus();
+    f->Edit1->SetSel(3, 0); // after the text selected on entry
     dsk::SendText("s");
     dsk::SendClick(f->Check1);
     EXPECT_EQ(seen, (std::vector<std::string>{"edit Jan", "check on", "combo Middag", "edit Jans", "check off"}));

@@ -118,6 +118,8 @@ public:
 protected:
     TEdit(TComponent* owner, QWidget* widget);
     void Init();
+    // Selects the whole text when AutoSelect is on and the entry was not by a click.
+    void DoEnter() override;
     char m_passwordChar = 0;
 };
 

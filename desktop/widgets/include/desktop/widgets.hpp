@@ -314,6 +314,8 @@ public:
     // Tab and Shift+Tab: the next focusable control in the tab order.
     void SelectNext(TWinControl* from, bool forward);
 
+    // True while the control taking the focus took it by a mouse click.
+    bool FocusByMouse() const { return m_focusByMouse; }
     // The button Return presses now: the focused button, else the Default one.
     TButton* ActiveDefaultButton() const;
 
@@ -330,7 +332,7 @@ protected:
     friend class TLayer;
     friend class TButton;
     friend class TControl;
-    void FocusMoved(TWinControl* to);
+    void FocusMoved(TWinControl* to, bool byMouse);
     bool DialogKey(int key, unsigned shift);
     void UpdateDefaultButton();
     void ButtonsChanged() { UpdateDefaultButton(); }
@@ -347,6 +349,7 @@ private:
     int m_modalResult = mrNone;
     bool m_modal = false;
     bool m_inExit = false;
+    bool m_focusByMouse = false;
     bool m_destroyed = false;
     TBorderStyle m_borderStyle = bsSizeable;
 };

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     form->Memo1->OnDblClick = [form](dsk::TObject*) {
         dsk::Transcribe("memo lines " + std::to_string(form->Memo1->LineCount()));
     };
+    form->Panel1->SetEnabled(false);
     form->Created();
     const int result = form->ShowModal();
     const std::string line = "result " + std::to_string(result) + " name " + form->Edit1->Text() + " check " +
