@@ -702,7 +702,18 @@ void TCustomForm::SetCaption(const std::string& text)
 
 void TCustomForm::SetClientSize(int width, int height)
 {
-    Widget()->resize(width, height);
+    SetBounds(Left(), Top(), width, height);
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height)
+{
+    // A dialog or single border keeps its size against the user, not against the program.
+    const bool fixed = m_borderStyle == bsDialog || m_borderStyle == bsSingle;
+    Widget()->setMinimumSize(0, 0);
+    Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    TWinControl::SetBounds(left, top, width, height);
+    if (fixed)
+        Widget()->setFixedSize(Widget()->size());
 }
 
 void TCustomForm::SetBorderStyle(TBorderStyle s)
@@ -715,8 +726,7 @@ void TCustomForm::SetBorderStyle(TBorderStyle s)
         f = Qt::Window | Qt::FramelessWindowHint;
     const bool shown = Widget()->isVisible();
     Widget()->setWindowFlags(f);
-    if (s == bsDialog || s == bsSingle)
-        Widget()->setFixedSize(Widget()->size());
+    SetBounds(Left(), Top(), Width(), Height());
     if (shown)
         Widget()->show();
 }

@@ -118,7 +118,14 @@ TEST_F(Widgets, FormsTellTheirLifeAndFreeTheirControls)
             canClose = events.size() > 3;
         };
         f->Created();
+        f->SetBorderStyle(dsk::bsDialog);
+        f->Position = dsk::poScreenCenter;
+        f->SetClientSize(400, 200);
+        EXPECT_EQ(f->ClientWidth(), 400);
         f->Show();
+        // Centred on the 800 x 600 offscreen screen.
+        EXPECT_EQ(f->Left(), (dsk::Screen().Width() - 400) / 2);
+        EXPECT_EQ(f->Top(), (dsk::Screen().Height() - 200) / 2);
         f->Close(); // refused
         EXPECT_TRUE(f->Showing());
         f->Close();
@@ -155,7 +162,13 @@ TEST_F(Widgets, DeactivatingTheWindowLogsNoExit)
     TestForm* f = ShowForm();
     f->Edit1->SetFocus();
     f->Log.clear();
+    std::vector<std::string> activation;
+    f->OnActivate = [&](dsk::TObject*) { activation.push_back("form on"); };
+    f->OnDeactivate = [&](dsk::TObject*) { activation.push_back("form off"); };
+    dsk::Application().OnActivate = [&](dsk::TObject*) { activation.push_back("program on"); };
+    dsk::Application().OnDeactivate = [&](dsk::TObject*) { activation.push_back("program off"); };
     dsk::SendDeactivate();
+    EXPECT_EQ(activation, (std::vector<std::string>{"form off", "program off", "form on", "program on"}));
     EXPECT_TRUE(f->Log.empty()) << f->Log.front();
     EXPECT_TRUE(f->Edit1->Focused());
     dsk::SendKey(dsk::VK_TAB);

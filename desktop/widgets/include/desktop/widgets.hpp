@@ -289,6 +289,7 @@ public:
 
     void SetVisible(bool v) override;
     void SetCaption(const std::string& text) override;
+    void SetBounds(int left, int top, int width, int height) override;
     void SetClientSize(int width, int height);
     TBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle s);
