@@ -30,7 +30,7 @@ void TQuorCustomMemo::UpdateScrollBar()
 {
     if (!m_hideScrollBar || (ScrollBars() != ssVertical && ScrollBars() != ssBoth))
         return;
-    ShowVerticalScrollBar(m_visibleLines < LineCount());
+    ShowVerticalScrollBar(m_visibleLines < DisplayLineCount());
 }
 
 void TQuorCustomMemo::Resized()

@@ -60,6 +60,25 @@ TEST_F(Memo, TheBarShowsOnlyWhileTheLinesDoNotFit)
     }
 }
 
+// A long line that wraps takes rows as a person sees them.
+TEST_F(Memo, WrappedRowsCountAsLines)
+{
+    form->Show();
+    dsk::TQuorMemo* m = MakeMemo(dsk::ssVertical);
+    m->SetHideScrollBar(true);
+    std::string words;
+    for (int i = 0; i < 5; ++i)
+        words += "een regel die niet op een rij past ";
+    m->SetLines({"kort", words});
+    EXPECT_EQ(m->LineCount(), 2);
+    EXPECT_GT(m->DisplayLineCount(), 5);
+    EXPECT_TRUE(m->VerticalScrollBarShown());
+    m->SetWordWrap(false);
+    m->SetLines({"kort", words});
+    EXPECT_EQ(m->DisplayLineCount(), 2);
+    EXPECT_FALSE(m->VerticalScrollBarShown());
+}
+
 TEST_F(Memo, WithoutAVerticalBarTheSwitchDoesNothing)
 {
     form->Show();

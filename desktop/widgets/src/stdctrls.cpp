@@ -1,5 +1,6 @@
 // The base controls over Qt's widgets, and the owner-drawn ones on the layer's canvas.
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -10,6 +11,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -508,6 +511,20 @@ void TMemo::SetLines(const std::vector<std::string>& lines)
 int TMemo::LineCount() const
 {
     return static_cast<int>(Lines().size());
+}
+
+int TMemo::DisplayLineCount() const
+{
+    auto* e = Q<QPlainTextEdit>(this);
+    QTextDocument* doc = e->document();
+    int rows = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.next().isValid() && b.text().isEmpty())
+            break;                                   // the empty row after a closing line break (or of an empty text)
+        doc->documentLayout()->blockBoundingRect(b); // lays the block out
+        rows += std::max(1, b.lineCount());
+    }
+    return rows;
 }
 
 void TMemo::Append(const std::string& line)

@@ -1,6 +1,6 @@
 #pragma once
 // A memo that, when asked to, shows its vertical scroll bar only while the text has more
-// lines than fit into it.
+// lines than fit into it (lines as shown: a wrapped line counts for each of its rows).
 #include "desktop/stdctrls.hpp"
 
 namespace dsk {

@@ -155,6 +155,9 @@ public:
     std::vector<std::string> Lines() const;
     void SetLines(const std::vector<std::string>& lines);
     int LineCount() const;
+    // The lines as shown: a wrapped line counts once for every row it takes (a closing
+    // line break starts no row).
+    int DisplayLineCount() const;
     void Append(const std::string& line);
     bool ReadOnly() const;
     void SetReadOnly(bool v);
