@@ -42,7 +42,8 @@ public:
     static void MouseUp(TControl* c, int b, unsigned s, int x, int y) { c->MouseUp(b, s, x, y); }
     static void Resized(TControl* c) { c->Resized(); }
     static void FocusIn(QWidget* w, Qt::FocusReason reason);
-    static bool KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods);
+    static bool KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+    static bool CharPress(TWinControl* ctl, const QString& text);
     static void WindowShown(TCustomForm* f) { f->WindowShown(); }
     static void WindowHidden(TCustomForm* f) { f->WindowHidden(); }
     static bool CloseRequested(TCustomForm* f) { return f->CloseRequested(); }

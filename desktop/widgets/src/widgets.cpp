@@ -87,7 +87,7 @@ public:
             if (w != QApplication::focusWidget() && !(QApplication::focusWidget() == nullptr && w->isWindow()))
                 return false;
             auto* k = static_cast<QKeyEvent*>(e);
-            return TLayer::KeyPress(w, k->key(), k->modifiers());
+            return TLayer::KeyPress(w, k->key(), k->modifiers(), k->text());
         }
         case QEvent::Resize:
             if (TControl* c = TControl::FromWidget(w)) {
@@ -1011,7 +1011,7 @@ void TLayer::FocusIn(QWidget* w, Qt::FocusReason reason)
         f->FocusMoved(wc, reason == Qt::MouseFocusReason);
 }
 
-bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods)
+bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text)
 {
     TControl* c = ControlOf(w);
     auto* ctl = dynamic_cast<TWinControl*>(c);
@@ -1023,7 +1023,7 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods)
     int key = VirtualKey(qtKey);
     const unsigned shift = ShiftOf(mods);
     if (key == 0)
-        return false;
+        return CharPress(ctl, text);
     bool consumed = false;
     Application().Guard([&] {
         if (form->KeyPreview && form->OnKeyDown) {
@@ -1074,6 +1074,30 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods)
             ctl->KeyDown(key, shift);
             if (key == 0)
                 consumed = true;
+        }
+    });
+    return consumed || CharPress(ctl, text);
+}
+
+bool TLayer::CharPress(TWinControl* ctl, const QString& text)
+{
+    // OnKeyPress sees a typed character; 0 drops it, another character replaces it.
+    static bool replacing = false;
+    if (!ctl || !ctl->OnKeyPress || text.size() != 1 || !text[0].isPrint() || replacing)
+        return false;
+    const std::string typed = FromQ(text);
+    char ch = typed.empty() ? '?' : typed[0];
+    const char before = ch;
+    bool consumed = false;
+    Application().Guard([&] {
+        ctl->OnKeyPress(ctl, ch);
+        if (ch == before)
+            return;
+        consumed = true;
+        if (ch != 0) {
+            replacing = true;
+            SendText(std::string(1, ch));
+            replacing = false;
         }
     });
     return consumed;

@@ -142,6 +142,20 @@ TEST_F(Widgets, FormsTellTheirLifeAndFreeTheirControls)
     EXPECT_EQ(events, (std::vector<std::string>{"create", "show", "closequery", "closequery", "hide", "destroy"}));
 }
 
+TEST_F(Widgets, KeyPressesMayDropOrReplaceTypedCharacters)
+{
+    TestForm* f = ShowForm();
+    f->Edit1->SetFocus();
+    f->Edit1->OnKeyPress = [](dsk::TObject*, char& ch) {
+        if (ch >= '0' && ch <= '9')
+            ch = 0;
+        else if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 32);
+    };
+    dsk::SendText("ab12c");
+    EXPECT_EQ(f->Edit1->Text(), "ABC");
+}
+
 TEST_F(Widgets, EditsSelectTheirTextWhenEnteredByKeyOnly)
 {
     TestForm* f = ShowForm();
