@@ -1,9 +1,9 @@
 // Stand-ins for the race frame's calls into parts not built yet; see frame_seams.hpp.
-#include "game/frame_seams.hpp"
+#include "game/app/frame_seams.hpp"
 
-#include "game/game_state.hpp"
-#include "game/track_triggers.hpp"
-#include "game/vehicles/car_objects.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/track_triggers.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {

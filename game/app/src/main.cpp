@@ -1,5 +1,5 @@
 // The game program: no command line; it runs in its own folder, with Ini\ below it.
-#include "game/winmain.hpp"
+#include "game/app/winmain.hpp"
 #include "plat/path.hpp"
 #include "plat/run_script.hpp"
 #include "plat/window.hpp"

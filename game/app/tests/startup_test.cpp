@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "fixture.hpp"
-#include "game/race_setup.hpp"
-#include "game/skelet2d.hpp"
-#include "game/winmain.hpp"
+#include "game/app/winmain.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/skelet2d.hpp"
 #include "plat/ddraw.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/debuglog.hpp"

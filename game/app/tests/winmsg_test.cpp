@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/texture_cache.hpp"
-#include "game/winmain.hpp"
+#include "game/app/winmain.hpp"
 #include "plat/window.hpp"
 #include "vezaroz/gfx.hpp"
 

@@ -1,11 +1,11 @@
-#include "game/vehicles/car_controls.hpp"
+#include "game/cars/car_controls.hpp"
 
 #include <algorithm>
 
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/race_seams.hpp"
-#include "game/seams.hpp"
+#include "game/app/seams.hpp"
+#include "game/race/race_seams.hpp"
 #include "shared/utils.hpp"
 
 void CCarControls::Reset()

@@ -1,8 +1,8 @@
 // Stand-ins for what the car objects ask of parts built later; see car_seams.hpp.
-#include "game/vehicles/car_seams.hpp"
+#include "game/cars/car_seams.hpp"
 
-#include "game/anim_main.hpp"
-#include "game/race_seams.hpp"
+#include "game/race/anim_main.hpp"
+#include "game/race/race_seams.hpp"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
-#include "game/vehicles/cop_car_types.hpp"
+#include "game/cars/cop_car_types.hpp"
 
-#include "game/race_setup.hpp"
+#include "game/race/race_setup.hpp"
 #include "shared/settings.hpp"
 
 bool init_cop_car_types(int type, std::string& name)

@@ -1,5 +1,5 @@
 // Stand-ins for what the dynamics step asks of parts built later; see dynamics_seams.hpp.
-#include "game/vehicles/dynamics_seams.hpp"
+#include "game/cars/dynamics_seams.hpp"
 
 int seam_ai_fsm_index(int)
 {

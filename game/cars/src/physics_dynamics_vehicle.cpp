@@ -1,4 +1,4 @@
-#include "game/vehicles/physics_dynamics_vehicle.hpp"
+#include "game/cars/physics_dynamics_vehicle.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/vehicles/physics_simple_car.hpp"
+#include "game/cars/physics_simple_car.hpp"
 
 #include "physics/objects.hpp"
 

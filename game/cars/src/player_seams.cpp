@@ -1,5 +1,5 @@
 // Stand-ins for what the player's car asks of parts built later; see player_seams.hpp.
-#include "game/vehicles/player_seams.hpp"
+#include "game/cars/player_seams.hpp"
 
 #include "quorsupport/debuglog.hpp"
 

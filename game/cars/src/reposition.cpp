@@ -1,11 +1,11 @@
-#include "game/vehicles/reposition.hpp"
+#include "game/cars/reposition.hpp"
 
 #include <cstdint>
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
-#include "game/race_setup.hpp"
+#include "game/race/race_setup.hpp"
 #include "physics/objects.hpp"
 #include "plat/clock.hpp"
 

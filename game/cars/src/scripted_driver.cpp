@@ -1,11 +1,11 @@
-#include "game/vehicles/scripted_driver.hpp"
+#include "game/cars/scripted_driver.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "game/vehicles/car_controls.hpp"
+#include "game/cars/car_controls.hpp"
 
 namespace {
 

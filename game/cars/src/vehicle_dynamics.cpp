@@ -1,4 +1,4 @@
-#include "game/vehicles/vehicle_dynamics.hpp"
+#include "game/cars/vehicle_dynamics.hpp"
 
 #include <cstdio>
 #include <memory>

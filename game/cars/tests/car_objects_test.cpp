@@ -9,11 +9,11 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "fixture.hpp"
-#include "game/config_files.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/car_objects.hpp"
-#include "game/vehicles/car_seams.hpp"
-#include "game/vehicles/car_subobjects.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/cars/car_seams.hpp"
+#include "game/cars/car_subobjects.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_setup.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "dx3d/texture.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
-#include "game/game_display.hpp"
-#include "game/race_load.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/race_load.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/vehicles/car_dynamics.hpp"
+#include "game/cars/car_dynamics.hpp"
 
 namespace dynamics_test {
 

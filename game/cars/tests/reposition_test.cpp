@@ -10,9 +10,9 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/car_objects.hpp"
-#include "game/vehicles/reposition.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/cars/reposition.hpp"
+#include "game/race/race_setup.hpp"
 #include "plat/clock.hpp"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "game/config_files.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/cop_car_types.hpp"
-#include "game/vehicles/player.hpp"
-#include "game/vehicles/vehicle_data.hpp"
+#include "game/cars/cop_car_types.hpp"
+#include "game/cars/player.hpp"
+#include "game/cars/vehicle_data.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_setup.hpp"
 #include "race_files.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vehicletable/sample_vehicles.hpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "game/vehicles/vehicle_dynamics.hpp"
+#include "game/cars/vehicle_dynamics.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "testsupport/testsupport.hpp"

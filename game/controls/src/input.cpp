@@ -1,12 +1,12 @@
-#include "game/input.hpp"
+#include "game/controls/input.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "engine/timer.hpp"
-#include "game/race_seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/race_seams.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
 #include "plat/crt.hpp"

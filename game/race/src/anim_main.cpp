@@ -1,11 +1,11 @@
-#include "game/anim_main.hpp"
+#include "game/race/anim_main.hpp"
 
 #include <vector>
 
-#include "game/config_files.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/car_objects.hpp"
-#include "game/vehicles/car_seams.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/cars/car_seams.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_setup.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"

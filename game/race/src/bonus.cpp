@@ -1,6 +1,6 @@
 // Bonus items: set-up at race start, the item handler, the timed effects and the track
 // object "Particle Birds"; see bonus.hpp.
-#include "game/bonus.hpp"
+#include "game/race/bonus.hpp"
 
 #include <cmath>
 #include <string>
@@ -9,10 +9,10 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/bonus_seams.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/bonus_seams.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 #include "shared/settings.hpp"
 
 std::vector<std::string> g_DisabledBonusNames;

@@ -1,11 +1,11 @@
 // Stand-ins for the bonuses' and the script binding's calls into parts not built yet; see
 // bonus_seams.hpp.
-#include "game/bonus_seams.hpp"
+#include "game/race/bonus_seams.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "game/vehicles/car_dynamics.hpp"
+#include "game/cars/car_dynamics.hpp"
 
 namespace {
 

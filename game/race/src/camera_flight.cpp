@@ -7,12 +7,12 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
-#include "game/camera_seams.hpp"
-#include "game/cameras.hpp"
-#include "game/game_actions.hpp"
-#include "game/game_state.hpp"
-#include "game/paths.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/camera_seams.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/game_actions.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
 #include "plat/clock.hpp"
 
 int g_path_camera_state = 0;

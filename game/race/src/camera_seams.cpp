@@ -1,7 +1,7 @@
 // Stand-ins for the cameras' calls into parts not built yet; see camera_seams.hpp.
-#include "game/camera_seams.hpp"
+#include "game/race/camera_seams.hpp"
 
-#include "game/input.hpp"
+#include "game/controls/input.hpp"
 #include "vezaroz/gfx.hpp"
 
 CameraSeams& camera_seams()

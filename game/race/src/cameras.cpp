@@ -1,6 +1,6 @@
 // The game camera set, the player's views, the per-frame camera step and the free
 // developer camera.
-#include "game/cameras.hpp"
+#include "game/race/cameras.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -14,13 +14,13 @@
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
-#include "game/camera_seams.hpp"
-#include "game/config_files.hpp"
-#include "game/game_state.hpp"
-#include "game/race_load.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/camera_seams.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_load.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"

@@ -1,8 +1,8 @@
-#include "game/config_files.hpp"
+#include "game/race/config_files.hpp"
 
 #include <unistd.h>
 
-#include "game/seams.hpp"
+#include "game/app/seams.hpp"
 #include "gameini/keys.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"

@@ -1,14 +1,14 @@
-#include "game/game_actions.hpp"
+#include "game/race/game_actions.hpp"
 
 #include <cmath>
 #include <cstdint>
 
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/timer.hpp"
-#include "game/game_display.hpp"
-#include "game/game_state.hpp"
-#include "game/overlay_state.hpp"
-#include "game/race_seams.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/overlay_state.hpp"
+#include "game/race/race_seams.hpp"
 #include "plat/clock.hpp"
 #include "plat/window.hpp"
 #include "quorsupport/assert.hpp"

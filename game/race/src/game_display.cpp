@@ -1,8 +1,8 @@
-#include "game/game_display.hpp"
+#include "game/race/game_display.hpp"
 
 #include "engine/rceng.hpp"
-#include "game/seams.hpp"
-#include "game/skelet2d.hpp"
+#include "game/app/seams.hpp"
+#include "game/race/skelet2d.hpp"
 #include "quorsupport/debuglog.hpp"
 
 int g_ScreenSize = 0;

@@ -1,15 +1,15 @@
-#include "game/game_state.hpp"
+#include "game/race/game_state.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "engine/obj_main.hpp"
-#include "game/bonus_seams.hpp"
-#include "game/camera_seams.hpp"
-#include "game/game_actions.hpp"
-#include "game/race_setup.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/bonus_seams.hpp"
+#include "game/race/camera_seams.hpp"
+#include "game/race/game_actions.hpp"
+#include "game/race/race_setup.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"

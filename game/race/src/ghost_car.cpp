@@ -1,5 +1,5 @@
 // The ghost car: recorder, playback and the stage's ghost file.
-#include "game/ghost_car.hpp"
+#include "game/race/ghost_car.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -8,10 +8,10 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 #include "plat/bytes.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"

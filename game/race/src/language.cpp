@@ -1,10 +1,10 @@
-#include "game/language.hpp"
+#include "game/race/language.hpp"
 
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "game/config_files.hpp"
+#include "game/race/config_files.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"

@@ -1,10 +1,10 @@
 // The sprite-animation sets of the game's 2D graphics.
-#include "game/menuanim.hpp"
+#include "game/race/menuanim.hpp"
 
 #include <array>
 #include <string>
 
-#include "game/game_display.hpp"
+#include "game/race/game_display.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"

@@ -1,12 +1,12 @@
-#include "game/paths.hpp"
+#include "game/race/paths.hpp"
 
 #include "engine/timer.hpp"
 
 #include <cstdio>
 
-#include "game/cameras.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
 #include "pathfile/path_file.hpp"
 #include "plat/file_access.hpp"
 #include "quorsupport/debuglog.hpp"

@@ -1,12 +1,12 @@
 // The race's developer console.
-#include "game/race_console.hpp"
+#include "game/race/race_console.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <new>
 
-#include "game/config_files.hpp"
-#include "game/race_setup.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_setup.hpp"
 #include "input/directinput_device.hpp"
 #include "input/input_manager.hpp"
 #include "plat/crt.hpp"

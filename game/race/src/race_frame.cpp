@@ -1,5 +1,5 @@
 // The race rules of the race frame.
-#include "game/race_frame.hpp"
+#include "game/race/race_frame.hpp"
 
 #include <cmath>
 
@@ -7,14 +7,14 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
-#include "game/cameras.hpp"
-#include "game/game_display.hpp"
-#include "game/game_state.hpp"
-#include "game/language.hpp"
-#include "game/overlay_state.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/language.hpp"
+#include "game/race/overlay_state.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 #include "gameini/keys.hpp"
 #include "plat/window.hpp"
 #include "vezaroz/gfx.hpp"

@@ -1,5 +1,5 @@
 // The race load's own steps.
-#include "game/race_load.hpp"
+#include "game/race/race_load.hpp"
 
 #include <numbers>
 
@@ -8,13 +8,13 @@
 #include "dx3d/texture.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/damage.hpp"
-#include "game/anim_main.hpp"
-#include "game/config_files.hpp"
-#include "game/game_display.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
-#include "game/seams.hpp"
-#include "game/skelet2d.hpp"
+#include "game/app/seams.hpp"
+#include "game/race/anim_main.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
+#include "game/race/skelet2d.hpp"
 #include "gameini/keys.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"

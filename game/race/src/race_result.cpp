@@ -1,12 +1,12 @@
-#include "game/race_result.hpp"
+#include "game/race/race_result.hpp"
 
 #include <string>
 
-#include "game/config_files.hpp"
-#include "game/game_state.hpp"
-#include "game/race_setup.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_setup.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
 

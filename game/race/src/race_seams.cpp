@@ -1,14 +1,14 @@
 // Stand-ins for the race actions' calls into parts not built yet; see race_seams.hpp.
-#include "game/race_seams.hpp"
+#include "game/race/race_seams.hpp"
 
 #include <iterator>
 #include <string>
 
-#include "game/cameras.hpp"
-#include "game/overlay_state.hpp"
-#include "game/paths.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/overlay_state.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "game/race_setup.hpp"
+#include "game/race/race_setup.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "game/config_files.hpp"
-#include "game/game_display.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
-#include "game/vehicles/vehicle_data.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/cars/vehicle_data.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_display.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"

@@ -5,7 +5,7 @@
 //   8, 9, 10, 12, 13, 14  race times of opponents 0-5, up to 268435455 ms
 //   15 player invulnerable, down   16 AI racers frozen, down   17 fast forward, down
 //   18 chase time, down
-#include "game/race_timers.hpp"
+#include "game/race/race_timers.hpp"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "game/skelet2d.hpp"
+#include "game/race/skelet2d.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "dx3d/device.hpp"
-#include "game/config_files.hpp"
-#include "game/race_setup.hpp"
-#include "game/seams.hpp"
+#include "game/app/seams.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_setup.hpp"
 #include "gameini/keys.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"

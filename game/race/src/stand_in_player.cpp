@@ -1,12 +1,12 @@
-#include "game/stand_in_player.hpp"
+#include "game/race/stand_in_player.hpp"
 
 #include <cmath>
 
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
 
 namespace {
 

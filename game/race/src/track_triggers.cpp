@@ -1,4 +1,4 @@
-#include "game/track_triggers.hpp"
+#include "game/race/track_triggers.hpp"
 
 #include <algorithm>
 #include <string>
@@ -8,16 +8,16 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
-#include "game/game_actions.hpp"
-#include "game/game_state.hpp"
-#include "game/ghost_car.hpp"
-#include "game/race_frame.hpp"
-#include "game/race_result.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
-#include "game/trigger_seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/game_actions.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/ghost_car.hpp"
+#include "game/race/race_frame.hpp"
+#include "game/race/race_result.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
+#include "game/race/trigger_seams.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 

@@ -1,17 +1,17 @@
 // The trick counter.
-#include "game/trick_counter.hpp"
+#include "game/race/trick_counter.hpp"
 
 #include <cmath>
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/bonus_seams.hpp"
-#include "game/config_files.hpp"
-#include "game/game_state.hpp"
-#include "game/race_setup.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/bonus_seams.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_setup.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/settings.hpp"
 

@@ -1,7 +1,7 @@
 // Stand-ins for the track triggers' and the weather's calls; see trigger_seams.hpp.
-#include "game/trigger_seams.hpp"
+#include "game/race/trigger_seams.hpp"
 
-#include "game/race_setup.hpp"
+#include "game/race/race_setup.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {

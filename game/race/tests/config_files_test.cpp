@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "game/config_files.hpp"
+#include "game/race/config_files.hpp"
 
 namespace {
 

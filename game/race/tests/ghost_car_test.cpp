@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine_fixture.hpp"
-#include "game/ghost_car.hpp"
-#include "game/race_setup.hpp"
-#include "game/race_timers.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/ghost_car.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/clock.hpp"
 #include "shared/settings.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "game/language.hpp"
+#include "game/race/language.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "game/menuanim.hpp"
+#include "game/race/menuanim.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/memimages.hpp"
 

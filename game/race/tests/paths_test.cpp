@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/timer.hpp"
-#include "game/paths.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
 #include "pathfile/path_file.hpp"
 #include "testsupport/testsupport.hpp"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "game/config_files.hpp"
-#include "game/race_console.hpp"
-#include "game/race_setup.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/race_console.hpp"
+#include "game/race/race_setup.hpp"
 #include "input/directinput_device.hpp"
 #include "input/input_manager.hpp"
 #include "plat/input_fake.hpp"

@@ -14,8 +14,8 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/damage.hpp"
 #include "fixture.hpp"
-#include "game/race_load.hpp"
-#include "game/race_timers.hpp"
+#include "game/race/race_load.hpp"
+#include "game/race/race_timers.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {

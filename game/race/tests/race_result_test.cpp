@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "fixture.hpp"
-#include "game/race_result.hpp"
+#include "game/race/race_result.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "race_files.hpp"

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "fixture.hpp"
-#include "game/game_display.hpp"
-#include "game/race_setup.hpp"
-#include "game/skelet2d.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/skelet2d.hpp"
 #include "race_files.hpp"
 #include "vezaroz/gfx.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race_timers.hpp"
+#include "game/race/race_timers.hpp"
 #include "plat/clock.hpp"
 
 namespace {

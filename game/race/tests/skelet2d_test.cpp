@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "game/game_display.hpp"
-#include "game/skelet2d.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/skelet2d.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {

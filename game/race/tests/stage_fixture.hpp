@@ -4,9 +4,9 @@
 // the game state and the run script back to their start.
 #include "engine/timer.hpp"
 #include "engine_fixture.hpp"
-#include "game/camera_seams.hpp"
-#include "game/game_state.hpp"
-#include "game/race_seams.hpp"
+#include "game/race/camera_seams.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_seams.hpp"
 #include "plat/run_script.hpp"
 
 namespace gametest {

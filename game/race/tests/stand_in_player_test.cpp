@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "game/seams.hpp"
-#include "game/stand_in_player.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/stand_in_player.hpp"
 #include "stage_fixture.hpp"
 
 namespace {

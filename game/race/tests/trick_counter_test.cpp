@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "game/bonus_seams.hpp"
-#include "game/game_state.hpp"
-#include "game/race_setup.hpp"
-#include "game/trick_counter.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/bonus_seams.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/trick_counter.hpp"
 #include "shared/object.hpp"
 
 namespace {

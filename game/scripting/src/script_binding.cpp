@@ -1,7 +1,7 @@
 // The natives of the script binding, the handle registry and loading the bonus script;
 // see script_binding.hpp. The CScriptedObject natives and the events are in
 // scripted_objects.cpp.
-#include "game/script_binding.hpp"
+#include "game/scripting/script_binding.hpp"
 
 #include <map>
 #include <memory>
@@ -14,15 +14,15 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/bonus.hpp"
-#include "game/bonus_seams.hpp"
-#include "game/cameras.hpp"
-#include "game/game_display.hpp"
-#include "game/game_state.hpp"
-#include "game/language.hpp"
-#include "game/race_seams.hpp"
-#include "game/race_setup.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/bonus.hpp"
+#include "game/race/bonus_seams.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/language.hpp"
+#include "game/race/race_seams.hpp"
+#include "game/race/race_setup.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "script/errors.hpp"

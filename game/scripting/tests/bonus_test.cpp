@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bonus_fixture.hpp"
-#include "game/seams.hpp"
-#include "game/vehicles/car_dynamics.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/app/seams.hpp"
+#include "game/cars/car_dynamics.hpp"
+#include "game/cars/player.hpp"
 
 using bonustest::Fatal;
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bonus_fixture.hpp"
-#include "game/cameras.hpp"
-#include "game/game_display.hpp"
-#include "game/language.hpp"
-#include "game/vehicles/player.hpp"
+#include "game/cars/player.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/language.hpp"
 #include "physics/objects.hpp"
 #include "plat/bytes.hpp"
 #include "qsobuild/builder.hpp"

@@ -6,7 +6,7 @@
 // timed actions have theirs in race_seams.hpp.
 #include <string>
 
-#include "game/race_seams.hpp"
+#include "game/race/race_seams.hpp"
 #include "plat/d3dtypes.hpp"
 
 struct GameBody;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/vehicles/car_dynamics.hpp"
+#include "game/cars/car_dynamics.hpp"
 
 // CAIManager::GetFSMIndex: the agent number of the car of a main object (-1: none).
 int seam_ai_fsm_index(int object);

@@ -2,7 +2,7 @@
 // The dynamics step's calls on a physics vehicle: its body stands for the main object
 // (forward speed, inverse mass, constant force), its wheels' contacts for the ground, its
 // car system for friction, spin and down force.
-#include "game/vehicles/car_dynamics.hpp"
+#include "game/cars/car_dynamics.hpp"
 
 class VehicleObject;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A car with a plain physics object (traffic) as the simple force model sees it: speeds and
 // the up axis from its body, the box around its mesh, pushes through the body.
-#include "game/vehicles/car_dynamics.hpp"
+#include "game/cars/car_dynamics.hpp"
 
 class RealObject;
 

@@ -9,7 +9,7 @@
 // (g_PlayerSetup).
 #include <cstdint>
 
-#include "game/vehicles/car_controls.hpp"
+#include "game/cars/car_controls.hpp"
 #include "plat/d3dtypes.hpp"
 
 class CollisionEvent;
