@@ -1,5 +1,7 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/race/track_triggers.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -11,12 +13,16 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
-#include "game/app/frame_seams.hpp"
-#include "game/app/seams.hpp"
+#include "game/app/stand_in_ai.hpp"
+#include "game/app/stand_in_display.hpp"
+#include "game/app/stand_in_effects.hpp"
+#include "game/app/stand_in_force_feedback.hpp"
+#include "game/app/stand_in_hud.hpp"
+#include "game/app/stand_in_sound.hpp"
+#include "game/app/stand_in_upgrades.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/controls/input.hpp"
-#include "game/race/bonus_seams.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
@@ -25,11 +31,13 @@
 #include "game/race/game_state.hpp"
 #include "game/race/ghost_car.hpp"
 #include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_console.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_load.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_damage.hpp"
 #include "input/input_manager.hpp"
 #include "physics/world.hpp"
 #include "plat/window.hpp"
@@ -219,11 +227,11 @@ void render_game()
     if (g_PaletteMode)
         use_accumulator_texture();
     begin_scene();
-    seam_fog_off();
+    fog_off();
     d3d_device.set_zbuffer_enable(0);
     seam_draw_bkg();
     d3d_device.set_zbuffer_enable(1);
-    seam_set_fog();
+    set_fog();
     const int start = get_draw_start_chunk(kDrawLead);
     const int count = g_RaceInfo.visible_chunks;
     g_road.draw(start, count);
@@ -234,11 +242,11 @@ void render_game()
     seam_ai_debug_draw(start, count);
     seam_draw_skidmarks();
     seam_draw_clouds();
-    seam_fog_off();
+    fog_off();
     seam_particle_manager_draw();
     seam_draw_finish_flag();
     seam_race_overlay_render();
-    seam_set_fog();
+    set_fog();
     end_scene();
     seam_ai_debug_draw_info();
     if (tweak_mode()) {
@@ -304,13 +312,13 @@ void handle_game()
     } catch (...) {
         write_debug_log("physics step dropped for this frame\n");
     }
-    seam_respawn_cars();
+    respawn_cars();
     seam_trigger_paths();
     handle_active_paths();
     write_debug_log("calling -> handle_game_actions()\n");
     handle_game_actions();
     seam_handle_racer_voices();
-    seam_update_car_surface_particles(player);
+    update_car_surface_particles(player);
     if (seam_force_feedback_on())
         seam_force_feedback_frame(frame_time);
     check_chase_timer();

@@ -1,12 +1,25 @@
 // The race load: every step of one race's loading in its fixed order, between the steps
-// of the loading progress bar. Steps of parts not built yet call the seams of seams.hpp.
+// of the loading progress bar. Steps of subsystems not built yet call their stand-ins
+// (stand_in_*.hpp).
 #include <array>
 
 #include "dx3d/device.hpp"
 #include "engine/models.hpp"
 #include "engine/rceng.hpp"
-#include "game/app/seams.hpp"
+#include "game/app/stand_in_ai.hpp"
+#include "game/app/stand_in_car_sound.hpp"
+#include "game/app/stand_in_damage.hpp"
+#include "game/app/stand_in_display.hpp"
+#include "game/app/stand_in_effects.hpp"
+#include "game/app/stand_in_hud.hpp"
+#include "game/app/stand_in_sound.hpp"
+#include "game/app/stand_in_trackobjects.hpp"
+#include "game/app/stand_in_upgrades.hpp"
 #include "game/app/winmain.hpp"
+#include "game/cars/anim_main.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/cars/stand_in_effects.hpp"
+#include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -18,6 +31,7 @@
 #include "game/race/race_load.hpp"
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/track_triggers.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -74,7 +88,8 @@ void init_game()
     seam_init_color_key_bufferscreen();
     write_debug_log("init_3d_anim_config ( )\n");
     write_debug_log("load_anim_config\n");
-    seam_load_anim_config();
+    load_anim_config();
+    load_general_animations();
     seam_progress_bar_start();
     seam_race_overlay_init_and_wait_screen();
     progress_step();
@@ -117,14 +132,14 @@ void init_game()
     seam_init_track_object_types();
     progress_step();
     write_debug_log("init_all_triggers()\n");
-    seam_init_all_triggers();
+    init_all_triggers();
     write_debug_log("init_car_shadow_object()\n");
-    seam_init_car_shadow_object();
+    init_car_shadow_object();
     write_debug_log("init_shadow_handler()\n");
     seam_init_shadow_handler();
     progress_step();
     write_debug_log("LoadVehicleDynamicsData()\n");
-    seam_load_vehicle_dynamics_data();
+    LoadVehicleDynamicsData();
     write_debug_log("rceng_load_etappe ( )\n");
     seam_load_etappe_animations(stage.name.c_str());
     rceng_load_etappe(stage.name.c_str());
@@ -132,7 +147,7 @@ void init_game()
     seam_init_ai_waypoints();
     progress_step();
     seam_init_ai_car_class_forces();
-    seam_find_start_chunk();
+    find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
     write_debug_log("init_particle_emitters()\n");
     seam_init_particle_emitters();
@@ -153,7 +168,7 @@ void init_game()
     write_debug_log("init_bkg ()\n");
     seam_init_bkg();
     write_debug_log("init_game_cars ( )\n");
-    seam_init_game_cars();
+    init_game_cars();
     write_debug_log("init_3d_paths()\n");
     init_3d_paths();
     write_debug_log("init_etappe_timer()\n");
@@ -162,7 +177,7 @@ void init_game()
     write_debug_log("init_game_cameras ( )\n");
     init_game_cameras();
     seam_ai_debug_bind_keys();
-    seam_set_fog();
+    set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));
     seam_race_overlay_load_race_overlays();

@@ -12,7 +12,15 @@
 #include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "game/app/game_frame.hpp"
-#include "game/app/seams.hpp"
+#include "game/app/stand_in_ai.hpp"
+#include "game/app/stand_in_car_sound.hpp"
+#include "game/app/stand_in_effects.hpp"
+#include "game/app/stand_in_force_feedback.hpp"
+#include "game/app/stand_in_hud.hpp"
+#include "game/app/stand_in_racers.hpp"
+#include "game/app/stand_in_sound.hpp"
+#include "game/app/stand_in_trackobjects.hpp"
+#include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/controls/input.hpp"
 #include "game/race/bonus.hpp"
@@ -27,6 +35,7 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_hud.hpp"
 #include "game/race/trick_counter.hpp"
 #include "game/scripting/script_binding.hpp"
 #include "input/input_manager.hpp"
@@ -70,30 +79,6 @@ void handle_debug_keys()
         g_LogToggle = !g_LogToggle;
         set_debug_output(0, g_LogToggle ? 1 : 0);
     }
-}
-
-void debug_dump_textures()
-{
-    if (!g_HiColourMode) {
-        seam_dump_accumulator_picture();
-        return;
-    }
-    std::FILE* f = plat::open_file("TEXTURE.TXT", "w");
-    if (!f)
-        return;
-    int count = 0;
-    int total = 0;
-    for (int i = 0; i < _d3d_texture_ptr.size(); ++i) {
-        if (!_d3d_texture_ptr.get_used(i))
-            continue;
-        const c_texture& t = _d3d_texture_ptr[i];
-        const int bytes = t.width * t.height * 3;
-        std::fprintf(f, "%s\t\t(%ix%i)\t(%i bytes)\n", t.name.get(), t.width, t.height, bytes);
-        ++count;
-        total += bytes;
-    }
-    std::fprintf(f, "textures on device : \t%i\t\t(%i bytes)\n", count, total);
-    std::fclose(f);
 }
 
 void reset_debug_keys_for_tests()
@@ -247,7 +232,7 @@ void exit_game()
     write_game_result();
     free_damage_objects();
     write_debug_log("release_anim_config\n");
-    seam_release_anim_config();
+    release_anim_config();
     free_2d_graphics();
     seam_exit_paths();
     free_car_shadow_object();

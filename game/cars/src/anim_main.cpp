@@ -1,17 +1,19 @@
-#include "game/race/anim_main.hpp"
+#include "game/cars/anim_main.hpp"
+
+#include <strings.h>
 
 #include <vector>
 
 #include "game/cars/car_objects.hpp"
-#include "game/cars/car_seams.hpp"
+#include "game/cars/stand_in_effects.hpp"
+#include "game/cars/stand_ins.hpp"
+#include "game/race/anim_system.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/race_setup.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
-
-c_animsys g_AnimSys;
 
 namespace {
 
@@ -133,4 +135,14 @@ void load_object_animation_set(const std::string& file, const std::string& heade
         g_AnimSys.add_frame(index, t[1].substr(0, 63).c_str(), t[2].substr(0, 63).c_str(),
                             seam_texture_detail_level(t[2]));
     }
+}
+
+int seam_find_anim_name_index(const std::string& name)
+{
+    for (const auto& [n, a] : car_seam_values().animations)
+        if (strcasecmp(n.c_str(), name.c_str()) == 0)
+            return a;
+    return g_AnimSys.initialised() != 0 && g_AnimSys.has_anim(name.c_str())
+               ? g_AnimSys.find_anim_name_index(name.c_str())
+               : -1;
 }

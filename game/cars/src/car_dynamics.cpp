@@ -6,16 +6,18 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/app/seams.hpp"
-#include "game/app/winmain.hpp"
-#include "game/cars/car_controls.hpp"
-#include "game/cars/dynamics_seams.hpp"
 #include "game/cars/physics_dynamics_vehicle.hpp"
 #include "game/cars/physics_simple_car.hpp"
 #include "game/cars/player.hpp"
+#include "game/cars/stand_in_ai.hpp"
+#include "game/cars/stand_in_tweak_menus.hpp"
+#include "game/cars/stand_in_upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
-#include "game/race/race_seams.hpp"
+#include "game/race/car_controls.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_in_racers.hpp"
+#include "game/race/texture_dump.hpp"
 #include "physics/vehicle.hpp"
 #include "physics_kit/ops.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -26,8 +28,6 @@ namespace {
 constexpr float kKmhToMs = 0.2777778f;
 constexpr int kVkControl = 0x11;
 constexpr int kVkSpace = 0x20;
-
-bool g_TurboBoost = false;
 
 // The upgrade level of a car (step 7); -1 when it has no agent and is not the player's.
 int car_level(const DynamicsCar& car)
@@ -279,19 +279,4 @@ void damp_object_motion(int object)
     o->m_velocity.x = motion[0];
     o->m_velocity.z = motion[1];
     o->m_angular_speed.y = motion[2];
-}
-
-void start_turbo_boost(float)
-{
-    g_TurboBoost = true;
-}
-
-void stop_turbo_boost()
-{
-    g_TurboBoost = false;
-}
-
-bool is_turbo_boost_active()
-{
-    return g_TurboBoost;
 }

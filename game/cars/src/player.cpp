@@ -10,27 +10,35 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
-#include "game/app/seams.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/car_objects.hpp"
-#include "game/cars/car_seams.hpp"
 #include "game/cars/car_subobjects.hpp"
-#include "game/cars/dynamics_seams.hpp"
-#include "game/cars/player_seams.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
-#include "game/cars/vehicle_data.hpp"
+#include "game/cars/stand_in_ai.hpp"
+#include "game/cars/stand_in_car_parts.hpp"
+#include "game/cars/stand_in_car_sound.hpp"
+#include "game/cars/stand_in_damage.hpp"
+#include "game/cars/stand_in_effects.hpp"
+#include "game/cars/stand_in_force_feedback.hpp"
+#include "game/cars/stand_in_racers.hpp"
+#include "game/cars/stand_in_sound.hpp"
+#include "game/cars/stand_in_upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
-#include "game/controls/input.hpp"
 #include "game/race/bonus.hpp"
-#include "game/race/bonus_seams.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_ai.hpp"
+#include "game/race/stand_in_damage.hpp"
+#include "game/race/stand_in_effects.hpp"
+#include "game/race/stand_in_racers.hpp"
+#include "game/race/vehicle_data.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
 #include "physics/objects.hpp"
@@ -41,8 +49,6 @@
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
-
-PlayerInfo player_info;
 
 namespace {
 
@@ -59,7 +65,6 @@ constexpr float kScriptedDriveKmh = 100.0f;
 
 // The per-race state of the car's frame handler, turbo and effects.
 struct PlayerState {
-    int turbo_state = 0; // 1 while "FAST1" plays
     bool turbo_sound_started = false;
     bool fast_forward_started = false;
     std::uint32_t last_turbo_tick = 0;
@@ -73,6 +78,7 @@ struct PlayerState {
     int body_type = -1; // the car type of the player's vehicle (wheel and exhaust places)
 };
 PlayerState g_State;
+PlayerInputHandler g_InputHandler = nullptr;
 
 bool has_object(int index)
 {
@@ -107,17 +113,17 @@ void turbo_on_with_exhaust(float fov0)
 void fast_forward_sequence()
 {
     const bool fast1 = seam_static_sound_playing(g_State.fast1);
-    if (g_State.turbo_state == 1 && !fast1) {
-        g_State.turbo_state = 0;
+    if (get_player_turbo_state() == 1 && !fast1) {
+        set_player_turbo_state(0);
         if (!get_fast_forward_active()) {
             seam_handle_object_sound_source(g_State.fast2, player_info.object, 1);
             set_fast_forward_pending(false);
             start_fast_forward_bonus(10.0f, 4000.0f);
             g_State.fast_forward_started = true;
         }
-    } else if (g_State.turbo_state == 0 && !get_fast_forward_active() && !fast1) {
+    } else if (get_player_turbo_state() == 0 && !get_fast_forward_active() && !fast1) {
         seam_handle_object_sound_source(g_State.fast1, player_info.object, 1);
-        g_State.turbo_state = 1;
+        set_player_turbo_state(1);
     }
 }
 
@@ -143,89 +149,6 @@ bool is_road(const RealObject* o)
 }
 
 } // namespace
-
-// ---- The record's accessors ----------------------------------------------------------------
-
-int get_player_turbo()
-{
-    return player_info.turbo_amount;
-}
-
-void set_player_turbo(int amount)
-{
-    player_info.turbo_amount = std::clamp(amount, 0, kMaxPlayerTurbo);
-}
-
-int get_player_radarbonus()
-{
-    return player_info.radar_bonus;
-}
-
-void set_player_radarbonus(int bonus)
-{
-    player_info.radar_bonus = std::clamp(bonus, 0, kMaxPlayerRadarBonus);
-}
-
-int get_player_checkpoint_money()
-{
-    return player_info.checkpoint_money;
-}
-
-void set_player_checkpoint_money(int money)
-{
-    player_info.checkpoint_money = std::clamp(money, 0, kMaxPlayerMoney);
-}
-
-int get_player_money()
-{
-    return player_info.money;
-}
-
-void set_player_money(int money)
-{
-    player_info.money = std::clamp(money, 0, kMaxPlayerMoney);
-}
-
-void add_player_money(int amount)
-{
-    const long long sum = static_cast<long long>(player_info.money) + amount;
-    player_info.money = static_cast<int>(std::clamp<long long>(sum, 0, kMaxPlayerMoney));
-}
-
-void set_player_turbo_bonus(int flag)
-{
-    player_info.turbo_bonus = flag != 0 ? 1 : 0;
-}
-
-// ---- Race start and track time ---------------------------------------------------------------
-
-void init_player_info()
-{
-    player_info.turbo_bonus = 0;
-    clock_init_timer(kTrackTimeTimer, kUnboundedMs, 0);
-    select_config_file(kGameSettings);
-    player_info.country = read_ini_value_setting(gameini::kPlayer, gameini::kCountry);
-    char name[256] = {};
-    read_ini_string_setting(gameini::kPlayer, gameini::kName, name, static_cast<int>(sizeof name));
-    // At most 31 characters; the rest is cut.
-    std::memset(player_info.name, 0, sizeof player_info.name);
-    std::memcpy(player_info.name, name, std::min(std::strlen(name), static_cast<std::size_t>(kMaxPlayerNameLength)));
-    player_info.chunk_progress = 0;
-    if (has_object(player_info.object))
-        main_objects[player_info.object].m_prev_chunk = main_objects[player_info.object].m_chunk;
-}
-
-void start_player_track_time()
-{
-    clock_start_timer(kTrackTimeTimer);
-}
-
-int stop_player_track_time()
-{
-    player_info.track_time = clock_get_timer(kTrackTimeTimer);
-    clock_pause_timer(kTrackTimeTimer);
-    return player_info.track_time;
-}
 
 // ---- Car numbers ------------------------------------------------------------------------
 
@@ -332,6 +255,11 @@ bool chunk_is_behind(int a, int b)
     return (b < a && a - b < half) || (a < b && b - a > half);
 }
 
+void set_player_input_handler(PlayerInputHandler handler)
+{
+    g_InputHandler = handler;
+}
+
 int player_car_handler(int index)
 {
     c_obj_main& o = main_objects[index];
@@ -380,8 +308,8 @@ int player_car_handler(int index)
         // lane 0 of the car's side in place of the player's input.
         if (plat::run_script_drive())
             scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls);
-        else
-            CGameInputManager::Instance()->HandlePlayerCar(index);
+        else if (g_InputHandler != nullptr)
+            g_InputHandler(index);
     }
 
     const D3DMATRIX m = d3d_get_object(o.m_object3d).world;
@@ -402,16 +330,6 @@ int player_car_handler(int index)
 }
 
 // ---- Turbo --------------------------------------------------------------------------------
-
-void set_player_turbo_state(int state)
-{
-    g_State.turbo_state = state;
-}
-
-int get_player_turbo_state()
-{
-    return g_State.turbo_state;
-}
 
 void handle_player_turbo(bool pressed)
 {
@@ -548,6 +466,6 @@ float player_max_speed_kmh()
 
 void reset_player_for_tests()
 {
-    player_info = PlayerInfo();
+    reset_player_info_for_tests();
     g_State = PlayerState();
 }

@@ -5,7 +5,7 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "game/cars/car_controls.hpp"
+#include "game/race/car_controls.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/road_records.hpp"
 #include "fixture.hpp"
 #include "game/cars/car_objects.hpp"
-#include "game/cars/car_seams.hpp"
 #include "game/cars/car_subobjects.hpp"
+#include "game/cars/stand_ins.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/race_setup.hpp"
 

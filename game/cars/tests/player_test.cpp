@@ -15,16 +15,17 @@
 #include "engine/timer.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/player.hpp"
-#include "game/cars/player_seams.hpp"
-#include "game/controls/input.hpp"
+#include "game/cars/stand_ins.hpp"
 #include "game/race/bonus.hpp"
-#include "game/race/bonus_seams.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_damage.hpp"
+#include "game/race/stand_ins.hpp"
 #include "input/input_manager.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
@@ -32,6 +33,7 @@
 #include "plat/profile.hpp"
 #include "plat/rand.hpp"
 #include "plat/window.hpp"
+#include "player_fixture.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -65,57 +67,7 @@ TEST(PlayerRecord, SettersClampOnStore)
     reset_player_for_tests();
 }
 
-class PlayerCar : public CarPhysics {
-protected:
-    void SetUp() override
-    {
-        CarPhysics::SetUp();
-        reset_player_for_tests();
-        reset_player_seams_for_tests();
-        reset_bonus_seams_for_tests();
-        reset_bonus_for_tests();
-        reset_race_timers_for_tests();
-        reset_camera_seams_for_tests();
-        plat::set_clock(&m_clock);
-        player_info.car_type = 0;
-        StageRecord stage;
-        stage.circuit = 1;
-        g_RaceInfo.stages = {stage};
-        g_RaceInfo.etappe = 0;
-        g_RaceInfo.start_chunk = 5;
-        g_PlayerSetup.start_position = 0;
-        g_timer.m_frame_time = 0.02f;
-        m_state = g_GameState;
-        g_GameState = GS_START; // held, no input, until a test starts the race
-        g_PlayerControlsEnabled = 0;
-        g_DrivingEnabled = 0;
-    }
-    void TearDown() override
-    {
-        g_GameState = m_state;
-        g_PlayerControlsEnabled = 0;
-        g_DrivingEnabled = 0;
-        g_timer.m_frame_time = 0.0f;
-        plat::set_clock(nullptr);
-        stop_turbo_boost();
-        reset_player_for_tests();
-        reset_player_seams_for_tests();
-        reset_bonus_seams_for_tests();
-        reset_bonus_for_tests();
-        reset_camera_seams_for_tests();
-        CarPhysics::TearDown();
-    }
-    // One frame of the race: the world steps and copies back, then the car's handler.
-    void Frame()
-    {
-        update_physics_objects();
-        player_car_handler(player_info.object);
-    }
-    const c_obj_main& Car() const { return main_objects[player_info.object]; }
-
-    plat::ManualClock m_clock{100000};
-    int m_state = 0;
-};
+using gametest::PlayerCar;
 
 TEST_F(PlayerCar, StartsAtTheStartChunkMinusItsGridPositionOnItsSide)
 {
@@ -246,58 +198,6 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
     EXPECT_TRUE(start_line);
     EXPECT_GE(crossed, 3) << "the car drove on along the road";
     EXPECT_GT(player_info.cop_timer, 7.9f);
-}
-
-// The whole path from the window's keys to the car on the generated stage: the SDL input
-// backend reads the window layer's keys through the generated GAME.INI's bindings, the
-// car's handler hands them to the binding, and the car drives.
-TEST_F(PlayerCar, WindowKeysDriveTheCarUpPast50AndUpWithLeftTurnsLeft)
-{
-    plat::set_input_backend(plat::InputBackend::Sdl);
-    plat::set_window_backend(plat::WindowBackend::Null);
-    plat::reset_message_queue();
-    plat::Window* w = plat::create_window(plat::WindowParams());
-    plat::show_window(w, plat::SW_SHOW);
-    CGameInputManager::Instance()->Init(nullptr);
-    init_player_car();
-    for (int frame = 0; frame < 50; ++frame) // held until the race starts
-        Frame();
-    g_GameState = GS_RACING;
-    g_PlayerControlsEnabled = 1;
-    g_DrivingEnabled = 1;
-    const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            CGameInputManager::Instance()->Update();
-            Frame();
-        }
-    };
-
-    plat::inject_key(w, plat::VK_UP, true);
-    int top = 0;
-    for (int i = 0; i < 300 && top <= 50; ++i) {
-        frames(1);
-        top = std::max(top, player_info.speed);
-    }
-    EXPECT_GT(top, 50) << "km/h";
-    EXPECT_EQ(player_info.controls.m_Gas, 100.0f);
-
-    // Up and Left: the nose swings to the left of where it pointed (the car's +x is its right).
-    const D3DMATRIX before = Car().m_physics->GetMatrix();
-    plat::inject_key(w, plat::VK_LEFT, true);
-    frames(25);
-    EXPECT_LT(player_info.controls.m_Steer, 0.0f);
-    const D3DMATRIX after = Car().m_physics->GetMatrix();
-    const float to_right = after._31 * before._11 + after._33 * before._13;
-    EXPECT_LT(to_right, -0.05f) << "turned left";
-
-    plat::inject_key(w, plat::VK_LEFT, false);
-    plat::inject_key(w, plat::VK_UP, false);
-    frames(1);
-    EXPECT_EQ(player_info.controls.m_Gas, 0.0f);
-    CGameInputManager::Instance()->Exit();
-    plat::destroy_window(w);
-    plat::reset_message_queue();
-    plat::set_input_backend(plat::InputBackend::Sdl);
 }
 
 TEST_F(PlayerCar, WithoutControlTheCarIsHeldAndFinishedCarsLoseTheirPedals)

@@ -6,7 +6,9 @@
 
 #include "engine/timer.hpp"
 #include "game/cars/player.hpp"
-#include "game/race/race_seams.hpp"
+#include "game/race/camera_seams.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/stand_in_sound.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
 #include "plat/crt.hpp"
@@ -15,8 +17,6 @@
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
 #include "vezaroz/gfx.hpp"
-
-int g_PlayerBrakeLight = 0;
 
 CGameInputManager* CGameInputManager::s_Instance = nullptr;
 
@@ -79,10 +79,18 @@ void CGameInputManager::Init(void* instance)
         fatal_error("%s", e.what());
     }
     m_Mouse.Init();
+    // The player's car and the cameras read the binding through the hooks it installs.
+    set_player_input_handler([](int player) { Instance()->HandlePlayerCar(player); });
+    CameraInput camera;
+    camera.is_action_active = [](const char* action) { return Instance()->IsActionActive(action); };
+    camera.mouse_move = [] { return Instance()->GetMouse().GetMove(); };
+    set_camera_input(camera);
 }
 
 void CGameInputManager::Exit()
 {
+    set_player_input_handler(nullptr);
+    set_camera_input(CameraInput());
     m_Devices.clear();
     m_Actions.clear();
     m_KeyBinds.clear();

@@ -9,10 +9,13 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/cars/player.hpp"
-#include "game/race/bonus_seams.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
+#include "game/race/stand_in_ai.hpp"
+#include "game/race/stand_in_cars.hpp"
+#include "game/race/stand_in_effects.hpp"
+#include "game/race/stand_in_trackobjects.hpp"
 #include "shared/settings.hpp"
 
 std::vector<std::string> g_DisabledBonusNames;

@@ -7,12 +7,12 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
-#include "game/cars/player.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/game_actions.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
 #include "plat/clock.hpp"
 
 int g_path_camera_state = 0;

@@ -1,8 +1,14 @@
-// Stand-ins for the cameras' calls into parts not built yet; see camera_seams.hpp.
+// What the cameras read of the game's input and the window; see camera_seams.hpp.
 #include "game/race/camera_seams.hpp"
 
-#include "game/controls/input.hpp"
+#include "game/race/stand_ins.hpp"
 #include "vezaroz/gfx.hpp"
+
+namespace {
+
+CameraInput g_Input;
+
+} // namespace
 
 CameraSeams& camera_seams()
 {
@@ -12,33 +18,27 @@ CameraSeams& camera_seams()
 
 void reset_camera_seams_for_tests()
 {
+    set_stand_in_recording(true);
     camera_seams() = CameraSeams();
 }
 
-void seam_set_damaged_parts_active(int object, int active)
+void set_camera_input(const CameraInput& input)
 {
-    camera_seams().calls.push_back("damaged parts " + std::to_string(object) + " " + std::to_string(active));
-}
-
-void seam_update_moving_sky_position(float value)
-{
-    auto& values = camera_seams().sky_values;
-    if (values.size() < 100000)
-        values.push_back(value);
+    g_Input = input;
 }
 
 bool seam_is_action_active(const char* action)
 {
     if (camera_seams().scripted_input)
         return camera_seams().held_actions.count(action) != 0;
-    return CGameInputManager::Instance()->IsActionActive(action);
+    return g_Input.is_action_active != nullptr && g_Input.is_action_active(action);
 }
 
 D3DVECTOR seam_mouse_move()
 {
     if (camera_seams().scripted_input)
         return camera_seams().mouse_move;
-    return CGameInputManager::Instance()->GetMouse().GetMove();
+    return g_Input.mouse_move != nullptr ? g_Input.mouse_move() : D3DVECTOR{0.0f, 0.0f, 0.0f};
 }
 
 void seam_pump_window_messages()

@@ -1,11 +1,10 @@
-#include "game/cars/car_controls.hpp"
+#include "game/race/car_controls.hpp"
 
 #include <algorithm>
 
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/app/seams.hpp"
-#include "game/race/race_seams.hpp"
+#include "game/race/stand_in_cars.hpp"
 #include "shared/utils.hpp"
 
 void CCarControls::Reset()

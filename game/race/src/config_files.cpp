@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-#include "game/app/seams.hpp"
+#include "game/race/stand_in_ai.hpp"
+#include "game/race/stand_in_trackobjects.hpp"
 #include "gameini/keys.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"

@@ -1,4 +1,4 @@
-#include "game/cars/cop_car_types.hpp"
+#include "game/race/cop_car_types.hpp"
 
 #include "game/race/race_setup.hpp"
 #include "shared/settings.hpp"

@@ -1,7 +1,6 @@
 #include "game/race/game_display.hpp"
 
 #include "engine/rceng.hpp"
-#include "game/app/seams.hpp"
 #include "game/race/skelet2d.hpp"
 #include "quorsupport/debuglog.hpp"
 

@@ -1,15 +1,16 @@
 #include "game/race/game_state.hpp"
+#include "game/race/track_triggers.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "engine/obj_main.hpp"
-#include "game/app/seams.hpp"
-#include "game/cars/player.hpp"
-#include "game/race/bonus_seams.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/game_actions.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_in_ai.hpp"
+#include "game/race/stand_in_force_feedback.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -93,7 +94,7 @@ void start_game()
     g_DrivingEnabled = 0;
     g_PlayerControlsEnabled = 0;
     apply_damage_meshes();
-    seam_set_weather();
+    set_weather();
     seam_create_force_feedback_effects();
 }
 

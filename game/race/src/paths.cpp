@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "game/race/cameras.hpp"
-#include "game/race/race_seams.hpp"
 #include "game/race/race_setup.hpp"
 #include "pathfile/path_file.hpp"
 #include "plat/file_access.hpp"

@@ -8,17 +8,19 @@
 #include "dx3d/texture.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/damage.hpp"
-#include "game/app/seams.hpp"
-#include "game/race/anim_main.hpp"
+#include "game/race/anim_system.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_display.hpp"
 #include "gameini/keys.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
+
+c_animsys g_AnimSys;
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "game/app/seams.hpp"
-#include "game/cars/player.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_in_racers.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
 

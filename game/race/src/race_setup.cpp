@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "game/app/seams.hpp"
-#include "game/cars/player.hpp"
-#include "game/cars/vehicle_data.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/vehicle_data.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -114,7 +113,7 @@ void reset_race_setup_for_tests()
     g_FovFactor = 0.375f;
     g_AIDifficulty = AIDifficulty();
     g_PlayerSetup = PlayerSetup();
-    reset_player_for_tests();
+    reset_player_info_for_tests();
     g_RacerSetup.clear();
     g_OpponentsRead = false;
     g_OpponentsEnabled = true;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "dx3d/device.hpp"
-#include "game/app/seams.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_in_data_root.hpp"
 #include "gameini/keys.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"

@@ -5,8 +5,10 @@
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "game/app/seams.hpp"
-#include "game/cars/player.hpp"
+#include "engine/timer.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
+#include "plat/run_script.hpp"
 
 namespace {
 
@@ -37,6 +39,12 @@ int add_stand_in_player(int start_chunk)
     rceng_set_player_object(index);
     player_info.object = index;
     return index;
+}
+
+void seam_drive_player(int index)
+{
+    if (plat::run_script_drive() && g_DrivingEnabled != 0)
+        move_stand_in_player(index, g_timer.get_frame_time());
 }
 
 int stand_in_player_handler(int index)

@@ -1,7 +1,7 @@
 // The car-controls record: clamped setters, the dynamics type and the airborne time.
 #include <gtest/gtest.h>
 
-#include "game/cars/car_controls.hpp"
+#include "game/race/car_controls.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine_fixture.hpp"
-#include "game/cars/player.hpp"
 #include "game/race/ghost_car.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "ghostfile/ghost_file.hpp"

@@ -7,8 +7,8 @@
 
 #include "engine/timer.hpp"
 #include "game/race/paths.hpp"
-#include "game/race/race_seams.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_ins.hpp"
 #include "pathfile/path_file.hpp"
 #include "testsupport/testsupport.hpp"
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "fixture.hpp"
-#include "game/cars/player.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/skelet2d.hpp"
 #include "race_files.hpp"

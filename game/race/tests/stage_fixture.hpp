@@ -6,7 +6,7 @@
 #include "engine_fixture.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/game_state.hpp"
-#include "game/race/race_seams.hpp"
+#include "game/race/stand_ins.hpp"
 #include "plat/run_script.hpp"
 
 namespace gametest {

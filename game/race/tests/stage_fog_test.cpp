@@ -12,8 +12,8 @@
 #include "dx3d/material.hpp"
 #include "engine/rceng.hpp"
 #include "fixture.hpp"
+#include "game/race/stand_ins.hpp"
 #include "game/race/track_triggers.hpp"
-#include "game/race/trigger_seams.hpp"
 
 namespace {
 

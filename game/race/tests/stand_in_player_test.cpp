@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/seams.hpp"
-#include "game/cars/player.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/stand_in_player.hpp"
 #include "stage_fixture.hpp"
 

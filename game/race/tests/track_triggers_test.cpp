@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "game/cars/player.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/stand_in_player.hpp"
+#include "game/race/stand_in_racers.hpp"
+#include "game/race/stand_ins.hpp"
 #include "game/race/track_triggers.hpp"
-#include "game/race/trigger_seams.hpp"
 #include "gameini/keys.hpp"
 #include "plat/clock.hpp"
 #include "shared/settings.hpp"

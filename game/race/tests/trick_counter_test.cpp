@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "game/cars/player.hpp"
-#include "game/race/bonus_seams.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_ins.hpp"
 #include "game/race/trick_counter.hpp"
 #include "shared/object.hpp"
 

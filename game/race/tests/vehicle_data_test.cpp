@@ -5,11 +5,11 @@
 #include <set>
 
 #include "fixture.hpp"
-#include "game/cars/cop_car_types.hpp"
-#include "game/cars/player.hpp"
-#include "game/cars/vehicle_data.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/cop_car_types.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/vehicle_data.hpp"
 #include "race_files.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vehicletable/sample_vehicles.hpp"

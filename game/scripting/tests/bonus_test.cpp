@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "bonus_fixture.hpp"
-#include "game/app/seams.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/player.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/stand_in_ai.hpp"
+#include "game/race/stand_in_damage.hpp"
+#include "game/race/stand_ins.hpp"
 
 using bonustest::Fatal;
 
@@ -170,7 +173,7 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
 TEST_F(Bonus, TheRaceSetUpPreparesTheFastForwardTimer)
 {
     reset_race_timers_for_tests();
-    seam_init_track_object_types();
+    init_bonus_items(); // the track-object kinds' set-up step of the race load
     start_fast_forward_bonus(2.0f, 100.0f);
     EXPECT_TRUE(get_fast_forward_active());
     At(102.0f);

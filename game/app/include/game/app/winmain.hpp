@@ -10,11 +10,6 @@ int my_handle_win_msg();
 // The developer keys of the main loop, live only in tweak mode: Backspace saves the screen
 // as lvl<stage>_<n>.bmp, Ctrl+D switches the debug.txt log.
 void handle_debug_keys();
-// The developer's texture dump (tweak mode 1 and the F key, from the car dynamics step):
-// in hi-colour mode TEXTURE.TXT in the current folder, one line per used texture (name,
-// size, width x height x 3 bytes) and the total; in palette mode PICTURE.PCX of the
-// accumulator texture. A used texture without a name is fatal.
-void debug_dump_textures();
 // Tests: the screenshot counter and the log toggle back to their start values.
 void reset_debug_keys_for_tests();
 // The race shut-down: stops what runs, writes the race result, frees the race.

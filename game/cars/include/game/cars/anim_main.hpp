@@ -4,9 +4,7 @@
 // used on CARS.INI for the racers' cars).
 #include <string>
 
-#include "dx3d_anim/animsys.hpp"
-
-extern c_animsys g_AnimSys;
+#include "game/race/anim_system.hpp"
 
 void load_anim_config();
 void release_anim_config();
@@ -18,3 +16,6 @@ void load_animation_file(const std::string& description);
 void load_animation(const std::string& file, const std::string& header);
 // Every line of the header is an animation of one frame: name, mesh, texture.
 void load_object_animation_set(const std::string& file, const std::string& header);
+// The animation of that name: the tests' table first (car_seam_values().animations in
+// stand_ins.hpp), then the race's animation system (-1: none).
+int seam_find_anim_name_index(const std::string& name);

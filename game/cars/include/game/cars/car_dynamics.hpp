@@ -106,8 +106,3 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
 // (object axes) and its yaw rate (the angular speed's y).
 void damp_object_motion(int object);
 void damp_object_motion(float motion[3], float frame_time);
-
-// The turbo-boost flag (off at start); the strength is not used.
-void start_turbo_boost(float strength);
-void stop_turbo_boost();
-bool is_turbo_boost_active();

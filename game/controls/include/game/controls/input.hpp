@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/race/player_info.hpp" // g_PlayerBrakeLight
 #include "plat/d3dtypes.hpp"
-
-// 1 while the player brakes with the digital model; the rear lights follow it.
-extern int g_PlayerBrakeLight;
 
 // The mouse movement that the cameras read.
 class CGameMouse {

@@ -1,8 +1,9 @@
 #pragma once
-// Stand-ins for what the cameras need of parts not built yet or not started in tests: the
-// car damage model, the moving sky, and the input binding's actions and mouse (real, unless a test
-// scripts them). Each is one function that the owning part replaces. docs/ARCHITECTURE.md lists them under "What ruzi
-// still stands in for".
+// What the cameras read of the game's input and the window: the input binding's actions and
+// mouse movement (installed by the binding when it starts, game/controls/input.hpp; without
+// it no action is held and the mouse does not move) and the window's message pump; tests
+// script all three. The stand-ins the cameras call are in stand_in_damage.hpp and
+// stand_in_effects.hpp.
 #include <functional>
 #include <set>
 #include <string>
@@ -10,18 +11,23 @@
 
 #include "plat/d3dtypes.hpp"
 
-// CCarDamageManager::SetDamagedPartsActive; recorded.
-void seam_set_damaged_parts_active(int object, int active);
-// update_moving_sky_position (value -1 .. 1); recorded.
-void seam_update_moving_sky_position(float value);
-// CGameInputManager::IsActionActive and CGameMouse::GetMove; scripted in tests.
+// The input binding's answers, installed by the binding.
+struct CameraInput {
+    bool (*is_action_active)(const char* action) = nullptr;
+    D3DVECTOR (*mouse_move)() = nullptr;
+};
+void set_camera_input(const CameraInput& input);
+
+// CGameInputManager::IsActionActive and CGameMouse::GetMove through the installed binding;
+// scripted in tests.
 bool seam_is_action_active(const char* action);
 D3DVECTOR seam_mouse_move();
 // One pass of the window's message pump while a wait polls the keys (handle_win_messages);
 // tests run their own step instead.
 void seam_pump_window_messages();
 
-// Tests: scripted answers and what the stand-ins were asked.
+// Tests: scripted answers and what the cameras' stand-ins were asked (kept while recording
+// is on: stand_ins.hpp; reset_camera_seams_for_tests turns it on).
 struct CameraSeams {
     bool scripted_input = false; // true: actions and mouse come from below
     std::set<std::string> held_actions;

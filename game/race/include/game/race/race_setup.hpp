@@ -79,7 +79,7 @@ struct AIDifficulty {
 };
 extern AIDifficulty g_AIDifficulty;
 
-// The player's values of the race set-up that the player record (vehicles/player.hpp)
+// The player's values of the race set-up that the player record (player_info.hpp)
 // does not keep: its car, money and turbo go there.
 struct PlayerSetup {
     int copland = 0;

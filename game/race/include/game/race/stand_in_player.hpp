@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in player: until the player's car exists, the player is a cube on the road, a
 // main object at the start chunk's lane-0 waypoint (right side), always handled. Its
-// handler lets the drive seam move it, then updates its chunk and fires the triggers of
+// handler lets the drive move it, then updates its chunk and fires the triggers of
 // the chunk boundary it crossed, as the player car's handler does.
 
 // Loads the cube mesh, adds the object at the start chunk (current and previous chunk),
@@ -14,5 +14,8 @@ int stand_in_player_handler(int index);
 // speed; the next waypoint is the one of the chunk after the start chunk.
 inline constexpr float kStandInSpeed = 1000.0f; // units per second
 void move_stand_in_player(int index, float seconds);
+// The drive in an unattended run: with the run script's drive line, while driving is
+// enabled, the mover moves the cube by the frame time.
+void seam_drive_player(int index);
 // The chunk whose waypoint the mover heads for (-1 before add_stand_in_player).
 int stand_in_target_chunk();
