@@ -6,45 +6,53 @@ namespace plat::sound_detail {
 
 namespace {
 
-struct Handle {
+// One decoder per thread, set up once (quiet, 16-bit output at every rate) and opened
+// anew for each image: setting a decoder up costs far more than decoding a short file.
+struct Decoder {
     mpg123_handle* h = nullptr;
-    ~Handle()
+    Decoder()
+    {
+        if (mpg123_init() != MPG123_OK)
+            return;
+        int err = MPG123_OK;
+        h = mpg123_new(nullptr, &err);
+        if (!h)
+            return;
+        mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param(h, MPG123_RESYNC_LIMIT, 16384, 0.0);
+        mpg123_format_none(h);
+        const long* rates = nullptr;
+        std::size_t nrates = 0;
+        mpg123_rates(&rates, &nrates);
+        for (std::size_t i = 0; i < nrates; ++i)
+            mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    ~Decoder()
     {
         if (h)
             mpg123_delete(h);
     }
 };
 
-bool init_once()
-{
-    static const bool ok = mpg123_init() == MPG123_OK;
-    return ok;
-}
+// Closes the decoder's stream when the decoding ends.
+struct OpenFeed {
+    mpg123_handle* h;
+    ~OpenFeed() { mpg123_close(h); }
+};
 
 } // namespace
 
 bool decode_mp3(const std::uint8_t* data, std::size_t bytes, std::size_t max_pcm_bytes, Mp3Pcm& out)
 {
     out = Mp3Pcm();
-    if (!data || bytes == 0 || !init_once())
+    if (!data || bytes == 0)
         return false;
-    Handle mh;
-    int err = MPG123_OK;
-    mh.h = mpg123_new(nullptr, &err);
-    if (!mh.h)
+    thread_local Decoder decoder;
+    mpg123_handle* const h = decoder.h;
+    if (!h || mpg123_open_feed(h) != MPG123_OK)
         return false;
-    // No messages on stderr; 16-bit signed output at whatever rate and channels the stream has.
-    mpg123_param(mh.h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    mpg123_param(mh.h, MPG123_RESYNC_LIMIT, 16384, 0.0);
-    mpg123_format_none(mh.h);
-    const long* rates = nullptr;
-    std::size_t nrates = 0;
-    mpg123_rates(&rates, &nrates);
-    for (std::size_t i = 0; i < nrates; ++i)
-        mpg123_format(mh.h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open_feed(mh.h) != MPG123_OK)
-        return false;
-    if (mpg123_feed(mh.h, data, bytes) != MPG123_OK)
+    const OpenFeed feed{h};
+    if (mpg123_feed(h, data, bytes) != MPG123_OK)
         return false;
 
     std::uint8_t buf[16384];
@@ -52,13 +60,13 @@ bool decode_mp3(const std::uint8_t* data, std::size_t bytes, std::size_t max_pcm
     int idle = 0; // reads that gave nothing and asked for nothing
     for (;;) {
         std::size_t done = 0;
-        const int r = mpg123_read(mh.h, buf, sizeof buf, &done);
+        const int r = mpg123_read(h, buf, sizeof buf, &done);
         if (r == MPG123_OK && done == 0 && ++idle > 64)
             break;
         if (r == MPG123_NEW_FORMAT) {
             long rate = 0;
             int channels = 0, encoding = 0;
-            mpg123_getformat(mh.h, &rate, &channels, &encoding);
+            mpg123_getformat(h, &rate, &channels, &encoding);
             if (have_format && (rate != out.rate || channels != out.channels))
                 break;
             if (encoding != MPG123_ENC_SIGNED_16 || rate <= 0 || (channels != 1 && channels != 2))
@@ -67,6 +75,18 @@ bool decode_mp3(const std::uint8_t* data, std::size_t bytes, std::size_t max_pcm
             out.channels = channels;
             have_format = true;
             continue;
+        }
+        // A decoder opened anew on a stream of the format it had before may not announce
+        // it again: the format is asked for with the first data.
+        if (done > 0 && !have_format) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            if (mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_SIGNED_16 ||
+                rate <= 0 || (channels != 1 && channels != 2))
+                break;
+            out.rate = static_cast<int>(rate);
+            out.channels = channels;
+            have_format = true;
         }
         if (done > 0 && have_format) {
             const std::size_t room = max_pcm_bytes - out.bytes.size();
