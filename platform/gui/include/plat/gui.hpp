@@ -236,6 +236,13 @@ public:
     std::function<void(dsk::TObject*, int&, TShiftState)> OnKeyDown, OnKeyUp;
     std::function<void(dsk::TObject*, char&)> OnKeyPress;
     TNotifyEvent OnEnter, OnExit;
+    // The control took or lost the focus: OnEnter, OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
+    // Enter or Escape that neither the focused control nor a default or cancel button
+    // took: the form offers it to every control (windowless buttons act on it); setting
+    // the key to 0 takes it.
+    virtual void DialogKey(int& /*key*/, TShiftState /*shift*/) {}
 
     // Places the aligned children (visible ones, by the edge order, each edge's children
     // by their place along it) in the client area AdjustClientRect leaves, then adjusts
