@@ -311,6 +311,9 @@ const TDIB* TGDIButtonDefinition::HintPicture() const
 TCustomGDIButton::TCustomGDIButton(plat::gui::TComponent* owner) : TGDIControl(owner)
 {
     m_events = new plat::gui::TApplicationEvents(this);
+    // Windowless controls are no tab stops unless made so (a checked radio button is).
+    TabStop = false;
+    FocusOnMouseDown = false;
     SetBounds(Left(), Top(), 100, 50);
 }
 
@@ -565,15 +568,24 @@ void TCustomGDIButton::DialogKey(int& key, plat::gui::TShiftState shift)
     }
 }
 
+void TCustomGDIButton::FocusMoved()
+{
+    // The default buttons of the form show whether anything has the focus.
+    for (int i = 0; i < Form()->GDIControlCount(); ++i)
+        if (auto* b = dynamic_cast<TCustomGDIButton*>(Form()->GetControl(i)); b && b != this && b->m_default)
+            b->Redraw();
+    Redraw();
+}
+
 void TCustomGDIButton::DoEnter()
 {
-    Redraw();
+    FocusMoved();
     TGDIControl::DoEnter();
 }
 
 void TCustomGDIButton::DoExit()
 {
-    Redraw();
+    FocusMoved();
     TGDIControl::DoExit();
 }
 

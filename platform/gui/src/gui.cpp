@@ -1410,7 +1410,7 @@ void TApplication::DispatchMouse(const GuiEvent& e)
         if (!target)
             return;
         if (target->IsWindowed() && !dynamic_cast<TCustomForm*>(target) &&
-            static_cast<TWinControl*>(target)->CanFocus())
+            static_cast<TWinControl*>(target)->FocusOnMouseDown && static_cast<TWinControl*>(target)->CanFocus())
             static_cast<TWinControl*>(target)->SetFocus();
         m_shift |= buttonBit;
         m_capture = target;

@@ -193,6 +193,8 @@ protected:
     void BeforeDestruction() override;
     // Whether nothing on the button's form has the focus.
     bool NothingFocused() const;
+    // This button took or lost the focus: it and the form's default buttons redraw.
+    void FocusMoved();
 
 private:
     TGDIButtonDefinition* m_definition = nullptr;

@@ -217,6 +217,8 @@ public:
     int TabOrder() const;
     void SetTabOrder(int order);
     bool TabStop = true;
+    // Whether a mouse press gives the control the focus (windowless buttons say no).
+    bool FocusOnMouseDown = true;
 
     virtual bool CanFocus() const;
     bool Focused() const;
