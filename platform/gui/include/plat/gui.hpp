@@ -288,6 +288,38 @@ public:
     void KeyDown(int& key, TShiftState shift) override;
 };
 
+// A one-line edit field: its text (Windows-1252 bytes), at most MaxLength characters (0:
+// no limit), a caret moved by Left, Right, Home and End, Backspace and Delete, typed
+// characters inserted at the caret. It paints a sunken white box with the text and, while
+// focused, the caret.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    const char* ClassName() const override { return "TEdit"; }
+    const std::string& Text() const { return m_text; }
+    // Cut to MaxLength; the caret goes to the end.
+    void SetText(const std::string& t);
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int n);
+    int SelStart() const { return m_caret; }
+    void SetSelStart(int pos);
+    TNotifyEvent OnChange;
+    plat::FontSpec Font{"MS Sans Serif", 11, 0, plat::fqDefault, plat::clWindowText};
+    plat::TColor Color = plat::clWindow;
+
+    void KeyDown(int& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void PaintWindow(plat::Canvas& screen, const plat::PixRect& update) override;
+
+private:
+    void Changed();
+    std::string m_text;
+    int m_maxLength = 0;
+    int m_caret = 0;
+};
+
 // The form whose client area holds the control (null when none).
 TCustomForm* GetParentForm(const TControl* c);
 // The accelerator character of a caption ("&Quit" -> 'Q'; "&&" is a plain '&'), 0 when none.
