@@ -16,6 +16,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> g_log;
+
+// A flow screen that only shows itself.
+class StandInScreen : public plat::gui::TForm, public menu::TWizardScreen {
+public:
+    using TForm::TForm;
+    const char* ClassName() const override { return "StandInScreen"; }
+    void ShowWizard() override { Show(); }
+};
 void free_sample_global()
 {
     g_log.push_back("global freed");
@@ -57,7 +65,10 @@ protected:
             g_log.push_back("idle");
             title = app.Title();
             mainForm = app.MainForm();
-            mainActive = mainForm && app.ActiveForm() == mainForm && mainForm->Width() == 800;
+            // The main window covers the screen; the flow's first screen (or the dialog it
+            // opened) is active above it.
+            mainActive = mainForm && mainForm->Width() == 800 && app.ActiveForm() && app.ActiveForm() != mainForm;
+            activeForm = app.ActiveForm() ? app.ActiveForm()->ClassName() : "";
             managerBrowsing = menu::GlobalMenuManager && menu::GlobalMenuManager->State() == menu::MS_BROWSING;
             if (menu::GlobalMenuManager) {
                 const menu::TFlowMatrix& m = menu::GlobalMenuManager->WizardModule()->FlowMatrix();
@@ -65,6 +76,10 @@ protected:
             }
             app.Terminate();
         };
+        // The first-start flow begins with a screen not built here: a test screen takes
+        // its place.
+        plat::gui::Application().RegisterFormClass(
+            "TFrmPlayMovie", [](plat::gui::TComponent* owner) { return new StandInScreen(owner); });
         return menu::RunGameMenu((dir.path() / "menu").string(), params, o);
     }
 
@@ -73,6 +88,7 @@ protected:
     std::string title;
     plat::gui::TCustomForm* mainForm = nullptr;
     bool mainActive = false;
+    std::string activeForm;
     bool managerBrowsing = false;
     std::string flow;
 };
@@ -84,11 +100,13 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
     struct Case {
         std::vector<std::string> params;
         const char* flow;
+        const char* active; // the screen above the main window (the main screen asks a name)
     };
-    for (const auto& [params, expectedFlow] : std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 0"},
-                                                                {{"/default"}, "FS_QRESC 0"},
-                                                                {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 0"},
-                                                                {{}, "FS_DEFAULT 0"}}) {
+    for (const auto& [params, expectedFlow, active] :
+         std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 0", "StandInScreen"},
+                           {{"/default"}, "FS_QRESC 0", "TFrmNameEntryNew"},
+                           {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 0", "StandInScreen"},
+                           {{}, "FS_DEFAULT 0", "TFrmNameEntryNew"}}) {
         g_log.clear();
         flow.clear();
         if (params.size() == 2)
@@ -101,6 +119,7 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
         EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
         EXPECT_EQ(title, "Velorne Racer");
         EXPECT_TRUE(mainActive);
+        EXPECT_EQ(activeForm, active);
         EXPECT_TRUE(managerBrowsing);
         EXPECT_EQ(flow, expectedFlow);
         EXPECT_EQ(menu::GlobalMenuManager, nullptr);
