@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> g_log;
-
-// A flow screen that only shows itself.
-class StandInScreen : public plat::gui::TForm, public menu::TWizardScreen {
-public:
-    using TForm::TForm;
-    const char* ClassName() const override { return "StandInScreen"; }
-    void ShowWizard() override { Show(); }
-};
 void free_sample_global()
 {
     g_log.push_back("global freed");
@@ -76,10 +69,6 @@ protected:
             }
             app.Terminate();
         };
-        // The first-start flow begins with a screen not built here: a test screen takes
-        // its place.
-        plat::gui::Application().RegisterFormClass(
-            "TFrmPlayMovie", [](plat::gui::TComponent* owner) { return new StandInScreen(owner); });
         return menu::RunGameMenu((dir.path() / "menu").string(), params, o);
     }
 
@@ -100,12 +89,14 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
     struct Case {
         std::vector<std::string> params;
         const char* flow;
-        const char* active; // the screen above the main window (the main screen asks a name)
+        // The main screen asks the first player's name (the first-start flow's movie,
+        // a stand-in, is over at once).
+        const char* active;
     };
     for (const auto& [params, expectedFlow, active] :
-         std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 0", "StandInScreen"},
+         std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
                            {{"/default"}, "FS_QRESC 0", "TFrmNameEntryNew"},
-                           {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 0", "StandInScreen"},
+                           {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
                            {{}, "FS_DEFAULT 0", "TFrmNameEntryNew"}}) {
         g_log.clear();
         flow.clear();
@@ -125,6 +116,40 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
         EXPECT_EQ(menu::GlobalMenuManager, nullptr);
         EXPECT_FALSE(dsk::TFinalizationList::HasInstance());
     }
+}
+
+// The first start asks the first player's name; Cancel asks whether to leave, and Yes
+// ends the menu with the code that starts nothing.
+TEST_F(GameMenu, CancellingTheFirstNameAndConfirmingEndsTheMenu)
+{
+    std::vector<std::function<void()>> steps = {
+        [] {
+            auto& app = plat::gui::Application();
+            ASSERT_STREQ(app.ActiveForm()->ClassName(), "TFrmNameEntryNew");
+            app.ClickControl(dynamic_cast<plat::gui::TControl*>(app.ActiveForm()->FindComponent("BtnCancel")));
+        },
+        [] {
+            auto& app = plat::gui::Application();
+            ASSERT_STREQ(app.ActiveForm()->ClassName(), "TFrmRequester");
+            app.ClickControl(dynamic_cast<plat::gui::TControl*>(app.ActiveForm()->FindComponent("BtnOk")));
+        },
+    };
+    std::size_t next = 0;
+    bool leftOver = false;
+    menu::MenuRunOptions o;
+    o.backend = [] { return std::make_unique<plat::gui::HeadlessBackend>(); };
+    o.idle = [&](bool&) {
+        if (next < steps.size()) {
+            steps[next++]();
+            return;
+        }
+        leftOver = true; // the menu should have ended by itself
+        plat::gui::Application().Terminate();
+    };
+    EXPECT_EQ(menu::RunGameMenu((dir.path() / "menu").string(), {}, o), 0);
+    EXPECT_EQ(next, steps.size());
+    EXPECT_FALSE(leftOver);
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
 }
 
 TEST_F(GameMenu, AMissingTextEndsTheStartAfterTheShutDown)

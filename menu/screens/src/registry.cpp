@@ -5,6 +5,15 @@
 namespace menu {
 namespace {
 
+// Stands in for the movie screen until movies play: the movie is over at once and the
+// flow goes on.
+class TFrmPlayMovieStandIn : public TBaseFrmWizard {
+public:
+    using TBaseFrmWizard::TBaseFrmWizard;
+    const char* ClassName() const override { return "TFrmPlayMovie"; }
+    void WizardShown() override { CloseNext(); }
+};
+
 template <class T>
 void add(const char* name)
 {
@@ -22,6 +31,7 @@ void RegisterScreenClasses()
     add<TFrmNameEntryDlg>("TFrmNameEntryDlg");
     add<TFrmPlayerList>("TFrmPlayerList");
     add<TFrmPlayerListDlg>("TFrmPlayerListDlg");
+    add<TFrmPlayMovieStandIn>("TFrmPlayMovie");
 }
 
 } // namespace menu

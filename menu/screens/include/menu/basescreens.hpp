@@ -163,7 +163,8 @@ private:
     bool m_first = true;
 };
 
-// Registers every screen and dialog class with the application's form-class registry.
+// Registers every screen and dialog class with the application's form-class registry
+// (with a stand-in for the movie screen, whose movie is over at once).
 void RegisterScreenClasses();
 
 template <class T>
