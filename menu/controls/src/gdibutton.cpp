@@ -311,8 +311,7 @@ const TDIB* TGDIButtonDefinition::HintPicture() const
 TCustomGDIButton::TCustomGDIButton(plat::gui::TComponent* owner) : TGDIControl(owner)
 {
     m_events = new plat::gui::TApplicationEvents(this);
-    // Windowless controls are no tab stops unless made so (a checked radio button is).
-    TabStop = false;
+    // A press of the mouse leaves the focus where it is.
     FocusOnMouseDown = false;
     SetBounds(Left(), Top(), 100, 50);
 }

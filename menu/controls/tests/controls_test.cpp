@@ -69,6 +69,12 @@ protected:
             c->SetDefinition(d);
         return c;
     }
+    // Shown with nothing focused (the activation focuses the first tab stop).
+    static void show(gui::TCustomForm* form)
+    {
+        form->Show();
+        form->SetActiveControl(nullptr);
+    }
     static std::uint32_t screen(int x, int y) { return gui::Application().Screen().View().ColorAt(x, y); }
     static void paint()
     {
@@ -104,9 +110,10 @@ TEST_F(Controls, OneClickRunsTheStatesAndEventsInOrder)
     b->OnMouseEnter = [&](dsk::TObject*) { log.push_back("enter"); };
     b->OnMouseLeave = [&](dsk::TObject*) { log.push_back("leave"); };
     b->OnClick = [&](dsk::TObject*) { log.push_back("click result " + std::to_string(form->ModalResult)); };
-    form->Show();
+    show(form);
     paint();
     EXPECT_EQ(screen(60, 70), kStateColour[gbsUp]);
+    log.clear(); // the focus the form's activation gave and took back
 
     auto& app = gui::Application();
     app.InjectMouse(gui::GuiEvent::MouseMove, 70, 70);
@@ -131,7 +138,7 @@ TEST_F(Controls, ReleaseOnTheRightEdgeKeepsHovered)
 {
     TGDIForm* form = make_form();
     auto* b = add<TGDIButton>(form, 10, 10, make_definition(form));
-    form->Show();
+    show(form);
     struct Case {
         int x, y;
         TGDIButtonState expected;
@@ -167,7 +174,7 @@ TEST_F(Controls, SeeThroughPixelsPassTheMouseToTheControlBeneath)
     int lowerClicks = 0, upperClicks = 0;
     lower->OnClick = [&](dsk::TObject*) { ++lowerClicks; };
     upper->OnClick = [&](dsk::TObject*) { ++upperClicks; };
-    form->Show();
+    show(form);
     paint();
     // The lower button shows through the see-through half.
     EXPECT_EQ(screen(30, 30), kStateColour[gbsUp]);
@@ -213,7 +220,7 @@ TEST_F(Controls, DialogKeysAndAcceleratorsClick)
     ok->OnClick = [&](dsk::TObject*) { log.push_back("ok"); };
     cancel->OnClick = [&](dsk::TObject*) { log.push_back("cancel"); };
     other->OnClick = [&](dsk::TObject*) { log.push_back("other"); };
-    form->Show();
+    show(form);
     paint();
     // Nothing focused: the default button shows its focused picture.
     EXPECT_EQ(ok->State(), gbsFocused);
@@ -248,7 +255,7 @@ TEST_F(Controls, CheckedAndDisabledPictures)
     TGDIForm* form = make_form();
     TGDIButtonDefinition* d = make_definition(form);
     auto* box = add<TGDICheckBox>(form, 10, 10, d);
-    form->Show();
+    show(form);
     struct Case {
         bool checked, enabled;
         TGDIButtonState state;
@@ -290,7 +297,7 @@ TEST_F(Controls, RadioGroupsAreOneContainerAndOneNumber)
     // Same number, another container.
     auto* other = gui::Application().CreateForm<TGDIForm>();
     auto* elsewhere = add<TGDIRadioButton>(other, 0, 0, d);
-    form->Show();
+    show(form);
     a->SetChecked(true);
     otherGroup->SetChecked(true);
     elsewhere->SetChecked(true);
@@ -299,8 +306,13 @@ TEST_F(Controls, RadioGroupsAreOneContainerAndOneNumber)
     EXPECT_TRUE(b->Checked());
     EXPECT_TRUE(otherGroup->Checked());
     EXPECT_TRUE(elsewhere->Checked());
+    // The tab stop follows a change of the checked state; a radio button never checked
+    // keeps its own.
     EXPECT_TRUE(b->TabStop);
     EXPECT_FALSE(a->TabStop);
+    auto* never = add<TGDIRadioButton>(form, 0, 200, d);
+    never->SetChecked(false);
+    EXPECT_TRUE(never->TabStop);
     // Clicking a checked radio button leaves it checked.
     gui::Application().ClickControl(b);
     gui::Application().ProcessMessages();
@@ -318,7 +330,7 @@ TEST_F(Controls, CaptionRectangleWithoutHeightUsesTheClientRectangle)
     d->SetFont({"Arial", 12, 0, plat::fqDefault, plat::clWhite});
     auto* b = add<TGDIButton>(form, 0, 0, d);
     b->SetCaption("MMMM");
-    form->Show();
+    show(form);
     // Rows of white ink in the button.
     const auto inkRows = [&] {
         paint();
@@ -383,7 +395,7 @@ TEST_F(Controls, FreedDefinitionLeavesBevelledButtons)
     auto* d = make_definition(form);
     auto* b = add<TGDIButton>(form, 10, 10, d);
     auto* box = add<TGDICheckBox>(form, 200, 10, d);
-    form->Show();
+    show(form);
     paint();
     EXPECT_EQ(screen(20, 20), kStateColour[gbsUp]);
     d->Free();
@@ -436,7 +448,7 @@ TEST_F(Controls, GraphicKeepsItsPictureSizeAndLeavesWhenHidden)
     EXPECT_EQ(g->Width(), 64);
     EXPECT_EQ(g->Height(), 64);
     // A translucent label over it shows the picture beneath.
-    form->Show();
+    show(form);
     paint();
     EXPECT_EQ(screen(50, 50), 0x0000FFu);
     g->SetVisible(false);
@@ -474,7 +486,7 @@ TEST_F(Controls, LabelSizesAndTranslucentText)
     grey->SetBounds(50, 100, grey->Width(), grey->Height());
     grey->SetTranslucent(true);
     grey->SetTranslucencyFactor(128);
-    form->Show();
+    show(form);
     paint();
     std::uint32_t darkest = 0xFFFFFF;
     for (int y = 100; y < 100 + grey->Height(); ++y)

@@ -627,6 +627,8 @@ public:
     void InjectMouse(GuiEvent::Kind kind, int x, int y, TMouseButton b = mbLeft);
     // Left press and release at the control's centre.
     void ClickControl(const TControl* c);
+    // An event handled before the backend's next one, with any backend.
+    void PostEvent(const GuiEvent& e) { m_posted.push_back(e); }
 
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();
@@ -662,6 +664,10 @@ public:
     void HideHint();
     // The last mouse position (screen coordinates).
     TPoint MousePos() const { return m_mousePos; }
+    // When the next timer (or the hint's) is due, 0 when none.
+    std::uint64_t NextDue() const;
+    // The form keys go to: the top modal form, else the active one, else the top shown.
+    TCustomForm* InputForm() const;
     // --- end of hints ---
 
     // Used by forms and timers.
@@ -684,8 +690,6 @@ private:
     void DispatchKey(const GuiEvent& e);
     void DispatchText(const GuiEvent& e);
     void DispatchMouse(const GuiEvent& e);
-    std::uint64_t NextDue() const;
-    TCustomForm* InputForm() const;
 
     void PaintTree(TWinControl* w, plat::Canvas& canvas, const plat::PixRect& clip);
 
