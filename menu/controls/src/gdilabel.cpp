@@ -10,6 +10,8 @@ TCustomGDILabel::TCustomGDILabel(plat::gui::TComponent* owner) : TGDIControl(own
 {
     if (auto* form = dynamic_cast<plat::gui::TWinControl*>(owner))
         SetParent(form);
+    // A label takes no focus.
+    TabStop = false;
     Font.color = plat::clWindowText;
     SetBounds(Left(), Top(), 65, 17);
     AdjustBounds();

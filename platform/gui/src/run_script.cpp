@@ -290,7 +290,13 @@ void InstallRunScript(const std::string& file)
     app.OnIdle = [](bool& done) {
         if (g_script->chained)
             g_script->chained(done);
+        if (g_script->next >= g_script->lines.size())
+            return;
         step();
+        // Script time only: the loop comes back at once instead of waiting for the
+        // backend, and the screen is painted here.
+        Application().PaintScreen();
+        done = false;
     };
 }
 
