@@ -13,6 +13,7 @@
 #include "menu/gdilabel.hpp"
 #include "menu/picfiles.hpp"
 #include "menu/targa.hpp"
+#include "plat/clock.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -413,6 +414,48 @@ TEST_F(Controls, FreedDefinitionLeavesBevelledButtons)
     EXPECT_EQ(screen(108, 58), plat::ColorToRGB(plat::cl3DLight));
     // The check box draws its mark instead.
     EXPECT_EQ(screen(250, 35), plat::ColorToRGB(plat::clWindow));
+}
+
+TEST_F(Controls, HintOfAButtonShowsInsideItsForm)
+{
+    plat::ManualClock clock;
+    plat::set_clock(&clock);
+    TGDIForm* form = make_form();
+    TGDIButtonDefinition* d = make_definition(form);
+    d->SetHintFont({"MS Sans Serif", 11, 0, plat::fqDefault, plat::clBlack});
+    auto* b = add<TGDIButton>(form, 50, 60, d);
+    b->Hint = "Leave the game";
+    b->SetShowHint(true);
+    auto* plain = add<TGDIButton>(form, 200, 60); // no definition: the plain hint window
+    plain->Hint = "Plain";
+    plain->SetShowHint(true);
+    show(form);
+    auto& app = gui::Application();
+    struct Case {
+        gui::TControl* button;
+        bool gdi;
+    };
+    for (const Case& c : {Case{b, true}, Case{plain, false}}) {
+        const gui::TPoint p = c.button->ClientToScreen({10, 10});
+        app.InjectMouse(gui::GuiEvent::MouseMove, p.x, p.y);
+        app.ProcessMessages();
+        clock.sleep_ms(app.HintPause + 10);
+        app.ProcessMessages();
+        ASSERT_TRUE(app.HintActive()) << c.button->Hint;
+        auto* window = dynamic_cast<TGDIHintWindow*>(app.HintWindow());
+        EXPECT_EQ(window != nullptr, c.gdi) << c.button->Hint;
+        if (window) {
+            ASSERT_NE(window->HintControl(), nullptr);
+            EXPECT_EQ(window->HintControl()->Button(), c.button);
+            EXPECT_EQ(window->HintControl()->Caption(), "Leave the game");
+        }
+        app.InjectMouse(gui::GuiEvent::MouseMove, 390, 290);
+        app.ProcessMessages();
+        app.CancelHint();
+        app.ProcessMessages();
+    }
+    gui::FreeApplication();
+    plat::set_clock(nullptr);
 }
 
 // --- picture control and label -----------------------------------------------------
