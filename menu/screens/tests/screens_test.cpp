@@ -75,6 +75,9 @@ public:
         gui::Application().CreateForm<gui::TForm>();
         new TData(&gui::Application());
         db().ResetDatabase();
+        // The quick-race flow for every slot (the game type outlives a reset).
+        for (auto& player : db().Block().Players)
+            player.GameType = 0;
         db().SetFlowMode(1);
         matrix().SetFlowAndIndex(FS_DEFAULT, 0);
         sound::Clear();
