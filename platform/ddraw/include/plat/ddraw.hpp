@@ -287,6 +287,9 @@ public:
     // Copies the pixels to 32-bit 0xAARRGGBB (8-bit through the attached palette, or
     // grey when none), reading back from the render hook first.
     std::vector<std::uint32_t> to_argb();
+    // The same into a buffer the caller keeps between frames (resized to width x height).
+    // The channel conversions are worked out once per call, not per pixel.
+    void to_argb(std::vector<std::uint32_t>& out);
 
 private:
     friend class DirectDraw;
