@@ -100,10 +100,11 @@ Pixel16Codec::Channel Pixel16Codec::channel(std::uint32_t mask)
         return c;
     c.shift = mask_shift(c.mask);
     const int width = mask_bits(c.mask);
-    c.down = 8 - std::min(width, 8);
     c.up.resize(static_cast<std::size_t>(c.mask >> c.shift) + 1);
     for (std::uint32_t v = 0; v < c.up.size(); ++v)
-        c.up[v] = static_cast<std::uint8_t>(expand(v & (c.mask >> c.shift), width));
+        c.up[v] = static_cast<std::uint8_t>(expand(v, width));
+    for (std::uint32_t v8 = 0; v8 < 256; ++v8)
+        c.from8[v8] = static_cast<std::uint16_t>(channel_out(v8, c.mask));
     return c;
 }
 

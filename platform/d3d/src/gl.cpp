@@ -634,16 +634,16 @@ protected:
         const std::size_t row_bytes = static_cast<std::size_t>(m_w) * 4;
         m_rows.resize(row_bytes * static_cast<std::size_t>(m_h));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, m_w, m_h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_rows.data());
+        // The colour buffer's own layout: the driver copies it without converting.
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
         const Pixel16Codec codec(pv.format);
         const int w = std::min(pv.width, m_w);
         for (int y = 0; y < pv.height && y < m_h; ++y) {
-            // GL rows go upwards; each pixel is one 0xAARRGGBB word.
-            const auto* in = reinterpret_cast<const std::uint32_t*>(m_rows.data() +
-                                                                    static_cast<std::size_t>(m_h - 1 - y) * row_bytes);
+            // GL rows go upwards.
+            const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
             auto* out = reinterpret_cast<std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(y) * pv.pitch);
-            for (int x = 0; x < w; ++x)
-                out[x] = codec.from_argb(0xFF000000u | in[x]);
+            for (int x = 0; x < w; ++x, in += 4)
+                out[x] = codec.from_rgba(in[0], in[1], in[2], 0xFF);
         }
         m_gpu_newer = false;
     }
@@ -666,17 +666,21 @@ protected:
         const Pixel16Codec codec(pv.format);
         for (int y = 0; y < h; ++y) {
             // GL rows go upwards: the bottom row of the rectangle comes first.
-            auto* out = reinterpret_cast<std::uint32_t*>(m_rows.data() + static_cast<std::size_t>(h - 1 - y) *
-                                                                             static_cast<std::size_t>(w) * 4);
+            std::uint8_t* out = m_rows.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
             const auto* in =
                 reinterpret_cast<const std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(r.y1 + y) * pv.pitch) +
                 r.x1;
-            for (int x = 0; x < w; ++x)
-                out[x] = 0xFF000000u | codec.to_argb(in[x]);
+            for (int x = 0; x < w; ++x, out += 4) {
+                const std::uint32_t argb = codec.to_argb(in[x]);
+                out[0] = static_cast<std::uint8_t>(argb >> 16);
+                out[1] = static_cast<std::uint8_t>(argb >> 8);
+                out[2] = static_cast<std::uint8_t>(argb);
+                out[3] = 0xFF;
+            }
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glBindTexture(GL_TEXTURE_2D, m_color);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, m_h - r.y2, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_rows.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, m_h - r.y2, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
     }
 
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override

@@ -677,6 +677,23 @@ void DDSurface::to_argb(std::vector<std::uint32_t>& out)
         return;
     }
     const ChannelTo8 r(m_format.r_mask), g(m_format.g_mask), b(m_format.b_mask);
+    if (bpp == 2) {
+        // One table look-up a pixel.
+        if (m_argb16.empty()) {
+            m_argb16.resize(65536);
+            for (std::uint32_t v = 0; v < 65536; ++v)
+                m_argb16[v] = 0xFF000000u | (r(v) << 16) | (g(v) << 8) | b(v);
+        }
+        const std::uint32_t* table = m_argb16.data();
+        for (int y = 0; y < m_height; ++y) {
+            const auto* p = reinterpret_cast<const std::uint16_t*>(
+                m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch));
+            std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                o[x] = table[p[x]];
+        }
+        return;
+    }
     const auto rows = [&]<int kBytes>() {
         for (int y = 0; y < m_height; ++y) {
             const std::uint8_t* p = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch);
@@ -692,9 +709,6 @@ void DDSurface::to_argb(std::vector<std::uint32_t>& out)
     switch (bpp) {
     case 1:
         rows.operator()<1>();
-        break;
-    case 2:
-        rows.operator()<2>();
         break;
     case 3:
         rows.operator()<3>();

@@ -308,6 +308,8 @@ private:
     std::uint32_t m_caps;
     DDPixelFormat m_format;
     std::vector<std::uint8_t> m_pixels;
+    // 16-bit formats: 0xAARRGGBB of every pixel value, made on the first conversion.
+    std::vector<std::uint32_t> m_argb16;
     bool m_has_key = false;
     DDColorKey m_key;
     bool m_locked = false;
