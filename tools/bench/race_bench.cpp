@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "game/winmain.hpp"
+#include "game/app/winmain.hpp"
 #include "plat/clock.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
