@@ -621,6 +621,14 @@ protected:
         glDepthRange(0.0, 1.0);
     }
 
+    // The scene goes to the renderer now, so that it draws while the game goes on with
+    // its frame instead of when the picture is read back.
+    void do_end_scene() override
+    {
+        if (make_current())
+            glFlush();
+    }
+
     // The picture is read back only when the device drew since the last read or upload:
     // CPU reads between two draws (several locks of one frame, a flip after a lock) reuse it.
     void do_read_back() override
