@@ -81,16 +81,20 @@ function(ruzi_add_test name)
   endif()
 endfunction()
 
-# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...])
+# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [MAX_LEN bytes])
 # A libFuzzer target (clang with RUZI_FUZZ=ON only), reading its inputs from memory. ctest
 # runs it (label "fuzz") for RUZI_FUZZ_SECONDS seconds, read from the environment when the
 # test runs (default 20; cmake/run_fuzzer.sh), growing a corpus in
-# build/<preset>/fuzzcorpus/<name> from the SEEDS folders.
+# build/<preset>/fuzzcorpus/<name> from the SEEDS folders. Inputs are at most MAX_LEN
+# bytes (default 65536).
 function(ruzi_add_fuzzer name)
   if(NOT RUZI_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 65536)
+  endif()
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -101,7 +105,7 @@ function(ruzi_add_fuzzer name)
   add_dependencies(fuzzers ${name})
   add_test(NAME fuzz.${name}
     COMMAND "${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.sh" $<TARGET_FILE:${name}>
-      -max_len=65536 -rss_limit_mb=2048 ${corpus} ${A_SEEDS})
+      -max_len=${A_MAX_LEN} -rss_limit_mb=2048 ${corpus} ${A_SEEDS})
   # ctest's limit is a day: the run's length is chosen when it runs, and the wrapper ends a
   # run that outlives it.
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 86400

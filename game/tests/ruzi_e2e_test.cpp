@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
@@ -24,6 +25,7 @@
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
+#include "vezaroz/fileio.hpp"
 
 namespace {
 
@@ -505,6 +507,105 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
+}
+
+namespace {
+
+// The body colour (0xRRGGBB) of the player's car in a Game folder: GAME.INI names the
+// car, CARS.INI its animation, whose first object's picture lies in the CARS container.
+std::uint32_t player_car_colour(const fs::path& game)
+{
+    const auto ini = [&](const char* file, const std::string& section, const std::string& key) {
+        return plat::get_private_profile_string(section.c_str(), key.c_str(), "",
+                                                (game / "Ini" / file).string().c_str());
+    };
+    const std::string car = ini("GAME.INI", "PLAYER", "CAR");
+    const std::string line = ini("CARS.INI", "cars", car);
+    const std::size_t a = line.find(',');
+    const std::size_t b = line.find(',', a + 1);
+    if (a == std::string::npos || b == std::string::npos)
+        return 0;
+    const std::string body = ini("CARS.INI", line.substr(a + 1, b - a - 1), "0");
+    const std::string picture = body.substr(body.find(',') + 1);
+    if (!xvga_init_fileio(nullptr, (game / "CARS.IMG").string().c_str()))
+        return 0;
+    std::vector<std::uint8_t> bytes;
+    if (XvgaHandle h = xvga_src_fopen(picture.c_str())) {
+        bytes.resize(static_cast<std::size_t>(std::max(xvga_src_filelength(h), 0)));
+        xvga_src_fread(h, bytes.data(), 1, static_cast<int>(bytes.size()));
+        xvga_src_fclose(h);
+    }
+    xvga_exit_fileio();
+    dx3d_files::TgaImage image;
+    if (dx3d_files::decode_tga(bytes, image) != dx3d_files::TgaResult::ok || image.pixels.empty())
+        return 0;
+    return image.pixels[0] & 0xFFFFFFu;
+}
+
+// The share of a box of the picture (fractions of its width and height) in a colour,
+// each channel within 32 of it (the screen keeps 5 or 6 bits a channel, and the car is
+// lit).
+double share_of_colour(const Screenshot& shot, std::uint32_t colour, double x0, double y0, double x1, double y1)
+{
+    const auto near = [colour](std::uint32_t p) {
+        for (int shift : {0, 8, 16}) {
+            const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+            if (d < -32 || d > 32)
+                return false;
+        }
+        return true;
+    };
+    std::size_t all = 0, hits = 0;
+    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
+        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
+            ++all;
+            hits += near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
+        }
+    return all ? static_cast<double>(hits) / static_cast<double>(all) : 0.0;
+}
+
+} // namespace
+
+// The player's view follows the car through the race: screenshots (Backspace in tweak
+// mode) 20 and 60 seconds into a run show the car's body in the lower middle of the
+// picture, whether the scripted driver drives or the Up arrow is held.
+TEST_F(Ruzi, TheViewFollowsTheCarThroughTheRace)
+{
+    const std::uint32_t body = player_car_colour(m_game);
+    ASSERT_NE(body, 0u) << "no body picture for the player's car";
+    struct Case {
+        const char* what;
+        const char* driver;
+    };
+    for (const Case c : {Case{"driven", "drive\n"}, Case{"Up arrow held", "key 1000 38 down\n"}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("GAME.INI", "PLAYER", "finished", "1");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        m_timeout_seconds = 600;
+        // Backspace held for a frame at 20 s and at 60 s: the first screenshot is of the
+        // first press, the last of the second.
+        script(std::string("frame_ms 50\n") + c.driver +
+               "key 20000 08 down\nkey 20050 08 up\nkey 60000 08 down\nkey 60050 08 up\nquit 1250\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        std::vector<std::string> shots;
+        for (const auto& entry : fs::directory_iterator(m_game))
+            if (entry.path().filename().string().starts_with("lvl00_"))
+                shots.push_back(entry.path().filename().string());
+        std::sort(shots.begin(), shots.end());
+        ASSERT_GE(shots.size(), 2u);
+        for (const std::string& file : {shots.front(), shots.back()}) {
+            SCOPED_TRACE(file);
+            const Screenshot shot = read_screenshot(m_game / file);
+            ASSERT_EQ(shot.width, 640);
+            // Most of the box in the middle of the lower half is the car; the sky above
+            // the horizon never is.
+            EXPECT_GT(share_of_colour(shot, body, 0.4, 0.6, 0.6, 0.85), 0.5);
+            EXPECT_EQ(share_of_colour(shot, body, 0.0, 0.0, 1.0, 0.1), 0.0);
+        }
+    }
 }
 
 TEST_F(Ruzi, ABadRunScriptLineEndsTheRunWithItsNumber)

@@ -194,9 +194,9 @@ TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
     // At least the second's wait before the flight moves.
     EXPECT_GT(flight_frames, 1000 / kFrameMs);
     EXPECT_LT(flight_frames, 2000);
-    // Camera 6 stays active, at the player camera's spot behind the car (the car's world
-    // matrix is the identity here).
-    EXPECT_EQ(g_active_camera, 6);
+    // The flight ended at the player camera's spot behind the car (the car's world matrix
+    // is the identity here), and the player camera took over from there.
+    EXPECT_EQ(g_active_camera, 0);
     const D3DVECTOR at = game_camera(6).m_position;
     const D3DVECTOR car = d3d_get_object(m_car).position;
     const D3DVECTOR offset = game_camera(0).get_position_lock_offset();
@@ -204,10 +204,11 @@ TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
     EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0f);
     EXPECT_EQ(count(race_seam_calls(), "path camera " + std::to_string(find_start_camera_path())), 1);
 
-    // The race goes on under camera 6 until the player picks a view.
+    // The race goes on under the player camera, which stays on the car.
     for (int i = 0; i < 5; ++i)
         frame();
-    EXPECT_EQ(g_active_camera, 6);
+    EXPECT_EQ(g_active_camera, 0);
+    EXPECT_EQ(game_camera(0).m_position_lock_object, m_car);
     EXPECT_EQ(g_GameState, GS_RACING);
 }
 

@@ -1,6 +1,7 @@
 // The flight of game camera 6 along the stage's start-camera path: a second's wait at the
 // start of the path, one path step a frame while it keeps the player's car in view, then
-// a tenth of the remaining way a frame to the player camera's spot, and the race intro.
+// a tenth of the remaining way a frame to the player camera's spot, where the player
+// camera takes over, and the race intro.
 #include <cmath>
 
 #include "dx3d/mesh.hpp"
@@ -77,6 +78,11 @@ int update_path_camera(path_follower& flight)
     }
     default:
         if (approach_player_camera(kApproachFraction)) {
+            // The flight ends at the player camera's spot: from there the player camera
+            // takes over (its lag starting where the flight stopped) and follows the car
+            // through the race. Left on camera 6, the view would stay at the start line.
+            game_camera(0).m_position = cameras[flight.spare].m_position;
+            set_player_camera_kind(get_player_camera_kind());
             flight.running = 0;
             return 1;
         }

@@ -218,7 +218,9 @@ void CGhostCar::UpdatePlay()
     m_Matrix._43 = a.position[2] + (b.position[2] - a.position[2]) * f;
     m_Matrix._14 = m_Matrix._24 = m_Matrix._34 = 0.0f;
     m_Matrix._44 = 1.0f;
-    m_Chunk = a.chunk;
+    // The file's chunk is wrapped into the stage, as the start chunk is: a corrupt number
+    // never reaches the engine's chunk tables.
+    m_Chunk = g_road.chunk_count() > 0 ? rceng_wrap_chunk(a.chunk) : a.chunk;
     if (m_Object >= 0) {
         c_obj_main& o = main_objects[m_Object];
         o.m_chunk = m_Chunk;

@@ -689,7 +689,12 @@ TEST_F(Flight, TheCameraWaitsFliesSevenStepsApproachesAndHandsOverOnce)
     ASSERT_EQ(active_path_follower(0), nullptr) << "the approach never ended";
     const float dx = spot.x - six.m_position.x, dy = spot.y - six.m_position.y, dz = spot.z - six.m_position.z;
     EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.0f);
-    EXPECT_EQ(g_active_camera, 6); // it stays until the player picks a view
+    // The player camera takes over where the flight stopped and follows the car from there.
+    EXPECT_EQ(g_active_camera, 0);
+    EXPECT_EQ(get_player_camera_kind(), 16);
+    c_camera& player = game_camera(0);
+    EXPECT_EQ(player.m_position_lock_object, m_car);
+    expect_near(player.m_position, six.m_position.x, six.m_position.y, six.m_position.z, 0.0f);
 
     // Game action 1 (the race intro) was added once: it sets racing when the overlay plays.
     EXPECT_EQ(count_calls("engine sound start"), 1);
@@ -698,6 +703,17 @@ TEST_F(Flight, TheCameraWaitsFliesSevenStepsApproachesAndHandsOverOnce)
     handle_game_actions();
     EXPECT_EQ(g_GameState, GS_RACING);
     clear_game_actions();
+
+    // Racing: the car drives 300 units along its heading (world +x) in 60 frames and the
+    // view keeps behind it, lagging a little along the car's axis.
+    c_3dobject& car = d3d_get_object(m_car);
+    for (int frame = 1; frame <= 60; ++frame) {
+        car.position.x = 100.0f + 5.0f * static_cast<float>(frame);
+        car.world._41 = car.position.x;
+        handle_game_cameras();
+    }
+    expect_near(player.m_position, 400.0f - 46.4f, 28.0f, kCarZ, 3.0f);
+    expect_near(player.m_look_at, 400.0f, 10.0f, kCarZ, 1e-3f);
 }
 
 TEST_F(FlightDeathTest, APathWithoutTimeOrOutsideTheTableIsFatal)

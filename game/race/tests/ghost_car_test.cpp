@@ -157,6 +157,33 @@ TEST_F(Ghost, PlaybackMovesBetweenRecordsAndStopsAtTheLast)
     }
 }
 
+// Chunk numbers of a damaged file are wrapped into the stage's eight chunks while the
+// ghost plays, as the start chunk is.
+TEST_F(Ghost, RecordedChunksOutsideTheStageAreWrappedIntoIt)
+{
+    struct Case {
+        int chunk;
+        int played;
+    };
+    const Case cases[] = {{1000000, 1000000 % 8}, {8, 0}, {-3, 5}, {-2147483647 - 1, 0}, {2147483647, 7}, {5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        reset_ghost_car_for_tests();
+        g_road.m_chunks.destroy(); // no road while the ghost car is placed
+        ghostfile::Header h;
+        h.set_name("E00");
+        h.start_chunk = 1000000;
+        const auto b = ghostfile::write_ghost_file(h, {rec(0, 0.0f, c.chunk), rec(100, 10.0f, c.chunk)});
+        testsupport::write_bytes("E00.gho", Bytes(b.begin(), b.end()));
+        init_ghost_car();
+        ASSERT_TRUE(ghost_car_playing());
+        alloc_road_for_tests(8);
+        Drive(50);
+        EXPECT_EQ(get_ghost_car_play()->GetChunk(), c.played);
+    }
+    g_road.m_chunks.destroy();
+}
+
 TEST_F(Ghost, TheStageKeepsAPlayableFasterGhostAndReplacesAnyOther)
 {
     const Bytes other_stage = ghost_bytes("E01", 0, 600000);

@@ -30,7 +30,7 @@ constexpr int kAngleUnits = 4096;
 constexpr double kPi = 3.14159265358979323846;
 // Stage files are read whole; none comes near this.
 constexpr std::size_t kMaxStageFile = 256u << 20;
-constexpr std::size_t kMaxListVertices = 65536;
+constexpr std::size_t kMaxListVertices = engine_files::kMaxListVertices;
 
 // The running number of the chunks' names; never reset.
 int g_chunk_name_number = 0;

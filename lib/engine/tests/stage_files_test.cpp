@@ -1,5 +1,5 @@
 // The stage file decoders on hand-made bytes: headers, colours, index bits, link order,
-// counts, and files cut at and inside every record.
+// counts, files cut at and inside every record, and files far larger than any stage.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "engine_files/stage_files.hpp"
 #include "plat/bytes.hpp"
+#include "stage_samples.hpp"
 
 using namespace engine_files;
 
@@ -77,8 +78,10 @@ TEST(StageFiles, WaypointLinksSwapTheMiddleWords)
 {
     const auto bytes = words({1, 7, 0x3F800000, 0, 0, 3, 5, 7, 9});
     std::vector<Waypoint> w;
-    ASSERT_EQ(decode_driver_map(words({1}), "s.dmp", w), std::nullopt); // count 1, no record
-    ASSERT_EQ(w.size(), 1u);
+    // Count 1 and no record: the file cannot hold what it claims.
+    EXPECT_EQ(decode_driver_map(words({1}), "s.dmp", w),
+              std::optional<std::string>("Illegal record count (1) in file s.dmp.\n"));
+    EXPECT_TRUE(w.empty());
     std::vector<std::uint8_t> file = words({1});
     file.insert(file.end(), bytes.begin(), bytes.end());
     ASSERT_EQ(decode_driver_map(file, "s.dmp", w), std::nullopt);
@@ -113,7 +116,12 @@ TEST(StageFiles, CountsOutOfBoundsAndOverflowsGiveTheirTexts)
         std::vector<TrackObject> out;
         return decode_track_objects(b, "E9.omp", out);
     };
-    std::vector<std::int32_t> thirteen(13, 0);
+    // Zeros after a record's start, so the count fits the file and the record's own field
+    // is what is refused.
+    const auto padded = [](std::vector<std::uint8_t> b) {
+        b.resize(b.size() + 64, 0);
+        return b;
+    };
     std::vector<std::uint8_t> rail13 = words({1, 0, 0, 0, 0, 0, 13});
     std::vector<std::uint8_t> left13 = words({1, 0, 0, 0, 0, 0, 0, 13});
     std::vector<std::uint8_t> right13 = words({1, 0, 0, 0, 0, 0, 0, 0, 13});
@@ -127,13 +135,14 @@ TEST(StageFiles, CountsOutOfBoundsAndOverflowsGiveTheirTexts)
         {"huge count", words({0x7FFFFFFF, 0}), data, "Illegal record count (2147483647) in file E9.pmp.\n"},
         {"huge draw count", words({-1, 0, 0x40000000}), draw, "Illegal record count (1073741824) in file E9.rmp.\n"},
         {"13 rails", rail13, data, "Too many rails (13) of max (12) in file E9.pmp.\n"},
-        {"negative rails", words({1, 0, 0, 0, 0, 0, -1}), data, "Too many rails (-1) of max (12) in file E9.pmp.\n"},
+        {"negative rails", padded(words({1, 0, 0, 0, 0, 0, -1})), data,
+         "Too many rails (-1) of max (12) in file E9.pmp.\n"},
         {"13 left", left13, data, "chunk waypoint left overflow\n"},
         {"13 right", right13, data, "chunk waypoint left overflow\n"},
-        {"17 road planes", words({0, 1, 17}), draw, "Too many road-planes (17) of max (16).\n"},
-        {"25 land planes", words({0, 1, 0, 25}), draw, "Too many land-planes (25) of max (24).\n"},
-        {"13 extra planes", words({0, 1, 0, 0, 13}), draw, "Too many extra-planes (13) of max (12).\n"},
-        {"13 rail planes", words({0, 1, 0, 0, 0, 13}), draw, "Too many rail-planes (13) of max (12).\n"},
+        {"17 road planes", padded(words({0, 1, 17})), draw, "Too many road-planes (17) of max (16).\n"},
+        {"25 land planes", padded(words({0, 1, 0, 25})), draw, "Too many land-planes (25) of max (24).\n"},
+        {"13 extra planes", padded(words({0, 1, 0, 0, 13})), draw, "Too many extra-planes (13) of max (12).\n"},
+        {"13 rail planes", padded(words({0, 1, 0, 0, 0, 13})), draw, "Too many rail-planes (13) of max (12).\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.decode(c.bytes), std::optional<std::string>(c.text)) << c.what;
@@ -153,7 +162,10 @@ TEST(StageFiles, CountsOutOfBoundsAndOverflowsGiveTheirTexts)
     EXPECT_EQ(back[0].right.size(), 12u);
 }
 
-TEST(StageFiles, FilesCutAtAndInsideEveryRecordKeepWhatWasReadLast)
+// Every format cut at every length short of the whole: refused with a text naming the
+// file (a count the rest cannot hold, or a record the file cuts off), never records
+// made up from what was read last.
+TEST(StageFiles, FilesCutAtOrInsideAnyRecordAreRefusedWithTheirName)
 {
     std::vector<DataChunk> chunks(3);
     for (int i = 0; i < 3; ++i) {
@@ -164,70 +176,127 @@ TEST(StageFiles, FilesCutAtAndInsideEveryRecordKeepWhatWasReadLast)
         c.left = {i};
         c.right = {i, i};
     }
-    const std::vector<std::uint8_t> full = encode_data_chunks(chunks);
-    for (std::size_t cut = 4; cut <= full.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        const std::vector<std::uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-        std::vector<DataChunk> out;
-        ASSERT_EQ(decode_data_chunks(part, "s.pmp", out), std::nullopt);
-        ASSERT_EQ(out.size(), 3u);
-        if (cut == full.size()) {
-            EXPECT_EQ(out[2].rails.size(), 3u);
-            continue;
-        }
-        // The last record never has more than the file gave, and never garbage: every
-        // value is one that was written.
-        for (const DataChunk& c : out) {
-            EXPECT_LE(c.rails.size(), 3u);
-            for (std::int32_t r : c.rails)
-                EXPECT_TRUE(r >= 0 && r <= 2);
-        }
-    }
-    // Cut right after the first record: the other two repeat it.
-    const std::size_t first = 4 + 4 * (3 + 2 + 1 + 1 + 1 + 1 + 1 + 2);
-    std::vector<DataChunk> out;
-    ASSERT_EQ(decode_data_chunks(std::vector<std::uint8_t>(full.begin(), full.begin() + first), "s.pmp", out),
-              std::nullopt);
-    EXPECT_EQ(out[2].x, 1.0f);
-    EXPECT_EQ(out[2].triggers[1], 10);
-
-    // The same for the other formats, at every length.
     std::vector<Rail> rails = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
-    const auto rail_bytes = encode_rails(rails);
+    std::vector<Waypoint> waypoints(2);
+    waypoints[1].file_links = {1, 2, 3, 4};
     std::vector<TrackObject> objects(2);
     objects[0].model = "cone";
     objects[1].model = "barrel";
     objects[1].value = 5;
-    const auto object_bytes = encode_track_objects(objects);
     DrawFile draw;
     draw.chunks.resize(2);
     draw.chunks[0].lists[kRoadPlanes] = {quad(1, 0x10), quad(2, 0x20)};
     draw.chunks[1].lists[kRailPlanes] = {quad(3, 0x30)};
-    const auto draw_bytes = encode_draw_chunks(draw);
-    for (std::size_t cut = 0; cut <= draw_bytes.size(); ++cut) {
-        DrawFile d;
-        const auto e = decode_draw_chunks(std::span(draw_bytes.data(), cut), "s.rmp", d);
-        if (e) {
-            EXPECT_NE(e->find("Illegal record count"), std::string::npos) << cut;
+
+    struct Format {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        std::function<std::optional<std::string>(std::span<const std::uint8_t>, std::size_t&)> decode;
+        std::size_t records;
+    };
+    const std::vector<Format> formats = {
+        {"s.pmp", encode_data_chunks(chunks),
+         [](std::span<const std::uint8_t> b, std::size_t& n) {
+             std::vector<DataChunk> out;
+             auto e = decode_data_chunks(b, "s.pmp", out);
+             n = out.size();
+             return e;
+         },
+         3},
+        {"s.cmp", encode_rails(rails),
+         [](std::span<const std::uint8_t> b, std::size_t& n) {
+             std::vector<Rail> out;
+             auto e = decode_rails(b, "s.cmp", out);
+             n = out.size();
+             return e;
+         },
+         2},
+        {"s.dmp", encode_driver_map(waypoints),
+         [](std::span<const std::uint8_t> b, std::size_t& n) {
+             std::vector<Waypoint> out;
+             auto e = decode_driver_map(b, "s.dmp", out);
+             n = out.size();
+             return e;
+         },
+         2},
+        {"s.omp", encode_track_objects(objects),
+         [](std::span<const std::uint8_t> b, std::size_t& n) {
+             std::vector<TrackObject> out;
+             auto e = decode_track_objects(b, "s.omp", out);
+             n = out.size();
+             return e;
+         },
+         2},
+        {"s.rmp", encode_draw_chunks(draw),
+         [](std::span<const std::uint8_t> b, std::size_t& n) {
+             DrawFile out;
+             auto e = decode_draw_chunks(b, "s.rmp", out);
+             n = out.chunks.size();
+             return e;
+         },
+         2},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.file);
+        std::size_t n = 0;
+        ASSERT_EQ(f.decode(f.bytes, n), std::nullopt);
+        EXPECT_EQ(n, f.records);
+        for (std::size_t cut = 0; cut < f.bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const auto e = f.decode(std::span(f.bytes.data(), cut), n);
+            ASSERT_TRUE(e.has_value());
+            EXPECT_NE(e->find(std::string(" file ") + f.file), std::string::npos) << *e;
+            EXPECT_TRUE(e->starts_with("Illegal record count") ||
+                        e->find(" is cut off by the end of file ") != std::string::npos)
+                << *e;
         }
     }
-    for (std::size_t cut = 0; cut <= rail_bytes.size(); ++cut) {
-        std::vector<Rail> r;
-        (void)decode_rails(std::span(rail_bytes.data(), cut), "s.cmp", r);
-        EXPECT_LE(r.size(), 2u);
+    // The last word of three data chunks missing: the third is the one cut off.
+    const std::vector<std::uint8_t> full = encode_data_chunks(chunks);
+    std::vector<DataChunk> out;
+    EXPECT_EQ(decode_data_chunks(std::span(full.data(), full.size() - 4), "s.pmp", out),
+              std::optional<std::string>("Record 3 of 3 is cut off by the end of file s.pmp.\n"));
+}
+
+// Files of a megabyte and more, each far beyond what its header's count could fill: the
+// decoders refuse them with the file's name before building records the file never held.
+TEST(StageFiles, OversizedAndRepeatingFilesAreRefusedWithTheirName)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"1 MiB with a count of a record a word", stage_samples::megabyte_draw_file(),
+         "Illegal record count (262141) in file big.rmp.\n"},
+        {"256 KiB that once ran the fuzzer out of memory", stage_samples::fuzz_draw_file(),
+         "Illegal record count (65533) in file big.rmp.\n"},
+        {"1 MiB with a count it could hold", stage_samples::megabyte_cut_draw_file(),
+         "Record 137 of 65000 is cut off by the end of file big.rmp.\n"},
+        {"more than 65,536 vertices in the road list", stage_samples::overfull_road_list_file(),
+         "More than 65536 vertices in one road list of big.rmp.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawFile out;
+        EXPECT_EQ(decode_draw_chunks(c.bytes, "big.rmp", out), std::optional<std::string>(c.text));
     }
-    for (std::size_t cut = 0; cut <= object_bytes.size(); ++cut) {
-        std::vector<TrackObject> o;
-        (void)decode_track_objects(std::span(object_bytes.data(), cut), "s.omp", o);
-        EXPECT_LE(o.size(), 2u);
-    }
-    std::vector<TrackObject> whole;
-    ASSERT_EQ(decode_track_objects(object_bytes, "s.omp", whole), std::nullopt);
-    EXPECT_EQ(whole[1].model, "barrel");
-    EXPECT_EQ(whole[1].value, 5);
-    DrawFile d;
-    ASSERT_EQ(decode_draw_chunks(draw_bytes, "s.rmp", d), std::nullopt);
-    EXPECT_EQ(d.chunks[1].lists[kRailPlanes][0].vertices[0].colour, 0x30u);
+    // The other formats with a megabyte of zeros behind a count of one record a byte.
+    std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
+    const std::int32_t count = static_cast<std::int32_t>(zeros.size() - 4);
+    zeros[0] = static_cast<std::uint8_t>(count);
+    zeros[1] = static_cast<std::uint8_t>(count >> 8);
+    zeros[2] = static_cast<std::uint8_t>(count >> 16);
+    std::vector<Rail> rails;
+    EXPECT_EQ(decode_rails(zeros, "big.cmp", rails),
+              std::optional<std::string>("Illegal record count (1048572) in file big.cmp.\n"));
+    std::vector<DataChunk> data;
+    EXPECT_EQ(decode_data_chunks(zeros, "big.pmp", data),
+              std::optional<std::string>("Illegal record count (1048572) in file big.pmp.\n"));
+    std::vector<TrackObject> objects;
+    EXPECT_EQ(decode_track_objects(zeros, "big.omp", objects),
+              std::optional<std::string>("Illegal record count (1048572) in file big.omp.\n"));
 }
 
 } // namespace

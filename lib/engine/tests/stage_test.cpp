@@ -12,6 +12,7 @@
 #include "engine_files/stage_files.hpp"
 #include "engine_fixture.hpp"
 #include "plat/file_access.hpp"
+#include "stage_samples.hpp"
 
 using engine_test::Engine;
 using namespace engine_files;
@@ -283,6 +284,12 @@ TEST_F(InMemoryDeathTest, CorruptStagesEndInATextNamingTheFile)
          "Waypoint -1 of chunk 4 outside the 12 waypoints in file S\\.pmp"},
         {"counts differ", [](MiniStage& s, plat::MemoryFiles&) { s.draw.chunks.pop_back(); },
          "Data-chunk count does not match draw-chunk count 5 \\(draw\\) !=6 \\(data\\)"},
+        {"1 MiB draw file",
+         [](MiniStage&, plat::MemoryFiles& f) { f.put("S.rmp", stage_samples::megabyte_draw_file()); },
+         "Illegal record count \\(262141\\) in file S\\.rmp"},
+        {"1 MiB draw file cut inside a chunk",
+         [](MiniStage&, plat::MemoryFiles& f) { f.put("S.rmp", stage_samples::megabyte_cut_draw_file()); },
+         "Record 137 of 65000 is cut off by the end of file S\\.rmp"},
         {"missing file", [](MiniStage&, plat::MemoryFiles& f) { f.remove("S.omp"); },
          "File open failed for file S\\.omp"},
     };

@@ -68,11 +68,16 @@ void CInputDevice::BeginUpdate()
     m_NrCommands = 0;
 }
 
-int CInputDevice::PrepareSet(const std::string& name)
+void CInputDevice::CheckRoom() const
 {
     const int room = static_cast<int>(m_ActiveCommands.size());
     if (m_NrCommands < 0 || m_NrCommands >= room)
         INPUT_THROW("Illegal index m_NrCommands. Buffer overflow?m_NrCommands: %d, max: %d", m_NrCommands, room);
+}
+
+int CInputDevice::PrepareSet(const std::string& name)
+{
+    CheckRoom();
     for (std::size_t i = 0; i < m_Commands.size(); ++i)
         if (plat::iequals(m_Commands[i].GetName(), name))
             return static_cast<int>(i);
@@ -87,7 +92,15 @@ void CInputDevice::Activate(int index)
 
 float CInputDevice::SetCommandState(const std::string& name, bool pressed)
 {
-    const int index = PrepareSet(name);
+    return SetCommandStateAt(PrepareSet(name), pressed);
+}
+
+float CInputDevice::SetCommandStateAt(int index, bool pressed)
+{
+    CheckRoom();
+    if (index < 0 || index >= static_cast<int>(m_Commands.size()))
+        INPUT_THROW("Command position %d outside the %d commands of this device!", index,
+                    static_cast<int>(m_Commands.size()));
     CInputCommand& c = m_Commands[static_cast<std::size_t>(index)];
     float v;
     if (c.IsAnalog()) {

@@ -82,22 +82,21 @@ void CKeyboardDevice::Update()
 {
     BeginUpdate();
     ReadState(m_State, "DIError : Failed to get keyboard data");
-    for (const KeyboardMapEntry& row : g_KeyboardMap)
-        SetCommandState(row.command, (m_State.keys[row.scanCode] & 0x80) != 0);
+    // The commands were added in map order: row i is command i.
+    for (int i = 0; i < kNrKeyboardCommands; ++i)
+        SetCommandStateAt(i, (m_State.keys[g_KeyboardMap[static_cast<std::size_t>(i)].scanCode] & 0x80) != 0);
 }
 
 char CKeyboardDevice::GetKeyCode(int position, bool* wasDown)
 {
     if (position < 0 || position >= m_NrCommands)
         INPUT_THROW("Key position %d outside the %d active keys!", position, m_NrCommands);
-    const CInputCommand& c =
-        GetCommands()[static_cast<std::size_t>(m_ActiveCommands[static_cast<std::size_t>(position)])];
-    for (const KeyboardMapEntry& row : g_KeyboardMap) {
-        if (plat::iequals(row.command, c.GetName())) {
-            if (wasDown)
-                *wasDown = c.m_PreviousValue > 0.0f;
-            return row.character;
-        }
-    }
-    INPUT_THROW("Key named %s not found in keyboard map!", c.GetName().c_str());
+    const int index = m_ActiveCommands[static_cast<std::size_t>(position)];
+    const CInputCommand& c = GetCommands()[static_cast<std::size_t>(index)];
+    if (index >= kNrKeyboardCommands ||
+        !plat::iequals(g_KeyboardMap[static_cast<std::size_t>(index)].command, c.GetName()))
+        INPUT_THROW("Key named %s not found in keyboard map!", c.GetName().c_str());
+    if (wasDown)
+        *wasDown = c.m_PreviousValue > 0.0f;
+    return g_KeyboardMap[static_cast<std::size_t>(index)].character;
 }

@@ -191,6 +191,27 @@ TEST_F(InputManagerTest, FortyHeldKeysAndTheKeyCodesOfTheActiveList)
     EXPECT_EQ(kb->m_NrCommands, 40 + 2); // space and left lie further down the map
 }
 
+// Each key of the map, held alone, sets its own row's command and no other, and gives
+// its row's character.
+TEST_F(InputManagerTest, EveryKeyOfTheMapSetsItsOwnCommand)
+{
+    Start();
+    auto* kb = static_cast<CKeyboardDevice*>(m->GetDevice("keyboard0"));
+    for (const KeyboardMapEntry& row : g_KeyboardMap) {
+        SCOPED_TRACE(row.command);
+        fake::set_key(0, row.scanCode, true);
+        Frame();
+        ASSERT_EQ(kb->m_NrCommands, 1);
+        EXPECT_EQ(kb->GetCommands()[static_cast<std::size_t>(kb->m_ActiveCommands[0])].GetName(), row.command);
+        EXPECT_EQ(m->GetCommandValue(row.command, "keyboard0"), 1.0f);
+        EXPECT_EQ(kb->GetKeyCode(0), row.character);
+        fake::set_key(0, row.scanCode, false);
+        Frame();
+        EXPECT_EQ(kb->m_NrCommands, 0);
+        EXPECT_EQ(m->GetCommandValue(row.command, "keyboard0"), 0.0f);
+    }
+}
+
 TEST_F(InputManagerTest, CombinationsOfAnAction)
 {
     Start();

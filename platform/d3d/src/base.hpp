@@ -108,6 +108,7 @@ protected:
                          const std::vector<std::uint16_t>* /*indices*/)
     {
     }
+    virtual void do_end_scene() {}
     virtual void do_read_back() {}
     virtual void do_upload(const D3DRECT*) {}
     virtual void do_blit(const D3DRECT&, const PixelView&, const D3DRECT&, bool, std::uint16_t) {}

@@ -178,6 +178,7 @@ HRESULT BaseDevice::end_scene()
     if (!m_in_scene)
         return D3DERR_SCENE_NOT_IN_SCENE;
     m_in_scene = false;
+    do_end_scene();
     return D3D_OK;
 }
 

@@ -92,6 +92,27 @@ std::uint16_t argb_to_pixel16(std::uint32_t argb, const D3DPixelFormat& f)
                                       channel_out(argb >> 24, f.a_mask));
 }
 
+Pixel16Codec::Channel Pixel16Codec::channel(std::uint32_t mask)
+{
+    Channel c;
+    c.mask = mask & 0xFFFF;
+    if (c.mask == 0)
+        return c;
+    c.shift = mask_shift(c.mask);
+    const int width = mask_bits(c.mask);
+    c.up.resize(static_cast<std::size_t>(c.mask >> c.shift) + 1);
+    for (std::uint32_t v = 0; v < c.up.size(); ++v)
+        c.up[v] = static_cast<std::uint8_t>(expand(v, width));
+    for (std::uint32_t v8 = 0; v8 < 256; ++v8)
+        c.from8[v8] = static_cast<std::uint16_t>(channel_out(v8, c.mask));
+    return c;
+}
+
+Pixel16Codec::Pixel16Codec(const D3DPixelFormat& f)
+    : m_r(channel(f.r_mask)), m_g(channel(f.g_mask)), m_b(channel(f.b_mask)), m_a(channel(f.a_mask))
+{
+}
+
 MemoryRenderTarget::MemoryRenderTarget(int width, int height, D3DPixelFormat format)
     : m_width(width), m_height(height), m_format(format),
       m_pixels(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)))

@@ -421,6 +421,8 @@ protected:
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
         bind_target();
+        if (flags & D3DCLEAR_TARGET)
+            m_gpu_newer = true;
         if (!scissor(rect))
             return;
         GLbitfield mask = 0;
@@ -500,6 +502,7 @@ protected:
 
     void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
     {
+        m_gpu_newer = true;
         if (verts.empty() || !m_complete)
             return;
         bind_target();
@@ -618,27 +621,39 @@ protected:
         glDepthRange(0.0, 1.0);
     }
 
+    // The scene goes to the renderer now, so that it draws while the game goes on with
+    // its frame instead of when the picture is read back.
+    void do_end_scene() override
+    {
+        if (make_current())
+            glFlush();
+    }
+
+    // The picture is read back only when the device drew since the last read or upload:
+    // CPU reads between two draws (several locks of one frame, a flip after a lock) reuse it.
     void do_read_back() override
     {
-        if (!m_complete)
+        if (!m_complete || !m_gpu_newer)
             return;
-        bind_target();
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(m_w) * static_cast<std::size_t>(m_h) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         const PixelView pv = m_target.pixels();
         if (pv.format.bits != 16 || !pv.data)
             return; // only 16-bit pixels are exchanged with the CPU side
-        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        bind_target();
+        const std::size_t row_bytes = static_cast<std::size_t>(m_w) * 4;
+        m_rows.resize(row_bytes * static_cast<std::size_t>(m_h));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // The colour buffer's own layout: the driver copies it without converting.
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
+        const Pixel16Codec codec(pv.format);
+        const int w = std::min(pv.width, m_w);
         for (int y = 0; y < pv.height && y < m_h; ++y) {
-            const std::uint8_t* row =
-                rgba.data() + static_cast<std::size_t>(m_h - 1 - y) * static_cast<std::size_t>(m_w) * 4;
-            for (int x = 0; x < pv.width && x < m_w; ++x) {
-                const std::uint8_t* p = row + x * 4;
-                const std::uint32_t argb =
-                    0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-                pv.at(x, y) = argb_to_pixel16(argb, pv.format);
-            }
+            // GL rows go upwards.
+            const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
+            auto* out = reinterpret_cast<std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(y) * pv.pitch);
+            for (int x = 0; x < w; ++x, in += 4)
+                out[x] = codec.from_rgba(in[0], in[1], in[2], 0xFF);
         }
+        m_gpu_newer = false;
     }
 
     void do_upload(const D3DRECT* dirty) override
@@ -655,32 +670,38 @@ protected:
         if (r.x2 <= r.x1 || r.y2 <= r.y1)
             return;
         const int w = r.x2 - r.x1, h = r.y2 - r.y1;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        m_rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        const Pixel16Codec codec(pv.format);
         for (int y = 0; y < h; ++y) {
             // GL rows go upwards: the bottom row of the rectangle comes first.
-            std::uint8_t* out = rgba.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t argb = pixel16_to_argb(pv.at(r.x1 + x, r.y1 + y), pv.format);
-                out[x * 4 + 0] = static_cast<std::uint8_t>(argb >> 16);
-                out[x * 4 + 1] = static_cast<std::uint8_t>(argb >> 8);
-                out[x * 4 + 2] = static_cast<std::uint8_t>(argb);
-                out[x * 4 + 3] = 0xFF;
+            std::uint8_t* out = m_rows.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
+            const auto* in =
+                reinterpret_cast<const std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(r.y1 + y) * pv.pitch) +
+                r.x1;
+            for (int x = 0; x < w; ++x, out += 4) {
+                const std::uint32_t argb = codec.to_argb(in[x]);
+                out[0] = static_cast<std::uint8_t>(argb >> 16);
+                out[1] = static_cast<std::uint8_t>(argb >> 8);
+                out[2] = static_cast<std::uint8_t>(argb);
+                out[3] = 0xFF;
             }
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glBindTexture(GL_TEXTURE_2D, m_color);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, m_h - r.y2, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x1, m_h - r.y2, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
     }
 
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
     {
         bind_target();
+        m_gpu_newer = true;
         const int w = s.x2 - s.x1, h = s.y2 - s.y1;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        const Pixel16Codec codec(src.format);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const std::uint16_t p = src.at(s.x1 + x, s.y1 + y);
-                const std::uint32_t argb = pixel16_to_argb(p, src.format);
+                const std::uint32_t argb = codec.to_argb(p);
                 std::uint8_t* o = rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
                 o[0] = static_cast<std::uint8_t>(argb >> 16);
                 o[1] = static_cast<std::uint8_t>(argb >> 8);
@@ -720,6 +741,7 @@ protected:
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
         bind_target();
+        m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
             return;
         const std::uint32_t argb = pixel16_to_argb(pixel, m_target.pixels().format);
@@ -733,6 +755,9 @@ private:
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
     bool m_complete = false;
+    // The device drew since its picture was last read back or uploaded.
+    bool m_gpu_newer = false;
+    std::vector<std::uint8_t> m_rows; // read-back and upload rows, kept between frames
     std::unordered_map<int, GlTexture> m_gl_textures;
 };
 

@@ -43,16 +43,35 @@ int bytes_per_pixel(const DDPixelFormat& f)
     return static_cast<int>((f.bit_count + 7) / 8);
 }
 
-// The colour of a raw pixel as 0xAARRGGBB.
-std::uint32_t channel_to_8(std::uint32_t v, std::uint32_t mask)
-{
-    if (!mask)
-        return 0;
-    const int shift = mask_shift(mask);
-    const std::uint32_t max = mask >> shift;
-    const std::uint32_t c = (v & mask) >> shift;
-    return (c * 255 + max / 2) / max;
-}
+// One colour channel of a pixel format, worked out once for a whole conversion: where it
+// sits in a raw pixel and the 8-bit value of each of its values (rounded to nearest).
+class ChannelTo8 {
+public:
+    explicit ChannelTo8(std::uint32_t mask) : m_mask(mask), m_shift(mask_shift(mask)), m_max(mask >> m_shift)
+    {
+        if (m_mask == 0 || m_max > 0xFFFF)
+            return; // empty, or too wide for a table: computed per value
+        m_table.resize(static_cast<std::size_t>(m_max) + 1);
+        for (std::uint32_t c = 0; c <= m_max; ++c)
+            m_table[c] = static_cast<std::uint8_t>(scale(c));
+    }
+    std::uint32_t operator()(std::uint32_t v) const
+    {
+        const std::uint32_t c = (v & m_mask) >> m_shift;
+        return m_table.empty() ? (m_mask ? scale(c) : 0) : m_table[c];
+    }
+
+private:
+    std::uint32_t scale(std::uint32_t c) const
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{c} * 255 + m_max / 2) / m_max);
+    }
+
+    std::uint32_t m_mask;
+    int m_shift;
+    std::uint32_t m_max;
+    std::vector<std::uint8_t> m_table;
+};
 
 DDPixelFormat rgb_format(std::uint32_t bits, std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
@@ -328,9 +347,24 @@ void DDSurface::write_pixel(int x, int y, std::uint32_t v)
 
 void DDSurface::fill_rect(const DDRect& r, std::uint32_t color)
 {
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            write_pixel(x, y, color);
+    const int bpp = bytes_per_pixel(m_format);
+    const std::size_t n = static_cast<std::size_t>(r.right - r.left);
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* row = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch) +
+                            static_cast<std::size_t>(r.left) * static_cast<std::size_t>(bpp);
+        if (y == r.top) {
+            for (std::size_t x = 0; x < n; ++x)
+                for (int i = 0; i < bpp; ++i)
+                    row[x * static_cast<std::size_t>(bpp) + static_cast<std::size_t>(i)] =
+                        static_cast<std::uint8_t>(color >> (8 * i));
+        } else {
+            // Every further row is a copy of the first.
+            std::memcpy(row,
+                        m_pixels.data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(m_pitch) +
+                            static_cast<std::size_t>(r.left) * static_cast<std::size_t>(bpp),
+                        n * static_cast<std::size_t>(bpp));
+        }
+    }
 }
 
 void DDSurface::present_if_primary()
@@ -458,21 +492,40 @@ DDResult DDSurface::blt(const DDRect* dst_rect, DDSurface* src, const DDRect* sr
         src_pixels = copy.data();
     }
     const int bpp = bytes_per_pixel(m_format);
+    const auto bytes = [](int n, int size) { return static_cast<std::size_t>(n) * static_cast<std::size_t>(size); };
     const int sw = s.right - s.left, sh = s.bottom - s.top;
     const int dw = full.right - full.left, dh = full.bottom - full.top;
-    const std::uint32_t key = src->m_key.low;
-    for (int y = d.top; y < d.bottom; ++y) {
-        const int sy = s.top + static_cast<int>(static_cast<long long>(y - full.top) * sh / dh);
-        for (int x = d.left; x < d.right; ++x) {
-            const int sx = s.left + static_cast<int>(static_cast<long long>(x - full.left) * sw / dw);
-            const std::uint8_t* p = src_pixels + static_cast<std::size_t>(sy) * static_cast<std::size_t>(src->m_pitch) +
-                                    static_cast<std::size_t>(sx) * static_cast<std::size_t>(bpp);
-            std::uint32_t v = 0;
-            for (int i = 0; i < bpp; ++i)
-                v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-            if (keyed && v == key)
-                continue;
-            write_pixel(x, y, v);
+    if (!keyed && sw == dw && sh == dh) {
+        // One size, no key: whole rows.
+        const std::size_t row = bytes(d.right - d.left, bpp);
+        const int sx = s.left + (d.left - full.left);
+        for (int y = d.top; y < d.bottom; ++y) {
+            const int sy = s.top + (y - full.top);
+            std::memcpy(m_pixels.data() + bytes(y, m_pitch) + bytes(d.left, bpp),
+                        src_pixels + bytes(sy, src->m_pitch) + bytes(sx, bpp), row);
+        }
+    } else {
+        // The source column of every destination column, worked out once.
+        std::vector<int> columns(static_cast<std::size_t>(d.right - d.left));
+        for (int x = d.left; x < d.right; ++x)
+            columns[static_cast<std::size_t>(x - d.left)] =
+                s.left + static_cast<int>(static_cast<long long>(x - full.left) * sw / dw);
+        const std::uint32_t key = src->m_key.low;
+        for (int y = d.top; y < d.bottom; ++y) {
+            const int sy = s.top + static_cast<int>(static_cast<long long>(y - full.top) * sh / dh);
+            const std::uint8_t* src_row = src_pixels + bytes(sy, src->m_pitch);
+            std::uint8_t* dst = m_pixels.data() + bytes(y, m_pitch) + bytes(d.left, bpp);
+            for (std::size_t i = 0; i < columns.size(); ++i, dst += bpp) {
+                const std::uint8_t* p = src_row + bytes(columns[i], bpp);
+                if (keyed) {
+                    std::uint32_t v = 0;
+                    for (int b = 0; b < bpp; ++b)
+                        v |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+                    if (v == key)
+                        continue;
+                }
+                std::memcpy(dst, p, static_cast<std::size_t>(bpp));
+            }
         }
     }
     if (m_hook)
@@ -593,30 +646,77 @@ DDResult DDSurface::restore()
 
 std::vector<std::uint32_t> DDSurface::to_argb()
 {
+    std::vector<std::uint32_t> out;
+    to_argb(out);
+    return out;
+}
+
+void DDSurface::to_argb(std::vector<std::uint32_t>& out)
+{
     if (m_hook)
         m_hook->before_cpu_access(*this);
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
-    const bool pal = (m_format.flags & DDPF_PALETTEINDEXED8) != 0;
-    for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width; ++x) {
-            const std::uint32_t v = read_pixel(x, y);
-            std::uint32_t c;
-            if (pal) {
-                if (m_palette) {
-                    const DDPaletteEntry& e = m_palette->entry(static_cast<int>(v));
-                    c = (std::uint32_t{e.red} << 16) | (std::uint32_t{e.green} << 8) | e.blue;
-                } else {
-                    c = (v << 16) | (v << 8) | v;
-                }
+    const std::size_t w = static_cast<std::size_t>(m_width);
+    out.resize(w * static_cast<std::size_t>(m_height));
+    const int bpp = bytes_per_pixel(m_format);
+    if ((m_format.flags & DDPF_PALETTEINDEXED8) != 0) {
+        std::array<std::uint32_t, 256> colours;
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            if (m_palette) {
+                const DDPaletteEntry& e = m_palette->entry(static_cast<int>(v));
+                colours[v] = 0xFF000000u | (std::uint32_t{e.red} << 16) | (std::uint32_t{e.green} << 8) | e.blue;
             } else {
-                c = (channel_to_8(v, m_format.r_mask) << 16) | (channel_to_8(v, m_format.g_mask) << 8) |
-                    channel_to_8(v, m_format.b_mask);
+                colours[v] = 0xFF000000u | (v << 16) | (v << 8) | v;
             }
-            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] =
-                0xFF000000u | c;
         }
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* row = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch);
+            std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                o[x] = colours[row[x * static_cast<std::size_t>(bpp)]];
+        }
+        return;
     }
-    return out;
+    const ChannelTo8 r(m_format.r_mask), g(m_format.g_mask), b(m_format.b_mask);
+    if (bpp == 2) {
+        // One table look-up a pixel.
+        if (m_argb16.empty()) {
+            m_argb16.resize(65536);
+            for (std::uint32_t v = 0; v < 65536; ++v)
+                m_argb16[v] = 0xFF000000u | (r(v) << 16) | (g(v) << 8) | b(v);
+        }
+        const std::uint32_t* table = m_argb16.data();
+        for (int y = 0; y < m_height; ++y) {
+            const auto* p = reinterpret_cast<const std::uint16_t*>(
+                m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch));
+            std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x)
+                o[x] = table[p[x]];
+        }
+        return;
+    }
+    const auto rows = [&]<int kBytes>() {
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* p = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch);
+            std::uint32_t* o = out.data() + static_cast<std::size_t>(y) * w;
+            for (std::size_t x = 0; x < w; ++x, p += kBytes) {
+                std::uint32_t v = 0;
+                for (int i = 0; i < kBytes; ++i)
+                    v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+                o[x] = 0xFF000000u | (r(v) << 16) | (g(v) << 8) | b(v);
+            }
+        }
+    };
+    switch (bpp) {
+    case 1:
+        rows.operator()<1>();
+        break;
+    case 3:
+        rows.operator()<3>();
+        break;
+    default:
+        rows.operator()<4>();
+        break;
+    }
 }
 
 } // namespace plat

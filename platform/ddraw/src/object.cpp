@@ -247,7 +247,8 @@ void DirectDraw::mark_all_lost()
 
 void DirectDraw::present(DDSurface& primary)
 {
-    m_last_frame = primary.to_argb();
+    // The frame buffer is kept between frames and filled row by row.
+    primary.to_argb(m_last_frame);
     ++m_present_count;
     SDL_Window* sw = sdl_window(m_window);
     if (!sw)

@@ -74,6 +74,9 @@ public:
     void BeginUpdate();
     // Sets a key-like command from its pressed state; returns the value.
     float SetCommandState(const std::string& name, bool pressed);
+    // The same for the command at a position of the command list (no name lookup);
+    // throws for a position outside the list.
+    float SetCommandStateAt(int index, bool pressed);
     // Sets an axis-like command to a value; returns the number of active commands.
     int SetCommandValue(const std::string& name, float value);
 
@@ -88,6 +91,8 @@ protected:
 private:
     // Checks the active list's room and finds the command; throws otherwise.
     int PrepareSet(const std::string& name);
+    // Checks the active list's room; throws when it is full.
+    void CheckRoom() const;
     void Activate(int index);
 
     std::string m_Name;

@@ -1,5 +1,7 @@
 // Screen modes, start-up and shut-down of the 2D layer, and the surface helpers.
 
+#include <chrono>
+
 #include "gfx_internal.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
@@ -422,8 +424,24 @@ void create_screen_surfaces()
     flip_screen();
 }
 
+namespace {
+double g_flip_seconds = 0.0;
+
+// Adds the wall time of its scope to g_flip_seconds.
+struct FlipTimer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~FlipTimer() { g_flip_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+};
+} // namespace
+
+double flip_screen_seconds()
+{
+    return g_flip_seconds;
+}
+
 void flip_screen()
 {
+    const FlipTimer timer;
     plat::DDRect dst{0, 0, xvga_screen_width, xvga_screen_height};
     if (g_state.windowed) {
         plat::Rect client;

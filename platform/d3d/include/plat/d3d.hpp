@@ -300,6 +300,41 @@ D3DPixelFormat pixel_format_pal8();
 std::uint32_t pixel16_to_argb(std::uint16_t p, const D3DPixelFormat& f);
 std::uint16_t argb_to_pixel16(std::uint32_t argb, const D3DPixelFormat& f);
 
+// The same conversions for a whole picture: each channel's position, width and values
+// worked out once per format instead of once per pixel (the same results as
+// pixel16_to_argb and argb_to_pixel16).
+class Pixel16Codec {
+public:
+    explicit Pixel16Codec(const D3DPixelFormat& f);
+    std::uint32_t to_argb(std::uint16_t p) const
+    {
+        return (m_a.to8(p, 0xFF) << 24) | (m_r.to8(p, 0) << 16) | (m_g.to8(p, 0) << 8) | m_b.to8(p, 0);
+    }
+    std::uint16_t from_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) const
+    {
+        return static_cast<std::uint16_t>(m_r.from8[r] | m_g.from8[g] | m_b.from8[b] | m_a.from8[a]);
+    }
+    std::uint16_t from_argb(std::uint32_t argb) const
+    {
+        return from_rgba(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                         static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24));
+    }
+
+private:
+    struct Channel {
+        std::uint32_t mask = 0;
+        int shift = 0;
+        std::vector<std::uint8_t> up;           // the 8-bit value of each channel value
+        std::array<std::uint16_t, 256> from8{}; // the channel's bits of each 8-bit value
+        std::uint32_t to8(std::uint16_t p, std::uint32_t absent) const
+        {
+            return mask ? up[(p & mask) >> shift] : absent;
+        }
+    };
+    static Channel channel(std::uint32_t mask);
+    Channel m_r, m_g, m_b, m_a;
+};
+
 // CPU pixels of a 16-bit surface: what a render target and a texture level are made of.
 struct PixelView {
     std::uint8_t* data = nullptr;

@@ -287,6 +287,9 @@ public:
     // Copies the pixels to 32-bit 0xAARRGGBB (8-bit through the attached palette, or
     // grey when none), reading back from the render hook first.
     std::vector<std::uint32_t> to_argb();
+    // The same into a buffer the caller keeps between frames (resized to width x height).
+    // The channel conversions are worked out once per call, not per pixel.
+    void to_argb(std::vector<std::uint32_t>& out);
 
 private:
     friend class DirectDraw;
@@ -305,6 +308,8 @@ private:
     std::uint32_t m_caps;
     DDPixelFormat m_format;
     std::vector<std::uint8_t> m_pixels;
+    // 16-bit formats: 0xAARRGGBB of every pixel value, made on the first conversion.
+    std::vector<std::uint32_t> m_argb16;
     bool m_has_key = false;
     DDColorKey m_key;
     bool m_locked = false;

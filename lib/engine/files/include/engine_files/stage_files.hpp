@@ -1,9 +1,11 @@
 #pragma once
 // The five stage files as bytes: rails (.cmp), driver map (.dmp), road data chunks (.pmp),
 // road draw chunks (.rmp) and track objects (.omp). Decoders read field by field, never
-// trusting a count: a negative count or one above the file's length in bytes is an error;
-// a file merely short of its count gives every record, the missing fields keeping what
-// was read last. Encoders write the same layouts for the content generator.
+// trusting a count: a negative count, or one above what the rest of the file holds in
+// records of the smallest size, is an error, and so is a file that ends inside a record
+// (the error names the file). A draw file whose planes would put more than 65,536
+// vertices into one road list is refused while it is read. Encoders write the same
+// layouts for the content generator.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,8 @@ namespace engine_files {
 
 inline constexpr int kMaxChunkRails = 12;
 inline constexpr int kMaxLaneWaypoints = 12;
+// The vertices of one road list (16-bit indices); each plane adds four.
+inline constexpr int kMaxListVertices = 65536;
 // Plane lists of a draw chunk in file order, with their maxima.
 enum PlaneList : int { kRoadPlanes = 0, kLandPlanes = 1, kExtraPlanes = 2, kRailPlanes = 3 };
 inline constexpr int kMaxPlanes[4] = {16, 24, 12, 12};

@@ -60,6 +60,9 @@ std::uint32_t xvga_color_key_rgb();
 int init_xvga_lib(void* instance, int show_command, const char* class_name, const char* title);
 void create_screen_surfaces();
 void flip_screen();
+// Wall-clock seconds spent in flip_screen since the program started: a figure for the
+// benchmarks (the game itself never reads it; its own time is plat::clock()'s).
+double flip_screen_seconds();
 int exit_xvga_lib();
 
 void* lock_surface(plat::DDSurface* surface, int* pitch);

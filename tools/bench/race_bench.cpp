@@ -1,0 +1,154 @@
+// race_bench [PRODUCT_DIR]: a three-lap race on the generated stage, driven by the run
+// script's driver through the game's own start-up, race frame and shut-down, once on the
+// OpenGL device (the software renderer headless, 640 x 480) and once on the recording 3D
+// backend. Prints simulated seconds per wall second for each and the share of the frame
+// time spent presenting (flip_screen); exits 1 below the goals: 25 times real time on
+// OpenGL, 100 times on the recording backend, presenting at most 10 % of the frame.
+//
+// Each race runs in a child process of its own (the game's state is program-wide) on a
+// fresh copy of the product's Game folder in a scratch folder.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/app/winmain.hpp"
+#include "plat/clock.hpp"
+#include "plat/d3d.hpp"
+#include "plat/d3d_recording.hpp"
+#include "plat/path.hpp"
+#include "plat/profile.hpp"
+#include "plat/run_script.hpp"
+#include "plat/window.hpp"
+#include "vezaroz/gfx.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three laps take about 180 s of the script's clock; Return ends the finish 20 s later,
+// and the quit stands well after.
+constexpr const char* kRunScript = "frame_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n";
+
+struct Figures {
+    double simulated = 0.0; // seconds of the script's clock
+    double wall = 0.0;      // seconds the game took
+    double presenting = 0.0;
+    int exit_code = -1;
+    int laps = 0;
+};
+
+bool set_ini(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
+{
+    return plat::write_private_profile_string(section, key, value, (game / "Ini" / file).string().c_str());
+}
+
+// In the child: the game in `game` with the chosen 3D backend; the figures go to `out`.
+[[noreturn]] void run_child(const fs::path& game, bool recording, int out)
+{
+    if (recording)
+        plat::set_direct3d_factory(plat::recording_direct3d_factory(std::make_shared<plat::D3DRecorder>()));
+    if (chdir(game.c_str()) != 0)
+        std::_Exit(3);
+    plat::install_run_script_from_environment();
+    plat::set_drive_root_to_product_of((game / "ruzi").string(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    Figures f;
+    f.exit_code = WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
+    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.simulated = (static_cast<double>(plat::clock_ms()) - 1000.0) / 1000.0;
+    f.presenting = flip_screen_seconds();
+    f.laps = plat::get_private_profile_int("PLAYER", "lapcount", 0, (game / "Ini" / "GAME.INI").string().c_str());
+    const bool written = write(out, &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    std::fflush(nullptr);
+    std::_Exit(written ? 0 : 4);
+}
+
+// One race on a fresh copy of the product's Game folder.
+bool race(const fs::path& product, const fs::path& scratch, bool recording, Figures& f)
+{
+    const fs::path game = scratch / (recording ? "recording" : "opengl") / "Game";
+    fs::remove_all(game.parent_path());
+    fs::create_directories(game.parent_path());
+    fs::copy(product / "Game", game, fs::copy_options::recursive);
+    if (!set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") || !set_ini(game, "GAME.INI", "OPTIONS", "NRLAPS", "3"))
+        return false;
+    const fs::path script = game.parent_path() / "run.txt";
+    if (std::FILE* s = std::fopen(script.c_str(), "w")) {
+        std::fputs(kRunScript, s);
+        std::fclose(s);
+    } else {
+        return false;
+    }
+    setenv("RUZI_RUN_SCRIPT", script.c_str(), 1);
+
+    std::fflush(nullptr); // the child must not print the parent's buffered lines again
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(pipe_ends[0]);
+        run_child(game, recording, pipe_ends[1]);
+    }
+    close(pipe_ends[1]);
+    const bool read_all = read(pipe_ends[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path product = argc > 1 ? fs::path(argv[1]) : fs::path(RUZI_DEFAULT_PRODUCT_DIR);
+    if (!fs::exists(product / "Game" / "ruzi")) {
+        std::fprintf(stderr, "race_bench: no generated product with the game in %s\n", product.c_str());
+        return 2;
+    }
+    // Headless unless a display is given: SDL's offscreen video, no sound device.
+    if (std::getenv("DISPLAY") == nullptr)
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("RUZI_HEADLESS", "1", 0);
+
+    char pattern[] = "/tmp/race_bench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return 2;
+    const fs::path scratch = pattern;
+
+    struct Run {
+        const char* name;
+        bool recording;
+        double goal; // simulated seconds per wall second
+    };
+    const Run runs[] = {{"OpenGL (software renderer, 640x480)", false, 25.0}, {"recording 3D backend", true, 100.0}};
+    bool met = true;
+    for (const Run& run : runs) {
+        Figures f;
+        if (!race(product, scratch, run.recording, f) || f.exit_code != 0) {
+            std::printf("%-36s  the race did not run to its end\n", run.name);
+            met = false;
+            continue;
+        }
+        const double speed = f.wall > 0.0 ? f.simulated / f.wall : 0.0;
+        const double share = f.wall > 0.0 ? 100.0 * f.presenting / f.wall : 0.0;
+        const bool ok = speed >= run.goal && share <= 10.0 && f.laps == 3;
+        std::printf("%-36s  %d laps, %.1f simulated s in %.2f wall s: %.1f x real time (goal %.0f); "
+                    "presenting %.1f %% of the frame time (goal 10 %%)%s\n",
+                    run.name, f.laps, f.simulated, f.wall, speed, run.goal, share, ok ? "" : "  BELOW GOAL");
+        met = met && ok;
+    }
+    fs::remove_all(scratch);
+    return met ? 0 : 1;
+}
