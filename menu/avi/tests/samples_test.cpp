@@ -28,10 +28,10 @@ TEST(AviSamples, GeneratedVideosReadWithDistinctFrames)
         const auto bytes = Load(testsupport::product_dir() / "Menu" / "Samples" / "Anim" / name);
         const AviVideo v = read_avi(bytes);
         ASSERT_EQ(error_text(v.error, name), "");
-        EXPECT_EQ(v.width, 160);
-        EXPECT_EQ(v.height, 90);
+        EXPECT_EQ(v.width, 32);
+        EXPECT_EQ(v.height, 18);
         EXPECT_EQ(v.rate / v.scale, 10u);
-        ASSERT_EQ(v.frames.size(), 15u);
+        ASSERT_EQ(v.frames.size(), 6u);
         std::vector<std::vector<std::uint8_t>> seen;
         for (std::size_t i = 0; i < v.frames.size(); ++i) {
             std::vector<std::uint8_t> px;

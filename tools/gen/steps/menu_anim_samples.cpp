@@ -1,6 +1,6 @@
 // Sample videos in Menu/Samples/Anim for tests and fuzz seeds: an 8-bit paletted and a
 // 32-bit AVI (the second with a silent audio stream and no index), each frame with its own
-// pattern, 160x90 at 10 frames a second.
+// pattern, 32x18 at 10 frames a second (small, so the fuzz target runs fast on them).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -42,14 +42,14 @@ std::vector<std::uint8_t> frame(int w, int h, int bits, int index)
 AviWriteFields video(int bits)
 {
     AviWriteFields f;
-    f.width = 160, f.height = 90, f.bitCount = bits, f.scale = 1, f.rate = 10;
+    f.width = 32, f.height = 18, f.bitCount = bits, f.scale = 1, f.rate = 10;
     if (bits == 8)
         for (int i = 0; i < 16; ++i)
             f.colors.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), 128});
     else
         f.audio = true, f.index = false;
-    for (int i = 0; i < 15; ++i)
-        f.frames.push_back(frame(160, 90, bits, i));
+    for (int i = 0; i < 6; ++i)
+        f.frames.push_back(frame(32, 18, bits, i));
     return f;
 }
 
