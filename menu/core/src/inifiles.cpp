@@ -1,9 +1,11 @@
 #include "menu/inifiles.hpp"
 
 #include <climits>
+#include <map>
 
 #include "menu/quorstring.hpp"
 #include "plat/crt.hpp"
+#include "plat/file_access.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 
@@ -12,7 +14,76 @@ namespace {
 
 TLanguageTextSource g_textSource;
 
+struct Kept {
+    plat::FileStamp stamp;
+    std::shared_ptr<const plat::ProfileText> text;
+};
+
+int g_scopes = 0;
+std::map<std::string, Kept, std::less<>> g_kept;
+std::map<std::string, std::size_t, std::less<>> g_parses;
+
+std::shared_ptr<const plat::ProfileText> parse(const std::string& file)
+{
+    ++g_parses[file];
+    auto text = plat::ProfileText::load(file.c_str());
+    return std::make_shared<const plat::ProfileText>(text ? std::move(*text) : plat::ProfileText());
+}
+
+// The file's parse: kept while a scope is open and the file is unchanged.
+std::shared_ptr<const plat::ProfileText> parsed(const std::string& file)
+{
+    if (g_scopes == 0)
+        return parse(file);
+    plat::FileAccess& files = plat::file_access();
+    const auto before = files.stamp(file);
+    if (!before)
+        return parse(file);
+    if (const auto it = g_kept.find(file); it != g_kept.end() && it->second.stamp == *before)
+        return it->second.text;
+    auto text = parse(file);
+    // Kept only when the file did not change while it was read.
+    if (files.stamp(file) == before)
+        g_kept[file] = {*before, text};
+    return text;
+}
+
+void forget(const std::string& file)
+{
+    g_kept.erase(file);
+}
+
 } // namespace
+
+TIniReadScope::TIniReadScope()
+{
+    ++g_scopes;
+}
+
+TIniReadScope::~TIniReadScope()
+{
+    if (--g_scopes == 0)
+        g_kept.clear();
+}
+
+std::size_t IniParseCount(const std::string& fileName)
+{
+    const auto it = g_parses.find(fileName);
+    return it == g_parses.end() ? 0 : it->second;
+}
+
+std::size_t IniParseTotal()
+{
+    std::size_t n = 0;
+    for (const auto& [name, count] : g_parses)
+        n += count;
+    return n;
+}
+
+void ClearIniParseCounts()
+{
+    g_parses.clear();
+}
 
 std::optional<int> ParseDecimal(const std::string& text)
 {
@@ -37,9 +108,26 @@ std::optional<int> ParseDecimal(const std::string& text)
     return static_cast<int>(n);
 }
 
+TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName))
+{
+}
+
+TIniFile::~TIniFile() = default;
+
+const plat::ProfileText& TIniFile::Text() const
+{
+    if (m_buffered) {
+        if (!m_own)
+            m_own = std::make_unique<plat::ProfileText>(*parse(m_fileName));
+        return *m_own;
+    }
+    m_read = parsed(m_fileName);
+    return *m_read;
+}
+
 std::string TIniFile::RawRead(const std::string& section, const std::string& key, const std::string& def) const
 {
-    return plat::get_private_profile_string(section.c_str(), key.c_str(), def.c_str(), m_fileName.c_str());
+    return Text().get_string(section, key, def);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
@@ -60,8 +148,32 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (m_buffered) {
+        Text();
+        if (!m_own->set(section, key, value))
+            throw dsk::Exception("Unable to write to " + m_fileName);
+        m_dirty = true;
+        return;
+    }
+    forget(m_fileName);
     if (!plat::write_private_profile_string(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()))
         throw dsk::Exception("Unable to write to " + m_fileName);
+}
+
+void TIniFile::Buffer()
+{
+    m_buffered = true;
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!m_buffered || !m_dirty)
+        return;
+    forget(m_fileName);
+    plat::FileAccess& files = plat::file_access();
+    if ((files.exists(m_fileName) && !files.writable(m_fileName)) || !m_own->save(m_fileName.c_str()))
+        throw dsk::Exception("Unable to write to " + m_fileName);
+    m_dirty = false;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
@@ -76,25 +188,22 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    return plat::get_private_profile_keys(section.c_str(), m_fileName.c_str());
+    return Text().keys(section);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return !ReadSection(section).empty();
+    return !Text().keys(section).empty();
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    for (const auto& k : ReadSection(section))
-        if (plat::iequals(k, key))
-            return true;
-    return false;
+    return Text().has_key(section, key);
 }
 
 bool TIniFile::FileExists() const
 {
-    return plat::file_exists(m_fileName);
+    return plat::file_access().exists(m_fileName);
 }
 
 // --- TSafeIniFile -----------------------------------------------------------------
@@ -174,7 +283,7 @@ TMultiIniFile::TMultiIniFile(const std::string& fileName)
     const std::string ext = hasExt ? fileName.substr(dot) : std::string();
     std::string name = fileName;
     char letter = 'A';
-    while (plat::file_exists(name)) {
+    while (plat::file_access().exists(name)) {
         m_chain.Add(new TIniFile(name));
         if (letter > 'Y')
             break;

@@ -199,6 +199,11 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         {"adventure club 9", i32(p0 + 2000 + 468, 9), false},
         {"adventure car type 4", i32(p0 + 2000 + 472, 4), false},
         {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false},
+        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false},
+        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false},
+        {"championship track 999", i32(p0 + 28 + 480, 999), false},
+        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false},
+        {"adventure track -1", i32(p0 + 2000 + 484, -1), false},
         {"quick-race club 8", i32(p0 + 2500, 8), false},
         {"quick-race car type -1", i32(p0 + 2504, -1), false},
         {"quick-race car index 999", i32(p0 + 2508, 999), false},
@@ -238,6 +243,10 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
             limits.QuickRaceCount[static_cast<std::size_t>(t)] = manager->TrackInfoModule()->GetQuickRaceCount(t);
         }
         limits.TrackCount = manager->TrackInfoModule()->GetTrackCount();
+        for (int t = 0; t < 4; ++t)
+            limits.ChampionshipStages[static_cast<std::size_t>(t)] =
+                manager->TrackInfoModule()->GetChampionshipCount(t);
+        limits.AdventureStages = manager->TrackInfoModule()->GetAdventureCount();
         stop();
         // Written whole at the orderly end, with nothing left for the next start to mend.
         TDatabaseBlock saved;
