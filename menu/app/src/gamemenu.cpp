@@ -6,6 +6,7 @@
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/seams.hpp"
+#include "plat/msgbox.hpp"
 
 namespace menu {
 namespace {
@@ -52,6 +53,11 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
     };
     using plat::gui::Application;
     GameMenuUtils::SetProgram(programFile, params);
+    // Warnings and errors on the screen when there is one; headless, only on stderr.
+    if (plat::headless())
+        plat::set_message_box_backend(nullptr);
+    else
+        plat::gui::InstallSdlMessageBox();
     Application().InstallTerminateSignals();
     SetAppTitleListener([](const std::string& t) { Application().SetTitle(t); });
 
