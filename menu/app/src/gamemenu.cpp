@@ -1,5 +1,7 @@
 #include "menu/gamemenu.hpp"
 
+#include <optional>
+
 #include "desktop/finalize.hpp"
 #include "menu/apptitle.hpp"
 #include "menu/gamemenuutils.hpp"
@@ -63,6 +65,9 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
 
     std::exception_ptr failure;
     try {
+        // The start reads each INI file once, however many steps and modules read it; the
+        // loop reads the files as they are.
+        auto scope = std::make_optional<TIniReadScope>();
         // Before anything else can fail: a start that fails must not leave a race code
         // from the last run for the launcher.
         TIniFile(GameMenuUtils::GetMenuIniFileName()).WriteInteger("General", "ExitCode", 255);
@@ -84,6 +89,7 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
         trace("main window");
         seams::CreateDataModule();
         trace("data");
+        scope.reset();
         Application().Run();
         trace("loop ended");
     } catch (...) {

@@ -15,37 +15,39 @@ namespace {
 TLanguageTextSource g_textSource;
 
 struct Kept {
-    plat::FileStamp stamp;
     std::shared_ptr<const plat::ProfileText> text;
+    bool loaded = false; // read from an existing file
 };
 
 int g_scopes = 0;
 std::map<std::string, Kept, std::less<>> g_kept;
 std::map<std::string, std::size_t, std::less<>> g_parses;
 
-std::shared_ptr<const plat::ProfileText> parse(const std::string& file)
+Kept parse(const std::string& file)
 {
     ++g_parses[file];
     auto text = plat::ProfileText::load(file.c_str());
-    return std::make_shared<const plat::ProfileText>(text ? std::move(*text) : plat::ProfileText());
+    const bool loaded = text.has_value();
+    return {std::make_shared<const plat::ProfileText>(text ? std::move(*text) : plat::ProfileText()), loaded};
 }
 
-// The file's parse: kept while a scope is open and the file is unchanged.
-std::shared_ptr<const plat::ProfileText> parsed(const std::string& file)
+// The file's parse. While a scope is open it is kept, by the file's name, and taken again
+// for every read until a write through TIniFile drops it or the last scope ends; a file
+// that changed while it was read (its stamp before and after differ) is not kept.
+const Kept* parsed(const std::string& file, Kept& fresh)
 {
-    if (g_scopes == 0)
-        return parse(file);
+    if (g_scopes == 0) {
+        fresh = parse(file);
+        return &fresh;
+    }
+    if (const auto it = g_kept.find(file); it != g_kept.end())
+        return &it->second;
     plat::FileAccess& files = plat::file_access();
     const auto before = files.stamp(file);
-    if (!before)
-        return parse(file);
-    if (const auto it = g_kept.find(file); it != g_kept.end() && it->second.stamp == *before)
-        return it->second.text;
-    auto text = parse(file);
-    // Kept only when the file did not change while it was read.
-    if (files.stamp(file) == before)
-        g_kept[file] = {*before, text};
-    return text;
+    fresh = parse(file);
+    if (before && files.stamp(file) == before)
+        return &(g_kept[file] = fresh);
+    return &fresh;
 }
 
 void forget(const std::string& file)
@@ -118,10 +120,11 @@ const plat::ProfileText& TIniFile::Text() const
 {
     if (m_buffered) {
         if (!m_own)
-            m_own = std::make_unique<plat::ProfileText>(*parse(m_fileName));
+            m_own = std::make_unique<plat::ProfileText>(*parse(m_fileName).text);
         return *m_own;
     }
-    m_read = parsed(m_fileName);
+    Kept fresh;
+    m_read = parsed(m_fileName, fresh)->text;
     return *m_read;
 }
 
@@ -155,9 +158,25 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         m_dirty = true;
         return;
     }
-    forget(m_fileName);
-    if (!plat::write_private_profile_string(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()))
+    // As the profile function writes: the file as it is now with the key set, replaced at
+    // once; a file that is there but cannot be read or replaced is not written. The
+    // written text is kept as the file's parse for the rest of the scope.
+    Kept fresh;
+    const Kept* now = parsed(m_fileName, fresh);
+    plat::FileAccess& files = plat::file_access();
+    const bool exists = now->loaded || files.exists(m_fileName);
+    // A key that already holds the value as written changes nothing: the file is left
+    // alone (only names that can be written can be found).
+    if (now->loaded && now->text->value(section, key) == std::optional<std::string_view>(value))
+        return;
+    auto next = std::make_shared<plat::ProfileText>(*now->text);
+    if ((exists && (!now->loaded || !files.writable(m_fileName))) || !next->set(section, key, value) ||
+        !next->save(m_fileName.c_str())) {
+        forget(m_fileName);
         throw dsk::Exception("Unable to write to " + m_fileName);
+    }
+    if (g_scopes > 0)
+        g_kept[m_fileName] = {std::move(next), true};
 }
 
 void TIniFile::Buffer()
@@ -193,7 +212,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return !Text().keys(section).empty();
+    return Text().has_keys(section);
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
@@ -203,6 +222,9 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 
 bool TIniFile::FileExists() const
 {
+    // A parse kept in this scope came from the file: it is there.
+    if (const auto it = g_kept.find(m_fileName); it != g_kept.end() && it->second.loaded)
+        return true;
     return plat::file_access().exists(m_fileName);
 }
 

@@ -2,6 +2,7 @@
 // file-access seam (the disk in the product).
 #include "plat/profile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -116,9 +117,10 @@ bool writable_names(std::string_view section, std::string_view key)
     return k.empty() || (k.front() != '[' && k.front() != ';');
 }
 
-std::string fold(std::string_view s)
+unsigned char lower(char c)
 {
-    return to_lower(s);
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
 // The integer of a value as get_private_profile_int reads it.
@@ -150,9 +152,38 @@ int parse_int(std::string_view v, int def)
 
 ProfileText::ProfileText(std::string_view bytes)
 {
+    m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::string_view text, eol;
     while (next_line(bytes, text, eol))
-        m_lines.push_back({std::string(text), std::string(eol)});
+        m_lines.push_back({std::string(text), eol});
+}
+
+ProfileText& ProfileText::operator=(const ProfileText& other)
+{
+    if (this != &other) {
+        m_lines = other.m_lines;
+        m_sections.clear();
+        m_indexed = false;
+    }
+    return *this;
+}
+
+std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexcept
+{
+    std::size_t h = 1469598103934665603ull;
+    for (const char c : s)
+        h = (h ^ lower(c)) * 1099511628211ull;
+    return h;
+}
+
+bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
 }
 
 std::optional<ProfileText> ProfileText::load(const char* file)
@@ -174,14 +205,14 @@ void ProfileText::index() const
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const Parsed p = parse_line(m_lines[i].text);
         if (p.kind == Kind::Section) {
-            const auto [it, added] = m_sections.try_emplace(fold(p.name));
+            const auto [it, added] = m_sections.try_emplace(p.name);
             current = added ? &it->second : nullptr;
             if (current)
                 current->line = i;
         } else if (p.kind == Kind::Key && current) {
-            const auto [it, added] = current->values.try_emplace(fold(p.name), p.value);
+            const auto [it, added] = current->values.try_emplace(p.name, p.value);
             if (added && !p.name.empty())
-                current->keys.emplace_back(p.name);
+                current->keys.push_back(p.name);
         }
     }
     m_indexed = true;
@@ -190,7 +221,7 @@ void ProfileText::index() const
 const ProfileText::Section* ProfileText::find(std::string_view section) const
 {
     index();
-    const auto it = m_sections.find(fold(section));
+    const auto it = m_sections.find(section);
     return it == m_sections.end() ? nullptr : &it->second;
 }
 
@@ -199,10 +230,10 @@ std::optional<std::string_view> ProfileText::value(std::string_view section, std
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->values.find(fold(key));
+    const auto it = s->values.find(key);
     if (it == s->values.end())
         return std::nullopt;
-    return std::string_view(it->second);
+    return it->second;
 }
 
 std::string ProfileText::get_string(std::string_view section, std::string_view key, std::string_view def) const
@@ -217,11 +248,16 @@ int ProfileText::get_int(std::string_view section, std::string_view key, int def
     return v ? parse_int(*v, def) : def;
 }
 
-const std::vector<std::string>& ProfileText::keys(std::string_view section) const
+std::vector<std::string> ProfileText::keys(std::string_view section) const
 {
-    static const std::vector<std::string> none;
     const Section* s = find(section);
-    return s ? s->keys : none;
+    return s ? std::vector<std::string>(s->keys.begin(), s->keys.end()) : std::vector<std::string>();
+}
+
+bool ProfileText::has_keys(std::string_view section) const
+{
+    const Section* s = find(section);
+    return s && !s->keys.empty();
 }
 
 bool ProfileText::has_key(std::string_view section, std::string_view key) const
@@ -234,7 +270,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
     if (!writable_names(section, key))
         return false;
     val = val.substr(0, val.find_first_of("\r\n"));
-    std::string eol = "\r\n";
+    std::string_view eol = "\r\n";
     if (!m_lines.empty() && !m_lines.front().eol.empty())
         eol = m_lines.front().eol;
     // A last line without an end gets one before anything follows it.
@@ -268,6 +304,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
             m_lines.insert(m_lines.begin() + static_cast<long>(insert_at),
                            Line{std::string(key) + "=" + std::string(val), eol});
     }
+    m_sections.clear();
     m_indexed = false;
     return true;
 }

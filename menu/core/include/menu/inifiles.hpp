@@ -25,10 +25,11 @@ class ProfileText;
 namespace menu {
 
 // While one is alive (they nest), every INI file read through TIniFile is parsed once:
-// the parse is kept by the file's name and taken again while the file's stamp (inode,
-// size, times) is unchanged; a write through TIniFile drops it. The manager opens one
-// for each step of its life cycle, the race hand-off for each export and import. The
-// kept parses go with the last scope.
+// the parse is kept by the file's name and taken again for every read until a write
+// through TIniFile drops it; a file whose stamp (inode, size, times) changed while it was
+// read is not kept. The manager opens one for each step of its life cycle, the race
+// hand-off for each export and import; the kept parses go with the last scope, so each
+// step sees the files as they are when it starts.
 class TIniReadScope {
 public:
     TIniReadScope();

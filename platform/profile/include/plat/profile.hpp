@@ -59,6 +59,11 @@ class ProfileText {
 public:
     ProfileText() = default;
     explicit ProfileText(std::string_view bytes);
+    // A copy indexes itself again when first asked.
+    ProfileText(const ProfileText& other) : m_lines(other.m_lines) {}
+    ProfileText& operator=(const ProfileText& other);
+    ProfileText(ProfileText&&) noexcept = default;
+    ProfileText& operator=(ProfileText&&) noexcept = default;
     // The file as it is now (through the file-access seam); nullopt when it cannot be
     // read.
     static std::optional<ProfileText> load(const char* file);
@@ -69,7 +74,9 @@ public:
     std::string get_string(std::string_view section, std::string_view key, std::string_view def) const;
     int get_int(std::string_view section, std::string_view key, int def) const;
     // As get_private_profile_keys: the first section's keys in file order, each once.
-    const std::vector<std::string>& keys(std::string_view section) const;
+    std::vector<std::string> keys(std::string_view section) const;
+    // True when the section holds at least one key (with a name).
+    bool has_keys(std::string_view section) const;
     // True when the section holds a key of that (non-empty) name.
     bool has_key(std::string_view section, std::string_view key) const;
 
@@ -83,19 +90,28 @@ public:
 
 private:
     struct Line {
-        std::string text; // without its line end
-        std::string eol;  // "\r\n", "\n" or "" (last line without an end)
+        std::string text;     // without its line end
+        std::string_view eol; // "\r\n", "\n" or "" (last line without an end), a literal
     };
+    // Names compared without case; the views point into the lines, which stay in place
+    // until the next set (a move keeps them, a copy indexes again).
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using Index = std::unordered_map<std::string_view, std::string_view, NoCaseHash, NoCaseEqual>;
     struct Section {
-        std::size_t line = 0;                                // the header's line
-        std::vector<std::string> keys;                       // non-empty names, first spelling
-        std::unordered_map<std::string, std::string> values; // folded name -> value
+        std::size_t line = 0;               // the header's line
+        std::vector<std::string_view> keys; // non-empty names, first spelling
+        Index values;                       // name -> value
     };
     const Section* find(std::string_view section) const;
     void index() const;
 
     std::vector<Line> m_lines;
-    mutable std::unordered_map<std::string, Section> m_sections;
+    mutable std::unordered_map<std::string_view, Section, NoCaseHash, NoCaseEqual> m_sections;
     mutable bool m_indexed = false;
 };
 
