@@ -190,17 +190,20 @@ void visit(S& s, TScoresBlock& b)
         }
 }
 
+// Into `bytes`, whose room is used again.
 template <class Block>
-std::vector<std::uint8_t> encode(std::string_view header, std::size_t blockSize, const Block& block)
+void encode(std::string_view header, std::size_t blockSize, const Block& block, std::vector<std::uint8_t>& bytes)
 {
     plat::ByteWriter w;
+    w.data().swap(bytes);
+    w.data().clear();
     w.data().reserve(kHeaderSize + blockSize);
     w.bytes(header.data(), header.size());
     Out out{w};
     // The visitors take the fields by reference for both directions; writing only reads
     // them.
     visit(out, const_cast<Block&>(block));
-    return std::move(w.data());
+    bytes.swap(w.data());
 }
 
 template <class Block>
@@ -263,14 +266,28 @@ void TNameField::Set(std::string_view text)
     std::memcpy(Bytes.data(), text.data(), Length);
 }
 
+void EncodeDatabaseFile(const TDatabaseBlock& block, std::vector<std::uint8_t>& bytes)
+{
+    encode(kDatabaseHeader, kDatabaseBlockSize, block, bytes);
+}
+
+void EncodeScoresFile(const TScoresBlock& block, std::vector<std::uint8_t>& bytes)
+{
+    encode(kScoresHeader, kScoresBlockSize, block, bytes);
+}
+
 std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block)
 {
-    return encode(kDatabaseHeader, kDatabaseBlockSize, block);
+    std::vector<std::uint8_t> bytes;
+    EncodeDatabaseFile(block, bytes);
+    return bytes;
 }
 
 std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block)
 {
-    return encode(kScoresHeader, kScoresBlockSize, block);
+    std::vector<std::uint8_t> bytes;
+    EncodeScoresFile(block, bytes);
+    return bytes;
 }
 
 bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block)

@@ -152,6 +152,9 @@ struct TScoresBlock {
 // The whole file (header and block).
 std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block);
 std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block);
+// The same into `bytes` (replaced), whose room is used again.
+void EncodeDatabaseFile(const TDatabaseBlock& block, std::vector<std::uint8_t>& bytes);
+void EncodeScoresFile(const TScoresBlock& block, std::vector<std::uint8_t>& bytes);
 
 // False when the data is not header and block (a wrong header, a length byte other than
 // 8, or fewer bytes than both); the block is then left as it was.
