@@ -30,15 +30,22 @@ double cpu_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of the last start's manager steps (created, loaded, initialised, analysed).
+double g_managerSteps = 0;
+
 // One start in the folder: the CPU seconds up to the loop; the loop ends at once.
 double one_start(const fs::path& menu)
 {
-    double started = 0, ready = 0;
+    double started = 0, ready = 0, managerFrom = 0;
     menu::MenuRunOptions o;
     o.backend = [] { return std::make_unique<plat::gui::HeadlessBackend>(); };
     o.trace = [&](const std::string& step) {
         if (step == "data")
             ready = cpu_seconds();
+        else if (step == "manager created")
+            managerFrom = cpu_seconds();
+        else if (step == "manager started")
+            g_managerSteps = cpu_seconds() - managerFrom;
     };
     o.idle = [](bool& done) {
         plat::gui::Application().Terminate();
@@ -74,11 +81,12 @@ int main(int argc, char** argv)
 
     // The first start writes the player files; the measured ones read them.
     one_start(work / "Menu");
-    double start = 1e30;
+    double start = 1e30, steps = 1e30;
     std::map<std::string, std::size_t> parses;
     for (int round = 0; round < 5; ++round) {
         menu::ClearIniParseCounts();
         start = std::min(start, one_start(work / "Menu"));
+        steps = std::min(steps, g_managerSteps);
     }
     std::vector<std::string> files;
     for (const fs::path& f : {work / "Menu"}) {
@@ -115,6 +123,7 @@ int main(int argc, char** argv)
     const double ratio = start / floor;
     std::printf("start-up CPU %.1f ms, parse-once floor %.1f ms, ratio %.2f (checksum %zu)\n", start * 1e3, floor * 1e3,
                 ratio, sink);
+    std::printf("of which the manager's steps %.1f ms, ratio %.2f\n", steps * 1e3, steps / floor);
     const bool met = start <= 0.300 && ratio <= 2.0;
     std::printf("%s\n", met ? "goal met: at most 300 ms and at most twice the floor"
                             : "goal missed: more than 300 ms or more than twice the floor");

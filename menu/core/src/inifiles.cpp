@@ -20,6 +20,9 @@ struct Kept {
 };
 
 int g_scopes = 0;
+// Changes whenever the kept parses change, so a reader may keep using the parse it
+// looked up last while it is unchanged.
+std::uint64_t g_generation = 1;
 std::map<std::string, Kept, std::less<>> g_kept;
 std::map<std::string, std::size_t, std::less<>> g_parses;
 
@@ -45,13 +48,16 @@ const Kept* parsed(const std::string& file, Kept& fresh)
     plat::FileAccess& files = plat::file_access();
     const auto before = files.stamp(file);
     fresh = parse(file);
-    if (before && files.stamp(file) == before)
+    if (before && files.stamp(file) == before) {
+        ++g_generation;
         return &(g_kept[file] = fresh);
+    }
     return &fresh;
 }
 
 void forget(const std::string& file)
 {
+    ++g_generation;
     g_kept.erase(file);
 }
 
@@ -64,8 +70,10 @@ TIniReadScope::TIniReadScope()
 
 TIniReadScope::~TIniReadScope()
 {
-    if (--g_scopes == 0)
+    if (--g_scopes == 0) {
+        ++g_generation;
         g_kept.clear();
+    }
 }
 
 std::size_t IniParseCount(const std::string& fileName)
@@ -123,8 +131,13 @@ const plat::ProfileText& TIniFile::Text() const
             m_own = std::make_unique<plat::ProfileText>(*parse(m_fileName).text);
         return *m_own;
     }
+    if (g_scopes > 0 && m_read && m_readGeneration == g_generation)
+        return *m_read;
     Kept fresh;
-    m_read = parsed(m_fileName, fresh)->text;
+    const Kept* k = parsed(m_fileName, fresh);
+    m_read = k->text;
+    m_readLoaded = k->loaded;
+    m_readGeneration = k == &fresh ? 0 : g_generation;
     return *m_read;
 }
 
@@ -175,8 +188,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
         forget(m_fileName);
         throw dsk::Exception("Unable to write to " + m_fileName);
     }
-    if (g_scopes > 0)
+    if (g_scopes > 0) {
+        ++g_generation;
         g_kept[m_fileName] = {std::move(next), true};
+    }
 }
 
 void TIniFile::Buffer()
@@ -223,6 +238,8 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 bool TIniFile::FileExists() const
 {
     // A parse kept in this scope came from the file: it is there.
+    if (g_scopes > 0 && m_read && m_readGeneration == g_generation && m_readLoaded)
+        return true;
     if (const auto it = g_kept.find(m_fileName); it != g_kept.end() && it->second.loaded)
         return true;
     return plat::file_access().exists(m_fileName);

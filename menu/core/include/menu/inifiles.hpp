@@ -9,6 +9,7 @@
 // reads a chain of files (Forms.ini, FormsA.ini, ...) and shows a value that names a
 // language text as that text.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,8 @@ private:
     bool m_dirty = false;
     mutable std::unique_ptr<plat::ProfileText> m_own;        // the buffered copy
     mutable std::shared_ptr<const plat::ProfileText> m_read; // the parse last read
+    mutable bool m_readLoaded = false;                       // it came from the file
+    mutable std::uint64_t m_readGeneration = 0;              // of the kept parses; 0: not kept
 };
 
 // "The whole value as a decimal integer": the parse behind ReadInteger.
