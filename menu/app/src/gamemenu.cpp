@@ -1,5 +1,6 @@
 #include "menu/gamemenu.hpp"
 
+#include <cstdlib>
 #include <optional>
 
 #include "desktop/finalize.hpp"
@@ -8,6 +9,7 @@
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/seams.hpp"
+#include "plat/gui_run_script.hpp"
 #include "plat/msgbox.hpp"
 
 namespace menu {
@@ -77,6 +79,9 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
             throw dsk::EQuorvani("GameMenu", "Start", "The window could not be opened.");
         Application().SetBackend(std::move(backend));
         Application().OnIdle = o.idle;
+        // A test tool: a run script drives the menu as a person would.
+        if (const char* script = std::getenv("MENU_RUN_SCRIPT"); script && *script)
+            plat::gui::InstallRunScript(script);
         seams::InstallExceptionLogger();
         trace("logger");
         GlobalMenuManager = new TMenuManager();
