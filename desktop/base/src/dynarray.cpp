@@ -34,6 +34,10 @@ void TDynamicArray::Grow(std::int64_t newCount)
 {
     if (m_capacity >= newCount)
         return;
+    // Checked before anything is multiplied: with the count within 31 bits, the rounded
+    // capacity and the size in bytes both fit in 64 bits.
+    if (newCount > std::numeric_limits<int>::max())
+        throw EOutOfMemory();
     const std::int64_t capacity = (newCount + m_growBy - 1) / m_growBy * m_growBy;
     const std::int64_t bytes = capacity * m_elementSize;
     if (capacity > std::numeric_limits<int>::max() || bytes > std::numeric_limits<int>::max())

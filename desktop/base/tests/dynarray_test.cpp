@@ -130,6 +130,17 @@ TEST(DynamicArray, AHugeGrowRaisesOutOfMemoryAndLeavesTheArray)
     EXPECT_EQ(*static_cast<char*>(a.GetPtr(0)), 'x');
 }
 
+// Counts whose byte size overflows 64 bits, and counts near the top of the range whose
+// rounding would: refused before any product is formed (UBSan sees none).
+TEST(DynamicArray, AGrowPast64BitsRaisesOutOfMemory)
+{
+    TDynamicArray big(7, 16 << 20);
+    for (std::int64_t n : {std::int64_t(1) << 40, std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::max() - 3})
+        EXPECT_THROW(big.Grow(n), EOutOfMemory) << n;
+    EXPECT_EQ(big.Capacity(), 0);
+}
+
 TEST(DynamicArray, ClearCallsTheHookForEveryElementAndReleasesTheBlock)
 {
     TLoggingArray a;

@@ -1,6 +1,7 @@
 #include "menu/gamemenu.hpp"
 
 #include <cstdlib>
+#include <optional>
 
 #include "desktop/finalize.hpp"
 #include "menu/apptitle.hpp"
@@ -9,6 +10,7 @@
 #include "menu/menumanager.hpp"
 #include "menu/seams.hpp"
 #include "plat/gui_run_script.hpp"
+#include "plat/msgbox.hpp"
 
 namespace menu {
 namespace {
@@ -55,11 +57,19 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
     };
     using plat::gui::Application;
     GameMenuUtils::SetProgram(programFile, params);
+    // Warnings and errors on the screen when there is one; headless, only on stderr.
+    if (plat::headless())
+        plat::set_message_box_backend(nullptr);
+    else
+        plat::gui::InstallSdlMessageBox();
     Application().InstallTerminateSignals();
     SetAppTitleListener([](const std::string& t) { Application().SetTitle(t); });
 
     std::exception_ptr failure;
     try {
+        // The start reads each INI file once, however many steps and modules read it; the
+        // loop reads the files as they are.
+        auto scope = std::make_optional<TIniReadScope>();
         // Before anything else can fail: a start that fails must not leave a race code
         // from the last run for the launcher.
         TIniFile(GameMenuUtils::GetMenuIniFileName()).WriteInteger("General", "ExitCode", 255);
@@ -84,6 +94,7 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
         trace("main window");
         seams::CreateDataModule();
         trace("data");
+        scope.reset();
         Application().Run();
         trace("loop ended");
     } catch (...) {

@@ -30,7 +30,7 @@ void InstallExceptionLogger()
 
 void ShowError(std::exception_ptr e)
 {
-    const std::string caption = AppTitle().empty() ? std::string("menu") : AppTitle();
+    const std::string caption = AppTitle().empty() ? DefaultAppTitle() : AppTitle();
     plat::message_box(caption, TranslateMenuException(e), plat::MB_ICONERROR);
 }
 

@@ -1,9 +1,17 @@
-// The real menu program in a copy of the generated Menu folder, with SDL's offscreen
-// driver.
+// The real menu program in a copy of the generated product folder (its Menu folder and
+// the race file), with SDL's offscreen driver; beside the product a folder of files that
+// names from data must never reach.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,10 +20,48 @@
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every name in double quotes on the lines of a system-call trace (the file names the
+// program gave the system), made absolute against `folder` and folded.
+std::vector<fs::path> traced_names(const fs::path& trace, const fs::path& folder)
+{
+    std::vector<fs::path> out;
+    const std::string text = testsupport::read_text(trace);
+    static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        if (name.empty())
+            continue;
+        const fs::path p(name);
+        out.push_back((p.is_absolute() ? p : folder / p).lexically_normal());
+    }
+    return out;
+}
+
+bool lies_in(const fs::path& p, const fs::path& folder)
+{
+    const std::string s = p.string(), f = folder.string();
+    return s == f || s.rfind(f + "/", 0) == 0;
+}
+
+// The process that runs the program file, or -1.
+pid_t process_of(const fs::path& program)
+{
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code ec;
+        if (fs::read_symlink(e.path() / "exe", ec) == program)
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return -1;
+}
 
 class MenuProgram : public ::testing::Test {
 protected:
@@ -23,11 +69,13 @@ protected:
     {
         const fs::path product = testsupport::product_dir();
         ASSERT_TRUE(fs::exists(product / "Menu" / "menu")) << "menu is not built into the product folder";
-        fs::copy(product / "Menu", m_scratch.path() / "Menu", fs::copy_options::recursive);
+        m_root = fs::canonical(m_scratch.path()) / "product";
+        fs::create_directories(m_root);
+        fs::copy(product / "Menu", m_root / "Menu", fs::copy_options::recursive);
         // The race interface file, where the menu INI names it.
-        fs::create_directories(m_scratch.path() / "Game" / "Ini");
-        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", m_scratch.path() / "Game" / "Ini" / "GAME.INI");
-        m_menu = m_scratch.path() / "Menu";
+        fs::create_directories(m_root / "Game" / "Ini");
+        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", m_root / "Game" / "Ini" / "GAME.INI");
+        m_menu = m_root / "Menu";
         // What a race leaves behind: the start must replace it.
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
     }
@@ -59,7 +107,33 @@ protected:
         return testsupport::run_child(o);
     }
 
+    // Runs the menu under strace (every call that names a file, into `trace`, or as
+    // `strace` is told) until it ends by itself, or until `terminate` says so: then the
+    // menu itself gets SIGTERM.
+    testsupport::ChildResult run_traced(std::vector<std::string> strace, const std::vector<std::string>& args,
+                                        const std::function<bool()>& terminate = {})
+    {
+        testsupport::ChildOptions o;
+        o.folder = m_menu;
+        o.program = "/usr/bin/strace";
+        strace.push_back("./menu");
+        strace.insert(strace.end(), args.begin(), args.end());
+        o.args = strace;
+        o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}};
+        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.stderr_file = m_scratch.path() / "stderr.txt";
+        if (terminate)
+            o.terminate_when = [&] {
+                if (terminate())
+                    if (const pid_t pid = process_of(m_menu / "menu"); pid > 0)
+                        ::kill(pid, SIGTERM);
+                return false;
+            };
+        return testsupport::run_child(o);
+    }
+
     testsupport::ScratchDir m_scratch;
+    fs::path m_root; // the product folder
     fs::path m_menu;
 };
 
@@ -115,6 +189,140 @@ TEST_F(MenuProgram, AMissingContainerEndsTheStart)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.stderr_text.find("Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
     EXPECT_EQ(exit_code_in_ini(), 255);
+}
+
+// Names in the menu INI that point outside the product (a Windows root name, a drive
+// letter, a climb, a slash-led name) reach nothing there: the trace of every call that
+// names a file shows none under the folder beside the product, though each name was
+// looked for, inside the product. The menu ends its start as for any missing file.
+TEST_F(MenuProgram, NamesFromTheMenuIniNeverLeaveTheProduct)
+{
+    const fs::path outside = fs::canonical(m_scratch.path()) / "outside";
+    fs::create_directories(outside);
+    for (const char* f : {"EVIL.img", "EVIL.ind", "EVIL.chk", "GAME.INI", "help.hlp", "help.GHC"})
+        testsupport::write_text(outside / f, "[General]\r\nx=1\r\n");
+    std::string windows = outside.string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    std::string climb;
+    for (int i = 0; i < 24; ++i)
+        climb += "..\\";
+    struct Kind {
+        const char* what;
+        std::string prefix;
+    } const kinds[] = {
+        {"root name", windows},
+        {"drive letter", "C:" + windows},
+        {"climb", climb + windows.substr(1)},
+        {"slash-led", outside.string()},
+    };
+    struct Key {
+        const char* key;
+        const char* leaf;
+        std::vector<std::string> args;
+        const char* message; // what the end of the start names
+    } const keys[] = {
+        {"Resource1", "EVIL", {}, "Datafile \""},
+        {"GameInterface", "GAME.INI", {"/Default"}, " File \""},
+        {"HelpFile", "help.hlp", {}, "Help file ("},
+    };
+    const std::string original = testsupport::read_text(ini());
+    const fs::path trace = m_scratch.path() / "trace.txt";
+    for (const Key& k : keys)
+        for (const Kind& kind : kinds) {
+            const std::string value = kind.prefix + (kind.what[0] == 's' ? "/" : "\\") + k.leaf;
+            SCOPED_TRACE(std::string(k.key) + "=" + value);
+            testsupport::write_text(ini(), original);
+            ASSERT_TRUE(plat::write_private_profile_string("General", k.key, value.c_str(), ini().c_str()));
+            const testsupport::ChildResult r =
+                run_traced({"-f", "-qq", "-e", "trace=%file", "-o", trace.string()}, k.args);
+            EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+            EXPECT_NE(r.stderr_text.find(k.message), std::string::npos) << r.stderr_text;
+            bool lookedFor = false;
+            for (const fs::path& p : traced_names(trace, m_menu)) {
+                EXPECT_FALSE(lies_in(p, outside)) << p;
+                lookedFor = lookedFor || (lies_in(p, m_root) && p.filename().string().rfind(k.leaf, 0) == 0);
+            }
+            EXPECT_TRUE(lookedFor) << "no file of that name was looked for in the product";
+        }
+}
+
+// The same answers as the launcher, the game and resio give: each spelling of a container
+// of the product opens it, a slash-led name included, and the menu runs.
+TEST_F(MenuProgram, ContainerNamesGiveTheSameAnswersAsThePrograms)
+{
+    for (const char* name : {"\\Menu\\MENU1.img", "C:\\MENU\\Menu1.IMG", "..\\..\\..\\..\\..\\..\\menu\\menu1.img",
+                             "menu1.img", "/Menu/MENU1.img", "..\\Menu\\.\\MENU1"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(plat::write_private_profile_string("General", "Resource1", name, ini().c_str()));
+        const testsupport::ChildResult r = run({}, true);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(r.stderr_text, "");
+    }
+}
+
+// A player database that is there but cannot be read (mode 0200, and the open made to
+// fail with EACCES for a user who may read anything): the box names the file and the
+// error, the run goes on, and its orderly end leaves the file's bytes as they were.
+TEST_F(MenuProgram, AnUnreadableDatabaseIsReportedAndKeptAsItIs)
+{
+    const std::vector<unsigned char> vel = testsupport::read_bytes(m_menu / "Samples" / "menu.VEL");
+    testsupport::write_bytes(m_menu / "menu.VEL", vel);
+    ASSERT_EQ(::chmod((m_menu / "menu.VEL").c_str(), 0200), 0);
+    std::chrono::steady_clock::time_point started{};
+    const testsupport::ChildResult r = run_traced(
+        {"-f", "-qq", "-P", "menu.VEL", "-e", "trace=openat", "-e", "inject=openat:error=EACCES", "-o", "/dev/null"},
+        {"/FirstTime"}, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (started == std::chrono::steady_clock::time_point{} && exit_code_in_ini() == 255)
+                started = now;
+            return started != std::chrono::steady_clock::time_point{} && now - started > std::chrono::milliseconds(500);
+        });
+    ASSERT_EQ(::chmod((m_menu / "menu.VEL").c_str(), 0600), 0);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("The file \"" + (m_menu / "menu.VEL").string() +
+                                 "\" cannot be read: Permission denied. It is left as it is."),
+              std::string::npos)
+        << r.stderr_text;
+    EXPECT_EQ(exit_code_in_ini(), 255) << "the run went on to its orderly end";
+    EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.VEL"), vel);
+}
+
+// On a display, the error that ends the start is shown in a box on the screen, captioned
+// with the application's title, before the program ends with exit code 1.
+TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitle)
+{
+    testsupport::XServer x{1024, 768};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    plat::write_private_profile_string("General", "Resource0", "GONE.img", ini().c_str());
+    testsupport::ChildOptions o;
+    o.folder = m_menu;
+    o.program = "./menu";
+    o.set_env = {{"DISPLAY", x.display()}, {"SDL_VIDEODRIVER", "x11"}};
+    o.unset_env = {"RUZI_HEADLESS", "WAYLAND_DISPLAY"};
+    o.stderr_file = m_scratch.path() / "stderr.txt";
+    o.timeout_seconds = 30;
+    testsupport::ScreenImage box;
+    std::string caption;
+    o.terminate_when = [&] {
+        const std::vector<std::string> titles = x.shown_window_titles();
+        const std::vector<testsupport::ScreenRect> places = x.shown_windows();
+        for (std::size_t i = 0; i < titles.size() && i < places.size() && caption.empty(); ++i)
+            if (titles[i].rfind("Velorne Racer V", 0) == 0) {
+                box = x.grab(places[i]);
+                caption = titles[i];
+                x.close_window(caption);
+            }
+        return false;
+    };
+    const testsupport::ChildResult r = testsupport::run_child(o);
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    ASSERT_FALSE(caption.empty()) << "no box was shown; stderr: " << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find(caption + ": Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
+    // The box shows something: its text and button on its background.
+    ASSERT_GT(box.width, 0);
+    std::vector<std::uint32_t> colours(box.pixels);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 2);
 }
 
 // A person's first start: the name, a game type by mouse and another by keyboard, then

@@ -1,5 +1,7 @@
 #include "menu/apptitle.hpp"
 
+#include "menu/gamemenuutils.hpp"
+
 namespace menu {
 namespace {
 
@@ -11,6 +13,11 @@ std::function<void(const std::string&)> g_listener;
 const std::string& AppTitle()
 {
     return g_title;
+}
+
+std::string DefaultAppTitle()
+{
+    return "Velorne Racer " + GameMenuUtils::GetVersionString();
 }
 
 void SetAppTitle(const std::string& title)

@@ -8,6 +8,7 @@
 #include "menu/inifiles.hpp"
 #include "plat/clock.hpp"
 #include "plat/crt.hpp"
+#include "plat/path.hpp"
 #include "plat/rand.hpp"
 
 #ifndef MENU_VERSION_MAJOR
@@ -77,9 +78,14 @@ std::string GetHighScoreFileName()
 std::string GetAppFilePath(const std::string& name)
 {
     std::string folder = std::filesystem::path(ProgramFile()).parent_path().string();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + name;
+    if (name.empty()) {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        return folder;
+    }
+    // The name may come from data: it is resolved below the folder and never leaves the
+    // product's drive root.
+    return plat::join_data_path(folder, name);
 }
 
 std::string GetFormsIniFileName()

@@ -1,9 +1,11 @@
 #include "menu/inifiles.hpp"
 
 #include <climits>
+#include <map>
 
 #include "menu/quorstring.hpp"
 #include "plat/crt.hpp"
+#include "plat/file_access.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 
@@ -12,7 +14,86 @@ namespace {
 
 TLanguageTextSource g_textSource;
 
+struct Kept {
+    std::shared_ptr<const plat::ProfileText> text;
+    bool loaded = false; // read from an existing file
+};
+
+int g_scopes = 0;
+// Changes whenever the kept parses change, so a reader may keep using the parse it
+// looked up last while it is unchanged.
+std::uint64_t g_generation = 1;
+std::map<std::string, Kept, std::less<>> g_kept;
+std::map<std::string, std::size_t, std::less<>> g_parses;
+
+Kept parse(const std::string& file)
+{
+    ++g_parses[file];
+    auto text = plat::ProfileText::load(file.c_str());
+    const bool loaded = text.has_value();
+    return {std::make_shared<const plat::ProfileText>(text ? std::move(*text) : plat::ProfileText()), loaded};
+}
+
+// The file's parse. While a scope is open it is kept, by the file's name, and taken again
+// for every read until a write through TIniFile drops it or the last scope ends; a file
+// that changed while it was read (its stamp before and after differ) is not kept.
+const Kept* parsed(const std::string& file, Kept& fresh)
+{
+    if (g_scopes == 0) {
+        fresh = parse(file);
+        return &fresh;
+    }
+    if (const auto it = g_kept.find(file); it != g_kept.end())
+        return &it->second;
+    plat::FileAccess& files = plat::file_access();
+    const auto before = files.stamp(file);
+    fresh = parse(file);
+    if (before && files.stamp(file) == before) {
+        ++g_generation;
+        return &(g_kept[file] = fresh);
+    }
+    return &fresh;
+}
+
+void forget(const std::string& file)
+{
+    ++g_generation;
+    g_kept.erase(file);
+}
+
 } // namespace
+
+TIniReadScope::TIniReadScope()
+{
+    ++g_scopes;
+}
+
+TIniReadScope::~TIniReadScope()
+{
+    if (--g_scopes == 0) {
+        ++g_generation;
+        g_kept.clear();
+    }
+}
+
+std::size_t IniParseCount(const std::string& fileName)
+{
+    const auto it = g_parses.find(fileName);
+    return it == g_parses.end() ? 0 : it->second;
+}
+
+std::size_t IniParseTotal()
+{
+    std::size_t n = 0;
+    for (const auto& [name, count] : g_parses)
+        n += count;
+    return n;
+}
+
+void ClearIniParseCounts()
+{
+    g_parses.clear();
+}
 
 std::optional<int> ParseDecimal(const std::string& text)
 {
@@ -37,9 +118,32 @@ std::optional<int> ParseDecimal(const std::string& text)
     return static_cast<int>(n);
 }
 
+TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName))
+{
+}
+
+TIniFile::~TIniFile() = default;
+
+const plat::ProfileText& TIniFile::Text() const
+{
+    if (m_buffered) {
+        if (!m_own)
+            m_own = std::make_unique<plat::ProfileText>(*parse(m_fileName).text);
+        return *m_own;
+    }
+    if (g_scopes > 0 && m_read && m_readGeneration == g_generation)
+        return *m_read;
+    Kept fresh;
+    const Kept* k = parsed(m_fileName, fresh);
+    m_read = k->text;
+    m_readLoaded = k->loaded;
+    m_readGeneration = k == &fresh ? 0 : g_generation;
+    return *m_read;
+}
+
 std::string TIniFile::RawRead(const std::string& section, const std::string& key, const std::string& def) const
 {
-    return plat::get_private_profile_string(section.c_str(), key.c_str(), def.c_str(), m_fileName.c_str());
+    return Text().get_string(section, key, def);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
@@ -60,8 +164,50 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
-    if (!plat::write_private_profile_string(section.c_str(), key.c_str(), value.c_str(), m_fileName.c_str()))
+    if (m_buffered) {
+        Text();
+        if (!m_own->set(section, key, value))
+            throw dsk::Exception("Unable to write to " + m_fileName);
+        m_dirty = true;
+        return;
+    }
+    // As the profile function writes: the file as it is now with the key set, replaced at
+    // once; a file that is there but cannot be read or replaced is not written. The
+    // written text is kept as the file's parse for the rest of the scope.
+    Kept fresh;
+    const Kept* now = parsed(m_fileName, fresh);
+    plat::FileAccess& files = plat::file_access();
+    const bool exists = now->loaded || files.exists(m_fileName);
+    // A key that already holds the value as written changes nothing: the file is left
+    // alone (only names that can be written can be found).
+    if (now->loaded && now->text->value(section, key) == std::optional<std::string_view>(value))
+        return;
+    auto next = std::make_shared<plat::ProfileText>(*now->text);
+    if ((exists && (!now->loaded || !files.writable(m_fileName))) || !next->set(section, key, value) ||
+        !next->save(m_fileName.c_str())) {
+        forget(m_fileName);
         throw dsk::Exception("Unable to write to " + m_fileName);
+    }
+    if (g_scopes > 0) {
+        ++g_generation;
+        g_kept[m_fileName] = {std::move(next), true};
+    }
+}
+
+void TIniFile::Buffer()
+{
+    m_buffered = true;
+}
+
+void TIniFile::UpdateFile()
+{
+    if (!m_buffered || !m_dirty)
+        return;
+    forget(m_fileName);
+    plat::FileAccess& files = plat::file_access();
+    if ((files.exists(m_fileName) && !files.writable(m_fileName)) || !m_own->save(m_fileName.c_str()))
+        throw dsk::Exception("Unable to write to " + m_fileName);
+    m_dirty = false;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value)
@@ -76,25 +222,27 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    return plat::get_private_profile_keys(section.c_str(), m_fileName.c_str());
+    return Text().keys(section);
 }
 
 bool TIniFile::SectionExists(const std::string& section) const
 {
-    return !ReadSection(section).empty();
+    return Text().has_keys(section);
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    for (const auto& k : ReadSection(section))
-        if (plat::iequals(k, key))
-            return true;
-    return false;
+    return Text().has_key(section, key);
 }
 
 bool TIniFile::FileExists() const
 {
-    return plat::file_exists(m_fileName);
+    // A parse kept in this scope came from the file: it is there.
+    if (g_scopes > 0 && m_read && m_readGeneration == g_generation && m_readLoaded)
+        return true;
+    if (const auto it = g_kept.find(m_fileName); it != g_kept.end() && it->second.loaded)
+        return true;
+    return plat::file_access().exists(m_fileName);
 }
 
 // --- TSafeIniFile -----------------------------------------------------------------
@@ -174,7 +322,7 @@ TMultiIniFile::TMultiIniFile(const std::string& fileName)
     const std::string ext = hasExt ? fileName.substr(dot) : std::string();
     std::string name = fileName;
     char letter = 'A';
-    while (plat::file_exists(name)) {
+    while (plat::file_access().exists(name)) {
         m_chain.Add(new TIniFile(name));
         if (letter > 'Y')
             break;

@@ -11,7 +11,10 @@ std::function<std::string()> g_title;
 
 TQuorMsgResult QuorMessageBox(const std::string& text, TQuorMsgType kind, TQuorMsgButtons buttons, TQuorMsgDefault def)
 {
-    return dsk::QuorMessageBoxCaption(g_title ? g_title() : AppTitle(), text, kind, buttons, def);
+    std::string caption = g_title ? g_title() : AppTitle();
+    if (caption.empty())
+        caption = DefaultAppTitle();
+    return dsk::QuorMessageBoxCaption(caption, text, kind, buttons, def);
 }
 
 TQuorMsgResult QuorWarning(const std::string& text, TQuorMsgDefault def)

@@ -4,6 +4,7 @@
 
 #include "menu/inifiles.hpp"
 #include "plat/crt.hpp"
+#include "plat/file_access.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -137,6 +138,66 @@ TEST_F(MultiIniFile, ReadsAcrossTheChainAndTranslatesTextNames)
 TEST_F(MultiIniFile, NoFileAtAllIsAnAssertion)
 {
     EXPECT_EQ(raised([] { menu::TMultiIniFile forms("Forms.ini"); }), "Unable to locate and read Form Definitions!");
+}
+
+} // namespace
+
+namespace {
+
+// Inside a read scope: one parse per file however many reads, the reader's own writes
+// seen at once (and a write of the value already there leaves the file alone); after
+// the scope, a change made by someone else is seen.
+TEST(IniReadScope, OneParsePerFileAndOwnWritesSeen)
+{
+    testsupport::ScratchDir dir;
+    const std::string name = (fs::canonical(dir.path()) / "a.ini").string();
+    testsupport::write_text(name, "[S]\r\nA=1\r\nB=2\r\n");
+    plat::RecordingFiles files(plat::file_access());
+    const plat::ScopedFileAccess scoped(files);
+    menu::ClearIniParseCounts();
+    {
+        const menu::TIniReadScope scope;
+        menu::TSafeIniFile ini(name);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(ini.ReadInteger("S", i % 2 ? "A" : "B", 0), i % 2 ? 1 : 2);
+        EXPECT_EQ(menu::IniParseCount(name), 1u);
+        menu::TIniFile other(name);
+        other.WriteInteger("S", "A", 7);
+        EXPECT_EQ(ini.ReadInteger("S", "A", 0), 7);
+        other.WriteInteger("S", "A", 7);
+        EXPECT_EQ(files.count("replace", name), 1u) << "the same value again is no write";
+        EXPECT_TRUE(ini.ValueExists("s", "b"));
+        EXPECT_FALSE(ini.ValueExists("S", "C"));
+        EXPECT_EQ(menu::IniParseCount(name), 1u);
+    }
+    testsupport::write_text(name, "[S]\r\nA=3\r\n");
+    EXPECT_EQ(menu::TSafeIniFile(name).ReadInteger("S", "A", 0), 3);
+    EXPECT_GT(menu::IniParseCount(name), 1u) << "outside a scope the file is read as it is now";
+}
+
+// A buffered file reads its own copy and writes it back once, at UpdateFile; a refused
+// name raises at once and writes nothing.
+TEST(IniFile, BufferedWritesGoToTheFileOnce)
+{
+    testsupport::ScratchDir dir;
+    const std::string name = (fs::canonical(dir.path()) / "b.ini").string();
+    testsupport::write_text(name, "; keep\r\n[S]\r\nA=1\r\n");
+    plat::RecordingFiles files(plat::file_access());
+    const plat::ScopedFileAccess scoped(files);
+    menu::TIniFile ini(name);
+    ini.Buffer();
+    for (int i = 0; i < 20; ++i)
+        ini.WriteInteger("T", "K" + std::to_string(i), i);
+    ini.WriteString("S", "A", "x");
+    EXPECT_EQ(ini.ReadString("T", "K19", ""), "19");
+    EXPECT_THROW(ini.WriteString("S", "Bad=Key", "1"), dsk::Exception);
+    EXPECT_EQ(files.count("replace", name), 0u);
+    EXPECT_EQ(testsupport::read_text(name), "; keep\r\n[S]\r\nA=1\r\n");
+    ini.UpdateFile();
+    ini.UpdateFile();
+    EXPECT_EQ(files.count("replace", name), 1u);
+    EXPECT_EQ(menu::TIniFile(name).ReadString("S", "A", ""), "x");
+    EXPECT_EQ(menu::TIniFile(name).ReadSection("T").size(), 20u);
 }
 
 } // namespace

@@ -1,28 +1,31 @@
 // Both readers and the range checks over any bytes; what decodes must encode to the same
-// bytes.
+// bytes. All in memory; the blocks and the written bytes' buffer are kept between runs (a
+// decode that succeeds sets every field), so a run neither clears nor allocates them.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "menu/dbfiles.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> in(data, size);
-    const menu::TDatabaseLimits limits{{3, 2, 1, 0}, {2, 2, 1, 0}, 5, 1};
-    menu::TDatabaseBlock db;
+    const menu::TDatabaseLimits limits{{3, 2, 1, 0}, {2, 2, 1, 0}, 5, 1, {4, 3, 2, 0}, 6};
+    static menu::TDatabaseBlock db;
+    static std::vector<std::uint8_t> out;
     if (menu::DecodeDatabaseFile(in, db)) {
         for (const auto& p : db.Players)
             (void)menu::CheckPlayer(p, limits);
-        const auto out = menu::EncodeDatabaseFile(db);
+        menu::EncodeDatabaseFile(db, out);
         if (std::memcmp(out.data(), data, out.size()) != 0)
             std::abort();
         (void)menu::CheckGlobals(db.Globals, limits);
     }
-    menu::TScoresBlock hs;
+    static menu::TScoresBlock hs;
     if (menu::DecodeScoresFile(in, hs)) {
-        const auto out = menu::EncodeScoresFile(hs);
+        menu::EncodeScoresFile(hs, out);
         if (std::memcmp(out.data(), data, out.size()) != 0)
             std::abort();
         for (const auto* t : {&hs.Adventure, &hs.ATV, &hs.Sport, &hs.Standard})

@@ -190,17 +190,20 @@ void visit(S& s, TScoresBlock& b)
         }
 }
 
+// Into `bytes`, whose room is used again.
 template <class Block>
-std::vector<std::uint8_t> encode(std::string_view header, std::size_t blockSize, const Block& block)
+void encode(std::string_view header, std::size_t blockSize, const Block& block, std::vector<std::uint8_t>& bytes)
 {
     plat::ByteWriter w;
+    w.data().swap(bytes);
+    w.data().clear();
     w.data().reserve(kHeaderSize + blockSize);
     w.bytes(header.data(), header.size());
     Out out{w};
     // The visitors take the fields by reference for both directions; writing only reads
     // them.
     visit(out, const_cast<Block&>(block));
-    return std::move(w.data());
+    bytes.swap(w.data());
 }
 
 template <class Block>
@@ -232,16 +235,21 @@ constexpr int kClubMax = 7, kCarTypeMax = 3, kDifficultyMax = 2, kUpgradeMax = 3
 bool check_standings(const std::array<TClubStanding, 8>& standings)
 {
     return std::all_of(standings.begin(), standings.end(), [](const TClubStanding& s) {
-        return std::all_of(s.CarStates.begin(), s.CarStates.end(),
+        return in_range(s.Rank, 0, kClubMax) &&
+               std::all_of(s.CarStates.begin(), s.CarStates.end(),
                            [](const TCarState& c) { return in_range(c.Upgrade, 0, kUpgradeMax); });
     });
 }
 
+// A series record: its clubs, difficulty, upgrades and places, its stage below the
+// series' stage count and its track below the track count.
 template <class R>
-bool check_series(const R& r)
+bool check_series(const R& r, int stages, int tracks)
 {
     return check_standings(r.Standings) && in_range(r.Club, 0, kClubMax) && in_range(r.Difficulty, 0, kDifficultyMax) &&
-           std::all_of(r.Rivals.begin(), r.Rivals.begin() + 4, [](std::int32_t c) { return in_range(c, 0, kClubMax); });
+           std::all_of(r.Rivals.begin(), r.Rivals.begin() + 4,
+                       [](std::int32_t c) { return in_range(c, 0, kClubMax); }) &&
+           r.Stage >= 0 && in_catalogue(r.Stage, stages) && r.Track >= 0 && in_catalogue(r.Track, tracks);
 }
 
 } // namespace
@@ -258,14 +266,28 @@ void TNameField::Set(std::string_view text)
     std::memcpy(Bytes.data(), text.data(), Length);
 }
 
+void EncodeDatabaseFile(const TDatabaseBlock& block, std::vector<std::uint8_t>& bytes)
+{
+    encode(kDatabaseHeader, kDatabaseBlockSize, block, bytes);
+}
+
+void EncodeScoresFile(const TScoresBlock& block, std::vector<std::uint8_t>& bytes)
+{
+    encode(kScoresHeader, kScoresBlockSize, block, bytes);
+}
+
 std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block)
 {
-    return encode(kDatabaseHeader, kDatabaseBlockSize, block);
+    std::vector<std::uint8_t> bytes;
+    EncodeDatabaseFile(block, bytes);
+    return bytes;
 }
 
 std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block)
 {
-    return encode(kScoresHeader, kScoresBlockSize, block);
+    std::vector<std::uint8_t> bytes;
+    EncodeScoresFile(block, bytes);
+    return bytes;
 }
 
 bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block)
@@ -292,10 +314,11 @@ bool CheckPlayer(const TPlayerRecord& p, const TDatabaseLimits& limits)
     if (!quickRace || p.Name.Length > 8 || !in_range(p.CurrentChampionship, 0, kCarTypeMax) ||
         !in_range(p.GameType, 0, 2) || !in_range(p.ControlType, 0, kControlTypeCount - 1))
         return false;
-    for (const auto& c : p.Championships)
-        if (!check_series(c))
+    for (std::size_t t = 0; t < p.Championships.size(); ++t)
+        if (!check_series(p.Championships[t], limits.ChampionshipStages[t], limits.TrackCount))
             return false;
-    if (!check_series(p.Adventure) || !in_range(p.Adventure.CarType, 0, kCarTypeMax))
+    if (!check_series(p.Adventure, limits.AdventureStages, limits.TrackCount) ||
+        !in_range(p.Adventure.CarType, 0, kCarTypeMax))
         return false;
     for (const auto& cs : p.ControlSets) {
         if (!in_range(cs.ForceFeedback, 0, 3))

@@ -315,7 +315,7 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
 {
     TPlayerRecord base;
     base.QuickRace.Difficulty = 1;
-    const TDatabaseLimits limits{{3, 2, 2, 0}, {4, 3, 3, 0}, 22, -1};
+    const TDatabaseLimits limits{{3, 2, 2, 0}, {4, 3, 3, 0}, 22, -1, {5, 4, 6, 0}, 7};
     ASSERT_TRUE(CheckPlayer(base, limits));
 
     struct Case {
@@ -335,6 +335,17 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
         {"adventure car type 4", [](TPlayerRecord& p) { p.Adventure.CarType = 4; }},
         {"adventure difficulty -1", [](TPlayerRecord& p) { p.Adventure.Difficulty = -1; }},
         {"adventure upgrade -1", [](TPlayerRecord& p) { p.Adventure.Standings[0].CarStates[0].Upgrade = -1; }},
+        {"championship stage past its stages", [](TPlayerRecord& p) { p.Championships[1].Stage = 4; }},
+        {"championship stage 2147483647", [](TPlayerRecord& p) { p.Championships[0].Stage = 2147483647; }},
+        {"championship stage -1", [](TPlayerRecord& p) { p.Championships[2].Stage = -1; }},
+        {"stage in a championship without stages", [](TPlayerRecord& p) { p.Championships[3].Stage = 1; }},
+        {"championship track past the catalogue", [](TPlayerRecord& p) { p.Championships[0].Track = 22; }},
+        {"championship track -1", [](TPlayerRecord& p) { p.Championships[0].Track = -1; }},
+        {"championship rank 8", [](TPlayerRecord& p) { p.Championships[0].Standings[3].Rank = 8; }},
+        {"adventure stage past its stages", [](TPlayerRecord& p) { p.Adventure.Stage = 7; }},
+        {"adventure stage -2147483648", [](TPlayerRecord& p) { p.Adventure.Stage = -2147483647 - 1; }},
+        {"adventure track 2147483647", [](TPlayerRecord& p) { p.Adventure.Track = 2147483647; }},
+        {"adventure rank -1", [](TPlayerRecord& p) { p.Adventure.Standings[7].Rank = -1; }},
         {"game type 3", [](TPlayerRecord& p) { p.GameType = 3; }},
         {"control type 4", [](TPlayerRecord& p) { p.ControlType = 4; }},
         {"key binding 113", [](TPlayerRecord& p) { p.ControlSets[2].Bindings[13] = 113; }},
@@ -372,6 +383,11 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
     edge.ControlSets[1].Bindings[5] = 112;
     edge.ControlSets[1].ForceFeedback = 3;
     edge.QuickRace = {7, 2, 1, 2, 7, 1, 5, 2, 2, 21, 0, 3};
+    for (std::size_t t = 0; t < 3; ++t)
+        edge.Championships[t].Stage = limits.ChampionshipStages[t] - 1;
+    edge.Championships[2].Track = edge.Adventure.Track = 21;
+    edge.Championships[1].Standings[0].Rank = edge.Adventure.Standings[0].Rank = 7;
+    edge.Adventure.Stage = 6;
     EXPECT_TRUE(CheckPlayer(edge, limits));
 }
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "menu/inifiles.hpp"
+
 namespace menu {
 
 using dsk::Assert;
@@ -10,10 +12,12 @@ TManager::~TManager() = default;
 
 void TManager::Start()
 {
-    CreateModules();
-    LoadModules();
-    InitializeModules();
-    AnalizeModules();
+    // Each step parses an INI file once, however many modules read it.
+    for (void (TManager::*fn)() :
+         {&TManager::CreateModules, &TManager::LoadModules, &TManager::InitializeModules, &TManager::AnalizeModules}) {
+        const TIniReadScope scope;
+        (this->*fn)();
+    }
     Browse();
 }
 
@@ -21,6 +25,7 @@ void TManager::Destroy()
 {
     std::exception_ptr first;
     auto step = [&](void (TManager::*fn)()) {
+        const TIniReadScope scope;
         try {
             (this->*fn)();
         } catch (...) {

@@ -1,8 +1,11 @@
 #include "menu/mdldatabase.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
+#include "menu/format.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/gametypes.hpp"
 #include "menu/inifiles.hpp"
@@ -12,6 +15,8 @@
 #include "menu/quormessages.hpp"
 #include "plat/bytes.hpp"
 #include "plat/clock.hpp"
+#include "plat/file_access.hpp"
+#include "plat/path.hpp"
 
 namespace menu {
 namespace {
@@ -107,14 +112,33 @@ TDatabaseLimits TDatabaseModule::Limits() const
         for (int r = 0; r < 4; ++r)
             l.QuickRaceCount[static_cast<std::size_t>(r)] = t->GetQuickRaceCount(r);
         l.TrackCount = t->GetTrackCount();
+        for (int c = 0; c < 4; ++c)
+            l.ChampionshipStages[static_cast<std::size_t>(c)] = t->GetChampionshipCount(c);
+        l.AdventureStages = t->GetAdventureCount();
     }
     return l;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable)
+{
+    int error = 0;
+    auto data = plat::file_access().read_all_checked(file, maxSize, error);
+    unreadable = false;
+    if (data || error == EFBIG)
+        return data ? std::move(data) : std::vector<std::uint8_t>();
+    if (error != ENOENT) {
+        unreadable = true;
+        menu::QuorMessageBox(Format("The file \"%s\" cannot be read: %s. It is left as it is.",
+                                    {plat::full_path(file), std::string(std::strerror(error))}),
+                             dsk::qmtError, dsk::qmbOK, dsk::qmdOK);
+    }
+    return std::nullopt;
 }
 
 void TDatabaseModule::DoLoad()
 {
     const std::string file = U::GetDatabaseFileName();
-    const auto data = plat::read_file(file, 1 << 20);
+    const auto data = ReadModuleFile(file, 1 << 20, m_unreadable);
     if (!data) {
         ResetDatabase();
         return;
@@ -129,6 +153,11 @@ void TDatabaseModule::DoLoad()
                 good = false;
                 // Reset like a deleted player; its bindings may be the bad fields.
                 ResetPlayer(slot);
+                TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
+                // A reset keeps the series' tracks, which may be the bad fields.
+                for (auto& c : p.Championships)
+                    c.Track = 0;
+                p.Adventure.Track = 0;
                 m_block.Players[static_cast<std::size_t>(slot)].GameType = 0;
                 auto& sets = m_block.Players[static_cast<std::size_t>(slot)].ControlSets;
                 for (int t = 0; t < kControlTypeCount; ++t)
@@ -142,6 +171,8 @@ void TDatabaseModule::DoLoad()
 
 void TDatabaseModule::DoSave()
 {
+    if (m_unreadable)
+        return;
     const std::string file = U::GetDatabaseFileName();
     if (!plat::write_file_atomic(file, EncodeDatabaseFile(m_block)))
         throw dsk::EQuorvani(ClassName(), "DoSave", "Unable to write " + file);

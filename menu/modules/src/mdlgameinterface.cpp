@@ -8,6 +8,7 @@
 #include "menu/gametypes.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/menumanager.hpp"
+#include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace menu {
@@ -74,14 +75,22 @@ TCarState& car_state(TClubStanding& s, int carType)
 } // namespace
 
 // The interface file is open for one export or import and closed again whatever
-// happens in between.
+// happens in between. It is read once and written once, at the close: an export that
+// fails part way still writes the keys set so far.
 class TGameInterfaceModule::OpenFile {
 public:
     explicit OpenFile(TGameInterfaceModule& m) : m_module(m) { m_module.OpenInterfaceFile(); }
     ~OpenFile()
     {
-        if (m_module.m_iniFile)
+        if (!m_module.m_iniFile)
+            return;
+        // The step failed: what it wrote still goes to the file; the step's own failure
+        // is the one that travels on.
+        try {
             m_module.CloseInterfaceFile();
+        } catch (...) {
+            m_module.m_iniFile.reset();
+        }
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -133,8 +142,10 @@ int TGameInterfaceModule::ExitCode(int exitAction)
 void TGameInterfaceModule::OpenInterfaceFile()
 {
     TBaseInfoModule::CheckField(m_iniFile != nullptr, false, "FIniFile");
-    auto file = std::make_unique<TSafeIniFile>(m_fileName);
+    // The name comes from the menu INI: it stays under the product's drive root.
+    auto file = std::make_unique<TSafeIniFile>(plat::full_data_path(m_fileName));
     dsk::Assert(file->FileExists(), " File \"" + m_fileName + "\" not found");
+    file->Buffer();
     m_iniFile = std::move(file);
 }
 
@@ -153,14 +164,18 @@ TSafeIniFile& TGameInterfaceModule::File()
 
 void TGameInterfaceModule::ExportRace()
 {
+    const TIniReadScope scope;
     OpenFile open(*this);
     WriteInterface();
+    CloseInterfaceFile();
 }
 
 void TGameInterfaceModule::ImportResults()
 {
+    const TIniReadScope scope;
     OpenFile open(*this);
     ReadResults();
+    CloseInterfaceFile();
 }
 
 // --- export -------------------------------------------------------------------------

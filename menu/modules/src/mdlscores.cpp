@@ -215,7 +215,7 @@ void TScoresModule::LoadDefaults()
 void TScoresModule::DoLoad()
 {
     const std::string file = U::GetHighScoreFileName();
-    const auto data = plat::read_file(file, 1 << 20);
+    const auto data = ReadModuleFile(file, 1 << 20, m_unreadable);
     if (!data) {
         ResetScores();
         LoadDefaults();
@@ -243,6 +243,8 @@ void TScoresModule::DoLoad()
 
 void TScoresModule::DoSave()
 {
+    if (m_unreadable)
+        return;
     const std::string file = U::GetHighScoreFileName();
     if (!plat::write_file_atomic(file, EncodeScoresFile(m_block)))
         throw dsk::EQuorvani(ClassName(), "DoSave", "Unable to write " + file);

@@ -32,7 +32,7 @@ void TTranslationModule::DoLoad()
 void TTranslationModule::DoInitialize()
 {
     const std::string title = Text(LT_APPTITLE);
-    SetAppTitle(title.empty() ? "Velorne Racer " + GameMenuUtils::GetVersionString() : title);
+    SetAppTitle(title.empty() ? DefaultAppTitle() : title);
 }
 
 void TTranslationModule::DoDestroying()

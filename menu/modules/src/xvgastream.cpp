@@ -42,10 +42,12 @@ void InitResources(const std::vector<std::string>& names)
     for (const auto& entry : names) {
         const std::string data = with_extension(entry, ".img");
         const std::string index = with_extension(entry, ".ind");
-        dsk::Assert(plat::file_exists(data), "Datafile \"" + data + "\" not found.");
-        dsk::Assert(plat::file_exists(index), "Indexfile \"" + index + "\" not found.");
-        const std::string dataPath = plat::resolve_path(data);
-        const std::string indexPath = plat::resolve_path(index);
+        // Names from the menu INI: resolved once here, under the product's drive root, so
+        // resio opens exactly the files checked.
+        const std::string dataPath = plat::full_data_path(data);
+        const std::string indexPath = plat::full_data_path(index);
+        dsk::Assert(plat::file_exists(dataPath), "Datafile \"" + data + "\" not found.");
+        dsk::Assert(plat::file_exists(indexPath), "Indexfile \"" + index + "\" not found.");
         g_registered = true;
         dsk::Assert(xvga_init_fileio(indexPath.c_str(), dataPath.c_str()), "Unable to open \"" + data + "\".");
         g_open = true;

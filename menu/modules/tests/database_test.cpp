@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,10 +18,12 @@
 #include <vector>
 
 #include "menu/gamemenuutils.hpp"
+#include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
+#include "plat/file_access.hpp"
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
@@ -199,6 +202,11 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         {"adventure club 9", i32(p0 + 2000 + 468, 9), false},
         {"adventure car type 4", i32(p0 + 2000 + 472, 4), false},
         {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false},
+        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false},
+        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false},
+        {"championship track 999", i32(p0 + 28 + 480, 999), false},
+        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false},
+        {"adventure track -1", i32(p0 + 2000 + 484, -1), false},
         {"quick-race club 8", i32(p0 + 2500, 8), false},
         {"quick-race car type -1", i32(p0 + 2504, -1), false},
         {"quick-race car index 999", i32(p0 + 2508, 999), false},
@@ -238,6 +246,10 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
             limits.QuickRaceCount[static_cast<std::size_t>(t)] = manager->TrackInfoModule()->GetQuickRaceCount(t);
         }
         limits.TrackCount = manager->TrackInfoModule()->GetTrackCount();
+        for (int t = 0; t < 4; ++t)
+            limits.ChampionshipStages[static_cast<std::size_t>(t)] =
+                manager->TrackInfoModule()->GetChampionshipCount(t);
+        limits.AdventureStages = manager->TrackInfoModule()->GetAdventureCount();
         stop();
         // Written whole at the orderly end, with nothing left for the next start to mend.
         TDatabaseBlock saved;
@@ -392,6 +404,77 @@ TEST_F(Database, FailedSaveIsReportedAndTheOldFileStaysWhole)
     }
     EXPECT_NE(text.find("Unable to write menu.VEL"), std::string::npos) << text;
     EXPECT_EQ(file("menu.VEL"), vel);
+}
+
+// A player's files that are there but cannot be read (no permission, an I/O error) are
+// never taken for missing ones: the box names the file and the error, the run goes on
+// with the defaults, and the orderly end leaves the file's bytes as they were.
+TEST_F(Database, UnreadableFilesAreReportedAndNeverOverwritten)
+{
+    const Bytes vel = sample("menu.VEL"), hs = sample("menu.HS");
+    for (const auto& [name, error, reason] :
+         {std::tuple{"menu.VEL", EACCES, "Permission denied"}, std::tuple{"menu.HS", EIO, "Input/output error"}}) {
+        SCOPED_TRACE(name);
+        testsupport::write_bytes(dir.path() / "menu.VEL", vel);
+        testsupport::write_bytes(dir.path() / "menu.HS", hs);
+        const Bytes before = file(name);
+        {
+            plat::RecordingFiles files(plat::file_access());
+            const plat::ScopedFileAccess scoped(files);
+            files.fail_reads(name, error);
+            messages.clear();
+            start();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "The file \"" + (fs::canonical(dir.path()) / name).string() +
+                                       "\" cannot be read: " + reason + ". It is left as it is.");
+            // The run goes on with the defaults of the unreadable file.
+            EXPECT_EQ(db().IsPlayerListEmpty(), std::string(name) == "menu.VEL");
+            EXPECT_FALSE(scores().GetAdventureScore(0).Name.Get().empty());
+            db().NewPlayer("Changed", 3, 40000.0);
+            scores().SubmitAdventureScore(scores().GetAdventureScore(0));
+            stop();
+            EXPECT_EQ(files.count("replace", name), 0u);
+        }
+        EXPECT_EQ(file(name), before);
+        // Readable again: the next run takes it and saves it at its end.
+        messages.clear();
+        start();
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        EXPECT_EQ(db().GetCurrentPlayerName(), std::string(name) == "menu.VEL" ? "Sample" : "Changed");
+        db().NewPlayer("Again", 4, 40000.0);
+        stop();
+        EXPECT_NE(file("menu.VEL"), vel);
+    }
+}
+
+// One start parses each INI file once per step of the manager however many reads the
+// modules make, and the race export reads and writes the race file once.
+TEST_F(Database, EachStepParsesAnIniFileOnceAndTheExportWritesTheRaceFileOnce)
+{
+    testsupport::write_bytes(dir.path() / "menu.VEL", sample("menu.VEL"));
+    fs::create_directories(dir.path() / "Game" / "Ini");
+    fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", dir.path() / "Game" / "Ini" / "GAME.INI");
+    plat::write_private_profile_string("General", "GameInterface", "Game\\Ini\\GAME.INI",
+                                       (dir.path() / "menu.ini").c_str());
+    plat::RecordingFiles files(plat::file_access());
+    const plat::ScopedFileAccess scoped(files);
+    ClearIniParseCounts();
+    start();
+    const std::string language = GameMenuUtils::GetAppFilePath("Language.ini");
+    const std::string menuIni = GameMenuUtils::GetMenuIniFileName();
+    EXPECT_EQ(IniParseCount(language), 1u);
+    EXPECT_EQ(files.count("read", language), 1u);
+    // Created, loaded, initialised (where the exit code is written, so read again), analysed.
+    EXPECT_LE(IniParseCount(menuIni), 5u);
+    EXPECT_LE(IniParseTotal(), 12u);
+
+    db().NewPlayer("Racer", 0, 40000.0);
+    const std::string game = fs::canonical(dir.path() / "Game" / "Ini" / "GAME.INI").string();
+    files.clear_calls();
+    manager->GameInterfaceModule()->ExportRace();
+    EXPECT_EQ(files.count("read", game), 1u);
+    EXPECT_EQ(files.count("replace", game), 1u);
+    EXPECT_EQ(plat::get_private_profile_string("PLAYER", "Name", "", game.c_str()), "Racer");
 }
 
 // --- behaviour ---------------------------------------------------------------------

@@ -520,6 +520,43 @@ TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
 
 // --- import -------------------------------------------------------------------------
 
+// A championship record whose stage no table holds (as a damaged file leaves it): the
+// load mends it with the message once, and every return from a race still chooses its
+// flow instead of failing on the stage.
+TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
+{
+    for (const bool adventure : {false, true}) {
+        SCOPED_TRACE(adventure ? "adventure" : "championship");
+        database([&](TDatabaseModule& d) {
+            d.GetGameType() = adventure ? 2 : 1;
+            d.GetCurrentChampionship().Stage = 1;
+            d.GetCurrentAdventure().Stage = 1;
+        });
+        gi().ExportRace();
+        stop();
+        std::vector<std::uint8_t> vel = testsupport::read_bytes(menuDir / "menu.VEL");
+        // Player 0's current championship (car type 0) or adventure stage.
+        const std::size_t at = 9 + (adventure ? 2000 + 488 : 28 + 484);
+        for (std::size_t i = 0; i < 4; ++i)
+            vel[at + i] = i == 3 ? 0x7F : 0xFF;
+        testsupport::write_bytes(menuDir / "menu.VEL", vel);
+        setGame("PLAYER", "finished", "1");
+        setGame("PLAYER", "position", "0");
+        for (int run = 0; run < 2; ++run) {
+            messages.clear();
+            GameMenuUtils::SetProgram((menuDir / "menu").string(), {"/Default"});
+            start();
+            EXPECT_EQ(messages, std::vector<std::string>(run == 0 ? 1 : 0, "database incorrect version."));
+            EXPECT_TRUE(gi().Imported());
+            const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
+            EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), "FS_QRWIN") << "the mended player races quick races";
+            stop();
+        }
+        GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
+        fs::remove(menuDir / "menu.VEL");
+    }
+}
+
 TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
 {
     start();

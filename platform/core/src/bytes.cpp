@@ -58,11 +58,10 @@ std::span<const std::uint8_t> ByteReader::take(std::size_t n)
     return s;
 }
 
-std::uint8_t ByteReader::u8()
+void ByteReader::fail_read(std::size_t n)
 {
-    std::uint8_t b[1];
-    bytes(b, 1);
-    return b[0];
+    std::uint8_t b[8];
+    bytes(b, n);
 }
 
 std::uint16_t ByteReader::u16()
@@ -70,20 +69,6 @@ std::uint16_t ByteReader::u16()
     std::uint8_t b[2];
     bytes(b, 2);
     return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-}
-
-std::uint32_t ByteReader::u32()
-{
-    std::uint8_t b[4];
-    bytes(b, 4);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-}
-
-std::uint64_t ByteReader::u64()
-{
-    std::uint64_t lo = u32();
-    std::uint64_t hi = u32();
-    return lo | (hi << 32);
 }
 
 float ByteReader::f32()
@@ -130,18 +115,6 @@ void ByteWriter::u16(std::uint16_t v)
 {
     m_buf.push_back(static_cast<std::uint8_t>(v));
     m_buf.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void ByteWriter::u32(std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        m_buf.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::u64(std::uint64_t v)
-{
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
 }
 
 void ByteWriter::f32(float v)

@@ -1,7 +1,10 @@
 #include "plat/file_access.hpp"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +47,47 @@ public:
     {
         return read_file(name, max_size);
     }
+    std::optional<std::vector<std::uint8_t>> read_all_checked(std::string_view name, std::size_t max_size,
+                                                              int& error) override
+    {
+        error = 0;
+        std::FILE* f = open_file(name, "rb");
+        if (!f) {
+            error = errno != 0 ? errno : EIO;
+            return std::nullopt;
+        }
+        std::vector<std::uint8_t> out;
+        std::uint8_t buf[65536];
+        for (;;) {
+            const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+            if (n == 0)
+                break;
+            if (out.size() + n > max_size) {
+                error = EFBIG;
+                break;
+            }
+            out.insert(out.end(), buf, buf + n);
+        }
+        if (error == 0 && std::ferror(f) != 0)
+            error = errno != 0 ? errno : EIO;
+        std::fclose(f);
+        if (error != 0)
+            return std::nullopt;
+        return out;
+    }
+    std::optional<FileStamp> stamp(std::string_view name) override
+    {
+        struct stat st {};
+        if (::stat(resolve_path(name).c_str(), &st) != 0)
+            return std::nullopt;
+        FileStamp s;
+        s.device = static_cast<std::uint64_t>(st.st_dev);
+        s.inode = static_cast<std::uint64_t>(st.st_ino);
+        s.size = static_cast<std::int64_t>(st.st_size);
+        s.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        return s;
+    }
     long long size(std::string_view name) override { return file_size(name); }
     bool exists(std::string_view name) override { return file_exists(name); }
     bool writable(std::string_view name) override { return ::access(resolve_path(name).c_str(), W_OK) == 0; }
@@ -75,6 +119,19 @@ FileAccess* g_access = &g_disk;
 
 } // namespace
 
+std::optional<std::vector<std::uint8_t>> FileAccess::read_all_checked(std::string_view name, std::size_t max_size,
+                                                                      int& error)
+{
+    auto data = read_all(name, max_size);
+    error = data ? 0 : exists(name) ? EIO : ENOENT;
+    return data;
+}
+
+std::optional<FileStamp> FileAccess::stamp(std::string_view)
+{
+    return std::nullopt;
+}
+
 FileAccess& file_access()
 {
     return *g_access;
@@ -105,7 +162,7 @@ MemoryFiles& program_memory_files()
 
 void MemoryFiles::put(std::string name, std::vector<std::uint8_t> data)
 {
-    m_files[std::move(name)] = std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
+    m_files[std::move(name)] = {std::make_shared<const std::vector<std::uint8_t>>(std::move(data)), ++m_generation};
 }
 
 void MemoryFiles::remove(std::string_view name)
@@ -117,7 +174,7 @@ void MemoryFiles::remove(std::string_view name)
 const std::vector<std::uint8_t>* MemoryFiles::find(std::string_view name) const
 {
     const auto it = m_files.find(name);
-    return it == m_files.end() ? nullptr : it->second.get();
+    return it == m_files.end() ? nullptr : it->second.data.get();
 }
 
 std::unique_ptr<ReadFile> MemoryFiles::open_read(std::string_view name)
@@ -125,15 +182,34 @@ std::unique_ptr<ReadFile> MemoryFiles::open_read(std::string_view name)
     const auto it = m_files.find(name);
     if (it == m_files.end())
         return nullptr;
-    return std::make_unique<MemoryFile>(it->second);
+    return std::make_unique<MemoryFile>(it->second.data);
 }
 
 std::optional<std::vector<std::uint8_t>> MemoryFiles::read_all(std::string_view name, std::size_t max_size)
 {
+    int error = 0;
+    return read_all_checked(name, max_size, error);
+}
+
+std::optional<std::vector<std::uint8_t>> MemoryFiles::read_all_checked(std::string_view name, std::size_t max_size,
+                                                                       int& error)
+{
     const std::vector<std::uint8_t>* data = find(name);
-    if (!data || data->size() > max_size)
+    error = !data ? ENOENT : data->size() > max_size ? EFBIG : 0;
+    if (error != 0)
         return std::nullopt;
     return *data;
+}
+
+std::optional<FileStamp> MemoryFiles::stamp(std::string_view name)
+{
+    const auto it = m_files.find(name);
+    if (it == m_files.end())
+        return std::nullopt;
+    FileStamp s;
+    s.inode = it->second.generation;
+    s.size = static_cast<std::int64_t>(it->second.data->size());
+    return s;
 }
 
 long long MemoryFiles::size(std::string_view name)
@@ -156,6 +232,78 @@ bool MemoryFiles::replace(std::string_view name, std::span<const std::uint8_t> d
 {
     put(std::string(name), std::vector<std::uint8_t>(data.begin(), data.end()));
     return true;
+}
+
+void RecordingFiles::fail_reads(std::string name, int error)
+{
+    if (error == 0)
+        m_failures.erase(name);
+    else
+        m_failures[std::move(name)] = error;
+}
+
+std::size_t RecordingFiles::count(std::string_view what, std::string_view name) const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& c) { return c.what == what && c.name == name; }));
+}
+
+int RecordingFiles::failure(std::string_view name) const
+{
+    const auto it = m_failures.find(name);
+    return it == m_failures.end() ? 0 : it->second;
+}
+
+std::unique_ptr<ReadFile> RecordingFiles::open_read(std::string_view name)
+{
+    record("open", name);
+    return failure(name) != 0 ? nullptr : m_inner.open_read(name);
+}
+
+std::optional<std::vector<std::uint8_t>> RecordingFiles::read_all(std::string_view name, std::size_t max_size)
+{
+    int error = 0;
+    return read_all_checked(name, max_size, error);
+}
+
+std::optional<std::vector<std::uint8_t>> RecordingFiles::read_all_checked(std::string_view name, std::size_t max_size,
+                                                                          int& error)
+{
+    record("read", name);
+    error = failure(name);
+    if (error != 0)
+        return std::nullopt;
+    return m_inner.read_all_checked(name, max_size, error);
+}
+
+std::optional<FileStamp> RecordingFiles::stamp(std::string_view name)
+{
+    record("stamp", name);
+    return m_inner.stamp(name);
+}
+
+long long RecordingFiles::size(std::string_view name)
+{
+    record("size", name);
+    return m_inner.size(name);
+}
+
+bool RecordingFiles::exists(std::string_view name)
+{
+    record("exists", name);
+    return m_inner.exists(name);
+}
+
+bool RecordingFiles::writable(std::string_view name)
+{
+    record("writable", name);
+    return m_inner.writable(name);
+}
+
+bool RecordingFiles::replace(std::string_view name, std::span<const std::uint8_t> data)
+{
+    record("replace", name);
+    return m_inner.replace(name, data);
 }
 
 } // namespace plat

@@ -193,9 +193,11 @@ bool set_drive_root_to_product_of(std::string_view file, int depth)
     return true;
 }
 
-std::string full_path(std::string_view name)
+namespace {
+
+// The absolute, folded form of a resolved name.
+std::string absolute_of(std::string r)
 {
-    std::string r = resolve_path(name);
     if (r.empty() || r[0] != '/')
         r = child(current_dir(), r);
     std::vector<std::string> parts;
@@ -206,6 +208,58 @@ std::string full_path(std::string_view name)
         out += c;
     }
     return out.empty() ? "/" : out;
+}
+
+bool has_drive_letter(std::string_view name)
+{
+    return name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+std::string with_backslashes(std::string_view name)
+{
+    std::string n(name);
+    std::replace(n.begin(), n.end(), '/', '\\');
+    return n;
+}
+
+} // namespace
+
+std::string full_path(std::string_view name)
+{
+    return absolute_of(resolve_path(name));
+}
+
+std::string resolve_data_path(std::string_view name)
+{
+    // With every separator a backslash, any name that holds one is a Windows name.
+    return resolve_path(with_backslashes(name));
+}
+
+std::string full_data_path(std::string_view name)
+{
+    return absolute_of(resolve_data_path(name));
+}
+
+std::string join_data_path(std::string_view folder, std::string_view name)
+{
+    if (has_drive_letter(name) || (!name.empty() && (name[0] == '/' || name[0] == '\\')))
+        return full_data_path(name);
+    std::string n(name);
+    std::replace(n.begin(), n.end(), '\\', '/');
+    const std::string f = without_trailing_slash(absolute_of(std::string(folder)));
+    const std::string root = without_trailing_slash(g_drive_root);
+    std::string base = f.empty() ? std::string(1, '/') : f;
+    if (root.empty() || f == root || f.starts_with(root + '/')) {
+        // Taken from the drive root through the folder, so ".." stops at the root.
+        base = root.empty() ? std::string(1, '/') : root;
+        n = f.substr(root.size()) + '/' + n;
+    }
+    std::vector<std::string> parts;
+    push_components(parts, n, true);
+    std::string out = base;
+    for (const auto& c : parts)
+        out = child(out, match_component(out, c));
+    return out;
 }
 
 std::FILE* open_file(std::string_view name, const char* mode)

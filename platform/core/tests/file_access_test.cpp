@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -82,3 +83,55 @@ TEST(FileAccess, ScopedAccessPutsThePreviousOneBack)
 }
 
 } // namespace
+
+// A stamp tells one content from the next: a replacement, or a write of the same size,
+// gives a new stamp, on disk and in memory; an unchanged file keeps its stamp.
+TEST(FileAccess, StampsChangeWithEveryNewContent)
+{
+    testsupport::ScratchDir dir;
+    plat::MemoryFiles memory;
+    for (plat::FileAccess* files : {&plat::file_access(), static_cast<plat::FileAccess*>(&memory)}) {
+        const std::string name = "stamped.ini";
+        EXPECT_FALSE(files->stamp(name));
+        ASSERT_TRUE(files->replace(name, bytes("first")));
+        const auto first = files->stamp(name);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(files->stamp(name), first);
+        ASSERT_TRUE(files->replace(name, bytes("secnd")));
+        EXPECT_NE(files->stamp(name), first);
+    }
+}
+
+// The reason a read fails: ENOENT only when there is no file; too large is EFBIG; a
+// recorded access passes the calls on, counts them and fails the reads it is told to.
+TEST(FileAccess, ReadFailuresGiveTheirReasonAndRecordingCountsCalls)
+{
+    testsupport::ScratchDir dir;
+    plat::MemoryFiles memory;
+    memory.put("ten.bin", bytes("0123456789"));
+    for (plat::FileAccess* files : {&plat::file_access(), static_cast<plat::FileAccess*>(&memory)}) {
+        if (files != &memory) {
+            ASSERT_TRUE(files->replace("ten.bin", bytes("0123456789")));
+        }
+        int error = -1;
+        EXPECT_TRUE(files->read_all_checked("ten.bin", 10, error));
+        EXPECT_EQ(error, 0);
+        EXPECT_FALSE(files->read_all_checked("ten.bin", 9, error));
+        EXPECT_EQ(error, EFBIG);
+        EXPECT_FALSE(files->read_all_checked("none.bin", 10, error));
+        EXPECT_EQ(error, ENOENT);
+
+        plat::RecordingFiles recording(*files);
+        recording.fail_reads("ten.bin", EACCES);
+        EXPECT_FALSE(recording.read_all_checked("ten.bin", 100, error));
+        EXPECT_EQ(error, EACCES);
+        EXPECT_FALSE(recording.open_read("ten.bin"));
+        EXPECT_TRUE(recording.exists("ten.bin"));
+        EXPECT_EQ(files->read_all("ten.bin", 100), bytes("0123456789")) << "the file itself is untouched";
+        recording.fail_reads("ten.bin", 0);
+        EXPECT_EQ(recording.read_all("ten.bin", 100), bytes("0123456789"));
+        EXPECT_EQ(recording.count("read", "ten.bin"), 2u);
+        EXPECT_EQ(recording.count("open", "ten.bin"), 1u);
+        EXPECT_EQ(recording.calls().size(), 4u);
+    }
+}

@@ -123,6 +123,49 @@ TEST(PathResolver, WindowsNamesNeverLeaveTheDriveRoot)
     EXPECT_TRUE(plat::file_exists((root / "Game" / "Ini" / "GAME.INI").string()));
 }
 
+// Names from data: a slash-led name is a Windows name as well, and a name joined with a
+// program's real folder stays below the drive root whatever it holds.
+TEST(PathResolver, NamesFromDataNeverLeaveTheDriveRoot)
+{
+    ScratchDir dir;
+    const fs::path root = fs::canonical(dir.path()) / "product";
+    touch(root / "Game" / "Ini" / "GAME.INI");
+    touch(root / "Menu" / "Help" / "Menu.chm");
+    DriveRootGuard guard;
+    plat::set_drive_root(root.string());
+    fs::current_path(root / "Menu");
+    const std::string r = root.string();
+    const std::string menu = (root / "Menu").string();
+
+    struct Case {
+        const char* name;
+        std::string resolved; // resolve_data_path, from the Menu folder
+        std::string joined;   // join_data_path with the Menu folder
+    } cases[] = {
+        {"/etc/passwd", r + "/etc/passwd", r + "/etc/passwd"},
+        {"/tmp/../../etc/passwd", r + "/etc/passwd", r + "/etc/passwd"},
+        {"\\tmp\\x", r + "/tmp/x", r + "/tmp/x"},
+        {"C:\\tmp\\x", r + "/tmp/x", r + "/tmp/x"},
+        {"..\\..\\..\\..\\..\\..\\..\\tmp\\x", r + "/tmp/x", r + "/tmp/x"},
+        {"../../../../../../../tmp/x", r + "/tmp/x", r + "/tmp/x"},
+        {"..\\game\\ini\\game.ini", r + "/Game/Ini/GAME.INI", r + "/Game/Ini/GAME.INI"},
+        {"help\\menu.CHM", "Help/Menu.chm", menu + "/Help/Menu.chm"},
+        {"help/menu.chm", "Help/Menu.chm", menu + "/Help/Menu.chm"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::resolve_data_path(c.name), c.resolved) << c.name;
+        EXPECT_EQ(plat::join_data_path(menu, c.name), c.joined) << c.name;
+        EXPECT_EQ(plat::full_data_path(c.name).rfind(r + "/", 0), 0u) << c.name;
+    }
+    // The folder's own trailing separator changes nothing.
+    EXPECT_EQ(plat::join_data_path(menu + "/", "Help\\Menu.chm"), menu + "/Help/Menu.chm");
+
+    // A folder outside the drive root: ".." stops at the folder itself.
+    const fs::path other = fs::canonical(dir.path()) / "other";
+    fs::create_directories(other);
+    EXPECT_EQ(plat::join_data_path(other.string(), "..\\..\\x"), other.string() + "/x");
+}
+
 TEST(PathResolver, ProductFolderOfAProgramOrLibrary)
 {
     ScratchDir dir;

@@ -2,6 +2,7 @@
 // file-access seam (the disk in the product).
 #include "plat/profile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -18,11 +19,6 @@ namespace {
 
 // The largest profile file read, as any whole file the product reads.
 constexpr std::size_t kMaxFileSize = std::size_t(1) << 30;
-
-struct Line {
-    std::string text; // without its line end
-    std::string eol;  // "\r\n", "\n" or "" (last line without an end)
-};
 
 enum class Kind { Other, Section, Key };
 
@@ -101,63 +97,6 @@ bool next_line(std::string_view& all, std::string_view& text, std::string_view& 
     return true;
 }
 
-std::string_view as_text(const std::vector<std::uint8_t>& bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::vector<Line> split_lines(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<Line> lines;
-    std::string_view all = as_text(bytes), text, eol;
-    while (next_line(all, text, eol))
-        lines.push_back({std::string(text), std::string(eol)});
-    return lines;
-}
-
-std::optional<std::vector<Line>> load(const char* file)
-{
-    auto bytes = file_access().read_all(file, kMaxFileSize);
-    if (!bytes)
-        return std::nullopt;
-    return split_lines(*bytes);
-}
-
-// Index of the first line of the first section of that name, or -1.
-long find_section(const std::vector<Line>& lines, std::string_view section)
-{
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Parsed p = parse_line(lines[i].text);
-        if (p.kind == Kind::Section && iequals(p.name, section))
-            return static_cast<long>(i);
-    }
-    return -1;
-}
-
-// The value of the key, when present (trimmed, quotes kept): the first key of that name in
-// the first section of that name. Read straight from the file's text, line by line.
-std::optional<std::string> find_value(const char* section, const char* key, const char* file)
-{
-    if (!section || !key || !file)
-        return std::nullopt;
-    const auto bytes = file_access().read_all(file, kMaxFileSize);
-    if (!bytes)
-        return std::nullopt;
-    std::string_view all = as_text(*bytes), text, eol;
-    bool in_section = false;
-    while (next_line(all, text, eol)) {
-        const Parsed p = parse_line(text);
-        if (p.kind == Kind::Section) {
-            if (in_section)
-                break;
-            in_section = iequals(p.name, section);
-        } else if (in_section && p.kind == Kind::Key && iequals(p.name, key)) {
-            return std::string(p.value);
-        }
-    }
-    return std::nullopt;
-}
-
 std::string_view strip_quotes(std::string_view v)
 {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -178,58 +117,16 @@ bool writable_names(std::string_view section, std::string_view key)
     return k.empty() || (k.front() != '[' && k.front() != ';');
 }
 
-} // namespace
-
-std::string get_private_profile_string(const char* section, const char* key, const char* def, const char* file)
+unsigned char lower(char c)
 {
-    auto v = find_value(section, key, file);
-    if (!v)
-        return def ? std::string(def) : std::string();
-    return std::string(strip_quotes(*v));
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-std::size_t get_private_profile_string(const char* section, const char* key, const char* def, char* buf,
-                                       std::size_t size, const char* file)
+// The integer of a value as get_private_profile_int reads it.
+int parse_int(std::string_view v, int def)
 {
-    if (!buf || size == 0)
-        return 0;
-    const std::string v = get_private_profile_string(section, key, def, file);
-    copy_bounded(buf, size, v);
-    return std::strlen(buf);
-}
-
-std::vector<std::string> get_private_profile_keys(const char* section, const char* file)
-{
-    std::vector<std::string> keys;
-    if (!section || !file)
-        return keys;
-    auto lines = load(file);
-    if (!lines)
-        return keys;
-    const long s = find_section(*lines, section);
-    if (s < 0)
-        return keys;
-    for (std::size_t i = static_cast<std::size_t>(s) + 1; i < lines->size(); ++i) {
-        const Parsed p = parse_line((*lines)[i].text);
-        if (p.kind == Kind::Section)
-            break;
-        if (p.kind != Kind::Key || p.name.empty())
-            continue;
-        bool seen = false;
-        for (const auto& k : keys)
-            seen = seen || iequals(k, p.name);
-        if (!seen)
-            keys.emplace_back(p.name);
-    }
-    return keys;
-}
-
-int get_private_profile_int(const char* section, const char* key, int def, const char* file)
-{
-    auto found = find_value(section, key, file);
-    if (!found)
-        return def;
-    const std::string_view v = strip_quotes(*found);
+    v = strip_quotes(v);
     if (v.empty())
         return def;
     std::size_t i = 0;
@@ -249,47 +146,154 @@ int get_private_profile_int(const char* section, const char* key, int def, const
     return static_cast<int>(n);
 }
 
-bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file)
+} // namespace
+
+// --- ProfileText ----------------------------------------------------------------------
+
+ProfileText::ProfileText(std::string_view bytes)
 {
-    if (!section || !key || !value || !file || !writable_names(section, key))
-        return false;
-    std::string_view val(value);
-    val = val.substr(0, val.find_first_of("\r\n"));
+    m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    std::string_view text, eol;
+    while (next_line(bytes, text, eol))
+        m_lines.push_back({std::string(text), eol});
+}
 
-    FileAccess& files = file_access();
-    std::vector<Line> lines;
-    if (files.exists(file)) {
-        if (!files.writable(file))
-            return false;
-        auto loaded = load(file);
-        if (!loaded)
-            return false;
-        lines = std::move(*loaded);
+ProfileText& ProfileText::operator=(const ProfileText& other)
+{
+    if (this != &other) {
+        m_lines = other.m_lines;
+        m_sections.clear();
+        m_indexed = false;
     }
-    std::string eol = "\r\n";
-    if (!lines.empty() && !lines.front().eol.empty())
-        eol = lines.front().eol;
-    // A last line without an end gets one before anything follows it.
-    if (!lines.empty() && lines.back().eol.empty())
-        lines.back().eol = eol;
+    return *this;
+}
 
-    const long s = find_section(lines, section);
-    if (s < 0) {
-        if (!lines.empty() && !trim(lines.back().text).empty())
-            lines.push_back({"", eol});
-        lines.push_back({"[" + std::string(section) + "]", eol});
-        lines.push_back({std::string(key) + "=" + std::string(val), eol});
+std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexcept
+{
+    std::size_t h = 1469598103934665603ull;
+    for (const char c : s)
+        h = (h ^ lower(c)) * 1099511628211ull;
+    return h;
+}
+
+bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::optional<ProfileText> ProfileText::load(const char* file)
+{
+    if (!file)
+        return std::nullopt;
+    const auto bytes = file_access().read_all(file, kMaxFileSize);
+    if (!bytes)
+        return std::nullopt;
+    return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+void ProfileText::index() const
+{
+    if (m_indexed)
+        return;
+    m_sections.clear();
+    Section* current = nullptr; // the section being indexed; null inside a later duplicate
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const Parsed p = parse_line(m_lines[i].text);
+        if (p.kind == Kind::Section) {
+            const auto [it, added] = m_sections.try_emplace(p.name);
+            current = added ? &it->second : nullptr;
+            if (current)
+                current->line = i;
+        } else if (p.kind == Kind::Key && current) {
+            const auto [it, added] = current->values.try_emplace(p.name, p.value);
+            if (added && !p.name.empty())
+                current->keys.push_back(p.name);
+        }
+    }
+    m_indexed = true;
+}
+
+const ProfileText::Section* ProfileText::find(std::string_view section) const
+{
+    index();
+    const auto it = m_sections.find(section);
+    return it == m_sections.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string_view> ProfileText::value(std::string_view section, std::string_view key) const
+{
+    const Section* s = find(section);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->values.find(key);
+    if (it == s->values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string ProfileText::get_string(std::string_view section, std::string_view key, std::string_view def) const
+{
+    const auto v = value(section, key);
+    return std::string(v ? strip_quotes(*v) : def);
+}
+
+int ProfileText::get_int(std::string_view section, std::string_view key, int def) const
+{
+    const auto v = value(section, key);
+    return v ? parse_int(*v, def) : def;
+}
+
+std::vector<std::string> ProfileText::keys(std::string_view section) const
+{
+    const Section* s = find(section);
+    return s ? std::vector<std::string>(s->keys.begin(), s->keys.end()) : std::vector<std::string>();
+}
+
+bool ProfileText::has_keys(std::string_view section) const
+{
+    const Section* s = find(section);
+    return s && !s->keys.empty();
+}
+
+bool ProfileText::has_key(std::string_view section, std::string_view key) const
+{
+    return !key.empty() && value(section, key).has_value();
+}
+
+bool ProfileText::set(std::string_view section, std::string_view key, std::string_view val)
+{
+    if (!writable_names(section, key))
+        return false;
+    val = val.substr(0, val.find_first_of("\r\n"));
+    std::string_view eol = "\r\n";
+    if (!m_lines.empty() && !m_lines.front().eol.empty())
+        eol = m_lines.front().eol;
+    // A last line without an end gets one before anything follows it.
+    if (!m_lines.empty() && m_lines.back().eol.empty())
+        m_lines.back().eol = eol;
+
+    const Section* s = find(section);
+    if (!s) {
+        if (!m_lines.empty() && !trim(m_lines.back().text).empty())
+            m_lines.push_back({"", eol});
+        m_lines.push_back({"[" + std::string(section) + "]", eol});
+        m_lines.push_back({std::string(key) + "=" + std::string(val), eol});
     } else {
         // A new key goes after the last key of its section, so a comment that heads the
         // next section stays with it.
-        std::size_t insert_at = static_cast<std::size_t>(s) + 1;
+        std::size_t insert_at = s->line + 1;
         bool replaced = false;
-        for (std::size_t i = static_cast<std::size_t>(s) + 1; i < lines.size(); ++i) {
-            const Parsed p = parse_line(lines[i].text);
+        for (std::size_t i = s->line + 1; i < m_lines.size(); ++i) {
+            const Parsed p = parse_line(m_lines[i].text);
             if (p.kind == Kind::Section)
                 break;
             if (p.kind == Kind::Key && iequals(p.name, key)) {
-                lines[i].text = std::string(p.name) + "=" + std::string(val);
+                m_lines[i].text = std::string(p.name) + "=" + std::string(val);
                 replaced = true;
                 break;
             }
@@ -297,14 +301,86 @@ bool write_private_profile_string(const char* section, const char* key, const ch
                 insert_at = i + 1;
         }
         if (!replaced)
-            lines.insert(lines.begin() + static_cast<long>(insert_at),
-                         Line{std::string(key) + "=" + std::string(val), eol});
+            m_lines.insert(m_lines.begin() + static_cast<long>(insert_at),
+                           Line{std::string(key) + "=" + std::string(val), eol});
     }
+    m_sections.clear();
+    m_indexed = false;
+    return true;
+}
 
+std::string ProfileText::text() const
+{
+    std::size_t size = 0;
+    for (const auto& l : m_lines)
+        size += l.text.size() + l.eol.size();
     std::string out;
-    for (const auto& l : lines)
-        out += l.text + l.eol;
-    return files.replace(file, std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+    out.reserve(size);
+    for (const auto& l : m_lines) {
+        out += l.text;
+        out += l.eol;
+    }
+    return out;
+}
+
+bool ProfileText::save(const char* file) const
+{
+    const std::string out = text();
+    return file_access().replace(file, std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+}
+
+// --- the profile functions ---------------------------------------------------------------
+
+std::string get_private_profile_string(const char* section, const char* key, const char* def, const char* file)
+{
+    const std::string_view d = def ? std::string_view(def) : std::string_view();
+    if (!section || !key)
+        return std::string(d);
+    const auto text = ProfileText::load(file);
+    return text ? text->get_string(section, key, d) : std::string(d);
+}
+
+std::size_t get_private_profile_string(const char* section, const char* key, const char* def, char* buf,
+                                       std::size_t size, const char* file)
+{
+    if (!buf || size == 0)
+        return 0;
+    const std::string v = get_private_profile_string(section, key, def, file);
+    copy_bounded(buf, size, v);
+    return std::strlen(buf);
+}
+
+std::vector<std::string> get_private_profile_keys(const char* section, const char* file)
+{
+    if (!section)
+        return {};
+    const auto text = ProfileText::load(file);
+    return text ? text->keys(section) : std::vector<std::string>();
+}
+
+int get_private_profile_int(const char* section, const char* key, int def, const char* file)
+{
+    if (!section || !key)
+        return def;
+    const auto text = ProfileText::load(file);
+    return text ? text->get_int(section, key, def) : def;
+}
+
+bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file)
+{
+    if (!section || !key || !value || !file || !writable_names(section, key))
+        return false;
+    FileAccess& files = file_access();
+    ProfileText text;
+    if (files.exists(file)) {
+        if (!files.writable(file))
+            return false;
+        auto loaded = ProfileText::load(file);
+        if (!loaded)
+            return false;
+        text = std::move(*loaded);
+    }
+    return text.set(section, key, value) && text.save(file);
 }
 
 } // namespace plat

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,4 +320,31 @@ TEST(ProfileRead, GeneratedSettingsFilesReadAsWritten)
         EXPECT_EQ(plat::get_private_profile_int("debug", key, -1, debug.c_str()), 0) << key;
     const std::string quorvani = (ini / "quorvani.ini").string();
     EXPECT_EQ(plat::get_private_profile_string("General", "Title", "", quorvani.c_str()), "Sample product; settings");
+}
+
+// A parsed file answers as the functions do, a copy keeps answering after the original
+// is edited or gone, and its edits give the bytes the write function gives.
+TEST(ProfileText, AnswersAsTheFunctionsAndCopiesStandAlone)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("test.ini", kSample);
+    auto original = std::make_unique<plat::ProfileText>(*plat::ProfileText::load("test.ini"));
+    for (const char* key : {"Name", "single", "HALF", "Spaces", "Number", "Empty", "Dup", "Late", "none"}) {
+        EXPECT_EQ(original->get_string("general", key, "<default>"), read_string("General", key)) << key;
+        EXPECT_EQ(original->get_int("GENERAL", key, -9), plat::get_private_profile_int("General", key, -9, "test.ini"))
+            << key;
+    }
+    EXPECT_EQ(original->keys("General"), plat::get_private_profile_keys("General", "test.ini"));
+    EXPECT_TRUE(original->has_keys("other"));
+    EXPECT_FALSE(original->has_key("Other", ""));
+
+    plat::ProfileText copy = *original;
+    original->set("General", "Name", "changed");
+    original.reset();
+    EXPECT_EQ(copy.get_string("General", "Name", ""), "Quoted value");
+    ASSERT_TRUE(copy.set("Other", "Added", "1"));
+    EXPECT_FALSE(copy.set("Other", "Bad=Key", "1"));
+    ASSERT_TRUE(plat::write_private_profile_string("Other", "Added", "1", "test.ini"));
+    EXPECT_EQ(copy.text(), testsupport::read_text("test.ini"));
+    EXPECT_EQ(copy.get_string("other", "added", ""), "1");
 }

@@ -175,6 +175,90 @@ std::vector<ScreenRect> XServer::shown_windows() const
     return out;
 }
 
+namespace {
+
+// The shown top-level windows, from the bottom of the stack up.
+std::vector<Window> viewable_top_levels(Display* d)
+{
+    std::vector<Window> out;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            out.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+// The window's title: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
+std::string title_of(Display* d, Window w)
+{
+    std::string out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, XInternAtom(d, "UTF8_STRING", False), &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (format == 8 && count > 0)
+            out.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+        if (!out.empty())
+            return out;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        out = name;
+        XFree(name);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> XServer::shown_window_titles() const
+{
+    std::vector<std::string> out;
+    Connection c(m_display);
+    if (!c.get())
+        return out;
+    for (Window w : viewable_top_levels(c.get()))
+        out.push_back(title_of(c.get(), w));
+    if (!c.clean())
+        out.clear();
+    return out;
+}
+
+bool XServer::close_window(const std::string& title) const
+{
+    Connection c(m_display);
+    if (!c.get())
+        return false;
+    for (Window w : viewable_top_levels(c.get())) {
+        if (title_of(c.get(), w) != title)
+            continue;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(c.get(), "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(c.get(), "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(c.get(), w, False, NoEventMask, &e);
+        XFlush(c.get());
+        return c.clean();
+    }
+    return false;
+}
+
 ScreenImage XServer::grab(const ScreenRect& r) const
 {
     ScreenImage out;

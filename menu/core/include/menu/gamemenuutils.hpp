@@ -19,7 +19,10 @@ std::string GetVersionString();
 std::string GetMenuIniName();
 std::string GetDatabaseFileName();
 std::string GetHighScoreFileName();
-// The program's folder with its separator, then the name.
+// The program's folder with its separator, then the name: a name from data is taken
+// below the folder (".." stops at the product's drive root; a drive letter or a leading
+// separator starts at the drive root), components matched without case. An empty name
+// gives the folder with its separator.
 std::string GetAppFilePath(const std::string& name);
 std::string GetFormsIniFileName();
 std::string GetMenuIniFileName();

@@ -1,12 +1,17 @@
 #pragma once
-// INI readers of the menu over the platform's profile functions (every call reads the
-// file as it is now; section and key names match without case).
+// INI readers of the menu over the platform's profile rules (plat::ProfileText; section
+// and key names match without case). A read sees the file as it is now; while a
+// TIniReadScope is open, a file is parsed once and its parse is taken again as long as
+// the file is unchanged.
 //
 // `TIniFile` is the plain reader with defaults. `TSafeIniFile` fails loudly: a missing
 // file, section or key is an assertion naming them, never a default. `TMultiIniFile`
 // reads a chain of files (Forms.ini, FormsA.ini, ...) and shows a value that names a
 // language text as that text.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +19,36 @@
 #include "desktop/quorobj.hpp"
 #include "desktop/ulist.hpp"
 
+namespace plat {
+class ProfileText;
+}
+
 namespace menu {
+
+// While one is alive (they nest), every INI file read through TIniFile is parsed once:
+// the parse is kept by the file's name and taken again for every read until a write
+// through TIniFile drops it; a file whose stamp (inode, size, times) changed while it was
+// read is not kept. The manager opens one for each step of its life cycle, the race
+// hand-off for each export and import; the kept parses go with the last scope, so each
+// step sees the files as they are when it starts.
+class TIniReadScope {
+public:
+    TIniReadScope();
+    ~TIniReadScope();
+    TIniReadScope(const TIniReadScope&) = delete;
+    TIniReadScope& operator=(const TIniReadScope&) = delete;
+};
+
+// How often a file was parsed since the counts were last cleared, by the name it was read
+// under (tests and the start-up benchmark read them).
+std::size_t IniParseCount(const std::string& fileName);
+std::size_t IniParseTotal();
+void ClearIniParseCounts();
 
 class TIniFile : public dsk::TQuorObject {
 public:
-    explicit TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+    explicit TIniFile(std::string fileName);
+    ~TIniFile() override;
     const char* ClassName() const override { return "TIniFile"; }
     const std::string& FileName() const { return m_fileName; }
 
@@ -27,7 +57,7 @@ public:
     virtual int ReadInteger(const std::string& section, const std::string& key, int def);
     // ReadInteger(def ? 1 : 0) != 0.
     virtual bool ReadBool(const std::string& section, const std::string& key, bool def);
-    // Failing writes raise "Unable to write to <file>".
+    // Failing writes raise "Unable to write to <file>" (a buffered file's at UpdateFile).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -37,14 +67,26 @@ public:
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     bool FileExists() const;
-    // Writes go straight to the file; nothing to flush.
-    void UpdateFile() {}
+    // From here on the object reads and writes a copy of the file held in memory (the
+    // file as it is at the first read or write); UpdateFile writes it back, once.
+    void Buffer();
+    // A buffered file with writes: replaced at once with the copy. Otherwise nothing
+    // (unbuffered writes go straight to the file).
+    void UpdateFile();
 
 protected:
     std::string RawRead(const std::string& section, const std::string& key, const std::string& def) const;
 
 private:
+    const plat::ProfileText& Text() const;
+
     std::string m_fileName;
+    bool m_buffered = false;
+    bool m_dirty = false;
+    mutable std::unique_ptr<plat::ProfileText> m_own;        // the buffered copy
+    mutable std::shared_ptr<const plat::ProfileText> m_read; // the parse last read
+    mutable bool m_readLoaded = false;                       // it came from the file
+    mutable std::uint64_t m_readGeneration = 0;              // of the kept parses; 0: not kept
 };
 
 // "The whole value as a decimal integer": the parse behind ReadInteger.

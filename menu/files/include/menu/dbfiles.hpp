@@ -152,6 +152,9 @@ struct TScoresBlock {
 // The whole file (header and block).
 std::vector<std::uint8_t> EncodeDatabaseFile(const TDatabaseBlock& block);
 std::vector<std::uint8_t> EncodeScoresFile(const TScoresBlock& block);
+// The same into `bytes` (replaced), whose room is used again.
+void EncodeDatabaseFile(const TDatabaseBlock& block, std::vector<std::uint8_t>& bytes);
+void EncodeScoresFile(const TScoresBlock& block, std::vector<std::uint8_t>& bytes);
 
 // False when the data is not header and block (a wrong header, a length byte other than
 // 8, or fewer bytes than both); the block is then left as it was.
@@ -165,9 +168,12 @@ struct TDatabaseLimits {
     std::array<int, 4> QuickRaceCount{-1, -1, -1, -1}; // quick-race entries per region
     int TrackCount = -1;
     int DisplayDeviceCount = -1;
+    std::array<int, 4> ChampionshipStages{-1, -1, -1, -1}; // stages per car type's championship
+    int AdventureStages = -1;
 };
 
-// Every field of the record that indexes a table or names an enumeration in range.
+// Every field of the record that indexes a table, counts stages or names an enumeration
+// in range (a series' stage below its stage count, its track below the track count).
 bool CheckPlayer(const TPlayerRecord& player, const TDatabaseLimits& limits);
 // The same for the machine-wide settings: a bad one is set to its reset value; true when
 // none was.

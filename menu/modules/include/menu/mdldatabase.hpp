@@ -7,9 +7,14 @@
 // A file that is not header and block, or whose records index past a table or name no
 // value of their enumeration, is mended while loading: a bad player is reset like a
 // deleted one, a bad global setting takes its reset value, and the message "database
-// incorrect version." is shown once. A failed save raises an exception naming the file;
-// the old file stays whole.
+// incorrect version." is shown once. Only a missing file starts from the defaults
+// unannounced: a file that is there but cannot be read is reported (a box naming the
+// file and the error), the run goes on with the defaults, and that file is not written at
+// its end. A failed save raises an exception naming the file; the old file stays whole.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "menu/basemanager.hpp"
 #include "menu/dbfiles.hpp"
@@ -135,7 +140,14 @@ private:
     TDatabaseLimits Limits() const;
     std::int32_t& UpgradeOfCurrentCar();
     TDatabaseBlock m_block{};
+    bool m_unreadable = false; // the file could not be read: it is left alone
 };
+
+// A module's own file, read whole: the bytes; nullopt with `unreadable` false when there
+// is no such file; nullopt with `unreadable` true when the file is there but cannot be
+// read, after a box naming the file and the error. A file above `maxSize` bytes reads as
+// no bytes (which no header matches).
+std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable);
 
 // The assertion "<class>.<operation> Unhandled case-part".
 [[noreturn]] void UnhandledCasePart(const char* className, const char* operation);

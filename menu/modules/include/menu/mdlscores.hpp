@@ -52,6 +52,7 @@ protected:
 private:
     bool SubmitRecord(std::array<TRecordGroup, 4>& groups, int track, const TTrackRecord& record);
     TScoresBlock m_block{};
+    bool m_unreadable = false; // the file could not be read: it is left alone
 };
 
 } // namespace menu

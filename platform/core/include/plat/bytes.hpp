@@ -31,13 +31,35 @@ public:
     bool seek(std::size_t pos);
     bool skip(std::size_t n);
 
-    std::uint8_t u8();
+    // The common reads are inline: readers of large records call them per field.
+    std::uint8_t u8()
+    {
+        if (m_ok && m_pos < m_size)
+            return m_data[m_pos++];
+        fail_read(1);
+        return 0;
+    }
     std::int8_t i8() { return static_cast<std::int8_t>(u8()); }
     std::uint16_t u16();
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
-    std::uint32_t u32();
+    std::uint32_t u32()
+    {
+        if (m_ok && m_size - m_pos >= 4) {
+            const std::uint8_t* p = m_data + m_pos;
+            m_pos += 4;
+            return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                   (std::uint32_t(p[3]) << 24);
+        }
+        fail_read(4);
+        return 0;
+    }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-    std::uint64_t u64();
+    std::uint64_t u64()
+    {
+        const std::uint64_t lo = u32();
+        const std::uint64_t hi = u32();
+        return lo | (hi << 32);
+    }
     float f32();
     double f64();
 
@@ -53,6 +75,9 @@ public:
     bool check_count(std::uint64_t count, std::size_t min_item_size);
 
 private:
+    // A read of n bytes that does not fit: the reader fails for good (as bytes() does).
+    void fail_read(std::size_t n);
+
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_pos = 0;
@@ -65,9 +90,24 @@ public:
     void i8(std::int8_t v) { u8(static_cast<std::uint8_t>(v)); }
     void u16(std::uint16_t v);
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
-    void u32(std::uint32_t v);
+    void u32(std::uint32_t v)
+    {
+        // One growth of the buffer for the four bytes: writers of large records call this
+        // per field.
+        const std::size_t at = m_buf.size();
+        m_buf.resize(at + 4);
+        std::uint8_t* p = m_buf.data() + at;
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void u64(std::uint64_t v);
+    void u64(std::uint64_t v)
+    {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
     void f32(float v);
     void f64(double v);
     void bytes(const void* data, std::size_t n);

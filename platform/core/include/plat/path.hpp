@@ -43,6 +43,18 @@ std::string resolve_path(std::string_view name);
 // components are folded.
 std::string full_path(std::string_view name);
 
+// A name from data (an INI value, a record, a setting): resolved as resolve_path does,
+// except that a name starting with '/' is a Windows name as well, under the drive root,
+// never a real path. Slashes and backslashes are the same separator here.
+std::string resolve_data_path(std::string_view name);
+// Absolute form of resolve_data_path().
+std::string full_data_path(std::string_view name);
+// A real folder (a program's own folder, an absolute path) joined with a name from data:
+// a name with a drive letter or a leading separator lies under the drive root; any
+// other lies below the folder, its ".." stopping at the drive root when the folder lies
+// under it, else at the folder. Absolute, components matched without case.
+std::string join_data_path(std::string_view folder, std::string_view name);
+
 // fopen() through the resolver.
 std::FILE* open_file(std::string_view name, const char* mode);
 

@@ -567,6 +567,9 @@ public:
 // One SDL window of 800x600 logical pixels (the offscreen driver works too), black until
 // a drawing layer paints it. Null when SDL's video does not start.
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
+// Message boxes (plat::message_box) shown on the screen through SDL, over the window
+// layer's box; for a program with a display.
+void InstallSdlMessageBox();
 
 // ---------------------------------------------------------------------------------
 class TApplication : public TComponent {

@@ -11,7 +11,10 @@
 // - File names go through the case-insensitive resolver; a relative name is relative to
 //   the current folder.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -46,5 +49,70 @@ std::vector<std::string> get_private_profile_keys(const char* section, const cha
 // refused (false, file unchanged). Returns false when the file could not be written
 // (missing folder, read-only file or folder), leaving the old file whole.
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file);
+
+// A profile file parsed once: its lines, and an index of the first section of each name
+// and, in it, of the first key of each name (names folded to lower case). It answers as
+// the functions above do, each lookup in constant time on average, and `set` edits the
+// lines as write_private_profile_string does; the functions above are built on it, and a
+// reader that asks many questions of one file keeps one. Copies are independent.
+class ProfileText {
+public:
+    ProfileText() = default;
+    explicit ProfileText(std::string_view bytes);
+    // A copy indexes itself again when first asked.
+    ProfileText(const ProfileText& other) : m_lines(other.m_lines) {}
+    ProfileText& operator=(const ProfileText& other);
+    ProfileText(ProfileText&&) noexcept = default;
+    ProfileText& operator=(ProfileText&&) noexcept = default;
+    // The file as it is now (through the file-access seam); nullopt when it cannot be
+    // read.
+    static std::optional<ProfileText> load(const char* file);
+
+    // The key's value, trimmed, quotes kept; nullopt when the section or key is missing.
+    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    // As get_private_profile_string and get_private_profile_int.
+    std::string get_string(std::string_view section, std::string_view key, std::string_view def) const;
+    int get_int(std::string_view section, std::string_view key, int def) const;
+    // As get_private_profile_keys: the first section's keys in file order, each once.
+    std::vector<std::string> keys(std::string_view section) const;
+    // True when the section holds at least one key (with a name).
+    bool has_keys(std::string_view section) const;
+    // True when the section holds a key of that (non-empty) name.
+    bool has_key(std::string_view section, std::string_view key) const;
+
+    // As write_private_profile_string, in memory: false (nothing changed) for names that
+    // would add lines.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
+    // The file's bytes as they are now.
+    std::string text() const;
+    // Replaces the file with text() atomically; false when it could not be written.
+    bool save(const char* file) const;
+
+private:
+    struct Line {
+        std::string text;     // without its line end
+        std::string_view eol; // "\r\n", "\n" or "" (last line without an end), a literal
+    };
+    // Names compared without case; the views point into the lines, which stay in place
+    // until the next set (a move keeps them, a copy indexes again).
+    struct NoCaseHash {
+        std::size_t operator()(std::string_view s) const noexcept;
+    };
+    struct NoCaseEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    using Index = std::unordered_map<std::string_view, std::string_view, NoCaseHash, NoCaseEqual>;
+    struct Section {
+        std::size_t line = 0;               // the header's line
+        std::vector<std::string_view> keys; // non-empty names, first spelling
+        Index values;                       // name -> value
+    };
+    const Section* find(std::string_view section) const;
+    void index() const;
+
+    std::vector<Line> m_lines;
+    mutable std::unordered_map<std::string_view, Section, NoCaseHash, NoCaseEqual> m_sections;
+    mutable bool m_indexed = false;
+};
 
 } // namespace plat

@@ -34,6 +34,11 @@ public:
 
     // The places of the top-level windows shown now, from the bottom of the stack up.
     std::vector<ScreenRect> shown_windows() const;
+    // Their titles (the window name a program set, empty when none), in the same order.
+    std::vector<std::string> shown_window_titles() const;
+    // Asks the shown top-level window of that title to close, as a window manager's
+    // close button does (WM_DELETE_WINDOW); false when no such window is shown.
+    bool close_window(const std::string& title) const;
     // What the screen shows in `r`, read from the server; empty when `r` does not lie
     // on the screen or the server does not answer.
     ScreenImage grab(const ScreenRect& r) const;
