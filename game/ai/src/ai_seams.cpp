@@ -1,6 +1,8 @@
 // Stand-ins for the AI parts not built yet; see ai_seams.hpp.
 #include "game/ai/ai_seams.hpp"
 
+#include <string>
+
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/cars/stand_in_racers.hpp"
@@ -79,14 +81,39 @@ bool ai_seam_racer_finished(int)
     return false;
 }
 
-void ai_seam_track_agent_chunk(CAIObject&)
+namespace {
+bool g_Recording = false;
+
+void record(const char* what, const CAIObject& agent)
 {
+    if (g_Recording && ai_seam_log().size() < 100000)
+        ai_seam_log().push_back(std::string(what) + " " + std::to_string(agent.GetFSMIndex()));
+}
+} // namespace
+
+void set_ai_seam_recording(bool on)
+{
+    g_Recording = on;
+    ai_seam_log().clear();
 }
 
-void ai_seam_racer_road_events(CAIObject&)
+std::vector<std::string>& ai_seam_log()
 {
+    static std::vector<std::string> log;
+    return log;
 }
 
-void ai_seam_cop_road_events(CAIObject&)
+void ai_seam_track_agent_chunk(CAIObject& agent)
 {
+    record("chunk", agent);
+}
+
+void ai_seam_racer_road_events(CAIObject& agent)
+{
+    record("racer events", agent);
+}
+
+void ai_seam_cop_road_events(CAIObject& agent)
+{
+    record("cop events", agent);
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "quorsupport/assert.hpp"
+#include "game/ai/ai_assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
@@ -45,8 +45,8 @@ void CAICurveData::ReadCarClass(int carClass)
 
 int CAICurveData::GetCurveSpeed(int carClass, int a_Index) const
 {
-    QUOR_ASSERT_MSG(IsValidIndex(a_Index),
-                    FormatString("%s(%d) CAICurveData::GetCurveSpeed - invalid index %d", __FILE__, __LINE__, a_Index));
+    AI_ASSERT(IsValidIndex(a_Index), "IsValidIndex (a_Index)",
+              FormatString("%s(%d) CAICurveData::GetCurveSpeed - invalid index %d", __FILE__, __LINE__, a_Index));
     if (!IsValidIndex(a_Index) || carClass < 0 || carClass >= AI_NUM_CAR_CLASSES)
         return 0;
     return m_Speeds[carClass][a_Index];
@@ -73,13 +73,14 @@ void CAIPersonality::Read()
     for (int c = 0; c < AI_NUM_CAR_CLASSES; ++c) {
         CQuorSettings line(ai_car_class_name(c), m_Name, "1.0", kCurveFile);
         const std::string curLine = line.GetString();
-        QUOR_ASSERT_MSG(curLine.length() > 0, FormatString("Empty line at key %d", c));
+        AI_ASSERT(curLine.length() > 0, "curLine.length() > 0", FormatString("Empty line at key %d", c));
         if (curLine.empty())
             continue;
         std::vector<std::string> parsedLine;
         CString::Tokenize(curLine, ", ", parsedLine);
         const auto& tokens = parsedLine;
-        QUOR_ASSERT_MSG(tokens.size() == MAX_CURVERATIOS, FormatString("Not enough arguments at key %d", c));
+        AI_ASSERT(tokens.size() == MAX_CURVERATIOS, "parsedLine.Count() == MAX_CURVERATIOS",
+                  FormatString("Not enough arguments at key %d", c));
         if (tokens.size() != MAX_CURVERATIOS)
             continue;
         for (int b = 0; b < MAX_CURVERATIOS; ++b)
@@ -89,8 +90,9 @@ void CAIPersonality::Read()
 
 float CAIPersonality::GetCurveStyleFactor(int carClass, int a_Index) const
 {
-    QUOR_ASSERT_MSG(IsValidIndex(a_Index), FormatString("%s(%d) CAIPersonality::GetCurveStyleFactor - invalid index %d",
-                                                        __FILE__, __LINE__, a_Index));
+    AI_ASSERT(
+        IsValidIndex(a_Index), "IsValidIndex (a_Index)",
+        FormatString("%s(%d) CAIPersonality::GetCurveStyleFactor - invalid index %d", __FILE__, __LINE__, a_Index));
     if (!IsValidIndex(a_Index) || carClass < 0 || carClass >= AI_NUM_CAR_CLASSES)
         return 0;
     return m_Ratios[carClass][a_Index];

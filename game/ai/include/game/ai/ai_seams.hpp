@@ -3,6 +3,9 @@
 // cop activation and tactics, the racers' bonuses, the cops' lights) and the few services
 // of the race reached through one place. Each gives a neutral answer; the code that builds
 // the real thing replaces its entry here.
+#include <string>
+#include <vector>
+
 #include "plat/d3dtypes.hpp"
 
 class CAIObject;
@@ -36,3 +39,8 @@ bool ai_seam_racer_finished(int racer);
 void ai_seam_track_agent_chunk(CAIObject& agent);
 void ai_seam_racer_road_events(CAIObject& agent);
 void ai_seam_cop_road_events(CAIObject& agent);
+
+// Tests: while on, the chunk step and road-event stand-ins append "chunk N", "racer events
+// N" or "cop events N" (N the agent's entry) to the log.
+void set_ai_seam_recording(bool on);
+std::vector<std::string>& ai_seam_log();
