@@ -56,3 +56,11 @@ void handle_ai_agent(int entry);
 // Puts the AI behind the calls the lower game libraries make of it (the cars' vehicle,
 // collision group, dynamics type, agent and camera-watch lookups).
 void install_ai_links();
+
+// The race load's step: installs the links, then CAIManager::CreateInstance.
+void create_ai_manager();
+
+// The main object of entry `entry` when the camera watch may follow it: an agent linked to
+// an active object, a racer entry only below the number of opponents; -1 otherwise (also
+// before the manager exists).
+int ai_watch_object(int entry);
