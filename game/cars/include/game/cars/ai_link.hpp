@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct CarAiLink {
-    void (*set_vehicle)(int agent, int vehicle) = nullptr;    // CAIObject::SetVehicle
-    std::uint32_t (*collision_group)(int agent) = nullptr;    // the agent's collision bit
-    int (*dynamics_type)(int agent) = nullptr;                // its controls' dynamics type
-    int (*fsm_index)(int object) = nullptr;                   // CAIManager::GetFSMIndex
-    int (*agent_object)(int agent) = nullptr;                 // the agent's main object
+    void (*set_vehicle)(int agent, int vehicle) = nullptr; // CAIObject::SetVehicle
+    std::uint32_t (*collision_group)(int agent) = nullptr; // the agent's collision bit
+    int (*dynamics_type)(int agent) = nullptr;             // its controls' dynamics type
+    int (*fsm_index)(int object) = nullptr;                // CAIManager::GetFSMIndex
+    int (*agent_object)(int agent) = nullptr;              // the agent's main object
 };
 
 void set_car_ai_link(const CarAiLink& link);

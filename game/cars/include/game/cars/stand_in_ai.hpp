@@ -18,4 +18,3 @@ void seam_init_active_cops();
 void seam_init_supercop();
 
 void seam_racer_cop_collision_handler(int object, int other, float strength, const D3DVECTOR& point);
-
