@@ -287,6 +287,17 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
              set("CARS.INI", "cars", "52", "Patrol,COP_Anim,-,ENGINE,1200,52,0,52,Default,1.000000,1,1");
          },
          "Could not find car COP"},
+        {"goals without the traffic's section",
+         [this] {
+             const fs::path goals = m_game / "Ini" / "aigoals.ini";
+             std::string text = testsupport::read_text(goals);
+             const auto start = text.find("[AI_Traffic]");
+             ASSERT_NE(start, std::string::npos);
+             const auto end = text.find('[', start + 1);
+             text.erase(start, end == std::string::npos ? std::string::npos : end - start);
+             testsupport::write_text(goals, text);
+         },
+         "Empty line at key PICKUPTURBO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

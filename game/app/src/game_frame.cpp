@@ -1,5 +1,6 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
+#include "game/ai/ai_manager.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/race/track_triggers.hpp"
 
@@ -169,7 +170,7 @@ void camera_watch_next()
     if (g_CameraWatch > kCameraWatchEntries)
         g_CameraWatch = 0;
     for (; g_CameraWatch < kCameraWatchEntries; ++g_CameraWatch) {
-        const int object = seam_ai_watch_object(g_CameraWatch);
+        const int object = ai_watch_object(g_CameraWatch);
         if (object != -1) {
             set_player_camera_object(object);
             return;

@@ -6,6 +6,8 @@
 #include "dx3d/device.hpp"
 #include "engine/models.hpp"
 #include "engine/rceng.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/curve_data.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_damage.hpp"
@@ -124,7 +126,7 @@ void init_game()
     seam_take_shared_collision_group();
     progress_step();
     write_debug_log("CAIManager::CreateInstance()\n");
-    seam_create_ai_manager();
+    create_ai_manager();
     progress_step();
     seam_create_sound_voices_and_store_racer_positions();
     progress_step();
@@ -145,6 +147,7 @@ void init_game()
     rceng_load_etappe(stage.name.c_str());
     seam_free_etappe_animations();
     seam_init_ai_waypoints();
+    CAICurveData::Instance().Init();
     progress_step();
     seam_init_ai_car_class_forces();
     find_start_chunk();

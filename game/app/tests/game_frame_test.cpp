@@ -26,6 +26,8 @@
 #include "engine/timer.hpp"
 #include "engine_fixture.hpp"
 #include "fixture.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
 #include "game/app/game_frame.hpp"
 #include "game/app/stand_ins.hpp"
 #include "game/cars/player.hpp"
@@ -458,9 +460,16 @@ TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
     main_objects[a].m_chunk = 3;
     main_objects[b].m_object3d = m_car;
     main_objects[b].m_chunk = 4;
-    frame_seams().watch_objects.assign(kCameraWatchEntries, -1);
-    frame_seams().watch_objects[2] = a;
-    frame_seams().watch_objects[40] = b;
+    // The agents of the sample race (three opponents): racer 2 and traffic entry 40 drive
+    // cars; racer 5 is idle, so its car is not watched.
+    for (const char* f : {"BEHAVIOR.INI", "statetable.ini", "aigoals.ini", "persons.ini", "curvedata.ini"})
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / f, fs::path("Ini") / f,
+                      fs::copy_options::overwrite_existing);
+    const int idle = main_objects.get_new();
+    create_ai_manager();
+    CAIManager::Instance().GetObject(2)->SetObjectIndex(a);
+    CAIManager::Instance().GetObject(40)->SetObjectIndex(b);
+    CAIManager::Instance().GetObject(5)->SetObjectIndex(idle);
     const int expected[][2] = {{2, a}, {40, b}, {52, m_player}, {2, a}};
     for (const auto& e : expected) {
         camera_watch_next();
@@ -468,6 +477,8 @@ TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
         EXPECT_EQ(g_camera_object, e[1]);
         EXPECT_EQ(g_active_chunk, main_objects[e[1]].m_chunk);
     }
+    delete &CAIManager::Instance();
+    EXPECT_EQ(ai_watch_object(2), -1) << "no manager, no watch";
 }
 
 // The stored damage levels reach the player's car and, only with opponents enabled, the

@@ -22,6 +22,7 @@ int g_PlayerControlsEnabled = 0;
 int g_PlayerFinished = 0;
 int g_GameOverMode = -1;
 int g_PendingOverlayText = -1;
+int g_RaceStopped = 0;
 
 namespace {
 long g_FrameCountStart = 0;
@@ -43,6 +44,7 @@ void set_game_state(int state)
         add_finish_action();
         break;
     case GS_STOP:
+        g_RaceStopped = 1;
         g_DrivingEnabled = 0;
         g_PlayerControlsEnabled = 0;
         g_MainLoopRunning = 0;
@@ -87,6 +89,7 @@ void apply_damage_meshes()
 
 void start_game()
 {
+    g_RaceStopped = 0;
     set_game_state(GS_START);
     init_player_info();
     g_MainLoopRunning = 1;

@@ -9,7 +9,24 @@ CSingleton::CSingleton()
     CSingletonKiller::Instance().Add(this);
 }
 
-CSingleton::~CSingleton() = default;
+CSingleton::~CSingleton()
+{
+    CSingletonKiller::Forget(this);
+}
+
+void CSingletonKiller::Forget(CSingleton* a_Singleton)
+{
+    CSingletonKiller* killer = m_Instance;
+    if (killer == 0)
+        return;
+    for (auto i = killer->m_Singletons.begin(); i != killer->m_Singletons.end(); ++i) {
+        if (*i == a_Singleton) {
+            killer->m_Singletons.erase(i);
+            --killer->m_Count;
+            return;
+        }
+    }
+}
 
 CSingletonKiller& CSingletonKiller::Instance()
 {

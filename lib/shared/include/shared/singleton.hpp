@@ -23,6 +23,9 @@ public:
 
     void Add(CSingleton* a_Singleton);
     int Count() const { return m_Count; }
+    // A singleton deleted before the killer runs leaves the list (its destructor calls
+    // this), so the killer never deletes it twice.
+    static void Forget(CSingleton* a_Singleton);
 
 private:
     CSingletonKiller() = default;

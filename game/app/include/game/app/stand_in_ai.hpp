@@ -9,7 +9,6 @@
 void seam_create_ai_bonus_set();
 void seam_ai_bonus_set_reset();
 void seam_take_shared_collision_group();
-void seam_create_ai_manager();
 void seam_init_ai_waypoints();
 void seam_init_ai_car_class_forces();
 void seam_ai_debug_bind_keys();
@@ -20,9 +19,6 @@ void seam_ai_check_cars_outside_handling_range(int player);
 void seam_trigger_paths();
 
 // ---- check_game_keys ----
-// The main object of CAIManager entry `entry` (0 .. 51) when the camera watch may follow
-// it (its object set, active, a racer entry below the number of opponents); -1 otherwise.
-int seam_ai_watch_object(int entry);
 void seam_ai_debug_handle_keys();
 
 // The AI debug drawing over the drawn chunks (waypoints in tweak mode, chunk objects,

@@ -9,7 +9,6 @@
 
 // The race frame, its drawing and its keys.
 struct FrameSeams {
-    std::vector<int> watch_objects; // per AI entry; missing entries give -1
     std::vector<std::string> calls;
 };
 FrameSeams& frame_seams();

@@ -15,6 +15,8 @@ extern int g_GameState;
 extern int g_DrivingEnabled;
 extern int g_PlayerControlsEnabled;
 extern int g_PlayerFinished;
+// Set by game state 4 (the race stopped), cleared when a race starts.
+extern int g_RaceStopped;
 // Why the game is over, set before game state 6: 0 the car is a total loss, 1 the time is
 // up; -1 unset.
 extern int g_GameOverMode;

@@ -1,0 +1,59 @@
+// The AI's answers to the cars' questions (game/cars/ai_link.hpp).
+#include "engine/obj_main.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/cars/ai_link.hpp"
+#include "game/race/race_setup.hpp"
+
+namespace {
+
+CAIObject* agent_or_null(int agent)
+{
+    if (!CAIManager::Exists() || agent < 0 || agent >= CAIManager::Instance().GetObjectCount())
+        return nullptr;
+    return CAIManager::Instance().GetObject(agent);
+}
+
+} // namespace
+
+void install_ai_links()
+{
+    CarAiLink link;
+    link.set_vehicle = [](int agent, int vehicle) {
+        if (CAIObject* a = agent_or_null(agent))
+            a->SetVehicle(vehicle);
+    };
+    link.collision_group = [](int agent) -> std::uint32_t {
+        const CAIObject* a = agent_or_null(agent);
+        return a != nullptr ? a->m_CollisionID : 0u;
+    };
+    link.dynamics_type = [](int agent) {
+        const CAIObject* a = agent_or_null(agent);
+        return a != nullptr ? static_cast<int>(a->m_Controls.m_DynamicsType) : -1;
+    };
+    link.fsm_index = [](int object) { return CAIManager::GetFSMIndex(object); };
+    link.agent_object = [](int agent) {
+        const CAIObject* a = agent_or_null(agent);
+        return a != nullptr ? a->GetObjectIndex() : -1;
+    };
+    set_car_ai_link(link);
+}
+
+void create_ai_manager()
+{
+    install_ai_links();
+    CAIManager::CreateInstance();
+}
+
+int ai_watch_object(int entry)
+{
+    const CAIObject* a = agent_or_null(entry);
+    if (a == nullptr)
+        return -1;
+    const int object = a->GetObjectIndex();
+    if (object < 0 || main_objects.status() == 0 || object >= main_objects.size() || main_objects[object].m_active == 0)
+        return -1;
+    if (entry < 8 && entry >= get_nr_opponents())
+        return -1;
+    return object;
+}

@@ -1,0 +1,660 @@
+#include "game/ai/ai_object.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dx3d/mesh.hpp"
+#include "engine/obj_main.hpp"
+#include "game/ai/ai_assert.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/vehicle_data.hpp"
+#include "physics/world.hpp"
+#include "plat/rand.hpp"
+#include "quorsupport/debuglog.hpp"
+
+// ---- relative positions ----
+
+void CAIRelativePositions::Occupy(int p)
+{
+    if (valid(p)) {
+        m_Taken[p] = 1;
+        m_Reached[p] = 0;
+    }
+}
+
+void CAIRelativePositions::Release(int p)
+{
+    if (valid(p)) {
+        m_Taken[p] = 0;
+        m_Reached[p] = 0;
+    }
+}
+
+bool CAIRelativePositions::IsTaken(int p) const
+{
+    return valid(p) && m_Taken[p] != 0;
+}
+
+int CAIRelativePositions::FindFree(int start) const
+{
+    for (int i = 0; i < 8; ++i) {
+        const int p = ((start % 8 + 8) % 8 + i) % 8;
+        if (m_Taken[p] == 0)
+            return p;
+    }
+    return -1;
+}
+
+void CAIRelativePositions::SetReached(int p)
+{
+    if (valid(p))
+        m_Reached[p] = 1;
+}
+
+void CAIRelativePositions::ClearReached(int p)
+{
+    if (valid(p))
+        m_Reached[p] = 0;
+}
+
+bool CAIRelativePositions::IsReached(int p) const
+{
+    return valid(p) && m_Reached[p] != 0;
+}
+
+// ---- helpers ----
+
+namespace {
+
+bool valid_object(int object)
+{
+    return object >= 0 && main_objects.status() != 0 && object < main_objects.size();
+}
+
+int chunk_of(int object)
+{
+    return valid_object(object) ? main_objects[object].m_chunk : -1;
+}
+
+float speed_of(int object)
+{
+    return valid_object(object) ? main_objects[object].m_velocity.z : 0.0f;
+}
+
+const c_3dobject* object3d_of(int object)
+{
+    if (!valid_object(object))
+        return nullptr;
+    const int o = main_objects[object].m_object3d;
+    if (o < 0 || _d3d_objects.status() == 0 || o >= _d3d_objects.size())
+        return nullptr;
+    return &_d3d_objects[o];
+}
+
+D3DVECTOR position_of(int object)
+{
+    const c_3dobject* o = object3d_of(object);
+    return o != nullptr ? o->position : D3DVECTOR{0, 0, 0};
+}
+
+bool racing()
+{
+    return g_DrivingEnabled != 0 && g_MainLoopRunning != 0;
+}
+
+constexpr float kPi = 3.14159265358979f;
+
+} // namespace
+
+// ---- construction ----
+
+CAIObject::CAIObject(const std::string& agentTypeName, bool wantsCollisionID)
+    : m_AgentTypeName(agentTypeName), m_Personality(agentTypeName)
+{
+    m_HitMemory.Reset();
+    m_Controls.Reset();
+    if (wantsCollisionID)
+        m_CollisionID = PhysicalWorld::GetUniqueCollisionID();
+    m_GoalManager = std::make_unique<CAIGoalManager>(this);
+    m_GoalManager->CreateGoals();
+    m_RandomOffset = static_cast<float>(std::abs(plat::crt_rand() % 21 - 10));
+}
+
+CAIObject::~CAIObject() = default;
+
+CAIGoalManager* CAIObject::GetGoalManager() const
+{
+    AI_ASSERT(m_GoalManager, "m_GoalManager", "CAIObject::GetGoalManager - goalmanager is NULL");
+    return m_GoalManager.get();
+}
+
+const char* CAIObject::GetAgentKindName() const
+{
+    switch (m_AgentKind) {
+    case AI_KIND_RACER:
+        return "Racer";
+    case AI_KIND_LOCALCOP:
+        return "LocalCop";
+    case AI_KIND_EUROCOP:
+        return "EuroCop";
+    case AI_KIND_SUPERCOP:
+        return "Supercop";
+    default:
+        return "Traffic";
+    }
+}
+
+void CAIObject::CreateFSM(int startState)
+{
+    AI_ASSERT(m_FSM == nullptr, "m_FSM == NULL", FormatString("FSM already created for object %d", m_FSMIndex));
+    if (m_FSM != nullptr)
+        return;
+    m_FSM = std::make_unique<CAIFiniteStateMachine>(this);
+    m_TargetObject = -1;
+    m_ArrestTimer = 0;
+    m_StateTimer = 0;
+    m_Laps = 0;
+    m_PathIndex = -1;
+    m_TargetRelation = 0;
+    m_PathState.previousChunk = -1;
+    m_CopChanceTime = 1.0f;
+    m_SuperCopDamage = 0;
+    m_SpinTimer = 0;
+    for (int& p : m_TargetPositions)
+        p = -1;
+    m_FSM->SetState(startState);
+}
+
+void CAIObject::SetVehicle(int vehicleIndex)
+{
+    m_VehicleIndex = vehicleIndex;
+    m_Controls.SetDynamicsType(g_VehicleDataList.GetVehicle(vehicleIndex).m_DynamicsType);
+}
+
+void CAIObject::SetObjectIndex(int object)
+{
+    if (object >= 0) {
+        if (valid_object(object))
+            main_objects[object].m_ai_index = m_FSMIndex;
+    } else if (m_ObjectIndex >= 0 && valid_object(m_ObjectIndex)) {
+        main_objects[m_ObjectIndex].m_ai_index = -1;
+    }
+    m_ObjectIndex = object;
+}
+
+int CAIObject::ChangeState(int state)
+{
+    AI_ASSERT(m_FSM != nullptr, "m_FSM != NULL", FormatString("for object %d", m_FSMIndex));
+    return m_FSM != nullptr ? m_FSM->ChangeState(state) : NO_STATE;
+}
+
+void CAIObject::HandleFrame()
+{
+    if (!racing()) {
+        m_Controls.SetHandbrake(true);
+        return;
+    }
+    const bool racer = IsRacer();
+    if (racer) {
+        if (ai_debug_on())
+            write_debug_log("\n");
+        m_GoalManager->Update();
+        if (ai_debug_on())
+            write_debug_log("%s\n", GetSubGoalName(m_GoalManager->GetSubGoal()));
+    }
+    AI_ASSERT(m_FSM != nullptr, "m_FSM != NULL", FormatString("for object %d", m_FSMIndex));
+    if (m_FSM == nullptr)
+        return;
+    m_FSM->Transition();
+    if (m_FSMIndex < 0 || m_FSMIndex >= AI_NUM_FSM_ENTRIES)
+        fatal_error("%s(%d) : Illegal FSM object index (%d)", __FILE__, __LINE__, m_FSMIndex);
+    const int state = m_FSM->GetCurrentState();
+    if (racing())
+        m_FSM->Handle();
+    if (state == KILL_COP)
+        return;
+    ai_seam_track_agent_chunk(*this);
+    if (racer)
+        ai_seam_racer_road_events(*this);
+    else if (m_FSMIndex <= AI_SUPERCOP)
+        ai_seam_cop_road_events(*this);
+}
+
+void CAIObject::RegisterHit(int object)
+{
+    const int hitter = CAIManager::GetFSMIndex(object);
+    if (!((hitter >= 0 && hitter <= 7) || (object >= 0 && object == player_info.object)))
+        return;
+    const int goal = GetGoalManager()->GetSubGoal();
+    if (goal != TSG_BASHCAR && goal != TSG_HINDERCAR && goal != TSG_CUTOFF) {
+        if (ai_debug_on())
+            write_debug_log("%s registers HIT\n", m_AgentTypeName.c_str());
+        m_HitMemory.IncreaseHitCount(object);
+    } else if (object == m_TargetObject) {
+        if (ai_debug_on())
+            write_debug_log("BACKing off again...\n");
+        m_HitMemory.DecreaseHitCount(object);
+    }
+}
+
+int CAIObject::GetMostHittingObject(int& count) const
+{
+    float c = 0;
+    const int object = m_HitMemory.GetHighest(c);
+    count = static_cast<int>(c);
+    return object;
+}
+
+void CAIObject::DriveToPoint(const D3DVECTOR& G, const D3DVECTOR& V, float a, float b)
+{
+    const D3DVECTOR P = position_of(m_ObjectIndex);
+    const c_3dobject* o3d = object3d_of(m_ObjectIndex);
+    const float Fx = o3d != nullptr ? o3d->world._31 : 0.0f;
+    const float Fz = o3d != nullptr ? o3d->world._33 : 1.0f;
+    const float s = speed_of(m_ObjectIndex);
+
+    const float len = std::sqrt(V.x * V.x + V.z * V.z);
+    const float vx = len > 0 ? V.x / len : 0.0f;
+    const float vz = len > 0 ? V.z / len : 1.0f;
+    const float dx = G.x - P.x;
+    const float dz = G.z - P.z;
+    const float lateral = vz * dx - vx * dz;
+    const float along = vz * dz + vx * dx;
+
+    float w = std::atan2(Fz, Fx) - std::atan2(vz, vx);
+    while (w > kPi)
+        w -= 2 * kPi;
+    while (w <= -kPi)
+        w += 2 * kPi;
+
+    float d = 0;
+    float c = 0;
+    if (std::fabs(w) <= kPi / 2) {
+        const float D = (s + b) / 2 - a;
+        const float t = D != 0 ? along / D : 0.0f;
+        if (D != 0 && t > 0 && t <= 2)
+            d = (b - s) / t;
+        else
+            d = along / 4 - (s - a);
+        const float side = std::clamp(lateral / 50, -1.0f, 1.0f) * (kPi / 4);
+        const float term = s >= 0 ? -side : side;
+        c = std::clamp((term - w) / (kPi / 4), -1.0f, 1.0f);
+    } else {
+        d = b >= 0 ? -1.0f : 1.0f;
+        c = w > 0 ? -1.0f : 1.0f;
+    }
+    d = std::clamp(d, -1.0f, 1.0f) * 100;
+    const float gas = d > 0 ? d : 0.0f;
+    const float brake = d < 0 ? -d : 0.0f;
+    const float steer = s >= 0 ? -100 * c : 100 * c;
+    m_Controls.SetHandbrake(false);
+    m_Controls.SetBrake(brake);
+    m_Controls.SetGas(gas);
+    m_Controls.SetSteer(steer);
+}
+
+float CAIObject::GetSlowdownFactor() const
+{
+    const AIDifficulty& v = g_AIDifficulty;
+    const int d = signed_chunk_difference(chunk_of(m_ObjectIndex), player_info.chunk);
+    const float maxD = static_cast<float>(v.max_chunk_distance);
+    const float minD = static_cast<float>(v.min_chunk_distance);
+    if (-maxD >= static_cast<float>(d))
+        return v.catchup_speed_factor;
+    float x = 0;
+    if (maxD == minD)
+        // The limit of the blend: full minimum below the distance, none from it on.
+        x = static_cast<float>(d) < maxD ? 1.0f : 0.0f;
+    else
+        x = std::clamp((maxD - static_cast<float>(d)) / (maxD - minD), 0.0f, 1.0f);
+    return (1 - x * x) * v.min_speed_factor + x * x * v.max_speed_factor;
+}
+
+// ---- tactic access ----
+
+int CAIObject::GetTacticStageEntry()
+{
+    return ai_seam_tactic_stage_entry(*this);
+}
+
+int CAIObject::ChooseRandomTactic()
+{
+    AI_ASSERT(m_CopTactics != nullptr, "m_CopTactics != 0", std::string());
+    return 0;
+}
+
+// ---- state operations of the base ----
+
+void CAIObject::BaseStateFailure()
+{
+    const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+    AI_ASSERT(false, "false",
+              FormatString("Error handling state %d(%s) in base class CAIObject", state, ai_state_name(state)));
+}
+
+#define BASE_STATE(op)                                                                                                 \
+    void CAIObject::op()                                                                                               \
+    {                                                                                                                  \
+        BaseStateFailure();                                                                                            \
+    }
+BASE_STATE(HandleStateAfslag)
+BASE_STATE(HandleStateInvoegen)
+BASE_STATE(HandleStatePathCross)
+BASE_STATE(HandleStateCollision)
+BASE_STATE(HandleStateEndOfRoad)
+BASE_STATE(HandleStateRedLight)
+BASE_STATE(HandleStateAvoidRacer)
+BASE_STATE(HandleStateChangeLane)
+BASE_STATE(HandleStateDriving)
+BASE_STATE(HandleStateFollowPath)
+BASE_STATE(HandleStateRacing)
+BASE_STATE(HandleStateIrritating)
+BASE_STATE(HandleStateAggressive)
+BASE_STATE(HandleStatePushing)
+BASE_STATE(HandleStateTotalLoss)
+BASE_STATE(HandleStateUnderArrest)
+BASE_STATE(HandleStatePenaltyBonus)
+BASE_STATE(HandleStateCopWait)
+BASE_STATE(HandleStateSpeedUp)
+BASE_STATE(HandleStateFollowTactic)
+BASE_STATE(HandleStateGiveUp)
+BASE_STATE(HandleStateActLikeTraffic)
+BASE_STATE(HandleStateRoadblock)
+BASE_STATE(HandleStateFinished)
+BASE_STATE(HandleStateBreakFree)
+BASE_STATE(HandleStateKillCop)
+BASE_STATE(HandleStateHandbrakeTurn)
+BASE_STATE(EnterStatePatrol)
+BASE_STATE(HandleStatePatrol)
+BASE_STATE(EnterStateChase)
+BASE_STATE(HandleStateChase)
+BASE_STATE(EnterStateBashInactiveTarget)
+BASE_STATE(HandleStateBashInactiveTarget)
+BASE_STATE(EnterStateSupercopBreakFree)
+BASE_STATE(HandleStateSupercopBreakFree)
+BASE_STATE(EnterStateSupercopTotalLoss)
+BASE_STATE(HandleStateSupercopTotalLoss)
+BASE_STATE(EnterStateSupercopRolledOver)
+BASE_STATE(HandleStateSupercopRolledOver)
+BASE_STATE(EnterStateSupercopInactive)
+BASE_STATE(HandleStateSupercopInactive)
+BASE_STATE(EnterStateBehavior01)
+BASE_STATE(HandleStateBehavior01)
+BASE_STATE(EnterStateBehavior02)
+BASE_STATE(HandleStateBehavior02)
+BASE_STATE(EnterStateBehavior03)
+BASE_STATE(HandleStateBehavior03)
+BASE_STATE(EnterStateBehavior04)
+BASE_STATE(HandleStateBehavior04)
+#undef BASE_STATE
+
+// ---- decisions ----
+
+int CAIObject::AlwaysTrue()
+{
+    return 1;
+}
+
+int CAIObject::ArrestReady()
+{
+    if (m_ArrestTimer < 4.0f) {
+        m_ArrestTimer += ai_frame_time();
+        return 0;
+    }
+    m_ArrestTimer = 0;
+    ai_seam_set_cop_active(m_ObjectIndex, 0);
+    return 1;
+}
+
+int CAIObject::BreakTimeElapsed()
+{
+    if (m_SlowTime > 4.0f) {
+        m_Controls.SetBrake(0);
+        m_Controls.SetGas(100);
+        m_StateTimer = -3;
+        if (ai_debug_on())
+            write_debug_log("%s BREAK_FREE_TIME_ELAPSED\n", m_AgentTypeName.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CAIObject::ObjectStuck()
+{
+    m_ReallyStuck = 0;
+    m_Stuck = 0;
+    const D3DVECTOR p = position_of(m_ObjectIndex);
+    const float movement = std::fabs(p.x - m_LastPosition.x) + std::fabs(p.z - m_LastPosition.z);
+    m_LastPosition = p;
+    if (movement >= 4) {
+        m_StuckTime = 0;
+        m_BreakFreeAttempts = 0;
+        m_BreakFreeTime = 0;
+        return 0;
+    }
+    const float dt = ai_frame_time();
+    m_StuckTime += dt;
+    const bool debug = ai_debug_on();
+    if (m_StuckTime < 4.5f) {
+        if (debug)
+            write_debug_log("%s is NOT stuck [time:%f]\n", m_AgentTypeName.c_str(), static_cast<double>(m_StuckTime));
+        m_BreakFreeAttempts = 0;
+        m_BreakFreeTime = 0;
+        return 0;
+    }
+    if (m_StuckTime <= 6.0f) {
+        if (debug)
+            write_debug_log("%s still not standing still long enough [%f]\n", m_AgentTypeName.c_str(),
+                            static_cast<double>(m_StuckTime));
+        m_Stuck = 1;
+        m_BreakFreeTime += dt;
+        return 1;
+    }
+    if (debug)
+        write_debug_log("%s - REALLY stuck\n", m_AgentTypeName.c_str());
+    m_StuckTime = 0;
+    m_BreakFreeAttempts = 0;
+    m_ReallyStuck = 1;
+    return 1;
+}
+
+int CAIObject::CharacterConditionActive()
+{
+    const int player = player_info.object;
+    const int d = signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(player));
+    if (m_CharacterFlags & 8) {
+        if (d >= -1 && d <= 7 && ai_seam_racer_position(m_FSMIndex) < player_info.race_position) {
+            m_TargetObject = player;
+            return 1;
+        }
+        return 0;
+    }
+    const bool same_chunk = chunk_of(m_ObjectIndex) == chunk_of(player);
+    const int angle = ai_seam_angle_to_position(*this, position_of(player));
+    if (m_CharacterFlags & 16) {
+        if (same_chunk && (angle < 1324 || angle > 2772)) {
+            m_TargetObject = player;
+            return 2;
+        }
+        return 0;
+    }
+    if (m_CharacterFlags & 32) {
+        if (same_chunk && speed_of(player) > 35) {
+            int result = 0;
+            if (angle >= 513 && angle <= 1535)
+                result = 3;
+            else if (angle >= 2561 && angle <= 3583)
+                result = 4;
+            if (result != 0) {
+                m_ArrestTimer = 0;
+                m_TargetObject = player;
+                return result;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+int CAIObject::CharacterConditionStillActive()
+{
+    if (!IsRacer())
+        fatal_error("%s(%d) : FSM object index (%d) does not belong to a racer", __FILE__, __LINE__, m_FSMIndex);
+    const int player = player_info.object;
+    if (m_CharacterFlags & 8) {
+        const int d = std::abs(signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(player)));
+        return d >= 1 && d <= 5 && ai_seam_racer_position(m_FSMIndex) < player_info.race_position ? 1 : 0;
+    }
+    if (m_CharacterFlags & 16) {
+        const int waypoint = valid_object(m_ObjectIndex) ? main_objects[m_ObjectIndex].m_waypoint : -1;
+        for (int kind : {7, 6}) {
+            const int beside = ai_seam_waypoint_successor(waypoint, kind);
+            if (beside >= 0 && valid_object(player) && main_objects[player].m_waypoint == beside)
+                return 1;
+        }
+        return 0;
+    }
+    if (m_CharacterFlags & 32) {
+        const int d = std::abs(signed_chunk_difference(chunk_of(m_TargetObject), chunk_of(m_ObjectIndex)));
+        const int angle = ai_seam_angle_to_position(*this, position_of(m_TargetObject));
+        const bool side = (angle >= 513 && angle <= 1535) || (angle >= 2561 && angle <= 3583);
+        return speed_of(m_TargetObject) >= 30 && d <= 1 && side ? 1 : 0;
+    }
+    return 0;
+}
+
+int CAIObject::NewTargetFound()
+{
+    const int own = m_OwnObject;
+    m_ObjectIndex = -1;
+    ai_seam_cop_look_for_target(own);
+    if (m_ObjectIndex == own)
+        return 1;
+    m_ObjectIndex = own;
+    return 0;
+}
+
+int CAIObject::DistanceTooBig()
+{
+    const int d = std::abs(signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(m_TargetObject)));
+    return d > ai_seam_give_up_chunk_distance() ? 1 : 0;
+}
+
+int CAIObject::TargetIsFarEnough()
+{
+    return signed_chunk_difference(chunk_of(m_TargetObject), chunk_of(m_ObjectIndex)) >= -3 ? 1 : 0;
+}
+
+int CAIObject::GotSpeedOfTarget()
+{
+    return TargetIsFarEnough() && speed_of(m_ObjectIndex) >= speed_of(m_TargetObject) ? 1 : 0;
+}
+
+int CAIObject::IsCopStuck()
+{
+    if (!IsCop())
+        fatal_error("%s(%d) : FSM object index (%d) does not belong to a cop", __FILE__, __LINE__, m_FSMIndex);
+    if (GetSlowdownFactor() * m_StateTimer > 2) {
+        if (speed_of(m_TargetObject) > 20)
+            return 1;
+        m_StateTimer = 0;
+    }
+    return 0;
+}
+
+int CAIObject::IsTotalLoss()
+{
+    return ai_seam_car_damage(m_ObjectIndex) >= 1100 ? 1 : 0;
+}
+
+int CAIObject::PenaltyBonusActive()
+{
+    return ai_seam_is_penalty_bonus_active() ? 1 : 0;
+}
+
+int CAIObject::PlayerOutOfView()
+{
+    return std::abs(signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(player_info.object))) > 30 ? 1 : 0;
+}
+
+int CAIObject::TacticNoLongerValid()
+{
+    return GetTacticStageEntry() == -1 ? 1 : 0;
+}
+
+int CAIObject::TargetObjectStopped()
+{
+    if (!valid_object(m_TargetObject))
+        return 0;
+    const D3DVECTOR v = main_objects[m_TargetObject].m_velocity;
+    const D3DVECTOR a = position_of(m_ObjectIndex);
+    const D3DVECTOR b = position_of(m_TargetObject);
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return v.x * v.x + v.z * v.z < 50 && dx * dx + dz * dz < 25000 ? 1 : 0;
+}
+
+int CAIObject::Supercop_Cond_XToBehavior04()
+{
+    return m_SuperCopTargetGap == 0 && ai_seam_compare_target_lane(*this) != 0 && speed_of(m_TargetObject) >= 16 ? 1
+                                                                                                                 : 0;
+}
+
+int CAIObject::Supercop_IsLastStageFinished()
+{
+    return m_SuperCopLastStageFinished != 0 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsPlayerTotalLoss()
+{
+    return ai_seam_car_damage(player_info.object) >= 1100 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsReadyToChase()
+{
+    return m_SuperCopStageKind == 2 && std::abs(m_SuperCopTargetGap) < 8 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsRolledOver()
+{
+    const c_3dobject* o = object3d_of(m_ObjectIndex);
+    return o != nullptr && o->world._22 <= 0.2f ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsStuck()
+{
+    return m_FSM != nullptr && m_FSM->GetTimeInState() > 5 && m_StateTimer > 5 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsTargetActive()
+{
+    return speed_of(m_SuperCopStageTarget) * 3.6f > 40 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsTargetInactive()
+{
+    if (std::abs(m_SuperCopTargetGap) <= 6 && speed_of(m_SuperCopStageTarget) * 3.6f < 40) {
+        m_SuperCopTargetSlowTime += ai_frame_time();
+        return m_SuperCopTargetSlowTime >= 3 ? 1 : 0;
+    }
+    m_SuperCopTargetSlowTime = 0;
+    return 0;
+}
+
+int CAIObject::Supercop_IsTooFarFromTarget()
+{
+    if (m_BehaviorIndex < 0 || !CAIManager::Exists() || m_BehaviorIndex >= CAIManager::Instance().GetBehaviorCount())
+        fatal_error("%s(%d) : Invalid object index (%d)", __FILE__, __LINE__, m_BehaviorIndex);
+    return std::abs(m_SuperCopTargetGap) > 10 ? 1 : 0;
+}
+
+int CAIObject::Supercop_IsTotalLoss()
+{
+    return m_SuperCopDamage >= 1100 ? 1 : 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A scratch game folder holding the generated AI files, GAME.INI with three opponents of
+// the sample race's countries, and a clean AI: the manager and curve data freed, the
+// collision bits and the goal tick reset, the frame time fixed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dx3d/mesh.hpp"
+#include "engine/obj_main.hpp"
+#include "fixture.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/cars/stand_ins.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
+#include "physics/world.hpp"
+#include "plat/rand.hpp"
+#include "shared/singleton.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace aitest {
+
+inline const char* const kAiFiles[] = {"BEHAVIOR.INI", "statetable.ini", "aigoals.ini", "persons.ini", "curvedata.ini"};
+
+class AiFolder : public gametest::GameFolder {
+protected:
+    void SetUp() override
+    {
+        GameFolder::SetUp();
+        start_case();
+    }
+    void TearDown() override { clean(); }
+
+    // A fresh folder with the generated AI files and a GAME.INI of `opponents` racers.
+    void start_case(int opponents = 3)
+    {
+        clean();
+        new_case();
+        const auto ini = testsupport::product_dir() / "Game" / "Ini";
+        for (const char* f : kAiFiles) {
+            ASSERT_TRUE(std::filesystem::exists(ini / f)) << f;
+            std::filesystem::copy_file(ini / f, std::filesystem::path("Ini") / f,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        write_ini("GAME.INI", gametest::ini({"[Options]", "opponents=1", "NrOpponents=" + std::to_string(opponents)}));
+        config_files().Register("GAME.INI", kGameSettings);
+        player_seam_values().racer_countries = {{0, 0}, {1, 3}, {2, 5}};
+    }
+
+    static void clean()
+    {
+        CSingletonKiller::FreeInstance();
+        free_main_objects();
+        _d3d_objects.destroy();
+        PhysicalWorld::ResetUniqueCollisionIDs();
+        CAIGoal::ResetTick();
+        set_ai_frame_time_for_tests(0.1f);
+        player_seam_values() = PlayerSeamValues();
+        g_DrivingEnabled = 0;
+        g_MainLoopRunning = 0;
+        g_RaceStopped = 0;
+        player_info = PlayerInfo();
+        plat::crt_srand(1);
+    }
+
+    // n main objects, each with a 3D object of its own at the origin, for agents to drive.
+    static void make_objects(int n)
+    {
+        init_main_objects(n);
+        _d3d_objects.alloc(n);
+        for (int i = 0; i < n; ++i)
+            main_objects[i].m_object3d = i;
+    }
+};
+
+} // namespace aitest

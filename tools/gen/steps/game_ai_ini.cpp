@@ -1,0 +1,176 @@
+// The AI's files in Game/Ini: the behaviours and the track's assignment (BEHAVIOR.INI),
+// the state tables (statetable.ini, no transitions yet), the goals (aigoals.ini), the
+// personalities (persons.ini) and the curve speeds and ratios (curvedata.ini), with one
+// section for each of the twelve agent types.
+#include <string>
+#include <vector>
+
+#include "gen/gen.hpp"
+
+namespace {
+
+const std::vector<std::string>& agent_types()
+{
+    static const std::vector<std::string> types = {
+        "AI_AmericanRacer", "AI_JapaneseRacer", "AI_RussianRacer", "AI_GermanRacer",
+        "AI_EnglishRacer",  "AI_FrenchRacer",   "AI_ItalianRacer", "AI_DutchRacer",
+        "AI_LocalCop",      "AI_EuroCop",       "AI_SuperCop",     "AI_Traffic",
+    };
+    return types;
+}
+
+bool is_racer(const std::string& type)
+{
+    return type.size() > 5 && type.compare(type.size() - 5, 5, "Racer") == 0;
+}
+
+std::vector<std::string> behavior_ini()
+{
+    std::vector<std::string> l = {"; Behaviours of the AI agents by track.", "[Agent Types]",
+                                  "Count=" + std::to_string(agent_types().size() + 1)};
+    int i = 0;
+    for (const auto& t : agent_types())
+        l.push_back(std::to_string(i++) + "=" + t);
+    l.push_back(std::to_string(i) + "=Supercop0");
+    l.insert(l.end(), {
+                          "",
+                          "[Behaviors]",
+                          "Count=2",
+                          "0=Default",
+                          "1=Pursuer",
+                          "",
+                          "[Default]",
+                          "FrontVisibilityRange=12",
+                          "RearVisibilityRange=6",
+                          "MegaphoneFrequency=20",
+                          "OvertakeBashFrequency=30",
+                          "StayInLaneDistance=4",
+                          "PatrolSpeed=90",
+                          "MaxCornerSpeed=110",
+                          "Acceleration=80",
+                          "HandBrakeSlowDownBias=50",
+                          "Aggression=50",
+                          "BehaviorBiases=40,30,30",
+                          "Risk=40",
+                          "Cheat=0",
+                          "CheatThreshHoldDistance=20",
+                          "CheatReplaceDistance=10",
+                          "",
+                          "; Differs from Default in these keys only.",
+                          "[Pursuer]",
+                          "PatrolSpeed=120",
+                          "Aggression=80",
+                          "BehaviorBiases=60,20,20",
+                          "Cheat=1",
+                          "",
+                          "[Track 0 Behaviors]",
+                          "Supercop0=Pursuer",
+                      });
+    return l;
+}
+
+std::vector<std::string> statetable_ini()
+{
+    std::vector<std::string> l = {"; Transitions of the agents' state machines: COUNT, then lines",
+                                  "; \"from-state, to-state, expected result, decision\"."};
+    for (const auto& t : agent_types()) {
+        l.push_back("[" + t + "]");
+        l.push_back("COUNT=0");
+        l.push_back("");
+    }
+    return l;
+}
+
+std::vector<std::string> aigoals_ini()
+{
+    std::vector<std::string> l = {"; Goal weights per agent type: weight, second value."};
+    for (const auto& t : agent_types()) {
+        l.insert(l.end(), {
+                              "[" + t + "]",
+                              "PICKUPBONUS=4,0",
+                              "PICKUPTURBO=3,0",
+                              "PICKUPREPAIR=2,0",
+                              "PICKUPMONEY=1,0",
+                              "OVERTAKECAR=1,0",
+                              "ANNOYING=3,0",
+                              "BASHCAR=5,0",
+                              "HINDERCAR=3,0",
+                              "CUTOFF=2,0",
+                              "MAINGOAL=0",
+                              "",
+                          });
+    }
+    return l;
+}
+
+std::vector<std::string> persons_ini()
+{
+    // RiskFactor 0 would stop a racer in every curve. The thresholds let every goal fire
+    // in a race: a turbo below 30 units, damage above 300 points, a money wish above the
+    // random offset (0..10) of most racers, revenge from the second hit.
+    std::vector<std::string> l = {"; Character values per agent type."};
+    for (const auto& t : agent_types()) {
+        const bool racer = is_racer(t);
+        l.insert(l.end(), {
+                              "[" + t + "]",
+                              "DesireToWin=" + std::string(racer ? "0.8" : "0.0"),
+                              "TurboPickupTreshHold=30.0",
+                              "RepairPickupTreshHold=300.0",
+                              "RiskFactor=1.0",
+                              "MoneyHungry=" + std::string(racer ? "6.0" : "0.0"),
+                              "IrritationTreshHold=2.0",
+                              "DamageBehaviour=0.5",
+                              "TurboDesire=" + std::string(racer ? "5.0" : "0.0"),
+                              "",
+                          });
+    }
+    return l;
+}
+
+std::vector<std::string> curvedata_ini()
+{
+    // Curve speeds by sharpness bucket 0..10, from the sample car's top speed of 180 km/h
+    // down to 40 km/h for a hairpin. The sample stage turns 7.5 degrees a chunk, which the
+    // look-ahead sums into bucket 2: 140 km/h there lets the racers keep most of their
+    // speed through its long bend but lift off from top speed.
+    static const int speeds[11] = {180, 160, 140, 120, 105, 90, 78, 66, 56, 48, 40};
+    std::vector<std::string> l = {"; Curve speeds (km/h) by AI car class and sharpness, curve ratios by agent type.",
+                                  "[General]", "brakeForceFactor=1.0", ""};
+    for (const char* cls : {"NONE", "ATV", "SPORTS", "STANDARD", "CLASSIC"}) {
+        l.push_back(std::string("[") + cls + "]");
+        for (int b = 0; b < 11; ++b)
+            l.push_back(std::to_string(b) + "=" + std::to_string(speeds[b]));
+        l.push_back("brakeforce=100");
+        l.push_back("gasforce=100");
+        l.push_back("");
+    }
+    for (const auto& t : agent_types()) {
+        // Racers take curves a little faster than the class speed, cops and traffic slower.
+        const std::string ratios = is_racer(t) ? "1.05, 1.05, 1.05, 1.05, 1.05, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0"
+                                               : "0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9, 0.9";
+        l.push_back("[" + t + "]");
+        for (const char* cls : {"NONE", "ATV", "SPORTS", "STANDARD", "CLASSIC"})
+            l.push_back(std::string(cls) + "=" + ratios);
+        l.push_back("");
+    }
+    return l;
+}
+
+std::string lines(const std::vector<std::string>& l)
+{
+    std::string out;
+    for (const auto& line : l)
+        out += line + "\r\n";
+    return out;
+}
+
+} // namespace
+
+RUZI_GEN_STEP(game_ai_ini)
+{
+    ctx.write_text("Game/Ini/BEHAVIOR.INI", lines(behavior_ini()));
+    ctx.write_text("Game/Ini/statetable.ini", lines(statetable_ini()));
+    ctx.write_text("Game/Ini/aigoals.ini", lines(aigoals_ini()));
+    ctx.write_text("Game/Ini/persons.ini", lines(persons_ini()));
+    ctx.write_text("Game/Ini/curvedata.ini", lines(curvedata_ini()));
+}
