@@ -4,8 +4,8 @@
 # Unity builds: a folder whose CMakeLists.txt sets RUZI_UNITY_HERE to ON (the setting holds
 # for its subfolders too) compiles the sources of each of its libraries and programs (not
 # its test programs: see ruzi_add_test) in batches of RUZI_UNITY_BATCH files per
-# translation unit, so the headers they share are parsed once a batch. A target leaves with ruzi_no_unity(target) (or the NO_UNITY keyword of the
-# helpers); one file leaves with
+# translation unit, so the headers they share are parsed once a batch. A target leaves
+# with ruzi_no_unity(target) (or the NO_UNITY keyword of the helpers); one file leaves with
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # next to a comment saying why (usually a name at file scope that another file of the
 # target also defines, or a macro that must not reach the files after it).
@@ -21,6 +21,7 @@ option(RUZI_PCH "Precompile the headers every test program includes" ON)
 # compiler cache hands the compiler paths relative to the build folder (so clones share
 # the cache), the plain compiler absolute ones: both are mapped.
 file(RELATIVE_PATH ruzi_source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" ruzi_source_from_build "${ruzi_source_from_build}")
 
 function(ruzi_no_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
@@ -44,12 +45,13 @@ function(ruzi_target_defaults target)
   if(RUZI_UNITY AND RUZI_UNITY_HERE)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${RUZI_UNITY_BATCH})
-    # GCC takes the files a unity source includes for headers, and so warns about a class
-    # with a base or member from an unnamed namespace; in a source file of its own (what
-    # each of them is) that is no fault.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-    endif()
+  endif()
+  # GCC takes the files a unity source includes for headers, and so warns about a class
+  # with a base or member from an unnamed namespace; in a source file of its own (what each
+  # of them is) that is no fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -113,6 +115,12 @@ function(ruzi_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
   if(RUZI_PCH)
     target_precompile_headers(${name} REUSE_FROM ruzi_test_pch)
+    # With the standard library precompiled, GCC 12 inlines std::string's copies into test
+    # bodies differently and then reports its own out-of-bounds false positives inside
+    # libstdc++ (e.g. for std::string(n, c) + "..." in an EXPECT_EQ).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+    endif()
   endif()
   set(workdir "${CMAKE_BINARY_DIR}/testrun/${name}")
   file(MAKE_DIRECTORY "${workdir}")
