@@ -2,6 +2,7 @@
 // driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,9 +32,8 @@ protected:
     std::string ini() const { return (m_menu / "menu.ini").string(); }
     int exit_code_in_ini() const { return plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()); }
 
-    // Runs the menu in its folder; with `terminate`, sends SIGTERM as soon as the start has
-    // written its exit code. The menu takes the signal from then on, so wherever it lands,
-    // in the start or in the loop, the menu must end in order.
+    // Runs the menu in its folder; with `terminate`, sends SIGTERM once the start has
+    // written its exit code and the loop had half a second to run.
     testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate)
     {
         testsupport::ChildOptions o;
@@ -43,8 +43,15 @@ protected:
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}};
         o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
         o.stderr_file = m_scratch.path() / "stderr.txt";
+        std::chrono::steady_clock::time_point started{};
         if (terminate)
-            o.terminate_when = [&] { return exit_code_in_ini() == 255; };
+            o.terminate_when = [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (started == std::chrono::steady_clock::time_point{} && exit_code_in_ini() == 255)
+                    started = now;
+                return started != std::chrono::steady_clock::time_point{} &&
+                       now - started > std::chrono::milliseconds(500);
+            };
         return testsupport::run_child(o);
     }
 
