@@ -38,8 +38,16 @@ headless_env() {
 }
 
 jobs=$(nproc)
-# Test programs that the test stage also builds and runs under the sanitizers.
-asan_tests="script_tests qsobuild_tests desktop_base_tests desktop_framework_tests"
+# The test programs that the test stage also builds and runs under AddressSanitizer and
+# UBSan (preset "asan"), one a line; nothing else of that preset is built.
+asan_tests=(
+  script_tests
+  qsobuild_tests
+  desktop_base_tests
+  desktop_framework_tests
+  physics_tests
+  engine_tests
+)
 
 build_preset() {
   cmake --preset "$1" >/dev/null
@@ -68,9 +76,9 @@ case "$cmd" in
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
       RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
-    # Libraries whose tests also run under AddressSanitizer and UBSan (preset "asan"):
-    # only their test programs are built there; the others show as *_NOT_BUILT.
-    build_preset asan "$asan_tests"
+    # The sanitizer stage: only the programs of asan_tests are built; the others show as
+    # *_NOT_BUILT and are left out.
+    build_preset asan "${asan_tests[*]}"
     ctest --preset asan -j "$jobs" --timeout 600 -LE shuffled -E '_NOT_BUILT$'
     build_preset ci
     ctest --preset ci -j "$jobs" --timeout 600

@@ -1,6 +1,32 @@
 # One place that gives every target of the project the same compiler settings,
 # and small helpers for libraries, programs, tests and fuzz targets.
 
+# Unity builds: a folder whose CMakeLists.txt sets RUZI_UNITY_HERE to ON (the setting holds
+# for its subfolders too) compiles the sources of each of its libraries and programs (not
+# its test programs: see ruzi_add_test) in batches of RUZI_UNITY_BATCH files per
+# translation unit, so the headers they share are parsed once a batch. A target leaves
+# with ruzi_no_unity(target) (or the NO_UNITY keyword of the helpers); one file leaves with
+#   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# next to a comment saying why (usually a name at file scope that another file of the
+# target also defines, or a macro that must not reach the files after it).
+option(RUZI_UNITY "Compile the folders that allow it as unity builds" ON)
+set(RUZI_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a unity build")
+
+# Precompiled headers: every test program compiles against one precompiled GoogleTest and
+# standard-library header, made once per build by the target ruzi_test_pch
+# (platform/testsupport).
+option(RUZI_PCH "Precompile the headers every test program includes" ON)
+
+# Where __FILE__ and debug information name sources: relative to the source root. The
+# compiler cache hands the compiler paths relative to the build folder (so clones share
+# the cache), the plain compiler absolute ones: both are mapped.
+file(RELATIVE_PATH ruzi_source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" ruzi_source_from_build "${ruzi_source_from_build}")
+
+function(ruzi_no_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+endfunction()
+
 function(ruzi_target_defaults target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE
@@ -10,14 +36,29 @@ function(ruzi_target_defaults target)
   # Source paths in texts (__FILE__) and debug information are relative to the source root,
   # so fatal messages never show the build machine's folders and clones share the cache.
   target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  if(ruzi_source_from_build)
+    target_compile_options(${target} PRIVATE "-ffile-prefix-map=${ruzi_source_from_build}/=")
+  endif()
   if(RUZI_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(RUZI_UNITY AND RUZI_UNITY_HERE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${RUZI_UNITY_BATCH})
+  endif()
+  # GCC takes the files a unity source includes for headers, and so warns about a class
+  # with a base or member from an unnamed namespace; in a source file of its own (what each
+  # of them is) that is no fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
-# ruzi_add_library(name [STATIC|SHARED|INTERFACE] SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+# ruzi_add_library(name [STATIC|SHARED|INTERFACE] SOURCES ... [LIBS ...] [PRIVATE_LIBS ...]
+#                  [NO_UNITY])
 function(ruzi_add_library name)
-  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "STATIC;SHARED;INTERFACE;NO_UNITY" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   if(A_INTERFACE)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -32,14 +73,20 @@ function(ruzi_add_library name)
   ruzi_target_defaults(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  if(A_NO_UNITY)
+    ruzi_no_unity(${name})
+  endif()
 endfunction()
 
-# ruzi_add_program(name SOURCES ... [LIBS ...] [FOLDER subfolder-of-product])
+# ruzi_add_program(name SOURCES ... [LIBS ...] [FOLDER subfolder-of-product] [NO_UNITY])
 # Programs are written straight into the product folder.
 function(ruzi_add_program name)
-  cmake_parse_arguments(A "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "FOLDER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
+  if(A_NO_UNITY)
+    ruzi_no_unity(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   if(A_FOLDER)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${RUZI_PRODUCT_DIR}/${A_FOLDER}")
@@ -61,7 +108,20 @@ function(ruzi_add_test name)
   cmake_parse_arguments(A "NEEDS_CONTENT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
+  # Test programs are never unity builds: their files keep helpers and fixtures in unnamed
+  # namespaces under the same few names, and most of their cost is the code the test
+  # macros generate, which a unity build does not save. They share the precompiled header.
+  ruzi_no_unity(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
+  if(RUZI_PCH)
+    target_precompile_headers(${name} REUSE_FROM ruzi_test_pch)
+    # With the standard library precompiled, GCC 12 inlines std::string's copies into test
+    # bodies differently and then reports its own out-of-bounds false positives inside
+    # libstdc++ (e.g. for std::string(n, c) + "..." in an EXPECT_EQ).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow)
+    endif()
+  endif()
   set(workdir "${CMAKE_BINARY_DIR}/testrun/${name}")
   file(MAKE_DIRECTORY "${workdir}")
   # The test main sets RUZI_PRODUCT_DIR, RUZI_SOURCE_DIR and RUZI_HEADLESS (see

@@ -1,8 +1,14 @@
-# Adds every direct subfolder that has a CMakeLists.txt, in name order.
+# Adds every direct subfolder that has a CMakeLists.txt, in name order, but those named
+# after EXCEPT (added by hand, e.g. earlier).
+#   ruzi_add_subdirs([EXCEPT name...])
 function(ruzi_add_subdirs)
+  cmake_parse_arguments(A "" "" "EXCEPT" ${ARGN})
   file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT children)
   foreach(child ${children})
+    if(child IN_LIST A_EXCEPT)
+      continue()
+    endif()
     if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
       add_subdirectory(${child})
     endif()

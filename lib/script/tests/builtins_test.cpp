@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -80,10 +79,10 @@ TEST(Builtins, ClockTimeAndConsole)
     plat::ManualClock clock(5000);
     plat::set_clock(&clock);
     EXPECT_EQ(call("time").AsInt(), static_cast<std::int32_t>(clock.unix_seconds()));
-    const auto start = std::chrono::steady_clock::now();
+    // No console: neither waits for a key, not even on the clock.
     EXPECT_EQ(call("getch").AsInt(), 0);
     EXPECT_EQ(call("kbhit").AsInt(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(clock.now_ms(), 5000u);
     plat::set_clock(nullptr);
     EXPECT_EQ(call("clock").kind(), qs::ST_INT);
 }
