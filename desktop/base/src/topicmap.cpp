@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, int>> ReadTopicMap(const std::string& file)
         const auto eq = line.find('=');
         Assert(eq != std::string::npos && eq > 12, "No separator on line " + std::to_string(number));
         const std::string name = trim(line.substr(12, eq - 12));
-        const std::string value = eq + 2 <= line.size() ? trim(line.substr(eq + 2)) : std::string();
+        const std::string value = trim(line.substr(eq + 1));
         int context = 0;
         if (!TryStrToInt(value, context))
             throw Exception("'" + value + "' is not a valid integer value");

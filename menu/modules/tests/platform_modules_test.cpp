@@ -101,7 +101,7 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
     const auto topics = dsk::ReadTopicMap("map.ghc");
     ASSERT_EQ(topics.size(), 2u);
     EXPECT_EQ(topics[0], (std::pair<std::string, int>{"HLP_GARAGE", 37}));
-    EXPECT_EQ(topics[1].second, 7); // the character after "=" is skipped
+    EXPECT_EQ(topics[1].second, 37); // no blank after "="
     const std::pair<const char*, const char*> bad[] = {
         {"REM x\r\n   \r\n", "No prefix on line 2"},
         {"GLOBAL CONST hlp_a 3\r\n", "No separator on line 1"},
