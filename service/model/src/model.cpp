@@ -31,6 +31,12 @@ TServiceItem::~TServiceItem()
     Sections = nullptr;
 }
 
+void TServiceItem::AfterConstruction()
+{
+    TAppObj::AfterConstruction();
+    SetToDefaultsQuietly();
+}
+
 std::string TServiceItem::GetDisplayName() const
 {
     return Name ? Name->GetAsString() : std::string();
@@ -71,7 +77,7 @@ void free_general_item()
 
 void TGeneralServiceItem::AfterConstruction()
 {
-    TAppObj::AfterConstruction();
+    TServiceItem::AfterConstruction();
     if (Name == nullptr)
         return;
     Name->SetAsString("(Algemeen)");
@@ -133,6 +139,12 @@ std::string no_blanks(const std::string& s)
 }
 
 } // namespace
+
+void TUser::AfterConstruction()
+{
+    TAppObj::AfterConstruction();
+    SetToDefaultsQuietly();
+}
 
 void TUser::ReadFromRegistry()
 {

@@ -29,6 +29,8 @@ class TServiceItem : public TAppObj {
     DSK_CLASS(TServiceItem)
     TServiceItem() = default;
     ~TServiceItem() override;
+    // Creates the properties and gives those with a default their default.
+    void AfterConstruction();
 
     TStringProp* HelpdeskURL = nullptr;
     TStringProp* Name = nullptr;
@@ -85,6 +87,8 @@ bool HasGeneralServiceItem();
 
 class TUser : public TAppObj {
     DSK_CLASS(TUser)
+    // Creates the properties and gives those with a default their default.
+    void AfterConstruction();
     TStringProp* Initials = nullptr;
     TStringProp* Prefix = nullptr;
     TStringProp* LastName = nullptr;
