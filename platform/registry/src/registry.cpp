@@ -164,9 +164,11 @@ private:
                 fail("invalid key name");
             if (++depth > kMaxDepth)
                 fail("keys nested too deeply");
-            auto [it, added] = key->keys.try_emplace(std::string(part));
-            if (added)
+            auto it = key->keys.find(part);
+            if (it == key->keys.end()) {
+                it = key->keys.try_emplace(std::string(part)).first;
                 it->second.name = std::string(part);
+            }
             key = &it->second;
         }
         m_key = key;
@@ -441,7 +443,7 @@ Key* find_key(Key& root_key, std::string_view path, bool create, bool* created =
     Key* key = &root_key;
     std::size_t depth = 0;
     for (std::string_view part : split_path(path)) {
-        auto it = key->keys.find(std::string(part));
+        auto it = key->keys.find(part);
         if (it == key->keys.end()) {
             if (!create || !valid_key_name(part) || ++depth > kMaxDepth)
                 return nullptr;
@@ -475,7 +477,7 @@ std::string_view root_name(Root root)
     return kRootNames[static_cast<std::size_t>(root)];
 }
 
-bool NameLess::operator()(const std::string& a, const std::string& b) const
+bool NameLess::operator()(std::string_view a, std::string_view b) const
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -631,7 +633,7 @@ const Value* Registry::find_value(std::string_view name)
     const Key* key = current(false);
     if (key == nullptr)
         return nullptr;
-    auto it = key->values.find(std::string(name));
+    auto it = key->values.find(name);
     return it == key->values.end() ? nullptr : &it->second;
 }
 

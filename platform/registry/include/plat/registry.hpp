@@ -40,7 +40,8 @@ public:
 
 // Case-insensitive order of names (ASCII letters folded).
 struct NameLess {
-    bool operator()(const std::string& a, const std::string& b) const;
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
 };
 bool same_name(std::string_view a, std::string_view b);
 
