@@ -83,10 +83,10 @@ case "$cmd" in
     [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
     build_preset "$preset"
     cd "$root/build/$preset/product"
-    # The launcher once the menu shows screens a player can use; until then the game, in
-    # its own folder (it reads Ini\ below its current folder). The menu's black window
-    # alone would leave the player nothing to do, so the menu program existing is not
-    # enough: the work that brings the menu's first screen sets menu_has_screens.
+    # The launcher once the menu's screens lead to a race; until then the game, in its
+    # own folder (it reads Ini\ below its current folder). The main screen alone leads
+    # nowhere yet, so the menu program existing is not enough: the work that brings the
+    # quick-race screens sets menu_has_screens.
     menu_has_screens=false
     if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
     elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi

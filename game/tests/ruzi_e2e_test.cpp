@@ -297,6 +297,20 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
     }
 }
 
+// A fatal text names its source file from the source root, as it stands in the
+// repository, never with the folders of the machine that built the program.
+TEST_F(Ruzi, AFatalTextNamesItsSourceFileFromTheSourceRoot)
+{
+    set("GAME.INI", "CAMS", "0", "");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find(" game/race/src/cameras.cpp("), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("No (valid) ini settings for Cameras"), std::string::npos) << r.stderr_text;
+    const std::string root = testsupport::source_dir().string();
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(r.stderr_text.find(root), std::string::npos) << r.stderr_text;
+}
+
 TEST_F(Ruzi, ABonusScriptNamingAnUnknownNativeEndsWithItsLinkErrors)
 {
     qsobuild::Builder b;

@@ -1,11 +1,14 @@
 #include "menu/gamemenu.hpp"
 
+#include <cstdlib>
+
 #include "desktop/finalize.hpp"
 #include "menu/apptitle.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/seams.hpp"
+#include "plat/gui_run_script.hpp"
 
 namespace menu {
 namespace {
@@ -66,6 +69,9 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
             throw dsk::EQuorvani("GameMenu", "Start", "The window could not be opened.");
         Application().SetBackend(std::move(backend));
         Application().OnIdle = o.idle;
+        // A test tool: a run script drives the menu as a person would.
+        if (const char* script = std::getenv("MENU_RUN_SCRIPT"); script && *script)
+            plat::gui::InstallRunScript(script);
         seams::InstallExceptionLogger();
         trace("logger");
         GlobalMenuManager = new TMenuManager();

@@ -1,6 +1,8 @@
 #include "menu/seams.hpp"
 
 #include "menu/apptitle.hpp"
+#include "menu/basescreens.hpp"
+#include "menu/datamodule.hpp"
 #include "menu/gamemenuexception.hpp"
 #include "plat/msgbox.hpp"
 
@@ -8,14 +10,13 @@ namespace menu::seams {
 
 plat::gui::TCustomForm* CreateMainWindow()
 {
-    auto* form = plat::gui::Application().CreateForm<plat::gui::TForm>();
-    form->SetName("frmGameMenu");
-    form->SetBounds(0, 0, plat::gui::kScreenWidth, plat::gui::kScreenHeight);
-    return form;
+    RegisterScreenClasses();
+    return plat::gui::Application().CreateForm<TfrmGameMenu>();
 }
 
 void CreateDataModule()
 {
+    new TData(&plat::gui::Application());
 }
 
 void InstallExceptionLogger()

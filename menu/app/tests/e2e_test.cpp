@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "menu/dbfiles.hpp"
+#include "plat/canvas.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
@@ -34,13 +36,15 @@ protected:
 
     // Runs the menu in its folder; with `terminate`, sends SIGTERM once the start has
     // written its exit code and the loop had half a second to run.
-    testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate)
+    testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate, const std::string& script = {})
     {
         testsupport::ChildOptions o;
         o.folder = m_menu;
         o.program = "./menu";
         o.args = args;
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}};
+        if (!script.empty())
+            o.set_env.push_back({"MENU_RUN_SCRIPT", script});
         o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
         o.stderr_file = m_scratch.path() / "stderr.txt";
         std::chrono::steady_clock::time_point started{};
@@ -111,6 +115,78 @@ TEST_F(MenuProgram, AMissingContainerEndsTheStart)
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.stderr_text.find("Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
     EXPECT_EQ(exit_code_in_ini(), 255);
+}
+
+// A person's first start: the name, a game type by mouse and another by keyboard, then
+// Quit and Enter. The screen shows the main screen's picture and the radio marks in their
+// states; the database keeps the player and the game type.
+TEST_F(MenuProgram, FirstStartByRunScript)
+{
+    fs::remove(m_menu / "menu.VEL");
+    const fs::path script = m_scratch.path() / "first.txt";
+    testsupport::write_text(script,
+                            "form TFrmNameEntryNew\n"
+                            "text Tester\n"
+                            "key RETURN\n"
+                            "form TFrmMainWindow\n"
+                            "click BtnRadio2\n"
+                            "# from the help button (the first tab stop): quit, next, the checked radio, the third\n"
+                            "key TAB\nkey TAB\nkey TAB\nkey TAB\n"
+                            "key SPACE\n"
+                            "shot shot.png\n"
+                            "texts texts.txt\n"
+                            "click BtnQuit\n"
+                            "form TFrmRequester\n"
+                            "key RETURN\n");
+    const testsupport::ChildResult r = run({}, false, script.string());
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    EXPECT_EQ(exit_code_in_ini(), 255);
+
+    const std::vector<unsigned char> vel = testsupport::read_bytes(m_menu / "menu.VEL");
+    menu::TDatabaseBlock block;
+    ASSERT_TRUE(menu::DecodeDatabaseFile(std::span<const std::uint8_t>(vel.data(), vel.size()), block));
+    EXPECT_EQ(block.Players[0].Name.Get(), "Tester");
+    EXPECT_EQ(block.Players[0].Free, 0);
+    EXPECT_EQ(block.Players[0].GameType, 2);
+    EXPECT_EQ(block.Globals.FlowMode, 1);
+
+    const std::string texts = testsupport::read_text(m_scratch.path() / "texts.txt");
+    EXPECT_NE(texts.find("BtnRadio3\tAdventure\t100,320,420,352\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("TxtInfo\tRace your way up against the clubs.\t"), std::string::npos) << texts;
+
+    plat::PixelBuffer shot;
+    ASSERT_TRUE(plat::LoadPng((m_scratch.path() / "shot.png").string(), shot));
+    const plat::PixelView v = shot.View();
+    // Near within blending: each channel within 2.
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int s = 0; s < 24; s += 8)
+            if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 2)
+                return false;
+        return true;
+    };
+    // The background "BgQR1" (blue 40 + y / 6, green 30, red 50) where no control is.
+    EXPECT_EQ(v.ColorAt(790, 300), 0x5A1E32u);
+    // The radio marks' centres: the checked third shows its down picture's dot, the
+    // others the dark inside of their up and hovered pictures.
+    EXPECT_TRUE(near(v.ColorAt(116, 336), 0x14C8FF)) << std::hex << v.ColorAt(116, 336);
+    EXPECT_TRUE(near(v.ColorAt(116, 216), 0x282828)) << std::hex << v.ColorAt(116, 216);
+    EXPECT_TRUE(near(v.ColorAt(116, 276), 0x282828)) << std::hex << v.ColorAt(116, 276);
+    // Their rings: up (blue-green 200) for the first, hovered (255) for the second.
+    EXPECT_TRUE(near(v.ColorAt(116 - 10, 216), 0xC8C83C)) << std::hex << v.ColorAt(106, 216);
+    EXPECT_TRUE(near(v.ColorAt(116 - 10, 276), 0xFFFF3C)) << std::hex << v.ColorAt(106, 276);
+}
+
+// A bad line ends the program with its number.
+TEST_F(MenuProgram, BadRunScriptLineEndsTheMenu)
+{
+    const fs::path script = m_scratch.path() / "bad.txt";
+    testsupport::write_text(script, "form TFrmNameEntryNew\nclick NoSuchButton\n");
+    const testsupport::ChildResult r = run({}, false, script.string());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("run script " + script.string() + " line 2: unknown control NoSuchButton"),
+              std::string::npos)
+        << r.stderr_text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,10 @@ protected:
             g_log.push_back("idle");
             title = app.Title();
             mainForm = app.MainForm();
-            mainActive = mainForm && app.ActiveForm() == mainForm && mainForm->Width() == 800;
+            // The main window covers the screen; the flow's first screen (or the dialog it
+            // opened) is active above it.
+            mainActive = mainForm && mainForm->Width() == 800 && app.ActiveForm() && app.ActiveForm() != mainForm;
+            activeForm = app.ActiveForm() ? app.ActiveForm()->ClassName() : "";
             managerBrowsing = menu::GlobalMenuManager && menu::GlobalMenuManager->State() == menu::MS_BROWSING;
             if (menu::GlobalMenuManager) {
                 const menu::TFlowMatrix& m = menu::GlobalMenuManager->WizardModule()->FlowMatrix();
@@ -73,6 +77,7 @@ protected:
     std::string title;
     plat::gui::TCustomForm* mainForm = nullptr;
     bool mainActive = false;
+    std::string activeForm;
     bool managerBrowsing = false;
     std::string flow;
 };
@@ -84,11 +89,15 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
     struct Case {
         std::vector<std::string> params;
         const char* flow;
+        // The main screen asks the first player's name (the first-start flow's movie,
+        // a stand-in, is over at once).
+        const char* active;
     };
-    for (const auto& [params, expectedFlow] : std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 0"},
-                                                                {{"/default"}, "FS_QRESC 0"},
-                                                                {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 0"},
-                                                                {{}, "FS_DEFAULT 0"}}) {
+    for (const auto& [params, expectedFlow, active] :
+         std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
+                           {{"/default"}, "FS_QRESC 0", "TFrmNameEntryNew"},
+                           {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
+                           {{}, "FS_DEFAULT 0", "TFrmNameEntryNew"}}) {
         g_log.clear();
         flow.clear();
         if (params.size() == 2)
@@ -101,11 +110,46 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
         EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
         EXPECT_EQ(title, "Velorne Racer");
         EXPECT_TRUE(mainActive);
+        EXPECT_EQ(activeForm, active);
         EXPECT_TRUE(managerBrowsing);
         EXPECT_EQ(flow, expectedFlow);
         EXPECT_EQ(menu::GlobalMenuManager, nullptr);
         EXPECT_FALSE(dsk::TFinalizationList::HasInstance());
     }
+}
+
+// The first start asks the first player's name; Cancel asks whether to leave, and Yes
+// ends the menu with the code that starts nothing.
+TEST_F(GameMenu, CancellingTheFirstNameAndConfirmingEndsTheMenu)
+{
+    std::vector<std::function<void()>> steps = {
+        [] {
+            auto& app = plat::gui::Application();
+            ASSERT_STREQ(app.ActiveForm()->ClassName(), "TFrmNameEntryNew");
+            app.ClickControl(dynamic_cast<plat::gui::TControl*>(app.ActiveForm()->FindComponent("BtnCancel")));
+        },
+        [] {
+            auto& app = plat::gui::Application();
+            ASSERT_STREQ(app.ActiveForm()->ClassName(), "TFrmRequester");
+            app.ClickControl(dynamic_cast<plat::gui::TControl*>(app.ActiveForm()->FindComponent("BtnOk")));
+        },
+    };
+    std::size_t next = 0;
+    bool leftOver = false;
+    menu::MenuRunOptions o;
+    o.backend = [] { return std::make_unique<plat::gui::HeadlessBackend>(); };
+    o.idle = [&](bool&) {
+        if (next < steps.size()) {
+            steps[next++]();
+            return;
+        }
+        leftOver = true; // the menu should have ended by itself
+        plat::gui::Application().Terminate();
+    };
+    EXPECT_EQ(menu::RunGameMenu((dir.path() / "menu").string(), {}, o), 0);
+    EXPECT_EQ(next, steps.size());
+    EXPECT_FALSE(leftOver);
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", 0, ini().c_str()), 255);
 }
 
 TEST_F(GameMenu, AMissingTextEndsTheStartAfterTheShutDown)

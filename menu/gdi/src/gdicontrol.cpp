@@ -25,6 +25,16 @@ plat::PixelView ViewOf(TDIB& picture)
     return {picture.ScanLine(0), picture.RowStep(), picture.Width(), picture.Height(), picture.BitCount() / 8};
 }
 
+void PaintNonWindowedChildren(plat::gui::TWinControl& host, TDIB& image)
+{
+    for (int i = 0; i < host.ControlCount(); ++i) {
+        plat::gui::TControl* c = host.Controls(i);
+        auto* painter = dynamic_cast<INonWindowedPainter*>(c);
+        if (painter && !c->IsWindowed() && c->Visible())
+            painter->PaintInto(image, c->Left(), c->Top());
+    }
+}
+
 void CopyDIBRect(TDIB& target, int x, int y, const TDIB& source, const plat::PixRect& from)
 {
     if (source.Empty() || target.Empty() || from.Empty())
@@ -266,6 +276,8 @@ void TGDIControl::UpdateImage()
     if (ControlCount() == 0) {
         ++PaintCount;
         Paint();
+    } else {
+        PaintNonWindowedChildren(*this, m_image);
     }
     m_imageValid = true;
 }

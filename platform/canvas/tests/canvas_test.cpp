@@ -316,3 +316,63 @@ TEST(Png, SavedPixelsReadBack)
 }
 
 } // namespace
+
+namespace {
+
+// Five distinct colours, so each pixel tells which frame drew it.
+constexpr plat::TColor kFive[5] = {0x000010, 0x000020, 0x000030, 0x000040, 0x000050};
+
+} // namespace
+
+TEST(Canvas, BevelFrameDrawsFramesInTheStylesOrder)
+{
+    // A 10 x 10 rectangle: the outer edge right/bottom stays with e0, the outer left/top
+    // is e1, the next right/bottom e2, the next left/top e3, the inside e4.
+    struct Case {
+        int style;
+        int e[5];
+    };
+    const Case cases[] = {{0, {1, 4, 3, 2, 0}}, {1, {2, 2, 0, 0, 0}}, {2, {2, 2, 0, 1, 0}}, {3, {1, 4, 3, 2, 4}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.style);
+        plat::PixelBuffer b(12, 12, 4);
+        plat::Canvas c(b.View());
+        c.BrushColor = plat::clWhite;
+        c.FillRect({0, 0, 12, 12});
+        c.BrushClear = true;
+        plat::DrawBevelFrame(c, {1, 1, 11, 11}, kFive, k.style);
+        EXPECT_TRUE(c.BrushClear); // the caller's brush is kept
+        EXPECT_EQ(c.GetPixel(10, 10), kFive[k.e[0]]);
+        EXPECT_EQ(c.GetPixel(10, 1), kFive[k.e[0]]);
+        EXPECT_EQ(c.GetPixel(1, 1), kFive[k.e[1]]);
+        EXPECT_EQ(c.GetPixel(9, 9), kFive[k.e[2]]);
+        EXPECT_EQ(c.GetPixel(2, 2), kFive[k.e[3]]);
+        EXPECT_EQ(c.GetPixel(5, 6), kFive[k.e[4]]);
+        EXPECT_EQ(c.GetPixel(0, 0), 0xFFFFFFu); // nothing outside
+        EXPECT_EQ(c.GetPixel(11, 11), 0xFFFFFFu);
+    }
+}
+
+TEST(Canvas, CheckAndRadioMarksShowTheirState)
+{
+    for (const plat::TFrameControl kind : {plat::dfcCheckBox, plat::dfcRadioButton}) {
+        SCOPED_TRACE(kind);
+        int dark[2] = {0, 0};
+        for (const bool checked : {false, true}) {
+            plat::PixelBuffer b(21, 21, 4);
+            plat::Canvas c(b.View());
+            c.BrushColor = plat::clLime;
+            c.FillRect({0, 0, 21, 21});
+            plat::DrawFrameControl(c, {0, 0, 21, 21}, kind, checked);
+            // Centred 13 pixels: the corners of the buffer keep their colour, the centre
+            // area is white or marked.
+            EXPECT_EQ(c.GetPixel(0, 0), 0x00FF00u);
+            EXPECT_EQ(c.GetPixel(20, 20), 0x00FF00u);
+            for (int y = 8; y < 13; ++y)
+                for (int x = 8; x < 13; ++x)
+                    dark[checked] += c.GetPixel(x, y) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(dark[0], 0);
+        EXPECT_GT(dark[1], 5);
+    }
+}

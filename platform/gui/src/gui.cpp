@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <functional>
 
 #include "plat/clock.hpp"
 #include "plat/crt.hpp"
@@ -498,6 +499,18 @@ void TWinControl::SetFocus()
         f->SetActiveControl(this);
 }
 
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
+
 void TWinControl::KeyDown(int& key, TShiftState shift)
 {
     if (OnKeyDown)
@@ -744,10 +757,10 @@ void TCustomForm::SetActiveControl(TWinControl* c)
         return;
     TWinControl* old = m_activeControl;
     m_activeControl = c;
-    if (old && old->OnExit)
-        old->OnExit(old);
-    if (c && c->OnEnter)
-        c->OnEnter(c);
+    if (old)
+        old->DoExit();
+    if (c)
+        c->DoEnter();
 }
 
 void TCustomForm::SelectNext(bool forward)
@@ -1262,8 +1275,21 @@ void TApplication::DispatchKey(const GuiEvent& e)
             const auto* btn = dynamic_cast<const TButtonControl*>(c);
             return btn && btn->Showing() && btn->Enabled() && (wantDefault ? btn->Default : btn->Cancel);
         });
-        if (b)
+        if (b) {
             b->Click();
+            return;
+        }
+        // Then every control of the form, in window order, until one takes it.
+        std::function<bool(TWinControl*)> offer = [&](TWinControl* w) {
+            for (int i = 0; i < w->ControlCount() && key != 0; ++i)
+                if (auto* c = dynamic_cast<TWinControl*>(w->Controls(i)); c && c->Showing()) {
+                    c->DialogKey(key, m_shift);
+                    if (key != 0)
+                        offer(c);
+                }
+            return key == 0;
+        };
+        offer(form);
     } else if (key == VK_TAB) {
         form->SelectNext((m_shift & ssShift) == 0);
     }
@@ -1384,7 +1410,7 @@ void TApplication::DispatchMouse(const GuiEvent& e)
         if (!target)
             return;
         if (target->IsWindowed() && !dynamic_cast<TCustomForm*>(target) &&
-            static_cast<TWinControl*>(target)->CanFocus())
+            static_cast<TWinControl*>(target)->FocusOnMouseDown && static_cast<TWinControl*>(target)->CanFocus())
             static_cast<TWinControl*>(target)->SetFocus();
         m_shift |= buttonBit;
         m_capture = target;

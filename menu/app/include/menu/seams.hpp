@@ -1,16 +1,16 @@
 #pragma once
-// Stand-ins for the parts of the menu's start-up that are not built yet; the owning
-// work replaces each body with the real thing (listed in docs/ARCHITECTURE.md).
+// The steps of the menu's start-up that make its windows and data: the main window (with
+// the screen classes registered), the data module, the exception logger and the error
+// dialog (a stand-in until the logger and its dialog exist).
 #include <exception>
 
 #include "plat/gui.hpp"
 
 namespace menu::seams {
 
-// The main window: black, no screen yet (its first activation will show the first
-// screen of the flow).
+// The black main window; its first activation shows the first screen of the flow.
 plat::gui::TCustomForm* CreateMainWindow();
-// The shared data module with the button definitions: nothing yet.
+// The data module with the shared button definitions (owned by the application).
 void CreateDataModule();
 // The exception logger: takes over the application's exception handler.
 void InstallExceptionLogger();

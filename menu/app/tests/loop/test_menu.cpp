@@ -1,6 +1,6 @@
 // A test build of the menu: the real start-up and shut-down with two test screens in
-// place of the real ones, and a main window that shows the flow's first screen when it
-// is first activated. Each run appends its parameters to ../runs.txt.
+// place of the real ones (the main window shows the flow's first screen when it is
+// first activated). Each run appends its parameters to ../runs.txt.
 //
 // TTestRaceScreen hands the race over as the race screen does (export, then the end of
 // the menu); TTestFlowScreen writes the flow state and index to flow.txt and ends it.
@@ -55,14 +55,6 @@ int main(int argc, char** argv)
     auto& app = plat::gui::Application();
     app.RegisterFormClass("TTestRaceScreen", [](plat::gui::TComponent* o) { return new TTestRaceScreen(o); });
     app.RegisterFormClass("TTestFlowScreen", [](plat::gui::TComponent* o) { return new TTestFlowScreen(o); });
-    menu::MenuRunOptions options;
-    options.mainWindow = [](plat::gui::TCustomForm& window) {
-        window.OnActivate = [shown = false](dsk::TObject*) mutable {
-            if (shown || menu::GlobalMenuManager == nullptr)
-                return;
-            shown = true;
-            menu::GlobalMenuManager->WizardModule()->FlowMatrix().ShowWizard();
-        };
-    };
+    const menu::MenuRunOptions options;
     return menu::RunGameMenu(std::filesystem::canonical("/proc/self/exe").string(), params, options);
 }

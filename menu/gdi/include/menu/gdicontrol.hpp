@@ -16,6 +16,17 @@ namespace menu {
 
 class TGDIControl;
 
+// A non-windowed control (a picture) that has no image of its own: its host, the form's
+// background or the image of the GDI control it sits in, paints it at x, y of its image.
+class INonWindowedPainter {
+public:
+    virtual ~INonWindowedPainter() = default;
+    virtual void PaintInto(TDIB& host, int x, int y) = 0;
+};
+// Paints the visible non-windowed children of `host` that are INonWindowedPainter into
+// its image, in window order.
+void PaintNonWindowedChildren(plat::gui::TWinControl& host, TDIB& image);
+
 // A canvas over a 24- or 32-bit picture's own pixels (the picture gets its own copy).
 plat::PixelView ViewOf(TDIB& picture);
 // Copies `from` (in the source's coordinates) of a 24- or 32-bit picture to x, y of a
@@ -61,8 +72,9 @@ public:
 
 protected:
     void DoShow() override;
-    // Non-windowed controls paint into the background here (none by default).
-    virtual void PaintNonWindowed(TDIB& /*background*/) {}
+    // Non-windowed controls paint into the background here (its INonWindowedPainter
+    // children by default).
+    virtual void PaintNonWindowed(TDIB& background) { PaintNonWindowedChildren(*this, background); }
 
 private:
     void PaintGDIControls(TDIB& work, const plat::PixRect& update);

@@ -160,6 +160,17 @@ private:
     std::uint64_t m_drawCount = 0;
 };
 
+// A bevelled frame from five colours (for a button: face, highlight, shadow, 3D light,
+// 3D dark shadow) by style 0 to 3. Each style names five of the colours e0..e4: a frame
+// in e0, the right and bottom edges in by one; a frame in e1, the left and top in by one;
+// e2, right and bottom in; e3, left and top in; the rest filled with e4.
+void DrawBevelFrame(Canvas& canvas, PixRect rect, const TColor (&colours)[5], int style);
+
+// The system's check-box and radio-button marks: a sunken square (or circle) with a white
+// inside, 13 pixels, centred in the rectangle; checked: a tick (or a dot).
+enum TFrameControl { dfcCheckBox, dfcRadioButton };
+void DrawFrameControl(Canvas& canvas, const PixRect& rect, TFrameControl kind, bool checked);
+
 // Writes the pixels as an 8-bit RGB (24-bit view) or RGBA (32-bit view) PNG; false on
 // any failure.
 bool SavePng(const PixelView& view, const std::string& path);

@@ -217,6 +217,8 @@ public:
     int TabOrder() const;
     void SetTabOrder(int order);
     bool TabStop = true;
+    // Whether a mouse press gives the control the focus (windowless buttons say no).
+    bool FocusOnMouseDown = true;
 
     virtual bool CanFocus() const;
     bool Focused() const;
@@ -236,6 +238,13 @@ public:
     std::function<void(dsk::TObject*, int&, TShiftState)> OnKeyDown, OnKeyUp;
     std::function<void(dsk::TObject*, char&)> OnKeyPress;
     TNotifyEvent OnEnter, OnExit;
+    // The control took or lost the focus: OnEnter, OnExit.
+    virtual void DoEnter();
+    virtual void DoExit();
+    // Enter or Escape that neither the focused control nor a default or cancel button
+    // took: the form offers it to every control (windowless buttons act on it); setting
+    // the key to 0 takes it.
+    virtual void DialogKey(int& /*key*/, TShiftState /*shift*/) {}
 
     // Places the aligned children (visible ones, by the edge order, each edge's children
     // by their place along it) in the client area AdjustClientRect leaves, then adjusts
@@ -277,6 +286,38 @@ public:
     int ModalResult = mrNone;
     void Click() override;
     void KeyDown(int& key, TShiftState shift) override;
+};
+
+// A one-line edit field: its text (Windows-1252 bytes), at most MaxLength characters (0:
+// no limit), a caret moved by Left, Right, Home and End, Backspace and Delete, typed
+// characters inserted at the caret. It paints a sunken white box with the text and, while
+// focused, the caret.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    const char* ClassName() const override { return "TEdit"; }
+    const std::string& Text() const { return m_text; }
+    // Cut to MaxLength; the caret goes to the end.
+    void SetText(const std::string& t);
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int n);
+    int SelStart() const { return m_caret; }
+    void SetSelStart(int pos);
+    TNotifyEvent OnChange;
+    plat::FontSpec Font{"MS Sans Serif", 11, 0, plat::fqDefault, plat::clWindowText};
+    plat::TColor Color = plat::clWindow;
+
+    void KeyDown(int& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void PaintWindow(plat::Canvas& screen, const plat::PixRect& update) override;
+
+private:
+    void Changed();
+    std::string m_text;
+    int m_maxLength = 0;
+    int m_caret = 0;
 };
 
 // The form whose client area holds the control (null when none).
@@ -586,6 +627,8 @@ public:
     void InjectMouse(GuiEvent::Kind kind, int x, int y, TMouseButton b = mbLeft);
     // Left press and release at the control's centre.
     void ClickControl(const TControl* c);
+    // An event handled before the backend's next one, with any backend.
+    void PostEvent(const GuiEvent& e) { m_posted.push_back(e); }
 
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();
@@ -621,6 +664,10 @@ public:
     void HideHint();
     // The last mouse position (screen coordinates).
     TPoint MousePos() const { return m_mousePos; }
+    // When the next timer (or the hint's) is due, 0 when none.
+    std::uint64_t NextDue() const;
+    // The form keys go to: the top modal form, else the active one, else the top shown.
+    TCustomForm* InputForm() const;
     // --- end of hints ---
 
     // Used by forms and timers.
@@ -643,8 +690,6 @@ private:
     void DispatchKey(const GuiEvent& e);
     void DispatchText(const GuiEvent& e);
     void DispatchMouse(const GuiEvent& e);
-    std::uint64_t NextDue() const;
-    TCustomForm* InputForm() const;
 
     void PaintTree(TWinControl* w, plat::Canvas& canvas, const plat::PixRect& clip);
 

@@ -1,0 +1,31 @@
+#pragma once
+// Stand-in for the AI drivers, police and traffic (CAIManager and its agents, the path
+// objects, the AI's debug keys and drawing): what the program calls of it until it is
+// built. Each function does nothing yet or gives a neutral answer; a few keep what tests
+// script or record what they were asked while a test has turned recording on
+// (stand_ins.hpp). The code that builds it replaces this file and stand_in_ai.cpp.
+
+// init_main
+void seam_create_ai_bonus_set();
+void seam_ai_bonus_set_reset();
+void seam_take_shared_collision_group();
+void seam_create_ai_manager();
+void seam_init_ai_waypoints();
+void seam_init_ai_car_class_forces();
+void seam_ai_debug_bind_keys();
+void seam_exit_paths();
+
+// ---- handle_game ----
+void seam_ai_check_cars_outside_handling_range(int player);
+void seam_trigger_paths();
+
+// ---- check_game_keys ----
+// The main object of CAIManager entry `entry` (0 .. 51) when the camera watch may follow
+// it (its object set, active, a racer entry below the number of opponents); -1 otherwise.
+int seam_ai_watch_object(int entry);
+void seam_ai_debug_handle_keys();
+
+// The AI debug drawing over the drawn chunks (waypoints in tweak mode, chunk objects,
+// lines, polygons) and its text after the scene.
+void seam_ai_debug_draw(int chunk, int count);
+void seam_ai_debug_draw_info();

@@ -1,0 +1,114 @@
+// The effects: stand-ins; see stand_in_effects.hpp.
+#include "game/app/stand_in_effects.hpp"
+
+void seam_particle_manager_enable(bool)
+{
+}
+
+void seam_progress_bar_handle()
+{
+}
+
+void seam_progress_bar_end()
+{
+}
+
+void seam_texture_detail_manager_instance()
+{
+}
+
+void seam_progress_bar_start()
+{
+}
+
+void seam_init_moving_sky()
+{
+}
+
+void seam_init_shadow_handler()
+{
+}
+
+void seam_init_particle_emitters()
+{
+}
+
+void seam_init_radar()
+{
+}
+
+void seam_init_sparks()
+{
+}
+
+void seam_init_clouds()
+{
+}
+
+void seam_init_finish_flag()
+{
+}
+
+void seam_init_skidmarks()
+{
+}
+
+void seam_init_bkg()
+{
+}
+
+void seam_delete_particle_systems()
+{
+}
+
+void seam_exit_moving_sky()
+{
+}
+
+void seam_delete_texture_detail_manager()
+{
+}
+
+void seam_update_particles(int, float)
+{
+}
+
+void seam_handle_skidmarks()
+{
+}
+
+void seam_update_damage_clouds()
+{
+}
+
+void seam_draw_moving_sky()
+{
+}
+
+void seam_draw_bkg()
+{
+}
+
+void seam_draw_particle_systems(int)
+{
+}
+
+void seam_draw_skidmarks()
+{
+}
+
+void seam_draw_clouds()
+{
+}
+
+void seam_particle_manager_draw()
+{
+}
+
+void seam_draw_finish_flag()
+{
+}
+
+void seam_draw_debug_lines()
+{
+}

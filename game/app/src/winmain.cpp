@@ -1,0 +1,276 @@
+#include "game/app/winmain.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include "dx3d/device.hpp"
+#include "dx3d/mesh.hpp"
+#include "dx3d/texture.hpp"
+#include "engine/damage.hpp"
+#include "engine/rceng.hpp"
+#include "engine/texture_cache.hpp"
+#include "engine/timer.hpp"
+#include "game/app/game_frame.hpp"
+#include "game/app/stand_in_ai.hpp"
+#include "game/app/stand_in_car_sound.hpp"
+#include "game/app/stand_in_effects.hpp"
+#include "game/app/stand_in_force_feedback.hpp"
+#include "game/app/stand_in_hud.hpp"
+#include "game/app/stand_in_racers.hpp"
+#include "game/app/stand_in_sound.hpp"
+#include "game/app/stand_in_trackobjects.hpp"
+#include "game/cars/anim_main.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/controls/input.hpp"
+#include "game/race/bonus.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_actions.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/ghost_car.hpp"
+#include "game/race/language.hpp"
+#include "game/race/menuanim.hpp"
+#include "game/race/race_console.hpp"
+#include "game/race/race_result.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/skelet2d.hpp"
+#include "game/race/stand_in_hud.hpp"
+#include "game/race/trick_counter.hpp"
+#include "game/scripting/script_binding.hpp"
+#include "input/input_manager.hpp"
+#include "plat/path.hpp"
+#include "plat/run_script.hpp"
+#include "plat/window.hpp"
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/object.hpp"
+#include "shared/settings.hpp"
+#include "shared/singleton.hpp"
+#include "vezaroz/gfx.hpp"
+#include "vezaroz/ini.hpp"
+
+namespace {
+
+constexpr int kVkBack = 0x08;
+constexpr int kVkControl = 0x11;
+
+int g_ScreenshotCounter = 0;
+bool g_LogToggle = false;
+volatile std::sig_atomic_t g_QuitRequested = 0;
+bool g_QuitPosted = false;
+
+void on_quit_signal(int)
+{
+    g_QuitRequested = 1;
+}
+
+} // namespace
+
+void handle_debug_keys()
+{
+    if (g_RaceInfo.tweak_mode == 0)
+        return;
+    if (get_key_state(kVkBack) != 0) {
+        save_bmp(FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter).c_str());
+        ++g_ScreenshotCounter;
+    }
+    if (get_key_state(kVkControl) != 0 && get_key_state('D') != 0) {
+        g_LogToggle = !g_LogToggle;
+        set_debug_output(0, g_LogToggle ? 1 : 0);
+    }
+}
+
+void reset_debug_keys_for_tests()
+{
+    g_ScreenshotCounter = 0;
+    g_LogToggle = false;
+}
+
+namespace {
+
+// One pass of the main loop; false when the message pump saw WM_QUIT.
+bool main_loop_pass()
+{
+    write_debug_log("Calling 'handle_game'\n");
+    handle_game();
+    write_debug_log("Calling 'handle_bonus_timers'\n");
+    handle_bonus_timers();
+    write_debug_log("Calling 'handle_framecount_timing'\n");
+    handle_framecount_timing();
+    write_debug_log("Calling 'CObjectManager::Instance().FrameCall()'\n");
+    CObjectManager::Instance().FrameCall();
+    write_debug_log("Calling 'my_handle_win_msg'\n");
+    if (my_handle_win_msg() == 1)
+        return false;
+    handle_debug_keys();
+    write_debug_log("Calling 'g_VocalSystem.Handle ()'\n");
+    seam_cop_radio_handle();
+    return true;
+}
+
+void shut_down()
+{
+    write_debug_log("Exiting main loop");
+    write_debug_log("Calling 'exit main'\n");
+    exit_main();
+    write_debug_log("Exiting game\n");
+    exit_game();
+    write_debug_log("CSingletonKiller::FreeInstance()\n");
+    CSingletonKiller::FreeInstance();
+    seam_exit_sound();
+    write_debug_log("Exiting race engine lib\n");
+    write_debug_log("Exiting objects\n");
+    d3d_exit_objects();
+    write_debug_log("Exiting 3d lib\n");
+    exit_d3dlib();
+    write_debug_log("Exiting 2d skelet\n");
+    skelet2d_exit();
+    // The script unloads (running "OnUnLoad") before its natives go.
+    exit_script_engine();
+    write_debug_log("Ready\n");
+}
+
+} // namespace
+
+void install_quit_signals()
+{
+    std::signal(SIGTERM, on_quit_signal);
+    std::signal(SIGINT, on_quit_signal);
+}
+
+void init_main(void* instance, int show_command)
+{
+    write_debug_log("Init ScriptEngine\n");
+    init_script_engine();
+    read_body_settings(kSystemSettings);
+    set_debug_output(0, get_helpdesk_debug() != 0 ? 1 : 0);
+    init_language();
+    clear_player_finished();
+    load_gfx_options();
+    write_debug_log("Initing 2d skelet\n");
+    skelet2d_init_2d_lib(instance, show_command);
+    load_input_general();
+    CInputManager::Instance()->SetForceFeedback(g_RaceInfo.force_feedback == 1);
+    CGameInputManager::Instance()->Init(instance);
+    const int focus = get_render_focus();
+    if (focus == 1 || focus == 2)
+        init_d3dlib(focus, 10, 10, 4096);
+    else
+        fatal_error("%s(%d) - (init_main) - Illegal renderfocus.\n", __FILE__, __LINE__);
+    CObjectManager::CreateInstance();
+    seam_create_ai_bonus_set();
+    write_debug_log("Initing game\n");
+    init_game();
+    write_debug_log("Initing game timer.\n");
+    g_timer.init();
+    write_debug_log("Calling 'start_framecount_timing'\n");
+    start_framecount_timing();
+    write_debug_log("Init CopRadio\n");
+    seam_cop_radio_init();
+    init_bonus_settings();
+    seam_ai_bonus_set_reset();
+    if (g_RaceInfo.ghost_car)
+        init_ghost_car();
+    create_trick_counter();
+    seam_particle_manager_enable(g_GfxOptions.particles != 0);
+    CObjectManager::Instance().Lock();
+    CObjectManager::Instance().Init();
+    write_debug_log("Calling 'handle_progress_bar'\n");
+    seam_progress_bar_handle();
+    write_debug_log("Calling 'end_progress_bar'\n");
+    seam_progress_bar_end();
+    seam_race_overlay_set_state(1);
+}
+
+int my_handle_win_msg()
+{
+    plat::run_script_main_loop_pump();
+    bool waited = false;
+    for (;;) {
+        if (g_QuitRequested != 0 && !g_QuitPosted) {
+            g_QuitPosted = true;
+            plat::post_quit_message(0);
+        }
+        plat::Msg msg;
+        const bool handled = plat::peek_message(msg, true);
+        if (handled) {
+            if (msg.message == plat::WM_QUIT)
+                return 1;
+            plat::translate_message(msg);
+            plat::dispatch_message(msg);
+        }
+        const bool inactive = xvga_app_active == 0;
+        if (inactive) {
+            plat::wait_message();
+            waited = true;
+        }
+        if (!handled && !inactive)
+            break;
+    }
+    if (waited) {
+        for (int focus = 0; focus < 3; ++focus) {
+            if (plat::DDSurface* surface = xvga_focus_surface(focus))
+                restore_surface(surface);
+        }
+        d3d_restore_textures();
+        d3d_restore_zbuffer();
+        texture_cache_reset();
+        if (seam_force_feedback_on())
+            seam_force_feedback_reacquire();
+    }
+    return 0;
+}
+
+void exit_game()
+{
+    seam_delete_particle_systems();
+    seam_stop_player_engine_sound();
+    if (seam_force_feedback_on())
+        seam_stop_force_feedback();
+    take_player_finished();
+    write_game_result();
+    free_damage_objects();
+    write_debug_log("release_anim_config\n");
+    release_anim_config();
+    free_2d_graphics();
+    seam_exit_paths();
+    free_car_shadow_object();
+    clear_game_actions();
+    if (g_RaceInfo.background == 0)
+        seam_exit_moving_sky();
+    config_files().Clear();
+    delete_race_console();
+    CGameInputManager::Instance()->Exit();
+    seam_race_overlay_release();
+    seam_free_connected_object_types();
+    seam_delete_texture_detail_manager();
+    seam_free_racer_positions();
+    rceng_exit_engine();
+}
+
+int WinMain(void* instance, void*, const char*, int show_command)
+{
+    SetAssertHandler(ThrowAssertion);
+    set_config_folder("Ini");
+    set_ini_path("Ini");
+    CQuorSettings::SetIniFolder("Ini");
+    try {
+        config_files().RegisterDefaults();
+        init_main(instance, show_command);
+        write_debug_log("'init_main' completed.\n");
+        write_debug_log("Calling 'start_game'");
+        start_game();
+        write_debug_log("Entering main loop\n");
+        while (g_MainLoopRunning != 0) {
+            if (!main_loop_pass())
+                break;
+        }
+        shut_down();
+    } catch (const std::exception& e) {
+        fatal_error("%s (%d) : %s", __FILE__, __LINE__, e.what());
+    } catch (...) {
+        fatal_error("%s (%d) : Unhandled exception!", __FILE__, __LINE__);
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Stand-in for the graphic effects: the particle manager and its systems, the finish flag,
+// the moving sky, skid marks, clouds, sparks, the radar, shadows, the backdrop, the
+// progress bar and the texture detail manager: what the cars calls of it until it is built.
+// Each function does nothing yet or gives a neutral answer; a few keep what tests script or
+// record what they were asked while a test has turned recording on (stand_ins.hpp). The
+// code that builds it replaces this file and stand_in_effects.cpp.
+#include <string>
+
+#include "plat/d3dtypes.hpp"
+
+// Creates a particle system for the car at the position; false when it cannot be made.
+bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
+
+// The detail level of a texture (CTextureDetailManager; -1: the full texture).
+int seam_texture_detail_level(const std::string& texture);
+
+// add_alpha_object: the 3D object joins the transparent objects drawn last.
+void seam_add_alpha_object(int object3d);
+
+// A particle system of a kind (its two further constructor values) for an object at a
+// point of it.
+void seam_create_particles(int kind, int a, int b, int object, const D3DVECTOR& position);
+
+// CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
+int seam_texture_detail_level(const char* name);

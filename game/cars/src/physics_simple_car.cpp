@@ -1,0 +1,46 @@
+#include "game/cars/physics_simple_car.hpp"
+
+#include "physics/objects.hpp"
+
+PhysicsSimpleCar::PhysicsSimpleCar(RealObject& body, float inverse_mass, const D3DVECTOR corners[8])
+    : m_Body(body), m_InverseMass(inverse_mass)
+{
+    for (int i = 0; i < 8; ++i)
+        m_Corners[i] = corners[i];
+}
+
+float PhysicsSimpleCar::UpY() const
+{
+    return m_Body.GetMatrix().m(1, 1);
+}
+
+float PhysicsSimpleCar::LateralSpeed() const
+{
+    const D3DMATRIX m = m_Body.GetMatrix();
+    const D3DVECTOR v = m_Body.GetVelocity();
+    return v.x * m.m(0, 0) + v.y * m.m(0, 1) + v.z * m.m(0, 2);
+}
+
+float PhysicsSimpleCar::ForwardSpeed() const
+{
+    const D3DMATRIX m = m_Body.GetMatrix();
+    const D3DVECTOR v = m_Body.GetVelocity();
+    return v.x * m.m(2, 0) + v.y * m.m(2, 1) + v.z * m.m(2, 2);
+}
+
+D3DVECTOR PhysicsSimpleCar::ToWorld(const D3DVECTOR& v) const
+{
+    return TransformPoint(v, m_Body.GetMatrix());
+}
+
+void PhysicsSimpleCar::SetConstantForce(const D3DVECTOR& force)
+{
+    m_Body.SetConstantForce(force);
+}
+
+void PhysicsSimpleCar::ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point)
+{
+    const D3DVECTOR at = ToWorld(point);
+    const D3DVECTOR p = m_Body.GetPosition();
+    m_Body.ApplyImpulse(D3DVECTOR{p.x + at.x, p.y + at.y, p.z + at.z}, impulse);
+}

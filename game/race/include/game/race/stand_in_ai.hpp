@@ -1,0 +1,21 @@
+#pragma once
+// Stand-in for the AI drivers, police and traffic (CAIManager and its agents, the path
+// objects, the AI's debug keys and drawing): what the race calls of it until it is built.
+// Each function does nothing yet or gives a neutral answer; a few keep what tests script or
+// record what they were asked while a test has turned recording on (stand_ins.hpp). The
+// code that builds it replaces this file and stand_in_ai.cpp.
+
+// The main object of opponent i (0 .. get_nr_opponents()-1); stand-in: the table of
+// bonus_seam_values().racer_objects, -1 past its end.
+int seam_get_racer_object(int racer);
+
+// The AI object of the racer whose car is `object`: turbo amount (capped at 100), nitro
+// flag, invulnerability (flag 1, start tick, duration).
+void seam_ai_add_turbo(int object, int amount);
+void seam_ai_give_nitro(int object, int value);
+void seam_ai_make_invulnerable(int object, unsigned tick, float seconds);
+
+// The AI's penalty-bonus flag (frozen racers).
+void seam_set_penalty_bonus_active(bool on);
+bool seam_is_penalty_bonus_active();
+void seam_ai_debug_display_off();

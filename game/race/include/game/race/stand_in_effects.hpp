@@ -1,0 +1,35 @@
+#pragma once
+// Stand-in for the graphic effects: the particle manager and its systems, the finish flag,
+// the moving sky, skid marks, clouds, sparks, the radar, shadows, the backdrop, the
+// progress bar and the texture detail manager: what the race calls of it until it is built.
+// Each function does nothing yet or gives a neutral answer; a few keep what tests script or
+// record what they were asked while a test has turned recording on (stand_ins.hpp). The
+// code that builds it replaces this file and stand_in_effects.cpp.
+#include <string>
+
+#include "plat/d3dtypes.hpp"
+
+// The waving finish flag ("finish flag <0|1>").
+void seam_set_finish_flag(bool on);
+
+// Effects: a particle system (constructor values 1, position, the object's index, 0 and 2,
+// a Particles.ini section) handed to the particle manager; a flock of birds at an object.
+void seam_create_particle_system(const D3DVECTOR& position, int index, const std::string& name);
+void seam_create_bird_particles(int index, int player);
+
+// The particle manager switches its systems on or off at its next update
+// ("particles on" / "particles off").
+void seam_particle_manager_switch(bool on);
+
+// Whether the particle manager has particles switched on: the graphics option.
+bool seam_particle_manager_particles_on();
+
+// A particle system of a named type with an emitter offset from the camera and a particle
+// count ("particle system <type> <count> <x> <y> <z>"); returns its handle (never 0).
+int seam_create_weather_system(const std::string& type, int count, const D3DVECTOR& offset);
+
+// Hands a system to the particle manager ("add particle system <handle>").
+void seam_particle_manager_add(int system);
+
+// update_moving_sky_position (value -1 .. 1); recorded.
+void seam_update_moving_sky_position(float value);

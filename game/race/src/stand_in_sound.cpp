@@ -1,0 +1,43 @@
+// Sound: stand-ins; see stand_in_sound.hpp.
+#include "game/race/stand_in_sound.hpp"
+
+#include <string>
+
+#include "game/race/stand_ins.hpp"
+#include "quorsupport/debuglog.hpp"
+
+void seam_play_static_sample(const char* name)
+{
+    record_race_call(std::string("sample ") + name);
+}
+
+void seam_say(int person, int event)
+{
+    record_bonus_call("say " + std::to_string(person) + " " + std::to_string(event));
+}
+
+int seam_create_object_sound_source(int object, const std::string& sound_type)
+{
+    record_bonus_call("sound source " + std::to_string(object) + " " + sound_type);
+    return bonus_seam_values().next_sound_source++;
+}
+
+void seam_handle_object_sound(int object, int value)
+{
+    record_bonus_call("object sound " + std::to_string(object) + " " + std::to_string(value));
+}
+
+void seam_cop_radio_set_location(int location)
+{
+    record_trigger_call(FormatString("cop radio location %d", location));
+}
+
+bool seam_sound_3d_running()
+{
+    return trigger_seam_values().sound_3d;
+}
+
+void seam_set_room_type(int type)
+{
+    record_trigger_call(FormatString("room type %d", type));
+}

@@ -1,0 +1,50 @@
+// The track objects: stand-ins; see stand_in_trackobjects.hpp.
+#include "game/race/stand_in_trackobjects.hpp"
+
+#include <string>
+
+#include "game/race/stand_ins.hpp"
+#include "quorsupport/debuglog.hpp"
+
+int seam_get_start_animation_flag()
+{
+    return race_seam_values().start_animation_flag;
+}
+
+void seam_set_start_animation_flag(int flag)
+{
+    race_seam_values().start_animation_flag = flag;
+    record_race_call("start animation " + std::to_string(flag));
+}
+
+bool seam_objects_within_pickup_range(int item, int racer)
+{
+    const auto& f = bonus_seam_values().in_range;
+    return f && f(item, racer);
+}
+
+bool seam_object_touches_player(int index, int player)
+{
+    const auto& f = bonus_seam_values().touches;
+    return f && f(index, player);
+}
+
+int seam_scripted_object_init_physics(int index, int frame)
+{
+    record_bonus_call("scripted part " + std::to_string(index) + " " + std::to_string(frame));
+    return -1;
+}
+
+void seam_scripted_object_collision(CollisionEvent&, RealObject*)
+{
+    record_bonus_call("scripted collision");
+}
+
+void seam_bridge_trigger(int index)
+{
+    record_trigger_call(FormatString("bridge %d", index));
+}
+
+void seam_set_pedestrians_enabled(bool)
+{
+}

@@ -1,0 +1,128 @@
+// The menu with its real screens on the SDL backend under a virtual X server: a grab of
+// the window equals the screen canvas, and shows the main screen's picture and controls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menu/dbfiles.hpp"
+#include "menu/gamemenu.hpp"
+#include "plat/clock.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = plat::gui;
+
+// Sets environment variables for one test and puts the old values back.
+class Env {
+public:
+    void set(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old ? old : "", old != nullptr});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Env()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> m_saved;
+};
+
+TEST(MenuOnScreen, TheWindowShowsTheMainScreenAsTheCanvasHoldsIt)
+{
+    testsupport::XServer x{1024, 768};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Env env;
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("DISPLAY", x.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("MENU_RUN_SCRIPT", nullptr);
+
+    testsupport::ScratchDir dir;
+    fs::copy(testsupport::product_dir() / "Menu", dir.path(), fs::copy_options::recursive);
+    fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", dir.path() / "GAME.INI");
+    const std::string ini = (dir.path() / "menu.ini").string();
+    plat::write_private_profile_string("General", "GameInterface", "GAME.INI", ini.c_str());
+    // One player, past the first start: the main screen shows without a dialog.
+    menu::TDatabaseBlock block;
+    block.Players[0].Free = 0;
+    block.Players[0].Name.Set("Tester");
+    block.Players[0].GameType = 1;
+    for (int i = 1; i < 5; ++i)
+        block.Players[static_cast<std::size_t>(i)].Free = 1;
+    block.Globals.FlowMode = 1;
+    const auto bytes = menu::EncodeDatabaseFile(block);
+    testsupport::write_bytes(dir.path() / "menu.VEL", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+
+    bool same = false, sawMain = false;
+    int rounds = 0, firstDifference = -1;
+    testsupport::ScreenImage grabbed;
+    menu::MenuRunOptions o;
+    o.idle = [&](bool&) {
+        auto& app = gui::Application();
+        if (++rounds > 300) {
+            app.Terminate();
+            return;
+        }
+        sawMain = sawMain || (app.ActiveForm() && std::string(app.ActiveForm()->ClassName()) == "TFrmMainWindow");
+        if (!sawMain)
+            return;
+        if (rounds % 50 == 0)
+            app.InvalidateScreen({0, 0, 800, 600});
+        app.PaintScreen();
+        const std::vector<testsupport::ScreenRect> windows = x.shown_windows();
+        if (windows.size() != 1)
+            return;
+        grabbed = x.grab(windows.front());
+        if (grabbed.width != 800 || grabbed.height != 600)
+            return;
+        const plat::PixelView screen = app.Screen().View();
+        for (int y = 0; y < 600; ++y)
+            for (int xx = 0; xx < 800; ++xx) {
+                const std::uint32_t c = screen.ColorAt(xx, y); // 0x00BBGGRR
+                const std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+                if (grabbed.at(xx, y) != rgb) {
+                    firstDifference = y * 800 + xx;
+                    return;
+                }
+            }
+        same = true;
+        app.Terminate();
+    };
+    EXPECT_EQ(menu::RunGameMenu((dir.path() / "menu").string(), {}, o), 0);
+    EXPECT_TRUE(sawMain);
+    EXPECT_TRUE(same) << "first difference at pixel " << firstDifference;
+    if (grabbed.width == 800 && grabbed.height == 600) {
+        // The picture "BgQR1" where no control is (0x00RRGGBB in the grab), and the
+        // checked second radio button's dot.
+        EXPECT_EQ(grabbed.at(790, 300), 0x321E5Au);
+        const std::uint32_t dot = grabbed.at(116, 276);
+        EXPECT_GT(dot >> 16 & 0xFF, 240u) << std::hex << dot;
+        EXPECT_GT(dot >> 8 & 0xFF, 190u) << std::hex << dot;
+        EXPECT_LT(dot & 0xFF, 40u) << std::hex << dot;
+    }
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "menu/reqandmessages.hpp"
+
+#include "desktop/format.hpp"
+#include "menu/dialogs.hpp"
+#include "menu/mdldatabase.hpp"
+#include "menu/mdltranslation.hpp"
+#include "menu/menumanager.hpp"
+
+namespace menu::ReqAndMessages {
+namespace {
+
+std::string text(TLanguageText id)
+{
+    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
+        return GlobalMenuManager->TranslationModule()->Text(id);
+    return std::string(LanguageTextName(id));
+}
+
+// Makes the dialog of that class with the screen as owner, lets `setup` fill it, shows
+// it modally and frees it, also when something fails on the way.
+template <class T, class Setup, class After = void (*)(T&)>
+int run(
+    TBaseFrmCaption* owner, const char* className, Setup&& setup, After after = [](T&) {})
+{
+    RegisterScreenClasses();
+    plat::gui::TCustomForm* form = plat::gui::Application().CreateFormByClassName(className, owner);
+    struct Guard {
+        explicit Guard(plat::gui::TCustomForm* f) : form(f) {}
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        ~Guard() { form->Free(); }
+        plat::gui::TCustomForm* form;
+    } guard(form);
+    T* dialog = dynamic_cast<T*>(form);
+    dsk::Assert(dialog != nullptr, std::string("ReqAndMessages: ") + className + " is registered for another class");
+    setup(*dialog);
+    const int result = dialog->ShowModal();
+    after(*dialog);
+    return result;
+}
+
+// A requester with a text: OK alone, or Yes and No.
+int requester(TBaseFrmCaption* owner, const std::string& content, bool question, bool withNo = true)
+{
+    return run<TFrmRequester>(owner, "TFrmRequester", [&](TFrmRequester& r) {
+        r.SetTitle(text(LT_APPTITLE));
+        r.SetContentText(content);
+        r.BtnOk->SetVisible(true);
+        if (question) {
+            r.BtnOk->SetCaption(text(LT_YES));
+            r.BtnCancel->SetCaption(text(LT_NO));
+            r.BtnCancel->SetVisible(withNo);
+        } else {
+            r.BtnOk->SetCaption(text(LT_OK));
+        }
+    });
+}
+
+} // namespace
+
+int ShowQuestion(TBaseFrmCaption* owner, TLanguageText id, bool withNo)
+{
+    return requester(owner, text(id), true, withNo);
+}
+
+void ShowWelcome(TBaseFrmCaption* owner, int page)
+{
+    run<TFrmRequester>(owner, "TFrmRequester", [&](TFrmRequester& r) {
+        r.SetContentText("");
+        r.SetBackground("Welc" + std::to_string(page));
+        r.BtnOk->SetCaption(text(LT_OK));
+        r.BtnOk->SetVisible(true);
+    });
+}
+
+void ShowFastestLap(TBaseFrmCaption*)
+{
+}
+
+void ShowFastestTrack(TBaseFrmCaption*)
+{
+}
+
+void ShowFastestLapTrack(TBaseFrmCaption*)
+{
+}
+
+void ShowGameHighScore(TBaseFrmCaption* owner)
+{
+    requester(owner, text(LT_MSG_GAMEHIGHSCORE), false);
+}
+
+void ShowNoPlayer(TBaseFrmCaption* owner)
+{
+    requester(owner, text(LT_MSG_NOPLAYER), false);
+}
+
+void ShowListFull(TBaseFrmCaption* owner)
+{
+    requester(owner, text(LT_MSG_LISTFULL), false);
+}
+
+void ShowNoName(TBaseFrmCaption* owner)
+{
+    requester(owner, text(LT_MSG_NONAME), false);
+}
+
+int ShowControlError(TBaseFrmCaption* owner)
+{
+    return requester(owner, text(LT_MSG_CONTROLERROR), false);
+}
+
+int ShowHighScores(TBaseFrmCaption*)
+{
+    return 2;
+}
+
+int AskRestart(TBaseFrmCaption* owner)
+{
+    return requester(owner, text(LT_MSG_RESTART), true);
+}
+
+int AskExit(TBaseFrmCaption* owner)
+{
+    return requester(owner, text(LT_MSG_EXIT), true);
+}
+
+int AskDeletePlayer(TBaseFrmCaption* owner, const std::string& name)
+{
+    // Both placeholders of the text take the name; a text with other placeholders shows
+    // as it stands.
+    std::string message = text(LT_MSG_DELETE);
+    try {
+        message = dsk::Format(message, {name, name});
+    } catch (const dsk::Exception&) {
+    }
+    return requester(owner, message, true);
+}
+
+int AskQuit(TBaseFrmCaption* owner)
+{
+    return run<TFrmReqQuit>(owner, "TFrmReqQuit", [](TFrmReqQuit&) {});
+}
+
+int AskPlayerName(TBaseFrmCaption* owner, std::string& name)
+{
+    return run<TFrmNameEntryDlg>(
+        owner, "TFrmNameEntryDlg", [](TFrmNameEntryDlg&) {}, [&](TFrmNameEntryDlg& d) { name = d.EditBox->Text(); });
+}
+
+int AskFirstPlayerName(TBaseFrmCaption* owner, std::string& name)
+{
+    return run<TFrmNameEntryNew>(
+        owner, "TFrmNameEntryNew",
+        [&](TFrmNameEntryNew& d) {
+            d.SetTitle(text(LT_APPTITLE));
+            d.SetContentText(text(LT_MSG_FIRSTPLAYER));
+            d.SetEditTitle(text(LT_MSG_NEWNAME));
+        },
+        [&](TFrmNameEntryNew& d) { name = d.EditBox->Text(); });
+}
+
+int ShowPlayerList(TBaseFrmCaption* owner)
+{
+    return run<TFrmPlayerList>(owner, "TFrmPlayerList",
+                               [](TFrmPlayerList& d) { d.SetTitleAt(10, 0, text(LT_TI_PLAYERLIST)); });
+}
+
+int ShowPlayerListDlg(TBaseFrmCaption* owner)
+{
+    return run<TFrmPlayerListDlg>(owner, "TFrmPlayerListDlg",
+                                  [](TFrmPlayerListDlg& d) { d.SetTitleAt(10, 0, text(LT_TI_PLAYERLIST)); });
+}
+
+int ShowInternet(TBaseFrmCaption*)
+{
+    return 2;
+}
+
+int ShowOptions(TBaseFrmCaption*)
+{
+    return 2;
+}
+
+int ShowSoundOptions(TBaseFrmCaption*)
+{
+    return 2;
+}
+
+int ShowDisplayOptions(TBaseFrmCaption*)
+{
+    return 2;
+}
+
+int ShowControlsAtStart(TBaseFrmCaption*)
+{
+    // The controls overview is not built yet: with the setting on it counts as seen.
+    return 1;
+}
+
+int ShowControlOptions(TBaseFrmCaption*, int controlType)
+{
+    return controlType >= 0 && controlType <= 3 ? 2 : 0;
+}
+
+} // namespace menu::ReqAndMessages
