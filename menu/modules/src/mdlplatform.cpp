@@ -2,7 +2,6 @@
 
 #include "desktop/topicmap.hpp"
 
-
 #include "menu/gamemenuutils.hpp"
 #include "menu/helptopics.hpp"
 #include "menu/inifiles.hpp"
