@@ -1,6 +1,6 @@
 #include "menu/mdlplatform.hpp"
 
-#include <fstream>
+#include "desktop/topicmap.hpp"
 
 #include "menu/gamemenuutils.hpp"
 #include "menu/helptopics.hpp"
@@ -110,44 +110,6 @@ void TDirectXInfoModule::GetDeviceGuid(int index, std::string& text) const
 
 // --- help ---------------------------------------------------------------------------
 
-namespace {
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-} // namespace
-
-std::vector<std::pair<std::string, int>> THelpModule::ReadTopicMap(const std::string& file)
-{
-    std::vector<std::pair<std::string, int>> topics;
-    std::ifstream in(plat::resolve_path(file), std::ios::binary);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line = plat::to_upper(line);
-        if (line.empty() || line.rfind("REM", 0) == 0)
-            continue;
-        dsk::Assert(line.rfind("GLOBAL CONST", 0) == 0, "No prefix on line " + std::to_string(number));
-        const auto eq = line.find('=');
-        dsk::Assert(eq != std::string::npos && eq > 12, "No separator on line " + std::to_string(number));
-        const std::string name = trim(line.substr(12, eq - 12));
-        const std::string value = eq + 2 <= line.size() ? trim(line.substr(eq + 2)) : std::string();
-        const auto context = ParseDecimal(value);
-        if (!context)
-            throw dsk::Exception("'" + value + "' is not a valid integer value");
-        topics.emplace_back(name, *context);
-    }
-    return topics;
-}
-
 void THelpModule::DoCreated()
 {
     m_topics = std::make_unique<std::vector<std::pair<std::string, int>>>();
@@ -168,7 +130,7 @@ void THelpModule::DoInitialize()
     m_mapFile = (dot != std::string::npos && dot > sep ? m_helpFile.substr(0, dot) : m_helpFile) + ".GHC";
     for (const std::string& f : {m_helpFile, m_mapFile})
         dsk::Assert(plat::file_exists(f), "Help file (" + f + ") was not found");
-    *m_topics = ReadTopicMap(m_mapFile);
+    *m_topics = dsk::ReadTopicMap(m_mapFile);
 }
 
 void THelpModule::CheckTopics() const

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/topicmap.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
 #include "menufolder.hpp"
@@ -97,10 +98,10 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
 {
     testsupport::write_text("map.ghc",
                             "REM comment\r\n\r\nglobal const hlp_garage = 37\r\nGLOBAL CONST hlp_pickups =37\r\n");
-    const auto topics = THelpModule::ReadTopicMap("map.ghc");
+    const auto topics = dsk::ReadTopicMap("map.ghc");
     ASSERT_EQ(topics.size(), 2u);
     EXPECT_EQ(topics[0], (std::pair<std::string, int>{"HLP_GARAGE", 37}));
-    EXPECT_EQ(topics[1].second, 7); // the character after "=" is skipped
+    EXPECT_EQ(topics[1].second, 37); // no blank after "="
     const std::pair<const char*, const char*> bad[] = {
         {"REM x\r\n   \r\n", "No prefix on line 2"},
         {"GLOBAL CONST hlp_a 3\r\n", "No separator on line 1"},
@@ -109,8 +110,7 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
     };
     for (const auto& [text, message] : bad) {
         testsupport::write_text("bad.ghc", text);
-        EXPECT_EQ(testsupport::raised_text<dsk::EAssertionFailed>([] { THelpModule::ReadTopicMap("bad.ghc"); }),
-                  message);
+        EXPECT_EQ(testsupport::raised_text<dsk::EAssertionFailed>([] { dsk::ReadTopicMap("bad.ghc"); }), message);
     }
 
     start();

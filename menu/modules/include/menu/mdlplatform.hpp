@@ -66,9 +66,6 @@ public:
     void ShowHelpTopic(int helpId) const;
     const std::string& HelpFile() const { return m_helpFile; }
 
-    // Reads a topic map; "No prefix on line %d", "No separator on line %d".
-    static std::vector<std::pair<std::string, int>> ReadTopicMap(const std::string& file);
-
 protected:
     void DoCreated() override;
     void DoInitialize() override;
