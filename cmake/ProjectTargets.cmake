@@ -9,7 +9,12 @@ function(ruzi_target_defaults target)
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wshadow -Wundef>)
   # Source paths in texts (__FILE__) and debug information are relative to the source root,
   # so fatal messages never show the build machine's folders and clones share the cache.
-  target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+  # The compiler may see a source by its absolute path or, from the build folder (Ninja, or
+  # ccache's base folder), by a relative one; both map to the source root.
+  file(RELATIVE_PATH source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  string(REGEX REPLACE "/$" "" source_from_build "${source_from_build}")
+  target_compile_options(${target} PRIVATE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/="
+    "-ffile-prefix-map=${source_from_build}/=")
   if(RUZI_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
