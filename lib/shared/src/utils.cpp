@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "plat/rand.hpp"
@@ -155,6 +156,20 @@ D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle)
 int StringToInt(const std::string& text)
 {
     return std::atoi(text.c_str());
+}
+
+std::string IntToString(int value)
+{
+    char text[127];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::string FloatToString(float value)
+{
+    char text[127];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    return text;
 }
 
 float StringToFloat(const std::string& text)

@@ -11,6 +11,7 @@ public:
     RecordedAsserts() : m_previous(GetAssertHandler())
     {
         Seen().clear();
+        Messages().clear();
         SetAssertHandler(&Record);
     }
     ~RecordedAsserts() { SetAssertHandler(m_previous); }
@@ -25,13 +26,30 @@ public:
         return seen;
     }
 
+    // The messages of the failed conditions seen since the last call, then forgets them.
+    std::vector<std::string> TakeMessages()
+    {
+        std::vector<std::string> seen;
+        seen.swap(Messages());
+        return seen;
+    }
+
 private:
     static std::vector<std::string>& Seen()
     {
         static std::vector<std::string> seen;
         return seen;
     }
-    static void Record(const char* expression, const char*, int, const std::string&) { Seen().push_back(expression); }
+    static std::vector<std::string>& Messages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void Record(const char* expression, const char*, int, const std::string& message)
+    {
+        Seen().push_back(expression);
+        Messages().push_back(message);
+    }
 
     AssertHandler m_previous;
 };

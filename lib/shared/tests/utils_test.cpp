@@ -111,3 +111,22 @@ TEST(SharedText, TokenizeBlankAndCase)
     EXPECT_EQ(StringToInt("x"), 0);
     EXPECT_FLOAT_EQ(StringToFloat("2.5e1"), 25.0f);
 }
+
+TEST(SharedText, NumbersAsTexts)
+{
+    struct {
+        int value;
+        const char* text;
+    } ints[] = {{-17, "-17"}, {0, "0"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+    for (const auto& c : ints)
+        EXPECT_EQ(IntToString(c.value), c.text);
+    struct {
+        float value;
+        const char* text;
+    } floats[] = {{1.5f, "1.500000"}, {-0.25f, "-0.250000"}, {0.0f, "0.000000"}, {1e-7f, "0.000000"}};
+    for (const auto& c : floats)
+        EXPECT_EQ(FloatToString(c.value), c.text);
+    // At most 126 characters, even for the largest float.
+    EXPECT_LE(FloatToString(3.4e38f).size(), 126u);
+    EXPECT_EQ(FloatToString(3.4e38f).substr(0, 4), "3399");
+}

@@ -1,5 +1,6 @@
 #include "plat/mixer.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,7 @@ struct MixerState {
     MixerHandle next_handle = 1;
     std::set<MixerHandle> open;
     int fail[5] = {kNoFailure, kNoFailure, kNoFailure, kNoFailure, kNoFailure};
+    std::atomic<MixerChangeHook> hook{nullptr};
 };
 
 MixerState& state()
@@ -33,6 +35,14 @@ int take_failure(MixerState& s, MixerOp op)
     const int r = f;
     f = kNoFailure;
     return r;
+}
+
+// Tells the hook that the master gain may have changed; called without the lock held, so
+// the hook may read mixer_master_gain().
+void notify_change(MixerState& s)
+{
+    if (const MixerChangeHook h = s.hook.load())
+        h();
 }
 
 bool valid_handle(const MixerState& s, MixerHandle h)
@@ -127,7 +137,9 @@ int mixer_get_value(MixerHandle handle, std::uint32_t control_id, std::int32_t* 
     return MIXER_NOERROR;
 }
 
-int mixer_set_value(MixerHandle handle, std::uint32_t control_id, std::int32_t value)
+namespace {
+
+int set_value_locked(MixerHandle handle, std::uint32_t control_id, std::int32_t value)
 {
     MixerState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -143,6 +155,21 @@ int mixer_set_value(MixerHandle handle, std::uint32_t control_id, std::int32_t v
     return MIXER_NOERROR;
 }
 
+} // namespace
+
+int mixer_set_value(MixerHandle handle, std::uint32_t control_id, std::int32_t value)
+{
+    const int r = set_value_locked(handle, control_id, value);
+    if (r == MIXER_NOERROR)
+        notify_change(state());
+    return r;
+}
+
+void set_mixer_change_hook(MixerChangeHook hook)
+{
+    state().hook.store(hook);
+}
+
 float mixer_master_gain()
 {
     MixerState& s = state();
@@ -155,8 +182,11 @@ float mixer_master_gain()
 void set_no_mixer(bool no_mixer)
 {
     MixerState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.no_mixer = no_mixer;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.no_mixer = no_mixer;
+    }
+    notify_change(s);
 }
 
 void mixer_fail_next(MixerOp op, int result)
@@ -176,12 +206,15 @@ int mixer_open_handle_count()
 void mixer_reset()
 {
     MixerState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.no_mixer = false;
-    s.speakers = kMixerVolumeMax;
-    s.open.clear();
-    for (int& f : s.fail)
-        f = kNoFailure;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.no_mixer = false;
+        s.speakers = kMixerVolumeMax;
+        s.open.clear();
+        for (int& f : s.fail)
+            f = kNoFailure;
+    }
+    notify_change(s);
 }
 
 } // namespace plat

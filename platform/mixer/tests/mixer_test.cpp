@@ -94,3 +94,42 @@ TEST_F(VirtualMixer, InjectedFailureHitsOnceThenClears)
     EXPECT_EQ(v, 65535);
     plat::mixer_close(h);
 }
+
+namespace {
+
+int g_hook_calls = 0;
+float g_gain_seen = -1.0f;
+
+void count_hook()
+{
+    ++g_hook_calls;
+    // The hook runs without the mixer's lock held, so it may read the gain.
+    g_gain_seen = plat::mixer_master_gain();
+}
+
+} // namespace
+
+TEST_F(VirtualMixer, ChangeHookSeesEveryGainChangeAndNotARefusedOne)
+{
+    g_hook_calls = 0;
+    plat::set_mixer_change_hook(&count_hook);
+    plat::MixerHandle h = 0;
+    ASSERT_EQ(plat::mixer_open(0, &h), plat::MIXER_NOERROR);
+    plat::MixerControl ctl;
+    ASSERT_EQ(plat::mixer_line_control(h, 0, plat::MIXER_CONTROL_VOLUME, &ctl), plat::MIXER_NOERROR);
+
+    ASSERT_EQ(plat::mixer_set_value(h, ctl.control_id, 0), plat::MIXER_NOERROR);
+    EXPECT_EQ(g_hook_calls, 1);
+    EXPECT_FLOAT_EQ(g_gain_seen, 0.0f);
+    EXPECT_EQ(plat::mixer_set_value(h, ctl.control_id, 70000), plat::MIXER_INVALPARAM);
+    EXPECT_EQ(g_hook_calls, 1);
+    plat::set_no_mixer(true);
+    EXPECT_EQ(g_hook_calls, 2);
+    EXPECT_FLOAT_EQ(g_gain_seen, 1.0f);
+    plat::mixer_reset();
+    EXPECT_EQ(g_hook_calls, 3);
+
+    plat::set_mixer_change_hook(nullptr);
+    plat::set_no_mixer(false);
+    EXPECT_EQ(g_hook_calls, 3);
+}

@@ -115,6 +115,14 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.drive = true;
         return true;
     }
+    if (cmd == "sound_capture") {
+        if (w.size() != 2) {
+            what = "sound_capture takes one file name";
+            return false;
+        }
+        out.sound_capture = w[1];
+        return true;
+    }
     what = "unknown command '" + cmd + "'";
     return false;
 }
@@ -231,6 +239,11 @@ std::uint64_t run_script_pass()
 bool run_script_drive()
 {
     return g_active && g_active->script.drive;
+}
+
+std::string run_script_sound_capture()
+{
+    return g_active ? g_active->script.sound_capture : std::string();
 }
 
 } // namespace plat

@@ -49,11 +49,13 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     EXPECT_TRUE(none.keys.empty());
     EXPECT_FALSE(none.quit_pass.has_value());
     EXPECT_FALSE(none.drive);
+    EXPECT_TRUE(none.sound_capture.empty());
 
     // Keys come out in time order; lines of one time keep their order; letters in either
     // case, digits and decimal codes name keys; comments, blank lines and CR ends pass.
     const plat::RunScript s = parse("# drive\r\nframe_ms 40\r\n\n  key 3000 y down\nkey 1200 27 down\n"
-                                    "key 1200 27 up\n; later\nkey 2000 7 down\nquit 100\ndrive\n");
+                                    "key 1200 27 up\n; later\nkey 2000 7 down\nquit 100\ndrive\n"
+                                    "sound_capture out/capture.wav\n");
     EXPECT_EQ(s.frame_ms, 40u);
     ASSERT_EQ(s.keys.size(), 4u);
     const int want_vk[] = {27, 27, '7', 'Y'};
@@ -66,6 +68,7 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     }
     EXPECT_EQ(s.quit_pass, 100u);
     EXPECT_TRUE(s.drive);
+    EXPECT_EQ(s.sound_capture, "out/capture.wav");
 }
 
 TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
@@ -95,6 +98,8 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"Quit 5\n", 1},
         {"drive 1000\n", 1},
         {"drive now\n", 1},
+        {"sound_capture\n", 1},
+        {"sound_capture a.wav b.wav\n", 1},
     };
     for (const Case& c : cases) {
         plat::RunScript s;
@@ -172,6 +177,15 @@ TEST_F(RunScriptTest, DriveHoldsOnlyWhileAScriptWithItIsInstalled)
     EXPECT_TRUE(plat::run_script_drive());
     plat::remove_run_script();
     EXPECT_FALSE(plat::run_script_drive());
+}
+
+TEST_F(RunScriptTest, SoundCaptureHoldsOnlyWhileAScriptWithItIsInstalled)
+{
+    EXPECT_EQ(plat::run_script_sound_capture(), "");
+    plat::install_run_script(parse("sound_capture mix.wav\n"));
+    EXPECT_EQ(plat::run_script_sound_capture(), "mix.wav");
+    plat::remove_run_script();
+    EXPECT_EQ(plat::run_script_sound_capture(), "");
 }
 
 TEST_F(RunScriptTest, EnvironmentUnsetChangesNothing)

@@ -257,14 +257,24 @@ void write_car_container(const gen::Context& ctx)
 }
 
 // The general 3D animation file (the car shadow, the window reflection, the two frames of
-// the police lights) and the sample stage's, which has none yet.
+// the police lights, the HUD's animations) and the sample stage's, which has none yet.
 void write_animation_files(const gen::Context& ctx)
 {
-    ctx.write_text(
-        "Game/Ini/ANIMGEN.INI",
-        ini_lines({"[CONFIG]", "COUNT=3", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "", "[S_SHADOW]", "COUNT=1",
-                   "0=SHADOW.D3D,S_SHADOW.PCX", "", "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "",
-                   "[COPLIGHTS]", "COUNT=2", "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA"}));
+    ctx.write_text("Game/Ini/ANIMGEN.INI",
+                   ini_lines({"[CONFIG]", "COUNT=12", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "3=HUD_LAYER",
+                              "4=HUD_LAMP", "5=HUD_BAR", "6=HUD_NEEDLE", "7=HUD_DIAL", "8=HUD_DIGIT1", "9=HUD_DIGIT2",
+                              "10=HUD_DIGIT3", "11=HUD_GO", "", "[S_SHADOW]", "COUNT=1", "0=SHADOW.D3D,S_SHADOW.PCX",
+                              "", "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "", "[COPLIGHTS]", "COUNT=2",
+                              "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA",
+                              // The HUD's animations (the HUD container, hud_content): the fade layer, the
+                              // progress lamp and bar, the dashboard's needle and dial, the countdown,
+                              // whose frames name the font sheet, so the fonts find their texture loaded.
+                              "", "[HUD_LAYER]", "COUNT=1", "0=HUDLAYER.D3D,HUDWHITE.TGA", "", "[HUD_LAMP]", "COUNT=1",
+                              "0=HUDLAMP.D3D,HUDWHITE.TGA", "", "[HUD_BAR]", "COUNT=1", "0=HUDBAR.D3D,HUDWHITE.TGA", "",
+                              "[HUD_NEEDLE]", "COUNT=1", "0=HUDNEEDL.D3D,HUDWHITE.TGA", "", "[HUD_DIAL]", "COUNT=1",
+                              "0=HUDDIAL.D3D,HUDDIAL.TGA", "", "[HUD_DIGIT1]", "COUNT=1", "0=HUDDIG1.D3D,FONT.PCX", "",
+                              "[HUD_DIGIT2]", "COUNT=1", "0=HUDDIG2.D3D,FONT.PCX", "", "[HUD_DIGIT3]", "COUNT=1",
+                              "0=HUDDIG3.D3D,FONT.PCX", "", "[HUD_GO]", "COUNT=1", "0=HUDGO.D3D,FONT.PCX"}));
     ctx.write_text("Game/Ini/ANIME00.INI", ini_lines({"[CONFIG]", "COUNT=0"}));
 }
 

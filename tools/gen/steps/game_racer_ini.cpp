@@ -30,12 +30,14 @@ RUZI_GEN_STEP(game_racer_ini)
                                              "",
                                              // The resource containers in the game's folder, opened at start-up.
                                              "[IMG]",
-                                             "COUNT=5",
+                                             "COUNT=7",
                                              "0=SAMPLE",
                                              "1=PICTURES",
                                              "2=D3DTEST",
                                              "3=CARS",
                                              "4=STAGE",
+                                             "5=HUD",
+                                             "6=SOUND",
                                              "",
                                              // The 3D animation files: the general one and one per stage.
                                              "[3D Anims]",

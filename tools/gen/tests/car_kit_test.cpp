@@ -145,7 +145,7 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
     const std::string general = value("RACER.INI", "3D Anims", "general");
     ASSERT_FALSE(general.empty());
     EXPECT_TRUE(fs::exists(fs::path("Ini") / value("RACER.INI", "3D Anims", "0")));
-    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 3);
+    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 12); // the cars' three and the HUD's nine
     for (const General g : {General{"S_SHADOW", 1}, General{"CAR_REFLECT", 1}, General{"COPLIGHTS", 2}}) {
         const int a = load_section(general, g.name);
         ASSERT_GE(a, 0) << g.name;

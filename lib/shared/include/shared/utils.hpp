@@ -34,6 +34,9 @@ D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle);
 
 // Text.
 int StringToInt(const std::string& text);
+// "%d" and "%f" (six decimals) of the number, at most 126 characters.
+std::string IntToString(int value);
+std::string FloatToString(float value);
 float StringToFloat(const std::string& text);
 
 class CString {

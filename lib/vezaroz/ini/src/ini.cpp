@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,4 +173,31 @@ void get_ini_argument_string(int index, char* destination, int size)
         return;
     std::strncpy(destination, arg.c_str(), static_cast<std::size_t>(size));
     destination[size - 1] = '\0';
+}
+
+std::string ReadIniString(const std::string& section, const std::string& key)
+{
+    char buffer[127];
+    buffer[0] = '\0';
+    read_ini_string_setting(section.c_str(), key.c_str(), buffer, sizeof buffer);
+    return buffer;
+}
+
+float ReadIniFloat(const std::string& section, const std::string& key)
+{
+    const std::string text = ReadIniString(section, key);
+    float value = 0.0f;
+    const int read = std::sscanf(text.c_str(), "%f", &value);
+    if (read == EOF)
+        return 0.0f; // nothing but blanks: no value
+    if (read != 1)
+        throw text + " - Bad float";
+    return value;
+}
+
+std::string GetIniArgumentString(int index)
+{
+    char buffer[127];
+    get_ini_argument_string(index, buffer, sizeof buffer);
+    return buffer;
 }

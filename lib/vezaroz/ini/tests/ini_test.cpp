@@ -76,6 +76,42 @@ TEST(VezarozIni, ReadsAndWritesTheCurrentFile)
               "; race\r\n[PLAYER]\r\nname = \"Anna\"\r\nfinished=-3\r\n\r\n[RACERS]\r\nr1=a,b\r\n");
 }
 
+TEST(VezarozIni, TextAndFloatReadsOfTheCurrentFile)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    const std::string long_value(150, 'x');
+    testsupport::write_text("Ini/t.ini",
+                            "[S]\r\nname=Anna\r\nwidth=2.5cm\r\nlead=  -3e1\r\nbad=abc\r\nempty=\r\nblank=   "
+                            "\r\nlong=" +
+                                long_value + "\r\n");
+    set_ini_path("Ini");
+    set_ini_filename("t.ini");
+    EXPECT_EQ(ReadIniString("s", "NAME"), "Anna");
+    EXPECT_EQ(ReadIniString("S", "absent"), "");
+    EXPECT_EQ(ReadIniString("S", "long"), long_value.substr(0, 126));
+    struct {
+        const char* key;
+        float value;
+    } floats[] = {{"width", 2.5f}, {"lead", -30.0f}, {"empty", 0.0f}, {"blank", 0.0f}, {"absent", 0.0f}};
+    for (const auto& c : floats)
+        EXPECT_EQ(ReadIniFloat("S", c.key), c.value) << c.key;
+    // A text without a number is thrown as that text, not as a standard exception.
+    try {
+        ReadIniFloat("S", "bad");
+        ADD_FAILURE() << "no error";
+    } catch (const std::string& text) {
+        EXPECT_EQ(text, "abc - Bad float");
+    }
+
+    // Arguments of the last split, cut at 126 characters.
+    ASSERT_EQ(get_ini_arguments_online(("a;" + long_value + ";;c").c_str(), ";"), 4);
+    EXPECT_EQ(GetIniArgumentString(0), "a");
+    EXPECT_EQ(GetIniArgumentString(1), long_value.substr(0, 126));
+    EXPECT_EQ(GetIniArgumentString(2), "");
+    EXPECT_EQ(GetIniArgumentString(4), "") << "the slot after the last";
+}
+
 TEST(VezarozIni, SplitterCutsLinesIntoArguments)
 {
     struct {

@@ -74,6 +74,12 @@ int mixer_set_value(MixerHandle handle, std::uint32_t control_id, std::int32_t v
 // there is no mixer. Safe to call from any thread.
 float mixer_master_gain();
 
+// One function called after every change that may move mixer_master_gain() (a value set,
+// the "no mixer" switch, a reset), on the thread that made it and without the mixer's lock
+// held. The sound layer installs it to apply the new gain at once; nullptr removes it.
+using MixerChangeHook = void (*)();
+void set_mixer_change_hook(MixerChangeHook hook);
+
 // --- Test seams ---
 // The "no mixer" switch: with it on the machine has no mixer device at all.
 void set_no_mixer(bool no_mixer);

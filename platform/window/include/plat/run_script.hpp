@@ -7,6 +7,8 @@
 //     quit N            WM_QUIT is posted before pass N's pump (passes count from 1)
 //     drive             the player drives by itself: the game moves the player's car along
 //                       the road each frame while driving is enabled (run_script_drive)
+//     sound_capture F   the sound layer renders its mix into the WAV file F at the script's
+//                       clock instead of playing it (run_script_sound_capture)
 // Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
 // nothing changes. A script installs a manual clock at 1000 ms that advances frame_ms at
 // each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
@@ -33,6 +35,7 @@ struct RunScript {
     std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
     std::optional<std::uint64_t> quit_pass;
     bool drive = false;
+    std::string sound_capture; // empty: play on the sound device
 };
 
 struct RunScriptError {
@@ -61,5 +64,7 @@ void run_script_key_poll();
 std::uint64_t run_script_pass();
 // True while an installed script has a drive line.
 bool run_script_drive();
+// The file of an installed script's sound_capture line; empty when there is none.
+std::string run_script_sound_capture();
 
 } // namespace plat

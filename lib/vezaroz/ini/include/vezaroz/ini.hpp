@@ -33,3 +33,13 @@ void get_ini_argument_string(int index, char* destination, int size);
 // The argument at the index (at most 199 characters of it) read as a decimal float into
 // value; 0 when it does not start with a number.
 void read_ini_float(int index, float* value);
+
+// The key's text in the current INI file, at most 126 characters; "" when absent.
+std::string ReadIniString(const std::string& section, const std::string& key);
+// The key's text read as by "%f" (leading blanks skipped, text after the number ignored);
+// an empty or absent value reads 0.0. A text that holds no number is thrown as the plain
+// text "<value> - Bad float" (a std::string, not a standard exception).
+float ReadIniFloat(const std::string& section, const std::string& key);
+// Argument n of the line last split by get_ini_arguments_online, at most 126 characters;
+// an index beyond the split is that function's fatal error.
+std::string GetIniArgumentString(int index);

@@ -1,0 +1,34 @@
+#pragma once
+// The run script of the desktop programs: a text file of lines that drive a program as a
+// person would, for end-to-end runs without a display. A program installs it from its own
+// environment variable (the service tool: SERVICE_RUN_SCRIPT, its log SERVICE_RUN_LOG).
+//
+// The lines run in turn, one each pass of the loop, on a manual clock that each pass moves
+// by 10 ms:
+//   form C           waits until the window taking input is of class C (at most 30 s)
+//   click N          clicks the control named N; dblclick N double-clicks it
+//   key K            presses a key, with modifiers: "key Return", "key Ctrl+E", "key F1"
+//   text S           types S into the focused control
+//   select N ITEM    picks ITEM in the combo box N, or the page of that caption in N
+//   check N on|off   sets the check box or radio button N as a click does
+//   answer B         the next message box is answered with its button B (e.g. "Ja")
+//   answer-file P    the next file dialog answers the path P ("cancel" cancels it)
+//   wait N           lets N ms pass
+//   shot F           writes a PNG of the window taking input to F
+//   quit             ends the program
+// Empty lines and lines starting with "#" are skipped. A bad line, an unknown, hidden or
+// disabled control, or a `form` unmet after 30 s of script time ends the program with code
+// 1 and "run script <file> line <n>: <what>" on stderr. The end of the script ends the
+// program as `quit` does. The log (when named) gets one line for every box (caption, text,
+// buttons, answer), window shown or closed, file dialog and help context asked.
+#include <string>
+
+namespace dsk {
+
+// Installs the script named by the variable `scriptVariable` and the log named by
+// `logVariable`, when set; true when a script runs. A script that cannot be read ends the
+// program as a bad line does.
+bool InstallRunScriptFromEnvironment(const char* scriptVariable, const char* logVariable);
+void InstallRunScript(const std::string& file, const std::string& logFile);
+
+} // namespace dsk

@@ -1,0 +1,75 @@
+#pragma once
+// Inside the layer only: Qt's headers and the bridges between the layer and Qt.
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "desktop/widgets.hpp"
+
+namespace dsk {
+
+QString ToQ(const std::string& cp1252);
+std::string FromQ(const QString& text);
+QColor ToQColor(plat::TColor c);
+QImage ToQImage(plat::PixelBuffer& buffer);
+TGrab GrabOf(const QImage& image);
+
+// The widget of an owner-drawn control: paints the control's canvas and passes mouse
+// presses to it.
+class PaintWidget : public QWidget {
+public:
+    explicit PaintWidget(bool windowed);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// Friend of the layer's classes: reaches what the Qt side needs.
+class TLayer {
+public:
+    static void Paint(TControl* c, plat::Canvas& canvas) { c->Paint(canvas); }
+    static bool OwnerDrawn(const TControl* c) { return c->OwnerDrawn(); }
+    static void MouseDown(TControl* c, int b, unsigned s, int x, int y) { c->MouseDown(b, s, x, y); }
+    static void MouseUp(TControl* c, int b, unsigned s, int x, int y) { c->MouseUp(b, s, x, y); }
+    static void Resized(TControl* c) { c->Resized(); }
+    static void FocusIn(QWidget* w, Qt::FocusReason reason);
+    static bool KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+    static bool CharPress(TWinControl* ctl, const QString& text);
+    static void WindowShown(TCustomForm* f) { f->WindowShown(); }
+    static void WindowHidden(TCustomForm* f) { f->WindowHidden(); }
+    static bool CloseRequested(TCustomForm* f) { return f->CloseRequested(); }
+    static void Activation(TCustomForm* f, bool active);
+    static void RunTimers() { Application().RunTimers(); }
+};
+
+// The control (windowed or not) a widget belongs to: the widget's own or its nearest
+// parent's.
+TControl* ControlOf(const QWidget* w);
+// Virtual-key code and shift state of a Qt key, and back.
+int VirtualKey(int qtKey);
+int QtKey(int virtualKey);
+unsigned ShiftOf(Qt::KeyboardModifiers m);
+Qt::KeyboardModifiers ModsOf(unsigned shift);
+
+// Every form alive, in creation order.
+std::vector<TCustomForm*>& AllForms();
+
+// The run script's pass (installed by the run script; null when none runs).
+extern std::function<void()> g_scriptStep;
+extern bool g_scriptActive;
+// A run script error for what a box or a dialog met (ends the program).
+extern std::function<void(const std::string&)> g_scriptFail;
+// The pending answers of the next box and file dialog.
+bool TakeBoxAnswer(std::string& label);
+bool TakeFileAnswer(std::optional<std::string>& answer);
+
+} // namespace dsk

@@ -1,0 +1,63 @@
+#pragma once
+// HUD texts: a string is a composite holding one character element per slot; each slot
+// shows the font's object for its character. Fixed strings give every slot the same
+// width; proportional strings advance by each character's own width.
+#include <string>
+#include <vector>
+
+#include "hud/hud_component.hpp"
+
+class CHudElement;
+class CHudFont;
+class CHudManager;
+
+class CHudString : public CHudComposite {
+public:
+    enum : int { kLeft = 0, kCenter = 1, kRight = 2 };
+
+    // A length below 1 raises "Empty string <name>".
+    CHudString(std::string name, int length, CHudFont* font, int alignment);
+
+    // The width factor follows the scale's x.
+    void SetScale(const D3DVECTOR& scale) override;
+    void ComputeFrame(const CHudFrame& parent) override;
+    // The character width becomes total * 2 / length; then the layout.
+    virtual void SetWidth(float total);
+    virtual void Layout() = 0;
+    virtual void SetAlignment(int alignment);
+    // One visible element per slot, named after the string and the slot number; then the
+    // string itself is hidden.
+    virtual void CreateCharacters(CHudManager& manager);
+    virtual void SetText(const std::string& text) = 0;
+
+    CHudFont* GetFont() const { return m_Font; }
+    int GetAlignment() const { return m_Alignment; }
+    const std::vector<CHudElement*>& GetCharacters() const { return m_Characters; }
+    const std::string& GetText() const { return m_Text; }
+    float GetCharWidth() const { return m_CharWidth; }
+    int GetLength() const { return m_Length; }
+
+protected:
+    CHudElement* Slot(int i) const;
+
+    std::vector<CHudElement*> m_Characters;
+    CHudFont* m_Font;
+    int m_Alignment;
+    float m_CharWidth = 1.0f;
+    int m_Length;
+    std::string m_Text;
+};
+
+class CHudFixedString : public CHudString {
+public:
+    CHudFixedString(std::string name, int length, CHudFont* font) : CHudString(std::move(name), length, font, kRight) {}
+    void Layout() override;
+    void SetText(const std::string& text) override;
+};
+
+class CHudPropString : public CHudString {
+public:
+    CHudPropString(std::string name, int length, CHudFont* font) : CHudString(std::move(name), length, font, kLeft) {}
+    void Layout() override;
+    void SetText(const std::string& text) override;
+};

@@ -1,0 +1,350 @@
+// The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the font sheet as TGA
+// and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
+// the eleven speaker portraits), the font file Game/Ini/ovl_font.ini and the wait screen's
+// overlay file Game/Ini/ovl_wait.ini. The HUD's animations are in ANIMGEN.INI
+// (game_car_kit).
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dx3d/picture_files.hpp"
+#include "gen/gen.hpp"
+#include "respack/respack.hpp"
+#include "vezaroz/picfile.hpp"
+
+namespace {
+
+using dx3d_files::MeshFile;
+using dx3d_files::MeshVertex;
+
+constexpr int kSheet = 256;                 // the font sheet's edge
+constexpr std::uint32_t kKey = 0xFFFF007Fu; // the colour key colour: transparent in textures
+constexpr std::uint32_t kInk = 0xFFFFFFFFu;
+
+// 5 x 7 glyphs, one byte a row, bit 4 the left column.
+struct Glyph {
+    char c;
+    std::array<std::uint8_t, 7> rows;
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}}, {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}}, {',', {0x00, 0x00, 0x00, 0x00, 0x0C, 0x04, 0x08}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}}, {';', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
+    {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+};
+
+// The glyph of a character: lower-case letters draw their capital's shape.
+const Glyph* glyph_of(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c)
+            return &g;
+    return nullptr;
+}
+
+// The two fonts on one sheet. The big font: cells of 16 x 16 from the top, 16 a row,
+// codes 32 to 127, glyphs drawn twice their size; the small font: cells of 8 x 8 from
+// y 128, 32 a row, glyphs at their size.
+struct Cell {
+    int x, y;
+};
+Cell big_cell(int code)
+{
+    const int i = code - 32;
+    return {i % 16 * 16, i / 16 * 16};
+}
+Cell small_cell(int code)
+{
+    const int i = code - 32;
+    return {i % 32 * 8, 128 + i / 32 * 8};
+}
+
+std::vector<std::uint32_t> font_sheet()
+{
+    std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
+    auto dot = [&](int x, int y) { px[static_cast<std::size_t>(y * kSheet + x)] = kInk; };
+    for (int code = 33; code < 128; ++code) {
+        const Glyph* g = glyph_of(static_cast<char>(code));
+        if (!g)
+            continue;
+        const Cell b = big_cell(code), s = small_cell(code);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (!(g->rows[static_cast<std::size_t>(row)] & (0x10 >> col)))
+                    continue;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        dot(b.x + 3 + col * 2 + dx, b.y + 1 + row * 2 + dy);
+                dot(s.x + 1 + col, s.y + row);
+            }
+    }
+    return px;
+}
+
+// The PCX form of a picture of two colours: the key colour becomes the transparent index
+// 254 (black in the palette), everything else index 1 of the given colour.
+std::vector<std::uint8_t> two_colour_pcx(int w, int h, const std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
+    palette[3] = palette[4] = palette[5] = 255;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = argb[i] == kKey ? 254 : 1;
+    return picfile::write_pcx(w, h, px.data(), w, palette.data());
+}
+
+// A pre-lit quad in the x-y plane from (x0, y0) to (x1, y1), facing the HUD camera (-z),
+// white, its texture coordinates (u0, v0) at the upper left to (u1, v1).
+MeshFile quad(float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
+{
+    MeshFile m;
+    m.version = -1;
+    const float corners[4][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
+    for (const auto& c : corners) {
+        MeshVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.nz = -1;
+        v.u = c[2];
+        v.v = c[3];
+        m.vertices.push_back(v);
+    }
+    m.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
+// A quad showing the text's big glyphs side by side, centred on the origin, each glyph
+// cell `scale` units a pixel. Texts of one glyph only (a quad has one texture rectangle):
+// longer words are a row of quads.
+MeshFile glyph_quads(const std::string& text, float scale)
+{
+    MeshFile m;
+    m.version = -1;
+    const float cw = 16 * scale, total = cw * static_cast<float>(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Cell c = big_cell(text[i]);
+        const float x0 = -total / 2 + cw * static_cast<float>(i);
+        MeshFile q =
+            quad(x0, -cw / 2, x0 + cw, cw / 2, static_cast<float>(c.x) / kSheet, static_cast<float>(c.y) / kSheet,
+                 static_cast<float>(c.x + 16) / kSheet, static_cast<float>(c.y + 16) / kSheet);
+        const auto base = static_cast<std::uint16_t>(m.vertices.size());
+        m.vertices.insert(m.vertices.end(), q.vertices.begin(), q.vertices.end());
+        for (auto t : q.triangles)
+            m.triangles.push_back({static_cast<std::uint16_t>(base + t[0]), static_cast<std::uint16_t>(base + t[1]),
+                                   static_cast<std::uint16_t>(base + t[2])});
+    }
+    return m;
+}
+
+// A square of 64 x 64 in one colour, or a ring (the dial's face) on the key colour.
+std::vector<std::uint32_t> solid(int w, int h, std::uint32_t argb)
+{
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), argb);
+}
+std::vector<std::uint32_t> ring()
+{
+    std::vector<std::uint32_t> px = solid(64, 64, kKey);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int dx = 2 * x - 63, dy = 2 * y - 63, d2 = dx * dx + dy * dy;
+            if (d2 <= 63 * 63 && d2 >= 50 * 50)
+                px[static_cast<std::size_t>(y * 64 + x)] = kInk;
+        }
+    return px;
+}
+
+// The logo: 128 x 64, orange with a white frame of 4 pixels; a portrait: 96 x 96 in its
+// speaker's colour with a darker lower half.
+std::vector<std::uint32_t> logo()
+{
+    std::vector<std::uint32_t> px = solid(128, 64, 0xFFF08020u);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (x < 4 || y < 4 || x >= 124 || y >= 60)
+                px[static_cast<std::size_t>(y * 128 + x)] = 0xFFFFFFFFu;
+    return px;
+}
+constexpr std::uint32_t kPortraitColours[11] = {0xFFE04040u, 0xFF40E040u, 0xFF4040E0u, 0xFFE0E040u,
+                                                0xFFE040E0u, 0xFF40E0E0u, 0xFFA06030u, 0xFF3060A0u,
+                                                0xFF60A030u, 0xFFA03060u, 0xFF808080u};
+std::vector<std::uint32_t> portrait(int n)
+{
+    std::vector<std::uint32_t> px = solid(96, 96, kPortraitColours[n]);
+    for (std::size_t i = 96 * 48; i < px.size(); ++i)
+        px[i] = (px[i] >> 1 & 0x7F7F7Fu) | 0xFF000000u;
+    return px;
+}
+
+void write_container(const gen::Context& ctx)
+{
+    const std::vector<std::uint32_t> sheet = font_sheet();
+    const std::vector<std::uint32_t> white = solid(64, 64, kInk), dial = ring();
+    std::vector<respack::Item> items = {
+        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, sheet, true, true)},
+        {"FONT.PCX", two_colour_pcx(kSheet, kSheet, sheet)},
+        {"HUDWHITE.TGA", dx3d_files::encode_tga(64, 64, white, false, false)},
+        {"HUDWHITE.PCX", two_colour_pcx(64, 64, white)},
+        {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
+        {"HUDDIAL.PCX", two_colour_pcx(64, 64, dial)},
+        // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
+        // right), the needle (pivoting at its origin, pointing up), the dial.
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(quad(-320, -240, 320, 240))},
+        {"HUDLAMP.D3D", dx3d_files::encode_mesh(quad(-6, -6, 6, 6))},
+        {"HUDBAR.D3D", dx3d_files::encode_mesh(quad(0, -8, 240, 8))},
+        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(quad(-2, 0, 2, 60))},
+        {"HUDDIAL.D3D", dx3d_files::encode_mesh(quad(-64, -64, 64, 64))},
+        // The countdown's digits and word, each on its own mesh, from the font sheet.
+        {"HUDDIG1.D3D", dx3d_files::encode_mesh(glyph_quads("1", 4))},
+        {"HUDDIG2.D3D", dx3d_files::encode_mesh(glyph_quads("2", 4))},
+        {"HUDDIG3.D3D", dx3d_files::encode_mesh(glyph_quads("3", 4))},
+        {"HUDGO.D3D", dx3d_files::encode_mesh(glyph_quads("GO", 4))},
+        {"LOGO.TGA", dx3d_files::encode_tga(128, 64, logo(), false, false)},
+    };
+    for (int n = 0; n < 11; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PORTR%02d.TGA", n);
+        items.push_back({name, dx3d_files::encode_tga(96, 96, portrait(n), false, true)});
+    }
+    const respack::Container c = respack::pack(items);
+    ctx.write_bytes("Game/HUD.IMG", c.img);
+    ctx.write_bytes("Game/HUD.IND", c.ind);
+    ctx.write_bytes("Game/HUD.CHK", c.chk);
+}
+
+// A character line: the sheet, the glyph's rectangle and (big font) its base.
+std::string big_line(int code)
+{
+    const Cell c = big_cell(code);
+    return "FONT," + std::to_string(c.x + 1) + "," + std::to_string(c.y) + ",14,16,1";
+}
+std::string small_line(int code)
+{
+    const Cell c = small_cell(code);
+    const bool narrow = std::string(" .,:;!'").find(static_cast<char>(code)) != std::string::npos;
+    const int x = narrow ? c.x + 1 : c.x;
+    return "FONT;" + std::to_string(x) + ";" + std::to_string(c.y) + ";" + (narrow ? "4" : "7") + ";8";
+}
+
+// Capitals, SPACE and SEMICOLON in the font's section; digits, punctuation and lower-case
+// letters by decimal code in its _ASCII section.
+std::string font_sections(const std::string& name, const std::string& distance, std::string (*line)(int))
+{
+    std::string out = "[" + name + "]\r\nDISTANCE=" + distance + "\r\n";
+    for (char c = 'A'; c <= 'Z'; ++c)
+        out += std::string(1, c) + "=" + line(c) + "\r\n";
+    out += "SPACE=" + line(' ') + "\r\nSEMICOLON=" + line(';') + "\r\n\r\n[" + name + "_ASCII]\r\n";
+    for (int code = 33; code < 127; ++code) {
+        const bool capital = code >= 'A' && code <= 'Z';
+        if (capital || code == ';' || !glyph_of(static_cast<char>(code)))
+            continue;
+        out += std::to_string(code) + "=" + line(code) + "\r\n";
+    }
+    return out + "\r\n";
+}
+
+void write_font_file(const gen::Context& ctx)
+{
+    ctx.write_text("Game/Ini/ovl_font.ini", gen::crlf({"[Fonts]", "Count=2", "0=BIGFONT", "1=SMALLFONT", ""}) +
+                                                font_sections("BIGFONT", "2", &big_line) +
+                                                font_sections("SMALLFONT", "1.0", &small_line));
+}
+
+// The wait screen: the logo and the portrait; the progress row (the bar and eleven lamps)
+// and the texts under composites; the fade layer last, over everything. Each item has its
+// own colour (the lamps share one mesh, so they share one colour). All hidden: the wait
+// screen shows them.
+void write_wait_file(const gen::Context& ctx)
+{
+    std::vector<std::string> l = {"[Pictures]",
+                                  "Count=2",
+                                  "0=OVL_WAIT_LOGO",
+                                  "1=OVL_WAIT_PORTAIT",
+                                  "",
+                                  "[OVL_WAIT_LOGO]",
+                                  "Parent=Screen",
+                                  "Position=480;10",
+                                  "",
+                                  "[OVL_WAIT_PORTAIT]",
+                                  "Parent=Screen",
+                                  "Position=20;60",
+                                  "",
+                                  "[Composites]",
+                                  "Count=2",
+                                  "0=WAIT_PROGRESS",
+                                  "1=WAIT_TEXT",
+                                  "",
+                                  "[WAIT_PROGRESS]",
+                                  "Parent=Screen",
+                                  "Position=320;440",
+                                  "",
+                                  "[WAIT_TEXT]",
+                                  "Parent=Screen",
+                                  "Position=0;200",
+                                  "",
+                                  "[Elements]",
+                                  "Count=13",
+                                  "0=OVL_PROGRESS"};
+    for (int i = 0; i <= 10; ++i)
+        l.push_back(std::to_string(i + 1) + "=OVL_PROGRESS_" + std::to_string(i));
+    l.insert(l.end(), {"12=OVL_FADE_OUT", "", "[OVL_PROGRESS]", "Parent=WAIT_PROGRESS", "Anim=HUD_BAR",
+                       "Position=-120;0", "Visible=false", "RGBA=40;40;160;255", ""});
+    for (int i = 0; i <= 10; ++i)
+        l.insert(l.end(), {"[OVL_PROGRESS_" + std::to_string(i) + "]", "Parent=WAIT_PROGRESS", "Anim=HUD_LAMP",
+                           "Position=" + std::to_string(-100 + 20 * i) + ";0", "RGBA=255;220;0;255", ""});
+    l.insert(l.end(), {"[OVL_FADE_OUT]", "Parent=Screen", "Anim=HUD_LAYER", "Position=320;240", "RGBA=0;0;0;0", "",
+                       "[Strings]", "Count=9"});
+    for (int i = 0; i < 7; ++i)
+        l.push_back(std::to_string(i) + "=STRING_LINES_" + std::to_string(i));
+    l.insert(l.end(), {"7=STRING_TRACK", "8=STRING_RACETYPE", ""});
+    // The text lines: proportional, 48 slots, each a shade of its own.
+    static constexpr const char* kLineColours[7] = {"255;255;255;255", "200;255;200;255", "200;200;255;255",
+                                                    "255;200;200;255", "255;255;160;255", "160;255;255;255",
+                                                    "255;160;255;255"};
+    for (int i = 0; i < 7; ++i)
+        l.insert(l.end(),
+                 {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=48", "Type=Proportional",
+                  "Font=SMALLFONT", "Alignment=LEFT", "Position=160;" + std::to_string(i * 14), "Scale=1.5;1.5",
+                  std::string("RGBA=") + kLineColours[i], "Text=LINE " + std::to_string(i), ""});
+    l.insert(l.end(), {"[STRING_TRACK]", "Parent=Screen", "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER",
+                       "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
+                       "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;130",
+                       "RGBA=255;64;64;255", "Text=RACE"});
+    std::string text;
+    for (const std::string& s : l)
+        text += s + "\r\n";
+    ctx.write_text("Game/Ini/ovl_wait.ini", text);
+}
+
+} // namespace
+
+RUZI_GEN_STEP(hud_content)
+{
+    write_container(ctx);
+    write_font_file(ctx);
+    write_wait_file(ctx);
+}
