@@ -314,11 +314,18 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
 // repository, never with the folders of the machine that built the program.
 TEST_F(Ruzi, AFatalTextNamesItsSourceFileFromTheSourceRoot)
 {
-    set("GAME.INI", "CAMS", "0", "");
+    // A fifth input device chosen: the binding knows four kinds and stops the start-up.
+    set("GAME.INI", "InputDevices", "NumberOfDevices", "5");
+    set("GAME.INI", "InputDevices", "Device5", "Wheel");
+    set("GAME.INI", "InputGeneral", "InputDevice", "Wheel");
     const RunResult r = run();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.stderr_text.find(" game/race/src/cameras.cpp("), std::string::npos) << r.stderr_text;
-    EXPECT_NE(r.stderr_text.find("No (valid) ini settings for Cameras"), std::string::npos) << r.stderr_text;
+    const std::string file = "game/controls/src/input.cpp (";
+    const std::size_t at = r.stderr_text.find(file);
+    ASSERT_NE(at, std::string::npos) << r.stderr_text;
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(r.stderr_text[at - 1], ' ') << "the path starts at the source root: " << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("Illegal device selected: 5"), std::string::npos) << r.stderr_text;
     const std::string root = testsupport::source_dir().string();
     ASSERT_FALSE(root.empty());
     EXPECT_EQ(r.stderr_text.find(root), std::string::npos) << r.stderr_text;
