@@ -47,6 +47,12 @@ asan_tests=(
   desktop_framework_tests
   physics_tests
   engine_tests
+  game_race_tests
+  game_cars_tests
+  game_controls_tests
+  game_scripting_tests
+  game_ai_tests
+  game_app_tests
 )
 
 build_preset() {
