@@ -22,10 +22,6 @@ float ScreenK()
     return 0.99f * std::tan(std::numbers::pi_v<float> / 4.0f);
 }
 
-void NoDraw(c_3dobject*)
-{
-}
-
 void ColourMesh(int mesh, D3DCOLOR colour)
 {
     if (mesh < 0)
@@ -99,7 +95,7 @@ void CHudElement::SetAnim(const std::string& animation)
 void CHudElement::SetAnimIndex(int animation)
 {
     if (m_Object == -1) {
-        m_Object = d3d_add_object_anim(animation, 0, &NoDraw);
+        m_Object = d3d_add_object_anim(animation, 0, &HudObjectNoDraw);
         if (m_Object == -1)
             HUD_RAISE("Unable to create object for animation " + std::to_string(animation));
         if (HudAlphaBlendingOption())
@@ -197,4 +193,8 @@ void CHudPicture::DoRender(const CHudFrame& p)
     surface.reset();
     if (debug)
         LogDebugString("CHudPicture::DoRender finished");
+}
+
+void HudObjectNoDraw(c_3dobject*)
+{
 }

@@ -8,6 +8,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/animsys.hpp"
+#include "hud/hud_element.hpp"
 #include "hud/hud_env.hpp"
 #include "hud/hud_exception.hpp"
 #include "hud/hud_manager.hpp"
@@ -19,10 +20,6 @@
 #include "vezaroz/ini.hpp"
 
 namespace {
-
-void NoDraw(c_3dobject*)
-{
-}
 
 bool Debug()
 {
@@ -131,7 +128,7 @@ void CHudFontFiller::DefineChar(CHudFont& font, int code, const std::string& lin
     };
     const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     const int mesh = d3d_create_mesh(v, 4, indices, 6);
-    const int object = d3d_add_object_mesh(mesh, t, &NoDraw);
+    const int object = d3d_add_object_mesh(mesh, t, &HudObjectNoDraw);
     if (HudAlphaBlendingOption())
         d3d_get_object(object).alpha = 1;
     font.SetChar(code, object, w);

@@ -9,6 +9,11 @@
 float HudUnitX();
 float HudUnitY();
 
+class c_3dobject;
+// The draw handler of every 3D object the HUD makes: the engine's own object pass draws
+// nothing of the HUD; the tree draws its elements itself.
+void HudObjectNoDraw(c_3dobject*);
+
 class CHudElement : public CHudComponent {
 public:
     enum : int { kColourEveryDraw = 1, kColourOnChange = 2 };
