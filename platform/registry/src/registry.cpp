@@ -586,7 +586,9 @@ bool Registry::CreateKey(std::string_view key)
 
 bool Registry::DeleteKey(std::string_view key)
 {
-    std::vector<std::string_view> parts = split_path(absolute(key));
+    // The parts are views into the absolute path, which must outlive them.
+    const std::string path = absolute(key);
+    std::vector<std::string_view> parts = split_path(path);
     if (parts.empty())
         return false;
     const std::string last(parts.back());
