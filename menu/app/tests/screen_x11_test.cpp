@@ -12,6 +12,7 @@
 #include "menu/gamemenu.hpp"
 #include "plat/clock.hpp"
 #include "plat/profile.hpp"
+#include "testsupport/scoped_env.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
@@ -20,41 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace gui = plat::gui;
 
-// Sets environment variables for one test and puts the old values back.
-class Env {
-public:
-    void set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Env()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
-
 TEST(MenuOnScreen, TheWindowShowsTheMainScreenAsTheCanvasHoldsIt)
 {
     testsupport::XServer x{1024, 768};
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    Env env;
+    testsupport::ScopedEnv env;
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());
     env.set("WAYLAND_DISPLAY", nullptr);

@@ -11,42 +11,13 @@
 
 #include "menu/gdipanel.hpp"
 #include "plat/clock.hpp"
+#include "testsupport/scoped_env.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
 namespace {
 
 namespace gui = plat::gui;
-
-// Sets environment variables for one test and puts the old values back.
-class Env {
-public:
-    void set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~Env()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name, value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
 
 class Plate : public menu::TGDIControl {
 public:
@@ -122,7 +93,7 @@ protected:
     }
 
     testsupport::XServer x{1024, 768};
-    Env env;
+    testsupport::ScopedEnv env;
 };
 
 // What the X server shows at the window's place equals the screen canvas, pixel for

@@ -322,25 +322,25 @@ TEST(ProfileRead, GeneratedSettingsFilesReadAsWritten)
     EXPECT_EQ(plat::get_private_profile_string("General", "Title", "", quorvani.c_str()), "Sample product; settings");
 }
 
-// A parsed file answers as the functions do, a copy keeps answering after the original
+// A parsed file answers as the functions do, a copy keeps answering after its source
 // is edited or gone, and its edits give the bytes the write function gives.
 TEST(ProfileText, AnswersAsTheFunctionsAndCopiesStandAlone)
 {
     testsupport::ScratchDir dir;
     testsupport::write_text("test.ini", kSample);
-    auto original = std::make_unique<plat::ProfileText>(*plat::ProfileText::load("test.ini"));
+    auto source = std::make_unique<plat::ProfileText>(*plat::ProfileText::load("test.ini"));
     for (const char* key : {"Name", "single", "HALF", "Spaces", "Number", "Empty", "Dup", "Late", "none"}) {
-        EXPECT_EQ(original->get_string("general", key, "<default>"), read_string("General", key)) << key;
-        EXPECT_EQ(original->get_int("GENERAL", key, -9), plat::get_private_profile_int("General", key, -9, "test.ini"))
+        EXPECT_EQ(source->get_string("general", key, "<default>"), read_string("General", key)) << key;
+        EXPECT_EQ(source->get_int("GENERAL", key, -9), plat::get_private_profile_int("General", key, -9, "test.ini"))
             << key;
     }
-    EXPECT_EQ(original->keys("General"), plat::get_private_profile_keys("General", "test.ini"));
-    EXPECT_TRUE(original->has_keys("other"));
-    EXPECT_FALSE(original->has_key("Other", ""));
+    EXPECT_EQ(source->keys("General"), plat::get_private_profile_keys("General", "test.ini"));
+    EXPECT_TRUE(source->has_keys("other"));
+    EXPECT_FALSE(source->has_key("Other", ""));
 
-    plat::ProfileText copy = *original;
-    original->set("General", "Name", "changed");
-    original.reset();
+    plat::ProfileText copy = *source;
+    source->set("General", "Name", "changed");
+    source.reset();
     EXPECT_EQ(copy.get_string("General", "Name", ""), "Quoted value");
     ASSERT_TRUE(copy.set("Other", "Added", "1"));
     EXPECT_FALSE(copy.set("Other", "Bad=Key", "1"));
