@@ -32,6 +32,26 @@ struct GlContext {
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
     bool ok = false;
+
+    GlContext() = default;
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    // Released at exit so that the driver joins the context's worker threads while the
+    // process is still whole: a thread still running into the leak check of the sanitizer
+    // builds can crash that check. The display stays open, so the driver stays loaded for
+    // that check; GL calls after this have no current context and do nothing.
+    ~GlContext()
+    {
+        if (!ok)
+            return;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (surface != EGL_NO_SURFACE)
+            eglDestroySurface(display, surface);
+        eglDestroyContext(display, context);
+        eglReleaseThread();
+        ok = false;
+    }
 };
 
 EGLContext make_context(EGLDisplay d, EGLConfig cfg)
@@ -80,19 +100,24 @@ bool try_display(GlContext& c, EGLDisplay d, bool surfaceless)
     return true;
 }
 
-// One offscreen context for the process, independent of any window.
+void open_context(GlContext& g)
+{
+    auto get_platform_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (get_platform_display &&
+        try_display(g, get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), true))
+        return;
+    try_display(g, eglGetDisplay(EGL_DEFAULT_DISPLAY), false);
+}
+
+// One offscreen context for the process, independent of any window. It is opened inside
+// its own construction, so its release at exit comes before the driver's own exit work.
 GlContext& gl_context()
 {
-    static GlContext c = [] {
-        GlContext g;
-        auto get_platform_display =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (get_platform_display &&
-            try_display(g, get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), true))
-            return g;
-        try_display(g, eglGetDisplay(EGL_DEFAULT_DISPLAY), false);
-        return g;
-    }();
+    struct Opened : GlContext {
+        Opened() { open_context(*this); }
+    };
+    static Opened c;
     return c;
 }
 
