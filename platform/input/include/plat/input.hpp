@@ -27,6 +27,7 @@ struct InputDeviceCaps {
     std::string name;
     int axes = 0;    // joystick: X, Y, Z ... in this order; mouse: 3 (x, y, wheel)
     int buttons = 0; // at most 32 are read
+    int hats = 0;    // joystick: points of view
     bool gamepad = false;
     bool force_feedback = false;
 };
