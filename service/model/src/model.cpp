@@ -24,12 +24,18 @@ const TSectionClass kSectionClasses[13] = {
 };
 
 const TSectionInfo kSections[13] = {
-    {0, "SystemSummary", "Systeem"},   {1, "Windows", "Windows systeem"},
-    {2, "WindowsMemory", "Windows geheugen"}, {3, "Soundcard", "Geluidskaart"},
-    {4, "Joystick", "Joystick"},       {5, "Drives", "Schijven"},
-    {6, "Printer", "Printer"},         {7, "DirectX", "DirectX"},
-    {8, "MCIdevices", "MCI apparaten"}, {9, "VideoSystem", "Beeldscherm"},
-    {10, "RegionalSettings", "Landinstellingen"}, {11, "SystemFiles", "Systeem bestanden"},
+    {0, "SystemSummary", "Systeem"},
+    {1, "Windows", "Windows systeem"},
+    {2, "WindowsMemory", "Windows geheugen"},
+    {3, "Soundcard", "Geluidskaart"},
+    {4, "Joystick", "Joystick"},
+    {5, "Drives", "Schijven"},
+    {6, "Printer", "Printer"},
+    {7, "DirectX", "DirectX"},
+    {8, "MCIdevices", "MCI apparaten"},
+    {9, "VideoSystem", "Beeldscherm"},
+    {10, "RegionalSettings", "Landinstellingen"},
+    {11, "SystemFiles", "Systeem bestanden"},
     {12, "LogFiles", "Log bestanden"},
 };
 

@@ -7,7 +7,9 @@ namespace svc {
 
 DSK_REGISTER_CLASS(TMemoryInfo, TTechInfo)
 
-TMemoryInfo::TMemoryInfo() : TTechInfo("WindowsMemory", 2) {}
+TMemoryInfo::TMemoryInfo() : TTechInfo("WindowsMemory", 2)
+{
+}
 
 void TMemoryInfo::DoCollectInfo()
 {
@@ -21,9 +23,8 @@ void TMemoryInfo::DoCollectInfo()
     TotalPageFile = static_cast<double>(m.totalPageFile) / divisor;
     AvailPageFile = static_cast<double>(m.availPageFile) / divisor;
     // A machine without a page file has none of it in use; its virtual figures still count.
-    PageFileInUse = m.totalPageFile == 0
-                        ? 0
-                        : static_cast<std::int32_t>((TotalPageFile - AvailPageFile) / TotalPageFile * 100.0);
+    PageFileInUse =
+        m.totalPageFile == 0 ? 0 : static_cast<std::int32_t>((TotalPageFile - AvailPageFile) / TotalPageFile * 100.0);
     TotalVirtual = static_cast<double>(m.totalVirtual) / divisor;
     AvailVirtual = static_cast<double>(m.availVirtual) / divisor;
     // The free-resource figures belong to the older system branch only.
@@ -36,7 +37,9 @@ const std::vector<std::string>& TMemoryInfo::DoGetInfoText()
 {
     InfoLines.clear();
     const std::string unit = GetSpaceUnitString(Unit);
-    auto sized = [&](const char* pattern, double value) { InfoLines.push_back(LabelLine(pattern, FixedTwoText(value) + " " + unit)); };
+    auto sized = [&](const char* pattern, double value) {
+        InfoLines.push_back(LabelLine(pattern, FixedTwoText(value) + " " + unit));
+    };
     InfoLines.push_back(LabelLine("%s Geheugen in gebruik:%s %d%%", MemoryLoad));
     sized("%s Totale fysieke geheugen:%s %s", TotalPhys);
     sized("%s Beschikbaar fysiek geheugen:%s %s", AvailPhys);

@@ -12,7 +12,9 @@ DSK_REGISTER_CLASS(TSoundCardInfo, TTechInfo)
 
 // --- joysticks ------------------------------------------------------------------------
 
-TJoystickInfo::TJoystickInfo() : TTechInfo("Joystick", 4), m_joysticks(new TObjectList(false)) {}
+TJoystickInfo::TJoystickInfo() : TTechInfo("Joystick", 4), m_joysticks(new TObjectList(false))
+{
+}
 
 TJoystickInfo::~TJoystickInfo()
 {
@@ -71,8 +73,8 @@ const std::vector<std::string>& TJoystickInfo::DoGetInfoText()
 
 std::string SamplingBitsText(std::uint32_t formats)
 {
-    const std::uint32_t bits16 = WAVE_FORMAT_1M16 | WAVE_FORMAT_1S16 | WAVE_FORMAT_2M16 | WAVE_FORMAT_2S16 |
-                                 WAVE_FORMAT_4M16 | WAVE_FORMAT_4S16;
+    const std::uint32_t bits16 =
+        WAVE_FORMAT_1M16 | WAVE_FORMAT_1S16 | WAVE_FORMAT_2M16 | WAVE_FORMAT_2S16 | WAVE_FORMAT_4M16 | WAVE_FORMAT_4S16;
     return (formats & bits16) != 0 ? "16-bit" : "8-bit";
 }
 

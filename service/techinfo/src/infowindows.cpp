@@ -15,7 +15,9 @@ DSK_REGISTER_CLASS(TRegionalInfo, TTechInfo)
 
 // --- the system section ---------------------------------------------------------------
 
-TWindowsInfo::TWindowsInfo() : TTechInfo("Windows", 1) {}
+TWindowsInfo::TWindowsInfo() : TTechInfo("Windows", 1)
+{
+}
 
 namespace {
 
@@ -270,7 +272,9 @@ std::string FormatCurrencyText(const std::string& value, const TCurrencyFormat& 
 
 // --- the regional-settings section ----------------------------------------------------
 
-TRegionalInfo::TRegionalInfo() : TTechInfo("RegionalSettings", 10) {}
+TRegionalInfo::TRegionalInfo() : TTechInfo("RegionalSettings", 10)
+{
+}
 
 namespace {
 

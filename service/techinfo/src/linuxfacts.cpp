@@ -126,33 +126,80 @@ std::string PictureFromStrftime(const std::string& pattern)
             continue;
         }
         switch (c) {
-        case 'a': out += "ddd"; break;
-        case 'A': out += "dddd"; break;
+        case 'a':
+            out += "ddd";
+            break;
+        case 'A':
+            out += "dddd";
+            break;
         case 'b':
-        case 'h': out += "MMM"; break;
-        case 'B': out += "MMMM"; break;
-        case 'd': out += "dd"; break;
-        case 'e': out += "d"; break;
-        case 'm': out += "MM"; break;
-        case 'y': out += "yy"; break;
-        case 'Y': out += "yyyy"; break;
-        case 'H': out += "HH"; break;
-        case 'k': out += "H"; break;
-        case 'I': out += "hh"; break;
-        case 'l': out += "h"; break;
-        case 'M': out += "mm"; break;
-        case 'S': out += "ss"; break;
+        case 'h':
+            out += "MMM";
+            break;
+        case 'B':
+            out += "MMMM";
+            break;
+        case 'd':
+            out += "dd";
+            break;
+        case 'e':
+            out += "d";
+            break;
+        case 'm':
+            out += "MM";
+            break;
+        case 'y':
+            out += "yy";
+            break;
+        case 'Y':
+            out += "yyyy";
+            break;
+        case 'H':
+            out += "HH";
+            break;
+        case 'k':
+            out += "H";
+            break;
+        case 'I':
+            out += "hh";
+            break;
+        case 'l':
+            out += "h";
+            break;
+        case 'M':
+            out += "mm";
+            break;
+        case 'S':
+            out += "ss";
+            break;
         case 'p':
-        case 'P': out += "tt"; break;
-        case 'T': out += "HH:mm:ss"; break;
-        case 'R': out += "HH:mm"; break;
-        case 'r': out += "hh:mm:ss tt"; break;
-        case 'D': out += "MM/dd/yy"; break;
-        case 'F': out += "yyyy-MM-dd"; break;
-        case '%': out += '%'; break;
+        case 'P':
+            out += "tt";
+            break;
+        case 'T':
+            out += "HH:mm:ss";
+            break;
+        case 'R':
+            out += "HH:mm";
+            break;
+        case 'r':
+            out += "hh:mm:ss tt";
+            break;
+        case 'D':
+            out += "MM/dd/yy";
+            break;
+        case 'F':
+            out += "yyyy-MM-dd";
+            break;
+        case '%':
+            out += '%';
+            break;
         case 'n':
-        case 't': out += ' '; break;
-        default: break; // zones and week numbers have no picture
+        case 't':
+            out += ' ';
+            break;
+        default:
+            break; // zones and week numbers have no picture
         }
     }
     // What dropped conversions leave at the ends.
@@ -350,10 +397,11 @@ public:
             return text(lc.currency_symbol);
         case TLocaleItem::SINTLSYMBOL:
             return text(lc.int_curr_symbol);
+        // A locale without money conventions writes amounts as plain numbers.
         case TLocaleItem::SMONDECIMALSEP:
-            return text(lc.mon_decimal_point);
+            return text(*lc.mon_decimal_point ? lc.mon_decimal_point : lc.decimal_point);
         case TLocaleItem::SMONTHOUSANDSEP:
-            return text(lc.mon_thousands_sep);
+            return text(*lc.mon_decimal_point ? lc.mon_thousands_sep : lc.thousands_sep);
         case TLocaleItem::SMONGROUPING:
             return grouping_text(lc.mon_grouping);
         case TLocaleItem::ICURRDIGITS:
@@ -432,8 +480,11 @@ private:
             }
             kept += pattern[i];
         }
-        std::string picture = PictureFromStrftime(kept);
-        // A time's separators left behind ("::") go with it.
+        // The time's separators go with it; the blanks around it close up.
+        std::string picture;
+        for (char c : PictureFromStrftime(kept))
+            if (c != ':' && !(c == ' ' && !picture.empty() && picture.back() == ' '))
+                picture += c;
         while (!picture.empty() && !std::isalpha(static_cast<unsigned char>(picture.back())))
             picture.pop_back();
         return picture;

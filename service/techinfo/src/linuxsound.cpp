@@ -16,7 +16,9 @@ std::uint16_t AlsaVersionWord()
 namespace {
 
 // Silences ALSA's own messages about devices that cannot be opened.
-void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+void quiet_alsa_errors(const char*, int, const char*, int, const char*, ...)
+{
+}
 
 // The formats a PCM device's hardware accepts: 8- and 16-bit, mono and stereo, at 11.025,
 // 22.05 and 44.1 kHz; and its channels. False when the device does not open.

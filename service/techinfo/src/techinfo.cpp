@@ -43,7 +43,7 @@ std::string GetWindowsVersionNumber()
     if (!SystemFacts().OsVersion(v))
         return std::string();
     return dsk::Format("%d.%.2d.%d %s", {static_cast<long long>(v.major), static_cast<long long>(v.minor),
-                                          static_cast<long long>(v.build & 0xFFFF), v.servicePack});
+                                         static_cast<long long>(v.build & 0xFFFF), v.servicePack});
 }
 
 std::string GetWindowsProductName()

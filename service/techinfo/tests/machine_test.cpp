@@ -96,17 +96,23 @@ TEST(LinuxReaders, KernelReleaseOsReleasePicturesAndCodePages)
 
     const struct {
         const char *strftime, *picture;
-    } pictures[] = {{"%d-%m-%y", "dd-MM-yy"}, {"%m/%d/%Y", "MM/dd/yyyy"}, {"%H:%M:%S", "HH:mm:ss"},
-                    {"%I:%M:%S %p", "hh:mm:ss tt"}, {"%A %e %B %Y", "dddd d MMMM yyyy"}, {"%T %Z", "HH:mm:ss"},
-                    {"%-d.%-m.%Y", "d.M.yyyy"}, {"%F", "yyyy-MM-dd"}};
+    } pictures[] = {{"%d-%m-%y", "dd-MM-yy"},
+                    {"%m/%d/%Y", "MM/dd/yyyy"},
+                    {"%H:%M:%S", "HH:mm:ss"},
+                    {"%I:%M:%S %p", "hh:mm:ss tt"},
+                    {"%A %e %B %Y", "dddd d MMMM yyyy"},
+                    {"%T %Z", "HH:mm:ss"},
+                    {"%-d.%-m.%Y", "d.M.yyyy"},
+                    {"%F", "yyyy-MM-dd"}};
     for (const auto& p : pictures)
         EXPECT_EQ(PictureFromStrftime(p.strftime), p.picture) << p.strftime;
 
     const struct {
         const char* charset;
         int page;
-    } pages[] = {{"UTF-8", 65001}, {"utf8", 65001}, {"ANSI_X3.4-1968", 20127}, {"ISO-8859-1", 28591},
-                 {"ISO-8859-15", 28605}, {"CP1252", 1252}, {"unknown", 0}};
+    } pages[] = {{"UTF-8", 65001},      {"utf8", 65001},        {"ANSI_X3.4-1968", 20127},
+                 {"ISO-8859-1", 28591}, {"ISO-8859-15", 28605}, {"CP1252", 1252},
+                 {"unknown", 0}};
     for (const auto& p : pages)
         EXPECT_EQ(CodePageOfCharset(p.charset), p.page) << p.charset;
 }

@@ -223,8 +223,14 @@ TEST_F(TechInfoTest, MidiTypesAndAuxiliaryDevicesReadTheirTechnology)
     const struct {
         int technology;
         const char* text;
-    } midi[] = {{1, "MIDI hardware port"}, {2, "Synthesizer"}, {3, "Square wave synthesizer"}, {4, "FM synthesizer"},
-                {5, "Microsoft MIDI mapper"}, {6, "Onbekend"}, {7, "Onbekend"}, {0, "Onbekend"}};
+    } midi[] = {{1, "MIDI hardware port"},
+                {2, "Synthesizer"},
+                {3, "Square wave synthesizer"},
+                {4, "FM synthesizer"},
+                {5, "Microsoft MIDI mapper"},
+                {6, "Onbekend"},
+                {7, "Onbekend"},
+                {0, "Onbekend"}};
     for (const auto& c : midi) {
         facts.soundCounts = {{K::MidiOut, 1}, {K::Aux, 1}};
         TSoundDeviceFacts d;

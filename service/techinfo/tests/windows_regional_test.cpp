@@ -39,41 +39,40 @@ TEST_F(WindowsInfoTest, TheSectionReadsTheSystemStartupEntriesAndTemporaryFiles)
     EXPECT_EQ(info.StartupPrograms, (std::vector<std::string>{"A-clock.desktop", "b-panel.desktop", "alpha {quiet}",
                                                               "mid", "C:\\Tools\\zeta.exe /min"}));
     const std::string temp = EscapeRtf(facts.tempPath);
-    EXPECT_EQ(joined(info.GetInfoText()),
-              "\\par Windows versie:\\tab Debian GNU/Linux 6.01.0 \n"
-              "\\par Debug versie:\\tab Nee\n"
-              "\\par Security aanwezig:\\tab Nee\n"
-              "\\par Double-Byte compatibiliteit:\\tab Nee\n"
-              "\\par Midden-Oosten compatibiliteit:\\tab Nee\n"
-              "\\par Boot Type:\\tab NT\n"
-              "\\par Windows map:\\tab C:\\\\WINDOWS\n"
-              "\\par Systeem map:\\tab C:\\\\WINDOWS\\\\SYSTEM\n"
-              "\\par Temp map:\\tab " +
-                  temp +
-                  "\n"
-                  "\\par Programma pad:\\tab /usr/bin:/bin\n"
-                  "\\par Land:\\tab Netherlands\n"
-                  "\\par Ansi codepagina:\\tab 65001\n"
-                  "\\par OEM codepagina:\\tab 65001\n"
-                  "\\par\n\\par\n"
-                  "\\par Opstart programma's:\n"
-                  "\\par\n"
-                  "\\par A-clock.desktop\n"
-                  "\\par b-panel.desktop\n"
-                  "\\par alpha \\{quiet\\}\n"
-                  "\\par mid\n"
-                  "\\par C:\\\\Tools\\\\zeta.exe /min\n"
-                  "\\par\n\\par\n"
-                  "\\par Temp bestanden in " +
-                  temp +
-                  ":\n"
-                  "\\par\n"
-                  "\\par 0 tijdelijke bestanden met totale grootte: 0 bytes.\n"
-                  "\\par\n"
-                  "\\par \\plain\\f3\\fs16\\b\n"
-                  "\\par Scandisk.log\n"
-                  "\\par \\plain\\f3\\fs16\n"
-                  "\\par\n");
+    EXPECT_EQ(joined(info.GetInfoText()), "\\par Windows versie:\\tab Debian GNU/Linux 6.01.0 \n"
+                                          "\\par Debug versie:\\tab Nee\n"
+                                          "\\par Security aanwezig:\\tab Nee\n"
+                                          "\\par Double-Byte compatibiliteit:\\tab Nee\n"
+                                          "\\par Midden-Oosten compatibiliteit:\\tab Nee\n"
+                                          "\\par Boot Type:\\tab NT\n"
+                                          "\\par Windows map:\\tab C:\\\\WINDOWS\n"
+                                          "\\par Systeem map:\\tab C:\\\\WINDOWS\\\\SYSTEM\n"
+                                          "\\par Temp map:\\tab " +
+                                              temp +
+                                              "\n"
+                                              "\\par Programma pad:\\tab /usr/bin:/bin\n"
+                                              "\\par Land:\\tab Netherlands\n"
+                                              "\\par Ansi codepagina:\\tab 65001\n"
+                                              "\\par OEM codepagina:\\tab 65001\n"
+                                              "\\par\n\\par\n"
+                                              "\\par Opstart programma's:\n"
+                                              "\\par\n"
+                                              "\\par A-clock.desktop\n"
+                                              "\\par b-panel.desktop\n"
+                                              "\\par alpha \\{quiet\\}\n"
+                                              "\\par mid\n"
+                                              "\\par C:\\\\Tools\\\\zeta.exe /min\n"
+                                              "\\par\n\\par\n"
+                                              "\\par Temp bestanden in " +
+                                              temp +
+                                              ":\n"
+                                              "\\par\n"
+                                              "\\par 0 tijdelijke bestanden met totale grootte: 0 bytes.\n"
+                                              "\\par\n"
+                                              "\\par \\plain\\f3\\fs16\\b\n"
+                                              "\\par Scandisk.log\n"
+                                              "\\par \\plain\\f3\\fs16\n"
+                                              "\\par\n");
 }
 
 TEST_F(WindowsInfoTest, TemporaryFilesAreCountedAndTheDiskCheckLogIsEmbedded)
@@ -116,13 +115,26 @@ using Item = TLocaleItem;
 
 std::map<Item, std::string> dutch_settings()
 {
-    return {{Item::SDECIMAL, ","},         {Item::IDIGITS, "2"},        {Item::STHOUSAND, "."},
-            {Item::SGROUPING, "3;0"},      {Item::SNEGATIVESIGN, "-"},  {Item::ILZERO, "1"},
-            {Item::SLIST, ";"},            {Item::SCURRENCY, "fl"},     {Item::SMONDECIMALSEP, ","},
-            {Item::ICURRDIGITS, "2"},      {Item::SMONTHOUSANDSEP, "."}, {Item::SMONGROUPING, "3;0"},
-            {Item::STIMEFORMAT, "H:mm:ss"}, {Item::STIME, ":"},          {Item::SSHORTDATE, "d-M-yy"},
-            {Item::SDATE, "-"},            {Item::SLONGDATE, "dddd d MMMM yyyy"},
-            {Item::INEGNUMBER, "1"},       {Item::IMEASURE, "0"},       {Item::ICURRENCY, "2"},
+    return {{Item::SDECIMAL, ","},
+            {Item::IDIGITS, "2"},
+            {Item::STHOUSAND, "."},
+            {Item::SGROUPING, "3;0"},
+            {Item::SNEGATIVESIGN, "-"},
+            {Item::ILZERO, "1"},
+            {Item::SLIST, ";"},
+            {Item::SCURRENCY, "fl"},
+            {Item::SMONDECIMALSEP, ","},
+            {Item::ICURRDIGITS, "2"},
+            {Item::SMONTHOUSANDSEP, "."},
+            {Item::SMONGROUPING, "3;0"},
+            {Item::STIMEFORMAT, "H:mm:ss"},
+            {Item::STIME, ":"},
+            {Item::SSHORTDATE, "d-M-yy"},
+            {Item::SDATE, "-"},
+            {Item::SLONGDATE, "dddd d MMMM yyyy"},
+            {Item::INEGNUMBER, "1"},
+            {Item::IMEASURE, "0"},
+            {Item::ICURRENCY, "2"},
             {Item::INEGCURR, "12"}};
 }
 
@@ -194,13 +206,20 @@ TEST(NumberFormatting, NegativeOrdersRoundingGroupingAndLeadingZeros)
         int digits, leadingZero, grouping, order;
         const char* text;
     } cases[] = {
-        {"-1.1", 2, 1, 3, 0, "(1,10)"},       {"-1.1", 2, 1, 3, 1, "-1,10"},
-        {"-1.1", 2, 1, 3, 2, "- 1,10"},       {"-1.1", 2, 1, 3, 3, "1,10-"},
-        {"-1.1", 2, 1, 3, 4, "1,10 -"},       {"-1.1", 0, 1, 3, 1, "-1"},
-        {"-0.5", 2, 0, 3, 1, "-,50"},         {"1234567.891", 2, 1, 3, 1, "1.234.567,89"},
-        {"999.995", 2, 1, 3, 1, "1.000,00"},  {"1234567", 0, 1, 0, 1, "1234567"},
-        {"-0.001", 2, 1, 3, 1, "0,00"},       {"-1.1", 2, 1, 3, 5, ""},
-        {"1,1", 2, 1, 3, 1, ""},              {"", 2, 1, 3, 1, ""},
+        {"-1.1", 2, 1, 3, 0, "(1,10)"},
+        {"-1.1", 2, 1, 3, 1, "-1,10"},
+        {"-1.1", 2, 1, 3, 2, "- 1,10"},
+        {"-1.1", 2, 1, 3, 3, "1,10-"},
+        {"-1.1", 2, 1, 3, 4, "1,10 -"},
+        {"-1.1", 0, 1, 3, 1, "-1"},
+        {"-0.5", 2, 0, 3, 1, "-,50"},
+        {"1234567.891", 2, 1, 3, 1, "1.234.567,89"},
+        {"999.995", 2, 1, 3, 1, "1.000,00"},
+        {"1234567", 0, 1, 0, 1, "1234567"},
+        {"-0.001", 2, 1, 3, 1, "0,00"},
+        {"-1.1", 2, 1, 3, 5, ""},
+        {"1,1", 2, 1, 3, 1, ""},
+        {"", 2, 1, 3, 1, ""},
     };
     for (const auto& c : cases) {
         f.digits = c.digits;
@@ -217,9 +236,9 @@ TEST(NumberFormatting, CurrencyOrders)
     f.symbol = "fl";
     f.decimalSep = ",";
     f.thousandSep = ".";
-    const char* negative[16] = {"(fl1,10)",  "-fl1,10",  "fl-1,10",  "fl1,10-",  "(1,10fl)",   "-1,10fl",
-                                "1,10-fl",   "1,10fl-",  "-1,10 fl", "-fl 1,10", "1,10 fl-",   "fl 1,10-",
-                                "fl -1,10",  "1,10- fl", "(fl 1,10)", "(1,10 fl)"};
+    const char* negative[16] = {"(fl1,10)", "-fl1,10",  "fl-1,10",   "fl1,10-",  "(1,10fl)", "-1,10fl",
+                                "1,10-fl",  "1,10fl-",  "-1,10 fl",  "-fl 1,10", "1,10 fl-", "fl 1,10-",
+                                "fl -1,10", "1,10- fl", "(fl 1,10)", "(1,10 fl)"};
     for (int order = 0; order < 16; ++order) {
         f.negativeOrder = order;
         EXPECT_EQ(FormatCurrencyText("-1.1", f), negative[order]) << order;
@@ -240,7 +259,7 @@ TEST(Countries, LocaleIdsItemNumbersAndOutOfRangeValues)
     const struct {
         int country;
         std::uint32_t id;
-    } ids[] = {{0, 0x0002}, {8, 0x0413}, {9, 0x0813}, {10, 0x0409}, {20, 0x2C09},
+    } ids[] = {{0, 0x0002},  {8, 0x0413},  {9, 0x0813},  {10, 0x0409}, {20, 0x2C09},
                {44, 0x0816}, {45, 0x0416}, {69, 0x500A}, {72, 0x001F}};
     for (const auto& c : ids)
         EXPECT_EQ(CountryLocaleId(static_cast<TLocaleCountry>(c.country)), c.id) << c.country;
@@ -265,9 +284,22 @@ TEST(Countries, PlainNames)
     const struct {
         const char* text;
         bool plain;
-    } cases[] = {{"Nederland", true},      {"Costa Rica", true},  {"Belgi\xEB", true}, {"\xC9ire", true},
-                 {"Nieuw-Zeeland", false}, {"", false},           {"   ", false},       {"\xA0\xEB", false},
-                 {"?????", false},         {"Land 2", false},     {"a\xA0" "b", true}, {"\xBF" "x", true}};
+    } cases[] = {{"Nederland", true},
+                 {"Costa Rica", true},
+                 {"Belgi\xEB", true},
+                 {"\xC9ire", true},
+                 {"Nieuw-Zeeland", false},
+                 {"", false},
+                 {"   ", false},
+                 {"\xA0\xEB", false},
+                 {"?????", false},
+                 {"Land 2", false},
+                 {"a\xA0"
+                  "b",
+                  true},
+                 {"\xBF"
+                  "x",
+                  true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsPlainCountryName(c.text), c.plain) << c.text;
 }
@@ -289,7 +321,9 @@ TEST(Countries, TheListHoldsEachPlainNameOnceAndFallsBackToTheDutchName)
     EXPECT_GE(list.IndexOf("Bulgarije"), 0);
     EXPECT_GE(list.IndexOf("Griekenland"), 0);
     EXPECT_GE(list.IndexOf("\xD6sterreich"), 0);
-    EXPECT_GE(list.IndexOf("Espa\xF1" "a"), 0);
+    EXPECT_GE(list.IndexOf("Espa\xF1"
+                           "a"),
+              0);
     EXPECT_LT(list.IndexOf("Spanje"), 0);
     EXPECT_EQ(list.Get(0), "Bulgarije");
     EXPECT_EQ(GetCountryLocaleString(static_cast<TLocaleCountry>(47), Item::SNATIVECTRYNAME, ""), "??????");

@@ -51,21 +51,30 @@ inline constexpr int kSoundMapper = -1;
 
 // Wave format bits: 8-bit mono/stereo, 16-bit mono/stereo at 11.025, 22.05 and 44.1 kHz.
 enum : std::uint32_t {
-    WAVE_FORMAT_1M08 = 0x1, WAVE_FORMAT_1S08 = 0x2, WAVE_FORMAT_1M16 = 0x4, WAVE_FORMAT_1S16 = 0x8,
-    WAVE_FORMAT_2M08 = 0x10, WAVE_FORMAT_2S08 = 0x20, WAVE_FORMAT_2M16 = 0x40, WAVE_FORMAT_2S16 = 0x80,
-    WAVE_FORMAT_4M08 = 0x100, WAVE_FORMAT_4S08 = 0x200, WAVE_FORMAT_4M16 = 0x400, WAVE_FORMAT_4S16 = 0x800,
+    WAVE_FORMAT_1M08 = 0x1,
+    WAVE_FORMAT_1S08 = 0x2,
+    WAVE_FORMAT_1M16 = 0x4,
+    WAVE_FORMAT_1S16 = 0x8,
+    WAVE_FORMAT_2M08 = 0x10,
+    WAVE_FORMAT_2S08 = 0x20,
+    WAVE_FORMAT_2M16 = 0x40,
+    WAVE_FORMAT_2S16 = 0x80,
+    WAVE_FORMAT_4M08 = 0x100,
+    WAVE_FORMAT_4S08 = 0x200,
+    WAVE_FORMAT_4M16 = 0x400,
+    WAVE_FORMAT_4S16 = 0x800,
 };
 
 // One device's capabilities; each kind fills what it has.
 struct TSoundDeviceFacts {
     std::string name;
     std::uint16_t driverVersion = 0;
-    std::uint8_t channels = 0;    // wave
-    std::uint32_t formats = 0;    // wave: WAVE_FORMAT_ bits
-    int technology = 0;           // MIDI out: 1 port ... 7; aux: 1 CD, 2 line-in
+    std::uint8_t channels = 0;     // wave
+    std::uint32_t formats = 0;     // wave: WAVE_FORMAT_ bits
+    int technology = 0;            // MIDI out: 1 port ... 7; aux: 1 CD, 2 line-in
     std::uint16_t channelMask = 0; // MIDI out
-    int voices = 0, notes = 0;    // MIDI out
-    std::uint32_t support = 0;    // MIDI out, aux: 1 volume, 2 balance, 4 patch caching, 8 stream
+    int voices = 0, notes = 0;     // MIDI out
+    std::uint32_t support = 0;     // MIDI out, aux: 1 volume, 2 balance, 4 patch caching, 8 stream
 };
 
 class TSystemFacts {

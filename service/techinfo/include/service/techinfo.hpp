@@ -57,8 +57,8 @@ public:
     // when the file has a version record, whose strings are then read.
     bool Load(const std::string& fileName);
 
-    std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, OriginalFilename,
-        ProductName, ProductVersion;
+    std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, OriginalFilename, ProductName,
+        ProductVersion;
     std::int64_t FileSize = 0;
     std::string FileDateTime;
 };
@@ -71,7 +71,7 @@ public:
     }
     const char* ClassName() const override { return "THardwareKey"; }
     std::string DeviceClass; // the value "Class" of the class key
-    std::string KeyName;    // the class key's name
+    std::string KeyName;     // the class key's name
 };
 
 inline constexpr const char* kClassKeyPath = "SYSTEM\\CurrentControlSet\\Control\\Class";
