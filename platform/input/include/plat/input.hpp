@@ -27,9 +27,9 @@ struct InputDeviceCaps {
     std::string name;
     int axes = 0;    // joystick: X, Y, Z ... in this order; mouse: 3 (x, y, wheel)
     int buttons = 0; // at most 32 are read
-    int hats = 0;    // joystick: points of view
     bool gamepad = false;
     bool force_feedback = false;
+    int hats = 0; // joystick: points of view
 };
 
 // 256 key bytes indexed by DirectInput key code; bit 7 set while the key is down.
