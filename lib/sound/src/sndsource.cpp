@@ -64,7 +64,9 @@ int SndSource::CombineVolume(int a_KindVolume) const
 
 int SndSource::VolumeToVoice(int a_Volume)
 {
-    return static_cast<int>(static_cast<float>(a_Volume) * 1.27f);
+    // The single-precision factor (slightly below 1.27), multiplied in double precision so
+    // that 100 stays below 127.
+    return static_cast<int>(static_cast<double>(a_Volume) * static_cast<double>(1.27f));
 }
 
 int SndSource::GetEffectiveReverb(int a_Reverb) const
