@@ -47,8 +47,8 @@ std::vector<std::string> SplitGroupNames(const std::string& a_Groups)
 void SndGroup::SetVolume(int a_Volume)
 {
     for (std::size_t i = 0; i < m_SndSources.size(); ++i) {
-        QUOR_ASSERT_MSG(m_SndSources[i], FormatString("sound source %d in group %s does not exist",
-                                                      static_cast<int>(i), m_Name.c_str()));
+        QUOR_ASSERT_MSG(m_SndSources[i], FormatString("sound source %d in group %s does not exist", static_cast<int>(i),
+                                                      m_Name.c_str()));
         if (!m_SndSources[i])
             continue;
         m_SndSources[i]->SetVolume(a_Volume);
@@ -56,7 +56,9 @@ void SndGroup::SetVolume(int a_Volume)
     }
 }
 
-SndGroupList::SndGroupList() : m_SndGroups(&CompareGroup, &GroupKey) {}
+SndGroupList::SndGroupList() : m_SndGroups(&CompareGroup, &GroupKey)
+{
+}
 
 void SndGroupList::Load(const char* a_FileName)
 {

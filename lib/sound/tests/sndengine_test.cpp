@@ -173,7 +173,8 @@ TEST_F(SndEngineTest, PanReachesTheVoiceScaledTo127)
     horn->SetPan(-10000);
     horn->Play(true);
     EXPECT_EQ(Count("set_sample_pan " + H(horn) + " -127"), 1);
-    for (const auto& [pan, voice] : std::vector<std::pair<int, int>>{{10000, 127}, {5000, 63}, {-78, 0}, {-79, -1}, {0, 0}}) {
+    for (const auto& [pan, voice] :
+         std::vector<std::pair<int, int>>{{10000, 127}, {5000, 63}, {-78, 0}, {-79, -1}, {0, 0}}) {
         horn->SetPan(pan);
         EXPECT_EQ(static_cast<Voice2d*>(horn->GetVoice())->GetPan(), voice) << pan;
     }

@@ -95,9 +95,12 @@ SndSource2d* Horn(CSndEngine& a_Eng, int a_Volume, int a_Pitch)
 TEST_F(SndHeardTest, TwoDimensionalVolumeAndPitchAreHeard)
 {
     const double tone = ToneOf("horn.wav");
-    const soundtest::Pcm full = Hear("full.wav", [](CSndEngine& e) { Horn(e, 100, 0); }, 500);
-    const soundtest::Pcm half = Hear("half.wav", [](CSndEngine& e) { Horn(e, 50, 0); }, 500);
-    const soundtest::Pcm high = Hear("high.wav", [](CSndEngine& e) { Horn(e, 100, 100); }, 500);
+    const soundtest::Pcm full = Hear(
+        "full.wav", [](CSndEngine& e) { Horn(e, 100, 0); }, 500);
+    const soundtest::Pcm half = Hear(
+        "half.wav", [](CSndEngine& e) { Horn(e, 50, 0); }, 500);
+    const soundtest::Pcm high = Hear(
+        "high.wav", [](CSndEngine& e) { Horn(e, 100, 100); }, 500);
     ASSERT_EQ(full.rate, kRate);
     const double loud = soundtest::rms(full, 0, 0.05, 0.45);
     EXPECT_GT(loud, 3000.0);

@@ -52,10 +52,30 @@ TEST_F(SndSettingsTest, TypeLinesAreReadOrRefusedWithTheirChecks)
         int priority = 0;
     } cases[] = {
         {"Horn,horn.wav,0,80,0,0,0,GENERAL,1", {}, {}, "Horn", "horn.wav", false, 80, 0, 0, 0, "GENERAL", 1},
-        {"Engine,engine.wav,1,100,20,3000,50,ZORER,3", {}, {}, "Engine", "engine.wav", true, 100, 20, 3000, 50, "ZORER",
+        {"Engine,engine.wav,1,100,20,3000,50,ZORER,3",
+         {},
+         {},
+         "Engine",
+         "engine.wav",
+         true,
+         100,
+         20,
+         3000,
+         50,
+         "ZORER",
          3},
-        {"Even,engine.wav,0,100,20,50,50,ZORER|COPS,-2", {}, {}, "Even", "engine.wav", false, 100, 20, 50, 50,
-         "ZORER|COPS", -2},
+        {"Even,engine.wav,0,100,20,50,50,ZORER|COPS,-2",
+         {},
+         {},
+         "Even",
+         "engine.wav",
+         false,
+         100,
+         20,
+         50,
+         50,
+         "ZORER|COPS",
+         -2},
         {"Mixed=horn.wav:7,0=100:0,0,GENERAL,1", {}, {}, "Mixed", "horn.wav", true, 0, 100, 0, 0, "GENERAL", 1},
         {"Gap,horn.wav,,80,0,0,0,,1", {}, {}, "Gap", "horn.wav", false, 80, 0, 0, 0, "", 1},
         {"Swapped,engine.wav,1,100,20,50,3000,ZORER,3", {"a_MinRange <= a_MaxRange"}, {""}},
@@ -115,8 +135,8 @@ TEST_F(SndSettingsTest, TypesAreFoundByNameIgnoringCaseFirstOneFirst)
     EXPECT_EQ(asserts.TakeMessages(), (std::vector<std::string>{"Sound type Siren not found!", ""}));
 
     // No section, or a count below 1: no types.
-    for (const char* text : {"", "[SndTypes]\r\nCount=0\r\n0=Horn,horn.wav,0,80,0,0,0,GENERAL,1\r\n",
-                             "[SndTypes]\r\nCount=-3\r\n"}) {
+    for (const char* text :
+         {"", "[SndTypes]\r\nCount=0\r\n0=Horn,horn.wav,0,80,0,0,0,GENERAL,1\r\n", "[SndTypes]\r\nCount=-3\r\n"}) {
         Write(text);
         SndTypeList none;
         none.Load("T.INI");
@@ -149,8 +169,7 @@ TEST_F(SndSettingsTest, GroupLinesGiveOneGroupPerNameInNameOrder)
 
 TEST_F(SndSettingsTest, TheGeneratedSettingsFileReadsWhole)
 {
-    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "Ini" / "SOUND.INI",
-                               m_dir.path() / "SOUND.INI");
+    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "Ini" / "SOUND.INI", m_dir.path() / "SOUND.INI");
     RecordedAsserts asserts;
     SndGroupList groups;
     groups.Load("SOUND.INI");

@@ -23,9 +23,8 @@ RUZI_GEN_STEP(sound_ini)
     n = 0;
     for (const gen::SoundTypeRow& t : gen::kSoundTypes)
         lines.push_back(std::to_string(n++) + "=" + t.name + "," + t.file + "," + std::to_string(t.preload) + "," +
-                        std::to_string(t.volume) + "," + std::to_string(t.reverb) + "," +
-                        std::to_string(t.max_range) + "," + std::to_string(t.min_range) + "," + t.groups + "," +
-                        std::to_string(t.priority));
+                        std::to_string(t.volume) + "," + std::to_string(t.reverb) + "," + std::to_string(t.max_range) +
+                        "," + std::to_string(t.min_range) + "," + t.groups + "," + std::to_string(t.priority));
     std::string text;
     for (const std::string& l : lines)
         text += l + "\r\n";
