@@ -196,14 +196,10 @@ void SndSourcePanned::SetPan(int a_Pan)
 void SndSourcePanned::PlayPanned(bool a_Loop, bool a_Reverb)
 {
     // The values become the voice's own before it starts; a voice that obtains a handle
-    // at once then sends them to its new sample.
+    // sends them to its new sample before it is heard.
     PushValues(a_Reverb);
     static_cast<Voice2d*>(m_pVoice)->SetPan(m_Pan * VOICE_MAX_PAN / kMaxPan);
     PlayVoice(a_Loop);
-    if (m_pVoice->GetHandle()) {
-        PushValues(false);
-        SetPan(m_Pan);
-    }
 }
 
 SndSource2d::~SndSource2d()

@@ -95,8 +95,8 @@ public:
     int GetPan() const { return m_Pan; }
 
 protected:
-    // Plays the voice through the manager; a voice that obtains a handle at once gets the
-    // source's volume, pitch and pan.
+    // Plays the voice through the manager with the source's volume, pitch and pan as the
+    // voice's own, so that a new sample gets them before it is heard.
     void PlayPanned(bool a_Loop, bool a_Reverb);
     virtual void PlayVoice(bool a_Loop) = 0;
 
