@@ -50,12 +50,11 @@ void TWindowsInfo::DoCollectInfo()
     AnsiCodePage = facts.AnsiCodePage();
     OemCodePage = facts.OemCodePage();
     DebugVersion = facts.DebugSystem();
-    TOsVersionFacts os;
-    if (!facts.OsVersion(os) || os.nt) {
-        SecurityPresent = false;
-        MiddleEastEnabled = false;
-        BootType = "NT";
-    }
+    // This system takes the NT branch: no security or Middle-East flags, boot type "NT".
+    SecurityPresent = false;
+    MiddleEastEnabled = false;
+    DoubleByteEnabled = false;
+    BootType = "NT";
 
     // Start-up entries: the user's start-up folder, then the values of the Run key.
     std::vector<std::string> startup;

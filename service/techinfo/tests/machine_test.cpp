@@ -1,4 +1,5 @@
 // The sections over this machine's own facts, and the Linux provider's readers.
+#include <clocale>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,28 @@ TEST_F(MachineTest, TheFiveSectionsCollectHereAndWriteRichTextFragments)
     ASSERT_TRUE(in >> kb);
     EXPECT_EQ(memory.GetInfoText().at(1), "\\par Totale fysieke geheugen:\\tab " + std::to_string(kb) + ",00  Kb");
     EXPECT_EQ(windows.BootType, "NT");
+}
+
+TEST_F(MachineTest, TheCLocaleGivesPlainNumberDateAndMoneyConventions)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    TRegionalInfo info;
+    info.CollectInfo(nullptr);
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(info.DecimalSymbol, ".");
+    EXPECT_EQ(info.Decimals, 2);
+    EXPECT_EQ(info.DigitsInGroup, 0);
+    EXPECT_EQ(info.NegativeNumberExample, "-1.10");
+    EXPECT_EQ(info.LeadingZeroExample, "0.1");
+    EXPECT_EQ(info.MeasurementSystem, "Metric");
+    // No money conventions: amounts are written as plain numbers.
+    EXPECT_EQ(info.NegativeCurrencyExample, "-1.10");
+    EXPECT_EQ(info.TimeFormat, "HH:mm:ss");
+    EXPECT_EQ(info.TimeSeparator, ":");
+    EXPECT_EQ(info.ShortDateFormat, "MM/dd/yy");
+    EXPECT_EQ(info.DateSeparator, "/");
+    EXPECT_EQ(info.LongDateFormat, "ddd MMM d yyyy");
 }
 
 TEST(LinuxReaders, MeminfoInSixtyFourBits)
