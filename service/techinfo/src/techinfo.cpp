@@ -113,7 +113,7 @@ std::string LabelLine(const std::string& pattern, long long value)
 
 std::string FixedTwoText(double value)
 {
-    char buf[64];
+    char buf[400]; // room for every double in fixed notation
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
     std::string text(buf, r.ec == std::errc() ? r.ptr : buf);
     std::replace(text.begin(), text.end(), '.', dsk::FormatSettings().DecimalSeparator);
