@@ -54,6 +54,7 @@ asan_tests=(
   game_ai_tests
   game_app_tests
   sound_tests
+  service_techinfo_tests
 )
 
 build_preset() {
