@@ -90,6 +90,7 @@ protected:
         d3d_init_textures(100);
         d3d_set_texture_source(1);
         set_race_projection();
+        set_game_render_states(); // textures modulated by the vertex colours, as in a race
         return true;
     }
     virtual bool UseGl() const { return true; }

@@ -121,4 +121,34 @@ TEST_F(ParticleFrames, MudAndWaterSprayShowBehindTheRearWheels)
     }
 }
 
+// Spark streaks thrown back from a point in front of the camera: red and yellow strips, gone
+// once their pairs have died.
+TEST_F(ParticleFrames, SparksStreakRedAndYellowAndGoOut)
+{
+    const int car = Car();
+    Camera(Beside(car, 0.0f, 8.0f, -40.0f), Beside(car, 0.0f, 6.0f, 0.0f));
+    Frame();
+    const std::vector<std::uint32_t> plain = m_Pixels;
+    D3DMATRIX m = d3d_get_object(main_objects[car].m_object3d).world;
+    const D3DVECTOR at = Beside(car, 0.0f, 16.0f, -20.0f); // against the sky
+    m._41 = at.x;
+    m._42 = at.y;
+    m._43 = at.z;
+    ASSERT_TRUE(CreateParticleSystem(PK_SPARK, m, {0, 0, 20.0f}, {0, 0, 0}, {0, 0, 0}));
+    Frame();
+    SaveBmp("sparks.bmp");
+    int warm = 0;
+    for (std::size_t i = 0; i < m_Pixels.size(); ++i) {
+        const std::uint32_t c = m_Pixels[i];
+        const int r = (c >> 16) & 0xFF, b = c & 0xFF;
+        warm += c != plain[i] && r > 0xC0 && b < 0x60 ? 1 : 0;
+    }
+    EXPECT_GT(warm, 5) << "red and yellow streak pixels";
+    for (int i = 0; i < 100 && !particle_emitters().empty(); ++i)
+        UpdateParticleSystems(0.02f, particle_player_matrix(car));
+    EXPECT_TRUE(particle_emitters().empty());
+    Frame();
+    EXPECT_EQ(m_Pixels, plain);
+}
+
 } // namespace

@@ -22,9 +22,12 @@ struct V3 {
     float x, y, z;
 };
 
-// A two-sided triangle with every vertex at the texture point (u, v).
+// A two-sided triangle with every vertex at the texture point (u, v). The particle meshes
+// carry opaque white vertex colours (mesh version -1): the race modulates textures by them
+// and draws the bursts alpha blended, and nothing relights a particle's mesh.
 void triangle(MeshFile& m, V3 a, V3 b, V3 c, float u, float v)
 {
+    m.version = -1;
     for (int side = 0; side < 2; ++side) {
         const auto base = static_cast<std::uint16_t>(m.vertices.size());
         for (const V3& p : side == 0 ? std::array<V3, 3>{a, b, c} : std::array<V3, 3>{a, c, b}) {
