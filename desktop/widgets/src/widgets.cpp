@@ -907,7 +907,6 @@ bool TCustomForm::DialogKey(int key, unsigned shift)
             b->Click();
             return true;
         }
-        return false;
     }
     if (key == VK_ESCAPE) {
         std::vector<TControl*> stack{this};
@@ -1488,8 +1487,7 @@ void SendMouseMove(TControl* control, int x, int y)
 {
     QWidget* w = control->Widget();
     const QPointF local(x, y);
-    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, QApplication::mouseButtons(),
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 

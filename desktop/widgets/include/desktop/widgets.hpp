@@ -487,8 +487,8 @@ void SendText(const std::string& text);
 void SendClick(TControl* control, bool doubleClick = false);
 void SendMouseDown(TControl* control, int x, int y);
 void SendMouseUp(TControl* control, int x, int y);
-// The mouse moving to x, y of the control (while held: a drag), coming over a control
-// and leaving it.
+// The mouse moving to x, y of the control with the left button held (a drag), coming
+// over a control and leaving it.
 void SendMouseMove(TControl* control, int x, int y);
 void SendMouseEnter(TControl* control);
 void SendMouseLeave(TControl* control);
