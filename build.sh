@@ -53,6 +53,7 @@ asan_tests=(
   game_scripting_tests
   game_ai_tests
   game_app_tests
+  sound_tests
 )
 
 build_preset() {
