@@ -427,6 +427,13 @@ void TQuorSpeedButton::SysColorChange()
     Invalidate();
 }
 
+void TQuorSpeedButton::ActionChange(const std::vector<TBitmap>* imageList, int imageIndex)
+{
+    if (!imageList || imageIndex < 0 || imageIndex >= static_cast<int>(imageList->size()))
+        return;
+    m_glyph.ReceivePicture((*imageList)[static_cast<std::size_t>(imageIndex)]);
+}
+
 void TQuorSpeedButton::SetDown(bool v)
 {
     if (m_groupIndex == 0)

@@ -378,6 +378,25 @@ TEST_F(QuorSpeedButton, KindsCaptionsAndLayout)
     EXPECT_EQ(b->Kind(), dsk::bkCustom);
 }
 
+TEST_F(QuorSpeedButton, AnActionsImageBecomesTheGlyph)
+{
+    auto* b = Place(new dsk::TQuorSpeedButton(form), 8, 8, 25, 25);
+    std::vector<dsk::TBitmap> images(2, dsk::TBitmap(16, 16));
+    images[1].SetPixel(3, 3, plat::clRed);
+    struct Case {
+        const std::vector<dsk::TBitmap>* list;
+        int index;
+        int width; // of the glyph afterwards
+    };
+    const Case cases[] = {{nullptr, 0, 0}, {&images, -1, 0}, {&images, 2, 0}, {&images, 1, 16}};
+    for (const Case& k : cases) {
+        b->ActionChange(k.list, k.index);
+        EXPECT_EQ(b->Glyph().Width(), k.width) << k.index;
+    }
+    EXPECT_EQ(b->Glyph().Pixel(3, 3), 0x0000FFu);
+    EXPECT_EQ(b->Kind(), dsk::bkCustom);
+}
+
 TEST_F(QuorSpeedButton, MissingKindPictureRaisesOnceAndKeepsTheKind)
 {
     dsk::FreeKindGlyphs();

@@ -5,6 +5,7 @@
 // rises under the mouse, its own colours and Default/Cancel roles for Return and Escape.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/buttonglyph.hpp"
 #include "desktop/buttonkinds.hpp"
@@ -108,6 +109,9 @@ public:
 
     // The system colours changed: the images are built again.
     void SysColorChange();
+    // The button's action changed: with an image list (pictures of one size) and an
+    // index inside it, the glyph shows that picture.
+    void ActionChange(const std::vector<TBitmap>* imageList, int imageIndex);
     // Speed buttons alive, and the shared pattern of held buttons (null until needed).
     static int InstanceCount();
     static const plat::PixelBuffer* ExclusivePattern();

@@ -76,6 +76,9 @@ public:
     const TBitmap& Glyph() const { return m_source; }
     // Copies the bitmap; a whole number of square pictures up to four sets their number.
     void SetGlyph(const TBitmap& bitmap);
+    // Takes the picture as the bitmap, keeping the number of pictures (an action's
+    // image); the cached images go.
+    void ReceivePicture(const TBitmap& picture) { m_source.Assign(picture); }
     int NumGlyphs() const { return m_numGlyphs; }
     // 0 is ignored.
     void SetNumGlyphs(int n);
