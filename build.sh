@@ -55,6 +55,7 @@ asan_tests=(
   game_app_tests
   sound_tests
   service_techinfo_tests
+  desktop_draw_tests
 )
 
 build_preset() {
