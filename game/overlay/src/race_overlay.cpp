@@ -5,6 +5,7 @@
 #include "game/overlay/ovl_start.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/race_setup.hpp"
 #include "hud/hud_env.hpp"
@@ -138,6 +139,11 @@ void CRaceOverlay::Render()
     if (m_DetailLevel == 0)
         return;
     UpdateElements();
+    // Until the requesters show the race's messages, a pending one is logged and taken.
+    if (g_PendingOverlayText != -1) {
+        write_debug_log("overlay text %d\n", g_PendingOverlayText);
+        g_PendingOverlayText = -1;
+    }
     RenderManagers();
 }
 
