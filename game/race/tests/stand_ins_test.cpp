@@ -8,11 +8,11 @@
 
 #include "game/race/action_cameras.hpp"
 #include "game/race/camera_seams.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_effects.hpp"
-#include "game/race/overlay_link.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
 #include "game/race/stand_ins.hpp"
