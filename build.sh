@@ -57,6 +57,7 @@ asan_tests=(
   service_techinfo_tests
   desktop_draw_tests
   game_effects_tests
+  game_overlay_tests
 )
 
 build_preset() {

@@ -13,7 +13,6 @@
 #include "game/app/stand_in_damage.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
 #include "game/app/stand_in_upgrades.hpp"
@@ -23,6 +22,8 @@
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
+#include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -35,6 +36,7 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
+#include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -94,7 +96,11 @@ void init_game()
     load_anim_config();
     load_general_animations();
     seam_progress_bar_start();
-    seam_race_overlay_init_and_wait_screen();
+    HudSetAnimSystem(&g_AnimSys);
+    HudSetAlphaBlendingOption(g_GfxOptions.alpha_blending != 0);
+    link_race_overlay();
+    CRaceOverlay::Instance().Init(OS_GAME_INIT);
+    CRaceOverlay::Instance().LoadWaitScreen();
     progress_step();
     init_race_console();
     write_debug_log("init_moving_sky( )\n");
@@ -185,7 +191,7 @@ void init_game()
     set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));
-    seam_race_overlay_load_race_overlays();
+    CRaceOverlay::Instance().LoadRaceOverlays();
     seam_apply_sound_settings();
     seam_start_music();
     progress_step();
