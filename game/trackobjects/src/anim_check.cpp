@@ -20,13 +20,7 @@ namespace {
 
 constexpr const char* kCheckSource = "anim_check.cpp";
 
-// Missing file name (lower case) to the first INI file naming it, in name order.
 using MissingList = std::map<std::string, std::string>;
-
-struct CAnimationCheck {
-    MissingList textures;
-    MissingList meshes;
-};
 
 std::string lower(std::string text)
 {
@@ -74,18 +68,13 @@ std::string texture_file(const std::string& argument_text)
     return name + (resolution >= 2 && resolution <= 9 ? ".TGA" : ".PCX");
 }
 
-void note_missing(MissingList& list, const std::string& file, const std::string& ini)
-{
-    list.emplace(lower(file), ini);
-}
-
 void check_texture(CAnimationCheck& check, const std::string& texture, const std::string& detail_name,
                    const std::string& ini)
 {
     if (file_present(texture))
         seam_texture_detail_add(texture, detail_name);
     else
-        note_missing(check.textures, texture, ini);
+        check.AddMissingTexture(texture, ini);
 }
 
 void check_stage_objects(CAnimationCheck& check)
@@ -105,7 +94,7 @@ void check_stage_objects(CAnimationCheck& check)
             continue;
         const int type = std::atoi(argument(3, args, 64).c_str());
         if (!file_present(mesh))
-            note_missing(check.meshes, mesh, stage_ini);
+            check.AddMissingMesh(mesh, stage_ini);
         const std::string texture = texture_file(argument(1, args, 64));
         const int pipeline = tob_cache_pipeline_of_type(type);
         check_texture(check, texture,
@@ -138,7 +127,7 @@ void check_animation_file(CAnimationCheck& check, const std::string& file, const
                             __LINE__, file.c_str(), name.c_str(), f);
             const std::string mesh = argument(0, args, 128);
             if (!file_present(mesh))
-                note_missing(check.meshes, mesh, file);
+                check.AddMissingMesh(mesh, file);
             const std::string texture = texture_file(argument(1, args, 128));
             check_texture(check, texture, texture, file);
         }
@@ -151,7 +140,30 @@ std::string anims_file(const std::string& key)
     return read_line("3D Anims", key, 64);
 }
 
-void report(const CAnimationCheck& check)
+} // namespace
+
+void init_game_info()
+{
+    CAnimationCheck check;
+    check_stage_objects(check);
+    check_animation_file(check, anims_file(std::to_string(g_RaceInfo.etappe)), "Etappe Animations");
+    check_animation_file(check, anims_file("general"), "General Animations");
+    const std::string message = check.Report();
+    if (!message.empty())
+        fatal_error("%s", message.c_str());
+}
+
+void CAnimationCheck::AddMissingTexture(const std::string& file, const std::string& ini)
+{
+    textures.emplace(lower(file), ini);
+}
+
+void CAnimationCheck::AddMissingMesh(const std::string& file, const std::string& ini)
+{
+    meshes.emplace(lower(file), ini);
+}
+
+std::string CAnimationCheck::Report() const
 {
     int n = 0;
     std::string message;
@@ -167,21 +179,9 @@ void report(const CAnimationCheck& check)
                 message += line;
         }
     };
-    list(check.textures, "The following texture files are missing:\n\n");
-    list(check.meshes, "The following mesh files are missing:\n\n");
+    list(textures, "The following texture files are missing:\n\n");
+    list(meshes, "The following mesh files are missing:\n\n");
     if (n > 10)
         message += "\nThere are more errors... (see debug.txt)\n";
-    if (n > 0)
-        fatal_error("%s", message.c_str());
-}
-
-} // namespace
-
-void init_game_info()
-{
-    CAnimationCheck check;
-    check_stage_objects(check);
-    check_animation_file(check, anims_file(std::to_string(g_RaceInfo.etappe)), "Etappe Animations");
-    check_animation_file(check, anims_file("general"), "General Animations");
-    report(check);
+    return message;
 }
