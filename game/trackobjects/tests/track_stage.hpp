@@ -65,6 +65,7 @@ protected:
         reset_track_objects_for_tests();
         reset_trackobject_seams_for_tests();
         reset_race_seams_for_tests();
+        reset_bonus_seams_for_tests();
         reset_car_seams_for_tests();
         reset_race_timers_for_tests();
         reset_texture_cache_for_tests();
