@@ -820,3 +820,39 @@ TEST_F(Ruzi, AMissingTrackObjectMeshStopsTheGameWithTheList)
     EXPECT_NE(debug_log().find("E00.INI => \tgone.d3d\n"), std::string::npos);
     EXPECT_EQ(debug_log().find("Adding trackobject"), std::string::npos);
 }
+
+namespace {
+
+// Pixels of the traffic light's pure red and pure green frames.
+std::pair<std::size_t, std::size_t> light_pixels(const fs::path& file)
+{
+    const Screenshot shot = read_screenshot(file);
+    std::pair<std::size_t, std::size_t> n;
+    for (const std::uint32_t p : shot.pixels) {
+        const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n.first += r >= 0xE0 && g < 0x20 && b < 0x20 ? 1 : 0;
+        n.second += g >= 0xE0 && r < 0x20 && b < 0x20 ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// The traffic lights seen from the road (the OpenGL device on llvmpipe): red, and 5000 ms
+// later, after the short yellow, green.
+TEST_F(Ruzi, TheTrafficLightsTurnFromRedToGreen)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("GAME.INI", "OPTIONS", "STARTCHUNK", "5");
+    script("frame_ms 25\nkey 8000 08 down\nkey 8100 08 up\nkey 13000 08 down\nkey 13100 08 up\nquit 520\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(fs::exists(m_game / "lvl00_00.bmp"));
+    ASSERT_TRUE(fs::exists(m_game / "lvl00_03.bmp"));
+    const auto red = light_pixels(m_game / "lvl00_00.bmp");
+    const auto green = light_pixels(m_game / "lvl00_03.bmp");
+    EXPECT_GT(red.first, 100u);
+    EXPECT_EQ(red.second, 0u);
+    EXPECT_EQ(green.first, 0u);
+    EXPECT_GT(green.second, 100u);
+}
