@@ -771,8 +771,8 @@ std::size_t orange_pixels(const fs::path& file)
 TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
 {
     std::vector<engine_files::TrackObject> records;
-    ASSERT_FALSE(
-        engine_files::decode_track_objects(testsupport::read_bytes(m_game / "E00.omp"), "E00.omp", records).has_value());
+    ASSERT_FALSE(engine_files::decode_track_objects(testsupport::read_bytes(m_game / "E00.omp"), "E00.omp", records)
+                     .has_value());
     ASSERT_GE(records.size(), 20u);
     script("frame_ms 20\nquit 100\n");
     const RunResult r = run();

@@ -82,8 +82,7 @@ int CAnimTypeManager::AddObject(int object)
                 found = static_cast<int>(t);
                 break;
             }
-    assertion_failure(found >= 0, "%s (%d) Can't find animation type for object %d", kAnimTypeSource, __LINE__,
-                      object);
+    assertion_failure(found >= 0, "%s (%d) Can't find animation type for object %d", kAnimTypeSource, __LINE__, object);
     m_Slots[m_NrAnimTypeObjects] = {object, 0, found, 0};
     return ++m_NrAnimTypeObjects;
 }

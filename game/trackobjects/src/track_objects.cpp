@@ -49,42 +49,42 @@ TrackObjectState& state()
 }
 
 constexpr const char* kTypeNames[TOB_TYPE_COUNT] = {"Static",
-                                                     "PlaySample",
-                                                     "Pilon",
-                                                     "RoadWork Sign",
-                                                     "TrafficLight",
-                                                     "CollisionPhysics",
-                                                     "Roadworks Lamp",
-                                                     "RadarTrap",
-                                                     "RoadworkArrowSign",
-                                                     "Police Car",
-                                                     "Police Blockade",
-                                                     "Cached 1",
-                                                     "animated object",
-                                                     "start animation",
-                                                     "Cached 1 + collision",
-                                                     "animation + collision",
-                                                     "Cached 2",
-                                                     "Cached 2 + collision",
-                                                     "Lantaarnpaal",
-                                                     "Particle trashcan",
-                                                     "Particle mailbox",
-                                                     "Light obstacle",
-                                                     "Particle Paper",
-                                                     "Particle Birds",
-                                                     "Particle Leafs",
-                                                     "Bonus item",
-                                                     "Water particle",
-                                                     "Mud particle",
-                                                     "Supercop",
-                                                     "Scripted",
-                                                     "Simple Animation",
-                                                     "Pedestrian Area",
-                                                     "Pedestrian",
-                                                     "Particle System",
-                                                     "Destroyable",
-                                                     "bridge",
-                                                     "Eurocop"};
+                                                    "PlaySample",
+                                                    "Pilon",
+                                                    "RoadWork Sign",
+                                                    "TrafficLight",
+                                                    "CollisionPhysics",
+                                                    "Roadworks Lamp",
+                                                    "RadarTrap",
+                                                    "RoadworkArrowSign",
+                                                    "Police Car",
+                                                    "Police Blockade",
+                                                    "Cached 1",
+                                                    "animated object",
+                                                    "start animation",
+                                                    "Cached 1 + collision",
+                                                    "animation + collision",
+                                                    "Cached 2",
+                                                    "Cached 2 + collision",
+                                                    "Lantaarnpaal",
+                                                    "Particle trashcan",
+                                                    "Particle mailbox",
+                                                    "Light obstacle",
+                                                    "Particle Paper",
+                                                    "Particle Birds",
+                                                    "Particle Leafs",
+                                                    "Bonus item",
+                                                    "Water particle",
+                                                    "Mud particle",
+                                                    "Supercop",
+                                                    "Scripted",
+                                                    "Simple Animation",
+                                                    "Pedestrian Area",
+                                                    "Pedestrian",
+                                                    "Particle System",
+                                                    "Destroyable",
+                                                    "bridge",
+                                                    "Eurocop"};
 
 bool is_police(int type)
 {
@@ -180,9 +180,9 @@ void add_counted_cop(int object, int type, int& count, int limit, int first_slot
     void* ai = seam_ai_object(slot);
     const int vehicle = g_VehicleDataList.FindVehicleIndex(model);
     if (vehicle == -1) {
-        GetAssertHandler()("vehicleIndex != -1", kTobSource, __LINE__,
-                           FormatString("%s(%d) : No vehicle %s for a police car", kTobSource, __LINE__,
-                                        model.c_str()));
+        GetAssertHandler()(
+            "vehicleIndex != -1", kTobSource, __LINE__,
+            FormatString("%s(%d) : No vehicle %s for a police car", kTobSource, __LINE__, model.c_str()));
         return;
     }
     seam_init_cop_car(object, vehicle, ai, slot);
@@ -348,8 +348,8 @@ void tob_add_track_object(int type, const char* name, const char*, float rx, flo
     try {
         add_track_object_steps(type, current, rx, ry, rz, px, py, pz, parameter, chunk, textured);
     } catch (const CQuorException& e) {
-        throw CQuorException(FormatString("Error initing track object %s with type %s in chunk %d\n%s",
-                                          current.c_str(), tob_type_name(type).c_str(), chunk, e.what()));
+        throw CQuorException(FormatString("Error initing track object %s with type %s in chunk %d\n%s", current.c_str(),
+                                          tob_type_name(type).c_str(), chunk, e.what()));
     } catch (...) {
         throw CQuorException(FormatString("Error initing track object %s with type %s in chunk %d", current.c_str(),
                                           tob_type_name(type).c_str(), chunk));
@@ -365,11 +365,25 @@ std::string tob_type_name(int type)
 
 void init_track_object_types()
 {
-    static const static_handler kHandlers[TOB_TYPE_COUNT] = {
-        nullptr,                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr,                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr,                    nullptr, nullptr, &tob_handle_birds, nullptr, &handle_bonus_item, nullptr,
-        nullptr,                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const static_handler kHandlers[TOB_TYPE_COUNT] = {nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, &tob_handle_birds,
+                                                             nullptr, &handle_bonus_item,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr, nullptr,
+                                                             nullptr};
     static_handler handlers[TOB_TYPE_COUNT];
     for (int t = 0; t < TOB_TYPE_COUNT; ++t)
         handlers[t] = kHandlers[t];
@@ -441,8 +455,8 @@ bool objects_within_pickup_range(int a, int b)
     const float dy = pa.y - pb.y;
     const float dz = pa.z - pb.z;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const float radii = d3d_get_mesh(main_objects[a].get_mesh()).bounds.radius +
-                        d3d_get_mesh(main_objects[b].get_mesh()).bounds.radius;
+    const float radii =
+        d3d_get_mesh(main_objects[a].get_mesh()).bounds.radius + d3d_get_mesh(main_objects[b].get_mesh()).bounds.radius;
     return radii * 0.825f > distance;
 }
 

@@ -38,8 +38,8 @@ TEST_F(FileCheck, TheProductPassesAndItsTexturesAreRegisteredForDetail)
     EXPECT_TRUE(Called("detail PILON.TGA PILON.TGA"));
     EXPECT_TRUE(Called("detail CACHE1B.TGA CACHED_PIPELINE_1"));
     EXPECT_TRUE(Called("detail CACHE2A.TGA CACHED_PIPELINE_2"));
-    EXPECT_TRUE(Called("detail TLGREEN.TGA TLGREEN.TGA"));  // the stage's animation file
-    EXPECT_TRUE(Called("detail COPBLUE.TGA COPBLUE.TGA"));  // the general one
+    EXPECT_TRUE(Called("detail TLGREEN.TGA TLGREEN.TGA")); // the stage's animation file
+    EXPECT_TRUE(Called("detail COPBLUE.TGA COPBLUE.TGA")); // the general one
     EXPECT_EQ(config_files().GetFileName("Object Animations"), "E00.INI");
     EXPECT_EQ(config_files().GetFileName("Etappe Animations"), "ANIME00.INI");
     EXPECT_EQ(config_files().GetFileName("General Animations"), "ANIMGEN.INI");

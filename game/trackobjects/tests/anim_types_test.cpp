@@ -77,7 +77,8 @@ TEST_F(AnimTypesDeathTest, OverflowMissingValuesAndEmptyTypesAreFatal)
     const int empty = Animated("ANIMPROP");
     anm_type_add_object(empty);
     EXPECT_EXIT(anm_type_advance_object(empty), ::testing::ExitedWithCode(1), "Illegal index frame! Frame:0");
-    EXPECT_EXIT(anm_type_advance_object(12345), ::testing::ExitedWithCode(1), "Could not find static animation object!");
+    EXPECT_EXIT(anm_type_advance_object(12345), ::testing::ExitedWithCode(1),
+                "Could not find static animation object!");
     for (int n = 1; n < CAnimTypeManager::kMaxObjects; ++n)
         anm_type_add_object(Animated("STARTPROP"));
     EXPECT_EQ(g_AnimTypes.ObjectCount(), 64);
@@ -118,8 +119,8 @@ TEST_F(AnimTypesDeathTest, AnObjectWhoseAnimationHasNoTypeIsFatal)
 
 TEST_F(AnimTypes, TheStageLinesKeepTheLaterOfTwoNamesAndOnlyFileNames)
 {
-    write_ini("S1.INI", ini({"[OBJECTS]", "Count=4", "0=MESH\\A.D3D,PIC\\A.TGA,0,2, CONE",
-                             "1=B.D3D,B.TGA,0,2,xCONE", "2=short.d3d", "3=D.D3D,D.PCX,0,0,  SPACED"}));
+    write_ini("S1.INI", ini({"[OBJECTS]", "Count=4", "0=MESH\\A.D3D,PIC\\A.TGA,0,2, CONE", "1=B.D3D,B.TGA,0,2,xCONE",
+                             "2=short.d3d", "3=D.D3D,D.PCX,0,0,  SPACED"}));
     free_etappe_animations();
     load_etappe_animations("S1");
     EXPECT_EQ(etappe_animation_count(), 4);
@@ -128,7 +129,7 @@ TEST_F(AnimTypes, TheStageLinesKeepTheLaterOfTwoNamesAndOnlyFileNames)
     ASSERT_TRUE(find_etappe_animation("CONE", texture, mesh));
     EXPECT_EQ(mesh, "B.D3D");
     EXPECT_EQ(texture, "B.TGA");
-    EXPECT_FALSE(find_etappe_animation("cone", texture, mesh)); // case counts
+    EXPECT_FALSE(find_etappe_animation("cone", texture, mesh));   // case counts
     ASSERT_TRUE(find_etappe_animation(" SPACED", texture, mesh)); // only one leading character goes
     EXPECT_EQ(texture, "D.PCX");
     free_etappe_animations();

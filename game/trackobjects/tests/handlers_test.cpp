@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/race/game_actions.hpp"
 #include "engine/object_loop.hpp"
+#include "game/race/game_actions.hpp"
 #include "gen/track_objects.hpp"
 #include "physics/objects.hpp"
 #include "track_stage.hpp"

@@ -18,8 +18,8 @@ namespace gto = gen::track_objects;
 
 int count(const std::vector<std::string>& calls, const std::string& prefix)
 {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
 int occurrences(const std::string& text, const std::string& what)
@@ -221,7 +221,8 @@ TEST_F(TrackStageDeathTest, ASecondSupercopAndAnUnknownNameAreFatal)
     tob_add_track_object(TOB_SUPERCOP, "x", "E00.omp", 0, 0, 0, 0, 0, 0, 0, 50, 1);
     EXPECT_EQ(supercop_count(), 1);
     EXPECT_EXIT(tob_add_track_object(TOB_SUPERCOP, "x", "E00.omp", 0, 0, 0, 0, 0, 0, 0, 51, 1),
-                ::testing::ExitedWithCode(1), "track_objects.cpp\\([0-9]+\\) : Maximum number of Supercops reached \\(1\\)");
+                ::testing::ExitedWithCode(1),
+                "track_objects.cpp\\([0-9]+\\) : Maximum number of Supercops reached \\(1\\)");
     // No stage-INI line of that name (the lines are held only while the stage loads).
     load_etappe_animations("E00");
     EXPECT_EXIT(tob_add_track_object(TOB_PARTICLE_SYSTEM, "SMOKE", "E00.omp", 0, 0, 0, 0, 0, 0, 0, 5, 1),

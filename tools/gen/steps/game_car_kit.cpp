@@ -78,8 +78,8 @@ using namespace gen::car_kit;
 
 using gen::add_face;
 using gen::box;
-using gen::solid_pcx;
 using gen::P3;
+using gen::solid_pcx;
 
 // A wheel: an eight-sided prism of radius kWheelRadius about the x axis, centred on the
 // origin, its tread and two side faces.

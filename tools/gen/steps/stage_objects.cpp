@@ -29,8 +29,8 @@ RUZI_GEN_STEP(stage_objects)
 {
     std::vector<respack::Item> items;
     for (const Mesh& m : kMeshes)
-        items.push_back({m.name, dx3d_files::encode_mesh(gen::box(-m.width / 2, 0.0f, -m.depth / 2, m.width / 2,
-                                                                  m.height, m.depth / 2))});
+        items.push_back({m.name, dx3d_files::encode_mesh(
+                                     gen::box(-m.width / 2, 0.0f, -m.depth / 2, m.width / 2, m.height, m.depth / 2))});
     for (const Picture& p : kPictures) {
         items.push_back({std::string(p.name) + ".TGA",
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});

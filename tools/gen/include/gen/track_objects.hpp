@@ -14,13 +14,13 @@ struct Picture {
     std::uint32_t argb;
 };
 inline constexpr Picture kPictures[] = {
-    {"PILON", 0xFFFF8000u},  {"WERKBORD", 0xFFE0E0E0u}, {"WLAMP0", 0xFF604000u}, {"WLAMP1", 0xFFFFC000u},
-    {"PIJL0", 0xFF2020E0u},  {"PIJL1", 0xFFFFFFFFu},    {"TLRED", 0xFFFF0000u},  {"TLYELLOW", 0xFFFFFF00u},
-    {"TLGREEN", 0xFF00FF00u}, {"LPAAL", 0xFF707070u},   {"BLOKKADE", 0xFFB00000u}, {"OBSTAKEL", 0xFFC000C0u},
-    {"PROP", 0xFF806040u},   {"CACHE1A", 0xFF406080u},  {"CACHE1B", 0xFF4080A0u}, {"CACHE2A", 0xFF608040u},
-    {"CACHE2B", 0xFF80A040u}, {"ANIM0", 0xFF00C0C0u},   {"ANIM1", 0xFF00A0A0u},  {"ANIM2", 0xFF008080u},
-    {"ANIM3", 0xFF006060u},  {"START0", 0xFFC0C000u},   {"START1", 0xFFA0A000u}, {"START2", 0xFF808000u},
-    {"SNDBOX", 0xFF303060u}, {"BONUS", 0xFFFFD700u},
+    {"PILON", 0xFFFF8000u},   {"WERKBORD", 0xFFE0E0E0u}, {"WLAMP0", 0xFF604000u},   {"WLAMP1", 0xFFFFC000u},
+    {"PIJL0", 0xFF2020E0u},   {"PIJL1", 0xFFFFFFFFu},    {"TLRED", 0xFFFF0000u},    {"TLYELLOW", 0xFFFFFF00u},
+    {"TLGREEN", 0xFF00FF00u}, {"LPAAL", 0xFF707070u},    {"BLOKKADE", 0xFFB00000u}, {"OBSTAKEL", 0xFFC000C0u},
+    {"PROP", 0xFF806040u},    {"CACHE1A", 0xFF406080u},  {"CACHE1B", 0xFF4080A0u},  {"CACHE2A", 0xFF608040u},
+    {"CACHE2B", 0xFF80A040u}, {"ANIM0", 0xFF00C0C0u},    {"ANIM1", 0xFF00A0A0u},    {"ANIM2", 0xFF008080u},
+    {"ANIM3", 0xFF006060u},   {"START0", 0xFFC0C000u},   {"START1", 0xFFA0A000u},   {"START2", 0xFF808000u},
+    {"SNDBOX", 0xFF303060u},  {"BONUS", 0xFFFFD700u},
 };
 
 // A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0.
@@ -29,9 +29,9 @@ struct Mesh {
     float width, height, depth;
 };
 inline constexpr Mesh kMeshes[] = {
-    {"PILON.D3D", 4, 8, 4},     {"SIGN.D3D", 12, 12, 1},  {"LAMP.D3D", 3, 10, 3},   {"LIGHT.D3D", 4, 24, 4},
-    {"POST.D3D", 2, 40, 2},     {"BLOCK.D3D", 30, 8, 3},  {"PROP.D3D", 10, 10, 10}, {"BONUS.D3D", 6, 6, 6},
-    {"SNDBOX.D3D", 6, 6, 6},
+    {"PILON.D3D", 4, 8, 4},   {"SIGN.D3D", 12, 12, 1}, {"LAMP.D3D", 3, 10, 3},
+    {"LIGHT.D3D", 4, 24, 4},  {"POST.D3D", 2, 40, 2},  {"BLOCK.D3D", 30, 8, 3},
+    {"PROP.D3D", 10, 10, 10}, {"BONUS.D3D", 6, 6, 6},  {"SNDBOX.D3D", 6, 6, 6},
 };
 
 // The animations of the stage's 3D animation file: name, mesh and the frames' pictures.
@@ -79,9 +79,9 @@ struct Look {
     int type;
 };
 inline constexpr Look kLooks[] = {
-    {"PILON", "PILON.D3D", "PILON", 2},        {"PROP", "PROP.D3D", "PROP", 0},
-    {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},     {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
-    {"CACHE1B", "PROP.D3D", "CACHE1B", 14},    {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
+    {"PILON", "PILON.D3D", "PILON", 2},     {"PROP", "PROP.D3D", "PROP", 0},
+    {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},  {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
+    {"CACHE1B", "PROP.D3D", "CACHE1B", 14}, {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
     {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
 };
 
