@@ -4,7 +4,10 @@
 // in E00.omp. The steps that write those files and the tests that read them share these
 // tables, so they always agree.
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "gen/sounds.hpp"
 
 namespace gen::track_objects {
 
@@ -95,6 +98,17 @@ struct Record {
     const char* name;
     int parameter;
 };
+// The sound box's parameter: the index of its looping type in SOUND.INI.
+inline constexpr int sound_box_type()
+{
+    int i = 0;
+    for (const SoundTypeRow& t : kSoundTypes) {
+        if (std::string_view(t.name) == "SOUNDBOX")
+            return i;
+        ++i;
+    }
+    return -1;
+}
 inline constexpr float kLandRight = 100.0f;
 inline constexpr float kLandLeft = -100.0f;
 inline constexpr float kPlayerLane0 = 20.0f; // lane 0 of the player's side (the right)
@@ -102,7 +116,7 @@ inline constexpr float kLane1 = 60.0f;       // lane 1 of the right side
 inline constexpr int kPlayerConeChunk = 8;   // eight chunks after the start line on chunk 0
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
-    {2, 1, kLandRight, "SNDBOX", -1},
+    {2, 1, kLandRight, "SNDBOX", sound_box_type()},
     {kPlayerConeChunk, 2, kPlayerLane0, "PILON", 0},
     {20, 2, kLane1, "PILON", 0},
     {45, 2, kLane1, "PILON", 0},
