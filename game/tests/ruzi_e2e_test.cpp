@@ -865,6 +865,112 @@ TEST_F(Ruzi, AStageWithoutAStartTriggerEndsTheLoadWithItsText)
 
 namespace {
 
+// Pixels of the cone's orange (0xFF8000 through the 16-bit back buffer and the road light).
+std::size_t orange_pixels(const fs::path& file)
+{
+    const Screenshot shot = read_screenshot(file);
+    std::size_t n = 0;
+    for (const std::uint32_t p : shot.pixels) {
+        const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += r >= 0xE0 && g >= 0x70 && g <= 0x98 && b < 0x20 ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// Every record of the stage's track-object file is placed once, with its log lines.
+TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
+{
+    std::vector<engine_files::TrackObject> records;
+    ASSERT_FALSE(engine_files::decode_track_objects(testsupport::read_bytes(m_game / "E00.omp"), "E00.omp", records)
+                     .has_value());
+    ASSERT_GE(records.size(), 20u);
+    script("frame_ms 20\nquit 100\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_EQ(count_of(log, "Adding trackobject in chunk nr."), records.size());
+    EXPECT_EQ(count_of(log, "Object created succesfully\n"), records.size());
+}
+
+// From the player's camera three chunks before it, the cone on the player's lane stands in
+// the screenshot; with the track-object file emptied it does not.
+TEST_F(Ruzi, TheConeOnThePlayersLaneIsInTheScreenshot)
+{
+    const auto shoot = [&] {
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("GAME.INI", "OPTIONS", "STARTCHUNK", "5");
+        script("frame_ms 25\nkey 8000 08 down\nkey 8100 08 up\nquit 300\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_TRUE(fs::exists(m_game / "lvl00_00.bmp"));
+        return fs::exists(m_game / "lvl00_00.bmp") ? orange_pixels(m_game / "lvl00_00.bmp") : 0;
+    };
+    EXPECT_GE(shoot(), 8u);
+
+    fs::remove_all(m_game);
+    fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+    set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    testsupport::write_bytes(m_game / "E00.omp", engine_files::encode_track_objects({}));
+    EXPECT_EQ(shoot(), 0u);
+}
+
+// A mesh the stage's object lines name that exists nowhere stops the game before the race
+// loads, with the list of missing files.
+TEST_F(Ruzi, AMissingTrackObjectMeshStopsTheGameWithTheList)
+{
+    const std::string line = get("E00.ini", "Objects", "0");
+    ASSERT_EQ(line.rfind("PILON.D3D,", 0), 0u) << line;
+    set("E00.ini", "Objects", "0", ("GONE.D3D" + line.substr(9)).c_str());
+    script("quit 100\n");
+    const RunResult r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("The following mesh files are missing:\n\nE00.INI => \tgone.d3d\n"), std::string::npos)
+        << r.stderr_text;
+    EXPECT_NE(debug_log().find("E00.INI => \tgone.d3d\n"), std::string::npos);
+    EXPECT_EQ(debug_log().find("Adding trackobject"), std::string::npos);
+}
+
+namespace {
+
+// Pixels of the traffic light's pure red and pure green frames.
+std::pair<std::size_t, std::size_t> light_pixels(const fs::path& file)
+{
+    const Screenshot shot = read_screenshot(file);
+    std::pair<std::size_t, std::size_t> n;
+    for (const std::uint32_t p : shot.pixels) {
+        const std::uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n.first += r >= 0xE0 && g < 0x20 && b < 0x20 ? 1 : 0;
+        n.second += g >= 0xE0 && r < 0x20 && b < 0x20 ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// The traffic lights seen from the road (the OpenGL device on llvmpipe): red, and 5000 ms
+// later, after the short yellow, green.
+TEST_F(Ruzi, TheTrafficLightsTurnFromRedToGreen)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("GAME.INI", "OPTIONS", "STARTCHUNK", "5");
+    script("frame_ms 25\nkey 8000 08 down\nkey 8100 08 up\nkey 13000 08 down\nkey 13100 08 up\nquit 520\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(fs::exists(m_game / "lvl00_00.bmp"));
+    ASSERT_TRUE(fs::exists(m_game / "lvl00_03.bmp"));
+    const auto red = light_pixels(m_game / "lvl00_00.bmp");
+    const auto green = light_pixels(m_game / "lvl00_03.bmp");
+    EXPECT_GT(red.first, 100u);
+    EXPECT_EQ(red.second, 0u);
+    EXPECT_EQ(green.first, 0u);
+    EXPECT_GT(green.second, 100u);
+}
+
+namespace {
+
 // A driven race with the particle option on loads the particle animations and runs the
 // bursts' update and drawing every frame without an exception in the log.
 TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)

@@ -36,6 +36,10 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
+#include "game/trackobjects/anim_check.hpp"
+#include "game/trackobjects/anim_types.hpp"
+#include "game/trackobjects/etappe_anims.hpp"
+#include "game/trackobjects/track_objects.hpp"
 #include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -86,7 +90,7 @@ void init_game()
     set_race_projection();
     write_debug_log("init_game_info()\n");
     g_PlayerLapCount = 0;
-    seam_init_game_info();
+    init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
     init_2d_graphics();
     write_debug_log("init_color_key_bufferscreen()\n");
@@ -118,7 +122,7 @@ void init_game()
     seam_init_player_car_sound();
     seam_apply_sound_settings();
     config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
-    seam_load_animation_types();
+    anm_type_load(kAnimationDefinitions);
     write_debug_log("rceng_init_engine ( )\n");
     const std::array<const char*, 4> road = road_texture_names(stage);
     int textures[4] = {};
@@ -138,7 +142,7 @@ void init_game()
     seam_create_sound_voices_and_store_racer_positions();
     progress_step();
     write_debug_log("init_track_object_types()\n");
-    seam_init_track_object_types();
+    init_track_object_types();
     progress_step();
     write_debug_log("init_all_triggers()\n");
     init_all_triggers();
@@ -150,9 +154,9 @@ void init_game()
     write_debug_log("LoadVehicleDynamicsData()\n");
     LoadVehicleDynamicsData();
     write_debug_log("rceng_load_etappe ( )\n");
-    seam_load_etappe_animations(stage.name.c_str());
+    load_etappe_animations(stage.name.c_str());
     rceng_load_etappe(stage.name.c_str());
-    seam_free_etappe_animations();
+    free_etappe_animations();
     seam_init_ai_waypoints();
     CAICurveData::Instance().Init();
     progress_step();

@@ -36,6 +36,10 @@ inline constexpr SoundTone kSoundTones[] = {
     // Hits.
     {"crash.wav", 3000.0, 300, 22050, 16, 2},
     {"HIT.WAV", 3500.0, 200, 44100, 8, 2},
+    // The track objects: a cone's and a post's hit, the sound box's loop (a sample by name).
+    {"PIONHIT.WAV", 2700.0, 250, 22050, 16, 1},
+    {"PAALHIT.WAV", 3800.0, 250, 22050, 16, 1},
+    {"SNDBOX.WAV", 1650.0, 1000, 22050, 16, 1},
 };
 
 // The sound types of Game/Ini/SOUND.INI, one per row of kSoundTones (same order): 2D types
@@ -64,6 +68,9 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"Radio", "radio.wav", 0, 100, 0, 0, 0, "COPS", 2},
     {"Crash", "crash.wav", 1, 100, 100, 1500, 30, "ENVIRONMENT", 2},
     {"Hit", "HIT.WAV", 0, 90, 60, 1000, 20, "ENVIRONMENT|BONUS", 1},
+    {"PION_HIT_CAR", "PIONHIT.WAV", 0, 90, 40, 1000, 20, "ENVIRONMENT", 1},
+    {"PAAL_HIT_CAR", "PAALHIT.WAV", 0, 90, 40, 1000, 20, "ENVIRONMENT", 1},
+    {"SOUNDBOX", "SNDBOX.WAV", 0, 80, 30, 800, 20, "ENVIRONMENT", 1},
 };
 
 // The groups of SOUND.INI.
