@@ -102,11 +102,13 @@ bool RadioSamplePool::StoreAt(int a_Position, RadioSample a_Sample)
 
 bool RadioSamplePool::SelectNext(RadioSample& a_Out)
 {
-    if (m_SampleList.empty()) {
+    // The samples fill the pool from its first slot: the selection cycles over them, so a
+    // pool that is not full never lands on an empty slot.
+    if (m_SampleList.empty() || m_Filled == 0) {
         m_Selector = -1;
         return false;
     }
-    const int count = static_cast<int>(m_SampleList.size());
+    const int count = m_Filled;
     m_Selector = (m_Selector + 1) % count;
     QUOR_ASSERT_MSG(m_Selector < count, "m_Selector < m_SampleList.Count()");
     const RadioSample& s = m_SampleList[static_cast<std::size_t>(m_Selector)];

@@ -21,7 +21,18 @@
 
 const char* const g_ProviderNames[3] = {"Miles Fast 2D", "Creative Labs EAX", "Aureal A3D"};
 
+// An asserted condition reported with the given text.
+#define SOUND_ASSERT_TEXT(cond, text, msg)                                                                             \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            GetAssertHandler()(text, __FILE__, __LINE__, (msg));                                                       \
+    } while (0)
+
 namespace {
+
+constexpr int SQ_LOW = 0;
+constexpr int SQ_NORMAL = 1;
+constexpr int SQ_HIGH = 2;
 
 std::vector<StaticSndSource> g_StaticSndSource;
 
@@ -65,19 +76,19 @@ void make_static_sources()
         return;
     g_StaticSndSource.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const SndType& type = types.GetType(i);
+        const SndType& sndType = types.GetType(i);
         StaticSndSource& s = g_StaticSndSource[static_cast<std::size_t>(i)];
-        QUOR_ASSERT_MSG(type.GetName().size() < MAX_LEN_STATIC_SS_NAME,
+        QUOR_ASSERT_MSG(sndType.GetName().size() < MAX_LEN_STATIC_SS_NAME,
                         FormatString("Sound type name too long! Type: %d", i));
-        std::strncpy(s.name, type.GetName().c_str(), MAX_LEN_STATIC_SS_NAME - 1);
-        if (type.GetMaxRange() != 0.0f) {
+        std::strncpy(s.name, sndType.GetName().c_str(), MAX_LEN_STATIC_SS_NAME - 1);
+        if (sndType.GetMaxRange() != 0.0f) {
             s.m_Is3d = true;
-            s.m_SourceIndex = engine().Add3dSource(type);
-        } else if (type.GetGroups().find("MUSIC") != std::string::npos) {
+            s.m_SourceIndex = engine().Add3dSource(sndType);
+        } else if (sndType.GetGroups().find("MUSIC") != std::string::npos) {
             s.m_IsMusic = true;
-            s.m_SourceIndex = engine().AddMusicSource(type);
+            s.m_SourceIndex = engine().AddMusicSource(sndType);
         } else {
-            s.m_SourceIndex = engine().Add2dSource(type);
+            s.m_SourceIndex = engine().Add2dSource(sndType);
         }
     }
 }
@@ -102,7 +113,10 @@ const std::vector<StaticSndSource>& static_sound_sources()
 void InitSndFxEngine()
 {
     const int sq = get_sound_quality();
-    QUOR_ASSERT_MSG(sq == 0 || sq == 1 || sq == 2, FormatString("Invalid sound quality %d read from .ini file", sq));
+    QUOR_ASSERT_MSG(sq == SQ_LOW || sq == SQ_NORMAL || sq == SQ_HIGH,
+                    FormatString("Invalid sound quality %d read from .ini file", sq));
+    if (sq != SQ_LOW && sq != SQ_NORMAL && sq != SQ_HIGH)
+        return;
     if (!engine().Init(sq, !get_sound_on())) {
         write_debug_log("Warning: Could not initialize CSndEngine (sound card busy?) -> disabling all sound.\n");
         set_sound_on(false);
@@ -114,14 +128,18 @@ void InitSndFxEngine()
         if (engine().IsEnabled())
             SoundSystem::Instance().SetDirectSoundWindow(xvga_window);
         const int speaker = get_speaker_type();
-        QUOR_ASSERT_MSG(CSndEngine::IsSpeakerTypeAllowed(speaker),
-                        FormatString("Invalid speaker type %d read from .ini file", speaker));
+        SOUND_ASSERT_TEXT(CSndEngine::IsSpeakerTypeAllowed(speaker),
+                          "g_SndEngine.IsSpeakerTypeAllowed((TSdxSpeakerType)skelet2d_get_speaker_type())",
+                          FormatString("Invalid speaker type %d read from .ini file", speaker));
         if (engine().IsEnabled() && CSndEngine::IsSpeakerTypeAllowed(speaker))
             SoundSystem::Instance().SetSpeakerType(speaker);
         const int provider_index = get_sound_system();
         const bool valid = provider_index == MILES_FAST_2D_PROVIDER || provider_index == EAX_PROVIDER ||
                            provider_index == A3D_PROVIDER;
-        QUOR_ASSERT_MSG(valid, FormatString("Invalid 3D sound provider %d read from .ini file", provider_index));
+        SOUND_ASSERT_TEXT(valid,
+                          "provider_index == MILES_FAST_2D_PROVIDER || provider_index == EAX_PROVIDER || "
+                          "provider_index == A3D_PROVIDER",
+                          FormatString("Invalid 3D sound provider %d read from .ini file", provider_index));
         const char* wanted = valid ? g_ProviderNames[provider_index] : g_ProviderNames[MILES_FAST_2D_PROVIDER];
         bool ok = open_provider(wanted);
         if (!ok && provider_index != MILES_FAST_2D_PROVIDER) {
@@ -195,11 +213,11 @@ void play_static_sample(const char* name, bool loop)
 {
     if (!get_sound_on())
         return;
-    const int ss = static_index(name);
-    if (ss < 0)
+    const int ssIndex = static_index(name);
+    if (ssIndex < 0)
         fatal_error("%s (%d) Static sample %s not found!", __FILE__, __LINE__, name);
-    const StaticSndSource& s = g_StaticSndSource[static_cast<std::size_t>(ss)];
-    QUOR_ASSERT_MSG(!s.m_Is3d, "!g_StaticSndSource[ssIndex].m_Is3d");
+    const StaticSndSource& s = g_StaticSndSource[static_cast<std::size_t>(ssIndex)];
+    SOUND_ASSERT_TEXT(!s.m_Is3d, "!g_StaticSndSource[ssIndex].m_Is3d", std::string());
     if (s.m_Is3d)
         return;
     if (s.m_IsMusic) {

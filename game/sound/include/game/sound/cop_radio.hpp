@@ -68,6 +68,8 @@ public:
     void Handle();
 
     static int LocationIndex(int a_Trigger);
+    // Location n's sample "CE<stage>L<n>" from the type "COPRADIO" (n 0-49, else fatal).
+    void LoadLocation(int a_Location);
 
     int GetState() const { return m_State; }
     int GetPendingEvent() const { return m_PendingEvent; }
@@ -82,7 +84,6 @@ public:
     const RadioSample& CurrentSample() const { return m_CurrentSample; }
 
 private:
-    void LoadLocation(int a_Location);
     void SetupRacerPools();
     int LoadCollisionSample(int a_Racer, int a_N);
     int LoadPositionSample(int a_Racer, int a_N, int a_Mode);
