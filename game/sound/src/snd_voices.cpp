@@ -61,11 +61,13 @@ CSndVoices::CSndVoices()
         }
     }
     m_Initialised = true;
+    m_Exists = true;
 }
 
 CSndVoices::~CSndVoices()
 {
     m_Initialised = false;
+    m_Exists = false;
     if (!CSndEngine::HasInstance())
         return;
     for (auto& person : m_Persons)

@@ -79,6 +79,9 @@ void create_sound_voices()
 
 void update_sound(float)
 {
+    // Nothing to hear before the sound has started.
+    if (!CSndEngine::HasInstance())
+        return;
     update_sound_listener();
     if (CSndEngine::HasInstance() && CSndEngine::Instance()->IsEnabled() && SoundSystem::HasInstance())
         SoundSystem::Instance().Update(0);
@@ -86,5 +89,6 @@ void update_sound(float)
 
 void update_sound_voices()
 {
-    CSndVoices::Instance().Update();
+    if (CSndVoices::Exists())
+        CSndVoices::Instance().Update();
 }

@@ -129,6 +129,37 @@ TEST_F(GameSoundTest, EveryTypeGetsTheStaticSourceOfItsKind)
     EXPECT_EQ(find_static_sound_source("time_tick"), -1);
 }
 
+TEST_F(GameSoundTest, EveryNameTheGamePlaysHasItsTypeOfTheRightKind)
+{
+    InitSndFxEngine();
+    enum Kind { k2d, k3d, kMusic };
+    struct Case {
+        const char* name;
+        Kind kind;
+    };
+    const Case cases[] = {
+        // The race, the input and the finish.
+        {"TIME_TICK", k2d}, {"FINISH_JUICHEN", k2d}, {"HORN2", k2d},
+        // The bonus samples.
+        {"PW_REPS", k2d}, {"PW_REPB", k2d}, {"PW_TURBS", k2d}, {"PW_TURBB", k2d}, {"PW_1PTS", k2d},
+        {"PW_5PTS", k2d}, {"PW_INV", k2d}, {"PW_FREEZ", k2d},
+        // The player's car at its object, the cars' engines.
+        {"TURBO", k3d}, {"FAST1", k3d}, {"FAST2", k3d}, {"SLIP", k3d}, {"ENGINE", k3d},
+        // The race's music tracks.
+        {"MUSIC01.MP3", kMusic}, {"MUSIC02.MP3", kMusic},
+        // The radio's defaults and the first of each family; the speech samples.
+        {"COPRADIO", k2d}, {"RACER_COLLISION", k2d}, {"POSITION_SWITCH", k2d}, {"START_PURSUIT_0", k2d},
+        {"CSTAY_0", k2d}, {"BLOCK_0", k2d}, {"CBLOK_0", k2d}, {"MEGA_0", k2d}, {"DIZU_COUNTDOWN", k2d},
+        {"USRACER_OVERTAKE", k2d}};
+    for (const Case& c : cases) {
+        const StaticSndSource& s = Static(c.name);
+        EXPECT_EQ(s.m_Is3d, c.kind == k3d) << c.name;
+        EXPECT_EQ(s.m_IsMusic, c.kind == kMusic) << c.name;
+    }
+    for (const std::string& track : g_RaceInfo.musics)
+        EXPECT_TRUE(Static(track.c_str()).m_IsMusic) << track;
+}
+
 TEST_F(GameSoundTest, ATypeNameOf64CharactersAsserts)
 {
     const std::string name(64, 'N');

@@ -33,6 +33,9 @@ public:
     // Once a frame: frees the speech channel when the sample in play has ended.
     void Update();
 
+    // True while the speech object exists.
+    static bool Exists() { return m_Exists; }
+
     bool IsSpeaking() const { return m_IsSpeaking; }
     const Event& GetEvent(int a_Person, int a_Event) const { return m_Persons[a_Person][a_Event]; }
 
@@ -49,4 +52,5 @@ private:
     int m_Event = 0;
     int m_Sample = 0;
     Event m_Persons[kVoicePersons][kVoiceEvents];
+    static inline bool m_Exists = false;
 };
