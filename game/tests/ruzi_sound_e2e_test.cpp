@@ -108,8 +108,7 @@ protected:
 TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
 {
     // 200 passes of 25 ms; T held at 4 s of the script's clock.
-    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nkey 4000 T down\nkey 4100 T up\nquit 200\n"), 0)
-        << m_Stderr;
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nkey 4000 T down\nkey 4100 T up\nquit 200\n"), 0) << m_Stderr;
     EXPECT_NE(DebugLog().find("Initializing CSndEngine version"), std::string::npos);
     EXPECT_NE(DebugLog().find("COPRADIO: Init"), std::string::npos);
     const soundtest::Pcm p = Capture();
@@ -131,6 +130,18 @@ TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
     const double passing = FirstHeard(p, ToneOf("CPA03_00.WAV"));
     EXPECT_GE(passing, 2.5);
     EXPECT_LE(passing, 3.25);
+}
+
+TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
+{
+    // The scripted driver finishes at about 180 s of the script's clock.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 50\ndrive\nquit 4000\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double finish = FirstHeard(p, ToneOf("finish.wav"));
+    EXPECT_GT(finish, 100.0);
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    EXPECT_LT(finish, length - 0.5);
 }
 
 TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)

@@ -321,7 +321,7 @@ int CCopRadio::LoadCollisionSample(int a_Racer, int a_N)
     QUOR_ASSERT_MSG(a_Racer < static_cast<int>(m_RacerCollisionStates.size()),
                     "a_Racer < m_RacerCollisionStates.Count()");
     return m_RacerCollisionStates[static_cast<std::size_t>(a_Racer)].Append(RadioSample{index, RadioList::k2d}) ? 0
-                                                                                                               : -1;
+                                                                                                                : -1;
 }
 
 int CCopRadio::LoadPositionSample(int a_Racer, int a_N, int a_Mode)
@@ -333,8 +333,8 @@ int CCopRadio::LoadPositionSample(int a_Racer, int a_N, int a_Mode)
         return -1;
     const int index = AddGeneratedType("POSITION_SWITCH", name.c_str(), file.c_str());
     std::vector<RadioSamplePool>& pools = passing ? m_PositionPassingStates : m_PositionPassedStates;
-    QUOR_ASSERT_MSG(a_Racer < static_cast<int>(pools.size()), passing ? "a_Racer < m_PositionPassingStates.Count()"
-                                                                       : "a_Racer < m_PositionPassedStates.Count()");
+    QUOR_ASSERT_MSG(a_Racer < static_cast<int>(pools.size()),
+                    passing ? "a_Racer < m_PositionPassingStates.Count()" : "a_Racer < m_PositionPassedStates.Count()");
     return pools[static_cast<std::size_t>(a_Racer)].Append(RadioSample{index, RadioList::k2d}) ? 0 : -1;
 }
 
@@ -413,7 +413,8 @@ void CCopRadio::DuckSounds()
             std::size_t start = 0;
             while (start <= names.size()) {
                 const std::size_t bar = names.find('|', start);
-                const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+                const std::string name =
+                    names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
                 if (SndGroup* g = e.GetSndGroups().Find(name))
                     for (int i = 0; i < g->Count(); ++i)
                         m_Ducked.emplace_back(g->Get(i), g->Get(i)->GetVolume());

@@ -162,9 +162,9 @@ void exit_sound()
         const std::string& track = current_track();
         const int i = static_index(track.c_str());
         if (i < 0)
-            fatal_error("%s (%d) Static sound source for music not found!\nName:%s", __FILE__, __LINE__,
-                        track.c_str());
-        if (SndSourceMusic* m = engine().GetMusicSources().Get(g_StaticSndSource[static_cast<std::size_t>(i)].m_SourceIndex))
+            fatal_error("%s (%d) Static sound source for music not found!\nName:%s", __FILE__, __LINE__, track.c_str());
+        if (SndSourceMusic* m =
+                engine().GetMusicSources().Get(g_StaticSndSource[static_cast<std::size_t>(i)].m_SourceIndex))
             m->Stop();
     }
     g_StaticSndSource.clear();

@@ -8,11 +8,10 @@
 #include "shared/settings.hpp"
 #include "sound/sndengine.hpp"
 
-const char* const g_VoicePersonNames[kVoicePersons] = {"USRacer", "UKRacer", "NLRacer", "FRRacer",
-                                                       "ITRacer", "JPRacer", "RURacer", "GERacer",
-                                                       "Cop",     "Supercop", "Dizu"};
-const char* const g_VoiceEventNames[kVoiceEvents] = {"Collision", "Annoying", "Overtake", "IsOvertaken",
-                                                     "Outsmart",  "Danger",   "Anger",    "Special",
+const char* const g_VoicePersonNames[kVoicePersons] = {
+    "USRacer", "UKRacer", "NLRacer", "FRRacer", "ITRacer", "JPRacer", "RURacer", "GERacer", "Cop", "Supercop", "Dizu"};
+const char* const g_VoiceEventNames[kVoiceEvents] = {"Collision", "Annoying", "Overtake",  "IsOvertaken",
+                                                     "Outsmart",  "Danger",   "Anger",     "Special",
                                                      "Countdown", "Bonus",    "Superbonus"};
 
 namespace {

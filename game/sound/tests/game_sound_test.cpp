@@ -41,19 +41,49 @@ TEST_F(GameSoundTest, StartUpChecksTheOptionsAndFallsBackToTheFast2dProvider)
     const std::vector<std::string> fast_only{"Miles Fast 2D (OpenAL Soft)"};
     const std::vector<std::string> none{"Plain Stereo"};
     const Case cases[] = {
-        {3, 0, 0, both, {"sq == SQ_LOW || sq == SQ_NORMAL || sq == SQ_HIGH"},
-         "Invalid sound quality 3 read from .ini file", nullptr, nullptr},
-        {1, 4, 0, both, {"g_SndEngine.IsSpeakerTypeAllowed((TSdxSpeakerType)skelet2d_get_speaker_type())"},
-         "Invalid speaker type 4 read from .ini file", nullptr, "Miles Fast 2D"},
-        {1, 0, 3, both,
-         {"provider_index == MILES_FAST_2D_PROVIDER || provider_index == EAX_PROVIDER || provider_index == A3D_PROVIDER"},
-         "Invalid 3D sound provider 3 read from .ini file", nullptr, "Miles Fast 2D"},
+        {3,
+         0,
+         0,
+         both,
+         {"sq == SQ_LOW || sq == SQ_NORMAL || sq == SQ_HIGH"},
+         "Invalid sound quality 3 read from .ini file",
+         nullptr,
+         nullptr},
+        {1,
+         4,
+         0,
+         both,
+         {"g_SndEngine.IsSpeakerTypeAllowed((TSdxSpeakerType)skelet2d_get_speaker_type())"},
+         "Invalid speaker type 4 read from .ini file",
+         nullptr,
+         "Miles Fast 2D"},
+        {1,
+         0,
+         3,
+         both,
+         {"provider_index == MILES_FAST_2D_PROVIDER || provider_index == EAX_PROVIDER || provider_index == "
+          "A3D_PROVIDER"},
+         "Invalid 3D sound provider 3 read from .ini file",
+         nullptr,
+         "Miles Fast 2D"},
         {1, 0, 1, both, {}, "", nullptr, "Creative Labs EAX"},
-        {1, 0, 1, fast_only, {}, "", "Warning : Couldn't open requested 3D sound provider Creative Labs EAX",
+        {1,
+         0,
+         1,
+         fast_only,
+         {},
+         "",
+         "Warning : Couldn't open requested 3D sound provider Creative Labs EAX",
          "Miles Fast 2D"},
         {1, 0, 0, none, {"ok"}, "Couldn't open Miles Fast 2D provider", nullptr, nullptr},
-        {1, 0, 2, none, {"ok"}, "Couldn't open Miles Fast 2D provider",
-         "Warning : Couldn't open requested 3D sound provider Aureal A3D", nullptr},
+        {1,
+         0,
+         2,
+         none,
+         {"ok"},
+         "Couldn't open Miles Fast 2D provider",
+         "Warning : Couldn't open requested 3D sound provider Aureal A3D",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.speaker) + " " + std::to_string(c.choice));
@@ -137,20 +167,39 @@ TEST_F(GameSoundTest, EveryNameTheGamePlaysHasItsTypeOfTheRightKind)
         const char* name;
         Kind kind;
     };
-    const Case cases[] = {
-        // The race, the input and the finish.
-        {"TIME_TICK", k2d}, {"FINISH_JUICHEN", k2d}, {"HORN2", k2d},
-        // The bonus samples.
-        {"PW_REPS", k2d}, {"PW_REPB", k2d}, {"PW_TURBS", k2d}, {"PW_TURBB", k2d}, {"PW_1PTS", k2d},
-        {"PW_5PTS", k2d}, {"PW_INV", k2d}, {"PW_FREEZ", k2d},
-        // The player's car at its object, the cars' engines.
-        {"TURBO", k3d}, {"FAST1", k3d}, {"FAST2", k3d}, {"SLIP", k3d}, {"ENGINE", k3d},
-        // The race's music tracks.
-        {"MUSIC01.MP3", kMusic}, {"MUSIC02.MP3", kMusic},
-        // The radio's defaults and the first of each family; the speech samples.
-        {"COPRADIO", k2d}, {"RACER_COLLISION", k2d}, {"POSITION_SWITCH", k2d}, {"START_PURSUIT_0", k2d},
-        {"CSTAY_0", k2d}, {"BLOCK_0", k2d}, {"CBLOK_0", k2d}, {"MEGA_0", k2d}, {"DIZU_COUNTDOWN", k2d},
-        {"USRACER_OVERTAKE", k2d}};
+    const Case cases[] = {// The race, the input and the finish.
+                          {"TIME_TICK", k2d},
+                          {"FINISH_JUICHEN", k2d},
+                          {"HORN2", k2d},
+                          // The bonus samples.
+                          {"PW_REPS", k2d},
+                          {"PW_REPB", k2d},
+                          {"PW_TURBS", k2d},
+                          {"PW_TURBB", k2d},
+                          {"PW_1PTS", k2d},
+                          {"PW_5PTS", k2d},
+                          {"PW_INV", k2d},
+                          {"PW_FREEZ", k2d},
+                          // The player's car at its object, the cars' engines.
+                          {"TURBO", k3d},
+                          {"FAST1", k3d},
+                          {"FAST2", k3d},
+                          {"SLIP", k3d},
+                          {"ENGINE", k3d},
+                          // The race's music tracks.
+                          {"MUSIC01.MP3", kMusic},
+                          {"MUSIC02.MP3", kMusic},
+                          // The radio's defaults and the first of each family; the speech samples.
+                          {"COPRADIO", k2d},
+                          {"RACER_COLLISION", k2d},
+                          {"POSITION_SWITCH", k2d},
+                          {"START_PURSUIT_0", k2d},
+                          {"CSTAY_0", k2d},
+                          {"BLOCK_0", k2d},
+                          {"CBLOK_0", k2d},
+                          {"MEGA_0", k2d},
+                          {"DIZU_COUNTDOWN", k2d},
+                          {"USRACER_OVERTAKE", k2d}};
     for (const Case& c : cases) {
         const StaticSndSource& s = Static(c.name);
         EXPECT_EQ(s.m_Is3d, c.kind == k3d) << c.name;

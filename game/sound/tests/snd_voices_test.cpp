@@ -21,9 +21,9 @@ protected:
     // Dizu's countdown with these values, the other events off.
     static void WriteVoices(const std::string& a_Frequency, const std::string& a_Time, const std::string& a_Sample)
     {
-        testsupport::write_text("Ini/Voices.ini", "[Dizu]\r\nCountdown=1\r\n[DizuCountdown]\r\nFrequency=" + a_Frequency +
-                                                      "\r\nTime=" + a_Time + "\r\nNumberOfSamples=1\r\nSample1=" +
-                                                      a_Sample + "\r\n");
+        testsupport::write_text("Ini/Voices.ini",
+                                "[Dizu]\r\nCountdown=1\r\n[DizuCountdown]\r\nFrequency=" + a_Frequency +
+                                    "\r\nTime=" + a_Time + "\r\nNumberOfSamples=1\r\nSample1=" + a_Sample + "\r\n");
     }
     static CSndVoices& Voices() { return CSndVoices::Instance(); }
     // Frame steps of the speech timer.

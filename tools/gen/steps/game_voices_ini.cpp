@@ -24,9 +24,9 @@ RUZI_GEN_STEP(game_voices_ini)
             lines.push_back(std::string(event) + "=" + (enabled(person, event) ? "1" : "0"));
         lines.push_back("");
     }
-    lines.insert(lines.end(), {"[DizuCountdown]", "Frequency=1", "Time=5", "NumberOfSamples=1",
-                               "Sample1=DIZU_COUNTDOWN", "", "[USRacerOvertake]", "Frequency=2", "Time=1",
-                               "NumberOfSamples=1", "Sample1=USRACER_OVERTAKE"});
+    lines.insert(lines.end(),
+                 {"[DizuCountdown]", "Frequency=1", "Time=5", "NumberOfSamples=1", "Sample1=DIZU_COUNTDOWN", "",
+                  "[USRacerOvertake]", "Frequency=2", "Time=1", "NumberOfSamples=1", "Sample1=USRACER_OVERTAKE"});
     std::string text;
     for (const std::string& l : lines)
         text += l + "\r\n";

@@ -23,9 +23,10 @@ RUZI_GEN_STEP(res_sample)
         pattern[i] = static_cast<std::uint8_t>((i / 256) ^ (i % 256));
     const std::vector<respack::Item> items = {
         {"readme.txt", res_sample_bytes(gen::crlf({"Sample resource container written by ruzi_gen.",
-                                           "Its items are made up to exercise the container."}))},
+                                                   "Its items are made up to exercise the container."}))},
         {"empty.bin", {}},
-        {"sample_twenty_ch.txt", res_sample_bytes("An item whose name fills all 20 characters of its index record.\r\n")},
+        {"sample_twenty_ch.txt",
+         res_sample_bytes("An item whose name fills all 20 characters of its index record.\r\n")},
         {"pattern.bin", pattern},
     };
     const respack::Container c = respack::pack(items);
