@@ -228,12 +228,7 @@ TEST_F(TechInfoTest, TheVersionTextsFollowTheSystemsAnswers)
 namespace othersections {
 OTHER_SECTION(TSystemInfo)
 OTHER_SECTION(TVideoInfo)
-OTHER_SECTION(TDiskInfo)
 OTHER_SECTION(TPrinterInfo)
-OTHER_SECTION(TMCIInfo)
-OTHER_SECTION(TDirectXInfo)
-OTHER_SECTION(TSystemFilesInfo)
-OTHER_SECTION(TLogFilesInfo)
 } // namespace othersections
 
 namespace {
@@ -248,10 +243,15 @@ TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions
         const char *className, *id, *caption;
         int number;
     } ours[] = {{2, "TMemoryInfo", "WindowsMemory", "Windows geheugen", 2},
+                {3, "TDiskInfo", "Drives", "Schijven", 5},
                 {4, "TJoystickInfo", "Joystick", "Joystick", 4},
                 {5, "TSoundCardInfo", "Soundcard", "Geluidskaart", 3},
                 {8, "TWindowsInfo", "Windows", "Windows systeem", 1},
-                {9, "TRegionalInfo", "RegionalSettings", "Landinstellingen", 10}};
+                {7, "TMCIInfo", "MCIdevices", "MCI apparaten", 8},
+                {9, "TRegionalInfo", "RegionalSettings", "Landinstellingen", 10},
+                {10, "TDirectXInfo", "DirectX", "DirectX", 7},
+                {11, "TSystemFilesInfo", "SystemFiles", "Systeem bestanden", 11},
+                {12, "TLogFilesInfo", "LogFiles", "Log bestanden", 12}};
     for (const auto& o : ours) {
         const auto* section = static_cast<const TTechInfo*>(sections.Get(o.index));
         EXPECT_STREQ(section->ClassName(), o.className);
