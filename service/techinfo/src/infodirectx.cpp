@@ -112,15 +112,12 @@ const std::vector<std::string>& TDirectXInfo::DoGetInfoText()
     InfoLines.push_back(LabelLine("%s DirectX Versie(registry):%s %s", Version));
     InfoLines.push_back("\\par");
     InfoLines.push_back("\\par DirectX Componenten");
-    for (const std::string& line : ComponentLines) {
-        InfoLines.push_back("\\par");
-        InfoLines.push_back(line);
-    }
+    // Each line is its own paragraph; it stays in the fragment of its "\\par".
+    for (const std::string& line : ComponentLines)
+        InfoLines.push_back("\\par " + line);
     InfoLines.push_back("\\par DirectX Drivers");
-    for (const std::string& line : DriverLines) {
-        InfoLines.push_back("\\par");
-        InfoLines.push_back(line);
-    }
+    for (const std::string& line : DriverLines)
+        InfoLines.push_back("\\par " + line);
     return InfoLines;
 }
 
