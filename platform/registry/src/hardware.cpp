@@ -174,13 +174,13 @@ void collect_ports(const fs::path& root, ClassKeys& classes)
         const std::string driver = link_name(tty / name / "device/driver");
         if (driver.empty() || driver == "serial8250")
             continue;
-        Key& device = classes.add("Ports", "Seriële poort (" + name + ")");
+        Key& device = classes.add("Ports", "Communicatiepoort (" + name + ")");
         device.values["PortSubClass"] = Value{"PortSubClass", static_cast<std::uint32_t>(ValueType::Binary), {1}};
     }
     for (const std::string& name : folder_names(root / "proc/sys/dev/parport")) {
         if (name.rfind("parport", 0) != 0)
             continue;
-        Key& device = classes.add("Ports", "Parallelle poort (" + name + ")");
+        Key& device = classes.add("Ports", "Printerpoort (" + name + ")");
         device.values["PortSubClass"] = Value{"PortSubClass", static_cast<std::uint32_t>(ValueType::Binary), {0}};
     }
 }

@@ -203,7 +203,7 @@ TEST_F(HardwareView, ClassKeysDescribeTheMachine)
     EXPECT_EQ(descriptions("Net"), (Texts{"e1000e (eth0)", "wlan0"}));
     EXPECT_EQ(descriptions("Media"), (Texts{"HDA Intel PCH", "USB Headset"}));
     EXPECT_EQ(descriptions("Ports"),
-              (Texts{"Seriële poort (ttyS0)", "Seriële poort (ttyUSB0)", "Parallelle poort (parport0)"}));
+              (Texts{"Communicatiepoort (ttyS0)", "Communicatiepoort (ttyUSB0)", "Printerpoort (parport0)"}));
     EXPECT_EQ(descriptions("Monitor"), (Texts{"Velo 24"}));
     EXPECT_EQ(descriptions("Display"), (Texts{"i915 (card0)"}));
     EXPECT_EQ(descriptions("Keyboard"), (Texts{"AT Translated Set 2 keyboard"}));

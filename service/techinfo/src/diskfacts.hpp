@@ -1,5 +1,5 @@
 #pragma once
-// The Linux provider's drive answers (linuxdisk.cpp).
+// The Linux provider's drive (linuxdisk.cpp) and display (linuxvideo.cpp) answers.
 #include "service/techfacts.hpp"
 
 namespace svc {
@@ -7,5 +7,7 @@ namespace svc {
 int LinuxDriveType(char letter);
 bool LinuxDiskFreeSpace(char letter, TDiskSpaceFacts& out);
 bool LinuxVolumeInformation(char letter, TVolumeFacts& out);
+std::vector<TDisplayModeFacts> LinuxDisplayModes();
+bool LinuxCurrentDisplayMode(TDisplayModeFacts& out);
 
 } // namespace svc

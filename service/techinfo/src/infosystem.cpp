@@ -1,12 +1,17 @@
 #include "service/infosystem.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "desktop/quorobj.hpp"
 #include "plat/bytes.hpp"
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
+#include "plat/sysinfo.hpp"
+#include "service/infovideo.hpp"
 #include "service/shared.hpp"
+#include "service/techfacts.hpp"
 #include "service/techinfo.hpp"
 
 namespace svc {
@@ -169,6 +174,268 @@ const std::vector<std::string>& TLogFilesInfo::DoGetInfoText()
     for (const std::string& line : LogLines)
         InfoLines.push_back("\\par " + EscapeRtf(line));
     InfoLines.push_back("\\par");
+    return InfoLines;
+}
+
+} // namespace svc
+
+namespace svc {
+
+DSK_REGISTER_CLASS(TSystemInfo, TTechInfo)
+
+namespace {
+
+std::string text_value(plat::reg::Registry& reg, const std::string& name)
+{
+    const auto type = reg.GetDataType(name);
+    if (type == plat::reg::ValueType::None)
+        return std::string();
+    // A value of another type is an error of the store, which ends the gathering.
+    return reg.ReadString(name);
+}
+
+std::string last_key_name(plat::reg::Registry& reg)
+{
+    const std::vector<std::string> names = reg.GetKeyNames();
+    return names.empty() ? std::string() : names.back();
+}
+
+// The class key of a device class: the hardware class keys, else the older services key.
+std::string device_class_key(const std::string& className)
+{
+    THardwareRegistryKeyFinder finder;
+    std::string key;
+    if (finder.GetClassKey(className, key))
+        return "\\" + key;
+    return "\\System\\CurrentControlSet\\services\\class\\" + className;
+}
+
+// "driverdesc" of the last device of a class; "Niet gevonden" when the class has none.
+std::string last_device_description(const std::string& className)
+{
+    plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+    const std::string key = device_class_key(className);
+    if (!reg.OpenKeyReadOnly(key) || !reg.HasSubKeys())
+        return "Niet gevonden";
+    if (!reg.OpenKeyReadOnly(key + "\\" + last_key_name(reg)))
+        return std::string();
+    return text_value(reg, "driverdesc");
+}
+
+// A group: its label line with the first item, a continuation line for each further one.
+void add_group(std::vector<std::string>& lines, const char* pattern, const std::vector<std::string>& items)
+{
+    for (std::size_t i = 0; i < items.size(); ++i)
+        lines.push_back(i == 0 ? LabelLine(pattern, items[i]) : LabelLine("%s %s %s", items[i]));
+}
+
+} // namespace
+
+void GetProcessorInfo(std::vector<std::string>* processor)
+{
+    dsk::Assert(processor != nullptr, "[aProcessor] is not assigned.");
+    processor->clear();
+    TProcessorFacts cpu;
+    SystemFacts().Processor(cpu);
+    processor->push_back(cpu.description);
+    processor->push_back(cpu.speedMHz > 0
+                             ? std::to_string(static_cast<long long>(std::nearbyint(cpu.speedMHz))) + " Mhz."
+                             : std::string());
+    processor->push_back(cpu.vendor);
+}
+
+void GetModems(std::vector<std::string>* modems)
+{
+    dsk::Assert(modems != nullptr, "[aModems] is not assigned.");
+    modems->clear();
+    const std::string modemKey = "\\System\\CurrentControlSet\\Services\\Class\\Modem";
+    plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+    if (!reg.OpenKeyReadOnly(modemKey))
+        return;
+    for (const std::string& name : reg.GetKeyNames()) {
+        plat::reg::Registry modem(plat::reg::Root::LocalMachine);
+        if (!modem.OpenKeyReadOnly(modemKey + "\\" + name))
+            continue;
+        modems->push_back(text_value(modem, "Model") + " (" + text_value(modem, "AttachedTo") + ")");
+    }
+}
+
+void GetNetworkDevices(std::vector<std::string>* devices)
+{
+    dsk::Assert(devices != nullptr, "[aNetworkDevices] not assigned");
+    devices->clear();
+    THardwareRegistryKeyFinder finder;
+    std::string key;
+    for (bool found = finder.FindFirst("Net", key); found; found = finder.FindNext(key)) {
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        if (reg.OpenKeyReadOnly("\\" + key))
+            devices->push_back(text_value(reg, "DriverDesc"));
+    }
+}
+
+void GetMediaDevices(std::vector<std::string>* devices)
+{
+    dsk::Assert(devices != nullptr, "[aMediaDevices] not assigned");
+    devices->clear();
+    const std::string older = "\\System\\CurrentControlSet\\Services\\Class\\Media";
+    plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+    if (reg.OpenKeyReadOnly(older)) {
+        for (const std::string& name : reg.GetKeyNames()) {
+            plat::reg::Registry device(plat::reg::Root::LocalMachine);
+            if (device.OpenKeyReadOnly(older + "\\" + name))
+                devices->push_back(text_value(device, "DriverDesc"));
+        }
+        return;
+    }
+    THardwareRegistryKeyFinder finder;
+    std::string key;
+    for (bool found = finder.FindFirst("Media", key); found; found = finder.FindNext(key)) {
+        plat::reg::Registry device(plat::reg::Root::LocalMachine);
+        if (!device.OpenKeyReadOnly("\\" + key))
+            continue;
+        const std::string text = text_value(device, "DriverDesc");
+        if (!text.empty() && std::none_of(devices->begin(), devices->end(),
+                                          [&](const std::string& d) { return plat::reg::same_name(d, text); }))
+            devices->push_back(text);
+    }
+}
+
+TSystemInfo::TSystemInfo() : TTechInfo("SystemSummary", 0)
+{
+}
+
+void TSystemInfo::DoCollectInfo()
+{
+    TOsVersionFacts os;
+    m_nt = !SystemFacts().OsVersion(os) || os.nt;
+
+    // 1. The machine type.
+    plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+    const std::string pnp = "\\Enum\\Root\\*PNP0C01";
+    std::string pnpDevice;
+    if (reg.OpenKeyReadOnly(pnp) && reg.HasSubKeys())
+        pnpDevice = pnp + "\\" + last_key_name(reg);
+    const std::string description = "\\HARDWARE\\DESCRIPTION\\System\\";
+    if (!pnpDevice.empty() && reg.OpenKeyReadOnly(pnpDevice)) {
+        MachineType = text_value(reg, "SetupMachineType");
+        if (MachineType.empty())
+            MachineType = text_value(reg, "MachineType");
+    } else if (reg.OpenKeyReadOnly(description)) {
+        MachineType = text_value(reg, "Identifier");
+    } else {
+        MachineType = "Niet gevonden";
+    }
+
+    // 2. Computer and user.
+    if (!plat::get_computer_name(ComputerName, 16))
+        ComputerName.clear();
+    if (!plat::get_user_name(UserName, 51))
+        UserName.clear();
+
+    // 3, 4. Processor and BIOS.
+    GetProcessorInfo(&ProcessorLines);
+    if (!pnpDevice.empty() && reg.OpenKeyReadOnly(pnpDevice)) {
+        Bios = TrimText(text_value(reg, "BIOSName") + " " + text_value(reg, "BIOSVersion") + "  " +
+                        text_value(reg, "BIOSDate"));
+    } else if (reg.OpenKeyReadOnly(description)) {
+        std::string version;
+        if (reg.ValueExists("SystemBiosVersion")) {
+            std::vector<std::uint8_t> data = reg.ReadBinary("SystemBiosVersion");
+            if (data.size() > 1024)
+                data.resize(1024);
+            JoinMultiString(data, version);
+        }
+        Bios = TrimText(text_value(reg, "SystemBiosDate") + " " + version);
+    } else {
+        Bios = "Niet gevonden";
+    }
+
+    // 5. Memory in whole megabytes.
+    TMemoryFacts memory;
+    const std::uint64_t total = SystemFacts().MemoryStatus(memory) ? memory.totalPhys : 0;
+    Memory =
+        std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(total) / 1048576.0 + 0.5))) + " Mb";
+
+    // 6. Ports: serial and parallel by their one-byte subclass.
+    const std::string portsKey = device_class_key("Ports");
+    plat::reg::Registry ports(plat::reg::Root::LocalMachine);
+    if (!ports.OpenKeyReadOnly(portsKey) || !ports.HasSubKeys()) {
+        Ports = "Niet gevonden";
+    } else {
+        int serial = 0, parallel = 0;
+        for (const std::string& name : ports.GetKeyNames()) {
+            plat::reg::Registry port(plat::reg::Root::LocalMachine);
+            if (!port.OpenKeyReadOnly(portsKey + "\\" + name) || port.GetDataSize("PortSubClass") != 1)
+                continue;
+            std::uint8_t subclass = 0;
+            port.ReadBinaryData("PortSubClass", &subclass, 1);
+            ++(subclass != 0 ? serial : parallel);
+        }
+        Ports = std::to_string(serial) + " COM / " + std::to_string(parallel) + " LPT";
+    }
+
+    // 7, 8. Keyboard, mouse, system, language, browser, modems.
+    Keyboard = last_device_description("Keyboard");
+    Mouse = last_device_description("Mouse");
+    WindowsVersion = GetWindowsVersion();
+    Language = SystemFacts().LocaleString(TLocaleItem::SENGLANGUAGE);
+    plat::reg::Registry classes(plat::reg::Root::ClassesRoot);
+    DefaultBrowser = classes.OpenKeyReadOnly("\\htmlfile\\shell\\open\\ddeexec\\Application") ? text_value(classes, "")
+                                                                                              : "Niet aanwezig";
+    GetModems(&Modems);
+
+    // 9. Monitor and adapter from a display section of its own.
+    {
+        TVideoInfo video;
+        video.CollectInfo(nullptr);
+        MonitorName = video.MonitorName;
+        VideoAdapter = video.AdapterName;
+    }
+
+    // 10, 11. Network and multimedia devices.
+    NetworkDevices.clear();
+    if (m_nt) {
+        GetNetworkDevices(&NetworkDevices);
+    } else {
+        NetworkPresent = (plat::get_system_metrics(plat::SM_NETWORK) & 1) != 0;
+        SlowMachine = plat::get_system_metrics(plat::SM_SLOWMACHINE) != 0;
+    }
+    GetMediaDevices(&MediaDevices);
+}
+
+const std::vector<std::string>& TSystemInfo::DoGetInfoText()
+{
+    InfoLines.clear();
+    InfoLines.push_back(LabelLine("%s Computer type:%s %s", MachineType));
+    InfoLines.push_back(LabelLine("%s Computer naam:%s %s", ComputerName));
+    InfoLines.push_back(LabelLine("%s Gebruiker naam:%s %s", UserName));
+    InfoLines.push_back(LabelLine("%s Geheugen:%s %s", Memory));
+    InfoLines.push_back(LabelLine("%s Taal:%s %s", Language));
+    InfoLines.push_back(LabelLine("%s Windows versie:%s %s", WindowsVersion));
+    const auto processor = [this](std::size_t i) {
+        return i < ProcessorLines.size() ? ProcessorLines[i] : std::string();
+    };
+    InfoLines.push_back(LabelLine("%s Processor:%s %s", processor(0)));
+    if (!processor(1).empty())
+        InfoLines.push_back(LabelLine("%s %s %s", processor(1)));
+    InfoLines.push_back(LabelLine("%s %s %s", processor(2)));
+    InfoLines.push_back(LabelLine("%s Bios:%s %s", Bios));
+    InfoLines.push_back(LabelLine("%s Monitor:%s %s", MonitorName));
+    InfoLines.push_back(LabelLine("%s Video adapter:%s %s", VideoAdapter));
+    InfoLines.push_back(LabelLine("%s Seri\xEB"
+                                  "le/Parallele poorten:%s %s",
+                                  Ports));
+    InfoLines.push_back(LabelLine("%s Toetsenbord:%s %s", Keyboard));
+    InfoLines.push_back(LabelLine("%s Muis:%s %s", Mouse));
+    if (m_nt) {
+        add_group(InfoLines, "%s Netwerk apparaten:%s %s", NetworkDevices);
+    } else {
+        InfoLines.push_back(LabelLine("%s Netwerk geinstalleerd:%s %s", YesNoText(NetworkPresent)));
+        InfoLines.push_back(LabelLine("%s Langzame Machine:%s %s", YesNoText(SlowMachine)));
+    }
+    add_group(InfoLines, "%s Multimedia apparaten:%s %s", MediaDevices);
+    InfoLines.push_back(LabelLine("%s Standaard Internet browser: %s %s", DefaultBrowser));
+    add_group(InfoLines, "%s Ge\xEFnstalleerde Modem(s): %s %s", Modems);
     return InfoLines;
 }
 

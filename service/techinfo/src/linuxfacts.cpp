@@ -458,6 +458,11 @@ public:
     // No media-control layer exists here.
     int MCIDeviceCount() override { return 0; }
     bool MCIDevice(int, TMCIDeviceFacts&) override { return false; }
+    // The screen saver's settings belong to a display server session; the tool asks none.
+    bool ScreenSaver(TScreenSaverFacts&) override { return false; }
+    std::vector<TDisplayModeFacts> DisplayModes() override { return LinuxDisplayModes(); }
+    bool CurrentDisplayMode(TDisplayModeFacts& out) override { return LinuxCurrentDisplayMode(out); }
+    bool Processor(TProcessorFacts& out) override { return ParseCpuinfo(read_text_file("/proc/cpuinfo"), out); }
 
 private:
     void load_joysticks()

@@ -3,6 +3,7 @@
 #include "service/infomemory.hpp"
 #include "service/infomm.hpp"
 #include "service/infosystem.hpp"
+#include "service/infovideo.hpp"
 #include "service/infowindows.hpp"
 #include "service/techinfo.hpp"
 
@@ -15,7 +16,7 @@ void RegisterTechInfoSections()
          {&TMemoryInfo::StaticClass(), &TJoystickInfo::StaticClass(), &TSoundCardInfo::StaticClass(),
           &TWindowsInfo::StaticClass(), &TRegionalInfo::StaticClass(), &TDiskInfo::StaticClass(),
           &TDirectXInfo::StaticClass(), &TMCIInfo::StaticClass(), &TSystemFilesInfo::StaticClass(),
-          &TLogFilesInfo::StaticClass()})
+          &TLogFilesInfo::StaticClass(), &TVideoInfo::StaticClass(), &TSystemInfo::StaticClass()})
         (void)rec;
 }
 

@@ -226,8 +226,6 @@ TEST_F(TechInfoTest, TheVersionTextsFollowTheSystemsAnswers)
     DSK_REGISTER_CLASS(Name, svc::TTechInfo)
 
 namespace othersections {
-OTHER_SECTION(TSystemInfo)
-OTHER_SECTION(TVideoInfo)
 OTHER_SECTION(TPrinterInfo)
 } // namespace othersections
 
@@ -242,7 +240,9 @@ TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions
         int index;
         const char *className, *id, *caption;
         int number;
-    } ours[] = {{2, "TMemoryInfo", "WindowsMemory", "Windows geheugen", 2},
+    } ours[] = {{0, "TSystemInfo", "SystemSummary", "Systeem", 0},
+                {1, "TVideoInfo", "VideoSystem", "Beeldscherm", 9},
+                {2, "TMemoryInfo", "WindowsMemory", "Windows geheugen", 2},
                 {3, "TDiskInfo", "Drives", "Schijven", 5},
                 {4, "TJoystickInfo", "Joystick", "Joystick", 4},
                 {5, "TSoundCardInfo", "Soundcard", "Geluidskaart", 3},

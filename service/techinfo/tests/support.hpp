@@ -58,6 +58,23 @@ public:
     std::vector<std::optional<svc::TMCIDeviceFacts>> mci;
     int MCIDeviceCount() override { return static_cast<int>(mci.size()); }
     bool MCIDevice(int number, svc::TMCIDeviceFacts& out) override;
+    std::optional<svc::TScreenSaverFacts> screenSaver;
+    std::vector<svc::TDisplayModeFacts> modes;
+    std::optional<svc::TDisplayModeFacts> currentMode;
+    std::optional<svc::TProcessorFacts> processor;
+    bool ScreenSaver(svc::TScreenSaverFacts& out) override { return take(screenSaver, out); }
+    std::vector<svc::TDisplayModeFacts> DisplayModes() override { return modes; }
+    bool CurrentDisplayMode(svc::TDisplayModeFacts& out) override { return take(currentMode, out); }
+    bool Processor(svc::TProcessorFacts& out) override { return take(processor, out); }
+
+private:
+    template <class T>
+    static bool take(const std::optional<T>& from, T& out)
+    {
+        if (from)
+            out = *from;
+        return from.has_value();
+    }
 };
 
 class TechInfoTest : public ::testing::Test {

@@ -4,7 +4,9 @@
 // os-release, SDL's joysticks, ALSA's devices, the process's locale, the environment);
 // tests install a provider with fixed facts.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "service/country.hpp"
 
@@ -100,6 +102,20 @@ struct TMCIDeviceFacts {
          usesFiles = false, canSave = false;
 };
 
+struct TDisplayModeFacts {
+    int width = 0, height = 0, bitsPerPixel = 0;
+};
+
+struct TScreenSaverFacts {
+    bool active = false;
+    int timeoutSeconds = 0;
+};
+
+struct TProcessorFacts {
+    std::string description, vendor;
+    double speedMHz = 0; // 0 when the clock cannot be read
+};
+
 class TSystemFacts {
 public:
     virtual ~TSystemFacts() = default;
@@ -136,7 +152,24 @@ public:
     // (1-based); false when its record cannot be filled at all.
     virtual int MCIDeviceCount() = 0;
     virtual bool MCIDevice(int number, TMCIDeviceFacts& out) = 0;
+    // The screen saver of the open display; false without a display.
+    virtual bool ScreenSaver(TScreenSaverFacts& out) = 0;
+    // The display modes of the first display, its mode 0 first; none when the video layer
+    // cannot start.
+    virtual std::vector<TDisplayModeFacts> DisplayModes() = 0;
+    // The mode of the screen the program shows itself on; false when it cannot be read.
+    virtual bool CurrentDisplayMode(TDisplayModeFacts& out) = 0;
+    // The processor; false when it cannot be read.
+    virtual bool Processor(TProcessorFacts& out) = 0;
 };
+
+// The current screen mode as the running program's window layer reads it; the Linux
+// provider asks it first and falls back on the video layer's desktop mode. An empty
+// function removes it.
+void SetScreenModeSource(std::function<bool(TDisplayModeFacts&)> source);
+
+// /proc/cpuinfo's first processor: "model name", "cpu MHz" and "vendor_id".
+bool ParseCpuinfo(const std::string& text, TProcessorFacts& out);
 
 // The installed provider, else the Linux one.
 TSystemFacts& SystemFacts();
