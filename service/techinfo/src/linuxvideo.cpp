@@ -55,7 +55,8 @@ std::vector<TDisplayModeFacts> LinuxDisplayModes()
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) == 0)
+        // A display without a size (a video driver without screens) has no modes.
+        if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0)
             modes.push_back(mode_facts(m));
     }
     return modes;

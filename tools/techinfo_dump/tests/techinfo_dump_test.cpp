@@ -76,7 +76,7 @@ TEST_F(TechinfoDumpTest, TakesAProductOfTheStoreAndRefusesWhatItCannotCollect)
         const char* error;
     } refused[] = {
         {{"--product", "Nobody", "Joystick"}, "no product \"Nobody\""},
-        {{"Drives"}, "\"Drives\" is not collected by this build"},
+        {{"Printer"}, "\"Printer\" is not collected by this build"},
         {{"Nothing"}, "no section \"Nothing\""},
         {{}, "usage: techinfo_dump"},
     };
@@ -85,6 +85,21 @@ TEST_F(TechinfoDumpTest, TakesAProductOfTheStoreAndRefusesWhatItCannotCollect)
         EXPECT_EQ(run.code, 2) << r.error;
         EXPECT_NE(run.errors.find(r.error), std::string::npos) << run.errors;
     }
+}
+
+TEST_F(TechinfoDumpTest, CollectsTheSectionsOfThisMachineAsReportFragments)
+{
+    for (const char* section :
+         {"SystemSummary", "VideoSystem", "Drives", "MCIdevices", "DirectX", "SystemFiles", "LogFiles"}) {
+        const DumpResult run = dump(dir.path(), {"--product", "Velorne Racer", section});
+        EXPECT_EQ(run.code, 0) << section << ": " << run.errors;
+        for (const std::string& line : run.lines)
+            EXPECT_EQ(line.rfind("\\par", 0), 0u) << section << ": " << line;
+    }
+    const DumpResult drives = dump(dir.path(), {"Drives"});
+    ASSERT_GE(drives.lines.size(), 3u);
+    EXPECT_EQ(drives.lines[0], "\\par Aantal stations:\\tab 1");
+    EXPECT_EQ(drives.lines[2], "\\par Station-letter:\\tab C");
 }
 
 } // namespace
