@@ -9,5 +9,6 @@ bool LinuxDiskFreeSpace(char letter, TDiskSpaceFacts& out);
 bool LinuxVolumeInformation(char letter, TVolumeFacts& out);
 std::vector<TDisplayModeFacts> LinuxDisplayModes();
 bool LinuxCurrentDisplayMode(TDisplayModeFacts& out);
+bool LinuxPrinters(std::vector<TPrinterFacts>& out);
 
 } // namespace svc

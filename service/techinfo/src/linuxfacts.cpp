@@ -462,6 +462,7 @@ public:
     bool ScreenSaver(TScreenSaverFacts&) override { return false; }
     std::vector<TDisplayModeFacts> DisplayModes() override { return LinuxDisplayModes(); }
     bool CurrentDisplayMode(TDisplayModeFacts& out) override { return LinuxCurrentDisplayMode(out); }
+    bool Printers(std::vector<TPrinterFacts>& out) override { return LinuxPrinters(out); }
     bool Processor(TProcessorFacts& out) override { return ParseCpuinfo(read_text_file("/proc/cpuinfo"), out); }
 
 private:

@@ -16,7 +16,8 @@ void RegisterTechInfoSections()
          {&TMemoryInfo::StaticClass(), &TJoystickInfo::StaticClass(), &TSoundCardInfo::StaticClass(),
           &TWindowsInfo::StaticClass(), &TRegionalInfo::StaticClass(), &TDiskInfo::StaticClass(),
           &TDirectXInfo::StaticClass(), &TMCIInfo::StaticClass(), &TSystemFilesInfo::StaticClass(),
-          &TLogFilesInfo::StaticClass(), &TVideoInfo::StaticClass(), &TSystemInfo::StaticClass()})
+          &TLogFilesInfo::StaticClass(), &TVideoInfo::StaticClass(), &TSystemInfo::StaticClass(),
+          &TPrinterInfo::StaticClass()})
         (void)rec;
 }
 

@@ -235,3 +235,109 @@ TEST_F(TechInfoTest, MediaControlDevicesWithTheirTypesAndUnopenableOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TechInfoTest, PrintersShowTheirStateAndDeviceMode)
+{
+    TPrinterFacts laser;
+    laser.name = "Laser";
+    laser.ports = " LPT1:,FILE: ";
+    laser.printProcessor = "WinPrint";
+    laser.dataType = "RAW";
+    laser.attributes = 0x4 | 0x8;
+    laser.priority = 1;
+    laser.status = 0x1 | 0x10; // paused and out of paper
+    laser.hasDeviceMode = true;
+    laser.paperSize = 9;
+    laser.orientation = 1;
+    laser.printQuality = 600;
+    laser.yResolution = 600;
+    laser.duplex = 2;
+    laser.trueType = 3;
+    laser.color = 1;
+    laser.driverVersion = 0x0401;
+    laser.specVersion = 0x030A;
+    TPrinterFacts network;
+    network.name = "Kantoor";
+    network.ports = "ipp://kantoor/{p}";
+    facts.printers = {laser, network};
+    TPrinterInfo info;
+    info.CollectInfo(nullptr);
+    ASSERT_EQ(info.Count(), 2);
+    const Lines& text = info.GetInfoText();
+    EXPECT_EQ(Lines(text.begin(), text.begin() + 19),
+              (Lines{
+                  "\\par Aantal printers:\\tab 2",
+                  "\\par",
+                  "\\par Printer naam:\\tab Laser",
+                  "\\par Printer status:\\tab Gepauseerd, Geen papier",
+                  "\\par Printer poort:\\tab LPT1:",
+                  "\\par Print processor:\\tab WinPrint",
+                  "\\par Data type:\\tab RAW",
+                  "\\par Is standaard printer:\\tab Ja",
+                  "\\par Gedeelde printer:\\tab Ja",
+                  "\\par Print spooler prioriteit:\\tab 1",
+                  "\\par Driver versie:\\tab 4.01",
+                  "\\par Ondersteunde windows versie:\\tab 3.10",
+                  "\\par Printer mode:\\tab 600 x 600 dpi Monochroom",
+                  "\\par Afdruk kwaliteit:\\tab 600 DPI",
+                  "\\par Papier formaat:\\tab A4 Sheet, 210- by 297-millimeters",
+                  "\\par Pagina orientatie:\\tab Staand",
+                  "\\par Duplex printen:\\tab Verticaal",
+                  "\\par TrueType lettertype ondersteuning:\\tab Apparaat kan "
+                  "TrueType lettertypen vervangen door eigen lettertypen",
+                  "\\par",
+              }));
+    // Without a device mode those fields stay empty; only the port is escaped.
+    const TPrintDeviceInfo* n = info.Printer(1);
+    EXPECT_EQ(n->Status, "Gereed");
+    EXPECT_EQ(text[21], "\\par Printer poort:\\tab ipp://kantoor/\\{p\\}");
+    EXPECT_EQ(n->PaperSize + n->Orientation + n->PrintQuality + n->Duplex + n->TrueType + n->PrinterMode, "");
+
+    const struct {
+        std::uint32_t status;
+        const char* text;
+    } states[] = {{0, "Gereed"},
+                  {0x1, "Gepauseerd"},
+                  {0x8, "Vastgelopen papier"},
+                  {0x80, "Off-line"},
+                  {0x400, "Bezig met afdrukken"},
+                  {0x20000 | 0x400000, "Weinig toner, Deur open"},
+                  {0x80000, "PAGE_PUNT (te complex om af te drukken)"},
+                  {0x800000, "Gereed"}};
+    for (const auto& s : states)
+        EXPECT_EQ(PrinterStatusText(s.status), s.text) << s.status;
+    const struct {
+        int paper;
+        const char* text;
+    } papers[] = {{1, "Letter, 8 1/2- by 11-inches"},
+                  {29, "C3 Envelope,  324- by 458-millimeters"},
+                  {41, "German Legal Fanfold, 8 1/2- by 13-inches"},
+                  {0, "Gedefinieerd door gebruiker"},
+                  {42, "Gedefinieerd door gebruiker"}};
+    for (const auto& p : papers)
+        EXPECT_EQ(PaperSizeText(p.paper), p.text) << p.paper;
+
+    // The device-mode tables: landscape, the quality words, no duplex, colour.
+    laser.orientation = 2;
+    laser.duplex = 0;
+    laser.trueType = 1;
+    laser.color = 2;
+    const struct {
+        int quality;
+        const char* text;
+    } qualities[] = {{-4, "Hoog"}, {-3, "Medium"}, {-2, "Laag"}, {-1, "Draft"}, {300, "300 DPI"}};
+    for (const auto& q : qualities) {
+        laser.printQuality = q.quality;
+        TPrintDeviceInfo p;
+        p.Fill(laser);
+        EXPECT_EQ(p.PrintQuality, q.text);
+        EXPECT_EQ(p.Orientation, "Liggend");
+        EXPECT_EQ(p.Duplex, "Nee");
+        EXPECT_EQ(p.TrueType, "Druk TrueType lettertypen als afbeeldingen af");
+        EXPECT_EQ(p.PrinterMode, std::to_string(q.quality) + " x 600 dpi Kleur");
+    }
+}
+
+} // namespace

@@ -215,20 +215,6 @@ TEST_F(TechInfoTest, TheVersionTextsFollowTheSystemsAnswers)
 
 } // namespace
 
-// Sections whose collectors live elsewhere stand in here, so the general item can be made.
-#define OTHER_SECTION(Name)                                                                                            \
-    class Name : public svc::TTechInfo {                                                                               \
-        DSK_CLASS(Name)                                                                                                \
-    protected:                                                                                                         \
-        void DoCollectInfo() override {}                                                                               \
-        const std::vector<std::string>& DoGetInfoText() override { return InfoLines; }                                 \
-    };                                                                                                                 \
-    DSK_REGISTER_CLASS(Name, svc::TTechInfo)
-
-namespace othersections {
-OTHER_SECTION(TPrinterInfo)
-} // namespace othersections
-
 namespace {
 
 TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions)
@@ -247,6 +233,7 @@ TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions
                 {4, "TJoystickInfo", "Joystick", "Joystick", 4},
                 {5, "TSoundCardInfo", "Soundcard", "Geluidskaart", 3},
                 {8, "TWindowsInfo", "Windows", "Windows systeem", 1},
+                {6, "TPrinterInfo", "Printer", "Printer", 6},
                 {7, "TMCIInfo", "MCIdevices", "MCI apparaten", 8},
                 {9, "TRegionalInfo", "RegionalSettings", "Landinstellingen", 10},
                 {10, "TDirectXInfo", "DirectX", "DirectX", 7},

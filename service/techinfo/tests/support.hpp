@@ -62,6 +62,12 @@ public:
     std::vector<svc::TDisplayModeFacts> modes;
     std::optional<svc::TDisplayModeFacts> currentMode;
     std::optional<svc::TProcessorFacts> processor;
+    std::vector<svc::TPrinterFacts> printers;
+    bool Printers(std::vector<svc::TPrinterFacts>& out) override
+    {
+        out = printers;
+        return true;
+    }
     bool ScreenSaver(svc::TScreenSaverFacts& out) override { return take(screenSaver, out); }
     std::vector<svc::TDisplayModeFacts> DisplayModes() override { return modes; }
     bool CurrentDisplayMode(svc::TDisplayModeFacts& out) override { return take(currentMode, out); }

@@ -1,10 +1,12 @@
 #pragma once
-// The drives section: one record per drive letter with its kind, sizes and volume.
+// The drives section (one record per drive letter with its kind, sizes and volume) and the
+// printers section (one record per printer of the print system).
 #include <cstdint>
 #include <string>
 
 #include "desktop/quorobj.hpp"
 #include "service/model.hpp"
+#include "service/techfacts.hpp"
 
 namespace svc {
 
@@ -60,6 +62,41 @@ protected:
 private:
     void Clear();
     std::vector<TDiskDeviceInfo*> m_drives;
+};
+
+// The text of a printer's state: "Gereed" for 0, else the texts of the set bits joined by
+// ", " (bits without a text are left out).
+std::string PrinterStatusText(std::uint32_t status);
+// The paper size's text (1 to 41), "Gedefinieerd door gebruiker" otherwise.
+std::string PaperSizeText(int paperSize);
+
+class TPrintDeviceInfo : public dsk::TQuorObject {
+public:
+    const char* ClassName() const override { return "TPrintDeviceInfo"; }
+    // Fills the record from the print system's description of a printer.
+    void Fill(const TPrinterFacts& printer);
+
+    std::string Name, Status, Port, PrintProcessor, DataType;
+    bool DefaultPrinter = false, Shared = false;
+    std::string SpoolerPriority, DriverVersion, SpecVersion, PrinterMode, PrintQuality, PaperSize, Orientation, Duplex,
+        TrueType;
+};
+
+class TPrinterInfo : public TTechInfo {
+    DSK_CLASS(TPrinterInfo)
+    TPrinterInfo();
+    ~TPrinterInfo() override;
+
+    int Count() const { return static_cast<int>(m_printers.size()); }
+    TPrintDeviceInfo* Printer(int index) const { return m_printers.at(static_cast<std::size_t>(index)); }
+
+protected:
+    void DoCollectInfo() override;
+    const std::vector<std::string>& DoGetInfoText() override;
+
+private:
+    void Clear();
+    std::vector<TPrintDeviceInfo*> m_printers;
 };
 
 } // namespace svc

@@ -116,6 +116,18 @@ struct TProcessorFacts {
     double speedMHz = 0; // 0 when the clock cannot be read
 };
 
+// One printer as the print system describes it, in the shape of a level-2 printer record.
+struct TPrinterFacts {
+    std::string name, ports, printProcessor, dataType;
+    std::uint32_t attributes = 0; // 0x4 default, 0x8 shared
+    std::uint32_t priority = 0;
+    std::uint32_t status = 0; // PRINTER_STATUS_ bits
+    bool hasDeviceMode = false;
+    // The device mode.
+    int paperSize = 0, orientation = 0, printQuality = 0, yResolution = 0, duplex = 0, trueType = 0, color = 0;
+    std::uint16_t driverVersion = 0, specVersion = 0;
+};
+
 class TSystemFacts {
 public:
     virtual ~TSystemFacts() = default;
@@ -159,6 +171,8 @@ public:
     virtual std::vector<TDisplayModeFacts> DisplayModes() = 0;
     // The mode of the screen the program shows itself on; false when it cannot be read.
     virtual bool CurrentDisplayMode(TDisplayModeFacts& out) = 0;
+    // The printers; false when the print system cannot be asked.
+    virtual bool Printers(std::vector<TPrinterFacts>& out) = 0;
     // The processor; false when it cannot be read.
     virtual bool Processor(TProcessorFacts& out) = 0;
 };
