@@ -12,6 +12,7 @@
 
 #include "desktop/cp1252.hpp"
 #include "desktop/variant.hpp"
+#include "diskfacts.hpp"
 #include "plat/input.hpp"
 #include "service/shared.hpp"
 #include "service/techfacts.hpp"
@@ -451,6 +452,18 @@ public:
     }
     std::string StartupMask() override { return "*.desktop"; }
     std::string TempPath() override { return svc::TempFolder(); }
+    int DriveType(char letter) override { return LinuxDriveType(letter); }
+    bool DiskFreeSpace(char letter, TDiskSpaceFacts& out) override { return LinuxDiskFreeSpace(letter, out); }
+    bool VolumeInformation(char letter, TVolumeFacts& out) override { return LinuxVolumeInformation(letter, out); }
+    // No media-control layer exists here.
+    int MCIDeviceCount() override { return 0; }
+    bool MCIDevice(int, TMCIDeviceFacts&) override { return false; }
+    // The screen saver's settings belong to a display server session; the tool asks none.
+    bool ScreenSaver(TScreenSaverFacts&) override { return false; }
+    std::vector<TDisplayModeFacts> DisplayModes() override { return LinuxDisplayModes(); }
+    bool CurrentDisplayMode(TDisplayModeFacts& out) override { return LinuxCurrentDisplayMode(out); }
+    bool Printers(std::vector<TPrinterFacts>& out) override { return LinuxPrinters(out); }
+    bool Processor(TProcessorFacts& out) override { return ParseCpuinfo(read_text_file("/proc/cpuinfo"), out); }
 
 private:
     void load_joysticks()
