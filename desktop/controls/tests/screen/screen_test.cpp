@@ -18,7 +18,7 @@ namespace {
 
 TEST(QuorButtonsOnScreen, TheGalleryOnScreenEqualsItsOffscreenPicture)
 {
-    const dsk::TGrab offscreen = controls_test::OffscreenPicture(QUORBUTTONS_GALLERY);
+    const dsk::TGrab offscreen = screen_test::OffscreenPicture(QUORBUTTONS_GALLERY);
     ASSERT_EQ(offscreen.Width, 360);
     ASSERT_EQ(offscreen.Height, 250);
 
@@ -35,10 +35,10 @@ TEST(QuorButtonsOnScreen, TheGalleryOnScreenEqualsItsOffscreenPicture)
 
     testsupport::ScreenRect place;
     testsupport::ScreenImage shown;
-    const int difference = controls_test::WaitUntilShown(x, offscreen, place, shown);
+    const int difference = screen_test::WaitUntilShown(x, offscreen, place, shown);
     EXPECT_EQ(difference, -1) << "window at " << place.x << "," << place.y << " " << place.width << "x" << place.height
                               << "; first different pixel " << difference;
-    EXPECT_EQ(controls_test::FirstDifference(g.form->Grab(), shown), -1);
+    EXPECT_EQ(screen_test::FirstDifference(g.form->Grab(), shown), -1);
     if (shown.width > 0) {
         dsk::TGrab(offscreen).SavePng("gallery_offscreen.png");
         dsk::TGrab{shown.width, shown.height, shown.pixels}.SavePng("gallery_on_screen.png");

@@ -11,7 +11,7 @@ namespace {
 
 TEST(QuorWizardOnScreen, TheWizardOnScreenEqualsItsOffscreenPicture)
 {
-    const dsk::TGrab offscreen = controls_test::OffscreenPicture(WIZARD_DEMO);
+    const dsk::TGrab offscreen = screen_test::OffscreenPicture(WIZARD_DEMO);
     ASSERT_EQ(offscreen.Width, 432);
 
     testsupport::XServer x{1024, 768};
@@ -28,10 +28,10 @@ TEST(QuorWizardOnScreen, TheWizardOnScreenEqualsItsOffscreenPicture)
 
     testsupport::ScreenRect place;
     testsupport::ScreenImage shown;
-    const int difference = controls_test::WaitUntilShown(x, offscreen, place, shown);
+    const int difference = screen_test::WaitUntilShown(x, offscreen, place, shown);
     EXPECT_EQ(difference, -1) << "window at " << place.x << "," << place.y << " " << place.width << "x" << place.height
                               << "; first different pixel " << difference;
-    EXPECT_EQ(controls_test::FirstDifference(w.form->Grab(), shown), -1);
+    EXPECT_EQ(screen_test::FirstDifference(w.form->Grab(), shown), -1);
     if (shown.width > 0) {
         dsk::TGrab(offscreen).SavePng("wizard_offscreen.png");
         dsk::TGrab{shown.width, shown.height, shown.pixels}.SavePng("wizard_on_screen.png");

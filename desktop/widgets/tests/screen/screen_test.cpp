@@ -3,59 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 
-#include "plat/canvas.hpp"
-#include "plat/clock.hpp"
+#include "support/screenpicture.hpp"
 #include "support/testform.hpp"
-#include "testsupport/child.hpp"
-#include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
 namespace {
 
-// The test program's offscreen picture of the form, as 0x00RRGGBB pixels.
-dsk::TGrab OffscreenPicture()
-{
-    testsupport::ScratchDir dir;
-    testsupport::ChildOptions o;
-    o.folder = dir.path();
-    o.program = WIDGETS_TESTPROG;
-    o.args = {"--grab", (dir.path() / "form.png").string()};
-    o.set_env = {{"QT_QPA_PLATFORM", "offscreen"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = dir.path() / "stderr.txt";
-    const testsupport::ChildResult r = testsupport::run_child(o);
-    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-    plat::PixelBuffer png;
-    dsk::TGrab g;
-    if (!plat::LoadPng((dir.path() / "form.png").string(), png))
-        return g;
-    g.Width = png.Width();
-    g.Height = png.Height();
-    for (int y = 0; y < g.Height; ++y)
-        for (int x = 0; x < g.Width; ++x) {
-            const std::uint32_t c = png.View().ColorAt(x, y); // 0x00BBGGRR
-            g.Pixels.push_back((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
-        }
-    return g;
-}
-
-int FirstDifference(const dsk::TGrab& a, const testsupport::ScreenImage& b)
-{
-    if (a.Width != b.width || a.Height != b.height)
-        return -2;
-    for (int y = 0; y < a.Height; ++y)
-        for (int x = 0; x < a.Width; ++x)
-            if (a.At(x, y) != (b.at(x, y) & 0xFFFFFF))
-                return y * a.Width + x;
-    return -1;
-}
-
 TEST(WidgetsOnScreen, TheFormOnScreenEqualsItsOffscreenPicture)
 {
-    const dsk::TGrab offscreen = OffscreenPicture();
+    const dsk::TGrab offscreen = screen_test::OffscreenPicture(WIDGETS_TESTPROG);
     ASSERT_EQ(offscreen.Width, 420);
     ASSERT_EQ(offscreen.Height, 300);
     EXPECT_EQ(offscreen.At(318, 182), 0xC00000u); // the swatch's first band
@@ -74,24 +32,13 @@ TEST(WidgetsOnScreen, TheFormOnScreenEqualsItsOffscreenPicture)
 
     testsupport::ScreenRect place;
     testsupport::ScreenImage shown;
-    int difference = -3;
-    for (int round = 0; round < 300 && difference != -1; ++round) {
-        dsk::Application().ProcessMessages();
-        const std::vector<testsupport::ScreenRect> windows = x.shown_windows();
-        if (!windows.empty()) {
-            place = windows.back();
-            shown = x.grab(place);
-            difference = FirstDifference(offscreen, shown);
-        }
-        if (difference != -1)
-            plat::sleep_ms(10); // Xvfb runs beside this process
-    }
+    const int difference = screen_test::WaitUntilShown(x, offscreen, place, shown);
     EXPECT_EQ(difference, -1) << "window at " << place.x << "," << place.y << " " << place.width << "x" << place.height
                               << "; first different pixel " << difference;
     EXPECT_EQ(place.x, 100);
     EXPECT_EQ(place.y, 50);
     // The form's own picture on this display is the same.
-    EXPECT_EQ(FirstDifference(form->Grab(), shown), -1);
+    EXPECT_EQ(screen_test::FirstDifference(form->Grab(), shown), -1);
     if (difference != -1 && shown.width > 0) {
         dsk::TGrab g{shown.width, shown.height, shown.pixels};
         g.SavePng("on_screen.png");

@@ -7,7 +7,7 @@
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 
-namespace controls_test {
+namespace screen_test {
 
 dsk::TGrab OffscreenPicture(const char* program)
 {
@@ -64,4 +64,4 @@ int WaitUntilShown(testsupport::XServer& x, const dsk::TGrab& picture, testsuppo
     return difference;
 }
 
-} // namespace controls_test
+} // namespace screen_test

@@ -3,7 +3,7 @@
 #include "desktop/widgets.hpp"
 #include "testsupport/xserver.hpp"
 
-namespace controls_test {
+namespace screen_test {
 
 // Runs `program --grab F` offscreen and returns the picture it wrote, as 0x00RRGGBB pixels.
 dsk::TGrab OffscreenPicture(const char* program);
@@ -14,4 +14,4 @@ int FirstDifference(const dsk::TGrab& a, const testsupport::ScreenImage& b);
 int WaitUntilShown(testsupport::XServer& x, const dsk::TGrab& picture, testsupport::ScreenRect& place,
                    testsupport::ScreenImage& shown);
 
-} // namespace controls_test
+} // namespace screen_test
