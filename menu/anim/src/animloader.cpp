@@ -170,11 +170,11 @@ void TQuorAVILoader::Open()
     }
     // The frames the file really holds count, whatever its headers claim.
     const auto held = static_cast<std::uint32_t>(m_video.frames.size());
-    m_properties.FrameCount = std::min<std::uint64_t>(m_video.length, std::uint64_t{m_video.start} + held) > 0
-                                  ? static_cast<std::uint32_t>(std::min<std::uint64_t>(m_video.length, std::uint64_t{m_video.start} + held))
-                                  : 0;
-    m_properties.FramesPerSecond =
-        static_cast<std::int32_t>(m_video.scale ? m_video.rate / m_video.scale : 0);
+    m_properties.FrameCount =
+        std::min<std::uint64_t>(m_video.length, std::uint64_t{m_video.start} + held) > 0
+            ? static_cast<std::uint32_t>(std::min<std::uint64_t>(m_video.length, std::uint64_t{m_video.start} + held))
+            : 0;
+    m_properties.FramesPerSecond = static_cast<std::int32_t>(m_video.scale ? m_video.rate / m_video.scale : 0);
     // The frame rectangle, within the stored picture; files that leave it empty show the
     // whole picture.
     std::int64_t fw = std::int64_t{m_video.frame[2]} - m_video.frame[0];
@@ -193,8 +193,7 @@ void TQuorAVILoader::Open()
 
 TDIB& TQuorAVILoader::GetFrame(std::uint32_t index)
 {
-    dsk::Assert(index >= m_video.start && index < m_properties.FrameCount,
-                Where("GetFrame") + "AVI Frame index error");
+    dsk::Assert(index >= m_video.start && index < m_properties.FrameCount, Where("GetFrame") + "AVI Frame index error");
     std::vector<std::uint8_t> px;
     if (!avifile::decode_frame(m_video, m_bytes, index - m_video.start, px) || m_frame.Empty())
         return m_frame;
@@ -245,11 +244,11 @@ TQuorAnimationLoader* TQuorAnimationLoaderFactory::GetLoader(const std::string& 
     const std::int64_t age = AnimationFileAge(fileName);
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
         const std::string& held = it->loader->FileName();
-        const bool same = held.size() == fileName.size() &&
-                          std::equal(held.begin(), held.end(), fileName.begin(), [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
+        const bool same =
+            held.size() == fileName.size() &&
+            std::equal(held.begin(), held.end(), fileName.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
         if (same && it->age == age) {
             ++it->uses;
             return it->loader.get();

@@ -194,10 +194,10 @@ void TQuorAnimation::NextFrame()
         (loop.LoopCount == 0 || m_loopCounter < loop.LoopCount)) {
         ++m_loopCounter;
         // A start index outside the frames would leave them: it starts from the first.
-        m_frameIndex = loop.LoopStartIndex >= 0 &&
-                               static_cast<std::uint32_t>(loop.LoopStartIndex) < m_properties.FrameCount
-                           ? static_cast<std::uint32_t>(loop.LoopStartIndex)
-                           : 0;
+        m_frameIndex =
+            loop.LoopStartIndex >= 0 && static_cast<std::uint32_t>(loop.LoopStartIndex) < m_properties.FrameCount
+                ? static_cast<std::uint32_t>(loop.LoopStartIndex)
+                : 0;
     }
     if (m_frameIndex >= m_properties.FrameCount) {
         m_frameIndex = m_properties.FrameCount - 1;

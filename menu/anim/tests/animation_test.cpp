@@ -21,8 +21,7 @@ using testsupport::raised_text;
 std::vector<std::uint8_t> StreamOf(std::uint32_t count, int fps, TQuorLoopProperties loop = {})
 {
     plat::ByteWriter w;
-    animfile::write_record(w, {count, fps, 2, 2, loop.HasLoop, loop.LoopCount, loop.LoopStartIndex,
-                               loop.LoopEndIndex});
+    animfile::write_record(w, {count, fps, 2, 2, loop.HasLoop, loop.LoopCount, loop.LoopStartIndex, loop.LoopEndIndex});
     TMemoryStream frames;
     for (std::uint32_t i = 0; i < count; ++i) {
         TDIB d;
@@ -189,8 +188,9 @@ TEST_F(Animation, LoadsSharedLoadersAndCaches)
     EXPECT_EQ(b.CachedFrameCount(), 4u);
     a.Reset();
     EXPECT_EQ(TQuorAnimationLoaderFactory::Instance().Count(), 0u);
-    EXPECT_NE(raised_text<dsk::EAssertionFailed>([&] { a.LoadFromFile("gone.qad"); })
-                  .find("TQuorAnimation.LoadFromFile:  File \"gone.qad\" not found"),
+    EXPECT_NE(raised_text<dsk::EAssertionFailed>([&] {
+                  a.LoadFromFile("gone.qad");
+              }).find("TQuorAnimation.LoadFromFile:  File \"gone.qad\" not found"),
               std::string::npos);
     // Giving a loader back after the program's end freed the factory is an error.
     a.LoadFromFile("a.qad");

@@ -107,8 +107,9 @@ TEST_F(Loaders, QadRefusals)
         EXPECT_EQ(text.rfind("TQuorQADLoader.Open: ", 0), 0u) << text;
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
     }
-    EXPECT_NE(raised_text<dsk::EAssertionFailed>([] { TQuorQADLoader l("none.qad"); }).find(" File \"none.qad\" not found"),
-              std::string::npos);
+    EXPECT_NE(
+        raised_text<dsk::EAssertionFailed>([] { TQuorQADLoader l("none.qad"); }).find(" File \"none.qad\" not found"),
+        std::string::npos);
     // An unknown picture extension is refused when the frame is asked for.
     write_text("png.qad", "[Frames]\n0=f.png\n");
     TQuorQADLoader png("png.qad");

@@ -21,7 +21,7 @@ TEST(AnimSamples, GeneratedQadsAndVideosOpen)
         bool loop;
     };
     const Case cases[] = {
-        {"strip300.qad", 4, 75, 50, false}, {"strip301.qad", 4, 75, 50, false}, {"targas.qad", 3, 16, 16, false},
+        {"strip300.qad", 4, 75, 50, false}, {"strip301.qad", 4, 75, 50, false},  {"targas.qad", 3, 16, 16, false},
         {"bitmaps.qad", 3, 16, 16, true},   {"paletted8.avi", 6, 32, 18, false}, {"true32.avi", 6, 32, 18, false},
     };
     for (const Case& c : cases) {

@@ -70,7 +70,8 @@ std::vector<std::uint8_t> slot_bmp(int w, int h, int slots)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int i = std::min(x / slot, slots - 1);
-            std::uint8_t* p = f.data.data() + static_cast<std::size_t>(h - 1 - y) * pitch + static_cast<std::size_t>(x) * 3;
+            std::uint8_t* p =
+                f.data.data() + static_cast<std::size_t>(h - 1 - y) * pitch + static_cast<std::size_t>(x) * 3;
             p[0] = static_cast<std::uint8_t>(40 + i * 60);
             p[1] = static_cast<std::uint8_t>(200 - i * 40);
             p[2] = static_cast<std::uint8_t>(y == 0 ? 10 : 90 + i * 30);
@@ -93,7 +94,8 @@ std::vector<std::uint8_t> frame_tga(int index)
 {
     std::vector<std::uint8_t> px;
     for (int i = 0; i < 16 * 16; ++i)
-        px.insert(px.end(), {static_cast<std::uint8_t>(index * 70), 50, static_cast<std::uint8_t>(250 - index * 70), 200});
+        px.insert(px.end(),
+                  {static_cast<std::uint8_t>(index * 70), 50, static_cast<std::uint8_t>(250 - index * 70), 200});
     return menu::picfiles::targa_file(16, 16, 32, px, true, false);
 }
 
@@ -115,9 +117,10 @@ RUZI_GEN_STEP(menu_anim_samples)
     ctx.write_bytes(kAnim + "strip300.bmp", slot_bmp(300, 50, 4));
     ctx.write_bytes(kAnim + "strip301.bmp", slot_bmp(301, 50, 4));
     for (const char* w : {"300", "301"})
-        ctx.write_text(kAnim + "strip" + w + ".qad", std::string("[Properties]\r\nFrameCount=4\r\nFramesPerSecond=10\r\n"
-                                                                 "FrameWidth=75\r\nFrameHeight=50\r\n[Frames]\r\n0=strip") +
-                                                         w + ".bmp\r\n");
+        ctx.write_text(kAnim + "strip" + w + ".qad",
+                       std::string("[Properties]\r\nFrameCount=4\r\nFramesPerSecond=10\r\n"
+                                   "FrameWidth=75\r\nFrameHeight=50\r\n[Frames]\r\n0=strip") +
+                           w + ".bmp\r\n");
     std::string targas = "[Properties]\r\nAnimationType=0\r\nFrameCount=3\r\nFramesPerSecond=5\r\nFrameWidth=16\r\n"
                          "FrameHeight=16\r\n[Frames]\r\n";
     std::string bitmaps = "[Properties]\r\nAnimationType=2\r\nFrameCount=3\r\nFramesPerSecond=5\r\nFrameWidth=16\r\n"
