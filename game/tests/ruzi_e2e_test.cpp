@@ -750,3 +750,20 @@ TEST_F(Ruzi, AStageWithoutAStartTriggerEndsTheLoadWithItsText)
         << r.stderr_text;
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
 }
+
+namespace {
+
+// A driven race with the particle option on loads the particle animations and runs the
+// bursts' update and drawing every frame without an exception in the log.
+TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
+{
+    set("GAME.INI", "GFX OPTIONS", "particles", "1");
+    script("frame_ms 50\ndrive\nquit 200\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_NE(log.find("init_particle_emitters()"), std::string::npos);
+    EXPECT_EQ(log.find("Particle exception"), std::string::npos) << log;
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/cars/car_objects.hpp"
+#include "game/effects/particles.hpp"
 #include "game/race/track_triggers.hpp"
 
 #include <algorithm>
@@ -239,7 +240,7 @@ void render_game()
     if (g_PaletteMode)
         use_accumulator_texture();
     draw_main_objects(start, count);
-    seam_draw_particle_systems(player);
+    DrawParticleSystems(particle_player_matrix(player));
     seam_ai_debug_draw(start, count);
     seam_draw_skidmarks();
     seam_draw_clouds();
@@ -291,7 +292,7 @@ void handle_game()
     write_debug_log("calling -> handle_game_cameras()\n");
     handle_game_cameras();
     seam_update_sound(frame_time);
-    seam_update_particles(player, frame_time);
+    UpdateParticleSystems(frame_time, particle_player_matrix(player));
     seam_update_sound_voices();
     update_camera_fov();
     handle_player_car_effects();

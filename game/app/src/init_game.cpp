@@ -22,6 +22,7 @@
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/effects/particles.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -152,6 +153,7 @@ void init_game()
     seam_init_ai_car_class_forces();
     find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
+    install_particle_burst_hooks();
     write_debug_log("init_particle_emitters()\n");
     seam_init_particle_emitters();
     if (g_GfxOptions.radar != 0) {

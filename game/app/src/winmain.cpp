@@ -23,6 +23,7 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/controls/input.hpp"
+#include "game/effects/particles.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -224,7 +225,7 @@ int my_handle_win_msg()
 
 void exit_game()
 {
-    seam_delete_particle_systems();
+    DeleteParticleSystems();
     seam_stop_player_engine_sound();
     if (seam_force_feedback_on())
         seam_stop_force_feedback();
