@@ -66,7 +66,9 @@ void TfrmIntro2::DoShow()
     if (!m_loader || m_loader->Properties().FrameCount == 0) {
         // Nothing to play: the form goes at once (a pending event wakes the loop).
         StopAndClose();
-        gui::Application().PostEvent(gui::GuiEvent{gui::GuiEvent::Null});
+        gui::GuiEvent wake;
+        wake.kind = gui::GuiEvent::Null;
+        gui::Application().PostEvent(wake);
         return;
     }
     NextFrame();
