@@ -57,6 +57,11 @@ asan_tests=(
   service_techinfo_tests
   desktop_draw_tests
   game_effects_tests
+  game_overlay_tests
+  game_trackobjects_tests
+  game_sound_tests
+  platform_registry_tests
+  desktop_controls_tests
 )
 
 build_preset() {

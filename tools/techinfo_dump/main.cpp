@@ -1,17 +1,19 @@
 // techinfo_dump: one technical-information section collected on this machine, printed as
 // the help-desk report holds it (one rich-text fragment a line).
 //
-//   techinfo_dump [--root FOLDER] [--product NAME] SECTION
+//   techinfo_dump [--root FOLDER] [--product NAME] SECTION|all
 //
 // FOLDER is the drive root whose registry store is read (default: $RUZI_PRODUCT_DIR, else
 // the current folder); NAME a product of the store (its key name or its name), whose log
-// paths the section receives; SECTION a section id such as WindowsMemory.
+// paths the section receives; SECTION a section id such as WindowsMemory, or "all" for
+// every section in the order of their numbers.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/appobj.hpp"
 #include "desktop/cp1252.hpp"
@@ -78,22 +80,27 @@ int run(int argc, char** argv)
         return usage();
     plat::set_drive_root(root);
 
-    const svc::TSectionInfo* info = nullptr;
+    // "all": every section in the order of their numbers.
+    std::vector<const svc::TSectionInfo*> wanted;
     for (const svc::TSectionInfo& s : svc::kSections)
-        if (plat::reg::same_name(s.id, section))
-            info = &s;
-    if (info == nullptr) {
+        if (plat::reg::same_name(section, "all") || plat::reg::same_name(s.id, section))
+            wanted.push_back(&s);
+    if (wanted.empty()) {
         std::fprintf(stderr, "techinfo_dump: no section \"%s\"\n", section.c_str());
         return 2;
     }
     svc::RegisterTechInfoSections();
-    const dsk::TClassRec* cls = nullptr;
-    for (const svc::TSectionClass& c : svc::kSectionClasses)
-        if (plat::reg::same_name(c.id, info->id))
-            cls = dsk::TClassRec::Find(c.className);
-    if (cls == nullptr || !cls->CanCreate()) {
-        std::fprintf(stderr, "techinfo_dump: the section \"%s\" is not collected by this build\n", info->id);
-        return 2;
+    std::vector<const dsk::TClassRec*> classes;
+    for (const svc::TSectionInfo* info : wanted) {
+        const dsk::TClassRec* cls = nullptr;
+        for (const svc::TSectionClass& c : svc::kSectionClasses)
+            if (plat::reg::same_name(c.id, info->id))
+                cls = dsk::TClassRec::Find(c.className);
+        if (cls == nullptr || !cls->CanCreate()) {
+            std::fprintf(stderr, "techinfo_dump: the section \"%s\" is not collected by this build\n", info->id);
+            return 2;
+        }
+        classes.push_back(cls);
     }
 
     dsk::StartDesktopFramework();
@@ -113,11 +120,13 @@ int run(int argc, char** argv)
             if (reg.GetDataType(value) == plat::reg::ValueType::String)
                 prop->SetAsString(reg.ReadString(value));
     }
-    std::unique_ptr<svc::TTechInfo, void (*)(svc::TTechInfo*)> collector(
-        static_cast<svc::TTechInfo*>(cls->Create()), [](svc::TTechInfo* t) { dsk::TObject::Free(t); });
-    collector->CollectInfo(item);
-    for (const std::string& line : collector->GetInfoText())
-        std::printf("%s\n", dsk::Cp1252ToUtf8(line).c_str());
+    for (const dsk::TClassRec* cls : classes) {
+        std::unique_ptr<svc::TTechInfo, void (*)(svc::TTechInfo*)> collector(
+            static_cast<svc::TTechInfo*>(cls->Create()), [](svc::TTechInfo* t) { dsk::TObject::Free(t); });
+        collector->CollectInfo(item);
+        for (const std::string& line : collector->GetInfoText())
+            std::printf("%s\n", dsk::Cp1252ToUtf8(line).c_str());
+    }
     dsk::TObject::Free(item);
     return 0;
 }

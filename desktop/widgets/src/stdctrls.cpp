@@ -117,7 +117,7 @@ void TLabel::Paint(plat::Canvas& c)
         c.BrushColor = Color();
         c.FillRect(all);
     }
-    c.Font.color = Enabled() ? plat::clWindowText : plat::clGrayText;
+    c.Font.color = Enabled() ? Font().color : plat::clGrayText;
     plat::PixRect r = all;
     c.DrawText(m_caption, r, AlignFlags(Alignment) | (m_wordWrap ? unsigned(plat::DT_WORDBREAK) : 0u));
 }
@@ -846,8 +846,11 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, new OwnerPushButton)
 
 void TButton::SetCaption(const std::string& text)
 {
+    const bool changed = text != m_caption;
     m_caption = text;
     Q<QPushButton>(this)->setText(ToQ(text));
+    if (changed)
+        TextChanged();
 }
 
 void TButton::SetDefault(bool v)
@@ -1120,6 +1123,12 @@ void TPageControl::SetTabHeight(int h)
 {
     m_tabHeight = h;
     Widget()->setStyleSheet(h > 0 ? QString("QTabBar::tab { height: %1px; }").arg(h) : QString());
+}
+
+void TPageControl::SetButtonTabs(bool v)
+{
+    m_buttonTabs = v;
+    Q<QTabWidget>(this)->setDocumentMode(v);
 }
 
 bool TPageControl::SelectPageByUser(TTabSheet* page)

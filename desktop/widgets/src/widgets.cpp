@@ -746,8 +746,7 @@ void TCustomForm::SetVisible(bool v)
     }
     TControl::SetVisible(v);
     if (v) {
-        if (OnShow)
-            OnShow(this);
+        DoShow();
         // The window's first focus, given before Qt picks one from its own chain.
         if (TWinControl* first = FirstFocus())
             first->FocusWidget()->setFocus(Qt::ActiveWindowFocusReason);
@@ -762,6 +761,18 @@ void TCustomForm::SetVisible(bool v)
         Widget()->hide();
         WindowHidden();
     }
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::KeyDown(int& key, unsigned shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
 }
 
 void TCustomForm::WindowShown()
@@ -1045,8 +1056,8 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const Q
         return CharPress(ctl, text);
     bool consumed = false;
     Application().Guard([&] {
-        if (form->KeyPreview && form->OnKeyDown) {
-            form->OnKeyDown(form, key, shift);
+        if (form->KeyPreview) {
+            form->KeyDown(key, shift);
             if (key == 0) {
                 consumed = true;
                 return;

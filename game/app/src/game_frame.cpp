@@ -3,6 +3,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
 #include "game/race/track_triggers.hpp"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_upgrades.hpp"
 #include "game/cars/player.hpp"
@@ -210,7 +210,7 @@ void check_game_keys()
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (keyboard_command_pressed("CM_KEYB_D"))
-        seam_toggle_overlay_detail_level();
+        CRaceOverlay::Instance().ToggleDetailLevel();
     if (tweak_mode())
         seam_ai_debug_handle_keys();
     check_pause_keys();
@@ -247,7 +247,7 @@ void render_game()
     fog_off();
     seam_particle_manager_draw();
     seam_draw_finish_flag();
-    seam_race_overlay_render();
+    CRaceOverlay::Instance().Render();
     set_fog();
     end_scene();
     seam_ai_debug_draw_info();

@@ -13,7 +13,6 @@
 #include "game/app/stand_in_damage.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
 #include "game/app/stand_in_upgrades.hpp"
@@ -23,6 +22,8 @@
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
+#include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -35,6 +36,11 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
+#include "game/trackobjects/anim_check.hpp"
+#include "game/trackobjects/anim_types.hpp"
+#include "game/trackobjects/etappe_anims.hpp"
+#include "game/trackobjects/track_objects.hpp"
+#include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -84,7 +90,7 @@ void init_game()
     set_race_projection();
     write_debug_log("init_game_info()\n");
     g_PlayerLapCount = 0;
-    seam_init_game_info();
+    init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
     init_2d_graphics();
     write_debug_log("init_color_key_bufferscreen()\n");
@@ -94,7 +100,11 @@ void init_game()
     load_anim_config();
     load_general_animations();
     seam_progress_bar_start();
-    seam_race_overlay_init_and_wait_screen();
+    HudSetAnimSystem(&g_AnimSys);
+    HudSetAlphaBlendingOption(g_GfxOptions.alpha_blending != 0);
+    link_race_overlay();
+    CRaceOverlay::Instance().Init(OS_GAME_INIT);
+    CRaceOverlay::Instance().LoadWaitScreen();
     progress_step();
     init_race_console();
     write_debug_log("init_moving_sky( )\n");
@@ -112,7 +122,7 @@ void init_game()
     seam_init_player_car_sound();
     seam_apply_sound_settings();
     config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
-    seam_load_animation_types();
+    anm_type_load(kAnimationDefinitions);
     write_debug_log("rceng_init_engine ( )\n");
     const std::array<const char*, 4> road = road_texture_names(stage);
     int textures[4] = {};
@@ -132,7 +142,7 @@ void init_game()
     seam_create_sound_voices_and_store_racer_positions();
     progress_step();
     write_debug_log("init_track_object_types()\n");
-    seam_init_track_object_types();
+    init_track_object_types();
     progress_step();
     write_debug_log("init_all_triggers()\n");
     init_all_triggers();
@@ -144,9 +154,9 @@ void init_game()
     write_debug_log("LoadVehicleDynamicsData()\n");
     LoadVehicleDynamicsData();
     write_debug_log("rceng_load_etappe ( )\n");
-    seam_load_etappe_animations(stage.name.c_str());
+    load_etappe_animations(stage.name.c_str());
     rceng_load_etappe(stage.name.c_str());
-    seam_free_etappe_animations();
+    free_etappe_animations();
     seam_init_ai_waypoints();
     CAICurveData::Instance().Init();
     progress_step();
@@ -185,7 +195,7 @@ void init_game()
     set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));
-    seam_race_overlay_load_race_overlays();
+    CRaceOverlay::Instance().LoadRaceOverlays();
     seam_apply_sound_settings();
     seam_start_music();
     progress_step();

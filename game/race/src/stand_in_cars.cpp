@@ -29,8 +29,8 @@ int seam_add_ghost_car(int, const D3DVECTOR& p)
         return -1;
     const c_3dobject& model = d3d_get_object(main_objects[player].m_object3d);
     if (model.kind == 1)
-        return add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, model.mesh, model.texture, nullptr, 0, 0);
-    return add_main_object(p.x, p.y, p.z, 0, 0, 0, model.animation, model.frame, nullptr, 0, 0);
+        return add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, model.mesh, model.texture, nullptr, 0, -1);
+    return add_main_object(p.x, p.y, p.z, 0, 0, 0, model.animation, model.frame, nullptr, 0, -1);
 }
 
 void seam_update_ghost_car_parts(int)

@@ -29,7 +29,7 @@ int add_stand_in_player(int start_chunk)
 {
     const int mesh = d3d_load_mesh(MESH_TYPE_LVERTEX, "cube.d3d");
     const D3DVECTOR p = waypoint(start_chunk);
-    const int index = add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, mesh, -1, stand_in_player_handler, 0, 0);
+    const int index = add_main_object_mesh(p.x, p.y, p.z, 0, 0, 0, mesh, -1, stand_in_player_handler, 0, -1);
     c_obj_main& o = main_objects[index];
     o.m_chunk = start_chunk;
     o.m_prev_chunk = start_chunk;

@@ -5,11 +5,22 @@ void seam_handle_progress_bar()
     engine_seam_calls().push_back("progress");
 }
 
-void seam_tob_add_track_object(int type, const char* model, const char*, const D3DVECTOR&, const D3DVECTOR&, int,
-                               int chunk, int)
+namespace {
+track_object_placement g_track_object_placement = nullptr;
+} // namespace
+
+void rceng_set_track_object_placement(track_object_placement placement)
+{
+    g_track_object_placement = placement;
+}
+
+void seam_tob_add_track_object(int type, const char* model, const char* file, const D3DVECTOR& rotation,
+                               const D3DVECTOR& position, int value, int chunk, int textured)
 {
     engine_seam_calls().push_back("track object " + std::to_string(type) + " " + model + " chunk " +
                                   std::to_string(chunk));
+    if (g_track_object_placement != nullptr)
+        g_track_object_placement(type, model, file, rotation, position, value, chunk, textured);
 }
 
 std::vector<std::string>& engine_seam_calls()

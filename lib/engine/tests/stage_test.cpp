@@ -95,7 +95,17 @@ TEST_F(Stage, TheGeneratedStageLoadsWithoutA3DDevice)
     EXPECT_EQ(g_driver_map.size(), 512);
     EXPECT_TRUE(Logged("loading chunk: 127\n"));
     EXPECT_TRUE(Logged(" loading etappe: "));
-    EXPECT_EQ(engine_seam_calls(), (std::vector<std::string>{"progress", "progress", "progress", "progress"}));
+    // A progress step after each of the first four files, then every track-object record
+    // handed on in file order.
+    std::vector<std::string> expected = {"progress", "progress", "progress", "progress"};
+    std::vector<engine_files::TrackObject> objects;
+    ASSERT_FALSE(engine_files::decode_track_objects(
+                     testsupport::read_bytes(testsupport::product_dir() / "Game" / "E00.omp"), "E00.omp", objects)
+                     .has_value());
+    for (const engine_files::TrackObject& o : objects)
+        expected.push_back("track object " + std::to_string(o.type) + " " + o.model + " chunk " +
+                           std::to_string(o.chunk));
+    EXPECT_EQ(engine_seam_calls(), expected);
     for (int i = 0; i < 128; ++i) {
         const c_chunk& c = g_road.chunk(i);
         ASSERT_NE(c.m_map_object, nullptr) << i;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "../../shared/tests/recorded_asserts.hpp"
+#include "gen/sounds.hpp"
 #include "plat/sound_recording.hpp"
 #include "sound/sndengine.hpp"
 #include "sound/soundsystem.hpp"
@@ -308,7 +309,7 @@ TEST_F(SndEngineTest, DisabledEngineDrivesSourcesWithoutAnySoundCall)
 {
     Start(true);
     EXPECT_FALSE(eng()->IsEnabled());
-    EXPECT_EQ(eng()->GetSndTypes().Count(), 10);
+    EXPECT_EQ(eng()->GetSndTypes().Count(), static_cast<int>(std::size(gen::kSoundTypes)));
     EXPECT_EQ(eng()->Create2dSource("Horn"), 0);
     EXPECT_EQ(eng()->Create2dSource("Speech"), 1);
     EXPECT_EQ(eng()->Create3dSource("Engine"), 0) << "preloads only when enabled";

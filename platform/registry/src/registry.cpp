@@ -383,8 +383,36 @@ struct RootState {
     bool loaded = false;
     std::string file;
     std::string error;
-    Key tree;
+    Key tree;     // the keys of the file: the only ones ever written
+    Key hardware; // HKEY_LOCAL_MACHINE's volatile keys, filled from the machine at load
+    Key view;     // tree and hardware merged, rebuilt after a write
+    bool view_valid = false;
 };
+
+// Adds the keys and values of `from` that `into` lacks; the file's own keys and values win.
+void merge_keys(Key& into, const Key& from)
+{
+    for (const auto& [name, value] : from.values)
+        into.values.try_emplace(name, value);
+    for (const auto& [name, sub] : from.keys) {
+        auto [it, added] = into.keys.try_emplace(name, sub);
+        if (!added)
+            merge_keys(it->second, sub);
+    }
+}
+
+// The keys every read sees: the file's keys, with the volatile ones beside them.
+Key& read_tree(RootState& s)
+{
+    if (s.hardware.keys.empty() && s.hardware.values.empty())
+        return s.tree;
+    if (!s.view_valid) {
+        s.view = s.tree;
+        merge_keys(s.view, s.hardware);
+        s.view_valid = true;
+    }
+    return s.view;
+}
 
 std::array<RootState, 5>& states()
 {
@@ -405,6 +433,8 @@ RootState& state(Root root)
     s.loaded = true;
     s.file = file;
     s.tree.name = std::string(root_name(root));
+    if (root == Root::LocalMachine)
+        s.hardware = collect_hardware(hardware_root());
     if (root == Root::DynData || !plat::file_exists(file))
         return s;
     const auto bytes = plat::read_file(file, kMaxFileSize);
@@ -434,6 +464,7 @@ void save(Root root)
         if (fd >= 0)
             ::close(fd);
     }
+    s.view_valid = false;
     if (!plat::write_file_atomic(s.file, serialize(s.tree, root)))
         throw RegistryError("cannot write " + s.file);
 }
@@ -516,6 +547,25 @@ void reload()
         s = RootState{};
 }
 
+namespace {
+std::string& hardware_root_folder()
+{
+    static std::string folder;
+    return folder;
+}
+} // namespace
+
+void set_hardware_root(std::string folder)
+{
+    hardware_root_folder() = std::move(folder);
+    reload();
+}
+
+const std::string& hardware_root()
+{
+    return hardware_root_folder();
+}
+
 std::string root_file(Root root)
 {
     if (root == Root::DynData)
@@ -542,8 +592,14 @@ std::string Registry::absolute(std::string_view key) const
 Key* Registry::current(bool must)
 {
     RootState& s = state(m_root);
+    if (!must) {
+        Key& tree = read_tree(s);
+        return m_open ? find_key(tree, m_path, false) : &tree;
+    }
     Key* key = m_open ? find_key(s.tree, m_path, false) : &s.tree;
-    if (key == nullptr && must)
+    if (key == nullptr && m_open && find_key(read_tree(s), m_path, false) != nullptr)
+        throw RegistryError("the key " + m_path + " describes the machine and cannot be written");
+    if (key == nullptr)
         throw RegistryError("the key " + m_path + " no longer exists");
     return key;
 }
@@ -555,7 +611,8 @@ bool Registry::OpenKey(std::string_view key, bool can_create)
     bool created = false;
     if (can_create && m_root == Root::DynData && find_key(s.tree, path, false) == nullptr)
         return false;
-    if (find_key(s.tree, path, can_create, &created) == nullptr)
+    if (find_key(read_tree(s), path, false) == nullptr &&
+        (!can_create || find_key(s.tree, path, true, &created) == nullptr))
         return false;
     if (created)
         save(m_root);
@@ -576,6 +633,8 @@ bool Registry::CreateKey(std::string_view key)
     RootState& s = state(m_root);
     if (m_root == Root::DynData)
         return find_key(s.tree, path, false) != nullptr;
+    if (find_key(read_tree(s), path, false) != nullptr)
+        return true;
     bool created = false;
     if (find_key(s.tree, path, true, &created) == nullptr)
         return false;
@@ -603,7 +662,7 @@ bool Registry::DeleteKey(std::string_view key)
 
 bool Registry::KeyExists(std::string_view key)
 {
-    return find_key(state(m_root).tree, absolute(key), false) != nullptr;
+    return find_key(read_tree(state(m_root)), absolute(key), false) != nullptr;
 }
 
 bool Registry::HasSubKeys()
@@ -646,7 +705,10 @@ bool Registry::ValueExists(std::string_view name)
 
 bool Registry::DeleteValue(std::string_view name)
 {
-    Key* key = current(false);
+    if (current(false) == nullptr)
+        return false;
+    RootState& s = state(m_root);
+    Key* key = m_open ? find_key(s.tree, m_path, false) : &s.tree;
     if (key == nullptr || key->values.erase(std::string(name)) == 0)
         return false;
     save(m_root);

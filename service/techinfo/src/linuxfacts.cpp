@@ -1,4 +1,5 @@
 // The Linux provider of the technical information's facts.
+#include <X11/Xlib.h>
 #include <langinfo.h>
 #include <sys/utsname.h>
 
@@ -12,6 +13,7 @@
 
 #include "desktop/cp1252.hpp"
 #include "desktop/variant.hpp"
+#include "diskfacts.hpp"
 #include "plat/input.hpp"
 #include "service/shared.hpp"
 #include "service/techfacts.hpp"
@@ -451,6 +453,33 @@ public:
     }
     std::string StartupMask() override { return "*.desktop"; }
     std::string TempPath() override { return svc::TempFolder(); }
+    int DriveType(char letter) override { return LinuxDriveType(letter); }
+    bool DiskFreeSpace(char letter, TDiskSpaceFacts& out) override { return LinuxDiskFreeSpace(letter, out); }
+    bool VolumeInformation(char letter, TVolumeFacts& out) override { return LinuxVolumeInformation(letter, out); }
+    // No media-control layer exists here.
+    int MCIDeviceCount() override { return 0; }
+    bool MCIDevice(int, TMCIDeviceFacts&) override { return false; }
+    // The X server's screen-saver settings when a display is open (DISPLAY names one that
+    // answers); a timeout of 0 means the saver is off.
+    bool ScreenSaver(TScreenSaverFacts& out) override
+    {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return false;
+        Display* display = XOpenDisplay(name);
+        if (!display)
+            return false;
+        int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+        XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+        XCloseDisplay(display);
+        out.active = timeout > 0;
+        out.timeoutSeconds = timeout;
+        return true;
+    }
+    std::vector<TDisplayModeFacts> DisplayModes() override { return LinuxDisplayModes(); }
+    bool CurrentDisplayMode(TDisplayModeFacts& out) override { return LinuxCurrentDisplayMode(out); }
+    bool Printers(std::vector<TPrinterFacts>& out) override { return LinuxPrinters(out); }
+    bool Processor(TProcessorFacts& out) override { return ParseCpuinfo(read_text_file("/proc/cpuinfo"), out); }
 
 private:
     void load_joysticks()

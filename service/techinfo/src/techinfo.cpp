@@ -101,6 +101,16 @@ std::string EscapeRtf(const std::string& text)
     return out;
 }
 
+std::string TrimText(const std::string& text)
+{
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
 std::string LabelLine(const std::string& pattern, const std::string& value)
 {
     return dsk::Format(pattern, {"\\par", "\\tab", value});

@@ -215,27 +215,6 @@ TEST_F(TechInfoTest, TheVersionTextsFollowTheSystemsAnswers)
 
 } // namespace
 
-// Sections whose collectors live elsewhere stand in here, so the general item can be made.
-#define OTHER_SECTION(Name)                                                                                            \
-    class Name : public svc::TTechInfo {                                                                               \
-        DSK_CLASS(Name)                                                                                                \
-    protected:                                                                                                         \
-        void DoCollectInfo() override {}                                                                               \
-        const std::vector<std::string>& DoGetInfoText() override { return InfoLines; }                                 \
-    };                                                                                                                 \
-    DSK_REGISTER_CLASS(Name, svc::TTechInfo)
-
-namespace othersections {
-OTHER_SECTION(TSystemInfo)
-OTHER_SECTION(TVideoInfo)
-OTHER_SECTION(TDiskInfo)
-OTHER_SECTION(TPrinterInfo)
-OTHER_SECTION(TMCIInfo)
-OTHER_SECTION(TDirectXInfo)
-OTHER_SECTION(TSystemFilesInfo)
-OTHER_SECTION(TLogFilesInfo)
-} // namespace othersections
-
 namespace {
 
 TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions)
@@ -247,11 +226,19 @@ TEST_F(TechInfoTest, TheGeneralItemMakesTheseSectionsWithTheirNumbersAndCaptions
         int index;
         const char *className, *id, *caption;
         int number;
-    } ours[] = {{2, "TMemoryInfo", "WindowsMemory", "Windows geheugen", 2},
+    } ours[] = {{0, "TSystemInfo", "SystemSummary", "Systeem", 0},
+                {1, "TVideoInfo", "VideoSystem", "Beeldscherm", 9},
+                {2, "TMemoryInfo", "WindowsMemory", "Windows geheugen", 2},
+                {3, "TDiskInfo", "Drives", "Schijven", 5},
                 {4, "TJoystickInfo", "Joystick", "Joystick", 4},
                 {5, "TSoundCardInfo", "Soundcard", "Geluidskaart", 3},
                 {8, "TWindowsInfo", "Windows", "Windows systeem", 1},
-                {9, "TRegionalInfo", "RegionalSettings", "Landinstellingen", 10}};
+                {6, "TPrinterInfo", "Printer", "Printer", 6},
+                {7, "TMCIInfo", "MCIdevices", "MCI apparaten", 8},
+                {9, "TRegionalInfo", "RegionalSettings", "Landinstellingen", 10},
+                {10, "TDirectXInfo", "DirectX", "DirectX", 7},
+                {11, "TSystemFilesInfo", "SystemFiles", "Systeem bestanden", 11},
+                {12, "TLogFilesInfo", "LogFiles", "Log bestanden", 12}};
     for (const auto& o : ours) {
         const auto* section = static_cast<const TTechInfo*>(sections.Get(o.index));
         EXPECT_STREQ(section->ClassName(), o.className);

@@ -5,10 +5,15 @@
 
 #include "service/infomemory.hpp"
 #include "service/infomm.hpp"
+#include "service/infovideo.hpp"
 #include "service/infowindows.hpp"
 #include "service/techfacts.hpp"
 #include "service/techinfo.hpp"
 #include "support.hpp"
+#include "testsupport/scoped_env.hpp"
+#include "testsupport/xserver.hpp"
+
+#include <X11/Xlib.h>
 
 using namespace svc;
 
@@ -141,3 +146,41 @@ TEST(LinuxReaders, KernelReleaseOsReleasePicturesAndCodePages)
 }
 
 } // namespace
+
+// The screen saver is the X server's setting when a display answers; without one it reads
+// as not active.
+TEST_F(MachineTest, TheScreenSaverComesFromTheOpenDisplay)
+{
+    testsupport::ScopedEnv env;
+    env.set("DISPLAY", nullptr);
+    TScreenSaverFacts none;
+    EXPECT_FALSE(SystemFacts().ScreenSaver(none));
+    std::int32_t minutes = -1;
+    EXPECT_FALSE(GetScreenSaver(minutes));
+
+    testsupport::XServer x{320, 240};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    env.set("DISPLAY", x.display().c_str());
+    struct Case {
+        int seconds;
+        bool active;
+        std::int32_t minutes;
+    };
+    for (const Case& c : {Case{420, true, 7}, Case{0, false, -1}}) {
+        Display* display = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(display, nullptr);
+        XSetScreenSaver(display, c.seconds, 0, DontPreferBlanking, AllowExposures);
+        XSync(display, False);
+        XCloseDisplay(display);
+
+        TScreenSaverFacts saver;
+        ASSERT_TRUE(SystemFacts().ScreenSaver(saver)) << c.seconds;
+        EXPECT_EQ(saver.active, c.active) << c.seconds;
+        EXPECT_EQ(saver.timeoutSeconds, c.seconds);
+        std::int32_t got = -1;
+        EXPECT_EQ(GetScreenSaver(got), c.active) << c.seconds;
+        if (c.active) {
+            EXPECT_EQ(got, c.minutes);
+        }
+    }
+}

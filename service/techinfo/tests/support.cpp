@@ -62,11 +62,44 @@ std::string FixedFacts::LocaleString(svc::TLocaleItem item)
     return it == locale.end() ? std::string() : it->second;
 }
 
+int FixedFacts::DriveType(char letter)
+{
+    const auto it = drives.find(letter);
+    return it == drives.end() ? 1 : it->second.type;
+}
+
+bool FixedFacts::DiskFreeSpace(char letter, svc::TDiskSpaceFacts& out)
+{
+    const auto it = drives.find(letter);
+    if (it == drives.end() || !it->second.space)
+        return false;
+    out = *it->second.space;
+    return true;
+}
+
+bool FixedFacts::VolumeInformation(char letter, svc::TVolumeFacts& out)
+{
+    const auto it = drives.find(letter);
+    if (it == drives.end() || !it->second.volume)
+        return false;
+    out = *it->second.volume;
+    return true;
+}
+
+bool FixedFacts::MCIDevice(int number, svc::TMCIDeviceFacts& out)
+{
+    if (number < 1 || number > static_cast<int>(mci.size()) || !mci[static_cast<std::size_t>(number - 1)])
+        return false;
+    out = *mci[static_cast<std::size_t>(number - 1)];
+    return true;
+}
+
 void TechInfoTest::SetUp()
 {
     m_oldRoot = plat::drive_root();
     plat::set_drive_root(dir.path().string());
-    plat::reg::reload();
+    std::filesystem::create_directories(machine());
+    plat::reg::set_hardware_root(machine().string());
     dsk::StartDesktopFramework();
     auto* model = new dsk::TAppModel("Quor-Service");
     model->AddObjDescTypes({&svc::TServiceItemDesc::StaticClass(), &svc::TUserDesc::StaticClass()});
@@ -79,7 +112,7 @@ void TechInfoTest::TearDown()
 {
     svc::SetSystemFacts(nullptr);
     dsk::TFinalizationList::Finalize();
-    plat::reg::reload();
+    plat::reg::set_hardware_root("");
     plat::set_drive_root(m_oldRoot);
 }
 

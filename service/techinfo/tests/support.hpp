@@ -43,6 +43,44 @@ public:
     std::string StartupFolder() override { return startupFolder; }
     std::string StartupMask() override { return startupMask; }
     std::string TempPath() override { return tempPath; }
+
+    // Drives by upper-case letter; a letter without an entry has no root.
+    struct Drive {
+        int type = 3;
+        std::optional<svc::TDiskSpaceFacts> space;
+        std::optional<svc::TVolumeFacts> volume;
+    };
+    std::map<char, Drive> drives;
+    int DriveType(char letter) override;
+    bool DiskFreeSpace(char letter, svc::TDiskSpaceFacts& out) override;
+    bool VolumeInformation(char letter, svc::TVolumeFacts& out) override;
+    // Media-control devices 1..n; std::nullopt cannot be filled.
+    std::vector<std::optional<svc::TMCIDeviceFacts>> mci;
+    int MCIDeviceCount() override { return static_cast<int>(mci.size()); }
+    bool MCIDevice(int number, svc::TMCIDeviceFacts& out) override;
+    std::optional<svc::TScreenSaverFacts> screenSaver;
+    std::vector<svc::TDisplayModeFacts> modes;
+    std::optional<svc::TDisplayModeFacts> currentMode;
+    std::optional<svc::TProcessorFacts> processor;
+    std::vector<svc::TPrinterFacts> printers;
+    bool Printers(std::vector<svc::TPrinterFacts>& out) override
+    {
+        out = printers;
+        return true;
+    }
+    bool ScreenSaver(svc::TScreenSaverFacts& out) override { return take(screenSaver, out); }
+    std::vector<svc::TDisplayModeFacts> DisplayModes() override { return modes; }
+    bool CurrentDisplayMode(svc::TDisplayModeFacts& out) override { return take(currentMode, out); }
+    bool Processor(svc::TProcessorFacts& out) override { return take(processor, out); }
+
+private:
+    template <class T>
+    static bool take(const std::optional<T>& from, T& out)
+    {
+        if (from)
+            out = *from;
+        return from.has_value();
+    }
 };
 
 class TechInfoTest : public ::testing::Test {
@@ -50,6 +88,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path root() const { return dir.path(); }
+    // The folder the registry's hardware view reads /sys and /proc under: empty at first.
+    std::filesystem::path machine() const { return dir.path() / "machine"; }
     // Writes a file under the drive root, making its folders.
     void write_file(const std::string& rel, const std::string& bytes) const;
     // Replaces HKEY_LOCAL_MACHINE's file with the text's keys.

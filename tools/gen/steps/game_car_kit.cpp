@@ -78,22 +78,9 @@ using dx3d_files::MeshVertex;
 using namespace gen::car_kit;
 
 using gen::add_face;
+using gen::box;
 using gen::P3;
-
-// A box from (x0, y0, z0) to (x1, y1, z1); `dent` lowers the top's front edge (a damaged
-// body).
-MeshFile box(float x0, float y0, float z0, float x1, float y1, float z1, float dent = 0.0f)
-{
-    MeshFile m;
-    const float yf = y1 - dent;                                                          // top at the front
-    add_face(m, {{{x0, y1, z0}, {x0, yf, z1}, {x1, yf, z1}, {x1, y1, z0}}}, {0, 1, 0});  // top
-    add_face(m, {{{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}}, {0, -1, 0}); // bottom
-    add_face(m, {{{x1, yf, z1}, {x0, yf, z1}, {x0, y0, z1}, {x1, y0, z1}}}, {0, 0, 1});  // front
-    add_face(m, {{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}}, {0, 0, -1}); // back
-    add_face(m, {{{x0, yf, z1}, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}}}, {-1, 0, 0}); // left
-    add_face(m, {{{x1, y1, z0}, {x1, yf, z1}, {x1, y0, z1}, {x1, y0, z0}}}, {1, 0, 0});  // right
-    return m;
-}
+using gen::solid_pcx;
 
 // A wheel: an eight-sided prism of radius kWheelRadius about the x axis, centred on the
 // origin, its tread and two side faces.
@@ -173,16 +160,6 @@ constexpr Picture kPictures[] = {
     {"COPRED", 0xFFFF0000u},   {"COPBLUE", 0xFF0000FFu},
 };
 
-std::vector<std::uint8_t> solid_pcx(std::uint32_t argb)
-{
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
-    palette[3] = static_cast<std::uint8_t>(argb >> 16);
-    palette[4] = static_cast<std::uint8_t>(argb >> 8);
-    palette[5] = static_cast<std::uint8_t>(argb);
-    const std::vector<std::uint8_t> px(64 * 64, 1);
-    return picfile::write_pcx(64, 64, px.data(), 64, palette.data());
-}
-
 std::string vec_text(const std::vector<float>& values)
 {
     std::string out;
@@ -260,8 +237,8 @@ void write_car_container(const gen::Context& ctx)
 }
 
 // The general 3D animation file (the car shadow, the window reflection, the two frames of
-// the police lights, the HUD's animations, the particle animations of the effects) and the
-// sample stage's, which has none yet.
+// the police lights, the HUD's animations, the particle animations of the effects); the
+// stage's comes with its track objects (stage_objects).
 void write_animation_files(const gen::Context& ctx)
 {
     std::vector<std::string> lines = {
@@ -288,7 +265,6 @@ void write_animation_files(const gen::Context& ctx)
     for (const std::string& line : gen::effects_kit::animation_lines())
         lines.push_back(line);
     ctx.write_text("Game/Ini/ANIMGEN.INI", ini_lines(lines));
-    ctx.write_text("Game/Ini/ANIME00.INI", ini_lines({"[CONFIG]", "COUNT=0"}));
 }
 
 } // namespace

@@ -1,7 +1,27 @@
-// The few keys of INTEL.INI and the sample stage's own INI file that the race set-up
+// The few keys of INTEL.INI and the sample stage's own INI file (with the object lines of
+// the stage's mesh-based track objects) that the race set-up
 // loaders read (CARS.INI comes with the sample cars). The AI and stage content adds the
 // rest of these files.
+#include <string>
+
 #include "gen/gen.hpp"
+#include "gen/track_objects.hpp"
+
+namespace {
+
+// The mesh-based track objects' lines: mesh, picture, an unused value, the type and the
+// name behind one blank.
+std::string objects_section()
+{
+    std::string out = "[Objects]\r\nCount=" + std::to_string(std::size(gen::track_objects::kLooks)) + "\r\n";
+    int i = 0;
+    for (const auto& l : gen::track_objects::kLooks)
+        out += std::to_string(i++) + "=" + l.mesh + "," + l.picture + ".TGA,0," + std::to_string(l.type) + ", " +
+               l.name + "\r\n";
+    return out;
+}
+
+} // namespace
 
 RUZI_GEN_STEP(game_race_data_ini)
 {
@@ -52,5 +72,6 @@ RUZI_GEN_STEP(game_race_data_ini)
                                            "",
                                            "[Surfaces]",
                                            "NrOfChunksBackOnRespawn=6",
-                                       }));
+                                           "",
+                                       }) + objects_section());
 }

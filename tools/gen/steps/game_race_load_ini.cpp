@@ -1,5 +1,5 @@
-// CAR_SND.INI and ANMTYPES.INI: the race load registers both (a missing one stops the
-// game); their sections come with the car sounds and the track objects' animations.
+// CAR_SND.INI: the race load registers it (a missing one stops the game); its sections
+// come with the car sounds. ANMTYPES.INI comes with the track objects (stage_objects).
 #include "gen/gen.hpp"
 
 RUZI_GEN_STEP(game_race_load_ini)
@@ -7,7 +7,4 @@ RUZI_GEN_STEP(game_race_load_ini)
     ctx.write_text("Game/Ini/CAR_SND.INI", gen::crlf({
                                                "; Car sound settings by engine class.",
                                            }));
-    ctx.write_text("Game/Ini/ANMTYPES.INI", gen::crlf({
-                                                "; Animation definitions of the track objects.",
-                                            }));
 }

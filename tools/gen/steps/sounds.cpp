@@ -1,4 +1,6 @@
-// The SOUND container: the tones of gen/sounds.hpp as PCM WAVs and mp3s.
+// The SOUND container: the tones and the radio's files of gen/sounds.hpp as PCM WAVs and
+// mp3s.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 RUZI_GEN_STEP(sounds)
 {
     std::vector<respack::Item> items;
-    for (const gen::SoundTone& t : gen::kSoundTones) {
+    std::vector<gen::SoundTone> tones(std::begin(gen::kSoundTones), std::end(gen::kSoundTones));
+    tones.insert(tones.end(), std::begin(gen::kRadioFiles), std::end(gen::kRadioFiles));
+    for (const gen::SoundTone& t : tones) {
         const std::string name = t.name;
         const bool mp3 =
             name.size() > 4 && (name.substr(name.size() - 4) == ".MP3" || name.substr(name.size() - 4) == ".mp3");

@@ -1,7 +1,8 @@
 // The sample stage E00: a closed loop of 128 chunks of about 120 units (two straights,
 // curves both ways, hills of +-30), two 40-unit lanes each side, land beyond, a barrier
 // along each edge, a start line on chunk 0; its five stage files, its four road textures
-// in the container STAGE and their surface grids.
+// in the container STAGE and their surface grids; its track objects' records
+// (gen/track_objects.hpp).
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
 #include "gen/gen.hpp"
+#include "gen/track_objects.hpp"
 #include "respack/respack.hpp"
 
 namespace {
@@ -212,7 +214,22 @@ RUZI_GEN_STEP(stage_e00)
     ctx.write_bytes("Game/E00.dmp", encode_driver_map(waypoints));
     ctx.write_bytes("Game/E00.pmp", encode_data_chunks(data));
     ctx.write_bytes("Game/E00.rmp", encode_draw_chunks(draw));
-    ctx.write_bytes("Game/E00.omp", encode_track_objects({}));
+    // The track objects stand on the centre line's height at their chunk's entry line.
+    std::vector<TrackObject> objects;
+    for (const gen::track_objects::Record& r : gen::track_objects::kRecords) {
+        const P& e = pts[static_cast<std::size_t>(r.chunk)];
+        const P l = lateral(pts, r.chunk);
+        TrackObject o;
+        o.chunk = r.chunk;
+        o.type = r.type;
+        o.x = static_cast<float>(e.x + l.x * r.offset);
+        o.y = static_cast<float>(e.y);
+        o.z = static_cast<float>(e.z + l.z * r.offset);
+        o.model = r.name;
+        o.value = r.parameter;
+        objects.push_back(o);
+    }
+    ctx.write_bytes("Game/E00.omp", encode_track_objects(objects));
 
     // Road grey with lane marks, land green, extra yellow, rail red.
     const std::vector<respack::Item> items = {

@@ -76,7 +76,6 @@ TEST_F(TechinfoDumpTest, TakesAProductOfTheStoreAndRefusesWhatItCannotCollect)
         const char* error;
     } refused[] = {
         {{"--product", "Nobody", "Joystick"}, "no product \"Nobody\""},
-        {{"Drives"}, "\"Drives\" is not collected by this build"},
         {{"Nothing"}, "no section \"Nothing\""},
         {{}, "usage: techinfo_dump"},
     };
@@ -85,6 +84,25 @@ TEST_F(TechinfoDumpTest, TakesAProductOfTheStoreAndRefusesWhatItCannotCollect)
         EXPECT_EQ(run.code, 2) << r.error;
         EXPECT_NE(run.errors.find(r.error), std::string::npos) << run.errors;
     }
+}
+
+TEST_F(TechinfoDumpTest, CollectsTheSectionsOfThisMachineAsReportFragments)
+{
+    for (const char* section :
+         {"SystemSummary", "VideoSystem", "Drives", "MCIdevices", "DirectX", "SystemFiles", "LogFiles"}) {
+        const DumpResult run = dump(dir.path(), {"--product", "Velorne Racer", section});
+        EXPECT_EQ(run.code, 0) << section << ": " << run.errors;
+        for (const std::string& line : run.lines)
+            EXPECT_EQ(line.rfind("\\par", 0), 0u) << section << ": " << line;
+    }
+    // All thirteen, in the order of their numbers: the summary first, the log files last.
+    const DumpResult all = dump(dir.path(), {"--product", "Velorne Racer", "all"});
+    ASSERT_FALSE(all.lines.empty());
+    EXPECT_EQ(all.lines.front().rfind("\\par Computer type:", 0), 0u);
+    const DumpResult drives = dump(dir.path(), {"Drives"});
+    ASSERT_GE(drives.lines.size(), 3u);
+    EXPECT_EQ(drives.lines[0], "\\par Aantal stations:\\tab 1");
+    EXPECT_EQ(drives.lines[2], "\\par Station-letter:\\tab C");
 }
 
 } // namespace

@@ -9,53 +9,16 @@
 #include "plat/canvas.hpp"
 #include "plat/clock.hpp"
 #include "support/gallery.hpp"
+#include "support/screenpicture.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
 namespace {
 
-// The gallery program's offscreen picture of the form, as 0x00RRGGBB pixels.
-dsk::TGrab OffscreenPicture()
-{
-    testsupport::ScratchDir dir;
-    testsupport::ChildOptions o;
-    o.folder = dir.path();
-    o.program = QUORBUTTONS_GALLERY;
-    o.args = {"--grab", (dir.path() / "form.png").string()};
-    o.set_env = {{"QT_QPA_PLATFORM", "offscreen"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = dir.path() / "stderr.txt";
-    const testsupport::ChildResult r = testsupport::run_child(o);
-    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-    plat::PixelBuffer png;
-    dsk::TGrab g;
-    if (!plat::LoadPng((dir.path() / "form.png").string(), png))
-        return g;
-    g.Width = png.Width();
-    g.Height = png.Height();
-    for (int y = 0; y < g.Height; ++y)
-        for (int x = 0; x < g.Width; ++x) {
-            const std::uint32_t c = png.View().ColorAt(x, y); // 0x00BBGGRR
-            g.Pixels.push_back((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
-        }
-    return g;
-}
-
-int FirstDifference(const dsk::TGrab& a, const testsupport::ScreenImage& b)
-{
-    if (a.Width != b.width || a.Height != b.height)
-        return -2;
-    for (int y = 0; y < a.Height; ++y)
-        for (int x = 0; x < a.Width; ++x)
-            if (a.At(x, y) != (b.at(x, y) & 0xFFFFFF))
-                return y * a.Width + x;
-    return -1;
-}
-
 TEST(QuorButtonsOnScreen, TheGalleryOnScreenEqualsItsOffscreenPicture)
 {
-    const dsk::TGrab offscreen = OffscreenPicture();
+    const dsk::TGrab offscreen = controls_test::OffscreenPicture(QUORBUTTONS_GALLERY);
     ASSERT_EQ(offscreen.Width, 360);
     ASSERT_EQ(offscreen.Height, 250);
 
@@ -72,21 +35,10 @@ TEST(QuorButtonsOnScreen, TheGalleryOnScreenEqualsItsOffscreenPicture)
 
     testsupport::ScreenRect place;
     testsupport::ScreenImage shown;
-    int difference = -3;
-    for (int round = 0; round < 300 && difference != -1; ++round) {
-        dsk::Application().ProcessMessages();
-        const std::vector<testsupport::ScreenRect> windows = x.shown_windows();
-        if (!windows.empty()) {
-            place = windows.back();
-            shown = x.grab(place);
-            difference = FirstDifference(offscreen, shown);
-        }
-        if (difference != -1)
-            plat::sleep_ms(10); // Xvfb runs beside this process
-    }
+    const int difference = controls_test::WaitUntilShown(x, offscreen, place, shown);
     EXPECT_EQ(difference, -1) << "window at " << place.x << "," << place.y << " " << place.width << "x" << place.height
                               << "; first different pixel " << difference;
-    EXPECT_EQ(FirstDifference(g.form->Grab(), shown), -1);
+    EXPECT_EQ(controls_test::FirstDifference(g.form->Grab(), shown), -1);
     if (shown.width > 0) {
         dsk::TGrab(offscreen).SavePng("gallery_offscreen.png");
         dsk::TGrab{shown.width, shown.height, shown.pixels}.SavePng("gallery_on_screen.png");

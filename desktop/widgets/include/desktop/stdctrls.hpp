@@ -332,6 +332,9 @@ public:
     int TabHeight() const;
     void SetTabHeight(int h);
     std::function<void(TObject* sender, bool& allowChange)> OnChanging;
+    // The tabs are drawn as buttons (the tab-control style of that name).
+    bool ButtonTabs() const { return m_buttonTabs; }
+    void SetButtonTabs(bool v);
     // Switches as a click on the tab does (OnChanging asked).
     bool SelectPageByUser(TTabSheet* page);
 
@@ -346,6 +349,7 @@ private:
     std::vector<TTabSheet*> m_pages;
     TTabSheet* m_active = nullptr;
     bool m_switching = false;
+    bool m_buttonTabs = false;
     int m_tabHeight = 0;
 };
 

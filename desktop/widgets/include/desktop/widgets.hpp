@@ -344,6 +344,11 @@ protected:
     friend class TLayer;
     friend class TButton;
     friend class TControl;
+    // Runs OnShow as the window is about to show; a form adds its own steps around it.
+    virtual void DoShow();
+    // With KeyPreview, every key pressed in the form reaches this first (OnKeyDown); a
+    // key set to 0 is consumed.
+    void KeyDown(int& key, unsigned shift) override;
     void FocusMoved(TWinControl* to, bool byMouse);
     bool DialogKey(int key, unsigned shift);
     void UpdateDefaultButton();

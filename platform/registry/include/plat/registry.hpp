@@ -69,6 +69,18 @@ void reload();
 // The file of a root: "<drive root>/Registry/<root name>.reg".
 std::string root_file(Root root);
 
+// The hardware view: when HKEY_LOCAL_MACHINE loads, the store fills volatile keys from the
+// machine's /sys and /proc (plat/hardware.hpp). Reads see them beside the file's keys (the
+// file's own keys and values win); they are never written to the file, and writing a value
+// into a key that exists only there raises RegistryError.
+//
+// The folder /sys and /proc are read under ("" is the machine itself; tests point it at a
+// fixture tree). Setting it forgets every loaded root, as reload() does.
+void set_hardware_root(std::string folder);
+const std::string& hardware_root();
+// The volatile keys of HKEY_LOCAL_MACHINE from /sys and /proc under `root` (hardware.cpp).
+Key collect_hardware(const std::string& root);
+
 // A handle on the registry with a current key, in the manner of the desktop library's
 // registry class. Paths use backslashes; a path beginning with "\" is taken from the root,
 // another from the current key.

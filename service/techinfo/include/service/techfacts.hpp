@@ -4,7 +4,9 @@
 // os-release, SDL's joysticks, ALSA's devices, the process's locale, the environment);
 // tests install a provider with fixed facts.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "service/country.hpp"
 
@@ -77,6 +79,55 @@ struct TSoundDeviceFacts {
     std::uint32_t support = 0;     // MIDI out, aux: 1 volume, 2 balance, 4 patch caching, 8 stream
 };
 
+// A drive's free-space answer; clusters in 64 bits, so large disks keep their numbers.
+struct TDiskSpaceFacts {
+    std::uint32_t sectorsPerCluster = 0, bytesPerSector = 0;
+    std::uint64_t freeClusters = 0, totalClusters = 0;
+};
+
+// A drive's volume.
+struct TVolumeFacts {
+    std::string name, fileSystem;
+    std::uint32_t serial = 0;
+    std::uint32_t maxNameLength = 0;
+};
+
+// One media-control device as the device layer answers for it.
+struct TMCIDeviceFacts {
+    bool nameKnown = true; // false: the name query failed and `name` is its error text
+    std::string name;      // the device name
+    bool opens = true;     // false: the device cannot be opened
+    int deviceType = 0;    // 513 VCR ... 523 sequencer; 0 when the query fails
+    bool canPlay = false, canRecord = false, canEject = false, hasAudio = false, hasVideo = false, compound = false,
+         usesFiles = false, canSave = false;
+};
+
+struct TDisplayModeFacts {
+    int width = 0, height = 0, bitsPerPixel = 0;
+};
+
+struct TScreenSaverFacts {
+    bool active = false;
+    int timeoutSeconds = 0;
+};
+
+struct TProcessorFacts {
+    std::string description, vendor;
+    double speedMHz = 0; // 0 when the clock cannot be read
+};
+
+// One printer as the print system describes it, in the shape of a level-2 printer record.
+struct TPrinterFacts {
+    std::string name, ports, printProcessor, dataType;
+    std::uint32_t attributes = 0; // 0x4 default, 0x8 shared
+    std::uint32_t priority = 0;
+    std::uint32_t status = 0; // PRINTER_STATUS_ bits
+    bool hasDeviceMode = false;
+    // The device mode.
+    int paperSize = 0, orientation = 0, printQuality = 0, yResolution = 0, duplex = 0, trueType = 0, color = 0;
+    std::uint16_t driverVersion = 0, specVersion = 0;
+};
+
 class TSystemFacts {
 public:
     virtual ~TSystemFacts() = default;
@@ -104,7 +155,35 @@ public:
     virtual std::string StartupMask() = 0;
     // The temporary folder; "" when it does not exist.
     virtual std::string TempPath() = 0;
+    // The drive kind of a letter (plat::DRIVE_ values; 1 for a letter without a root).
+    virtual int DriveType(char letter) = 0;
+    // False when the drive's sizes cannot be read (no medium, no drive).
+    virtual bool DiskFreeSpace(char letter, TDiskSpaceFacts& out) = 0;
+    virtual bool VolumeInformation(char letter, TVolumeFacts& out) = 0;
+    // The number of installed media-control devices (0 when the query fails) and device n
+    // (1-based); false when its record cannot be filled at all.
+    virtual int MCIDeviceCount() = 0;
+    virtual bool MCIDevice(int number, TMCIDeviceFacts& out) = 0;
+    // The screen saver of the open display; false without a display.
+    virtual bool ScreenSaver(TScreenSaverFacts& out) = 0;
+    // The display modes of the first display, its mode 0 first; none when the video layer
+    // cannot start.
+    virtual std::vector<TDisplayModeFacts> DisplayModes() = 0;
+    // The mode of the screen the program shows itself on; false when it cannot be read.
+    virtual bool CurrentDisplayMode(TDisplayModeFacts& out) = 0;
+    // The printers; false when the print system cannot be asked.
+    virtual bool Printers(std::vector<TPrinterFacts>& out) = 0;
+    // The processor; false when it cannot be read.
+    virtual bool Processor(TProcessorFacts& out) = 0;
 };
+
+// The current screen mode as the running program's window layer reads it; the Linux
+// provider asks it first and falls back on the video layer's desktop mode. An empty
+// function removes it.
+void SetScreenModeSource(std::function<bool(TDisplayModeFacts&)> source);
+
+// /proc/cpuinfo's first processor: "model name", "cpu MHz" and "vendor_id".
+bool ParseCpuinfo(const std::string& text, TProcessorFacts& out);
 
 // The installed provider, else the Linux one.
 TSystemFacts& SystemFacts();
@@ -120,6 +199,10 @@ bool ParseKernelRelease(const std::string& release, TOsVersionFacts& out);
 std::string OsReleaseName(const std::string& text);
 // A strftime pattern in the locale-picture form ("%d-%m-%Y" gives "dd-MM-yyyy").
 std::string PictureFromStrftime(const std::string& pattern);
+// The label and the serial number of a file system from the blkid-style by-label and
+// by-uuid links of /dev/disk: the serial is the first eight hexadecimal digits of the UUID
+// ("1a2b3c4d-..." gives 0x1A2B3C4D); 0 when it has fewer.
+std::uint32_t SerialFromUuid(const std::string& uuid);
 // The code page of a character-set name ("UTF-8" 65001, "ISO-8859-1" 28591 ...).
 int CodePageOfCharset(const std::string& charset);
 

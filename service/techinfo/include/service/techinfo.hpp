@@ -31,6 +31,9 @@ std::string YesNoText(bool value);
 std::string GetSpaceUnitString(int unit);
 double SpaceUnitDivisor(int unit);
 
+// The text without the blanks and control characters at both ends.
+std::string TrimText(const std::string& text);
+
 // A backslash before every backslash and brace.
 std::string EscapeRtf(const std::string& text);
 

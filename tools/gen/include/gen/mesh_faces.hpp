@@ -1,9 +1,11 @@
 #pragma once
-// Building meshes of the sample content face by face.
+// Building meshes of the sample content face by face, and plain pictures.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "vezaroz/picfile.hpp"
 
 namespace gen {
 
@@ -33,6 +35,32 @@ inline void add_face(dx3d_files::MeshFile& m, const std::array<P3, 4>& corners, 
     }
     m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
     m.triangles.push_back({base, static_cast<std::uint16_t>(base + 2), static_cast<std::uint16_t>(base + 3)});
+}
+
+// A box from (x0, y0, z0) to (x1, y1, z1); `dent` lowers the top's front edge (a damaged
+// car body).
+inline dx3d_files::MeshFile box(float x0, float y0, float z0, float x1, float y1, float z1, float dent = 0.0f)
+{
+    dx3d_files::MeshFile m;
+    const float yf = y1 - dent;                                                          // top at the front
+    add_face(m, {{{x0, y1, z0}, {x0, yf, z1}, {x1, yf, z1}, {x1, y1, z0}}}, {0, 1, 0});  // top
+    add_face(m, {{{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}}, {0, -1, 0}); // bottom
+    add_face(m, {{{x1, yf, z1}, {x0, yf, z1}, {x0, y0, z1}, {x1, y0, z1}}}, {0, 0, 1});  // front
+    add_face(m, {{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}}, {0, 0, -1}); // back
+    add_face(m, {{{x0, yf, z1}, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}}}, {-1, 0, 0}); // left
+    add_face(m, {{{x1, y1, z0}, {x1, yf, z1}, {x1, y0, z1}, {x1, y0, z0}}}, {1, 0, 0});  // right
+    return m;
+}
+
+// A 64 x 64 PCX picture of one colour.
+inline std::vector<std::uint8_t> solid_pcx(std::uint32_t argb)
+{
+    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
+    palette[3] = static_cast<std::uint8_t>(argb >> 16);
+    palette[4] = static_cast<std::uint8_t>(argb >> 8);
+    palette[5] = static_cast<std::uint8_t>(argb);
+    const std::vector<std::uint8_t> px(64 * 64, 1);
+    return picfile::write_pcx(64, 64, px.data(), 64, palette.data());
 }
 
 } // namespace gen

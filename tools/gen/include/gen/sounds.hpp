@@ -3,7 +3,7 @@
 // SOUND container (Game/SOUND.IMG, .IND, .CHK) and the tests read back. Each kind of sound
 // keeps to its own band, so a capture tells them apart even at a changed pitch:
 //   engine and car loops 60-250 Hz, music 600-900 Hz, speech, radio and samples played by
-//   name 1-2 kHz, hits 2.5-4 kHz.
+//   name 1-2 kHz, the radio's files by car, location and racer 1.9-2.4 kHz, hits 2.5-4 kHz.
 // ".wav" rows are PCM WAVs; ".MP3" rows are mp3s encoded at the row's rate and channels.
 #include <cmath>
 #include <cstddef>
@@ -36,6 +36,61 @@ inline constexpr SoundTone kSoundTones[] = {
     // Hits.
     {"crash.wav", 3000.0, 300, 22050, 16, 2},
     {"HIT.WAV", 3500.0, 200, 44100, 8, 2},
+    // The track objects: a cone's and a post's hit, the sound box's loop (a sample by name).
+    {"PIONHIT.WAV", 2700.0, 250, 22050, 16, 1},
+    {"PAALHIT.WAV", 3800.0, 250, 22050, 16, 1},
+    {"SNDBOX.WAV", 2410.0, 1000, 22050, 16, 1},
+    // The player car's loops.
+    {"turbo.wav", 150.0, 600, 22050, 16, 1},
+    {"fast1.wav", 170.0, 600, 22050, 16, 1},
+    {"fast2.wav", 190.0, 600, 22050, 16, 1},
+    {"slip.wav", 230.0, 600, 22050, 16, 1},
+    // Samples the race plays by name.
+    {"tick.wav", 1000.0, 150, 22050, 16, 1},
+    {"finish.wav", 1050.0, 1200, 22050, 16, 1},
+    {"horn2.wav", 1100.0, 400, 22050, 16, 1},
+    {"pw_reps.wav", 1130.0, 300, 22050, 16, 1},
+    {"pw_repb.wav", 1160.0, 300, 22050, 16, 1},
+    {"pw_turbs.wav", 1190.0, 300, 22050, 16, 1},
+    {"pw_turbb.wav", 1220.0, 300, 22050, 16, 1},
+    {"pw_1pts.wav", 1250.0, 300, 22050, 16, 1},
+    {"pw_5pts.wav", 1280.0, 300, 22050, 16, 1},
+    {"pw_inv.wav", 1310.0, 300, 22050, 16, 1},
+    {"pw_freez.wav", 1340.0, 300, 22050, 16, 1},
+    // Speech.
+    {"dizu_count.wav", 1370.0, 500, 22050, 16, 1},
+    {"usr_overtake.wav", 1400.0, 500, 22050, 16, 1},
+    // The radio's families and its default types.
+    {"pursuit0.wav", 1430.0, 400, 22050, 16, 1},
+    {"pursuit1.wav", 1460.0, 400, 22050, 16, 1},
+    {"cstay0.wav", 1530.0, 400, 22050, 16, 1},
+    {"cstay1.wav", 1560.0, 400, 22050, 16, 1},
+    {"block0.wav", 1590.0, 400, 22050, 16, 1},
+    {"block1.wav", 1620.0, 400, 22050, 16, 1},
+    {"cblok0.wav", 1650.0, 400, 22050, 16, 1},
+    {"cblok1.wav", 1680.0, 400, 22050, 16, 1},
+    {"mega0.wav", 1710.0, 400, 22050, 16, 1},
+    {"mega1.wav", 1740.0, 400, 22050, 16, 1},
+    {"copradio.wav", 1770.0, 400, 22050, 16, 1},
+    {"racercol.wav", 1830.0, 400, 22050, 16, 1},
+    {"posswitch.wav", 1860.0, 400, 22050, 16, 1},
+    // The player's sample car: its type's file starts the radio's car description.
+    {"ARROW1.wav", 1890.0, 400, 22050, 16, 1},
+};
+
+// Files without a type of their own: the radio makes their types from a default type when
+// it loads them (the car description, stage E00's location 0, racers 0-3).
+inline constexpr SoundTone kRadioFiles[] = {
+    {"ARROW2.wav", 1910.0, 400, 22050, 16, 1},   {"ARROW3.wav", 1920.0, 400, 22050, 16, 1},
+    {"ARROW4.wav", 1930.0, 400, 22050, 16, 1},   {"ARROW5.wav", 1940.0, 400, 22050, 16, 1},
+    {"ARROW6.wav", 1950.0, 400, 22050, 16, 1},   {"ARROW7.wav", 1960.0, 400, 22050, 16, 1},
+    {"ARROW8.wav", 1970.0, 400, 22050, 16, 1},   {"CE0L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CCO00_00.WAV", 2020.0, 400, 22050, 16, 1}, {"CCO01_00.WAV", 2050.0, 400, 22050, 16, 1},
+    {"CCO02_00.WAV", 2080.0, 400, 22050, 16, 1}, {"CCO03_00.WAV", 2110.0, 400, 22050, 16, 1},
+    {"CPA00_00.WAV", 2140.0, 400, 22050, 16, 1}, {"CPA01_00.WAV", 2170.0, 400, 22050, 16, 1},
+    {"CPA02_00.WAV", 2200.0, 400, 22050, 16, 1}, {"CPA03_00.WAV", 2230.0, 400, 22050, 16, 1},
+    {"CBP00_00.WAV", 2260.0, 400, 22050, 16, 1}, {"CBP01_00.WAV", 2290.0, 400, 22050, 16, 1},
+    {"CBP02_00.WAV", 2320.0, 400, 22050, 16, 1}, {"CBP03_00.WAV", 2350.0, 400, 22050, 16, 1},
 };
 
 // The sound types of Game/Ini/SOUND.INI, one per row of kSoundTones (same order): 2D types
@@ -54,7 +109,7 @@ struct SoundTypeRow {
 };
 
 inline constexpr SoundTypeRow kSoundTypes[] = {
-    {"Engine", "engine.wav", 1, 100, 20, 3000, 50, "ZORER", 3},
+    {"ENGINE", "engine.wav", 1, 100, 20, 3000, 50, "ZORER", 3},
     {"Idle", "idle.wav", 0, 90, 20, 2000, 40, "ZORER", 2},
     {"Gear", "gear.wav", 0, 80, 0, 0, 0, "ZORER|GENERAL", 1},
     {"MUSIC01.MP3", "MUSIC01.MP3", 0, 100, 0, 0, 0, "MUSIC", 1},
@@ -64,6 +119,40 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"Radio", "radio.wav", 0, 100, 0, 0, 0, "COPS", 2},
     {"Crash", "crash.wav", 1, 100, 100, 1500, 30, "ENVIRONMENT", 2},
     {"Hit", "HIT.WAV", 0, 90, 60, 1000, 20, "ENVIRONMENT|BONUS", 1},
+    {"PION_HIT_CAR", "PIONHIT.WAV", 0, 90, 40, 1000, 20, "ENVIRONMENT", 1},
+    {"PAAL_HIT_CAR", "PAALHIT.WAV", 0, 90, 40, 1000, 20, "ENVIRONMENT", 1},
+    {"SOUNDBOX", "SNDBOX.WAV", 0, 80, 30, 800, 20, "ENVIRONMENT", 1},
+    {"TURBO", "turbo.wav", 0, 90, 0, 2000, 30, "ZORER", 2},
+    {"FAST1", "fast1.wav", 0, 90, 0, 2000, 30, "ZORER", 2},
+    {"FAST2", "fast2.wav", 0, 90, 0, 2000, 30, "ZORER", 2},
+    {"SLIP", "slip.wav", 0, 80, 0, 2000, 30, "ZORER", 2},
+    {"TIME_TICK", "tick.wav", 0, 100, 0, 0, 0, "GENERAL", 3},
+    {"FINISH_JUICHEN", "finish.wav", 0, 100, 0, 0, 0, "GENERAL", 3},
+    {"HORN2", "horn2.wav", 0, 90, 0, 0, 0, "GENERAL", 2},
+    {"PW_REPS", "pw_reps.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_REPB", "pw_repb.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_TURBS", "pw_turbs.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_TURBB", "pw_turbb.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_1PTS", "pw_1pts.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_5PTS", "pw_5pts.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_INV", "pw_inv.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"PW_FREEZ", "pw_freez.wav", 0, 100, 0, 0, 0, "BONUS", 2},
+    {"DIZU_COUNTDOWN", "dizu_count.wav", 0, 100, 0, 0, 0, "GENERAL", 3},
+    {"USRACER_OVERTAKE", "usr_overtake.wav", 0, 100, 0, 0, 0, "GENERAL", 3},
+    {"START_PURSUIT_0", "pursuit0.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"START_PURSUIT_1", "pursuit1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"CSTAY_0", "cstay0.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"CSTAY_1", "cstay1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"BLOCK_0", "block0.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"BLOCK_1", "block1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"CBLOK_0", "cblok0.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"CBLOK_1", "cblok1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"MEGA_0", "mega0.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"MEGA_1", "mega1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"COPRADIO", "copradio.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"RACER_COLLISION", "racercol.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"POSITION_SWITCH", "posswitch.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"Arrow", "ARROW1.wav", 0, 100, 0, 0, 0, "COPS", 3},
 };
 
 // The groups of SOUND.INI.

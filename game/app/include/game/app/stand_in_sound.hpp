@@ -1,9 +1,7 @@
 #pragma once
-// Stand-in for sound, speech and the police radio (the sound engine, CSndVoices,
-// CCopRadio): what the program calls of it until it is built. Each function does nothing
-// yet or gives a neutral answer; a few keep what tests script or record what they were
-// asked while a test has turned recording on (stand_ins.hpp). The code that builds it
-// replaces this file and stand_in_sound.cpp.
+// The program's sound steps, each one call into the game's sound (game/sound): start-up,
+// volumes, speech, music, the police radio, the frame's listener and shut-down. The racers'
+// position speech (seam_handle_racer_voices) is still a stand-in.
 
 void seam_cop_radio_init();
 void seam_init_sound_fx_engine();

@@ -3,8 +3,20 @@
 // CCopRadio): what the race calls of it until it is built. Each function does nothing yet
 // or gives a neutral answer; a few keep what tests script or record what they were asked
 // while a test has turned recording on (stand_ins.hpp). The code that builds it replaces
-// this file and stand_in_sound.cpp.
+// this file and stand_in_sound.cpp. The game's sound library installs the hooks below;
+// while a hook is missing its function keeps the stand-in behaviour.
 #include <string>
+
+struct RaceSoundHooks {
+    void (*play_static_sample)(const char* name) = nullptr;
+    void (*say)(int person, int event) = nullptr;
+    int (*create_object_sound_source)(int object, const std::string& sound_type) = nullptr;
+    void (*handle_object_sound)(int object, int value) = nullptr;
+    void (*cop_radio_set_location)(int location) = nullptr;
+    bool (*sound_3d_running)() = nullptr;
+    void (*set_room_type)(int type) = nullptr;
+};
+void set_race_sound_hooks(const RaceSoundHooks& hooks);
 
 // A static sound sample by name ("sample <name>").
 void seam_play_static_sample(const char* name);

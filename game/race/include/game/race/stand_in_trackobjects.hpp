@@ -8,6 +8,17 @@
 class CollisionEvent;
 class RealObject;
 
+// What the track objects' library answers once it is started (it installs these at the
+// race load); until then, and in the race's own tests, the stand-ins below answer.
+struct TrackObjectHooks {
+    int (*get_start_animation_flag)() = nullptr;
+    void (*set_start_animation_flag)(int flag) = nullptr;
+    bool (*objects_within_pickup_range)(int a, int b) = nullptr;
+    bool (*object_touches_player)(int index, int player) = nullptr;
+};
+// Null members keep the stand-in.
+void set_track_object_hooks(const TrackObjectHooks& hooks);
+
 // The track objects' start-animation flag (-1: the stage has none).
 int seam_get_start_animation_flag();
 void seam_set_start_animation_flag(int flag); // "start animation <flag>"

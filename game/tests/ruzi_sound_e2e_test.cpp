@@ -1,0 +1,163 @@
+// What a player hears of the real ruzi: runs in a copy of the generated product folder with
+// the run script's sound capture, measured per half second for the tones of the generated
+// samples (each sample has a frequency of its own).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "../../platform/sound/tests/sound_test_util.hpp"
+#include "gen/sounds.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double ToneOf(const char* a_File)
+{
+    for (const gen::SoundTone& t : gen::kSoundTones)
+        if (std::string(t.name) == a_File)
+            return t.frequency;
+    for (const gen::SoundTone& t : gen::kRadioFiles)
+        if (std::string(t.name) == a_File)
+            return t.frequency;
+    ADD_FAILURE() << "no tone " << a_File;
+    return 0.0;
+}
+
+// The amplitude (full scale 1) of the frequency in [from, to) of channel 0 (Goertzel).
+double Level(const soundtest::Pcm& p, double a_Freq, double from_s, double to_s)
+{
+    const soundtest::Window w = soundtest::window(p, from_s, to_s);
+    if (w.last <= w.first)
+        return 0.0;
+    const double k = 2.0 * std::cos(2.0 * M_PI * a_Freq / p.rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = w.first; i < w.last; ++i) {
+        const double x = p.samples[i * static_cast<std::size_t>(p.channels)] / 32768.0;
+        const double s0 = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(w.last - w.first);
+}
+
+constexpr double kHeard = 0.01;
+
+class RuziSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path product = testsupport::product_dir();
+        ASSERT_TRUE(fs::exists(product / "Game" / "ruzi")) << "ruzi is not built into the product folder";
+        fs::copy(product / "Game", m_scratch.path() / "Game", fs::copy_options::recursive);
+        m_game = m_scratch.path() / "Game";
+        Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        Set("GAME.INI", "PLAYER", "finished", "1");
+    }
+    void Set(const char* file, const char* section, const char* key, const char* value)
+    {
+        const std::string path = (m_game / "Ini" / file).string();
+        ASSERT_TRUE(plat::write_private_profile_string(section, key, value, path.c_str()));
+    }
+    std::string DebugLog() const
+    {
+        return fs::exists(m_game / "debug.txt") ? testsupport::read_text(m_game / "debug.txt") : std::string();
+    }
+    // Runs ruzi with the script; its exit code.
+    int Run(const std::string& a_Script)
+    {
+        const fs::path script = m_scratch.path() / "run.txt";
+        testsupport::write_text(script, a_Script);
+        testsupport::ChildOptions o;
+        o.folder = m_game;
+        o.program = "./ruzi";
+        o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.timeout_seconds = 120;
+        o.set_env = {{"RUZI_HEADLESS", "1"},
+                     {"SDL_AUDIODRIVER", "dummy"},
+                     {"SDL_VIDEODRIVER", "offscreen"},
+                     {"ALSOFT_DRIVERS", "null"},
+                     {"RUZI_RUN_SCRIPT", script.string()}};
+        o.unset_env = {"WAYLAND_DISPLAY", "DISPLAY"};
+        const testsupport::ChildResult c = testsupport::run_child(o);
+        m_Stderr = c.stderr_text;
+        return c.exit_code;
+    }
+    soundtest::Pcm Capture() const { return soundtest::read_wav_file((m_game / "race.wav").string()); }
+    // The first half second from `from_s` in which the tone is heard, or -1.
+    static double FirstHeard(const soundtest::Pcm& p, double a_Freq, double from_s = 0.0)
+    {
+        const double length = static_cast<double>(p.frames()) / p.rate;
+        for (double t = from_s; t + 0.5 <= length; t += 0.25)
+            if (Level(p, a_Freq, t, t + 0.5) > kHeard)
+                return t;
+        return -1.0;
+    }
+
+    testsupport::ScratchDir m_scratch;
+    fs::path m_game;
+    std::string m_Stderr;
+};
+
+TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
+{
+    // 200 passes of 25 ms; T held at 4 s of the script's clock.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nkey 4000 T down\nkey 4100 T up\nquit 200\n"), 0) << m_Stderr;
+    EXPECT_NE(DebugLog().find("Initializing CSndEngine version"), std::string::npos);
+    EXPECT_NE(DebugLog().find("COPRADIO: Init"), std::string::npos);
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    // The capture runs with the script's clock from the start of the sound: the 200 passes
+    // and the load's message polls.
+    EXPECT_GE(length, 5.0);
+    EXPECT_LT(length, 7.0);
+    const double music = ToneOf("MUSIC01.MP3");
+    const double start = FirstHeard(p, music);
+    ASSERT_GE(start, 0.0) << "no music";
+    EXPECT_LT(start, 1.0);
+    for (double t = 1.0; t + 0.5 <= length; t += 0.5)
+        EXPECT_GT(Level(p, music, t, t + 0.5), kHeard) << "music at " << t;
+    // The player's passing remark of the radio: the pool after the last opponent's (3).
+    // T goes down at 4 s of the script's clock, 3 s into the capture (which starts with the
+    // clock at 1 s): the tone starts within the next half second.
+    const double passing = FirstHeard(p, ToneOf("CPA03_00.WAV"));
+    EXPECT_GE(passing, 2.5);
+    EXPECT_LE(passing, 3.25);
+}
+
+TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
+{
+    // The scripted driver finishes at about 180 s of the script's clock.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 50\ndrive\nquit 4000\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double finish = FirstHeard(p, ToneOf("finish.wav"));
+    EXPECT_GT(finish, 100.0);
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    EXPECT_LT(finish, length - 0.5);
+}
+
+TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)
+{
+    Set("GAME.INI", "SOUND", "MusicVolume", "0");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 100\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    EXPECT_LT(Level(p, ToneOf("MUSIC01.MP3"), 0.0, 2.5), kHeard);
+    EXPECT_LT(Level(p, ToneOf("MUSIC02.MP3"), 0.0, 2.5), kHeard);
+
+    fs::remove(m_game / "race.wav");
+    Set("GAME.INI", "SOUND", "ON", "0");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 100\n"), 0) << m_Stderr;
+    EXPECT_FALSE(fs::exists(m_game / "race.wav"));
+    EXPECT_NE(DebugLog().find("Calling 'g_VocalSystem.Handle ()'"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// The parts the track objects call that are not built yet; see stand_in_kinds.hpp.
+#include "game/trackobjects/stand_in_kinds.hpp"
+
+#include "game/trackobjects/stand_ins.hpp"
+
+void seam_handle_police_light_fade(int object)
+{
+    record_trackobject_call("fade " + std::to_string(object));
+}
+
+void seam_texture_detail_add(const std::string& texture, const std::string& detail_name)
+{
+    record_trackobject_call("detail " + texture + " " + detail_name);
+}
+
+int seam_add_3d_source_of_type(int sound_type)
+{
+    record_trackobject_call("3d source " + std::to_string(sound_type));
+    return -1;
+}
+
+void* seam_ai_object(int)
+{
+    return nullptr;
+}
+
+void seam_init_cop_car(int object, int vehicle, void*, int slot)
+{
+    record_trackobject_call("cop car " + std::to_string(object) + " " + std::to_string(vehicle) + " " +
+                            std::to_string(slot));
+}
+
+void seam_init_supercop_car(int object, void*, int slot)
+{
+    record_trackobject_call("supercop " + std::to_string(object) + " " + std::to_string(slot));
+}
+
+void seam_add_track_object_kind(int type, int object, const std::string& name)
+{
+    record_trackobject_call("kind " + std::to_string(type) + " " + std::to_string(object) + " " + name);
+}
+
+void seam_load_stage_characters()
+{
+    record_trackobject_call("characters");
+}
+
+int seam_player_connected_object()
+{
+    return -1;
+}

@@ -1,0 +1,68 @@
+// The looks of the sample stage's track objects: the container Game/TOBJ.IMG/.IND/.CHK
+// (box meshes, one-colour pictures as TGA and PCX), the stage's 3D animation file
+// ANIME00.INI and the animation types ANMTYPES.INI (gen/track_objects.hpp). The records
+// themselves are written with the stage (stage_e00).
+#include <string>
+#include <vector>
+
+#include "dx3d/picture_files.hpp"
+#include "gen/gen.hpp"
+#include "gen/mesh_faces.hpp"
+#include "gen/track_objects.hpp"
+#include "respack/respack.hpp"
+
+namespace {
+
+using namespace gen::track_objects;
+
+std::string lines_text(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+} // namespace
+
+RUZI_GEN_STEP(stage_objects)
+{
+    std::vector<respack::Item> items;
+    for (const Mesh& m : kMeshes)
+        items.push_back({m.name, dx3d_files::encode_mesh(
+                                     gen::box(-m.width / 2, 0.0f, -m.depth / 2, m.width / 2, m.height, m.depth / 2))});
+    for (const Picture& p : kPictures) {
+        items.push_back({std::string(p.name) + ".TGA",
+                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
+        items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
+    }
+    const respack::Container c = respack::pack(items);
+    ctx.write_bytes("Game/TOBJ.IMG", c.img);
+    ctx.write_bytes("Game/TOBJ.IND", c.ind);
+    ctx.write_bytes("Game/TOBJ.CHK", c.chk);
+
+    std::vector<std::string> lines = {"[CONFIG]", "COUNT=" + std::to_string(anims().size())};
+    for (std::size_t i = 0; i < anims().size(); ++i)
+        lines.push_back(std::to_string(i) + "=" + anims()[i].name);
+    for (const Anim& a : anims()) {
+        lines.push_back("");
+        lines.push_back(std::string("[") + a.name + "]");
+        lines.push_back("COUNT=" + std::to_string(a.pictures.size()));
+        for (std::size_t f = 0; f < a.pictures.size(); ++f)
+            lines.push_back(std::to_string(f) + "=" + a.mesh + "," + a.pictures[f] + ".TGA");
+    }
+    ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
+
+    std::vector<std::string> types = {"[General]", "NrAnims=" + std::to_string(anim_types().size())};
+    for (std::size_t t = 0; t < anim_types().size(); ++t) {
+        const AnimType& a = anim_types()[t];
+        types.push_back("");
+        types.push_back("[Type" + std::to_string(t) + "]");
+        types.push_back(std::string("AnimNames=") + a.names);
+        types.push_back("NrFrames=" + std::to_string(a.frames.size()));
+        for (std::size_t p = 0; p < a.frames.size(); ++p)
+            types.push_back("Frame" + std::to_string(p) + "=" + std::to_string(a.frames[p].first) + "," +
+                            std::to_string(a.frames[p].second));
+    }
+    ctx.write_text("Game/Ini/ANMTYPES.INI", lines_text(types));
+}
