@@ -84,7 +84,8 @@ protected:
 
     // Runs the menu in its folder; with `terminate`, sends SIGTERM once the start has
     // written its exit code and the loop had half a second to run.
-    testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate, const std::string& script = {})
+    testsupport::ChildResult run(const std::vector<std::string>& args, bool terminate, const std::string& script = {},
+                                 const std::string& soundDriver = {})
     {
         testsupport::ChildOptions o;
         o.folder = m_menu;
@@ -93,6 +94,8 @@ protected:
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}};
         if (!script.empty())
             o.set_env.push_back({"MENU_RUN_SCRIPT", script});
+        if (!soundDriver.empty())
+            o.set_env.push_back({"ALSOFT_DRIVERS", soundDriver});
         o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
         o.stderr_file = m_scratch.path() / "stderr.txt";
         std::chrono::steady_clock::time_point started{};
@@ -383,6 +386,49 @@ TEST_F(MenuProgram, FirstStartByRunScript)
     // Their rings: up (blue-green 200) for the first, hovered (255) for the second.
     EXPECT_TRUE(near(v.ColorAt(116 - 10, 216), 0xC8C83C)) << std::hex << v.ColorAt(106, 216);
     EXPECT_TRUE(near(v.ColorAt(116 - 10, 276), 0xFFFF3C)) << std::hex << v.ColorAt(106, 276);
+}
+
+// "/FirstTime" plays the intro movie in the 800x450 band at y 37, black around it; a key
+// ends it and the name entry follows on the main screen. Without a sound device and on
+// OpenAL's null output (sound available, effects and music loaded) alike.
+TEST_F(MenuProgram, FirstTimePlaysTheIntroMovie)
+{
+    for (const char* driver : {"no-such-driver", "null"}) {
+        SCOPED_TRACE(driver);
+        fs::remove(m_menu / "menu.VEL");
+        // A script of its own per run: the run script counts its starts per file.
+        const fs::path script = m_scratch.path() / (std::string("intro-") + driver + ".txt");
+        const fs::path shotFile = m_scratch.path() / "movie.png";
+        fs::remove(shotFile);
+        testsupport::write_text(script, "form TfrmIntro2\n"
+                                        "wait 450\n"
+                                        "shot movie.png\n"
+                                        "key SPACE\n"
+                                        "form TFrmNameEntryNew\n"
+                                        "text Tester\n"
+                                        "key RETURN\n"
+                                        "form TFrmMainWindow\n"
+                                        "click BtnQuit\n"
+                                        "form TFrmRequester\n"
+                                        "key RETURN\n");
+        const testsupport::ChildResult r = run({"/FirstTime"}, false, script.string(), driver);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(r.stderr_text, "");
+
+        plat::PixelBuffer shot;
+        ASSERT_TRUE(plat::LoadPng(shotFile.string(), shot));
+        const plat::PixelView v = shot.View();
+        // The intro's frames: red 40, blue 200, green 16 per frame, in the band only.
+        const std::uint32_t c = v.ColorAt(400, 37);
+        EXPECT_EQ(c & 0xFF00FFu, 0xC80028u) << std::hex << c;
+        EXPECT_EQ((c >> 8) & 0xFF, 64u) << "frame 4 at 450 ms";
+        EXPECT_EQ(v.ColorAt(400, 300), c);
+        EXPECT_EQ(v.ColorAt(400, 36), 0u);
+        EXPECT_EQ(v.ColorAt(400, 0), 0u);
+        EXPECT_EQ(v.ColorAt(400, 487), 0u);
+        // Frame 4's white bar (x 40-47 of 160) is five times as wide on the screen.
+        EXPECT_EQ(v.ColorAt(220, 200), 0xFFFFFFu);
+    }
 }
 
 // A bad line ends the program with its number.

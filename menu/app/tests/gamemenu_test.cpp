@@ -33,6 +33,7 @@ protected:
         for (const auto& e : fs::directory_iterator(testsupport::product_dir() / "Menu"))
             if (e.is_regular_file() && e.path().filename() != "menu" && e.path().extension() != ".so")
                 fs::copy_file(e.path(), dir.path() / e.path().filename());
+        fs::copy(testsupport::product_dir() / "Menu" / "Movies", dir.path() / "Movies", fs::copy_options::recursive);
         plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
         // The race interface file beside the menu's own.
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", dir.path() / "GAME.INI");
@@ -55,6 +56,11 @@ protected:
         };
         o.idle = [&](bool&) {
             auto& app = plat::gui::Application();
+            // The first-start flow opens with the intro movie: a key ends it.
+            if (app.ActiveForm() && std::string(app.ActiveForm()->ClassName()) == "TfrmIntro2") {
+                app.InjectKey(32, true);
+                return;
+            }
             g_log.push_back("idle");
             title = app.Title();
             mainForm = app.MainForm();
@@ -89,8 +95,8 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
     struct Case {
         std::vector<std::string> params;
         const char* flow;
-        // The main screen asks the first player's name (the first-start flow's movie,
-        // a stand-in, is over at once).
+        // The main screen asks the first player's name (after the first-start flow's
+        // movie, which a key ends).
         const char* active;
     };
     for (const auto& [params, expectedFlow, active] :

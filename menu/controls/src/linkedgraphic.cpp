@@ -15,6 +15,8 @@ TQuorLinkedGraphic::TQuorLinkedGraphic() : m_graphic(std::make_unique<TDIB>())
 TQuorLinkedGraphic::~TQuorLinkedGraphic()
 {
     m_graphic->OnChange = nullptr;
+    if (m_animation)
+        m_animation->OnChange = nullptr;
 }
 
 int TQuorLinkedGraphic::GraphicTypeFromExtension(const std::string& fileName)
@@ -39,12 +41,19 @@ int TQuorLinkedGraphic::GraphicTypeFromExtension(const std::string& fileName)
 
 void TQuorLinkedGraphic::PrepareGraphicFromType(int type)
 {
-    dsk::Assert(type >= 0 && type <= 2, std::string(ClassName()) + ".PrepareGraphicFromType: Unhandled case-part");
+    dsk::Assert(type >= 0 && type <= 4, std::string(ClassName()) + ".PrepareGraphicFromType:  Unhandled case-part");
     m_graphic->OnChange = nullptr;
+    if (m_animation)
+        m_animation->OnChange = nullptr;
+    m_animation.reset();
     if (type == 2)
         m_graphic = std::make_unique<TTarga>();
     else
         m_graphic = std::make_unique<TDIB>();
+    if (type >= 3) {
+        m_animation = std::make_unique<TQuorAnimation>();
+        m_animation->OnChange = [this](TQuorAnimation*) { ShowFrame(); };
+    }
     Install();
 }
 
@@ -58,7 +67,9 @@ void TQuorLinkedGraphic::SetFilename(const std::string& name)
         return;
     m_filename = name;
     PrepareGraphicFromType(GraphicTypeFromExtension(name));
-    if (!name.empty())
+    if (!name.empty() && m_animation)
+        m_animation->LoadFromFile(name);
+    else if (!name.empty())
         m_graphic->LoadFromFile(name);
     DoChange();
     DoChangeFile();
@@ -70,8 +81,15 @@ void TQuorLinkedGraphic::Assign(const TQuorLinkedGraphic& source)
         return;
     m_filename = source.m_filename;
     Storage = source.Storage;
-    // The picture class follows the source's, so a Targa stays a Targa.
-    if (source.m_graphic->ClassName() != std::string(m_graphic->ClassName()))
+    // The picture class follows the source's, so a Targa stays a Targa and an animation
+    // plays on.
+    if (source.m_animation) {
+        PrepareGraphicFromType(3);
+        m_animation->Assign(source.m_animation.get());
+        DoChangeFile();
+        return;
+    }
+    if (m_animation || source.m_graphic->ClassName() != std::string(m_graphic->ClassName()))
         PrepareGraphicFromType(dynamic_cast<const TTarga*>(source.m_graphic.get()) ? 2 : 1);
     m_graphic->Assign(source.m_graphic.get());
     DoChangeFile();
@@ -79,6 +97,14 @@ void TQuorLinkedGraphic::Assign(const TQuorLinkedGraphic& source)
 
 void TQuorLinkedGraphic::Assign(const TGraphic* source)
 {
+    if (const auto* animation = dynamic_cast<const TQuorAnimation*>(source)) {
+        PrepareGraphicFromType(3);
+        m_animation->Assign(animation);
+        DoChangeFile();
+        return;
+    }
+    if (m_animation)
+        PrepareGraphicFromType(1);
     if (dynamic_cast<const TTarga*>(source) && !dynamic_cast<TTarga*>(m_graphic.get()))
         PrepareGraphicFromType(2);
     m_graphic->Assign(source);
@@ -94,6 +120,16 @@ void TQuorLinkedGraphic::SetOnChange(std::function<void(TQuorLinkedGraphic*)> ha
 void TQuorLinkedGraphic::Install()
 {
     m_graphic->OnChange = [this](TDIB*) { DoChange(); };
+}
+
+void TQuorLinkedGraphic::ShowFrame()
+{
+    if (m_animation->Empty()) {
+        m_graphic->Clear();
+        return;
+    }
+    const TDIB* frame = m_animation->GetFrame(m_animation->FrameIndex());
+    m_graphic->Assign(frame);
 }
 
 void TQuorLinkedGraphic::DoChange()

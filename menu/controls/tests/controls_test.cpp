@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "desktop/finalize.hpp"
 #include "menu/gdibutton.hpp"
 #include "menu/gdigraphic.hpp"
 #include "menu/gdilabel.hpp"
 #include "menu/picfiles.hpp"
+#include "menu/quortimer.hpp"
 #include "menu/targa.hpp"
 #include "plat/clock.hpp"
 #include "testsupport/testsupport.hpp"
@@ -580,6 +582,84 @@ TEST_F(Controls, LinkedGraphicMakesThePictureByExtension)
     for (const Case& c : {Case{"a.BMP", 1}, Case{"a.tga", 2}, Case{"x.QaD", 3}, Case{"a.avi", 4}, Case{"a.png", 0},
                           Case{"dir.tga/a", 0}})
         EXPECT_EQ(TQuorLinkedGraphic::GraphicTypeFromExtension(c.name), c.type) << c.name;
+}
+
+// A button that counts its redraws.
+struct CountingButton : TGDIButton {
+    using TGDIButton::TGDIButton;
+    void Redraw() override
+    {
+        ++redraws;
+        TGDIButton::Redraw();
+    }
+    int redraws = 0;
+};
+
+// Animations held by a linked graphic play, show their frame through the holder's picture
+// and, as a button's up picture, redraw only the buttons that show it.
+TEST_F(Controls, LinkedGraphicPlaysAnimations)
+{
+    plat::ManualClock clock{1000};
+    plat::set_clock(&clock);
+    {
+        const testsupport::ScratchDir scratch;
+        // A strip of two 80 x 30 frames: the up colour, then the hovered colour.
+        TDIB strip;
+        strip.SetSize(160, 30, 24);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t c = kStateColour[x < 80 ? gbsUp : gbsHovered];
+                std::uint8_t* q = strip.ScanLine(y) + x * 3;
+                q[0] = static_cast<std::uint8_t>(c >> 16), q[1] = static_cast<std::uint8_t>(c >> 8);
+                q[2] = static_cast<std::uint8_t>(c);
+            }
+        strip.SaveToFile("strip.bmp");
+        testsupport::write_text("up.qad", "[Properties]\nFrameCount=2\nFramesPerSecond=10\nFrameWidth=80\n"
+                                          "FrameHeight=30\n[Frames]\n0=strip.bmp\n");
+        {
+            TQuorLinkedGraphic g;
+            int changes = 0, files = 0;
+            g.SetOnChange([&](TQuorLinkedGraphic*) { ++changes; });
+            g.OnChangeFile = [&](TQuorLinkedGraphic*) { ++files; };
+            g.SetFilename("up.qad");
+            ASSERT_NE(g.Animation(), nullptr);
+            EXPECT_TRUE(g.Animation()->Playing());
+            EXPECT_EQ(g.Graphic().Width(), 80);
+            EXPECT_EQ(g.Graphic().PixelColor(5, 5), kStateColour[gbsUp]);
+            EXPECT_EQ(files, 1);
+            const int seen = changes;
+            g.SetFilename("up.qad"); // the same name: nothing loaded
+            EXPECT_EQ(changes, seen);
+            EXPECT_EQ(files, 1);
+            g.SetFilename("strip.bmp");
+            EXPECT_EQ(g.Animation(), nullptr);
+            EXPECT_EQ(g.Graphic().Width(), 160);
+        }
+
+        TGDIForm* form = make_form();
+        TGDIButtonDefinition* d = make_definition(form, {gbsDisabled});
+        d->Link(gbsUp).SetFilename("up.qad");
+        auto* plain = add<CountingButton>(form, 10, 10, d);
+        auto* disabled = add<CountingButton>(form, 10, 100, d);
+        disabled->SetEnabled(false);
+        show(form);
+        paint();
+        EXPECT_EQ(screen(50, 25), kStateColour[gbsUp]);
+        EXPECT_EQ(screen(50, 115), kStateColour[gbsDisabled]);
+        plain->redraws = disabled->redraws = 0;
+        clock.advance_ms(100);
+        TQuorSharedTimer::Instance().OnSystemTimer(nullptr);
+        paint();
+        EXPECT_GE(plain->redraws, 1);
+        EXPECT_EQ(disabled->redraws, 0);
+        EXPECT_EQ(screen(50, 25), kStateColour[gbsHovered]);
+        EXPECT_EQ(screen(50, 115), kStateColour[gbsDisabled]);
+        form->Release();
+        gui::Application().ProcessMessages();
+    }
+    gui::FreeApplication();
+    dsk::TFinalizationList::Finalize();
+    plat::set_clock(nullptr);
 }
 
 } // namespace

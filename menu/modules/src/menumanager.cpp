@@ -16,7 +16,7 @@ void TMenuManager::DoCreateModules()
     m_gameInterface = CreateModule<TGameInterfaceModule>();
     m_graphics = CreateModule<TGraphicsModule>();
     m_scanCodes = CreateModule<TScanCodesModule>();
-    m_sound = CreateModule<TModule>();
+    m_sound = CreateModule<TSoundModule>();
     m_translation = CreateModule<TTranslationModule>();
     m_wizard = CreateModule<TWizardModule>();
     m_xvga = CreateModule<TXVGAModule>();

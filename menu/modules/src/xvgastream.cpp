@@ -1,5 +1,7 @@
 #include "menu/xvgastream.hpp"
 
+#include "menu/quorwave.hpp"
+
 #include <algorithm>
 
 #include "menu/gamemenuutils.hpp"
@@ -135,6 +137,14 @@ bool TXVGAModule::GetTarga(const std::string& name, TTarga* targa) const
     dsk::Assert(targa != nullptr, std::string(ClassName()) + ".GetTarga: aTarga = nil");
     TXvgaStream stream(name);
     targa->LoadFromStream(stream);
+    return true;
+}
+
+bool TXVGAModule::GetWav(const std::string& name, TQuorWave* wave) const
+{
+    dsk::Assert(wave != nullptr, std::string(ClassName()) + ".GetWav aWave = nil");
+    TXvgaStream stream(name);
+    wave->LoadFromStream(stream);
     return true;
 }
 

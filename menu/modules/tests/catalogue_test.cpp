@@ -84,6 +84,8 @@ protected:
         for (const char* section : {"SCORE_ADVENTURE", "SCORE_CC_STANDARD", "SCORE_CC_ATV", "SCORE_CC_SPORT"})
             defaults += std::string("[") + section + "]\r\n0=a,5,0\r\n1=b,4,1\r\n2=c,3,2\r\n3=d,2,3\r\n4=e,1,4\r\n";
         defaults += "[SCORE_LAP]\r\nCount=0\r\n[SCORE_TRACK]\r\nCount=0\r\n";
+        // The sound module's names as generated (its effects are items of MENU0).
+        defaults += generated.substr(generated.find("[SOUND_EFFECT]"));
         testsupport::write_text("menu.ini", "[General]\r\nExitCode=255\r\nGameInterface=..\\Game\\Ini\\GAME."
                                             "INI\r\nHelpFile=menu.hlp\r\nResource0=MENU0.img\r\n" +
                                                 paths + defaults);

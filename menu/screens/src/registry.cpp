@@ -1,18 +1,10 @@
 #include "menu/basescreens.hpp"
 #include "menu/dialogs.hpp"
 #include "menu/mainwindow.hpp"
+#include "menu/moviescreens.hpp"
 
 namespace menu {
 namespace {
-
-// Stands in for the movie screen until movies play: the movie is over at once and the
-// flow goes on.
-class TFrmPlayMovieStandIn : public TBaseFrmWizard {
-public:
-    using TBaseFrmWizard::TBaseFrmWizard;
-    const char* ClassName() const override { return "TFrmPlayMovie"; }
-    void WizardShown() override { CloseNext(); }
-};
 
 template <class T>
 void add(const char* name)
@@ -31,7 +23,8 @@ void RegisterScreenClasses()
     add<TFrmNameEntryDlg>("TFrmNameEntryDlg");
     add<TFrmPlayerList>("TFrmPlayerList");
     add<TFrmPlayerListDlg>("TFrmPlayerListDlg");
-    add<TFrmPlayMovieStandIn>("TFrmPlayMovie");
+    add<TFrmPlayMovie>("TFrmPlayMovie");
+    add<TFrmRace>("TFrmRace");
 }
 
 } // namespace menu

@@ -17,16 +17,22 @@ std::vector<Call>& calls()
 void PlayEffect(TSndEffect effect, int volume)
 {
     calls().push_back({"PlayEffect", effect, volume});
+    if (GlobalMenuManager && GlobalMenuManager->SoundModule())
+        GlobalMenuManager->SoundModule()->PlayEffect(effect, volume);
 }
 
 void PlayMusic(TSndMusic music, int volume)
 {
     calls().push_back({"PlayMusic", music, volume});
+    if (GlobalMenuManager && GlobalMenuManager->SoundModule())
+        GlobalMenuManager->SoundModule()->PlayMusic(music, volume);
 }
 
 void SetMusicVolume(int volume)
 {
     calls().push_back({"SetMusicVolume", volume, volume});
+    if (GlobalMenuManager && GlobalMenuManager->SoundModule())
+        GlobalMenuManager->SoundModule()->SetMusicVolume(volume);
 }
 
 void PlayPlayerEffect(TSndEffect effect)

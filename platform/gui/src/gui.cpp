@@ -1245,6 +1245,12 @@ void TApplication::Dispatch(const GuiEvent& e)
     }
 }
 
+void TApplication::SetMousePos(TPoint p)
+{
+    m_mousePos = p;
+    m_backend->WarpMouse(p.x, p.y);
+}
+
 void TApplication::DispatchKey(const GuiEvent& e)
 {
     const bool down = e.kind == GuiEvent::KeyDown;

@@ -118,6 +118,7 @@ public:
     void Wait(std::uint64_t ms) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
 
     void SetTitle(const std::string& t) override { SDL_SetWindowTitle(m_window, t.c_str()); }
+    void WarpMouse(int x, int y) override { SDL_WarpMouseInWindow(m_window, x, y); }
 
     // The changed rows go up into the streaming texture (the screen's B,G,R,A bytes are
     // ARGB8888 words), which is drawn at the logical 800x600.

@@ -10,6 +10,7 @@
 
 #include "gen/catalogue.hpp"
 #include "gen/gen.hpp"
+#include "gen/menusounds.hpp"
 
 namespace {
 
@@ -123,5 +124,6 @@ RUZI_GEN_STEP(menu_ini)
         }
         s += std::string("[") + section + "]\r\nCount=" + std::to_string(count) + "\r\n" + lines + "\r\n";
     }
+    s += gen::menusounds::ini_sections();
     ctx.write_text(std::string(gen::kMenuDir) + "/menu.ini", s);
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The picture holder of the menu's picture controls: it keeps a file name, makes the
-// picture class the file's extension asks for (".bmp": TDIB, ".tga": TTarga), loads it,
-// and tells its owner when the picture changes (OnChange, installed on the picture) and
-// when a new file or picture was put in (OnChangeFile).
+// picture class the file's extension asks for (".bmp": TDIB, ".tga": TTarga, ".qad" and
+// ".avi": a playing TQuorAnimation), loads it, and tells its owner when the picture
+// changes (OnChange, installed on the picture) and when a new file or picture was put in
+// (OnChangeFile). An animation shows through the holder's TDIB: each frame it moves to is
+// put into that picture, which tells the owner as any change does.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "menu/dib.hpp"
+#include "menu/quoranimation.hpp"
 
 namespace menu {
 
@@ -28,13 +31,15 @@ public:
     // picture by its extension and loads the file (an empty name leaves an empty
     // picture), then OnChange and OnChangeFile. Internal storage: nothing changes.
     void SetFilename(const std::string& name);
-    // Frees the picture and makes a new, empty one: 0 and 1 a TDIB, 2 a TTarga; other
-    // types are an assertion (animations are not held yet).
+    // Frees the picture and makes a new, empty one: 0 and 1 a TDIB, 2 a TTarga, 3 and 4 an
+    // animation; other types are an assertion.
     void PrepareGraphicFromType(int type);
 
-    // The picture (never null); every picture kind held is a TDIB.
+    // The picture shown (never null): the bitmap or Targa, or the animation's frame.
     TDIB& Graphic() { return *m_graphic; }
     const TDIB& Graphic() const { return *m_graphic; }
+    // The animation held for types 3 and 4, else null.
+    TQuorAnimation* Animation() const { return m_animation.get(); }
 
     // Another holder: its name, storage and picture (shared), then OnChangeFile.
     void Assign(const TQuorLinkedGraphic& source);
@@ -51,8 +56,11 @@ protected:
 
 private:
     void Install();
+    // Puts the animation's current frame into the picture shown.
+    void ShowFrame();
     std::string m_filename;
     std::unique_ptr<TDIB> m_graphic;
+    std::unique_ptr<TQuorAnimation> m_animation;
     std::function<void(TQuorLinkedGraphic*)> m_onChange;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The menu's one manager: creates its sixteen modules in a fixed order, which is also
 // the order of loading, initialising, analysing, saving and freeing (finalising runs in
-// reverse). Modules not built yet are plain TModules.
+// reverse).
 #include "menu/basemanager.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlformdef.hpp"
@@ -11,6 +11,7 @@
 #include "menu/mdlplatform.hpp"
 #include "menu/mdlscancodes.hpp"
 #include "menu/mdlscores.hpp"
+#include "menu/mdlsound.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/mdlwizard.hpp"
 #include "menu/xvgastream.hpp"
@@ -31,7 +32,7 @@ public:
     TGameInterfaceModule* GameInterfaceModule() const { return m_gameInterface; }
     TGraphicsModule* GraphicsModule() const { return m_graphics; }
     TScanCodesModule* ScanCodesModule() const { return m_scanCodes; }
-    TModule* SoundModule() const { return m_sound; }
+    TSoundModule* SoundModule() const { return m_sound; }
     TTranslationModule* TranslationModule() const { return m_translation; }
     TWizardModule* WizardModule() const { return m_wizard; }
     TXVGAModule* XVGAModule() const { return m_xvga; }
@@ -52,7 +53,7 @@ private:
     TGameInterfaceModule* m_gameInterface = nullptr;
     TGraphicsModule* m_graphics = nullptr;
     TScanCodesModule* m_scanCodes = nullptr;
-    TModule* m_sound = nullptr;
+    TSoundModule* m_sound = nullptr;
     TTranslationModule* m_translation = nullptr;
     TWizardModule* m_wizard = nullptr;
     TXVGAModule* m_xvga = nullptr;

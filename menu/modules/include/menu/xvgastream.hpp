@@ -53,6 +53,8 @@ private:
     std::int32_t m_size = 0;
 };
 
+class TQuorWave;
+
 class TXVGAModule : public TModule {
 public:
     const char* ClassName() const override { return "TXVGAModule"; }
@@ -62,6 +64,8 @@ public:
     std::vector<std::uint8_t> GetItem(const std::string& name) const;
     // Loads the item into the picture through a stream over it; true when loaded.
     bool GetTarga(const std::string& name, TTarga* targa) const;
+    // Loads the item into the wave the same way; true when loaded.
+    bool GetWav(const std::string& name, TQuorWave* wave) const;
 
 protected:
     // The containers named by [General] Resource0, Resource1, ... of the menu INI, up to

@@ -1,24 +1,13 @@
 #pragma once
-// The menu's sound calls as the screens and editors make them. Until the sound module
-// plays them, each call is recorded in order, so tests (and the run script) see what
-// would sound.
+// The menu's sound calls as the screens and editors make them: each goes to the manager's
+// sound module when there is one, and is recorded in order, so tests see what was asked
+// to sound.
 #include <string>
 #include <vector>
 
-namespace menu {
+#include "menu/sndtypes.hpp"
 
-enum TSndEffect { SNDFX_OK, SNDFX_CANCEL, SNDFX_RADIO, SNDFX_PHOTO };
-enum TSndMusic {
-    SNDCB_USA,
-    SNDCB_JAPAN,
-    SNDCB_RUSSIA,
-    SNDCB_GERMANY,
-    SNDCB_ENGLAND,
-    SNDCB_FRANCE,
-    SNDCB_ITALY,
-    SNDCB_HOLLAND,
-    SNDCB_NORMAL
-};
+namespace menu {
 
 namespace sound {
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/quorobj.hpp"
@@ -465,6 +466,8 @@ public:
     // What the window shows now, read back from its renderer; false when there is none.
     virtual bool ReadWindowPixels(plat::PixelBuffer& /*out*/) { return false; }
     virtual DisplaySettings& Display() = 0;
+    // Moves the mouse cursor to a logical screen point.
+    virtual void WarpMouse(int /*x*/, int /*y*/) {}
 };
 
 // Tests fill it; Wait lets the clock in force move on (a ManualClock advances).
@@ -475,7 +478,10 @@ public:
     void SetTitle(const std::string& t) override { title = t; }
     DisplaySettings& Display() override { return display; }
     void Push(const GuiEvent& e) { m_queue.push_back(e); }
+    // Cursor moves are recorded.
+    void WarpMouse(int x, int y) override { warps.push_back({x, y}); }
     RecordingDisplay display;
+    std::vector<std::pair<int, int>> warps;
     std::string title;
     std::uint64_t waited_ms = 0;
 
@@ -667,6 +673,8 @@ public:
     void HideHint();
     // The last mouse position (screen coordinates).
     TPoint MousePos() const { return m_mousePos; }
+    // Moves the cursor there (the backend's cursor too).
+    void SetMousePos(TPoint p);
     // When the next timer (or the hint's) is due, 0 when none.
     std::uint64_t NextDue() const;
     // The form keys go to: the top modal form, else the active one, else the top shown.

@@ -1,0 +1,66 @@
+#include "menu/animfile.hpp"
+
+#include "menu/picfiles.hpp"
+#include "plat/bytes.hpp"
+
+namespace menu::animfile {
+
+void write_record(plat::ByteWriter& w, const AnimRecord& r)
+{
+    w.u32(r.frameCount);
+    w.i32(r.framesPerSecond);
+    w.i32(r.frameWidth);
+    w.i32(r.frameHeight);
+    w.u8(r.hasLoop ? 1 : 0);
+    w.i32(r.loopCount);
+    w.i32(r.loopStartIndex);
+    w.i32(r.loopEndIndex);
+}
+
+bool read_record(plat::ByteReader& r, AnimRecord& out)
+{
+    AnimRecord a;
+    a.frameCount = r.u32();
+    a.framesPerSecond = r.i32();
+    a.frameWidth = r.i32();
+    a.frameHeight = r.i32();
+    a.hasLoop = r.u8() != 0;
+    a.loopCount = r.i32();
+    a.loopStartIndex = r.i32();
+    a.loopEndIndex = r.i32();
+    if (!r.ok())
+        return false;
+    out = a;
+    return true;
+}
+
+AnimStream read_anim_stream(std::span<const std::uint8_t> bytes)
+{
+    AnimStream s;
+    plat::ByteReader r(bytes);
+    if (!read_record(r, s.record) || !r.check_count(s.record.frameCount, kMinFrameBytes)) {
+        s.error = kReadError;
+        return s;
+    }
+    s.frames.reserve(s.record.frameCount);
+    for (std::uint32_t i = 0; i < s.record.frameCount; ++i) {
+        const std::size_t start = r.pos();
+        // The file header: "BM", then size, reserved and offset fields the reader does not
+        // need (the bitmap's own header says where its pixels end).
+        if (r.u16() != 0x4D42 || !r.skip(12)) {
+            s.error = kInvalidFrame;
+            return s;
+        }
+        const picfiles::DecodedBmp bmp = picfiles::decode_bmp_data(bytes.subspan(r.pos()));
+        if (!bmp.error.empty()) {
+            s.error = bmp.formatError ? bmp.error : kInvalidFrame;
+            return s;
+        }
+        r.skip(bmp.used);
+        s.frames.push_back({start, r.pos() - start});
+    }
+    s.used = r.pos();
+    return s;
+}
+
+} // namespace menu::animfile
