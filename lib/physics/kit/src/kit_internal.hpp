@@ -118,4 +118,16 @@ inline Object* ObjectOf(const btCollisionObject* body)
     return body ? static_cast<Object*>(body->getUserPointer()) : nullptr;
 }
 
+// A phantom's ghost carries this mark in its second user index and its body's collision
+// group in the first.
+inline constexpr int kPhantomGhostMark = 0x5048;
+inline bool IsPhantomGhost(const btCollisionObject* body)
+{
+    return body != nullptr && body->getUserPointer() == nullptr && body->getUserIndex2() == kPhantomGhostMark;
+}
+inline std::uint32_t PhantomGhostGroup(const btCollisionObject* body)
+{
+    return static_cast<std::uint32_t>(body->getUserIndex());
+}
+
 } // namespace kit

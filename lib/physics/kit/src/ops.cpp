@@ -183,6 +183,8 @@ std::unique_ptr<Phantom> MakePhantom(Object& object)
     impl->ghost->setWorldTransform(body.getWorldTransform());
     impl->ghost->setCollisionFlags(impl->ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     impl->ghost->setUserPointer(nullptr);
+    impl->ghost->setUserIndex(static_cast<int>(object.Group()));
+    impl->ghost->setUserIndex2(kPhantomGhostMark);
     env.world->addCollisionObject(impl->ghost.get(), btBroadphaseProxy::SensorTrigger,
                                   btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
     return std::make_unique<Phantom>(std::move(impl));
