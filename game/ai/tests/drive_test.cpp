@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kChunks = gametest::kStageChunks;
+constexpr double kDrivePi = 3.14159265358979323846;
 
 class RacerDrive : public gametest::CarStage {
 protected:
@@ -208,4 +209,31 @@ TEST_F(RacerDrive, ThreeLapsInLaneSlowerInTheBendsPassingAParkedCar)
         ASSERT_EQ(second.positions[i].x, first.positions[i].x) << "frame " << i;
         ASSERT_EQ(second.positions[i].z, first.positions[i].z) << "frame " << i;
     }
+}
+
+TEST_F(RacerDrive, CurveValuesAndLinksOfTheGeneratedStage)
+{
+    init_ai_waypoints();
+    const CAIWayPointManager& m = CAIWayPointManager::Instance();
+    ASSERT_EQ(m.GetCount(), 4 * 128);
+    const float bend = static_cast<float>(7.5 * kDrivePi / 180 * 3.14);
+    for (int k = 0; k < 4; ++k) {
+        // The loop closes by a small turn spread over every chunk.
+        EXPECT_NEAR(m.GetPoint(4 * 5 + k)->m_CurveValue, 0.0f, 0.01f) << "straight, lane " << k;
+        // The right side drives the left bend as it comes, the left side against it.
+        EXPECT_NEAR(std::fabs(m.GetPoint(4 * 25 + k)->m_CurveValue), bend, 0.05f) << "bend, lane " << k;
+    }
+    EXPECT_LT(m.GetPoint(4 * 25 + 2)->m_CurveValue * m.GetPoint(4 * 25 + 0)->m_CurveValue, 0.0f)
+        << "the two sides turn opposite ways";
+    // Each side's lanes follow that side's direction; the side links cross into the next
+    // chunk of that direction.
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 2, 1), 4 * 6 + 2);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 2, 0), 4 * 6 + 3);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 3, 2), 4 * 6 + 2);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 0, 1), 4 * 4 + 0);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 0, 0), 4 * 4 + 1);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 1, 2), 4 * 4 + 0);
+    EXPECT_EQ(get_waypoint_successor(4 * 0 + 0, 1), 4 * 127 + 0) << "round the loop";
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 3, 0), -1);
+    EXPECT_EQ(get_waypoint_successor(4 * 5 + 2, 2), -1);
 }
