@@ -104,7 +104,8 @@ int GetSteeringAngle(int object, float x, float y, float z)
         dz /= l;
     }
     const D3DVECTOR f = ai_car_forward(object);
-    double a = std::remainder(std::atan2(f.z, f.x) - std::atan2(dz, dx), 2 * kControlPi);
+    double a = std::remainder(std::atan2(static_cast<double>(f.z), static_cast<double>(f.x)) - std::atan2(dz, dx),
+                              2 * kControlPi);
     if (a <= -kControlPi)
         a += 2 * kControlPi;
     const int entry = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
@@ -145,7 +146,8 @@ int GetAngleToPosition(int object, float x, float y, float z)
     // The car's yaw from its matrix (a physics car's angles are not kept): 0 facing +z,
     // 3072 facing +x, as the chunk headings count.
     const D3DVECTOR f = ai_car_forward(object);
-    double yaw = (std::atan2(f.z, f.x) - kControlPi / 2) * 4096.0 / (2 * kControlPi);
+    double yaw =
+        (std::atan2(static_cast<double>(f.z), static_cast<double>(f.x)) - kControlPi / 2) * 4096.0 / (2 * kControlPi);
     if (yaw < 0)
         yaw += 4096.0;
     h -= yaw;

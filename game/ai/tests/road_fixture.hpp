@@ -7,6 +7,8 @@
 // objects whose cars a test places on the road.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ai_fixture.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -29,9 +31,12 @@ protected:
         AiFolder::TearDown();
     }
 
-    void Build(int chunks, int lanes, int opponents = 3, int objects = 8)
+    // `files` writes the case's own INI files before anything reads them.
+    void Build(int chunks, int lanes, int opponents = 3, int objects = 8, const std::function<void()>& files = {})
     {
         start_case(opponents);
+        if (files)
+            files();
         set_ai_seam_recording(true);
         m_lanes = lanes;
         alloc_road_for_tests(chunks);
