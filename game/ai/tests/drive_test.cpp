@@ -20,6 +20,9 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/race/game_state.hpp"
+#include "physics/world.hpp"
+#include "physics_kit/kit.hpp"
+#include "plat/clock.hpp"
 #include "shared/singleton.hpp"
 
 namespace {
@@ -236,4 +239,141 @@ TEST_F(RacerDrive, CurveValuesAndLinksOfTheGeneratedStage)
     EXPECT_EQ(get_waypoint_successor(4 * 0 + 0, 1), 4 * 127 + 0) << "round the loop";
     EXPECT_EQ(get_waypoint_successor(4 * 5 + 3, 0), -1);
     EXPECT_EQ(get_waypoint_successor(4 * 5 + 2, 2), -1);
+}
+
+// ---- short-term avoidance on the physics world ----
+
+namespace {
+
+// A box body of `mass` standing for main object `object` at `ahead` units in front of the
+// car and `right` to its right, moving at `closing` (game units a second) towards the car
+// (negative: away).
+RealObject* Box(int car, int object, double mass, float ahead, float right, float closing)
+{
+    const c_3dobject& o = d3d_get_object(main_objects[car].m_object3d);
+    const D3DMATRIX& m = o.world;
+    PhysicalObjectTemplate t;
+    t.kit.name = "box";
+    t.kit.mass = mass;
+    t.userValue = object;
+    t.geometry = g_PhysicalWorld.CreateShapedPhysicalObject("AvoidBox" + std::to_string(object), 0, {20, 20, 20}, {});
+    const D3DVECTOR at{o.position.x + m._31 * ahead + m._11 * right, o.position.y + 8,
+                       o.position.z + m._33 * ahead + m._13 * right};
+    RealObject* body = g_PhysicalWorld.CreateAndInitObject("RealObject", t, at);
+    main_objects[object].m_physics = body;
+    main_objects[object].m_name = "box";
+    // The kit's axes: find the sign that moves the body against the car's heading.
+    const kit::Vec3 v{m._31, 0, m._33};
+    body->GetKitObject()->SetCentreVelocity(v);
+    const D3DVECTOR g = body->GetVelocity();
+    const float sign = g.x * m._31 + g.z * m._33 > 0 ? -1.0f : 1.0f;
+    const double speed = closing / std::hypot(g.x, g.z);
+    body->GetKitObject()->SetCentreVelocity({v.x * sign * speed, 0, v.z * sign * speed});
+    return body;
+}
+
+} // namespace
+
+TEST_F(RacerDrive, ThePhantomSteersAwayFromWhatClosesInAndWeighsItByMass)
+{
+    Start(10, 0);
+    CAIShortTerm* st = m_racer->GetShortTerm();
+    ASSERT_NE(st, nullptr);
+    main_objects[m_car].m_velocity = {0, 0, 0};
+    st->Update();
+    EXPECT_EQ(st->GetPhantom().GetObjectCount(), 0) << "neither the road, the own car nor its wheels";
+    EXPECT_FALSE(st->IsActive());
+
+    // A box closing head-on, a hair to the left of the car's axis: full correction right.
+    const int a = main_objects.get_new();
+    Box(m_car, a, 1.0, 60, -0.5f, 100);
+    st->Update();
+    ASSERT_EQ(st->GetPhantom().GetObjectCount(), 1);
+    ASSERT_TRUE(st->IsActive());
+    EXPECT_FLOAT_EQ(st->GetSteerPart(), 1.0f);
+    m_racer->m_Controls.SetSteer(0);
+    m_racer->m_ShortTermBlend = 0.5f;
+    m_racer->ApplyShortTermSteer();
+    EXPECT_FLOAT_EQ(m_racer->m_Controls.m_Steer, 50.0f);
+
+    // A box of mass 1000 passing 30 to the right at the same speed: the default-template
+    // box (mass 1.0) weighs ten times as much.
+    const int b = main_objects.get_new();
+    Box(m_car, b, 1000.0, 60, 30, 100);
+    st->Update();
+    const float u = -5.0f / (30.0f + 1.0f);
+    EXPECT_NEAR(st->GetSteerPart(), (10.0f * 1.0f + u) / 11.0f, 0.01f);
+}
+
+TEST_F(RacerDrive, NothingClosingLeavesTheSteeringAloneAndReversingMovesThePhantomBack)
+{
+    Start(10, 0);
+    CAIShortTerm* st = m_racer->GetShortTerm();
+    ASSERT_NE(st, nullptr);
+    const int a = main_objects.get_new();
+    Box(m_car, a, 1.0, 60, 0, -100); // moving away
+    st->Update();
+    EXPECT_EQ(st->GetPhantom().GetObjectCount(), 1);
+    EXPECT_FALSE(st->IsActive());
+    m_racer->m_Controls.SetSteer(-30);
+    m_racer->ApplyShortTermSteer();
+    EXPECT_EQ(m_racer->m_Controls.m_Steer, -30.0f);
+
+    const c_3dobject& o = d3d_get_object(main_objects[m_car].m_object3d);
+    const auto along = [&]() {
+        const D3DVECTOR c = st->GetPhantom().GetPosition();
+        return (c.x - o.position.x) * o.world._31 + (c.z - o.position.z) * o.world._33;
+    };
+    main_objects[m_car].m_velocity = {0, 0, -25};
+    st->Update();
+    EXPECT_NEAR(along(), -62.5f, 0.5f) << "half the way back at half the offset speed";
+    main_objects[m_car].m_velocity = {0, 0, 80};
+    st->Update();
+    EXPECT_NEAR(along(), 125.0f, 0.5f) << "at full speed the back face is at the car's centre";
+}
+
+TEST_F(RacerDrive, ALooseRacerIsPutBackAtMostOnceASecondAndACopNever)
+{
+    plat::ManualClock clock(50000);
+    plat::set_clock(&clock);
+    Start(10, 0);
+    RealObject* body = main_objects[m_car].m_physics;
+    const auto loose = [&](int entry) {
+        CAIObject& a = *CAIManager::Instance().GetObject(entry);
+        const D3DVECTOR p = body->GetPosition();
+        body->MoveTo({p.x + 300, p.y + 500, p.z}, {0, 0, 0});
+        d3d_get_object(main_objects[m_car].m_object3d).position = body->GetPosition();
+        a.m_Controls.UpdateAirTime(0, 2.6f);
+        const D3DVECTOR at = g_driver_map[4 * 3 + 2].m_position;
+        DriveToPosition(entry, 0, at.x, at.y, at.z);
+        return body->GetPosition().y < p.y + 100; // put back on the road
+    };
+    EXPECT_TRUE(loose(0));
+    clock.advance_ms(500);
+    EXPECT_FALSE(loose(0)) << "within the second";
+    clock.advance_ms(600);
+    EXPECT_TRUE(loose(0));
+
+    m_racer->SetObjectIndex(-1);
+    CAIObject& cop = *CAIManager::Instance().GetObject(8);
+    cop.SetObjectIndex(m_car);
+    cop.SetVehicle(0);
+    clock.advance_ms(2000);
+    EXPECT_FALSE(loose(8)) << "a cop is never put back by the drive step";
+    plat::set_clock(nullptr);
+}
+
+TEST_F(RacerDrive, OnlyTheSuperCopKeepsDrivingBackwards)
+{
+    Start(10, 0);
+    for (const auto& [entry, expected] : {std::pair{0, 0.0f}, std::pair{26, -5.0f}}) {
+        m_racer->SetObjectIndex(-1);
+        CAIObject& a = *CAIManager::Instance().GetObject(entry);
+        a.SetObjectIndex(m_car);
+        a.SetVehicle(0);
+        main_objects[m_car].m_velocity.z = -5.0f;
+        UpdateCarControls(entry);
+        EXPECT_EQ(main_objects[m_car].m_velocity.z, expected) << entry;
+        a.SetObjectIndex(-1);
+    }
 }
