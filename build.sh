@@ -53,6 +53,9 @@ asan_tests=(
   game_scripting_tests
   game_ai_tests
   game_app_tests
+  sound_tests
+  service_techinfo_tests
+  desktop_draw_tests
 )
 
 build_preset() {

@@ -13,5 +13,9 @@ case $seconds in
 esac
 target=$1
 shift
+# AddressSanitizer keeps 256 MB of freed memory by default, so a target whose inputs are
+# tens of kilobytes touches fresh pages on every run; 16 MB still holds the frees of many
+# runs for use-after-free reports. Options given by the caller come last and win.
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # libFuzzer stops itself after the time; the outer limit only ends a run that hangs.
 exec timeout -k 10 $((seconds + 120)) "$target" -max_total_time="$seconds" "$@"

@@ -63,21 +63,25 @@ PaintWidget::PaintWidget(bool windowed)
     }
 }
 
-void PaintWidget::paintEvent(QPaintEvent*)
+void PaintOwnerDrawn(QWidget* w, TControl* c)
 {
-    TControl* c = TControl::FromWidget(this);
-    if (!c || width() <= 0 || height() <= 0)
+    if (!c || w->width() <= 0 || w->height() <= 0)
         return;
-    plat::PixelBuffer buffer(width(), height(), 4);
+    plat::PixelBuffer buffer(w->width(), w->height(), 4);
     plat::Canvas canvas(buffer.View());
     canvas.Font = c->Font();
     if (dynamic_cast<TWinControl*>(c)) {
         canvas.BrushColor = c->Color();
-        canvas.FillRect({0, 0, width(), height()});
+        canvas.FillRect({0, 0, w->width(), w->height()});
     }
     Application().Guard([&] { TLayer::Paint(c, canvas); });
-    QPainter p(this);
+    QPainter p(w);
     p.drawImage(0, 0, ToQImage(buffer));
+}
+
+void PaintWidget::paintEvent(QPaintEvent*)
+{
+    PaintOwnerDrawn(this, TControl::FromWidget(this));
 }
 
 namespace {
@@ -108,8 +112,48 @@ void PaintWidget::mouseReleaseEvent(QMouseEvent* e)
 void PaintWidget::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (TControl* c = TControl::FromWidget(this)) {
-        if (e->button() == Qt::LeftButton && c->OnDblClick)
-            Application().Guard([&] { c->OnDblClick(c); });
+        if (e->button() == Qt::LeftButton)
+            Application().Guard([&] { TLayer::DblClick(c); });
+    }
+}
+
+namespace {
+TControl* g_mouseControl = nullptr;
+} // namespace
+
+TControl* MouseControl()
+{
+    return g_mouseControl;
+}
+
+void ForgetMouseControl(const TControl* c)
+{
+    if (g_mouseControl == c)
+        g_mouseControl = nullptr;
+}
+
+void PaintWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (TControl* c = TControl::FromWidget(this)) {
+        const QPoint pos = e->position().toPoint();
+        Application().Guard([&] { TLayer::MouseMove(c, ShiftOf(e->modifiers()), pos.x(), pos.y()); });
+    }
+}
+
+void PaintWidget::enterEvent(QEnterEvent*)
+{
+    if (TControl* c = TControl::FromWidget(this)) {
+        g_mouseControl = c;
+        Application().Guard([&] { TLayer::MouseEnter(c); });
+    }
+}
+
+void PaintWidget::leaveEvent(QEvent*)
+{
+    if (TControl* c = TControl::FromWidget(this)) {
+        if (g_mouseControl == c)
+            g_mouseControl = nullptr;
+        Application().Guard([&] { TLayer::MouseLeave(c); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the layer only: Qt's headers and the bridges between the layer and Qt.
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QImage>
 #include <QString>
@@ -31,7 +32,16 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 };
+
+// Paints an owner-drawn control on a canvas of its size (windowed ones start in their
+// colour) and draws that on the widget.
+void PaintOwnerDrawn(QWidget* w, TControl* c);
+// A control going away is no longer the one under the mouse.
+void ForgetMouseControl(const TControl* c);
 
 // Friend of the layer's classes: reaches what the Qt side needs.
 class TLayer {
@@ -40,6 +50,12 @@ public:
     static bool OwnerDrawn(const TControl* c) { return c->OwnerDrawn(); }
     static void MouseDown(TControl* c, int b, unsigned s, int x, int y) { c->MouseDown(b, s, x, y); }
     static void MouseUp(TControl* c, int b, unsigned s, int x, int y) { c->MouseUp(b, s, x, y); }
+    static void MouseMove(TControl* c, unsigned s, int x, int y) { c->MouseMove(s, x, y); }
+    static void MouseEnter(TControl* c) { c->MouseEnter(); }
+    static void MouseLeave(TControl* c) { c->MouseLeave(); }
+    static void DblClick(TControl* c) { c->DblClick(); }
+    static bool DialogKey(TControl* c, int key, unsigned shift) { return c->DialogKey(key, shift); }
+    static bool DialogChar(TControl* c, int key) { return c->DialogChar(key); }
     static void Resized(TControl* c) { c->Resized(); }
     static void FocusIn(QWidget* w, Qt::FocusReason reason);
     static bool KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text);

@@ -820,7 +820,22 @@ void TRadioButton::SetCaption(const std::string& text)
     Q<QRadioButton>(this)->setText(ToQ(text));
 }
 
-TButton::TButton(TComponent* owner) : TWinControl(owner, new QPushButton)
+namespace {
+// The push button's widget: an owner-drawn button paints its canvas instead of Qt's look.
+class OwnerPushButton : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        TControl* c = TControl::FromWidget(this);
+        if (c && TLayer::OwnerDrawn(c))
+            PaintOwnerDrawn(this, c);
+        else
+            QPushButton::paintEvent(e);
+    }
+};
+} // namespace
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, new OwnerPushButton)
 {
     SetTabStop(true);
     SetBounds(0, 0, 75, 25);
@@ -848,6 +863,11 @@ void TButton::Click()
         if (TCustomForm* f = Form())
             f->SetModalResult(ModalResult);
     TWinControl::Click();
+}
+
+bool TButton::Pressed() const
+{
+    return Q<QPushButton>(this)->isDown();
 }
 
 bool TButton::WantsKey(int key, unsigned shift) const

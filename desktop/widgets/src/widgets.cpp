@@ -311,6 +311,7 @@ TControl::~TControl()
 {
     // Owned components first, while the widget tree still stands.
     DestroyComponents();
+    ForgetMouseControl(this);
     for (TCustomForm* f : AllForms()) {
         if (f->m_activeControl == this)
             f->m_activeControl = nullptr;
@@ -519,6 +520,12 @@ void TControl::Click()
 {
     if (OnClick)
         OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
 }
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner, new PaintWidget(false))
@@ -900,7 +907,6 @@ bool TCustomForm::DialogKey(int key, unsigned shift)
             b->Click();
             return true;
         }
-        return false;
     }
     if (key == VK_ESCAPE) {
         std::vector<TControl*> stack{this};
@@ -915,6 +921,19 @@ bool TCustomForm::DialogKey(int key, unsigned shift)
                 for (int i = w->ControlCount() - 1; i >= 0; --i)
                     stack.push_back(w->Control(i));
         }
+    }
+    if (key != VK_RETURN && key != VK_ESCAPE)
+        return false;
+    // No button took it: the other controls may (a speed button's Default and Cancel).
+    std::vector<TControl*> stack{this};
+    while (!stack.empty()) {
+        TControl* c = stack.back();
+        stack.pop_back();
+        if (c != this && TLayer::DialogKey(c, key, shift))
+            return true;
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            for (int i = w->ControlCount() - 1; i >= 0; --i)
+                stack.push_back(w->Control(i));
     }
     return false;
 }
@@ -1061,6 +1080,10 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const Q
                     if (auto* l = dynamic_cast<TLabel*>(x); l && l->Showing() && l->Accelerator() == key &&
                                                             l->FocusControl && l->FocusControl->CanFocus()) {
                         l->FocusControl->SetFocus();
+                        consumed = true;
+                        return;
+                    }
+                    if (x != form && x->DialogChar(key)) {
                         consumed = true;
                         return;
                     }
@@ -1458,6 +1481,28 @@ void SendMouseUp(TControl* control, int x, int y)
     QMouseEvent e(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+void SendMouseMove(TControl* control, int x, int y)
+{
+    QWidget* w = control->Widget();
+    const QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void SendMouseEnter(TControl* control)
+{
+    QWidget* w = control->Widget();
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    QEnterEvent e(local, local, w->mapToGlobal(local));
+    QApplication::sendEvent(w, &e);
+}
+
+void SendMouseLeave(TControl* control)
+{
+    QEvent e(QEvent::Leave);
+    QApplication::sendEvent(control->Widget(), &e);
 }
 
 void SendClick(TControl* control, bool doubleClick)

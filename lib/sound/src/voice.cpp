@@ -129,6 +129,12 @@ void Voice2d::Play(bool a_Loop)
             plat::sound_set_sample_type(m_Handle, GetSampleFormat(sys.GetOutputChannels(), sys.GetOutputBits()));
             plat::sound_set_sample_playback_rate(m_Handle, sys.GetOutputRate());
             SetSampleData();
+            // A new sample starts from the layer's defaults; the voice's own values go to it
+            // before it is heard, also when a looping voice that waited gets its handle.
+            ApplyVolume(m_Volume);
+            if (m_Pitch != 0)
+                ApplyPitch(m_Pitch);
+            plat::sound_set_sample_pan(m_Handle, m_Pan);
         }
     }
     if (m_Handle) {

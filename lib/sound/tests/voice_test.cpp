@@ -138,6 +138,34 @@ TEST_F(VoiceTest, TwoDimensionalStatesFollowTheSample)
     EXPECT_EQ(Held(), 1);
 }
 
+TEST_F(VoiceTest, ANewTwoDimensionalSampleGetsTheVoicesValuesBeforeItStarts)
+{
+    Start(1);
+    std::unique_ptr<Voice2d> first(vm().Create2dVoice("horn.wav", 1));
+    vm().Play2dVoice(first.get(), false);
+    // The only handle is taken: the loop waits with its values stored.
+    std::unique_ptr<Voice2d> loop(vm().Create2dVoice("gear.wav", 1));
+    loop->SetVolume(30);
+    loop->SetPitch(10);
+    loop->SetPan(-50);
+    vm().Play2dVoice(loop.get(), true);
+    ASSERT_EQ(loop->GetHandle(), 0u);
+    m_rec->end_sample(first->GetHandle());
+    m_rec->clear();
+    vm().Update(0);
+    ASSERT_NE(loop->GetHandle(), 0u);
+    const std::string h = std::to_string(loop->GetHandle());
+    const auto at = [&](const std::string& line) {
+        return std::find(m_rec->lines().begin(), m_rec->lines().end(), line) - m_rec->lines().begin();
+    };
+    const auto start = at("start_sample " + h);
+    ASSERT_LT(start, static_cast<long>(m_rec->lines().size()));
+    for (const std::string& line : {"set_sample_volume " + h + " 30",
+                                    "set_sample_playback_rate " + h + " " + std::to_string(PitchToRate(22050, 10)),
+                                    "set_sample_pan " + h + " -50"})
+        EXPECT_LT(at(line), start) << line;
+}
+
 TEST_F(VoiceTest, StreamsHandMp3OverByNameInAnyCase)
 {
     Start();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -65,6 +66,14 @@ PixelView PixelBuffer::View()
     return {m_bytes.data(), static_cast<std::ptrdiff_t>(m_width) * m_bpp, m_width, m_height, m_bpp};
 }
 
+std::uint32_t PixelBuffer::ColorAt(int x, int y) const
+{
+    const std::uint8_t* p = m_bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) +
+                                              static_cast<std::size_t>(x)) *
+                                                 static_cast<std::size_t>(m_bpp);
+    return p[2] | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[0]) << 16);
+}
+
 Canvas::Canvas(PixelView view) : m_view(view)
 {
     ResetClip();
@@ -106,10 +115,79 @@ void Canvas::FillRect(const PixRect& r)
     if (BrushClear)
         return;
     const PixRect c = Intersect(r, m_clip);
+    if (BrushPattern && BrushPattern->Width() > 0 && BrushPattern->Height() > 0) {
+        const int pw = BrushPattern->Width(), ph = BrushPattern->Height();
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x)
+                put(m_view.At(x, y), m_view.bytesPerPixel, BrushPattern->ColorAt(x % pw, y % ph));
+        return;
+    }
     const std::uint32_t rgb = ColorToRGB(BrushColor);
     for (int y = c.top; y < c.bottom; ++y)
         for (int x = c.left; x < c.right; ++x)
             put(m_view.At(x, y), m_view.bytesPerPixel, rgb);
+}
+
+void Canvas::MoveTo(int x, int y)
+{
+    m_penX = x;
+    m_penY = y;
+}
+
+void Canvas::LineTo(int x, int y)
+{
+    ++m_drawCount;
+    // Bresenham from the current position; the end point is not drawn.
+    int cx = m_penX, cy = m_penY;
+    const int dx = std::abs(x - cx), dy = -std::abs(y - cy);
+    const int sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
+    int err = dx + dy;
+    const std::uint32_t rgb = ColorToRGB(PenColor);
+    while (cx != x || cy != y) {
+        if (cx >= m_clip.left && cx < m_clip.right && cy >= m_clip.top && cy < m_clip.bottom)
+            put(m_view.At(cx, cy), m_view.bytesPerPixel, rgb);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+    MoveTo(x, y);
+}
+
+void Canvas::DrawFocusRect(const PixRect& r)
+{
+    ++m_drawCount;
+    if (r.Empty())
+        return;
+    const auto invert = [&](int x, int y) {
+        if (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom)
+            return;
+        std::uint8_t* p = m_view.At(x, y);
+        p[0] = static_cast<std::uint8_t>(~p[0]);
+        p[1] = static_cast<std::uint8_t>(~p[1]);
+        p[2] = static_cast<std::uint8_t>(~p[2]);
+    };
+    // Every other pixel in a checkerboard from the top-left corner; each outline pixel
+    // once.
+    const auto dot = [&](int x, int y) {
+        if (((x - r.left + y - r.top) & 1) == 0)
+            invert(x, y);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.Height() > 1)
+            dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.Width() > 1)
+            dot(r.right - 1, y);
+    }
 }
 
 void Canvas::FrameRect(const PixRect& r)

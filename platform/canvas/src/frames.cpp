@@ -5,21 +5,24 @@
 namespace plat {
 namespace {
 
-constexpr int kStyles[4][5] = {{1, 4, 3, 2, 0}, {2, 2, 0, 0, 0}, {2, 2, 0, 1, 0}, {1, 4, 3, 2, 4}};
+constexpr int kStyles[7][5] = {{1, 4, 3, 2, 0}, {2, 2, 0, 0, 0}, {2, 2, 0, 1, 0}, {1, 4, 3, 2, 4},
+                               {4, 1, 2, 3, 0}, {2, 1, 0, 0, 0}, {1, 4, 0, 0, 0}};
 
 // Keeps the brush of the caller.
 struct BrushGuard {
-    explicit BrushGuard(Canvas& c) : canvas(c), clear(c.BrushClear), colour(c.BrushColor) {}
+    explicit BrushGuard(Canvas& c) : canvas(c), clear(c.BrushClear), colour(c.BrushColor), pattern(c.BrushPattern) {}
     ~BrushGuard()
     {
         canvas.BrushClear = clear;
         canvas.BrushColor = colour;
+        canvas.BrushPattern = pattern;
     }
     BrushGuard(const BrushGuard&) = delete;
     BrushGuard& operator=(const BrushGuard&) = delete;
     Canvas& canvas;
     bool clear;
     TColor colour;
+    const PixelBuffer* pattern;
 };
 
 void frame(Canvas& c, const PixRect& r, TColor colour)
@@ -27,6 +30,7 @@ void frame(Canvas& c, const PixRect& r, TColor colour)
     if (r.Empty())
         return;
     c.BrushClear = false;
+    c.BrushPattern = nullptr;
     c.BrushColor = colour;
     c.FrameRect(r);
 }
@@ -35,7 +39,7 @@ void frame(Canvas& c, const PixRect& r, TColor colour)
 
 void DrawBevelFrame(Canvas& canvas, PixRect r, const TColor (&colours)[5], int style)
 {
-    const int* e = kStyles[std::clamp(style, 0, 3)];
+    const int* e = kStyles[std::clamp(style, 0, 6)];
     const BrushGuard keep(canvas);
     frame(canvas, r, colours[e[0]]);
     --r.right, --r.bottom;
@@ -47,6 +51,7 @@ void DrawBevelFrame(Canvas& canvas, PixRect r, const TColor (&colours)[5], int s
     ++r.left, ++r.top;
     if (!r.Empty()) {
         canvas.BrushClear = false;
+        canvas.BrushPattern = nullptr;
         canvas.BrushColor = colours[e[4]];
         canvas.FillRect(r);
     }
@@ -57,6 +62,7 @@ void DrawFrameControl(Canvas& canvas, const PixRect& rect, TFrameControl kind, b
     constexpr int size = 13;
     const BrushGuard keep(canvas);
     canvas.BrushClear = false;
+    canvas.BrushPattern = nullptr;
     const int x0 = rect.left + (rect.Width() - size) / 2;
     const int y0 = rect.top + (rect.Height() - size) / 2;
     if (kind == dfcCheckBox) {

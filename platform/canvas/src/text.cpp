@@ -229,6 +229,35 @@ std::vector<Line> lay_out(std::string_view text, unsigned flags, int width, Layo
     return broken;
 }
 
+// Shortens a line wider than the width: DT_END_ELLIPSIS cuts its end and adds "...";
+// DT_PATH_ELLIPSIS keeps the part after the last "\\" or "/" and cuts before it (the end
+// when even that is too wide).
+void fit_ellipsis(Line& line, unsigned flags, int width, Layout& layout)
+{
+    if (!(flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS)) || layout.Width(line.text) <= width)
+        return;
+    const std::string dots = "...";
+    std::string head = line.text, tail;
+    if (flags & DT_PATH_ELLIPSIS) {
+        const std::size_t sep = line.text.find_last_of("\\/");
+        if (sep != std::string::npos && sep > 0) {
+            head = line.text.substr(0, sep);
+            tail = line.text.substr(sep);
+            if (layout.Width(dots + tail) > width) {
+                head = line.text;
+                tail.clear();
+            }
+        }
+    }
+    while (!head.empty() && layout.Width(head + dots + tail) > width)
+        head.pop_back();
+    std::vector<bool> marked(line.marked.begin(), line.marked.begin() + static_cast<std::ptrdiff_t>(
+                                                                            std::min(head.size(), line.marked.size())));
+    line.text = head + dots + tail;
+    marked.resize(line.text.size(), false);
+    line.marked = std::move(marked);
+}
+
 Layout layout_for(const FontSpec& font)
 {
     Layout l;
@@ -285,7 +314,10 @@ int Canvas::TextHeight(std::string_view text)
 int Canvas::DrawText(std::string_view text, PixRect& r, unsigned flags)
 {
     Layout layout = layout_for(Font);
-    const std::vector<Line> lines = lay_out(text, flags, r.Width(), layout);
+    std::vector<Line> lines = lay_out(text, flags, r.Width(), layout);
+    if (!(flags & DT_CALCRECT))
+        for (Line& line : lines)
+            fit_ellipsis(line, flags, r.Width(), layout);
     const int lineHeight = layout.face ? layout.face->height : 0;
     const int height = lineHeight * static_cast<int>(lines.size());
     if (flags & DT_CALCRECT) {

@@ -376,3 +376,128 @@ TEST(Canvas, CheckAndRadioMarksShowTheirState)
         EXPECT_GT(dark[1], 5);
     }
 }
+
+TEST(Canvas, BevelFrameStylesFourToSixAndTheCallersPattern)
+{
+    // Raised, thin raised and thin sunken: outer left/top, outer right/bottom, inner
+    // left/top, inner right/bottom, face by colour index.
+    struct Case {
+        int style;
+        int outerTL, outerBR, innerTL, innerBR, face;
+    };
+    const Case cases[] = {
+        {plat::bfRaised, 1, 4, 3, 2, 0}, {plat::bfThinRaised, 1, 2, 0, 0, 0}, {plat::bfThinSunken, 4, 1, 0, 0, 0}};
+    plat::PixelBuffer pattern(2, 2, 4);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.style);
+        plat::PixelBuffer b(8, 8, 4);
+        plat::Canvas c(b.View());
+        c.BrushPattern = &pattern;
+        plat::DrawBevelFrame(c, {1, 1, 7, 7}, kFive, k.style);
+        EXPECT_EQ(c.BrushPattern, &pattern);
+        EXPECT_EQ(c.GetPixel(1, 3), kFive[k.outerTL]);
+        EXPECT_EQ(c.GetPixel(3, 1), kFive[k.outerTL]);
+        EXPECT_EQ(c.GetPixel(6, 3), kFive[k.outerBR]);
+        EXPECT_EQ(c.GetPixel(1, 6), kFive[k.outerBR]); // the bottom-left corner
+        EXPECT_EQ(c.GetPixel(2, 3), kFive[k.innerTL]);
+        EXPECT_EQ(c.GetPixel(5, 3), kFive[k.innerBR]);
+        EXPECT_EQ(c.GetPixel(3, 3), kFive[k.face]);
+    }
+}
+
+TEST(Canvas, LinesLeaveTheirEndPointAndFocusFramesInvert)
+{
+    plat::PixelBuffer b(10, 10, 4);
+    plat::Canvas c(b.View());
+    c.BrushColor = plat::clWhite;
+    c.FillRect({0, 0, 10, 10});
+    c.PenColor = plat::clBlack;
+    c.MoveTo(2, 1);
+    c.LineTo(2, 5);
+    for (int y = 1; y < 5; ++y)
+        EXPECT_EQ(c.GetPixel(2, y), 0u) << y;
+    EXPECT_EQ(c.GetPixel(2, 5), 0xFFFFFFu); // the end point stays
+    c.LineTo(6, 5);
+    EXPECT_EQ(c.GetPixel(2, 5), 0u);
+    EXPECT_EQ(c.GetPixel(6, 5), 0xFFFFFFu);
+
+    // The focus frame: every other outline pixel inverted, the inside untouched; drawn
+    // twice it is gone.
+    plat::PixelBuffer f(8, 6, 4);
+    plat::Canvas fc(f.View());
+    fc.BrushColor = plat::clWhite;
+    fc.FillRect({0, 0, 8, 6});
+    const auto before = f.Bytes();
+    fc.DrawFocusRect({1, 1, 7, 5});
+    EXPECT_EQ(fc.GetPixel(1, 1), 0u);
+    EXPECT_EQ(fc.GetPixel(2, 1), 0xFFFFFFu);
+    EXPECT_EQ(fc.GetPixel(3, 1), 0u);
+    EXPECT_EQ(fc.GetPixel(1, 3), 0u);
+    EXPECT_EQ(fc.GetPixel(1, 2), 0xFFFFFFu);
+    EXPECT_EQ(fc.GetPixel(3, 3), 0xFFFFFFu); // inside
+    EXPECT_EQ(fc.GetPixel(0, 0), 0xFFFFFFu); // outside
+    fc.DrawFocusRect({1, 1, 7, 5});
+    EXPECT_EQ(f.Bytes(), before);
+}
+
+TEST(Canvas, PatternBrushTilesFromTheOrigin)
+{
+    plat::PixelBuffer pattern(2, 2, 4);
+    plat::Canvas pc(pattern.View());
+    pc.SetPixel(0, 0, plat::clRed);
+    pc.SetPixel(1, 1, plat::clRed);
+    pc.SetPixel(1, 0, plat::clBlue);
+    pc.SetPixel(0, 1, plat::clBlue);
+    plat::PixelBuffer b(6, 6, 4);
+    plat::Canvas c(b.View());
+    c.BrushPattern = &pattern;
+    c.FillRect({1, 1, 5, 5});
+    EXPECT_EQ(c.GetPixel(1, 1), 0x0000FFu); // (1 + 1) even: the pattern's (1, 1)
+    EXPECT_EQ(c.GetPixel(2, 1), 0xFF0000u);
+    EXPECT_EQ(c.GetPixel(4, 4), 0x0000FFu);
+    EXPECT_EQ(c.GetPixel(0, 0), 0u); // outside: untouched
+}
+
+TEST(Canvas, EllipsesShortenWhatDoesNotFit)
+{
+    // Each flagged draw gives exactly the pixels of the shortened text drawn plainly.
+    const auto pixels = [](const std::string& text, unsigned flags, int width) {
+        plat::PixelBuffer b(300, 20, 4);
+        plat::Canvas c(b.View());
+        c.Font.name = "Arial";
+        c.Font.color = plat::clBlack;
+        c.BrushColor = plat::clWhite;
+        c.FillRect({0, 0, 300, 20});
+        plat::PixRect r{0, 0, width, 20};
+        c.DrawText(text, r, plat::DT_SINGLELINE | plat::DT_NOPREFIX | plat::DT_NOCLIP | flags);
+        return b.Bytes();
+    };
+    plat::PixelBuffer mb(1, 1, 4);
+    plat::Canvas measure(mb.View());
+    measure.Font.name = "Arial";
+    const std::string path = "C:\\Programma\\Onderdelen\\Gegevens\\rapport.txt";
+    const int width = 150;
+    std::string endCut = path;
+    while (measure.TextWidth(endCut + "...") > width)
+        endCut.pop_back();
+    std::string pathCut = "C:\\Programma\\Onderdelen\\Gegevens";
+    while (measure.TextWidth(pathCut + "...\\rapport.txt") > width)
+        pathCut.pop_back();
+    struct Case {
+        unsigned flags;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {plat::DT_END_ELLIPSIS, endCut + "..."},
+        {plat::DT_PATH_ELLIPSIS, pathCut + "...\\rapport.txt"},
+        {0, path}, // no flag: drawn whole, past the rectangle
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shown);
+        EXPECT_EQ(pixels(path, k.flags, width), pixels(k.shown, 0, width));
+    }
+    EXPECT_FALSE(endCut.empty());
+    EXPECT_FALSE(pathCut.empty());
+    // A text that fits is left alone.
+    EXPECT_EQ(pixels("kort", plat::DT_END_ELLIPSIS | plat::DT_PATH_ELLIPSIS, width), pixels("kort", 0, width));
+}

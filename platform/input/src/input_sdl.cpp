@@ -295,6 +295,7 @@ SDL_Joystick* open_joystick(int i, InputDeviceCaps& caps)
     caps.name = name ? name : "Joystick";
     caps.axes = std::max(0, SDL_JoystickNumAxes(j));
     caps.buttons = std::max(0, SDL_JoystickNumButtons(j));
+    caps.hats = std::max(0, SDL_JoystickNumHats(j));
     caps.gamepad = SDL_IsGameController(i) == SDL_TRUE;
     caps.force_feedback = SDL_JoystickIsHaptic(j) == 1;
     return j;

@@ -23,6 +23,56 @@ const TSectionClass kSectionClasses[13] = {
     {"TLogFilesInfo", "LogFiles"},
 };
 
+const TSectionInfo kSections[13] = {
+    {0, "SystemSummary", "Systeem"},
+    {1, "Windows", "Windows systeem"},
+    {2, "WindowsMemory", "Windows geheugen"},
+    {3, "Soundcard", "Geluidskaart"},
+    {4, "Joystick", "Joystick"},
+    {5, "Drives", "Schijven"},
+    {6, "Printer", "Printer"},
+    {7, "DirectX", "DirectX"},
+    {8, "MCIdevices", "MCI apparaten"},
+    {9, "VideoSystem", "Beeldscherm"},
+    {10, "RegionalSettings", "Landinstellingen"},
+    {11, "SystemFiles", "Systeem bestanden"},
+    {12, "LogFiles", "Log bestanden"},
+};
+
+// --- technical-information sections --------------------------------------------------
+
+TTechInfo::TTechInfo(std::string sectionId, std::uint8_t sectionNumber)
+    : m_number(sectionNumber), m_id(std::move(sectionId))
+{
+    Assert(sectionNumber < 13, "TTechInfo.Create: no section " + std::to_string(sectionNumber));
+    m_caption = kSections[sectionNumber].caption;
+}
+
+void TTechInfo::CollectInfo(const TServiceItem* item)
+{
+    m_collected = false;
+    m_installLogFolder.clear();
+    m_installLog.clear();
+    m_programLog.clear();
+    if (item != nullptr) {
+        if (item->InstallLog != nullptr && item->InstallLog->HasValue()) {
+            m_installLog = item->InstallLog->GetAsString();
+            const std::size_t cut = m_installLog.find_last_of("\\/");
+            m_installLogFolder = cut == std::string::npos ? std::string() : m_installLog.substr(0, cut + 1);
+        }
+        if (item->ProgramLog != nullptr && item->ProgramLog->HasValue())
+            m_programLog = item->ProgramLog->GetAsString();
+    }
+    DoCollectInfo();
+    m_collected = true;
+}
+
+const std::vector<std::string>& TTechInfo::GetInfoText()
+{
+    Assert(m_collected, std::string(ClassName()) + ".GetInfoText: CollectInfo is nog niet aangeroepen.");
+    return DoGetInfoText();
+}
+
 // --- service items -------------------------------------------------------------------
 
 TServiceItem::~TServiceItem()

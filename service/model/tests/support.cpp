@@ -10,6 +10,9 @@ namespace svctest {
 #define SECTION_STANDIN(Name)                                                                                          \
     class Name : public svc::TTechInfo {                                                                               \
         DSK_CLASS(Name)                                                                                                \
+    protected:                                                                                                         \
+        void DoCollectInfo() override {}                                                                               \
+        const std::vector<std::string>& DoGetInfoText() override { return InfoLines; }                                 \
     };                                                                                                                 \
     DSK_REGISTER_CLASS(Name, svc::TTechInfo)
 

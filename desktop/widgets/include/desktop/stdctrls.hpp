@@ -240,9 +240,9 @@ public:
     void SetCaption(const std::string& text) override;
 };
 
-// A push button. A click sets the form's modal result (ModalResult) first, then runs
-// OnClick. `Default` buttons take Return when no other button has the focus, `Cancel`
-// buttons take Escape.
+// A push button (Qt's look, or painted on the canvas when a descendant is owner-drawn).
+// A click sets the form's modal result (ModalResult) first, then runs OnClick. `Default` buttons take Return when no
+// other button has the focus, `Cancel` buttons take Escape.
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);
@@ -255,6 +255,8 @@ public:
     void Click() override;
     // True while Return presses this button (drawn with the default look).
     bool ActiveDefault() const { return m_activeDefault; }
+    // True while the mouse or the space bar holds the button down.
+    bool Pressed() const;
     bool WantsKey(int key, unsigned shift) const override;
 
 protected:

@@ -184,6 +184,17 @@ protected:
     virtual void Paint(plat::Canvas&) {}
     virtual void MouseDown(int /*button*/, unsigned /*shift*/, int /*x*/, int /*y*/) {}
     virtual void MouseUp(int /*button*/, unsigned /*shift*/, int /*x*/, int /*y*/) {}
+    // Owner-drawn controls: moves (while a button holds the mouse on the control), the
+    // mouse coming over the control and leaving it, and a left double click (by default
+    // OnDblClick).
+    virtual void MouseMove(unsigned /*shift*/, int /*x*/, int /*y*/) {}
+    virtual void MouseEnter() {}
+    virtual void MouseLeave() {}
+    virtual void DblClick();
+    // Return and Escape the form's buttons left alone, and Alt with a letter or digit:
+    // true when the control took the key.
+    virtual bool DialogKey(int /*key*/, unsigned /*shift*/) { return false; }
+    virtual bool DialogChar(int /*key*/) { return false; }
 
     std::string m_caption;
 
@@ -476,6 +487,13 @@ void SendText(const std::string& text);
 void SendClick(TControl* control, bool doubleClick = false);
 void SendMouseDown(TControl* control, int x, int y);
 void SendMouseUp(TControl* control, int x, int y);
+// The mouse moving to x, y of the control with the left button held (a drag), coming
+// over a control and leaving it.
+void SendMouseMove(TControl* control, int x, int y);
+void SendMouseEnter(TControl* control);
+void SendMouseLeave(TControl* control);
+// The owner-drawn control the mouse is over now, or null.
+TControl* MouseControl();
 // Makes the window inactive and active again (another program taking the input).
 void SendDeactivate();
 

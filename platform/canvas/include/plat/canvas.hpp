@@ -71,6 +71,8 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     PixelView View();
+    // The pixel as a COLORREF (alpha dropped).
+    std::uint32_t ColorAt(int x, int y) const;
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
 
 private:
@@ -109,6 +111,8 @@ enum : unsigned {
     DT_NOCLIP = 0x100,
     DT_CALCRECT = 0x400,
     DT_NOPREFIX = 0x800,
+    DT_PATH_ELLIPSIS = 0x4000,
+    DT_END_ELLIPSIS = 0x8000,
     DT_RTLREADING = 0x20000,
 };
 
@@ -124,6 +128,9 @@ public:
 
     TColor BrushColor = clWhite;
     bool BrushClear = false;
+    // A pattern brush: while set (and the brush is not clear) fills tile this picture
+    // from the canvas origin instead of using BrushColor. Not owned.
+    const PixelBuffer* BrushPattern = nullptr;
     TColor PenColor = clBlack;
     FontSpec Font;
 
@@ -140,6 +147,13 @@ public:
     void FrameRect(const PixRect& r);
     // A frame with the pen, filled with the brush.
     void Rectangle(const PixRect& r);
+    // A one-pixel line with the pen from the current position to x, y, the end point
+    // excluded; the end point becomes the current position.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    // The dotted focus frame: every other pixel of the outline inverted, so a second call
+    // takes it away.
+    void DrawFocusRect(const PixRect& r);
     // Copies srcRect of src into dest, stretched to it with the nearest pixel; a 24-bit
     // source gives alpha 255 on a 32-bit target.
     void CopyRect(const PixRect& dest, const PixelView& src, const PixRect& srcRect);
@@ -157,13 +171,23 @@ public:
 private:
     PixelView m_view;
     PixRect m_clip;
+    int m_penX = 0, m_penY = 0;
     std::uint64_t m_drawCount = 0;
 };
 
 // A bevelled frame from five colours (for a button: face, highlight, shadow, 3D light,
-// 3D dark shadow) by style 0 to 3. Each style names five of the colours e0..e4: a frame
+// 3D dark shadow) by style 0 to 6. Each style names five of the colours e0..e4: a frame
 // in e0, the right and bottom edges in by one; a frame in e1, the left and top in by one;
-// e2, right and bottom in; e3, left and top in; the rest filled with e4.
+// e2, right and bottom in; e3, left and top in; the rest filled with e4. The styles:
+enum TBevelFrameStyle {
+    bfSunken = 0,         // dark shadow and highlight outside, shadow and light inside
+    bfShadowFrame = 1,    // a shadow ring around the face
+    bfShadowFrameLit = 2, // a shadow ring, a highlight inner top-left
+    bfSunkenDark = 3,     // sunken with a dark shadow face
+    bfRaised = 4,         // highlight and dark shadow outside, light and shadow inside
+    bfThinRaised = 5,     // highlight and shadow, one ring
+    bfThinSunken = 6,     // dark shadow and highlight, one ring
+};
 void DrawBevelFrame(Canvas& canvas, PixRect rect, const TColor (&colours)[5], int style);
 
 // The system's check-box and radio-button marks: a sunken square (or circle) with a white

@@ -29,6 +29,7 @@ struct InputDeviceCaps {
     int buttons = 0; // at most 32 are read
     bool gamepad = false;
     bool force_feedback = false;
+    int hats = 0; // joystick: points of view
 };
 
 // 256 key bytes indexed by DirectInput key code; bit 7 set while the key is down.

@@ -2,7 +2,9 @@
 // The service tool's application objects on the object framework: service items (one per
 // installed product of the maker and one general item for the tool and the maker's shared
 // services), the user kept in the registry, and their descriptions.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "desktop/appobj.hpp"
 #include "desktop/classrec.hpp"
@@ -14,15 +16,59 @@ namespace svc {
 
 using namespace dsk;
 
-// A technical-information section. The sections' classes derive from it and are made by
-// class name; the general item gives each its id.
+class TServiceItem;
+
+// One section of the technical information: its number (0-12, also its icon's index),
+// its id and its caption, as the table kSections gives them.
+struct TSectionInfo {
+    std::uint8_t number;
+    const char* id;
+    const char* caption;
+};
+extern const TSectionInfo kSections[13];
+
+// A technical-information section. The sections' classes derive from it, are made by
+// class name and give the base their id and number; `CollectInfo` gathers the facts and
+// `GetInfoText` gives them as rich-text fragments for the help-desk report.
 class TTechInfo : public TQuorObject {
     DSK_CLASS(TTechInfo)
+    TTechInfo() = default;
+    // Takes the caption of the section of that number from kSections.
+    TTechInfo(std::string sectionId, std::uint8_t sectionNumber);
+
+    std::uint8_t SectionNumber() const { return m_number; }
+    const std::string& SectionId() const { return m_id; }
+    const std::string& Caption() const { return m_caption; }
     const std::string& GetId() const { return m_id; }
     void SetId(std::string id) { m_id = std::move(id); }
 
+    // Takes the log paths from the item (all three cleared without one), gathers afresh
+    // and marks the section collected. A failure of the gathering leaves it uncollected.
+    void CollectInfo(const TServiceItem* item);
+    // The fragments of the last gathering; an assertion before the first one.
+    const std::vector<std::string>& GetInfoText();
+
+    bool Collected() const { return m_collected; }
+    // The folder part of the item's InstallLog with its trailing separator, the InstallLog
+    // and the ProgramLog; empty when the item has none.
+    const std::string& InstallLogFolder() const { return m_installLogFolder; }
+    const std::string& InstallLogPath() const { return m_installLog; }
+    const std::string& ProgramLogPath() const { return m_programLog; }
+
+protected:
+    virtual void DoCollectInfo() = 0;
+    // Rebuilds InfoLines from the gathered facts and returns it.
+    virtual const std::vector<std::string>& DoGetInfoText() = 0;
+    std::vector<std::string> InfoLines;
+
 private:
+    std::uint8_t m_number = 0;
     std::string m_id;
+    std::string m_caption;
+    bool m_collected = false;
+    std::string m_installLogFolder;
+    std::string m_installLog;
+    std::string m_programLog;
 };
 
 class TServiceItem : public TAppObj {
