@@ -58,6 +58,7 @@ Environment::Impl::~Impl()
         world->removeConstraint(c->Inner().joint.get());
     constraints.clear();
     controllers.clear();
+    DetachPhantoms(*this);
     for (auto& o : objects)
         world->removeRigidBody(o->Inner().body.get());
     world.reset();
