@@ -56,6 +56,8 @@ asan_tests=(
   sound_tests
   service_techinfo_tests
   desktop_draw_tests
+  game_effects_tests
+  game_overlay_tests
 )
 
 build_preset() {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -487,11 +488,11 @@ Screenshot read_screenshot(const fs::path& file)
 } // namespace
 
 // In tweak mode Backspace writes the screen: the generated stage's road from the player
-// camera, the same picture on every run of one script.
+// camera once the count-down has run, the same picture on every run of one script.
 TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    script("frame_ms 25\nkey 2000 08 down\nkey 2100 08 up\nquit 60\n");
+    script("frame_ms 25\nkey 9000 08 down\nkey 9100 08 up\nquit 400\n");
     RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const fs::path file = m_game / "lvl00_00.bmp";
@@ -583,6 +584,117 @@ double share_of_colour(const Screenshot& shot, std::uint32_t colour, double x0, 
 }
 
 } // namespace
+
+namespace {
+
+// The pass (count of "handle_game()" lines before it) of each line of the log starting with
+// the text, in order.
+std::vector<std::size_t> passes_of(const std::string& log, const std::string& text)
+{
+    std::vector<std::size_t> out;
+    std::size_t passes = 0, at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string_view line(log.data() + at, end - at);
+        if (line == "handle_game()")
+            ++passes;
+        else if (line.substr(0, text.size()) == text)
+            out.push_back(passes);
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+// The race starts through the overlay: the loading screen fades for two seconds of game time,
+// the count-down runs 4.6 s, and only then does the race run. Screenshots show the loading
+// screen's items in their colours during the fade, the digit 3 at the centre during its
+// stage, and nothing of the count-down after GO.
+TEST_F(Ruzi, TheRaceStartsAfterTheLoadingScreensFadeAndTheCountDown)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("DEBUG.INI", "Debug", "DebugOverlay", "1");
+    // The loading itself moves the run's clock (its key polls): the fade begins near 900 ms.
+    // Backspace held at the fade's start, through the digit 3's stage and after GO.
+    script("frame_ms 25\nkey 1000 08 down\nkey 1100 08 up\nkey 3800 08 down\nkey 4500 08 up\n"
+           "key 9000 08 down\nkey 9100 08 up\nquit 300\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    const std::vector<std::size_t> fade = passes_of(log, "Setting overlay state to Overlay::OS_FADE_OUT");
+    const std::vector<std::size_t> count_down = passes_of(log, "Setting overlay state to Overlay::OS_START_SEQUENCE");
+    const std::vector<std::size_t> racing = passes_of(log, "Setting overlay state to Overlay::OS_GAME_PLAYING");
+    ASSERT_EQ(fade.size(), 1u);
+    ASSERT_EQ(count_down.size(), 1u);
+    ASSERT_EQ(racing.size(), 1u);
+    // A pass takes 25 ms of the run's clock and a millisecond more for each key poll: two
+    // seconds are at most 80 passes, 4.6 s at most 184.
+    EXPECT_EQ(fade[0], 0u) << "the fade begins as the loading ends";
+    EXPECT_LE(count_down[0] - fade[0], 80u);
+    EXPECT_GE(count_down[0] - fade[0], 50u);
+    EXPECT_LE(racing[0] - count_down[0], 184u);
+    EXPECT_GE(racing[0] - count_down[0], 115u);
+
+    // Each pass with Backspace down writes a picture.
+    std::vector<Screenshot> shots;
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
+        const fs::path file = m_game / name;
+        if (fs::exists(file))
+            shots.push_back(read_screenshot(file));
+    }
+    ASSERT_GE(shots.size(), 6u);
+    const Screenshot& loading = shots.front();
+    ASSERT_EQ(loading.width, 640);
+    // The wait screen as ovl_wait.ini places it (still hardly darkened): the lamps' yellow in
+    // the row at y 440, the track name's green and the race type's red centred above the
+    // text, the first text line's white.
+    const auto share = [&](const Screenshot& s, std::uint32_t colour, int x0, int y0, int x1, int y1) {
+        return share_of_colour(s, colour, x0 / 640.0, y0 / 480.0, x1 / 640.0, y1 / 480.0);
+    };
+    EXPECT_GT(share(loading, 0xFFDC00, 220, 432, 420, 448), 0.3) << "the lamps";
+    EXPECT_GT(share(loading, 0x00FF80, 220, 84, 420, 102), 0.05) << "the track name";
+    EXPECT_GT(share(loading, 0xFF4040, 220, 114, 420, 132), 0.05) << "the race type";
+    EXPECT_GT(share(loading, 0xFFFFFF, 158, 188, 400, 200), 0.05) << "the event text";
+    EXPECT_EQ(share(loading, 0x50A0FF, 220, 160, 420, 320), 0.0) << "no count-down yet";
+
+    // Digit 3 (its blue in ovl_gen.ini, fading over the stage) around the centre.
+    const Screenshot* three = nullptr;
+    for (const Screenshot& s : shots)
+        if (!three && share(s, 0x50A0FF, 220, 140, 420, 340) > 0.02)
+            three = &s;
+    ASSERT_NE(three, nullptr) << "no picture shows the digit 3";
+    EXPECT_EQ(share(*three, 0xFFDC00, 220, 432, 420, 448), 0.0) << "the wait screen is gone";
+
+    // After GO: the stage, and none of the count-down's colours at the centre.
+    const Screenshot& after = shots.back();
+    for (const std::uint32_t item : {0x50A0FFu, 0x50FF50u, 0xFF5050u, 0xFFFF00u})
+        EXPECT_LT(share(after, item, 220, 160, 420, 320), 0.01) << std::hex << item;
+    EXPECT_EQ(share(after, 0xFFDC00, 220, 432, 420, 448), 0.0);
+}
+
+// With the overlay's detail level 0 nothing of it runs: the race waits in the fade's state
+// until D raises the level; the fade and the count-down then run and the race starts.
+TEST_F(Ruzi, WithoutTheOverlayTheRaceWaitsForTheDetailKey)
+{
+    set("GAME.INI", "GFX OPTIONS", "overlay_detail", "0");
+    set("DEBUG.INI", "Debug", "DebugOverlay", "1");
+    script("frame_ms 25\nkey 5000 D down\nkey 5100 D up\nquit 400\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    const std::vector<std::size_t> count_down = passes_of(log, "Setting overlay state to Overlay::OS_START_SEQUENCE");
+    const std::vector<std::size_t> racing = passes_of(log, "Setting overlay state to Overlay::OS_GAME_PLAYING");
+    ASSERT_EQ(count_down.size(), 1u);
+    ASSERT_EQ(racing.size(), 1u);
+    // Five seconds of waiting come before the two seconds of the fade.
+    EXPECT_GE(count_down[0], 150u);
+    EXPECT_GT(racing[0], count_down[0]);
+}
 
 // The player's view follows the car through the race: screenshots (Backspace in tweak
 // mode) 20 and 60 seconds into a run show the car's body in the lower middle of the
@@ -750,3 +862,20 @@ TEST_F(Ruzi, AStageWithoutAStartTriggerEndsTheLoadWithItsText)
         << r.stderr_text;
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
 }
+
+namespace {
+
+// A driven race with the particle option on loads the particle animations and runs the
+// bursts' update and drawing every frame without an exception in the log.
+TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
+{
+    set("GAME.INI", "GFX OPTIONS", "particles", "1");
+    script("frame_ms 50\ndrive\nquit 200\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_NE(log.find("init_particle_emitters()"), std::string::npos);
+    EXPECT_EQ(log.find("Particle exception"), std::string::npos) << log;
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/cars/car_objects.hpp"
+#include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
 #include "game/race/track_triggers.hpp"
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_upgrades.hpp"
 #include "game/cars/player.hpp"
@@ -209,7 +210,7 @@ void check_game_keys()
             g_PendingOverlayText = kPlacedOnRoadText;
     }
     if (keyboard_command_pressed("CM_KEYB_D"))
-        seam_toggle_overlay_detail_level();
+        CRaceOverlay::Instance().ToggleDetailLevel();
     if (tweak_mode())
         seam_ai_debug_handle_keys();
     check_pause_keys();
@@ -239,14 +240,14 @@ void render_game()
     if (g_PaletteMode)
         use_accumulator_texture();
     draw_main_objects(start, count);
-    seam_draw_particle_systems(player);
+    DrawParticleSystems(particle_player_matrix(player));
     seam_ai_debug_draw(start, count);
     seam_draw_skidmarks();
     seam_draw_clouds();
     fog_off();
     seam_particle_manager_draw();
     seam_draw_finish_flag();
-    seam_race_overlay_render();
+    CRaceOverlay::Instance().Render();
     set_fog();
     end_scene();
     seam_ai_debug_draw_info();
@@ -291,7 +292,7 @@ void handle_game()
     write_debug_log("calling -> handle_game_cameras()\n");
     handle_game_cameras();
     seam_update_sound(frame_time);
-    seam_update_particles(player, frame_time);
+    UpdateParticleSystems(frame_time, particle_player_matrix(player));
     seam_update_sound_voices();
     update_camera_fov();
     handle_player_car_effects();

@@ -15,7 +15,6 @@
 #include "game/app/stand_in_damage.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
 #include "game/app/stand_in_upgrades.hpp"
@@ -24,6 +23,9 @@
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
+#include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -36,6 +38,7 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
+#include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
 
 namespace {
@@ -95,7 +98,11 @@ void init_game()
     load_anim_config();
     load_general_animations();
     seam_progress_bar_start();
-    seam_race_overlay_init_and_wait_screen();
+    HudSetAnimSystem(&g_AnimSys);
+    HudSetAlphaBlendingOption(g_GfxOptions.alpha_blending != 0);
+    link_race_overlay();
+    CRaceOverlay::Instance().Init(OS_GAME_INIT);
+    CRaceOverlay::Instance().LoadWaitScreen();
     progress_step();
     init_race_console();
     write_debug_log("init_moving_sky( )\n");
@@ -154,6 +161,7 @@ void init_game()
     init_ai_car_class_forces();
     find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
+    install_particle_burst_hooks();
     write_debug_log("init_particle_emitters()\n");
     seam_init_particle_emitters();
     if (g_GfxOptions.radar != 0) {
@@ -185,7 +193,7 @@ void init_game()
     set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));
-    seam_race_overlay_load_race_overlays();
+    CRaceOverlay::Instance().LoadRaceOverlays();
     seam_apply_sound_settings();
     seam_start_music();
     progress_step();

@@ -57,19 +57,11 @@ void seam_init_bkg()
 {
 }
 
-void seam_delete_particle_systems()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }
 
 void seam_delete_texture_detail_manager()
-{
-}
-
-void seam_update_particles(int, float)
 {
 }
 
@@ -86,10 +78,6 @@ void seam_draw_moving_sky()
 }
 
 void seam_draw_bkg()
-{
-}
-
-void seam_draw_particle_systems(int)
 {
 }
 

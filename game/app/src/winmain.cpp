@@ -16,13 +16,14 @@
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
-#include "game/app/stand_in_hud.hpp"
 #include "game/app/stand_in_racers.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/controls/input.hpp"
+#include "game/effects/particles.hpp"
+#include "game/overlay/race_overlay.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_actions.hpp"
@@ -35,7 +36,6 @@
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/skelet2d.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/trick_counter.hpp"
 #include "game/scripting/script_binding.hpp"
 #include "input/input_manager.hpp"
@@ -180,7 +180,7 @@ void init_main(void* instance, int show_command)
     seam_progress_bar_handle();
     write_debug_log("Calling 'end_progress_bar'\n");
     seam_progress_bar_end();
-    seam_race_overlay_set_state(1);
+    CRaceOverlay::Instance().SetState(OS_FADE_OUT);
 }
 
 int my_handle_win_msg()
@@ -224,7 +224,7 @@ int my_handle_win_msg()
 
 void exit_game()
 {
-    seam_delete_particle_systems();
+    DeleteParticleSystems();
     seam_stop_player_engine_sound();
     if (seam_force_feedback_on())
         seam_stop_force_feedback();
@@ -242,7 +242,7 @@ void exit_game()
     config_files().Clear();
     delete_race_console();
     CGameInputManager::Instance()->Exit();
-    seam_race_overlay_release();
+    CRaceOverlay::Instance().Release();
     seam_free_connected_object_types();
     seam_delete_texture_detail_manager();
     seam_free_racer_positions();

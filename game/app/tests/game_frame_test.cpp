@@ -33,16 +33,17 @@
 #include "game/cars/player.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/controls/input.hpp"
+#include "game/overlay/race_overlay.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/game_actions.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_load.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_ins.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
@@ -178,7 +179,7 @@ TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
     g_RaceInfo.etappe = 0;
     init_3d_paths();
     ASSERT_GE(find_start_camera_path(), 0) << "the generated stage has a start path";
-    seam_race_overlay_set_state(OS_FADE_OUT);
+    race_overlay_set_state(OS_GAME_PLAYING); // the overlay's count-down has run
 
     start_game();
     EXPECT_EQ(g_GameState, GS_START);
@@ -219,6 +220,8 @@ TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
 TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndShowsTheOverlaysText)
 {
     set_debug_output(0, 1);
+    if (CRaceOverlay::Instance().GetDetailLevel() == 0) // the overlay draws
+        CRaceOverlay::Instance().ToggleDetailLevel();
     frame();
     const auto& calls = m_rec->calls;
     const auto at = [&](const std::string& prefix) {
@@ -257,13 +260,14 @@ TEST_F(GameFrame, TheRaceKeys)
         int text;                      // g_PendingOverlayText after
         std::vector<std::string> asks; // the stand-ins' calls
         int invulnerable;
+        bool toggles_overlay = false; // the overlay's detail level changes once
     };
     const Case cases[] = {
         {"Ctrl+Space+I", {plat::VK_CONTROL, plat::VK_SPACE, 'I'}, 0, 15, {}, 1},
         // The player's car here has no physics body: nothing to put on the road.
         {"Ctrl+Space+B without a body", {plat::VK_CONTROL, plat::VK_SPACE, 'B'}, 0, -1, {}, 0},
         {"Reset without a body", {plat::VK_RETURN}, 0, -1, {}, 0},
-        {"D toggles once per press", {'D'}, 0, -1, {"overlay detail level"}, 0},
+        {"D toggles once per press", {'D'}, 0, -1, {}, 0, true},
         {"Ctrl+Space alone", {plat::VK_CONTROL, plat::VK_SPACE}, 1, -1, {}, 0},
     };
     for (const Case& c : cases) {
@@ -272,6 +276,7 @@ TEST_F(GameFrame, TheRaceKeys)
         g_RaceOptions.invulnerable = 0;
         g_RaceInfo.tweak_mode = c.tweak;
         // check_game_keys alone: the frame's overlay would show and clear the text.
+        const int level = CRaceOverlay::Instance().GetDetailLevel();
         keys(c.vks, true);
         CGameInputManager::Instance()->Update();
         check_game_keys();
@@ -280,6 +285,9 @@ TEST_F(GameFrame, TheRaceKeys)
         EXPECT_EQ(g_PendingOverlayText, c.text);
         EXPECT_EQ(frame_seams().calls, c.asks);
         EXPECT_EQ(g_RaceOptions.invulnerable, c.invulnerable);
+        EXPECT_EQ(CRaceOverlay::Instance().GetDetailLevel() != level, c.toggles_overlay);
+        if (CRaceOverlay::Instance().GetDetailLevel() != level)
+            CRaceOverlay::Instance().ToggleDetailLevel();
         keys(c.vks, false);
         CGameInputManager::Instance()->Update();
         check_game_keys();

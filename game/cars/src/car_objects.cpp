@@ -535,11 +535,6 @@ int car_on_forward_side(int index)
     return dot >= 0.0f ? 1 : 0;
 }
 
-int find_trailer(int)
-{
-    return -1;
-}
-
 void reset_car_objects_for_tests()
 {
     g_VehicleCounter = 0;

@@ -8,10 +8,10 @@
 #include "game/race/action_cameras.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/stand_in_car_sound.hpp"
 #include "game/race/stand_in_effects.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
 #include "plat/clock.hpp"
@@ -88,7 +88,7 @@ void race_intro_start()
 
 int race_intro_command()
 {
-    if (seam_race_overlay_get_state() != OS_GAME_PLAYING)
+    if (race_overlay_get_state() != OS_GAME_PLAYING)
         return 0;
     set_game_state(GS_RACING);
     return 1;
@@ -96,7 +96,7 @@ int race_intro_command()
 
 void race_intro_end()
 {
-    seam_race_overlay_set_state(OS_GAME_PLAYING);
+    race_overlay_set_state(OS_GAME_PLAYING);
 }
 
 // Slot 2: the start of the race.
@@ -143,7 +143,7 @@ int finish_wait()
             return 0;
         if (g_HiColourMode) // the textured display
             seam_set_finish_flag(true);
-        seam_race_overlay_set_state(OS_GAME_FINISHED);
+        race_overlay_set_state(OS_GAME_FINISHED);
         g_FinishPhase = FinishPhase::WaitForKey;
         [[fallthrough]];
     case FinishPhase::WaitForKey:
@@ -184,10 +184,10 @@ void game_over_camera()
     const D3DVECTOR offset = seam_aim_game_over_camera();
     switch (g_GameOverMode) {
     case 0:
-        seam_race_overlay_set_state(OS_TOTAL_LOSS);
+        race_overlay_set_state(OS_TOTAL_LOSS);
         break;
     case 1:
-        seam_race_overlay_set_state(OS_TIME_UP);
+        race_overlay_set_state(OS_TIME_UP);
         break;
     case 2:
         QUOR_ASSERT_MSG(g_GameOverMode != 2, "Police should no longer arrest someone!");

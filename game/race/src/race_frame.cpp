@@ -11,10 +11,10 @@
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/language.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "gameini/keys.hpp"
@@ -97,11 +97,11 @@ void check_pause_keys()
     if (g_GameState == GS_GAME_OVER || g_GameState == GS_PLAYER_FINISHED)
         return;
     if (get_key_state(plat::VK_ESCAPE) != 0) {
-        seam_race_overlay_set_state(OS_GAME_QUIT);
+        race_overlay_set_state(OS_GAME_QUIT);
         g_PauseRequest = 2;
     }
     if (get_key_state('P') != 0) {
-        seam_race_overlay_set_state(OS_GAME_PAUSE);
+        race_overlay_set_state(OS_GAME_PAUSE);
         g_PauseRequest = 1;
     }
 }
@@ -150,7 +150,7 @@ void handle_pause_request()
     } else {
         confirm_quit_race();
     }
-    seam_race_overlay_set_state(OS_GAME_PLAYING);
+    race_overlay_set_state(OS_GAME_PLAYING);
     for (const int t : kPausedTimers)
         clock_resume_timer(t);
     seam_resume_racer_timers();

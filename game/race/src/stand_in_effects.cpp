@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/race/camera_seams.hpp"
+#include "game/race/particle_bursts.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/stand_ins.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -22,6 +23,7 @@ void seam_create_particle_system(const D3DVECTOR& position, int index, const std
 void seam_create_bird_particles(int index, int player)
 {
     record_bonus_call("birds " + std::to_string(index) + " " + std::to_string(player));
+    call_particle_burst(&ParticleBurstHooks::bird, index, player);
 }
 
 void seam_particle_manager_switch(bool on)

@@ -23,9 +23,9 @@
 #include "game/race/cameras.hpp"
 #include "game/race/game_actions.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/paths.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_ins.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
@@ -699,7 +699,7 @@ TEST_F(Flight, TheCameraWaitsFliesSevenStepsApproachesAndHandsOverOnce)
     // Game action 1 (the race intro) was added once: it sets racing when the overlay plays.
     EXPECT_EQ(count_calls("engine sound start"), 1);
     EXPECT_EQ(count_calls("camera kind 16"), 0);
-    seam_race_overlay_set_state(OS_GAME_PLAYING);
+    race_overlay_set_state(OS_GAME_PLAYING);
     handle_game_actions();
     EXPECT_EQ(g_GameState, GS_RACING);
     clear_game_actions();

@@ -16,10 +16,10 @@
 #include "game/race/game_actions.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_timers.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "game/race/stand_ins.hpp"
 #include "plat/clock.hpp"
@@ -236,7 +236,7 @@ TEST_F(GameActionsDeathTest, MisuseOfTheTableIsFatal)
 
 TEST_F(GameActions, StartGameLeadsThroughTheStartIntoRacing)
 {
-    seam_race_overlay_set_state(OS_FADE_OUT); // the end of the start-up
+    race_overlay_set_state(OS_GAME_PLAYING); // the overlay's count-down has run
     race_seam_calls().clear();
     start_game();
     EXPECT_EQ(g_GameState, GS_START);
@@ -247,7 +247,7 @@ TEST_F(GameActions, StartGameLeadsThroughTheStartIntoRacing)
     EXPECT_EQ(g_GameState, GS_RACING);
     EXPECT_EQ(g_DrivingEnabled, 1);
     EXPECT_EQ(g_PlayerControlsEnabled, 1);
-    EXPECT_EQ(seam_race_overlay_get_state(), OS_GAME_PLAYING);
+    EXPECT_EQ(race_overlay_get_state(), OS_GAME_PLAYING);
 
     // Both slots are free again: a new start adds them anew.
     race_seam_calls().clear();
@@ -267,7 +267,13 @@ TEST_F(GameActions, TheIntroWaitsForTheOverlayAndKeepsAStageWithoutStartAnimatio
         advance(100);
     }
     EXPECT_EQ(g_GameState, GS_START); // still loading: the overlay shows no race yet
-    seam_race_overlay_set_state(OS_FADE_OUT);
+    // The wait screen's fade and the count-down do not start the race; GO does.
+    for (const int state : {OS_FADE_OUT, OS_START_SEQUENCE}) {
+        race_overlay_set_state(state);
+        handle_game_actions();
+        EXPECT_EQ(g_GameState, GS_START) << "overlay state " << state;
+    }
+    race_overlay_set_state(OS_GAME_PLAYING);
     handle_game_actions();
     EXPECT_EQ(g_GameState, GS_RACING);
 }
@@ -295,7 +301,7 @@ TEST_F(GameActions, TheFinishShowsItselfAfterOneAndAHalfSecondsAndEndsOnARelease
         handle_game_actions();
         EXPECT_EQ(count("overlay 7"), 1);
         EXPECT_EQ(count("finish flag 1"), textured ? 1 : 0);
-        EXPECT_EQ(seam_race_overlay_get_state(), OS_GAME_FINISHED);
+        EXPECT_EQ(race_overlay_get_state(), OS_GAME_FINISHED);
 
         // Held Space, then Return held while Space goes up: still waiting.
         for (const auto& [vk, down] : std::vector<std::pair<int, bool>>{{plat::VK_SPACE, true},

@@ -8,11 +8,11 @@
 
 #include "game/race/action_cameras.hpp"
 #include "game/race/camera_seams.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_effects.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
 #include "game/race/stand_ins.hpp"
@@ -34,7 +34,7 @@ TEST(StandIns, RecordOnlyWhileRecordingIsOn)
         std::function<void()> call;
         std::function<std::size_t()> size;
     } cases[] = {
-        {"overlay", [] { seam_race_overlay_set_state(OS_GAME_PLAYING); }, [] { return race_seam_calls().size(); }},
+        {"overlay", [] { race_overlay_set_state(OS_GAME_PLAYING); }, [] { return race_seam_calls().size(); }},
         {"sample", [] { seam_play_static_sample("HORN2"); }, [] { return race_seam_calls().size(); }},
         {"game-over offset",
          [] {
@@ -63,10 +63,10 @@ TEST(StandIns, KeepTheirStateWithRecordingOff)
 {
     ResetAll();
     set_stand_in_recording(false);
-    seam_race_overlay_set_state(OS_GAME_PLAYING);
+    race_overlay_set_state(OS_GAME_PLAYING);
     seam_set_penalty_bonus_active(true);
     seam_set_car_damage(3, 2000);
-    EXPECT_EQ(seam_race_overlay_get_state(), OS_GAME_PLAYING);
+    EXPECT_EQ(race_overlay_get_state(), OS_GAME_PLAYING);
     EXPECT_TRUE(seam_is_penalty_bonus_active());
     EXPECT_EQ(seam_get_car_damage(3), 1100) << "the setter clamps";
     EXPECT_TRUE(race_seam_calls().empty());

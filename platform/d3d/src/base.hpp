@@ -123,6 +123,8 @@ protected:
     // The caller's vertices as pre-lit ones, under the material in force; false for an
     // unknown vertex type.
     bool lit_vertices(int vertex_type, const void* vertices, int count, std::vector<D3DLVERTEX>& out) const;
+    // Hands a drawing call to the recorder when it keeps them.
+    void keep_draw(int prim, const std::vector<D3DLVERTEX>& lit, const std::vector<std::uint16_t>* indices);
 
     std::shared_ptr<Shared> m_shared;
     D3DRenderTarget& m_target;

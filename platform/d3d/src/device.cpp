@@ -234,6 +234,23 @@ bool BaseDevice::lit_vertices(int vertex_type, const void* vertices, int count, 
                   out);
 }
 
+void BaseDevice::keep_draw(int prim, const std::vector<D3DLVERTEX>& lit, const std::vector<std::uint16_t>* indices)
+{
+    if (!m_shared->recorder || !m_shared->recorder->keep_draws)
+        return;
+    RecordedDraw d;
+    d.prim = prim;
+    d.vertices = lit;
+    if (indices != nullptr)
+        d.indices = *indices;
+    d.world = m_world;
+    d.texture = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
+    d.alpha_blend = m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+    d.src_blend = static_cast<int>(m_rs[D3DRENDERSTATE_SRCBLEND]);
+    d.dest_blend = static_cast<int>(m_rs[D3DRENDERSTATE_DESTBLEND]);
+    m_shared->recorder->draws.push_back(std::move(d));
+}
+
 HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertices, int count, std::uint32_t flags)
 {
     if (HRESULT r = m_shared->record(format_call("DrawPrimitive %d %d %d", prim, vertex_type, count)); d3d_failed(r))
@@ -244,6 +261,7 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
     std::vector<D3DLVERTEX> lit;
     if (!lit_vertices(vertex_type, vertices, count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
+    keep_draw(prim, lit, nullptr);
     do_draw(prim, lit, nullptr);
     return D3D_OK;
 }
@@ -267,6 +285,7 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
     std::vector<D3DLVERTEX> lit;
     if (!lit_vertices(vertex_type, vertices, vertex_count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
+    keep_draw(prim, lit, &idx);
     do_draw(prim, lit, &idx);
     return D3D_OK;
 }

@@ -13,6 +13,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/car_kit.hpp"
+#include "gen/effects_kit.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
 #include "plat/bytes.hpp"
@@ -250,6 +251,8 @@ void write_car_container(const gen::Context& ctx)
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
         items.push_back({std::string(p.name) + ".PCX", solid_pcx(p.argb)});
     }
+    for (respack::Item& item : gen::effects_kit::items())
+        items.push_back(std::move(item));
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/CARS.IMG", c.img);
     ctx.write_bytes("Game/CARS.IND", c.ind);
@@ -257,24 +260,34 @@ void write_car_container(const gen::Context& ctx)
 }
 
 // The general 3D animation file (the car shadow, the window reflection, the two frames of
-// the police lights, the HUD's animations) and the sample stage's, which has none yet.
+// the police lights, the HUD's animations, the particle animations of the effects) and the
+// sample stage's, which has none yet.
 void write_animation_files(const gen::Context& ctx)
 {
-    ctx.write_text("Game/Ini/ANIMGEN.INI",
-                   ini_lines({"[CONFIG]", "COUNT=12", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "3=HUD_LAYER",
-                              "4=HUD_LAMP", "5=HUD_BAR", "6=HUD_NEEDLE", "7=HUD_DIAL", "8=HUD_DIGIT1", "9=HUD_DIGIT2",
-                              "10=HUD_DIGIT3", "11=HUD_GO", "", "[S_SHADOW]", "COUNT=1", "0=SHADOW.D3D,S_SHADOW.PCX",
-                              "", "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "", "[COPLIGHTS]", "COUNT=2",
-                              "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA",
-                              // The HUD's animations (the HUD container, hud_content): the fade layer, the
-                              // progress lamp and bar, the dashboard's needle and dial, the countdown,
-                              // whose frames name the font sheet, so the fonts find their texture loaded.
-                              "", "[HUD_LAYER]", "COUNT=1", "0=HUDLAYER.D3D,HUDWHITE.TGA", "", "[HUD_LAMP]", "COUNT=1",
-                              "0=HUDLAMP.D3D,HUDWHITE.TGA", "", "[HUD_BAR]", "COUNT=1", "0=HUDBAR.D3D,HUDWHITE.TGA", "",
-                              "[HUD_NEEDLE]", "COUNT=1", "0=HUDNEEDL.D3D,HUDWHITE.TGA", "", "[HUD_DIAL]", "COUNT=1",
-                              "0=HUDDIAL.D3D,HUDDIAL.TGA", "", "[HUD_DIGIT1]", "COUNT=1", "0=HUDDIG1.D3D,FONT.PCX", "",
-                              "[HUD_DIGIT2]", "COUNT=1", "0=HUDDIG2.D3D,FONT.PCX", "", "[HUD_DIGIT3]", "COUNT=1",
-                              "0=HUDDIG3.D3D,FONT.PCX", "", "[HUD_GO]", "COUNT=1", "0=HUDGO.D3D,FONT.PCX"}));
+    std::vector<std::string> lines = {
+        "[CONFIG]", "COUNT=12", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "3=HUD_LAYER", "4=HUD_LAMP", "5=HUD_BAR",
+        "6=HUD_NEEDLE", "7=HUD_DIAL", "8=HUD_DIGIT1", "9=HUD_DIGIT2", "10=HUD_DIGIT3", "11=HUD_GO", "", "[S_SHADOW]",
+        "COUNT=1", "0=SHADOW.D3D,S_SHADOW.PCX", "", "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "",
+        "[COPLIGHTS]", "COUNT=2", "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA",
+        // The HUD's animations (the HUD container, hud_content): the fade layer, the
+        // progress lamp and bar, the dashboard's needle and dial, the countdown,
+        // whose frames name the font sheet, so the fonts find their texture loaded.
+        "", "[HUD_LAYER]", "COUNT=1", "0=HUDLAYER.D3D,HUDWHITE.TGA", "", "[HUD_LAMP]", "COUNT=1",
+        "0=HUDLAMP.D3D,HUDWHITE.TGA", "", "[HUD_BAR]", "COUNT=1", "0=HUDBAR.D3D,HUDWHITE.TGA", "", "[HUD_NEEDLE]",
+        "COUNT=1", "0=HUDNEEDL.D3D,HUDWHITE.TGA", "", "[HUD_DIAL]", "COUNT=1", "0=HUDDIAL.D3D,HUDDIAL.TGA", "",
+        "[HUD_DIGIT1]", "COUNT=1", "0=HUDDIG1.D3D,FONT.PCX", "", "[HUD_DIGIT2]", "COUNT=1", "0=HUDDIG2.D3D,FONT.PCX",
+        "", "[HUD_DIGIT3]", "COUNT=1", "0=HUDDIG3.D3D,FONT.PCX", "", "[HUD_GO]", "COUNT=1", "0=HUDGO.D3D,FONT.PCX"};
+    // The particle animations join the [CONFIG] list after the entries above.
+    const std::vector<std::string> particles = gen::effects_kit::animation_names();
+    int count = 12;
+    for (const std::string& name : particles) {
+        lines.insert(lines.begin() + 2 + count, std::to_string(count) + "=" + name);
+        ++count;
+    }
+    lines[1] = "COUNT=" + std::to_string(count);
+    for (const std::string& line : gen::effects_kit::animation_lines())
+        lines.push_back(line);
+    ctx.write_text("Game/Ini/ANIMGEN.INI", ini_lines(lines));
     ctx.write_text("Game/Ini/ANIME00.INI", ini_lines({"[CONFIG]", "COUNT=0"}));
 }
 

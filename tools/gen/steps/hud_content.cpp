@@ -1,8 +1,9 @@
 // The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the font sheet as TGA
 // and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
-// the eleven speaker portraits), the font file Game/Ini/ovl_font.ini and the wait screen's
-// overlay file Game/Ini/ovl_wait.ini. The HUD's animations are in ANIMGEN.INI
-// (game_car_kit).
+// the eleven speaker portraits), the font file Game/Ini/ovl_font.ini, the wait screen's
+// overlay file Game/Ini/ovl_wait.ini, the race's general overlay file Game/Ini/ovl_gen.ini
+// and the loading screen's events (Game/Ini/ovl_events.ini, Game/Ini/events.ini). The HUD's
+// animations are in ANIMGEN.INI (game_car_kit).
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/catalogue.hpp"
 #include "gen/gen.hpp"
 #include "respack/respack.hpp"
 #include "vezaroz/picfile.hpp"
@@ -274,6 +276,15 @@ void write_font_file(const gen::Context& ctx)
                                                 font_sections("SMALLFONT", "1.0", &small_line));
 }
 
+// Lines with CRLF ends.
+std::string lines_text(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& s : lines)
+        text += s + "\r\n";
+    return text;
+}
+
 // The wait screen: the logo and the portrait; the progress row (the bar and eleven lamps)
 // and the texts under composites; the fade layer last, over everything. Each item has its
 // own colour (the lamps share one mesh, so they share one colour). All hidden: the wait
@@ -334,10 +345,86 @@ void write_wait_file(const gen::Context& ctx)
                        "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
                        "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;130",
                        "RGBA=255;64;64;255", "Text=RACE"});
-    std::string text;
-    for (const std::string& s : l)
-        text += s + "\r\n";
-    ctx.write_text("Game/Ini/ovl_wait.ini", text);
+    ctx.write_text("Game/Ini/ovl_wait.ini", lines_text(l));
+}
+
+// The race's general overlay: the count-down's black fade-in layer over the whole screen and
+// its digits and word, centred, each on a mesh of its own (colour mode 2 writes the colour
+// into the mesh) and in a colour of its own. All hidden: the count-down shows them.
+void write_gen_file(const gen::Context& ctx)
+{
+    struct Item {
+        const char* name;
+        const char* anim;
+        const char* rgba;
+    };
+    static constexpr Item kItems[] = {
+        {"OVL_FADE_IN", "HUD_LAYER", "0;0;0;255"},
+        {"OVL_START_DIGIT_1", "HUD_DIGIT1", "255;80;80;255"},
+        {"OVL_START_DIGIT_2", "HUD_DIGIT2", "80;255;80;255"},
+        {"OVL_START_DIGIT_3", "HUD_DIGIT3", "80;160;255;255"},
+        {"OVL_START_GO", "HUD_GO", "255;255;0;255"},
+    };
+    std::vector<std::string> l = {"[Elements]", "Count=" + std::to_string(std::size(kItems))};
+    for (std::size_t i = 0; i < std::size(kItems); ++i)
+        l.push_back(std::to_string(i) + "=" + kItems[i].name);
+    l.emplace_back();
+    for (const Item& item : kItems)
+        l.insert(l.end(), {std::string("[") + item.name + "]", "Parent=Screen", std::string("Anim=") + item.anim,
+                           "Position=320;240", "Visible=false", std::string("RGBA=") + item.rgba, ""});
+    ctx.write_text("Game/Ini/ovl_gen.ini", lines_text(l));
+}
+
+// The loading screen's events. Types: one for every race, one for chases only, one that
+// refuses time trials, one the player would speak (which no event passes). Eleven speakers
+// with the portraits of the container, eight clubs, one track per map line. Events 0 and 1
+// pass every race the catalogue sets up (their speakers 9 and 10 are never checked for
+// taking part, their track, club and subject names are in no list); event 1's text is
+// longer than the seven lines hold.
+void write_event_files(const gen::Context& ctx)
+{
+    static constexpr const char* kSpeakers[11] = {"Ardo",  "Belin", "Corra", "Dessa", "Emmet", "Farol",
+                                                  "Galen", "Hiske", "Ivor",  "Jorna", "Kesti"};
+    static constexpr const char* kClubs[8] = {"Westwind",  "Redline", "Ironhill", "Bluecoast",
+                                              "Northgate", "Sunmark", "Greyport", "Oakridge"};
+    std::vector<std::string> l = {
+        "[Types]",    "Count=4",          "0=General", "1=Chase",    "2=Circuit",           "3=Personal",
+        "",           "[General]",        "",          "[Chase]",    "onlyInChaseTrack=1",  "",
+        "[Circuit]",  "allowTimeTrial=0", "",          "[Personal]", "speakerIsYourself=1", "",
+        "[Speakers]", "Count=11"};
+    for (int i = 0; i < 11; ++i)
+        l.push_back(std::to_string(i) + "=" + kSpeakers[i]);
+    l.insert(l.end(), {"", "[Pictures]", "Count=11"});
+    for (int i = 0; i < 11; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PORTR%02d.TGA", i);
+        l.push_back(std::to_string(i) + "=" + name);
+    }
+    l.insert(l.end(), {"", "[Clubs]", "Count=8"});
+    for (int i = 0; i < 8; ++i)
+        l.push_back(std::to_string(i) + "=" + kClubs[i]);
+    const auto tracks = gen::sample_tracks();
+    l.insert(l.end(), {"", "[Tracks]", "Count=" + std::to_string(tracks.size())});
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Stage%02d", static_cast<int>(i));
+        l.push_back(std::to_string(i) + "=" + name);
+    }
+    l.insert(l.end(), {"", "[Events]", "Count=6", "0=General,Jorna,anywhere,anyclub,nobody",
+                       "1=general, Kesti, anywhere, anyclub, nobody", "2=Chase,Ivor,anywhere,anyclub,nobody",
+                       "3=Circuit,Corra,Stage00,anyclub,Ardo", "4=General,Farol,anywhere,Westwind,nobody",
+                       "5=Personal,Ivor,anywhere,anyclub,nobody"});
+    ctx.write_text("Game/Ini/ovl_events.ini", lines_text(l));
+    ctx.write_text(
+        "Game/Ini/events.ini",
+        lines_text({"[Events]", "0=Jorna says: the road is wet after the night rain, so brake early.",
+                    "1=Kesti reports that the organisers have checked every corner of the course twice "
+                    "this morning, that the marshals stand at their posts along the whole lap, that the "
+                    "crowd at the start is the largest of the season so far, and that the weather should "
+                    "hold until the last car has crossed the line, though nobody has ever trusted a "
+                    "forecast on this coast.",
+                    "2=Ivor: the police wait behind the bridge.", "3=Corra wants revenge on Ardo on this very stage.",
+                    "4=Farol greets the members of Westwind.", "5=This line is never shown."}));
 }
 
 } // namespace
@@ -347,4 +434,6 @@ RUZI_GEN_STEP(hud_content)
     write_container(ctx);
     write_font_file(ctx);
     write_wait_file(ctx);
+    write_gen_file(ctx);
+    write_event_files(ctx);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(const std::string& s)
+std::vector<std::uint8_t> sample_item_bytes(const std::string& s)
 {
     return std::vector<std::uint8_t>(s.begin(), s.end());
 }
@@ -22,10 +22,11 @@ RUZI_GEN_STEP(res_sample)
     for (std::size_t i = 0; i < pattern.size(); ++i)
         pattern[i] = static_cast<std::uint8_t>((i / 256) ^ (i % 256));
     const std::vector<respack::Item> items = {
-        {"readme.txt", bytes_of(gen::crlf({"Sample resource container written by ruzi_gen.",
-                                           "Its items are made up to exercise the container."}))},
+        {"readme.txt", sample_item_bytes(gen::crlf({"Sample resource container written by ruzi_gen.",
+                                                    "Its items are made up to exercise the container."}))},
         {"empty.bin", {}},
-        {"sample_twenty_ch.txt", bytes_of("An item whose name fills all 20 characters of its index record.\r\n")},
+        {"sample_twenty_ch.txt",
+         sample_item_bytes("An item whose name fills all 20 characters of its index record.\r\n")},
         {"pattern.bin", pattern},
     };
     const respack::Container c = respack::pack(items);

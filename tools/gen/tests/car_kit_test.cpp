@@ -10,6 +10,7 @@
 
 #include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
+#include "dx3d/picture_files.hpp"
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/animsys.hpp"
 #include "gen/car_kit.hpp"
@@ -64,6 +65,9 @@ protected:
         const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
         ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
         d3d_set_texture_source(GetParam());
+        // Room for the cars' and the particles' meshes.
+        _d3d_mesh_ptr.destroy();
+        d3d_init_meshes(60);
         m_sys.init(500, 100, 1000, 500);
     }
     void TearDown() override { m_sys.exit(); }
@@ -145,8 +149,13 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
     const std::string general = value("RACER.INI", "3D Anims", "general");
     ASSERT_FALSE(general.empty());
     EXPECT_TRUE(fs::exists(fs::path("Ini") / value("RACER.INI", "3D Anims", "0")));
-    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 12); // the cars' three and the HUD's nine
-    for (const General g : {General{"S_SHADOW", 1}, General{"CAR_REFLECT", 1}, General{"COPLIGHTS", 2}}) {
+    // The cars' three, the HUD's nine and the particles' eleven.
+    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 23);
+    for (const General g :
+         {General{"S_SHADOW", 1}, General{"CAR_REFLECT", 1}, General{"COPLIGHTS", 2}, General{"par_spark", 1},
+          General{"par_Bird", 2}, General{"par_Leaf", 1}, General{"par_mail", 1}, General{"par_trash", 1},
+          General{"par_paper", 1}, General{"Par_Damage", 1}, General{"par_dirt", 1}, General{"par_dirtpieces", 1},
+          General{"par_water", 1}, General{"par_waterdrops", 1}}) {
         const int a = load_section(general, g.name);
         ASSERT_GE(a, 0) << g.name;
         EXPECT_EQ(frames_found(a), g.frames) << g.name;
@@ -154,6 +163,52 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextureSources, CarKitAnimations, ::testing::Values(0, 1));
+
+// The effects texture as the container holds it: 256 x 256, the fixed rectangles drawn in
+// and the transparent black everywhere else.
+TEST_F(CarKit, TheEffectsTextureHoldsItsRectangles)
+{
+    const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
+    XvgaHandle h = xvga_src_fopen("S_SFX.TGA");
+    ASSERT_TRUE(h);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(xvga_src_filelength(h)));
+    xvga_src_fread(h, bytes.data(), 1, static_cast<int>(bytes.size()));
+    xvga_src_fclose(h);
+    ASSERT_TRUE(xvga_file_exist("S_SFX.PCX"));
+    xvga_exit_fileio();
+    dx3d_files::TgaImage image;
+    ASSERT_EQ(dx3d_files::decode_tga(bytes, image), dx3d_files::TgaResult::ok);
+    ASSERT_EQ(image.pixels.size(), 256u * 256u);
+    const auto at = [&](float u, float v) {
+        return image.pixels[static_cast<std::size_t>(static_cast<int>(v * 256) * 256 + static_cast<int>(u * 256))] &
+               0xFFFFFFu;
+    };
+    struct Case {
+        const char* what;
+        float u, v;
+        std::uint32_t rgb; // 1: any colour but the transparent black
+    };
+    const Case cases[] = {
+        {"cloud puff", 0.2f, 0.17f, 1},
+        {"spark", 0.9f, 0.09f, 1},
+        {"chequer white", 0.4460f, 0.001f, 0xFFFFFF},
+        {"chequer black", 0.4617f, 0.001f, 0x010101},
+        {"skid row", 0.5f, 0.15625f, 0xFFFFFF},
+        {"bright block", 0.99f, 0.99f, 0xFFFFFF},
+        {"smoke puff", 0.125f, 0.625f, 1},
+        {"rain streak", 0.305f, 0.6f, 1},
+        {"flame", 0.5f, 0.625f, 1},
+        {"outside", 0.6f, 0.3f, 0},
+        {"outside", 0.7f, 0.9f, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.rgb == 1)
+            EXPECT_NE(at(c.u, c.v), 0u) << c.what;
+        else
+            EXPECT_EQ(at(c.u, c.v), c.rgb) << c.what;
+    }
+}
 
 TEST_F(CarKit, PositionSectionsParseForEveryCarTypeWithoutWritingTheFile)
 {

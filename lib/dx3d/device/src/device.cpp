@@ -401,7 +401,18 @@ void c_d3d_device::set_blend(int src, int dest)
 
 HRESULT c_d3d_device::set_render_state(int state, std::uint32_t value)
 {
-    return d3d_checked_device().set_render_state(state, value);
+    // The blend states set this way keep the values set_alpha_blending and set_blend skip
+    // on in step, so a later call of those is not skipped while the device holds another.
+    const HRESULT r = d3d_checked_device().set_render_state(state, value);
+    if (r == D3D_OK) {
+        if (state == D3DRENDERSTATE_SRCBLEND)
+            src_blend = static_cast<int>(value);
+        else if (state == D3DRENDERSTATE_DESTBLEND)
+            dest_blend = static_cast<int>(value);
+        else if (state == D3DRENDERSTATE_ALPHABLENDENABLE)
+            alpha_blending = static_cast<int>(value);
+    }
+    return r;
 }
 HRESULT c_d3d_device::begin_scene()
 {

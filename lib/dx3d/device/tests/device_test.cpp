@@ -151,6 +151,17 @@ TEST(Dx3dDevice, UnchangedStateMakesNoDeviceCall)
     EXPECT_EQ(rig.rec->calls,
               (std::vector<std::string>{"SetRenderState 7 0", "SetRenderState 21 2", "SetRenderState 27 1",
                                         "SetRenderState 47 1", "SetRenderState 19 5", "SetRenderState 20 6"}));
+    // A blend state set directly (as the engine's alpha objects do) is what the device holds:
+    // setting the HUD's blend again afterwards reaches the device.
+    rig.rec->clear();
+    d3d_device.set_render_state(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    d3d_device.set_render_state(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO);
+    d3d_device.set_render_state(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    d3d_device.set_alpha_blending(1);
+    d3d_device.set_blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(rig.rec->calls,
+              (std::vector<std::string>{"SetRenderState 19 2", "SetRenderState 20 1", "SetRenderState 27 0",
+                                        "SetRenderState 27 1", "SetRenderState 19 5", "SetRenderState 20 6"}));
     // Fog values are always sent, so apply_state resends the latest.
     rig.rec->clear();
     d3d_device.set_fog_start(3.25f);

@@ -57,6 +57,9 @@ public:
         QUOR_ASSERT(m_Instance != 0);
     }
 
+    // Whether the object exists now (never makes it).
+    static bool Exists() { return m_Instance != 0; }
+
     static T& Instance()
     {
         if constexpr (CreateOnFirstUse) {

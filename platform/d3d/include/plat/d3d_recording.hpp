@@ -10,6 +10,19 @@
 
 namespace plat {
 
+// One drawing call as the device saw it (kept while D3DRecorder::keep_draws is set): the
+// primitive, the lit vertices (and indices of an indexed call), the world transform and the
+// texture and blend states in force.
+struct RecordedDraw {
+    int prim = 0;
+    std::vector<D3DLVERTEX> vertices;
+    std::vector<std::uint16_t> indices;
+    D3DMATRIX world;
+    std::uint32_t texture = 0;
+    bool alpha_blend = false;
+    int src_blend = 0, dest_blend = 0;
+};
+
 class D3DRecorder {
 public:
     // What the backend offers.
@@ -22,7 +35,14 @@ public:
 
     // Every call, in order.
     std::vector<std::string> calls;
-    void clear() { calls.clear(); }
+    void clear()
+    {
+        calls.clear();
+        draws.clear();
+    }
+    // The drawing calls with their vertices and states, while keep_draws is set.
+    bool keep_draws = false;
+    std::vector<RecordedDraw> draws;
     // The calls that start with the prefix.
     std::vector<std::string> calls_starting(const std::string& prefix) const;
     std::size_t count(const std::string& prefix) const { return calls_starting(prefix).size(); }

@@ -20,17 +20,13 @@ void seam_init_clouds();
 void seam_init_finish_flag();
 void seam_init_skidmarks();
 void seam_init_bkg();
-void seam_delete_particle_systems();
 void seam_exit_moving_sky();
 void seam_delete_texture_detail_manager();
 
-// UpdateParticleSystems with the player's object matrix, the particle manager's update.
-void seam_update_particles(int player, float frame_time);
 void seam_handle_skidmarks();
 void seam_update_damage_clouds();
 void seam_draw_moving_sky();
 void seam_draw_bkg();
-void seam_draw_particle_systems(int player);
 void seam_draw_skidmarks();
 void seam_draw_clouds();
 void seam_particle_manager_draw();

@@ -74,7 +74,7 @@ void spawn_surface_particles(int kind, int index, const D3DVECTOR& position);
 // Sub-object n's position relative to the car, as its 3D object holds it.
 D3DVECTOR get_subobject_position(int index, int n);
 int car_on_forward_side(int index);
-// No car pulls a trailer: -1.
+// The trailer record kept for the object (trailers.hpp), -1 when it is no trailer.
 int find_trailer(int index);
 
 // Tests: the program-run state (name counters, lists, shared group, respawn distance).

@@ -13,7 +13,8 @@
 void seam_set_finish_flag(bool on);
 
 // Effects: a particle system (constructor values 1, position, the object's index, 0 and 2,
-// a Particles.ini section) handed to the particle manager; a flock of birds at an object.
+// a Particles.ini section) handed to the particle manager; a flock of birds at an object
+// (recorded, then made through the installed burst hooks, particle_bursts.hpp).
 void seam_create_particle_system(const D3DVECTOR& position, int index, const std::string& name);
 void seam_create_bird_particles(int index, int player);
 

@@ -28,7 +28,7 @@ std::vector<D3DVECTOR>& race_seam_offsets();
 struct RaceSeamValues {
     D3DVECTOR player_camera_offset{0.0f, 30.0f, -90.0f};
     int start_animation_flag = 0;
-    int overlay_state = OS_GAME_INIT; // the race overlay stand-in's state
+    int overlay_state = OS_GAME_INIT; // the overlay state kept while no overlay is linked
 };
 RaceSeamValues& race_seam_values();
 void reset_race_seams_for_tests();

@@ -1,0 +1,254 @@
+// The loading screen's events; see ovl_events.hpp.
+#include "game/overlay/ovl_events.hpp"
+
+#include <cmath>
+#include <strings.h>
+
+#include "ovl_assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/settings.hpp"
+
+namespace {
+
+constexpr const char* kEventsFile = "ovl_events.ini";
+constexpr const char* kTextsFile = "events.ini";
+constexpr const char* kLineMissing = "error: line missing";
+
+bool events_debug()
+{
+    return GetDebugOverlay().GetInt() != 0;
+}
+
+// The value of a key, or the fallback when the file has no such key. Read without a
+// default, so a missing key is never written back into the file.
+std::string read_value(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& fallback)
+{
+    CQuorSettings setting(key, section, file);
+    return setting.HasValue() ? setting.GetString() : fallback;
+}
+
+// A list section's Count: a number whose integer part counts; a missing one is 0.
+int read_count(const std::string& section)
+{
+    CQuorSettings setting("Count", section, kEventsFile);
+    if (!setting.HasValue())
+        return 0;
+    const float count = setting.GetFloat();
+    return count > 0.0f ? static_cast<int>(std::floor(count)) : 0;
+}
+
+std::vector<std::string> read_list(const std::string& section, int count)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(read_value(kEventsFile, section, std::to_string(i), kLineMissing));
+    return out;
+}
+
+bool read_flag(const std::string& section, const char* key, bool fallback)
+{
+    CQuorSettings setting(key, section, kEventsFile);
+    return setting.HasValue() ? setting.GetInt() != 0 : fallback;
+}
+
+// The names of an event line: split at commas and blanks, a run of them counting as one;
+// a separator at the start gives an empty first name.
+std::vector<std::string> split_event_line(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    auto separator = [](char c) { return c == ',' || c == ' '; };
+    std::size_t i = 0;
+    if (!line.empty() && separator(line[0]))
+        tokens.emplace_back();
+    while (i < line.size()) {
+        while (i < line.size() && separator(line[i]))
+            ++i;
+        if (i == line.size())
+            break;
+        const std::size_t start = i;
+        while (i < line.size() && !separator(line[i]))
+            ++i;
+        tokens.push_back(line.substr(start, i - start));
+    }
+    return tokens;
+}
+
+// The first index of the name in the list, without regard to case; -1 when none.
+int find_name(const std::vector<std::string>& list, const std::string& name)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (strcasecmp(list[i].c_str(), name.c_str()) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+COvlEvents::COvlEvents()
+{
+    const bool debug = events_debug();
+    m_TypeNames = read_list("Types", read_count("Types"));
+    if (debug)
+        LogDebug("%i type names read from ini", static_cast<int>(m_TypeNames.size()));
+
+    int count = read_count("Speakers");
+    OVL_CHECK(count == ES_Count, "count == ES_Count", "Count of speakers does not match");
+    m_SpeakerNames = read_list("Speakers", count);
+    if (debug)
+        LogDebug("%i speaker names read from ini", static_cast<int>(m_SpeakerNames.size()));
+
+    count = read_count("Pictures");
+    OVL_CHECK(count == ES_Count, "count == ES_Count", "Count of pictures does not match");
+    m_PictureNames = read_list("Pictures", count);
+    if (debug)
+        LogDebug("%i picture names read from ini", static_cast<int>(m_PictureNames.size()));
+
+    count = read_count("Clubs");
+    OVL_CHECK(count == EC_Count, "count == EC_Count", "Count of clubs does not match");
+    m_ClubNames = read_list("Clubs", count);
+    if (debug)
+        LogDebug("%i club names read from ini", static_cast<int>(m_ClubNames.size()));
+
+    m_TrackNames = read_list("Tracks", read_count("Tracks"));
+    if (debug)
+        LogDebug("%i track names read from ini", static_cast<int>(m_TrackNames.size()));
+
+    for (const std::string& name : m_TypeNames) {
+        OvlEventType type;
+        type.m_Name = name;
+        type.m_AllowAdventure = read_flag(name, "allowAdventure", true);
+        type.m_AllowChampionship = read_flag(name, "allowChampionship", true);
+        type.m_AllowSingleRace = read_flag(name, "allowSingleRace", true);
+        type.m_AllowTimeTrial = read_flag(name, "allowTimeTrial", true);
+        type.m_AllowDuel = read_flag(name, "allowDuel", true);
+        type.m_AllowSuddenDeath = read_flag(name, "allowSuddenDeath", true);
+        type.m_OnlyInChaseTrack = read_flag(name, "onlyInChaseTrack", false);
+        type.m_SpeakerIsYourself = read_flag(name, "speakerIsYourself", false);
+        m_Types.push_back(type);
+    }
+    if (debug)
+        LogDebug("%i types read from ini", static_cast<int>(m_Types.size()));
+
+    const int events = read_count("Events");
+    for (int n = 0; n < events; ++n) {
+        const std::vector<std::string> tokens =
+            split_event_line(read_value(kEventsFile, "Events", std::to_string(n), std::string()));
+        OVL_CHECK(static_cast<int>(tokens.size()) == nrTokens, "tokens.Count() == nrTokens",
+                  FormatString("event line %i has not %i tokens", n, nrTokens));
+        if (static_cast<int>(tokens.size()) != nrTokens)
+            continue;
+        OvlEvent event;
+        event.m_TypeIndex = FindTypeIndex(tokens[0]);
+        event.m_SpeakerIndex = find_name(m_SpeakerNames, tokens[1]);
+        event.m_TrackIndex = find_name(m_TrackNames, tokens[2]);
+        event.m_ClubIndex = find_name(m_ClubNames, tokens[3]);
+        event.m_SubjectIndex = find_name(m_SpeakerNames, tokens[4]);
+        event.m_Text = read_value(kTextsFile, "Events", std::to_string(n), std::string());
+        m_Events.push_back(event);
+    }
+    if (debug)
+        LogDebug("%i events read from ini", static_cast<int>(m_Events.size()));
+}
+
+int COvlEvents::FindTypeIndex(const std::string& name) const
+{
+    const int index = find_name(m_TypeNames, name);
+    OVL_CHECK(index >= 0, "false", "Unknown Type " + name);
+    return index;
+}
+
+const OvlEvent& COvlEvents::GetEvent(int a_Index) const
+{
+    OVL_CHECK(0 <= a_Index && a_Index < GetEventCount(), "0 <= a_Index && a_Index < GetEventCount()",
+              FormatString("GetEvent(): illegal event index %i", a_Index));
+    if (a_Index < 0 || a_Index >= GetEventCount())
+        fatal_error("%s(%d) - event index %i outside the events\n", __FILE__, __LINE__, a_Index);
+    return m_Events[static_cast<std::size_t>(a_Index)];
+}
+
+const OvlEventType& COvlEvents::GetType(int a_Index) const
+{
+    OVL_CHECK(0 <= a_Index && a_Index < GetTypeCount(), "0 <= a_Index && a_Index < GetTypeCount()",
+              FormatString("GetType(): illegal type index %i", a_Index));
+    if (a_Index < 0 || a_Index >= GetTypeCount())
+        fatal_error("%s(%d) - type index %i outside the types\n", __FILE__, __LINE__, a_Index);
+    return m_Types[static_cast<std::size_t>(a_Index)];
+}
+
+const std::string& COvlEvents::GetPictureOf(int a_Speaker) const
+{
+    const int count = static_cast<int>(m_PictureNames.size());
+    OVL_CHECK(0 <= a_Speaker && a_Speaker < count, "0 <= a_Speaker && a_Speaker < m_PictureNames.Count()",
+              FormatString("GetPictureOf(): illegal picture index %i", a_Speaker));
+    if (a_Speaker < 0 || a_Speaker >= count)
+        fatal_error("%s(%d) - speaker %i has no picture\n", __FILE__, __LINE__, a_Speaker);
+    return m_PictureNames[static_cast<std::size_t>(a_Speaker)];
+}
+
+bool COvlEvents::IsAllowed(const OvlEvent& event, const MatchInfo& match)
+{
+    const bool debug = events_debug();
+    if (debug) {
+        ++m_DebugEvent;
+        if (m_DebugEvent >= GetEventCount())
+            m_DebugEvent = 0;
+    }
+    auto refuse = [&](const char* why) {
+        if (debug)
+            LogDebug("Event %i: %s", m_DebugEvent, why);
+        return false;
+    };
+    const OvlEventType& type = GetType(event.m_TypeIndex);
+    if (event.m_SpeakerIndex == match.m_Player)
+        return refuse("personal type events are not allowed");
+    switch (match.m_Mode) {
+    case 0:
+        if (!type.m_AllowAdventure)
+            return refuse("adventure mode not allowed");
+        break;
+    case 1:
+        if (!type.m_AllowChampionship)
+            return refuse("championship not allowed");
+        break;
+    case 2:
+        if (!type.m_AllowSingleRace)
+            return refuse("single race not allowed");
+        break;
+    case 3:
+        if (!type.m_AllowTimeTrial)
+            return refuse("time trial not allowed");
+        break;
+    case 4:
+        if (!type.m_AllowDuel)
+            return refuse("duel not allowed");
+        break;
+    case 5:
+        if (!type.m_AllowSuddenDeath)
+            return refuse("sudden death not allowed");
+        break;
+    default:
+        break;
+    }
+    if (type.m_OnlyInChaseTrack && !match.m_ChaseTrack)
+        return refuse("this is not a chase track");
+    if (event.m_TrackIndex != -1 && event.m_TrackIndex != match.m_Track)
+        return refuse("track does not match");
+    if (event.m_ClubIndex != -1 && event.m_ClubIndex != match.m_Club)
+        return refuse("club does not match");
+    if (type.m_SpeakerIsYourself)
+        return refuse("speaker does not match player");
+    const auto bit = [](int speaker) { return 1u << (static_cast<unsigned>(speaker) & 31u); };
+    const auto drivers = static_cast<unsigned>(match.m_DriverBits);
+    if (event.m_SpeakerIndex < 8 && (drivers & bit(event.m_SpeakerIndex)) == 0)
+        return refuse("speaker does not participate in race");
+    if (event.m_SubjectIndex >= 0 && event.m_SubjectIndex <= 7) {
+        if (event.m_SubjectIndex == match.m_Player)
+            return refuse("subject matches player");
+        if ((drivers & bit(event.m_SubjectIndex)) == 0)
+            return refuse("subject does not participate in race");
+    }
+    if (debug)
+        LogDebug("Event %i: allowed", m_DebugEvent);
+    return true;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The race overlay's test rig: the HUD's rig (2D layer, 3D library with the recording or the
+// GL device, the generated HUD container and its animations) with the count-down's
+// animations added, a scratch Ini folder copied from the generated product, the language
+// texts, a throwing assertion handler, the frame clock set by hand and the overlay's two
+// singletons made anew for each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/timer.hpp"
+#include "game/cars/car_subobjects.hpp"
+#include "game/overlay/ovl_events.hpp"
+#include "game/overlay/race_overlay.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_display.hpp"
+#include "game/race/language.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/stand_ins.hpp"
+#include "hud/hud_manager.hpp"
+#include "hud_rig.hpp"
+#include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/settings.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace overlay_test {
+
+namespace fs = std::filesystem;
+
+// The overlay's singletons, deleted when they exist (the killer forgets them).
+inline void free_overlay_singletons()
+{
+    if (CRaceOverlay::Exists())
+        delete &CRaceOverlay::Instance();
+    if (COvlEvents::Exists())
+        delete &COvlEvents::Instance();
+}
+
+// The text of the assertion the call raises ("" when none): its expression and message.
+inline std::string assertion_of(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const CQuorException& e) {
+        const std::string text = e.what();
+        return text.substr(text.find('\n') + 1);
+    }
+    return std::string();
+}
+
+class OverlayRig : public ::testing::Test {
+protected:
+    explicit OverlayRig(bool gl = false) : m_Rig(gl)
+    {
+        for (const auto& [anim, mesh] : {std::pair{"HUD_DIGIT2", "HUDDIG2.D3D"}, std::pair{"HUD_DIGIT3", "HUDDIG3.D3D"},
+                                         std::pair{"HUD_GO", "HUDGO.D3D"}})
+            m_Rig.anims.add_frame(m_Rig.anims.add_anim(anim, 1), mesh, "FONT.PCX", -1);
+        fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
+        SetAssertHandler(ThrowAssertion);
+        set_config_folder("Ini");
+        config_files().Clear();
+        config_files().RegisterDefaults();
+        init_language();
+        reset_race_setup_for_tests();
+        g_RaceInfo = RaceInfo();
+        g_GfxOptions = GfxOptions();
+        g_GfxOptions.overlay_detail = 1;
+        g_HiColourMode = true; // a textured display: the HUD's colours count
+        g_timer = c_timer();
+        g_StartSequenceStep = 0;
+        set_debug_overlay(false);
+        free_overlay_singletons();
+        reset_race_seams_for_tests();
+        reset_bonus_seams_for_tests();
+        set_stand_in_recording(true);
+    }
+    ~OverlayRig() override
+    {
+        free_overlay_singletons();
+        set_stand_in_recording(false);
+        set_debug_overlay(false);
+        config_files().Clear();
+        g_HiColourMode = false;
+    }
+
+    static void set_debug_overlay(bool on)
+    {
+        GetDebugOverlay().Set(on ? "1" : "0");
+        quor_detail::reset_debug_log_for_tests();
+        std::error_code ec;
+        fs::remove("debug.txt", ec);
+    }
+    static std::string debug_text()
+    {
+        return fs::exists("debug.txt") ? testsupport::read_text("debug.txt") : std::string();
+    }
+    // The overlay as the race's start-up leaves it: fonts, wait screen, race overlays.
+    static CRaceOverlay& loaded_overlay()
+    {
+        CRaceOverlay& overlay = CRaceOverlay::Instance();
+        overlay.Init(OS_GAME_INIT);
+        overlay.LoadWaitScreen();
+        overlay.LoadRaceOverlays();
+        return overlay;
+    }
+    // The overlay's render in a scene, as the race frame calls it.
+    static void render()
+    {
+        ASSERT_EQ(d3d_device.begin_scene(), plat::D3D_OK);
+        CRaceOverlay::Instance().Render();
+        d3d_device.end_scene();
+    }
+    // One frame of the given length on the frame clock.
+    static void tick(float seconds)
+    {
+        g_timer.m_frame_time = seconds;
+        g_timer.m_time += seconds;
+    }
+
+    hud_test::Rig m_Rig;
+};
+
+} // namespace overlay_test

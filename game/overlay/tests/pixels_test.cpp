@@ -1,0 +1,136 @@
+// What a person sees of the race overlay, drawn by the GL device (llvmpipe): the loading
+// screen with its lamps, portrait and texts darkening under the fade, then the count-down's
+// fade-in, the digit 3 growing at the centre, and nothing of the count-down after GO.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "dx3d/device.hpp"
+#include "dx3d/material.hpp"
+#include "game/overlay/ovl_start.hpp"
+#include "game/overlay/ovl_wait_screen.hpp"
+#include "hud/hud_element.hpp"
+#include "hud/hud_env.hpp"
+#include "overlay_rig.hpp"
+
+using namespace overlay_test;
+
+namespace {
+
+int channel(std::uint32_t c, int shift)
+{
+    return static_cast<int>((c >> shift) & 0xFF);
+}
+
+bool near(std::uint32_t got, std::uint32_t want, int tolerance = 14)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(got, shift) - channel(want, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+// The colour scaled by a level from 0 to 1.
+std::uint32_t scaled(std::uint32_t c, float level)
+{
+    std::uint32_t out = 0;
+    for (int shift : {0, 8, 16})
+        out |= static_cast<std::uint32_t>(static_cast<float>(channel(c, shift)) * level) << shift;
+    return out;
+}
+
+struct Pixels : OverlayRig {
+    Pixels() : OverlayRig(true) { HudSetAlphaBlendingOption(true); }
+
+    // One frame over a background of the given grey, read back.
+    void frame(float grey = 0.0f)
+    {
+        c_material* background = d3d_background_material();
+        background->SetDiffuse(grey, grey, grey);
+        d3d_get_viewport(d3d_current_viewport)->set_background(background->handle);
+        d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
+        render();
+        shot = hud_test::Rig::shot();
+    }
+    // Pixels of the region near the colour.
+    int count(int x0, int y0, int x1, int y1, std::uint32_t want, int tolerance = 14) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += near(shot.at(x, y), want, tolerance);
+        return n;
+    }
+    hud_test::Rig::Shot shot;
+};
+
+constexpr std::uint32_t kLamp = 0xFFDC00;   // the lamps' RGBA in ovl_wait.ini
+constexpr std::uint32_t kTrack = 0x00FF80;  // STRING_TRACK
+constexpr std::uint32_t kLine0 = 0xFFFFFF;  // STRING_LINES_0
+constexpr std::uint32_t kDigit3 = 0x50A0FF; // OVL_START_DIGIT_3 in ovl_gen.ini
+constexpr std::uint32_t kDigit2 = 0x50FF50;
+constexpr std::uint32_t kDigit1 = 0xFF5050;
+constexpr std::uint32_t kGo = 0xFFFF00;
+
+} // namespace
+
+TEST_F(Pixels, TheLoadingScreenShowsItsItemsAndDarkensUnderTheFade)
+{
+    CRaceOverlay& overlay = loaded_overlay();
+    const std::string portrait = overlay.GetWaitScreen()->GetPortrait()->GetPictureName();
+    const std::uint32_t face = portrait == "PORTR09.TGA" ? 0xA03060u : 0x808080u; // speakers 9 and 10
+    g_timer.m_time = 12.0f;
+    overlay.SetState(OS_FADE_OUT);
+    frame();
+    // Every lamp lit, each at its place on the row at y 440; the portrait's upper half from
+    // (20, 80); the first text line in white from x 158 above y 200; the track centred at 320.
+    for (int i = 0; i <= 10; ++i) {
+        const int x = static_cast<int>(320.0f + 0.99f * static_cast<float>(-100 + 20 * i));
+        EXPECT_TRUE(near(shot.at(x, 440), kLamp)) << "lamp " << i << std::hex << " " << shot.at(x, 440);
+    }
+    EXPECT_TRUE(near(shot.at(68, 100), face)) << portrait << std::hex << " " << shot.at(68, 100);
+    EXPECT_GE(count(158, 189, 400, 200, kLine0, 60), 60);
+    EXPECT_GE(count(240, 84, 400, 102, kTrack, 40), 100);
+
+    // One second into the fade the black layer lies over the items at half strength; the
+    // strings of the top come after it and stay as they are.
+    tick(1.0f);
+    frame();
+    EXPECT_TRUE(near(shot.at(68, 100), scaled(face, 0.5f), 20)) << std::hex << shot.at(68, 100);
+    EXPECT_TRUE(near(shot.at(320, 440), scaled(kLamp, 0.5f), 20)) << std::hex << shot.at(320, 440);
+    EXPECT_GE(count(240, 84, 400, 102, kTrack, 40), 100);
+}
+
+TEST_F(Pixels, TheCountDownClearsTheScreenThenShowsThreeAtTheCentreAndNothingAfterGo)
+{
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.LoadRaceOverlays();
+    overlay.SetState(OS_START_SEQUENCE);
+    const std::uint32_t grey = 0x808080u;
+    // The fade-in: black over the grey scene, half of it after half a second.
+    frame(128.0f / 255.0f);
+    EXPECT_TRUE(near(shot.at(320, 100), 0)) << std::hex << shot.at(320, 100);
+    for (int i = 0; i < 5; ++i)
+        tick(0.1f), frame(128.0f / 255.0f);
+    EXPECT_TRUE(near(shot.at(320, 100), scaled(grey, 0.5f), 20)) << std::hex << shot.at(320, 100);
+
+    // Digit 3 in its colour around the centre, none of the other items.
+    while (overlay.GetStartSequence()->GetStage() == 0)
+        tick(0.1f), frame();
+    tick(0.05f);
+    frame();
+    EXPECT_TRUE(near(shot.at(320, 100), 0)) << "the fade-in layer is gone";
+    EXPECT_GE(count(240, 160, 400, 320, kDigit3, 40), 50);
+    for (std::uint32_t other : {kDigit2, kDigit1, kGo})
+        EXPECT_EQ(count(0, 0, 640, 480, other, 20), 0) << std::hex << other;
+
+    // After GO: racing, and nothing of the count-down is drawn.
+    while (overlay.GetState() == OS_START_SEQUENCE)
+        tick(0.1f), frame();
+    EXPECT_EQ(overlay.GetState(), OS_GAME_PLAYING);
+    frame();
+    for (std::uint32_t item : {kDigit3, kDigit2, kDigit1, kGo})
+        EXPECT_EQ(count(0, 0, 640, 480, item, 20), 0) << std::hex << item;
+}
