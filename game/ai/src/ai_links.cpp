@@ -2,6 +2,7 @@
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/race_events.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/race/race_setup.hpp"
 
@@ -36,6 +37,8 @@ void install_ai_links()
         const CAIObject* a = agent_or_null(agent);
         return a != nullptr ? a->GetObjectIndex() : -1;
     };
+    link.init_agents = &init_ai_agents;
+    link.update_race_positions = &update_race_positions;
     set_car_ai_link(link);
 }
 

@@ -10,6 +10,10 @@
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_seams.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/race_events.hpp"
+#include "game/ai/short_term.hpp"
+#include "game/ai/waypoints.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
@@ -110,6 +114,11 @@ bool racing()
 
 constexpr float kPi = 3.14159265358979f;
 
+int angle_to(int object, const D3DVECTOR& p)
+{
+    return GetAngleToPosition(object, p.x, p.y, p.z);
+}
+
 } // namespace
 
 // ---- construction ----
@@ -196,6 +205,8 @@ int CAIObject::ChangeState(int state)
 
 void CAIObject::HandleFrame()
 {
+    if (m_ShortTerm != nullptr)
+        m_ShortTerm->Update();
     if (!racing()) {
         m_Controls.SetHandbrake(true);
         return;
@@ -219,11 +230,11 @@ void CAIObject::HandleFrame()
         m_FSM->Handle();
     if (state == KILL_COP)
         return;
-    ai_seam_track_agent_chunk(*this);
+    track_agent_chunk(*this);
     if (racer)
-        ai_seam_racer_road_events(*this);
+        handle_racer_road_events(*this);
     else if (m_FSMIndex <= AI_SUPERCOP)
-        ai_seam_cop_road_events(*this);
+        handle_cop_road_events(*this);
 }
 
 void CAIObject::RegisterHit(int object)
@@ -476,7 +487,7 @@ int CAIObject::CharacterConditionActive()
         return 0;
     }
     const bool same_chunk = chunk_of(m_ObjectIndex) == chunk_of(player);
-    const int angle = ai_seam_angle_to_position(*this, position_of(player));
+    const int angle = angle_to(m_ObjectIndex, position_of(player));
     if (m_CharacterFlags & 16) {
         if (same_chunk && (angle < 1324 || angle > 2772)) {
             m_TargetObject = player;
@@ -514,7 +525,7 @@ int CAIObject::CharacterConditionStillActive()
     if (m_CharacterFlags & 16) {
         const int waypoint = valid_object(m_ObjectIndex) ? main_objects[m_ObjectIndex].m_waypoint : -1;
         for (int kind : {7, 6}) {
-            const int beside = ai_seam_waypoint_successor(waypoint, kind);
+            const int beside = waypoint >= 0 ? get_waypoint_successor(waypoint, kind) : -1;
             if (beside >= 0 && valid_object(player) && main_objects[player].m_waypoint == beside)
                 return 1;
         }
@@ -522,7 +533,7 @@ int CAIObject::CharacterConditionStillActive()
     }
     if (m_CharacterFlags & 32) {
         const int d = std::abs(signed_chunk_difference(chunk_of(m_TargetObject), chunk_of(m_ObjectIndex)));
-        const int angle = ai_seam_angle_to_position(*this, position_of(m_TargetObject));
+        const int angle = angle_to(m_ObjectIndex, position_of(m_TargetObject));
         const bool side = (angle >= 513 && angle <= 1535) || (angle >= 2561 && angle <= 3583);
         return speed_of(m_TargetObject) >= 30 && d <= 1 && side ? 1 : 0;
     }
@@ -533,7 +544,7 @@ int CAIObject::NewTargetFound()
 {
     const int own = m_OwnObject;
     m_ObjectIndex = -1;
-    ai_seam_cop_look_for_target(own);
+    cop_look_for_target(own);
     if (m_ObjectIndex == own)
         return 1;
     m_ObjectIndex = own;
@@ -602,8 +613,7 @@ int CAIObject::TargetObjectStopped()
 
 int CAIObject::Supercop_Cond_XToBehavior04()
 {
-    return m_SuperCopTargetGap == 0 && ai_seam_compare_target_lane(*this) != 0 && speed_of(m_TargetObject) >= 16 ? 1
-                                                                                                                 : 0;
+    return m_SuperCopTargetGap == 0 && compare_target_lane(m_FSMIndex) != 0 && speed_of(m_TargetObject) >= 16 ? 1 : 0;
 }
 
 int CAIObject::Supercop_IsLastStageFinished()

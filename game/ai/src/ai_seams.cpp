@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/ai/ai_manager.hpp"
+
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/cars/stand_in_racers.hpp"
@@ -10,24 +12,22 @@
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_sound.hpp"
 
-int ai_seam_angle_to_position(const CAIObject&, const D3DVECTOR&)
+namespace {
+bool g_Recording = false;
+int g_RacerPositions[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+bool g_RacerFinished[8] = {};
+
+void record(const std::string& what)
 {
-    return 0;
+    if (g_Recording && ai_seam_log().size() < 100000)
+        ai_seam_log().push_back(what);
 }
 
-int ai_seam_compare_target_lane(const CAIObject&)
+bool racer_entry(int racer)
 {
-    return 0;
+    return racer >= 0 && racer < 8;
 }
-
-int ai_seam_waypoint_successor(int, int)
-{
-    return -1;
-}
-
-void ai_seam_cop_look_for_target(int)
-{
-}
+} // namespace
 
 bool ai_seam_is_penalty_bonus_active()
 {
@@ -44,8 +44,9 @@ int ai_seam_give_up_chunk_distance()
     return 20;
 }
 
-void ai_seam_set_cop_active(int, int)
+void ai_seam_set_cop_active(int object, int on)
 {
+    record("cop active " + std::to_string(object) + " " + std::to_string(on));
 }
 
 void ai_seam_update_cop_blink(int)
@@ -73,47 +74,64 @@ int ai_seam_racer_country(int racer)
 
 int ai_seam_racer_position(int racer)
 {
-    return racer;
+    return racer_entry(racer) ? g_RacerPositions[racer] : racer;
 }
 
-bool ai_seam_racer_finished(int)
+void ai_seam_set_racer_position(int racer, int position)
 {
-    return false;
+    if (racer_entry(racer))
+        g_RacerPositions[racer] = position;
 }
 
-namespace {
-bool g_Recording = false;
-
-void record(const char* what, const CAIObject& agent)
+bool ai_seam_racer_finished(int racer)
 {
-    if (g_Recording && ai_seam_log().size() < 100000)
-        ai_seam_log().push_back(std::string(what) + " " + std::to_string(agent.GetFSMIndex()));
+    return racer_entry(racer) && g_RacerFinished[racer];
 }
-} // namespace
+
+void ai_seam_set_racer_finished(int racer, int car)
+{
+    if (racer_entry(racer))
+        g_RacerFinished[racer] = true;
+    record("racer finished " + std::to_string(car));
+}
+
+void ai_seam_read_racer_settings()
+{
+    record("racer settings");
+}
+
+void ai_seam_load_cop_tactics(const char* section)
+{
+    record(std::string("tactics ") + section);
+}
+
+ai_object_handler ai_seam_local_cop_handler()
+{
+    return nullptr;
+}
+
+void ai_seam_remove_active_cop(int object)
+{
+    record("active cop out " + std::to_string(object));
+}
+
+void ai_seam_add_debug_line(const D3DVECTOR&, const D3DVECTOR&, unsigned, unsigned, float)
+{
+    record("debug line");
+}
 
 void set_ai_seam_recording(bool on)
 {
     g_Recording = on;
     ai_seam_log().clear();
+    for (int r = 0; r < 8; ++r) {
+        g_RacerPositions[r] = r;
+        g_RacerFinished[r] = false;
+    }
 }
 
 std::vector<std::string>& ai_seam_log()
 {
     static std::vector<std::string> log;
     return log;
-}
-
-void ai_seam_track_agent_chunk(CAIObject& agent)
-{
-    record("chunk", agent);
-}
-
-void ai_seam_racer_road_events(CAIObject& agent)
-{
-    record("racer events", agent);
-}
-
-void ai_seam_cop_road_events(CAIObject& agent)
-{
-    record("cop events", agent);
 }

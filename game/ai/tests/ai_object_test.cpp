@@ -71,10 +71,14 @@ TEST_F(AgentTest, BeforeTheRaceRunsOnlyTheHandbrakeIsSet)
     EXPECT_EQ(a.m_StateTimer, 0.0f);
     EXPECT_TRUE(ai_seam_log().empty());
 
+    EXPECT_EQ(a.m_PathState.chunk, 0) << "no chunk step";
+
     racing(true);
+    main_objects[1].m_chunk = 5;
     a.HandleFrame();
     EXPECT_EQ(a.m_Log, std::vector<std::string>({"decision", "racing"}));
-    EXPECT_EQ(ai_seam_log(), std::vector<std::string>({"chunk 9", "cop events 9"}));
+    EXPECT_EQ(a.m_PathState.chunk, 5) << "the chunk step ran";
+    EXPECT_EQ(a.m_PathState.previousChunk, 0);
 }
 
 TEST_F(AgentTest, KillCopSkipsTheChunkStepAndRoadEvents)
@@ -83,14 +87,17 @@ TEST_F(AgentTest, KillCopSkipsTheChunkStepAndRoadEvents)
     Agent cop(9, "AI_LocalCop");
     cop.SetObjectIndex(1);
     cop.CreateFSM(KILL_COP);
+    main_objects[1].m_chunk = 5;
     cop.HandleFrame();
     EXPECT_EQ(cop.m_Log, std::vector<std::string>({"kill cop"}));
-    EXPECT_TRUE(ai_seam_log().empty());
+    EXPECT_EQ(cop.m_PathState.chunk, 0) << "no chunk step";
 
     Agent traffic(40, "AI_LocalCop");
+    traffic.SetObjectIndex(2);
+    main_objects[2].m_chunk = 7;
     traffic.CreateFSM(GIVE_UP);
     traffic.HandleFrame();
-    EXPECT_EQ(ai_seam_log(), std::vector<std::string>({"chunk 40"})) << "traffic has no road events here";
+    EXPECT_EQ(traffic.m_PathState.chunk, 7) << "traffic has the chunk step";
 }
 
 TEST_F(AgentTest, StuckBands)

@@ -7,7 +7,9 @@
 #include "engine/models.hpp"
 #include "engine/rceng.hpp"
 #include "game/ai/ai_manager.hpp"
+#include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
+#include "game/ai/waypoints.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_damage.hpp"
@@ -134,7 +136,7 @@ void init_game()
     rceng_init_surface(road[0], road[1], road[2], road[3]);
     write_debug_log("CProgressBar::Instance().Handle()\n");
     seam_progress_bar_handle();
-    seam_take_shared_collision_group();
+    take_wheel_collision_group();
     progress_step();
     write_debug_log("CAIManager::CreateInstance()\n");
     create_ai_manager();
@@ -157,10 +159,10 @@ void init_game()
     load_etappe_animations(stage.name.c_str());
     rceng_load_etappe(stage.name.c_str());
     free_etappe_animations();
-    seam_init_ai_waypoints();
+    init_ai_waypoints();
     CAICurveData::Instance().Init();
     progress_step();
-    seam_init_ai_car_class_forces();
+    init_ai_car_class_forces();
     find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
     install_particle_burst_hooks();

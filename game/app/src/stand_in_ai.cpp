@@ -11,18 +11,6 @@ void seam_ai_bonus_set_reset()
 {
 }
 
-void seam_take_shared_collision_group()
-{
-}
-
-void seam_init_ai_waypoints()
-{
-}
-
-void seam_init_ai_car_class_forces()
-{
-}
-
 void seam_ai_debug_bind_keys()
 {
 }

@@ -46,3 +46,19 @@ int seam_agent_object(int agent)
         return g_Link.agent_object(agent);
     return stand_in_value_or(player_seam_values().agent_objects, agent, -1);
 }
+
+void ai_link_init_agents()
+{
+    if (g_Link.init_agents != nullptr)
+        g_Link.init_agents();
+    else
+        record_car_call("ai agents");
+}
+
+void ai_link_update_race_positions()
+{
+    if (g_Link.update_race_positions != nullptr)
+        g_Link.update_race_positions();
+    else
+        record_player_call("race positions");
+}

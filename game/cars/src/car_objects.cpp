@@ -125,7 +125,7 @@ void init_game_cars()
         init_player_car();
     seam_init_traffic_cars();
     seam_init_racer_cars();
-    seam_init_ai_agents();
+    ai_link_init_agents();
     seam_init_active_cops();
     seam_init_supercop();
 }

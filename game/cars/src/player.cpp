@@ -294,7 +294,7 @@ int player_car_handler(int index)
     }
 
     rceng_check_chunk_triggers(index);
-    seam_update_race_positions();
+    ai_link_update_race_positions();
     update_car_subobjects(index, g_PlayerBrakeLight);
 
     if (g_PlayerControlsEnabled == 0) {

@@ -11,11 +11,6 @@ void seam_init_racer_cars()
     seam_init_racer_timers();
 }
 
-void seam_update_race_positions()
-{
-    record_player_call("race positions");
-}
-
 int seam_racer_country(int racer)
 {
     return stand_in_value_or(player_seam_values().racer_countries, racer, 0);

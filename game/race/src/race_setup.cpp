@@ -407,6 +407,11 @@ void load_ai_settings()
     ai.max_speed120 = static_cast<float>(read_ini_value_setting("VIOLATIONS", "MaxSpeed120")) * 0.2777778f;
     ai.no_max_speed = static_cast<float>(read_ini_value_setting("VIOLATIONS", "NoMaxSpeed")) * 0.2777778f;
     ai.steer_factor = static_cast<float>(read_ini_value_setting("STEERING BEHAVIOR", "SteerFactor"));
+    // The AI steers by the angle to its point over this factor: 0 (also a missing key)
+    // would put every agent at full lock.
+    if (!(ai.steer_factor > 0.0f))
+        fatal_error("INTEL.INI [STEERING BEHAVIOR] SteerFactor must be above 0 (is %d)",
+                    static_cast<int>(ai.steer_factor));
 }
 
 void load_etappe_info()

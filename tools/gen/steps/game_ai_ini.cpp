@@ -1,7 +1,8 @@
 // The AI's files in Game/Ini: the behaviours and the track's assignment (BEHAVIOR.INI),
 // the state tables (statetable.ini, no transitions yet), the goals (aigoals.ini), the
-// personalities (persons.ini) and the curve speeds and ratios (curvedata.ini), with one
-// section for each of the twelve agent types.
+// personalities (persons.ini), the curve speeds and ratios (curvedata.ini) and the
+// short-term avoidance (AIShortTerm.ini), with one section for each of the twelve agent
+// types.
 #include <string>
 #include <vector>
 
@@ -130,12 +131,13 @@ std::vector<std::string> persons_ini()
 std::vector<std::string> curvedata_ini()
 {
     // Curve speeds by sharpness bucket 0..10, from the sample car's top speed of 180 km/h
-    // down to 40 km/h for a hairpin. The sample stage turns 7.5 degrees a chunk, which the
-    // look-ahead sums into bucket 2: 140 km/h there lets the racers keep most of their
-    // speed through its long bend but lift off from top speed.
-    static const int speeds[11] = {180, 160, 140, 120, 105, 90, 78, 66, 56, 48, 40};
+    // down to 40 km/h for a hairpin. The sample stage turns 7.5 degrees a chunk (12 m),
+    // bucket 2: at 100 km/h the sample car keeps its grip there, faster it spins out in the
+    // S-bend. Each waypoint further ahead allows brakeforce x brakeForceFactor (3 m/s) more,
+    // so a racer starts braking about eight chunks before a bend.
+    static const int speeds[11] = {180, 160, 100, 90, 80, 72, 64, 58, 52, 46, 40};
     std::vector<std::string> l = {"; Curve speeds (km/h) by AI car class and sharpness, curve ratios by agent type.",
-                                  "[General]", "brakeForceFactor=1.0", ""};
+                                  "[General]", "brakeForceFactor=0.03", ""};
     for (const char* cls : {"NONE", "ATV", "SPORTS", "STANDARD", "CLASSIC"}) {
         l.push_back(std::string("[") + cls + "]");
         for (int b = 0; b < 11; ++b)
@@ -156,6 +158,17 @@ std::vector<std::string> curvedata_ini()
     return l;
 }
 
+std::vector<std::string> short_term_ini()
+{
+    // The phantom in front of each agent's car (game units) and the avoidance's strength.
+    std::vector<std::string> l = {"; Short-term avoidance: the phantom box ahead of each agent's car.", "[General]",
+                                  "MaxOffsetSpeed=50.0", "SteerFactor=5.0", ""};
+    for (const auto& t : agent_types())
+        l.insert(l.end(), {"[" + t + "]", "PhantomBackWidth=25.0", "PhantomFrontWidth=100.0", "PhantomHeight=15.0",
+                           "PhantomLength=250.0", ""});
+    return l;
+}
+
 std::string lines(const std::vector<std::string>& l)
 {
     std::string out;
@@ -173,4 +186,5 @@ RUZI_GEN_STEP(game_ai_ini)
     ctx.write_text("Game/Ini/aigoals.ini", lines(aigoals_ini()));
     ctx.write_text("Game/Ini/persons.ini", lines(persons_ini()));
     ctx.write_text("Game/Ini/curvedata.ini", lines(curvedata_ini()));
+    ctx.write_text("Game/Ini/AIShortTerm.ini", lines(short_term_ini()));
 }

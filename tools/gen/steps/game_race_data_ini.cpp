@@ -55,8 +55,14 @@ RUZI_GEN_STEP(game_race_data_ini)
                                              "MaxSpeed120=120",
                                              "NoMaxSpeed=250",
                                              "",
+                                             // The AI steers by the angle to its point (4096
+                                             // a turn) over this factor. A point two chunks
+                                             // ahead and one lane over lies about 110 units
+                                             // off: 12 turns that into a steering of 9, so a
+                                             // car holds its lane on the sample stage instead
+                                             // of weaving from lock to lock as 1 makes it.
                                              "[STEERING BEHAVIOR]",
-                                             "SteerFactor=1",
+                                             "SteerFactor=12",
                                          }));
     ctx.write_text("Game/Ini/E00.ini", gen::crlf({
                                            "[Difficulty]",

@@ -173,8 +173,17 @@ RUZI_GEN_STEP(stage_e00)
             w.x = static_cast<float>(e0.x + li.x * lane_offset[k]);
             w.y = static_cast<float>(e0.y);
             w.z = static_cast<float>(e0.z + li.z * lane_offset[k]);
-            const int side_partner = k ^ 1;
-            w.file_links = {4 * j + k, -1, 4 * i + side_partner, 4 * h + k};
+            // Each lane links to its own lane in the next chunk of its side's driving
+            // direction (the right side drives in chunk order, the left side against it),
+            // back the other way, and diagonally into that chunk's neighbouring lanes: first
+            // side link to the outer lane, second side link to the inner one. File order:
+            // next, second side, first side, previous.
+            const bool right = k >= 2;
+            const int lane = k % 2, base = right ? 2 : 0;
+            const int ahead = right ? j : h, behind = right ? h : j;
+            const int outer = lane == 0 ? 4 * ahead + base + 1 : -1;
+            const int inner = lane == 1 ? 4 * ahead + base : -1;
+            w.file_links = {4 * ahead + k, inner, outer, 4 * behind + k};
             waypoints.push_back(w);
         }
         DataChunk c;

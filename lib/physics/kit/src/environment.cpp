@@ -58,6 +58,7 @@ Environment::Impl::~Impl()
         world->removeConstraint(c->Inner().joint.get());
     constraints.clear();
     controllers.clear();
+    DetachPhantoms(*this);
     for (auto& o : objects)
         world->removeRigidBody(o->Inner().body.get());
     world.reset();
@@ -75,8 +76,16 @@ bool Environment::Impl::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
                  (proxy1->m_collisionFilterGroup & proxy0->m_collisionFilterMask) != 0;
     if (!masks)
         return false;
-    const Object* a = ObjectOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-    const Object* b = ObjectOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    const auto* c0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* c1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    const Object* a = ObjectOf(c0);
+    const Object* b = ObjectOf(c1);
+    // A phantom's ghost pairs only with what its body's group may touch, so the world never
+    // runs the narrow phase against the objects the phantom ignores (the road's meshes).
+    if (IsPhantomGhost(c0))
+        return !b || MayTouch(*b, PhantomGhostGroup(c0));
+    if (IsPhantomGhost(c1))
+        return !a || MayTouch(*a, PhantomGhostGroup(c1));
     if (!a || !b)
         return true;
     return a->Inner().collision && MayTouch(*b, a->Group());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "physics_kit/kit.hpp"
+#include "physics_kit/ops.hpp"
 
 namespace kit {
 
@@ -104,6 +105,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::vector<std::function<void()>> hooks;
     std::vector<std::unique_ptr<RaycastCar>> cars;
     std::vector<std::unique_ptr<btActionInterface>> actions;
+    // The live phantoms: detached from the world when it goes first.
+    std::vector<Phantom::Impl*> phantoms;
     double step = 0.01;
     double time = 0.0;
     long long steps = 0;
@@ -113,9 +116,25 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::map<std::pair<long long, long long>, std::pair<Object*, Object*>> contacts;
 };
 
+// Takes every phantom's ghost out of the world before the world goes; the phantoms stay
+// as empty shells that list nothing.
+void DetachPhantoms(Environment::Impl& env);
+
 inline Object* ObjectOf(const btCollisionObject* body)
 {
     return body ? static_cast<Object*>(body->getUserPointer()) : nullptr;
+}
+
+// A phantom's ghost carries this mark in its second user index and its body's collision
+// group in the first.
+inline constexpr int kPhantomGhostMark = 0x5048;
+inline bool IsPhantomGhost(const btCollisionObject* body)
+{
+    return body != nullptr && body->getUserPointer() == nullptr && body->getUserIndex2() == kPhantomGhostMark;
+}
+inline std::uint32_t PhantomGhostGroup(const btCollisionObject* body)
+{
+    return static_cast<std::uint32_t>(body->getUserIndex());
 }
 
 } // namespace kit

@@ -117,7 +117,20 @@ Phantom::Phantom(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
 
 Phantom::~Phantom()
 {
-    m_Impl->body->Env().Inner().world->removeCollisionObject(m_Impl->ghost.get());
+    if (m_Impl->body == nullptr)
+        return; // the world went first
+    Environment::Impl& env = m_Impl->body->Env().Inner();
+    env.world->removeCollisionObject(m_Impl->ghost.get());
+    env.phantoms.erase(std::remove(env.phantoms.begin(), env.phantoms.end(), m_Impl.get()), env.phantoms.end());
+}
+
+void DetachPhantoms(Environment::Impl& env)
+{
+    for (Phantom::Impl* p : env.phantoms) {
+        env.world->removeCollisionObject(p->ghost.get());
+        p->body = nullptr;
+    }
+    env.phantoms.clear();
 }
 
 Object& Phantom::Body() const
@@ -143,6 +156,8 @@ struct OverlapCallback : public btCollisionWorld::ContactResultCallback {
 
 std::vector<Object*> Phantom::Overlapping() const
 {
+    if (m_Impl->body == nullptr)
+        return {};
     Object& body = *m_Impl->body;
     Environment::Impl& env = body.Env().Inner();
     btPairCachingGhostObject& ghost = *m_Impl->ghost;
@@ -183,8 +198,11 @@ std::unique_ptr<Phantom> MakePhantom(Object& object)
     impl->ghost->setWorldTransform(body.getWorldTransform());
     impl->ghost->setCollisionFlags(impl->ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     impl->ghost->setUserPointer(nullptr);
+    impl->ghost->setUserIndex(static_cast<int>(object.Group()));
+    impl->ghost->setUserIndex2(kPhantomGhostMark);
     env.world->addCollisionObject(impl->ghost.get(), btBroadphaseProxy::SensorTrigger,
                                   btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
+    env.phantoms.push_back(impl.get());
     return std::make_unique<Phantom>(std::move(impl));
 }
 

@@ -124,6 +124,25 @@ TEST(KitOps, APhantomListsExactlyTheBodiesInsideIt)
     EXPECT_EQ(Y(body), 0.0);
 }
 
+TEST(KitOps, APhantomMayOutliveItsWorldAndListsNothingThen)
+{
+    std::unique_ptr<kit::Phantom> phantom;
+    {
+        auto env = MakeWorld();
+        auto zone = kit::MakeBox({-2, -1, -2}, {2, 1, 2});
+        auto small = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
+        phantom = kit::MakePhantom(*env->CreatePolygonObject(*zone, Tmpl("1"), At(0, 0, 0)));
+        env->CreatePolygonObject(*small, Tmpl("2"), At(1, 0, 1));
+        EXPECT_EQ(phantom->Overlapping().size(), 1u);
+        std::unique_ptr<kit::Phantom> second =
+            kit::MakePhantom(*env->CreatePolygonObject(*zone, Tmpl("1"), At(9, 0, 0)));
+        second.reset(); // one gone before the world: the world forgets it
+        env->SimulateUntil(0.1);
+    }
+    EXPECT_TRUE(phantom->Overlapping().empty());
+    phantom.reset(); // after its world: nothing left to take out
+}
+
 TEST(KitOps, CoreMassAndVelocity)
 {
     auto env = MakeWorld();

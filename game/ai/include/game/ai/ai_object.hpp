@@ -56,6 +56,13 @@ public:
     void DriveToPoint(const D3DVECTOR& goal, const D3DVECTOR& direction, float speedOffset, float goalSpeed);
     float GetSlowdownFactor() const;
     CAIGoalManager* GetGoalManager() const;
+    // The short-term avoidance of racers and cops (short_term.hpp); its correction mixed
+    // into the steering by m_ShortTermBlend while it is active.
+    void CreateShortTerm();
+    void ApplyShortTermSteer();
+    CAIShortTerm* GetShortTerm() const { return m_ShortTerm.get(); }
+    // A cop taken out of play resets its own bookkeeping (the cop classes fill it).
+    virtual void ResetCopBookkeeping() {}
 
     int GetFSMIndex() const { return m_FSMIndex; }
     int GetObjectIndex() const { return m_ObjectIndex; }
@@ -221,5 +228,5 @@ private:
     CAIPersonality m_Personality;
     CAICopTactics* m_CopTactics = nullptr;
     std::unique_ptr<CAIFiniteStateMachine> m_FSM;
-    CAIShortTerm* m_ShortTerm = nullptr;
+    std::unique_ptr<CAIShortTerm> m_ShortTerm;
 };

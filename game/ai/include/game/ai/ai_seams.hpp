@@ -10,14 +10,6 @@
 
 class CAIObject;
 
-// The angle of a point relative to the car's heading: 4096 units a turn, 0 straight ahead.
-int ai_seam_angle_to_position(const CAIObject& agent, const D3DVECTOR& point);
-// 0, 1 or 2: the agent's lane equal to, lower or higher than its target's.
-int ai_seam_compare_target_lane(const CAIObject& agent);
-// The waypoint beside/after `waypoint` of successor kind 0..7 (-1 none).
-int ai_seam_waypoint_successor(int waypoint, int kind);
-// Tries to activate a cop for its own car `object` (may link the agent).
-void ai_seam_cop_look_for_target(int object);
 // The racers' penalty bonus.
 bool ai_seam_is_penalty_bonus_active();
 // The cop's current tactic stage entry: its stage number, -1 for none.
@@ -31,16 +23,27 @@ int ai_seam_car_damage(int object);
 // The car's 3D sound updated, and its sound source stopped.
 void ai_seam_handle_object_sound(int object, int value);
 void ai_seam_stop_object_sound(int object);
-// The racer's country 0..7, its race position and finished flag.
+// The racer's country 0..7.
 int ai_seam_racer_country(int racer);
+// The racers' records: race position (at first the racer's number) and finished flag; the
+// racer's car marked finished.
 int ai_seam_racer_position(int racer);
+void ai_seam_set_racer_position(int racer, int position);
 bool ai_seam_racer_finished(int racer);
-// The chunk step and the road events of an agent's car.
-void ai_seam_track_agent_chunk(CAIObject& agent);
-void ai_seam_racer_road_events(CAIObject& agent);
-void ai_seam_cop_road_events(CAIObject& agent);
+void ai_seam_set_racer_finished(int racer, int car);
+// The racers' per-race settings and the cops' tactic sets of a section.
+void ai_seam_read_racer_settings();
+void ai_seam_load_cop_tactics(const char* section);
+// The per-object handler of an active local cop's car (null: the car keeps its own).
+using ai_object_handler = int (*)(int object);
+ai_object_handler ai_seam_local_cop_handler();
+// The car leaves the array of active cops.
+void ai_seam_remove_active_cop(int object);
+// A one-frame debug line (colours ARGB).
+void ai_seam_add_debug_line(const D3DVECTOR& from, const D3DVECTOR& to, unsigned first, unsigned second, float width);
 
-// Tests: while on, the chunk step and road-event stand-ins append "chunk N", "racer events
-// N" or "cop events N" (N the agent's entry) to the log.
+// Tests: while on, the stand-ins append what they were asked ("debug line", "racer
+// finished N", "active cop out N", "cop active N V", "tactics S", "racer settings") to the
+// log; turning it on or off clears the log and the racers' records.
 void set_ai_seam_recording(bool on);
 std::vector<std::string>& ai_seam_log();

@@ -8,9 +8,6 @@
 // init_main
 void seam_create_ai_bonus_set();
 void seam_ai_bonus_set_reset();
-void seam_take_shared_collision_group();
-void seam_init_ai_waypoints();
-void seam_init_ai_car_class_forces();
 void seam_ai_debug_bind_keys();
 void seam_exit_paths();
 

@@ -10,6 +10,8 @@ struct CarAiLink {
     int (*dynamics_type)(int agent) = nullptr;             // its controls' dynamics type
     int (*fsm_index)(int object) = nullptr;                // CAIManager::GetFSMIndex
     int (*agent_object)(int agent) = nullptr;              // the agent's main object
+    void (*init_agents)() = nullptr;                       // init_ai_agents
+    void (*update_race_positions)() = nullptr;             // update_race_positions
 };
 
 void set_car_ai_link(const CarAiLink& link);
@@ -25,3 +27,7 @@ int seam_ai_dynamics_type(int agent);
 int seam_ai_fsm_index(int object);
 // The main object of agent `agent`'s car (-1: none).
 int seam_agent_object(int agent);
+// The agents prepared once the race's cars exist (without the AI: recorded).
+void ai_link_init_agents();
+// The race positions counted (without the AI: recorded).
+void ai_link_update_race_positions();

@@ -7,6 +7,4 @@
 
 void seam_init_racer_cars();
 
-// update_race_positions and racer_cop_collision_handler.
-void seam_update_race_positions();
 int seam_racer_country(int racer);

@@ -1,0 +1,324 @@
+#include "game/ai/car_control.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/ai/car_view.hpp"
+#include "game/ai/curve_data.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/cars/car_dynamics.hpp"
+#include "game/cars/reposition.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/vehicle_data.hpp"
+#include "plat/clock.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/settings.hpp"
+#include "vezaroz/gfx.hpp"
+
+namespace {
+
+constexpr double kControlPi = 3.14159265358979323846;
+constexpr int kDebugTextFocus = 1;
+constexpr const char* kCurveDataFile = "curvedata.ini";
+
+bool g_BrakeForceFactorRead = false;
+float g_BrakeForceFactor = 0.0f;
+std::uint32_t g_LastTurboTick = 0;
+
+CAIObject& agent_of(int agent)
+{
+    CAIObject* a = CAIManager::Instance().GetObject(agent);
+    if (a == nullptr)
+        fatal_error("Invalid object index (%d)", agent);
+    return *a;
+}
+
+int car_class(const CAIObject& a)
+{
+    const int c = g_VehicleDataList.GetVehicle(a.m_VehicleIndex).m_AICarClass;
+    return c >= 0 && c < AI_NUM_CAR_CLASSES ? c : 0;
+}
+
+bool followed_by_camera(int object)
+{
+    return object >= 0 && object == g_camera_object;
+}
+
+// Steering from an angle: the angle over the steer factor, within full lock. A factor that
+// is not above 0 gives full lock towards the point (none for a zero angle).
+float steer_from_angle(int angle)
+{
+    const float factor = g_AIDifficulty.steer_factor;
+    if (factor <= 0.0f)
+        return angle == 0 ? 0.0f : (angle > 0 ? 100.0f : -100.0f);
+    return std::clamp(static_cast<float>(angle) / factor, -100.0f, 100.0f);
+}
+
+} // namespace
+
+// ---- car-class forces ----
+
+CAICarClassForces::CAICarClassForces()
+{
+    for (int c = 0; c < 5; ++c) {
+        m_BrakeForce[c] = 150.0f;
+        m_GasForce[c] = 110.0f;
+    }
+}
+
+void CAICarClassForces::Init()
+{
+    for (int c = 0; c < 5; ++c) {
+        CQuorSettings brake("brakeforce", ai_car_class_name(c), 150.0f, kCurveDataFile);
+        CQuorSettings gas("gasforce", ai_car_class_name(c), 110.0f, kCurveDataFile);
+        m_BrakeForce[c] = brake.GetFloat();
+        m_GasForce[c] = gas.GetFloat();
+        if (ai_debug_on())
+            write_debug_log("brakeForce %f, gasForce %f\n", static_cast<double>(m_BrakeForce[c]),
+                            static_cast<double>(m_GasForce[c]));
+    }
+}
+
+void init_ai_car_class_forces()
+{
+    CAICarClassForces::Instance().Init();
+}
+
+// ---- steering ----
+
+int GetSteeringAngle(int object, float x, float y, float z)
+{
+    const D3DVECTOR p = ai_car_position(object);
+    if (ai_debug_on())
+        ai_seam_add_debug_line(p, D3DVECTOR{x, y, z}, 0xFFFFFFFFu, 0xFFFFFFFFu, 1.0f);
+    double dx = x - p.x, dy = y - p.y, dz = z - p.z;
+    if (dx != 0 || dy != 0 || dz != 0) {
+        const double l = std::sqrt(dx * dx + dy * dy + dz * dz);
+        dx /= l;
+        dz /= l;
+    }
+    const D3DVECTOR f = ai_car_forward(object);
+    double a = std::remainder(std::atan2(static_cast<double>(f.z), static_cast<double>(f.x)) - std::atan2(dz, dx),
+                              2 * kControlPi);
+    if (a <= -kControlPi)
+        a += 2 * kControlPi;
+    const int entry = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
+    CAIObject* agent = entry >= 0 ? CAIManager::Instance().GetObject(entry) : nullptr;
+    const bool behind = std::fabs(a) > kControlPi / 2;
+    if (behind) {
+        a = std::remainder(a - kControlPi, 2 * kControlPi);
+        if (a <= -kControlPi)
+            a += 2 * kControlPi;
+    }
+    if (agent != nullptr)
+        agent->m_TargetBehind = behind ? 1 : 0;
+    return static_cast<int>(a * 4096.0 / (2 * kControlPi));
+}
+
+void SteerToPosition(int agent, float x, float y, float z)
+{
+    CAIObject& a = agent_of(agent);
+    a.m_Controls.SetSteer(steer_from_angle(GetSteeringAngle(a.m_ObjectIndex, x, y, z)));
+}
+
+int GetAngleToPosition(int object, float x, float y, float z)
+{
+    (void)y;
+    const D3DVECTOR p = ai_car_position(object);
+    double dx = static_cast<double>(x) - p.x;
+    const double dz = static_cast<double>(z) - p.z;
+    if (dx == 0)
+        dx = 0.1;
+    else if (dx > 0 && dx < 0.1)
+        dx = 0.1;
+    else if (dx < 0 && dx > -0.1)
+        dx = -0.1;
+    write_debug_log("delta x:%f z:%f\n", dx, dz);
+    double h = std::atan(dz / dx) * 4096.0 / (2 * kControlPi);
+    write_debug_log("hoek: %f\n", h);
+    h += dx > 0 ? 3072.0 : 1024.0;
+    // The car's yaw from its matrix (a physics car's angles are not kept): 0 facing +z,
+    // 3072 facing +x, as the chunk headings count.
+    const D3DVECTOR f = ai_car_forward(object);
+    double yaw =
+        (std::atan2(static_cast<double>(f.z), static_cast<double>(f.x)) - kControlPi / 2) * 4096.0 / (2 * kControlPi);
+    if (yaw < 0)
+        yaw += 4096.0;
+    h -= yaw;
+    write_debug_log("Diff: %f\n", h);
+    if (h > 4096.0)
+        h -= 4096.0;
+    if (h < 0)
+        h += 4096.0;
+    write_debug_log("Diff: %f\n", h);
+    return static_cast<int>(h);
+}
+
+// ---- speed ----
+
+void SetCarSpeed(int agent, float t)
+{
+    CAIObject& a = agent_of(agent);
+    const float v = ai_forward_speed(a.m_ObjectIndex);
+    const float e = std::fabs(t - v);
+    const float r = e / (e + 0.5f);
+    const int c = car_class(a);
+    if (v < t) {
+        a.m_Controls.SetGas(CAICarClassForces::Instance().GetGasForce(c) * r);
+        a.m_Controls.SetBrake(0.0f);
+    } else {
+        a.m_Controls.SetBrake(CAICarClassForces::Instance().GetBrakeForce(c) * r);
+        a.m_Controls.SetGas(0.0f);
+    }
+}
+
+float GetTargetSpeed(int agent, int n)
+{
+    if (!g_BrakeForceFactorRead) {
+        CQuorSettings factor("brakeForceFactor", "General", 0.0f, kCurveDataFile);
+        g_BrakeForceFactor = factor.GetFloat();
+        g_BrakeForceFactorRead = true;
+    }
+    CAIObject& a = agent_of(agent);
+    const int c = car_class(a);
+    float result = 1000.0f;
+    float term = 0.0f;
+    int bucket = 0;
+    for (int k = 0; k < n; ++k) {
+        const CAIWaypoint* point = CAIWayPointManager::Instance().GetPoint(waypoint_ahead(a.m_ObjectIndex, k));
+        if (point != nullptr) {
+            float g = std::fabs(point->m_CurveValue);
+            if (std::isnan(g))
+                g = 0.0f;
+            bucket = g > kControlPi / 2 ? 10 : static_cast<int>(g / (kControlPi / 2) * 10);
+            const int s = CAICurveData::Instance().GetCurveSpeed(c, bucket);
+            const float v = s > 0 ? static_cast<float>(s) / 3.6f : 0.0f;
+            term = a.GetPersonality().GetCurveStyleFactor(c, bucket) * v * a.GetPersonality().RiskFactor;
+        }
+        float f = CAICarClassForces::Instance().GetBrakeForce(c);
+        if (f <= 0.0f)
+            f = 150.0f;
+        const float limit = term + f * g_BrakeForceFactor * static_cast<float>(k);
+        if (limit < result)
+            result = limit;
+    }
+    if (ai_debug_on() && followed_by_camera(a.m_ObjectIndex))
+        print_text(kDebugTextFocus, 250, 50, "targetspeed for %d [%s] = %f [act. %f] ", bucket, ai_car_class_name(c),
+                   static_cast<double>(result * 3.6f), static_cast<double>(ai_forward_speed(a.m_ObjectIndex) * 3.6f));
+    return result;
+}
+
+void SetRacerSpeed(int agent)
+{
+    CAIObject& a = agent_of(agent);
+    float t = GetTargetSpeed(agent, 8);
+    const float factor = a.GetSlowdownFactor();
+    t *= factor == 0.0f ? 1.0f : factor;
+    const float v = ai_forward_speed(a.m_ObjectIndex);
+    if (t - v < -6.0f) {
+        a.m_Controls.SetHandbrake(true);
+        a.m_Controls.SetTurbo(false);
+    } else {
+        a.m_Controls.SetHandbrake(false);
+    }
+    if (ai_debug_on() && followed_by_camera(a.m_ObjectIndex)) {
+        print_text(kDebugTextFocus, 250, 75, "final. %f [%f]", static_cast<double>(t), static_cast<double>(factor));
+        if (a.m_Controls.m_Handbrake != 0)
+            print_text(kDebugTextFocus, 250, 87, "HANDBRAKE");
+    }
+    SetCarSpeed(agent, a.m_TargetBehind != 0 ? -100.0f : t);
+}
+
+void DriveToPosition(int agent, int /*waypoint*/, float x, float y, float z)
+{
+    CAIObject& a = agent_of(agent);
+    if (a.IsRacer()) {
+        bool reposition = false;
+        if (a.m_Controls.GetAirTime() > 2.5f) {
+            if (ai_debug_on())
+                print_text(kDebugTextFocus, 250, 200, "CAR IS LOOSE!");
+            reposition = true;
+        } else if (a.m_ReallyStuck != 0) {
+            reposition = true;
+        }
+        if (reposition) {
+            reposition_on_road(a.m_ObjectIndex, ai_chunk_of(a.m_ObjectIndex), 1);
+            a.m_ReallyStuck = 0;
+        }
+    }
+    SetRacerSpeed(agent);
+    a.m_Controls.SetSteer(steer_from_angle(GetSteeringAngle(a.m_ObjectIndex, x, y, z)));
+}
+
+// ---- per frame ----
+
+void UpdateCarControls(int agent)
+{
+    CAIObject& a = agent_of(agent);
+    a.ApplyShortTermSteer();
+    UpdateTurbo(agent);
+    if (ai_valid_object(a.m_ObjectIndex))
+        update_car_dynamics(a.m_ObjectIndex, a.m_Controls);
+    const CAIFiniteStateMachine* fsm = a.GetFSM();
+    const bool breaking_free = fsm != nullptr && fsm->GetCurrentState() == BREAK_FREE;
+    if (agent != AI_SUPERCOP && !breaking_free && ai_valid_object(a.m_ObjectIndex) &&
+        main_objects[a.m_ObjectIndex].m_velocity.z < 0.0f)
+        main_objects[a.m_ObjectIndex].m_velocity.z = 0.0f;
+}
+
+void UpdateTurbo(int agent)
+{
+    CAIObject& a = agent_of(agent);
+    if (a.m_Controls.m_Turbo == 0)
+        return;
+    if (a.m_TurboUnits > 0) {
+        const std::uint32_t now = plat::tick_count();
+        if (now - g_LastTurboTick >= 100) {
+            g_LastTurboTick = now;
+            --a.m_TurboUnits;
+        }
+    } else {
+        a.m_Controls.SetTurbo(false);
+        if (ai_debug_on())
+            write_debug_log("%s turbo expended\n", a.GetAgentTypeName().c_str());
+    }
+}
+
+bool IsRacerBraking(int racer)
+{
+    if (racer < 0 || racer > 7)
+        fatal_error("(%s):%d Illegal index (%d) in FSM passed to IsRacerBraking function", __FILE__, __LINE__, racer);
+    return agent_of(racer).m_Controls.m_Gas != 100.0f;
+}
+
+void DrawCarControls(const CCarControls& controls, int object)
+{
+    const c_3dobject* o = ai_object3d(object);
+    if (o == nullptr)
+        return;
+    const double a = controls.m_Steer / 100.0 * kControlPi / 2;
+    const float lx = static_cast<float>(50 * std::sin(a)), lz = static_cast<float>(50 * std::cos(a));
+    const D3DMATRIX& m = o->world;
+    const D3DVECTOR end{o->position.x + lx * m._11 + lz * m._31, o->position.y + lx * m._12 + lz * m._32,
+                        o->position.z + lx * m._13 + lz * m._33};
+    const std::uint32_t first = controls.m_Handbrake != 0 ? 0xFFFF0000u : 0xFFFFFFFFu;
+    const int red = static_cast<int>(controls.m_Brake / 100.0f * 255.0f);
+    const int green = static_cast<int>(controls.m_Gas / 100.0f * 255.0f);
+    const int blue = std::max(0, 255 - red - green);
+    const std::uint32_t second = 0xFF000000u | static_cast<std::uint32_t>(red) << 16 |
+                                 static_cast<std::uint32_t>(green) << 8 | static_cast<std::uint32_t>(blue);
+    ai_seam_add_debug_line(o->position, end, first, second, 1.0f);
+}
+
+void reset_car_control_for_tests()
+{
+    g_BrakeForceFactorRead = false;
+    g_BrakeForceFactor = 0.0f;
+    g_LastTurboTick = 0;
+}
