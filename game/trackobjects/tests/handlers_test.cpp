@@ -33,8 +33,9 @@ protected:
     static int& State(int object) { return main_objects[object].m_user_value; }
     static void Hit(int object)
     {
-        CollisionEvent* none = nullptr;
-        tob_mark_hit(*none, main_objects[object].m_physics);
+        const kit::Collision contact{};
+        CollisionEvent event(contact);
+        tob_mark_hit(event, main_objects[object].m_physics);
     }
     static int Count(const std::vector<std::string>& calls, const std::string& call)
     {
