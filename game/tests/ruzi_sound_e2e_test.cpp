@@ -114,10 +114,10 @@ TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
     const soundtest::Pcm p = Capture();
     ASSERT_GT(p.rate, 0) << "no capture";
     const double length = static_cast<double>(p.frames()) / p.rate;
-    // The capture runs with the script's clock from the start of the sound: the 200 passes
-    // and the load's message polls.
-    EXPECT_GE(length, 5.0);
-    EXPECT_LT(length, 7.0);
+    // The capture opens with the sound engine before the first pass, at the script's clock
+    // start (1 s), and closes at the quit: each of the 200 passes advances the clock by its
+    // 25 ms and by 1 ms for each of the race frame's five key-state polls.
+    EXPECT_NEAR(length, 200 * 0.030, 0.01);
     const double music = ToneOf("MUSIC01.MP3");
     const double start = FirstHeard(p, music);
     ASSERT_GE(start, 0.0) << "no music";
@@ -158,6 +158,28 @@ TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)
     ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 100\n"), 0) << m_Stderr;
     EXPECT_FALSE(fs::exists(m_game / "race.wav"));
     EXPECT_NE(DebugLog().find("Calling 'g_VocalSystem.Handle ()'"), std::string::npos);
+}
+
+TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
+{
+    // The race's frames start with the capture; each pass is 30 ms of the script's clock.
+    // The wait screen fades out in 2 s and the start fades in for 1 s: the first digit
+    // shows from 3 s to 3.9 s, and the announcer's one 0.5 s sample starts with it.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 200\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double countdown = ToneOf("dizu_count.wav");
+    double first = -1.0, last = -1.0;
+    for (double t = 0.0; t + 0.05 <= 6.0; t += 0.05)
+        if (Level(p, countdown, t, t + 0.05) > kHeard) {
+            if (first < 0.0)
+                first = t;
+            last = t;
+        }
+    ASSERT_GE(first, 0.0) << "no countdown";
+    EXPECT_GE(first, 2.95);
+    EXPECT_LT(first, 3.1);
+    EXPECT_LT(last, first + 0.55);
 }
 
 } // namespace

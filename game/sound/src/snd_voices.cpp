@@ -96,8 +96,10 @@ void CSndVoices::Say(int a_Person, int a_Event)
     if (m_IsSpeaking)
         return;
     const unsigned now = plat::tick_count();
-    if (ev.m_Counter < ev.m_Frequency || now <= ev.m_LastTime + static_cast<unsigned>(ev.m_Time) || !ev.m_Enabled ||
-        ev.m_NrSamples <= 0)
+    // The gap runs from the last utterance: an event that has not spoken yet is not held
+    // back by how long the clock has been running.
+    const bool too_soon = ev.m_Spoken && now <= ev.m_LastTime + static_cast<unsigned>(ev.m_Time);
+    if (ev.m_Counter < ev.m_Frequency || too_soon || !ev.m_Enabled || ev.m_NrSamples <= 0)
         return;
     const int k = plat::crt_rand() % ev.m_NrSamples;
     voice_source(ev.m_Samples[static_cast<std::size_t>(k)].source)->Play(false);
@@ -109,6 +111,7 @@ void CSndVoices::Say(int a_Person, int a_Event)
     m_Sample = k;
     ev.m_Counter = 0;
     ev.m_LastTime = plat::tick_count();
+    ev.m_Spoken = true;
 }
 
 void CSndVoices::Update()

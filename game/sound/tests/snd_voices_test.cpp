@@ -85,6 +85,26 @@ TEST_F(SndVoicesTest, UtterancesOfAnEventKeepTheirTimeApart)
     }
 }
 
+TEST_F(SndVoicesTest, TheFirstUtteranceIsNotHeldBackByAClockThatStartedRecently)
+{
+    // A clock only 1 s past its start, shorter than the event's gap of 5 s.
+    plat::ManualClock young{1000};
+    plat::set_clock(&young);
+    WriteVoices("1", "5", "DIZU_COUNTDOWN");
+    CSndVoices::CreateInstance();
+    Voices().Say(kDizu, kCountdown);
+    EXPECT_TRUE(Voices().IsSpeaking());
+    EndAll();
+    Frames(3, 0.05f);
+    young.advance_ms(4999);
+    Voices().Say(kDizu, kCountdown);
+    EXPECT_FALSE(Voices().IsSpeaking());
+    young.advance_ms(2);
+    Voices().Say(kDizu, kCountdown);
+    EXPECT_TRUE(Voices().IsSpeaking());
+    plat::set_clock(&m_clock);
+}
+
 TEST_F(SndVoicesTest, DisabledEventsAndOtherPersonsStaySilentAndOutOfTableCallsAssert)
 {
     WriteVoices("1", "0", "DIZU_COUNTDOWN");

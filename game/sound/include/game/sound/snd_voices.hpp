@@ -24,6 +24,7 @@ public:
         int m_Time = 0; // ms
         int m_Counter = 0;
         unsigned m_LastTime = 0;
+        bool m_Spoken = false; // the time gap counts only after a first utterance
         int m_NrSamples = 0;
         std::vector<Sample> m_Samples;
     };
