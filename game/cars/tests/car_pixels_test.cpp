@@ -16,6 +16,7 @@
 #include "dx3d/texture.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
+#include "frame_pixels.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/race_load.hpp"
 #include "vezaroz/gfx.hpp"
@@ -76,33 +77,12 @@ protected:
         d3d_device.set_zbuffer_enable(1);
         draw_main_objects(rceng_wrap_chunk(main_objects[index].m_chunk - 2), 5);
         d3d_device.end_scene();
-        plat::DDSurface* back = xvga_focus_surface(1);
-        int pitch = 0;
-        auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-        ASSERT_NE(px, nullptr);
-        m_Pixels.assign(static_cast<std::size_t>(kWidth * kHeight), 0);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned v = px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8);
-                const unsigned r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                m_Pixels[static_cast<std::size_t>(y * kWidth + x)] =
-                    ((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31);
-            }
-        unlock_surface(back, px);
+        gametest::ReadBackScreen(kWidth, kHeight, m_Pixels);
     }
     // Where a world point lands on the screen.
     void Project(const D3DVECTOR& p, int& x, int& y) const
     {
-        const D3DMATRIX& v = m_View;
-        const float vx = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
-        const float vy = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
-        const float vz = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
-        const D3DMATRIX& q = d3d_device.projection;
-        const float cx = vx * q._11 + vy * q._21 + vz * q._31 + q._41;
-        const float cy = vx * q._12 + vy * q._22 + vz * q._32 + q._42;
-        const float cw = vx * q._14 + vy * q._24 + vz * q._34 + q._44;
-        x = static_cast<int>((1.0f + cx / cw) * 0.5f * kWidth);
-        y = static_cast<int>((1.0f - cy / cw) * 0.5f * kHeight);
+        gametest::ProjectToScreen(m_View, p, kWidth, kHeight, x, y);
     }
     std::uint32_t Pixel(int x, int y) const { return m_Pixels.at(static_cast<std::size_t>(y * kWidth + x)); }
     // The pixel where a world point lands.

@@ -22,6 +22,7 @@
 #include "engine/camera.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
+#include "frame_pixels.hpp"
 #include "game/app/game_frame.hpp"
 #include "game/effects/particles.hpp"
 #include "game/race/cameras.hpp"
@@ -151,34 +152,10 @@ protected:
         m_Recorder->keep_draws = false;
         if (!UseGl())
             return;
-        plat::DDSurface* back = xvga_focus_surface(1);
-        int pitch = 0;
-        auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-        ASSERT_NE(px, nullptr);
-        m_Pixels.assign(static_cast<std::size_t>(kWidth * kHeight), 0);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned v = px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8);
-                const unsigned r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
-                m_Pixels[static_cast<std::size_t>(y * kWidth + x)] =
-                    ((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31);
-            }
-        unlock_surface(back, px);
+        ReadBackScreen(kWidth, kHeight, m_Pixels);
     }
     // Where a world point lands on the screen.
-    void Project(const D3DVECTOR& p, int& x, int& y) const
-    {
-        const D3DMATRIX& v = m_View;
-        const float vx = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
-        const float vy = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
-        const float vz = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
-        const D3DMATRIX& q = d3d_device.projection;
-        const float cx = vx * q._11 + vy * q._21 + vz * q._31 + q._41;
-        const float cy = vx * q._12 + vy * q._22 + vz * q._32 + q._42;
-        const float cw = vx * q._14 + vy * q._24 + vz * q._34 + q._44;
-        x = static_cast<int>((1.0f + cx / cw) * 0.5f * kWidth);
-        y = static_cast<int>((1.0f - cy / cw) * 0.5f * kHeight);
-    }
+    void Project(const D3DVECTOR& p, int& x, int& y) const { ProjectToScreen(m_View, p, kWidth, kHeight, x, y); }
     std::uint32_t Pixel(int x, int y) const
     {
         return x >= 0 && x < kWidth && y >= 0 && y < kHeight ? m_Pixels[static_cast<std::size_t>(y * kWidth + x)] : 0;

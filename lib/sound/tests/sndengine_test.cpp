@@ -11,6 +11,7 @@
 #include "../../shared/tests/recorded_asserts.hpp"
 #include "gen/sounds.hpp"
 #include "plat/sound_recording.hpp"
+#include "recorder_lines.hpp"
 #include "sound/sndengine.hpp"
 #include "sound/soundsystem.hpp"
 #include "sound/voice.hpp"
@@ -64,24 +65,8 @@ protected:
         return s;
     }
 
-    int Count(const std::string& a_Prefix) const
-    {
-        return static_cast<int>(std::count_if(m_rec->lines().begin(), m_rec->lines().end(),
-                                              [&](const std::string& l) { return l.rfind(a_Prefix, 0) == 0; }));
-    }
-    // Handles taken minus handles given back.
-    int Held() const
-    {
-        int held = 0;
-        for (const std::string& l : m_rec->lines()) {
-            const bool failed = l.size() > 4 && l.compare(l.size() - 4, 4, " = 0") == 0;
-            if ((l.rfind("allocate_sample ", 0) == 0 || l.rfind("allocate_3d_sample ", 0) == 0) && !failed)
-                ++held;
-            if (l.rfind("release_sample ", 0) == 0 || l.rfind("release_3d_sample ", 0) == 0)
-                --held;
-        }
-        return held;
-    }
+    int Count(const std::string& a_Prefix) const { return soundtest::CountCalls(*m_rec, a_Prefix); }
+    int Held() const { return soundtest::HeldHandles(*m_rec); }
     static std::string H(const SndSource* a_Source) { return std::to_string(a_Source->GetVoice()->GetHandle()); }
 
     testsupport::ScratchDir m_dir;

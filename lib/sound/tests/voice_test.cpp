@@ -8,6 +8,7 @@
 
 #include "../../shared/tests/recorded_asserts.hpp"
 #include "plat/sound_recording.hpp"
+#include "recorder_lines.hpp"
 #include "sound/soundsystem.hpp"
 #include "sound/voice.hpp"
 #include "testsupport/testsupport.hpp"
@@ -50,24 +51,8 @@ protected:
         m._43 = z;
         SoundSystem::Instance().SetListener(m, D3DVECTOR{x, y, z}, D3DVECTOR{});
     }
-    int Count(const std::string& prefix) const
-    {
-        return static_cast<int>(std::count_if(m_rec->lines().begin(), m_rec->lines().end(),
-                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
-    }
-    // Handles taken minus handles given back.
-    int Held() const
-    {
-        int held = 0;
-        for (const std::string& l : m_rec->lines()) {
-            const bool failed = l.size() > 4 && l.compare(l.size() - 4, 4, " = 0") == 0;
-            if ((l.rfind("allocate_sample ", 0) == 0 || l.rfind("allocate_3d_sample ", 0) == 0) && !failed)
-                ++held;
-            if (l.rfind("release_sample ", 0) == 0 || l.rfind("release_3d_sample ", 0) == 0)
-                --held;
-        }
-        return held;
-    }
+    int Count(const std::string& prefix) const { return soundtest::CountCalls(*m_rec, prefix); }
+    int Held() const { return soundtest::HeldHandles(*m_rec); }
 
     plat::SoundRecorder* m_rec = nullptr;
 };

@@ -79,7 +79,8 @@ inline constexpr SoundTone kSoundTones[] = {
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
-// it loads them (the car description, stage E00's location 0, racers 0-3).
+// it loads them (the car description, location 0 of each of the 22 stages, which all use
+// E00's data and so share its tone, and racers 0-3).
 inline constexpr SoundTone kRadioFiles[] = {
     {"ARROW2.wav", 1910.0, 400, 22050, 16, 1},   {"ARROW3.wav", 1920.0, 400, 22050, 16, 1},
     {"ARROW4.wav", 1930.0, 400, 22050, 16, 1},   {"ARROW5.wav", 1940.0, 400, 22050, 16, 1},
@@ -91,6 +92,17 @@ inline constexpr SoundTone kRadioFiles[] = {
     {"CPA02_00.WAV", 2200.0, 400, 22050, 16, 1}, {"CPA03_00.WAV", 2230.0, 400, 22050, 16, 1},
     {"CBP00_00.WAV", 2260.0, 400, 22050, 16, 1}, {"CBP01_00.WAV", 2290.0, 400, 22050, 16, 1},
     {"CBP02_00.WAV", 2320.0, 400, 22050, 16, 1}, {"CBP03_00.WAV", 2350.0, 400, 22050, 16, 1},
+    {"CE1L0.wav", 1990.0, 500, 22050, 16, 1},    {"CE2L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE3L0.wav", 1990.0, 500, 22050, 16, 1},    {"CE4L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE5L0.wav", 1990.0, 500, 22050, 16, 1},    {"CE6L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE7L0.wav", 1990.0, 500, 22050, 16, 1},    {"CE8L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE9L0.wav", 1990.0, 500, 22050, 16, 1},    {"CE10L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE11L0.wav", 1990.0, 500, 22050, 16, 1},   {"CE12L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE13L0.wav", 1990.0, 500, 22050, 16, 1},   {"CE14L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE15L0.wav", 1990.0, 500, 22050, 16, 1},   {"CE16L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE17L0.wav", 1990.0, 500, 22050, 16, 1},   {"CE18L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE19L0.wav", 1990.0, 500, 22050, 16, 1},   {"CE20L0.wav", 1990.0, 500, 22050, 16, 1},
+    {"CE21L0.wav", 1990.0, 500, 22050, 16, 1},
 };
 
 // The sound types of Game/Ini/SOUND.INI, one per row of kSoundTones (same order): 2D types
