@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <sys/statvfs.h>
 
 #include <filesystem>
@@ -132,12 +133,20 @@ TEST_F(TechInfoTest, ACdRomDriveNamesItsBrandFromTheStore)
 TEST_F(TechInfoTest, OnThisMachineDriveCAgreesWithTheFileSystem)
 {
     SetSystemFacts(nullptr);
+    // Other programs write to the same file system meanwhile: the section's figure lies
+    // between a reading taken before and one taken after, with 64 MB of room for churn.
+    const auto free_kb = [] {
+        struct statvfs st {};
+        EXPECT_EQ(::statvfs(plat::drive_root().c_str(), &st), 0);
+        return static_cast<double>(st.f_bavail) * static_cast<double>(st.f_frsize) / 1024.0;
+    };
+    const double before = free_kb();
     TDiskDeviceInfo drive('C');
     drive.SetUnit(1);
-    struct statvfs st {};
-    ASSERT_EQ(::statvfs(plat::drive_root().c_str(), &st), 0);
-    const double kb = static_cast<double>(st.f_bavail) * static_cast<double>(st.f_frsize) / 1024.0;
-    EXPECT_NEAR(drive.GetFreeSpace(), kb, 1024.0);
+    const double got = static_cast<double>(drive.GetFreeSpace());
+    const double after = free_kb();
+    EXPECT_GE(got, std::min(before, after) - 65536.0);
+    EXPECT_LE(got, std::max(before, after) + 65536.0);
     EXPECT_EQ(drive.DriveType, "Vast");
     EXPECT_FALSE(drive.FileSystem.empty());
     EXPECT_EQ(SerialFromUuid("1a2b3c4d-5e6f-0000-1111-222233334444"), 0x1A2B3C4Du);
