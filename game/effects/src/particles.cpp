@@ -341,12 +341,7 @@ void DrawParticleSystems(const D3DMATRIX& player)
     try {
         if (blend) {
             d3d_device.set_alpha_blending(1);
-            // Sent as they are: the engine's alpha pass sets the factors past the device's
-            // cache, so the cache cannot tell what the device holds.
-            d3d_device.set_render_state(plat::D3DRENDERSTATE_SRCBLEND, plat::D3DBLEND_SRCALPHA);
-            d3d_device.set_render_state(plat::D3DRENDERSTATE_DESTBLEND, plat::D3DBLEND_INVSRCALPHA);
-            d3d_device.src_blend = plat::D3DBLEND_SRCALPHA;
-            d3d_device.dest_blend = plat::D3DBLEND_INVSRCALPHA;
+            d3d_device.set_blend(plat::D3DBLEND_SRCALPHA, plat::D3DBLEND_INVSRCALPHA);
         }
         for (const auto& e : g_Emitters)
             e->Draw(player);
