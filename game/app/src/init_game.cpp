@@ -24,6 +24,7 @@
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/texture_detail.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
@@ -76,6 +77,7 @@ std::array<const char*, 4> road_texture_names(const StageRecord& stage)
 void init_game()
 {
     seam_texture_detail_manager_instance();
+    install_texture_detail_hooks();
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
     set_game_display();
@@ -95,6 +97,7 @@ void init_game()
     init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
     init_2d_graphics();
+    CTextureDetailManager::Instance().CalculateDetailLevels();
     write_debug_log("init_color_key_bufferscreen()\n");
     seam_init_color_key_bufferscreen();
     write_debug_log("init_3d_anim_config ( )\n");

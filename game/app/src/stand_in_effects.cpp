@@ -1,6 +1,9 @@
 // The effects: stand-ins; see stand_in_effects.hpp.
 #include "game/app/stand_in_effects.hpp"
 
+#include "game/effects/debug_lines.hpp"
+#include "game/effects/texture_detail.hpp"
+
 void seam_particle_manager_enable(bool)
 {
 }
@@ -15,6 +18,7 @@ void seam_progress_bar_end()
 
 void seam_texture_detail_manager_instance()
 {
+    CTextureDetailManager::Instance();
 }
 
 void seam_progress_bar_start()
@@ -63,6 +67,7 @@ void seam_exit_moving_sky()
 
 void seam_delete_texture_detail_manager()
 {
+    CTextureDetailManager::DeleteInstance();
 }
 
 void seam_handle_skidmarks()
@@ -99,4 +104,5 @@ void seam_draw_finish_flag()
 
 void seam_draw_debug_lines()
 {
+    draw_debug_lines();
 }

@@ -12,9 +12,18 @@ bool seam_create_particle_system(const std::string& name, int index, const D3DVE
     return !car_seam_values().particles_fail;
 }
 
-int seam_texture_detail_level(const std::string&)
+namespace {
+texture_detail_level_fn g_TextureDetailLevel = nullptr;
+} // namespace
+
+void set_texture_detail_level_hook(texture_detail_level_fn fn)
 {
-    return -1;
+    g_TextureDetailLevel = fn;
+}
+
+int seam_texture_detail_level(const std::string& texture)
+{
+    return seam_texture_detail_level(texture.c_str());
 }
 
 void seam_add_alpha_object(int object3d)
@@ -28,7 +37,7 @@ void seam_create_particles(int kind, int a, int b, int object, const D3DVECTOR& 
                                     static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)));
 }
 
-int seam_texture_detail_level(const char*)
+int seam_texture_detail_level(const char* name)
 {
-    return -1;
+    return g_TextureDetailLevel ? g_TextureDetailLevel(name) : -1;
 }

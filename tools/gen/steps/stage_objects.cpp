@@ -41,7 +41,9 @@ RUZI_GEN_STEP(stage_objects)
     ctx.write_bytes("Game/TOBJ.IND", c.ind);
     ctx.write_bytes("Game/TOBJ.CHK", c.chk);
 
-    std::vector<std::string> lines = {"[CONFIG]", "COUNT=" + std::to_string(anims().size())};
+    // The priority list: the stage texture that gets the smallest size the memory allows.
+    std::vector<std::string> lines = {
+        "[PRIORITY LIST]", "COUNT=1", "0=E00_RD3", "", "[CONFIG]", "COUNT=" + std::to_string(anims().size())};
     for (std::size_t i = 0; i < anims().size(); ++i)
         lines.push_back(std::to_string(i) + "=" + anims()[i].name);
     for (const Anim& a : anims()) {

@@ -5,6 +5,8 @@
 // built. Each function does nothing yet or gives a neutral answer; a few keep what tests
 // script or record what they were asked while a test has turned recording on
 // (stand_ins.hpp). The code that builds it replaces this file and stand_in_effects.cpp.
+// Built already: the texture detail manager's instance and deletion and the debug lines'
+// draw, which these seams call.
 
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();

@@ -12,7 +12,7 @@
 // Creates a particle system for the car at the position; false when it cannot be made.
 bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
 
-// The detail level of a texture (CTextureDetailManager; -1: the full texture).
+// The detail level of a texture: the const char* form below.
 int seam_texture_detail_level(const std::string& texture);
 
 // add_alpha_object: the 3D object joins the transparent objects drawn last.
@@ -22,5 +22,8 @@ void seam_add_alpha_object(int object3d);
 // point of it.
 void seam_create_particles(int kind, int a, int b, int object, const D3DVECTOR& position);
 
-// CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
+// CTextureDetailManager::GetDetailLevel for a texture name, through the hook the effects
+// install (set_texture_detail_level_hook); -1 (the picture's size) without one.
 int seam_texture_detail_level(const char* name);
+using texture_detail_level_fn = int (*)(const char* name);
+void set_texture_detail_level_hook(texture_detail_level_fn fn);

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins for what the track objects call of parts not built yet: the object fade, the
-// texture detail manager's registration, the police cars' set-up, the 3D sound source of a
+// What the track objects call of other parts, recorded while recording is on: the object
+// fade and the texture detail manager's registration (both built, called from here); and
+// stand-ins for the parts not built yet: the police cars' set-up, the 3D sound source of a
 // sound type, the kinds of track object with set-ups of their own (particles, scripted,
 // simple animations, pedestrians, destroyables, the bridge) and the loading of the
 // stage's characters and pedestrian settings. Each records its call while recording is on
