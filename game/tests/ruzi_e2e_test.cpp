@@ -489,6 +489,29 @@ Screenshot read_screenshot(const fs::path& file)
 
 // In tweak mode Backspace writes the screen: the generated stage's road from the player
 // camera once the count-down has run, the same picture on every run of one script.
+TEST_F(Ruzi, TheTexturesLoadAtTheSizesTheTextureMemoryAllows)
+{
+    // The generated memory leaves room for the land and extra textures at 256 and 128 with
+    // mipmaps; the stage's priority list gives the smaller to E00_RD3. F in tweak mode
+    // lists the device's textures.
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 25\nkey 9000 F down\nkey 9030 F up\nquit 400\n");
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string list = testsupport::read_text(m_game / "TEXTURE.TXT");
+    EXPECT_NE(list.find("E00_RD3.TGA\t\t(128x128)"), std::string::npos) << list;
+    EXPECT_NE(list.find("E00_RD2.TGA\t\t(256x256)"), std::string::npos) << list;
+    EXPECT_NE(debug_log().find("Texture E00_RD3.TGA used 128*128 with bytes: 32768"), std::string::npos);
+
+    // Too little memory ends the race load before any texture loads; the race never ran.
+    set("GAME.INI", "GFX OPTIONS", "custom_texture_memory", "100");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Not enough texture memory, at least"), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
 TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
