@@ -137,7 +137,8 @@ bool CDamageableCarObject::MatchesName(const std::string& body, const std::vecto
 
 bool CDamageableCarObject::Parse(int line, int frame, const std::string& body)
 {
-    CQuorSettings s(std::to_string(line), GetSection(), GetDefaultLine(), config_files().GetFileName(kCarDamageSettings));
+    CQuorSettings s(std::to_string(line), GetSection(), GetDefaultLine(),
+                    config_files().GetFileName(kCarDamageSettings));
     std::vector<std::string> tokens;
     CString::Tokenize(s.GetString(), ",;", tokens);
     return ParseTokens(line, tokens, frame, body);
@@ -346,9 +347,9 @@ bool CUpgradeableCarObject::MatchesName(const std::string& body, const std::vect
 bool CUpgradeableCarObject::ReadExtraTokens(int, const std::vector<std::string>& tokens, int first)
 {
     const bool inside = 0 <= first && first < static_cast<int>(tokens.size());
-    objects_assert(inside, "( 0 <= index ) && ( index < a_Tokens.Count() )", __LINE__,
-                   FormatString("%s(%d) : Upgradeable car object line has no upgrade level.\n", kObjectsSource,
-                                __LINE__));
+    objects_assert(
+        inside, "( 0 <= index ) && ( index < a_Tokens.Count() )", __LINE__,
+        FormatString("%s(%d) : Upgradeable car object line has no upgrade level.\n", kObjectsSource, __LINE__));
     if (!inside)
         return false;
     m_RequiredLevel = StringToInt(tokens[static_cast<std::size_t>(first)]);
@@ -406,8 +407,9 @@ void CCarObjectHandler::Clear()
 
 void CCarObjectHandler::CheckCar() const
 {
-    objects_assert(m_Car != -1, "m_CarObjectIndex != -1", __LINE__,
-                   FormatString("%s(%d) : Car object index is not set. Call SetCar first.\n", kObjectsSource, __LINE__));
+    objects_assert(
+        m_Car != -1, "m_CarObjectIndex != -1", __LINE__,
+        FormatString("%s(%d) : Car object index is not set. Call SetCar first.\n", kObjectsSource, __LINE__));
 }
 
 int CCarObjectHandler::FrameCount() const
@@ -496,7 +498,8 @@ bool CCarObjectHandler::LoadForMesh(const std::string& name, int frame, int coun
         prototype->m_CarIndex = car;
         prototype->m_Handler = this;
         std::unique_ptr<CDamageableCarObject> copy = prototype->Clone();
-        objects_assert(copy != nullptr, "copy != 0", __LINE__, "CCarObjectHandler::LoadForMesh : Creation of copy failed.");
+        objects_assert(copy != nullptr, "copy != 0", __LINE__,
+                       "CCarObjectHandler::LoadForMesh : Creation of copy failed.");
         if (copy == nullptr)
             continue;
         CDamageableCarObject& object = *copy;
@@ -605,9 +608,17 @@ void CCarObjectHandler::ApplyDamagePoints(int points)
     }
 }
 
+// A repair that steps the body back a frame goes on with that frame's parts, so a repair
+// to 0 puts every part back on the car, whatever frame the body had reached.
 void CCarObjectHandler::Repair(int points)
 {
     CheckCar();
+    while (RepairFrame(points)) {
+    }
+}
+
+bool CCarObjectHandler::RepairFrame(int points)
+{
     for (int g = 0; g < MAX_GROUPS; ++g)
         for (int k = 0; k < GetCarObjectCount(); ++k) {
             const CDamageableCarObject& o = *m_CarObject[static_cast<std::size_t>(k)];
@@ -635,7 +646,9 @@ void CCarObjectHandler::Repair(int points)
         --m_CurrentFrame;
         ShowFrame(m_CurrentFrame);
         HideNextParts();
+        return true;
     }
+    return false;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "engine/road_records.hpp"
 #include "engine_fixture.hpp"
 #include "fixture.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/player.hpp"
@@ -90,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        car_damage_manager().Reset();
         rceng_exit_engine();
         engine_test::forget_physics_world();
         m_anims.exit();

@@ -12,9 +12,9 @@
 
 #include "plat/d3dtypes.hpp"
 
-inline constexpr int kDamageNever = 1101;    // a per-car level that is never passed
-inline constexpr int MAX_GROUPS = 10;        // damage groups 0 .. 9
-inline constexpr int kFirstDamageFrame = 5;  // the body frame shown from the start
+inline constexpr int kDamageNever = 1101;   // a per-car level that is never passed
+inline constexpr int MAX_GROUPS = 10;       // damage groups 0 .. 9
+inline constexpr int kFirstDamageFrame = 5; // the body frame shown from the start
 inline constexpr std::uint32_t kDetachDelayMs = 4000;
 inline constexpr int kWindowSubObject = 8;
 inline constexpr int kFirstLightSubObject = 4;
@@ -132,6 +132,8 @@ public:
 
 private:
     void CheckCar() const;
+    // One frame's repair; true when the body stepped back a frame.
+    bool RepairFrame(int points);
     int FrameCount() const;
     void ShowFrame(int frame);
     void ShowSubObjects(int first, int last, bool drawn);
