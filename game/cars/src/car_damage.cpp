@@ -10,9 +10,9 @@
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "game/cars/stand_in_effects.hpp"
-#include "game/cars/stand_ins.hpp"
 #include "game/cars/stand_in_sound.hpp"
 #include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/stand_ins.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -104,11 +104,11 @@ void CCarDamageEntry::AddImpulse(float impulse, int minDamagePoints, float armor
         return;
     impulse = std::min(impulse, m_MaxImpulse);
     const float points = (impulse - m_MinImpulse) * m_DamagePerImpulse + static_cast<float>(minDamagePoints);
-    const double added = std::ceil(static_cast<double>(armorFactor) * static_cast<double>(m_DamageFactor) *
-                                   static_cast<double>(points));
+    const double added =
+        std::ceil(static_cast<double>(armorFactor) * static_cast<double>(m_DamageFactor) * static_cast<double>(points));
     const double sum = static_cast<double>(m_DamagePoints) + added;
-    m_DamagePoints = static_cast<int>(std::clamp(sum, static_cast<double>(MIN_DAMAGE_VALUE),
-                                                 static_cast<double>(MAX_DAMAGE_VALUE)));
+    m_DamagePoints =
+        static_cast<int>(std::clamp(sum, static_cast<double>(MIN_DAMAGE_VALUE), static_cast<double>(MAX_DAMAGE_VALUE)));
 }
 
 // ---- The manager ---------------------------------------------------------------------------
@@ -141,10 +141,10 @@ void CCarDamageManager::ReadSettings()
     m_MaxDamagePoints = read_ini_value_setting("Damage Limits", "Max");
     m_DamageClouds = read_ini_value_setting("Damage Levels", "clouds");
     m_DamageWheels = read_ini_value_setting("Damage Levels", "wheels");
-    damage_assert((0 <= m_MinDamagePoints) && (m_MinDamagePoints <= m_MaxDamagePoints),
-                  "( ( 0 <= m_MinDamagePoints ) && ( m_MinDamagePoints <= m_MaxDamagePoints ) )", __LINE__,
-                  FormatString("%s(%d) : Limit values invalid. Max.points should be > min.points\n", kDamageSource,
-                               __LINE__));
+    damage_assert(
+        (0 <= m_MinDamagePoints) && (m_MinDamagePoints <= m_MaxDamagePoints),
+        "( ( 0 <= m_MinDamagePoints ) && ( m_MinDamagePoints <= m_MaxDamagePoints ) )", __LINE__,
+        FormatString("%s(%d) : Limit values invalid. Max.points should be > min.points\n", kDamageSource, __LINE__));
     const auto level = [](int v) { return v >= MIN_DAMAGE_VALUE && v <= MAX_DAMAGE_VALUE; };
     damage_assert(level(m_DamageClouds) && level(m_DamageWheels),
                   "( ( m_DamageClouds >= MIN_DAMAGE_VALUE ) && ( m_DamageClouds <= MAX_DAMAGE_VALUE ) && ( "
@@ -185,9 +185,9 @@ bool CCarDamageManager::AddCar(int object, int kind, const std::string& model)
             slot = i;
     }
     if (slot < 0) {
-        damage_assert(false, "false", __LINE__,
-                      FormatString("%s(%d) : Too many cars added. Maximum of cars exceeded.\n", kDamageSource,
-                                   __LINE__));
+        damage_assert(
+            false, "false", __LINE__,
+            FormatString("%s(%d) : Too many cars added. Maximum of cars exceeded.\n", kDamageSource, __LINE__));
         return false;
     }
     CCarDamageEntry& entry = m_Entries[static_cast<std::size_t>(slot)];
@@ -222,8 +222,8 @@ bool CCarDamageManager::AddCar(int object, int kind, const std::string& model)
         if (minimum >= 0 && minimum < maximum) {
             entry.m_MinImpulse = static_cast<float>(minimum);
             entry.m_MaxImpulse = static_cast<float>(maximum);
-            entry.m_DamagePerImpulse = static_cast<float>(m_MaxDamagePoints - m_MinDamagePoints) /
-                                       static_cast<float>(maximum - minimum);
+            entry.m_DamagePerImpulse =
+                static_cast<float>(m_MaxDamagePoints - m_MinDamagePoints) / static_cast<float>(maximum - minimum);
         } else {
             damage_assert(false, "( ( 0 <= minImpulse ) && ( minImpulse < maxImpulse ) )", __LINE__,
                           FormatString("%s(%d) : Impulse values invalid. Max.impulse should be > min.impulse\n",
@@ -239,9 +239,9 @@ bool CCarDamageManager::AddCar(int object, int kind, const std::string& model)
                                    __LINE__, model.c_str()));
         return true;
     }
-    damage_assert(false, "foundModel", __LINE__,
-                  FormatString("%s(%d) : The damage model %s was not found.\n", kDamageSource, __LINE__,
-                               model.c_str()));
+    damage_assert(
+        false, "foundModel", __LINE__,
+        FormatString("%s(%d) : The damage model %s was not found.\n", kDamageSource, __LINE__, model.c_str()));
     return false;
 }
 
@@ -431,9 +431,9 @@ const CollisionSampleSet& CCarDamageManager::GetCollisionSamples(int collObject,
     for (const CollisionSampleSet& s : m_CollisionSamples)
         if (s.m_ObjectIndex == collObject)
             return s;
-    damage_assert(!objectName.empty(), "a_ObjectFile.length() > 0", __LINE__,
-                  FormatString("%s(%d) : No object name for collided object %d.\n", kDamageSource, __LINE__,
-                               collObject));
+    damage_assert(
+        !objectName.empty(), "a_ObjectFile.length() > 0", __LINE__,
+        FormatString("%s(%d) : No object name for collided object %d.\n", kDamageSource, __LINE__, collObject));
     CollisionSampleSet set;
     set.m_ObjectIndex = collObject;
     std::vector<std::string> tokens;
@@ -491,8 +491,7 @@ void CCarDamageManager::PlayCollisionSounds(int i, int other, float impulse, std
 {
     const CCarDamageEntry& entry = m_Entries[static_cast<std::size_t>(i)];
     const int car = entry.m_Key;
-    if (sinceLastHit < kScrapeMs && entry.m_MinImpulse * 0.33333334f > impulse && scrapeAllowed &&
-        m_ScrapeSound >= 0)
+    if (sinceLastHit < kScrapeMs && entry.m_MinImpulse * 0.33333334f > impulse && scrapeAllowed && m_ScrapeSound >= 0)
         seam_handle_object_sound_source(m_ScrapeSound, car, 0);
     // A sound the engine does not know (-1) is skipped.
     const int sound = PickCollisionSample(other, entry, impulse);

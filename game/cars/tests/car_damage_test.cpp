@@ -37,9 +37,9 @@ constexpr int kCone = 30;
 std::string damage_ini(const std::string& model = "M,1000,2000,500,1500,BODY,1,1.5",
                        const std::string& limits = "Min=10\r\nMax=110", const std::string& levels = "clouds=50")
 {
-    return ini({"[Damage Limits]", limits, "[Damage Levels]", levels, "wheels=1000", "[Armor Levels]", "0=1.0",
-                "1=0.5", "[Damage Models]", "count=2", "0=Other,1,2,1,2,BODY,1,1.0", "1=" + model,
-                "[Damageable Cars]", "count=1", "0=BODY,1101,1101"});
+    return ini({"[Damage Limits]", limits, "[Damage Levels]", levels, "wheels=1000", "[Armor Levels]", "0=1.0", "1=0.5",
+                "[Damage Models]", "count=2", "0=Other,1,2,1,2,BODY,1,1.0", "1=" + model, "[Damageable Cars]",
+                "count=1", "0=BODY,1101,1101"});
 }
 
 std::string cars_ini()
@@ -80,9 +80,9 @@ protected:
         ParticleBurstHooks bursts;
         bursts.carpart = &count_car_parts;
         set_particle_burst_hooks(bursts);
-        player_seam_values().sources = {{"SCHUUR", 1},         {"SOFT_CAR_HIT1", 2}, {"SOFT_CAR_HIT2", 3},
-                                        {"MID_CAR_HIT1", 4},   {"MID_CAR_HIT2", 5},  {"HARD_CAR_HIT1", 6},
-                                        {"HARD_CAR_HIT2", 7},  {"PION_HIT_CAR", 9}};
+        player_seam_values().sources = {{"SCHUUR", 1},        {"SOFT_CAR_HIT1", 2}, {"SOFT_CAR_HIT2", 3},
+                                        {"MID_CAR_HIT1", 4},  {"MID_CAR_HIT2", 5},  {"HARD_CAR_HIT1", 6},
+                                        {"HARD_CAR_HIT2", 7}, {"PION_HIT_CAR", 9}};
         set_car_damage_hooks({&cone_name, nullptr});
     }
     void TearDown() override
@@ -301,7 +301,8 @@ TEST_F(CarDamage, BadSettingsAreReportedWithTheirTexts)
         std::string model;
         const char* text;
     } cases[] = {
-        {damage_ini("M,1000,2000,700,700,BODY,1,1.5"), "M", "Impulse values invalid. Max.impulse should be > min.impulse"},
+        {damage_ini("M,1000,2000,700,700,BODY,1,1.5"), "M",
+         "Impulse values invalid. Max.impulse should be > min.impulse"},
         {damage_ini("M,1000,2000,-1,700,BODY,1,1.5"), "M", "Impulse values invalid"},
         {damage_ini(), "Nobody", "The damage model Nobody was not found."},
         {damage_ini("M,1000,2000,500,BODY,1,1.5"), "M", "The damage model M has an invalid number of parameters (1. "},
@@ -339,7 +340,8 @@ TEST_F(CarDamage, BadSettingsAreReportedWithTheirTexts)
     } settings[] = {
         {"Min=-1\r\nMax=10", "clouds=5", "Limit values invalid. Max.points should be > min.points"},
         {"Min=20\r\nMax=10", "clouds=5", "Limit values invalid"},
-        {"Min=1\r\nMax=10", "clouds=1101", "Damage level for clouds or wheels is invalid. Value should be between 0 and 1100"},
+        {"Min=1\r\nMax=10", "clouds=1101",
+         "Damage level for clouds or wheels is invalid. Value should be between 0 and 1100"},
         {"Min=1\r\nMax=10", "clouds=-1", "Damage level for clouds or wheels is invalid"},
     };
     for (const auto& s : settings) {
@@ -412,9 +414,8 @@ TEST_F(CarDamage, TheScrapeSoundsForLightContactSoonAfterAHitWhenAllowed)
         int object;
         bool scrapes;
     } cases[] = {
-        {100, 100.0f, true, kPlayer, true},   {299, 100.0f, true, kPlayer, true},
-        {300, 100.0f, true, kPlayer, false},  {100, 100.0f, false, kPlayer, false},
-        {100, 170.0f, true, kPlayer, false},  {100, 100.0f, true, kRacer, false},
+        {100, 100.0f, true, kPlayer, true},   {299, 100.0f, true, kPlayer, true},  {300, 100.0f, true, kPlayer, false},
+        {100, 100.0f, false, kPlayer, false}, {100, 170.0f, true, kPlayer, false}, {100, 100.0f, true, kRacer, false},
     };
     for (const auto& c : cases) {
         Next();

@@ -13,6 +13,7 @@
 #include "car_stage_fixture.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/stand_ins.hpp"
@@ -24,7 +25,6 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/skelet2d.hpp"
-#include "game/cars/car_damage.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_ins.hpp"
 #include "input/input_manager.hpp"
@@ -644,7 +644,8 @@ TEST_F(PlayerCar, TheCallbackFindsThePlayersSideAndTheRoadAndReportsExceptions)
         c.speed = {3.0, 0.0, 0.0};
         c.normal = {0.0, 1.0, 0.0};
         const CollisionEvent e(c);
-        return static_cast<double>(compute_collision_strength(object, against, e.GetContactSpeed(), e.GetSurfaceNormal()));
+        return static_cast<double>(
+            compute_collision_strength(object, against, e.GetContactSpeed(), e.GetSurfaceNormal()));
     };
     main_objects[other].m_inv_mass = 1.0f / 3000.0f; // a heavier car
     ASSERT_GT(strength(me, other), 0.0);
@@ -655,7 +656,7 @@ TEST_F(PlayerCar, TheCallbackFindsThePlayersSideAndTheRoadAndReportsExceptions)
 
     hit(theirs, mine); // the player is side B: its own strength
     EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d %d 1 %.0f 0", me, other,
-                                                                                     strength(me, other))});
+                                                                         strength(me, other))});
     player_seam_calls().clear();
     hit(mine, floor);
     EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d -1 1 0 1", me)});

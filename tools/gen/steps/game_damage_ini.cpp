@@ -38,10 +38,23 @@ RUZI_GEN_STEP(game_damage_ini)
 {
     using namespace gen::damage_kit;
     const std::vector<vehicletable::Vehicle> cars = vehicletable::sample_vehicles();
-    std::vector<std::string> lines = {
-        "[Damage Limits]", "Min=10", "Max=300", "", "[Damage Levels]", "clouds=700", "wheels=500", "",
-        "[Armor Levels]",  "0=1.0",  "1=0.8",   "2=0.6", "3=0.5", "4=0.4", "", "[Damage Models]",
-        "count=" + std::to_string(cars.size())};
+    std::vector<std::string> lines = {"[Damage Limits]",
+                                      "Min=10",
+                                      "Max=300",
+                                      "",
+                                      "[Damage Levels]",
+                                      "clouds=700",
+                                      "wheels=500",
+                                      "",
+                                      "[Armor Levels]",
+                                      "0=1.0",
+                                      "1=0.8",
+                                      "2=0.6",
+                                      "3=0.5",
+                                      "4=0.4",
+                                      "",
+                                      "[Damage Models]",
+                                      "count=" + std::to_string(cars.size())};
     for (std::size_t i = 0; i < cars.size(); ++i)
         lines.push_back(std::to_string(i) + "=" + cars[i].damage_model + ",4000,400000,2000,400000," + kBody +
                         ",1,1.0");
@@ -68,6 +81,5 @@ RUZI_GEN_STEP(game_damage_ini)
                                   "0=" + dentedStem + ",DMG_ARMOUR,-8,2,0,-9,1,0,0,0,10,14,30,0,1",
                               });
     ctx.write_text("Game/Ini/DAMAGE.INI", damage_lines(lines));
-    ctx.write_text("Game/Ini/Snd_coll.ini",
-                   damage_lines({"[CollisionSamples]", "PILON=0.0,DEFAULT,1.2,PION_HIT_CAR"}));
+    ctx.write_text("Game/Ini/Snd_coll.ini", damage_lines({"[CollisionSamples]", "PILON=0.0,DEFAULT,1.2,PION_HIT_CAR"}));
 }

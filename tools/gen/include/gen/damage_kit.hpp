@@ -59,8 +59,8 @@ inline std::vector<std::string> animation_lines()
 {
     std::vector<std::string> out;
     for (const Part& p : parts())
-        out.insert(out.end(), {"", std::string("[") + p.animation + "]", "COUNT=1",
-                               std::string("0=") + p.mesh + ",CARBLACK.TGA"});
+        out.insert(out.end(),
+                   {"", std::string("[") + p.animation + "]", "COUNT=1", std::string("0=") + p.mesh + ",CARBLACK.TGA"});
     return out;
 }
 
