@@ -271,6 +271,7 @@ void CDamageableCarObject::Detach(int carObject)
         }
     o.m_owner = -1;
     o.m_next_part = -1;
+    write_debug_log("Car %d: its part %d breaks off\n", carObject, m_Object);
     static constexpr const char* kBreakSounds[4] = {"DAMAGE_GLASS", "DAMAGE_DOP", "DAMAGE_GLASS2", "DAMAGE_METALBAR"};
     const int source = seam_find_static_sound_source(kBreakSounds[plat::crt_rand() % 4]);
     if (source >= 0 && !seam_static_sound_playing(source))
@@ -603,6 +604,7 @@ void CCarObjectHandler::ApplyDamagePoints(int points)
             allDetached = false;
     if (allDetached && m_CurrentFrame < FrameCount() - 1) {
         ++m_CurrentFrame;
+        write_debug_log("Car %d: its body shows damage frame %d\n", m_Car, m_CurrentFrame);
         ShowFrame(m_CurrentFrame);
         ShowCurrentParts();
     }

@@ -307,7 +307,7 @@ int player_car_handler(int index)
         // An unattended run with the run script's drive line: the scripted driver holds
         // lane 0 of the car's side in place of the player's input.
         if (plat::run_script_drive())
-            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls);
+            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls, plat::run_script_drive_aside());
         else if (g_InputHandler != nullptr)
             g_InputHandler(index);
     }

@@ -31,8 +31,7 @@ protected:
         g_GameState = GS_RACING;
         g_timer.m_frame_time = 0.05f;
         reset_player_seams_for_tests();
-        for (const char* part : {"DMG_BUMPERF", "DMG_BUMPERR", "DMG_BONNET", "DMG_ARMOUR"})
-            car_seam_values().animations.push_back({part, LoadPart(part)});
+        LoadDamageParts();
     }
     void TearDown() override
     {
@@ -42,17 +41,6 @@ protected:
         plat::set_clock(nullptr);
         reset_player_seams_for_tests();
         CarStage::TearDown();
-    }
-    // The part's animation as ANIMGEN.INI gives it.
-    int LoadPart(const std::string& name)
-    {
-        const std::string file = "ANIMGEN.INI"; // the copy of the generated Ini folder
-        CQuorSettings line("0", name, "", file);
-        std::vector<std::string> t;
-        CString::Tokenize(line.GetString(), ",;", t);
-        const int a = m_anims.add_anim(name.c_str(), 1);
-        m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
-        return a;
     }
     // The player's car 0 with its wheels, lights and window, and its damage entry from the
     // damage settings in Ini\ (the generated ones unless the test wrote its own).

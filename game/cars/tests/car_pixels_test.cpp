@@ -17,8 +17,12 @@
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
 #include "frame_pixels.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_load.hpp"
+#include "plat/clock.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
@@ -127,6 +131,8 @@ protected:
 
 // The car kit's solid colours: the body's and the wheels' (the rear glows' red is brighter).
 constexpr std::uint32_t kBody = 0xC02020, kWheel = 0x303030;
+// The damage parts' dark grey.
+constexpr std::uint32_t kPart = 0x202020;
 
 TEST_F(CarPixels, FromTheSideTheBodyAndTheWheelsShowAtTheWheelCentres)
 {
@@ -203,6 +209,53 @@ TEST_F(CarPixels, AScaleTwoCarRestingAHundredFramesKeepsItsSize)
     Draw(index, eye, at);
     EXPECT_NEAR(DrawnWidth(), first, 3);
     g_timer.m_frame_time = 0.0f;
+}
+
+// A damaged car as a person sees it from its right: at the start its bonnet (the parts'
+// dark grey) sits on the red body; hits dent the body's front and, 4 s later, break the
+// parts off, and the body shows its more dented frame: where the body's front edge was, the
+// background shows.
+TEST_F(CarPixels, HitsDentTheBodyAndBreakItsPartsOff)
+{
+    plat::ManualClock clock(100000);
+    plat::set_clock(&clock);
+    const int state = g_GameState;
+    g_GameState = GS_RACING;
+    LoadDamageParts();
+    car_damage_manager().ReadSettings();
+    const int index = Car();
+    player_info.object = index;
+    const auto parts = [&] {
+        for (int p = main_objects[index].m_next_part; p != -1; p = main_objects[p].m_next_part)
+            car_object_handler(p);
+    };
+    const auto hit = [&](int points) {
+        clock.advance_ms(100);
+        car_damage_manager().SetDamagePoints(index, points);
+        car_damage_manager().HandleCollision(index, -1, DCK_PLAYER, 0.0f, {}, false);
+    };
+    const D3DVECTOR eye = Beside(index, 80.0f, 6.0f, 0.0f), at = Beside(index, 0.0f, 4.0f, 0.0f);
+    const D3DVECTOR front = Beside(index, 0.0f, 7.5f, 18.0f);  // below frame 5's top, above frame 6's
+    const D3DVECTOR bonnet = Beside(index, 0.0f, 9.3f, 14.0f); // a part starts 1 below its place
+    const D3DVECTOR middle = Beside(index, 0.0f, 3.0f, 0.0f);
+    parts();
+    Draw(index, eye, at);
+    EXPECT_TRUE(Near(PixelAt(front), kBody)) << std::hex << PixelAt(front);
+    EXPECT_TRUE(Near(PixelAt(bonnet), kPart)) << std::hex << PixelAt(bonnet);
+
+    hit(20);
+    hit(20);
+    clock.advance_ms(4000);
+    hit(100);
+    ASSERT_EQ(d3d_get_object(main_objects[index].m_object3d).frame, 6);
+    // The parts that fell lie elsewhere; the car keeps only its armour plate (not shown).
+    parts();
+    Draw(index, eye, at);
+    EXPECT_FALSE(Near(PixelAt(front), kBody)) << std::hex << PixelAt(front);
+    EXPECT_FALSE(Near(PixelAt(bonnet), kPart)) << std::hex << PixelAt(bonnet);
+    EXPECT_TRUE(Near(PixelAt(middle), kBody)) << std::hex << PixelAt(middle);
+    g_GameState = state;
+    plat::set_clock(nullptr);
 }
 
 } // namespace

@@ -159,6 +159,18 @@ protected:
         }
         return a;
     }
+    // The car objects' animations of the damage settings, as ANIMGEN.INI gives them.
+    void LoadDamageParts()
+    {
+        for (const char* part : {"DMG_BUMPERF", "DMG_BUMPERR", "DMG_BONNET", "DMG_ARMOUR"}) {
+            CQuorSettings line("0", part, "", "ANIMGEN.INI");
+            std::vector<std::string> t;
+            CString::Tokenize(line.GetString(), ",;", t);
+            const int a = m_anims.add_anim(part, 1);
+            m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
+            car_seam_values().animations.push_back({part, a});
+        }
+    }
     static void LoadRecord(int type)
     {
         std::ifstream in(testsupport::product_dir() / "Game" / "VDYNS" / ("VDYNS" + std::to_string(type) + ".DAT"),

@@ -4,16 +4,19 @@
 // collision samples.
 //
 // The values are tuned for the unattended sample run (lane 0 at 100 km/h, the cone on
-// chunk 8, then a swerve into the right rail more than 4 s later):
+// chunk 8 at about 17 s of the script's clock, then two swerves into the right rail, more
+// than 4 s after the cone and more than 4 s apart):
 // - The player's car counts impulses from 2000 to 400000 (the other cars' from 4000). The
-//   cone, a light object, gives a few thousand, so it just dents the car; a rail touched
-//   at speed gives tens of thousands.
-// - A damaging hit gives 10 points at least and 300 at the maximum impulse.
-// - Frame 5's parts shift at 10 to 16 points (the cone) and break off above 40 (the rail,
-//   at least 4 s later); the bumpers are a group, so which of the two shifts first is
-//   drawn at random. When all of them have broken off the body shows frame 6.
+//   cone, a light object, gives about 2400: 11 points, a dent. A rail touched at speed
+//   gives 100000 to 150000: 50 to 60 points a touch.
+// - A damaging hit gives 10 points at least and 150 at the maximum impulse.
+// - Frame 5's parts shift above 5 to 9 points (the cone: the bonnet, the mirror and one of
+//   the bumpers, which are a group, so which one is drawn at random) and break off above 40
+//   to 48 once they have been shifted for 4 s: the first swerve takes the bonnet, the
+//   mirror and the first bumper and shifts the second, the second swerve takes that one.
+//   When all of them are off the body shows frame 6.
 // - Smoke above 700 points, bent wheels above 500, the window goes at 600 and the lights at
-//   800, so the sample run keeps its window, lights and straight wheels.
+//   800: the sample run (about 450 points) keeps its window, lights and straight wheels.
 // - The armour plate needs upgrade package 1, which the sample cars do not have.
 #include <string>
 #include <vector>
@@ -40,7 +43,7 @@ RUZI_GEN_STEP(game_damage_ini)
     const std::vector<vehicletable::Vehicle> cars = vehicletable::sample_vehicles();
     std::vector<std::string> lines = {"[Damage Limits]",
                                       "Min=10",
-                                      "Max=300",
+                                      "Max=150",
                                       "",
                                       "[Damage Levels]",
                                       "clouds=700",
@@ -70,11 +73,11 @@ RUZI_GEN_STEP(game_damage_ini)
                                   "count=4",
                                   // body, mesh, position, damaged position, damaged rotation
                                   // (degrees), damaged above, detached above, vanishes, group
-                                  "0=" + dented + ",DMG_BUMPERF,0,1,20,0,0.3,21,0,0,12,12,40,0,1",
-                                  "1=" + dented + ",DMG_BUMPERR,0,1,-20,0,0.3,-21,0,0,-12,16,44,0,1",
-                                  "2=" + dented + ",DMG_BONNET,0,10,10,0,11,10,-20,0,0,10,48,0",
+                                  "0=" + dented + ",DMG_BUMPERF,0,1,20,0,0.3,21,0,0,12,7,40,0,1",
+                                  "1=" + dented + ",DMG_BUMPERR,0,1,-20,0,0.3,-21,0,0,-12,9,44,0,1",
+                                  "2=" + dented + ",DMG_BONNET,0,10,10,0,11,10,-20,0,0,5,48,0",
                                   // a mirror without a mesh: it just vanishes
-                                  "3=" + dented + ",11,42",
+                                  "3=" + dented + ",6,42",
                                   "",
                                   "[Upgradeable Car Objects]",
                                   "count=1",
