@@ -283,7 +283,7 @@ void CDamageableCarObject::Detach(int carObject)
     // The part leaves the car where it sat, turned as the car is, and falls from there.
     const D3DMATRIX& car = object3d_of(carObject).world;
     D3DMATRIX world;
-    d3d_matrix_multiply(world, pose_matrix(m_DamagedPosition, m_DamagedRotation), car);
+    d3d_matrix_multiply(world, car, pose_matrix(m_DamagedPosition, m_DamagedRotation));
     if (o.m_physics != nullptr) {
         o.m_physics->MoveToMatrix({world._41, world._42, world._43}, world);
         kit_switch_collision(*o.m_physics, true);
@@ -722,7 +722,7 @@ int car_object_handler(int index)
     o.m_chunk = main_objects[car].m_chunk;
     if (o.m_physics != nullptr) {
         c_3dobject& t = object3d_of(index);
-        d3d_matrix_multiply(t.world, o.m_physics->GetMatrix(), object3d_of(car).world);
+        d3d_matrix_multiply(t.world, object3d_of(car).world, o.m_physics->GetMatrix());
         t.position = {t.world._41, t.world._42, t.world._43};
     }
     return 1;
