@@ -3,6 +3,7 @@
 // repair with its fade-in, armour parts, bent wheels, window and lights.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +102,38 @@ TEST_F(CarObjectsDamage, ACarMadeInTheRaceHasItsModelsEntryByItsKind)
     EXPECT_EQ(seam_get_car_damage(player), 0);
     seam_set_car_damage(player, 33);
     EXPECT_EQ(car_damage_manager().GetDamagePoints(player), 33) << "the race's points are the model's";
+}
+
+TEST_F(CarObjectsDamage, TheStrengthOfAHitByWhatWasHit)
+{
+    const int car = MakeCar();
+    const int other = init_car_object(Record(CK_TRAFFIC, 9));
+    main_objects[car].m_inv_mass = 1.0f / 1000.0f;
+    D3DMATRIX& m = d3d_get_object(main_objects[car].m_object3d).world;
+    m._21 = 0.0f, m._22 = 2.0f, m._23 = 0.0f;   // upright (not normalised)
+    const D3DVECTOR speed = {3.0f, 0.0f, 4.0f}; // 5 long
+    const float diagonal = std::sqrt(0.5f);
+    const struct {
+        int other;
+        float other_inverse;
+        D3DVECTOR normal;
+        float strength;
+    } cases[] = {
+        {other, 0.01f, {0, 1, 0}, 500.0f},           // 5 / 0.01
+        {other, 0.0001f, {0, 1, 0}, 5.0f / 0.0006f}, // the other's at least 0.0006
+        {other, 0.0f, {0, 1, 0}, 2500.0f},           // immovable: 5 / (2 x 0.001)
+        {-1, 0.0f, {10, 0, 0}, 2500.0f},             // the stage, a wall: full
+        {-1, 0.0f, {0, 10, 0}, 0.0f},                // the stage, the ground under it
+        {-1, 0.0f, {diagonal, diagonal, 0}, 2500.0f * (1.0f - diagonal)},
+    };
+    for (const auto& c : cases) {
+        main_objects[other].m_inv_mass = c.other_inverse;
+        EXPECT_NEAR(compute_collision_strength(car, c.other, speed, c.normal), c.strength, c.strength * 1e-4f + 1e-3f)
+            << c.other << " " << c.other_inverse << " " << c.normal.x;
+    }
+    EXPECT_EQ(compute_collision_strength(-1, car, speed, {0, 1, 0}), 0.0f);
+    main_objects[car].m_inv_mass = 0.0f;
+    EXPECT_EQ(compute_collision_strength(car, -1, speed, {1, 0, 0}), 0.0f) << "an immovable object of its own";
 }
 
 TEST_F(CarObjectsDamage, TheFourLineFormsParseAndBadLinesAreReported)
