@@ -289,15 +289,14 @@ void TEdit::SetReadOnly(bool v)
     Q<QLineEdit>(this)->setReadOnly(v);
 }
 
-int TEdit::MaxLength() const
+void TEdit::KeyPress(char& key)
 {
-    const int n = Q<QLineEdit>(this)->maxLength();
-    return n == 32767 ? 0 : n;
-}
-
-void TEdit::SetMaxLength(int n)
-{
-    Q<QLineEdit>(this)->setMaxLength(n <= 0 ? 32767 : n);
+    if (key != 0 && m_maxLength > 0 && !ReadOnly() && static_cast<int>(Caption().size()) - SelLength() >= m_maxLength) {
+        key = 0;
+        Beep();
+        return;
+    }
+    TWinControl::KeyPress(key);
 }
 
 int TEdit::SelStart() const
@@ -628,7 +627,31 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox)
 void TComboBox::SetStyle(TComboStyle s)
 {
     m_style = s;
-    Q<QComboBox>(this)->setEditable(s == csDropDown);
+    auto* cb = Q<QComboBox>(this);
+    cb->setEditable(s == csDropDown);
+    // A plain combo box completes nothing by itself.
+    if (s == csDropDown)
+        cb->setCompleter(nullptr);
+}
+
+int TComboBox::SelStart() const
+{
+    const QLineEdit* e = Q<QComboBox>(this)->lineEdit();
+    if (!e)
+        return 0;
+    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+int TComboBox::SelLength() const
+{
+    const QLineEdit* e = Q<QComboBox>(this)->lineEdit();
+    return e && e->hasSelectedText() ? static_cast<int>(e->selectedText().size()) : 0;
+}
+
+void TComboBox::SetSel(int start, int length)
+{
+    if (QLineEdit* e = Q<QComboBox>(this)->lineEdit())
+        e->setSelection(start, length);
 }
 
 std::string TComboBox::Caption() const

@@ -655,6 +655,12 @@ void TWinControl::KeyDown(int& key, unsigned shift)
         OnKeyDown(this, key, shift);
 }
 
+void TWinControl::KeyPress(char& key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
 // ---------------------------------------------------------------------------------------
 // Forms
 
@@ -1115,16 +1121,16 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const Q
 
 bool TLayer::CharPress(TWinControl* ctl, const QString& text)
 {
-    // OnKeyPress sees a typed character; 0 drops it, another character replaces it.
+    // KeyPress sees a typed character; 0 drops it, another character replaces it.
     static bool replacing = false;
-    if (!ctl || !ctl->OnKeyPress || text.size() != 1 || !text[0].isPrint() || replacing)
+    if (!ctl || text.size() != 1 || !text[0].isPrint() || replacing)
         return false;
     const std::string typed = FromQ(text);
     char ch = typed.empty() ? '?' : typed[0];
     const char before = ch;
     bool consumed = false;
     Application().Guard([&] {
-        ctl->OnKeyPress(ctl, ch);
+        ctl->KeyPress(ch);
         if (ch == before)
             return;
         consumed = true;

@@ -266,6 +266,9 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
     virtual void KeyDown(int& key, unsigned shift);
+    // A typed printable character, after KeyDown: OnKeyPress by default. 0 drops it,
+    // another character replaces it.
+    virtual void KeyPress(char& key);
     friend class TCustomForm;
     friend class TLayer;
     friend class TControl;
