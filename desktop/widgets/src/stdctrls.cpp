@@ -764,7 +764,35 @@ QWidget* TComboBox::FocusWidget() const
 // ---------------------------------------------------------------------------------------
 // Check box, radio button, push button
 
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
+namespace {
+
+// A click moves unchecked to checked (or to grayed when grayed is allowed), checked to
+// unchecked and grayed to checked; a grayed state set by code does not make the box
+// cycle through grayed.
+class LayerCheckBox : public QCheckBox {
+public:
+    bool allowGrayed = false;
+
+protected:
+    void nextCheckState() override
+    {
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(allowGrayed ? Qt::PartiallyChecked : Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(Qt::Unchecked);
+            break;
+        default:
+            setCheckState(Qt::Checked);
+            break;
+        }
+    }
+};
+
+} // namespace
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new LayerCheckBox)
 {
     SetTabStop(true);
     SetBounds(0, 0, 97, 17);
@@ -803,12 +831,12 @@ void TCheckBox::SetState(TCheckBoxState s)
 
 bool TCheckBox::AllowGrayed() const
 {
-    return Q<QCheckBox>(this)->isTristate();
+    return Q<LayerCheckBox>(this)->allowGrayed;
 }
 
 void TCheckBox::SetAllowGrayed(bool v)
 {
-    Q<QCheckBox>(this)->setTristate(v);
+    Q<LayerCheckBox>(this)->allowGrayed = v;
 }
 
 void TCheckBox::SetCaption(const std::string& text)
