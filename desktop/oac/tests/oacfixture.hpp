@@ -49,7 +49,7 @@ public:
     void Copy(TObject*, TAppProp*, bool toProp) { lines.push_back(toProp ? "copy to prop" : "copy to control"); }
     void Error(Exception& e, TObject*, TAppProp*, TOACContext context, bool& handled)
     {
-        lines.push_back("error " + std::to_string(context) + " " + e.Message().substr(0, 40));
+        lines.push_back("error " + std::to_string(context) + " " + e.Message());
         handled = handle;
     }
     void Throw(TObject*, TAppProp*) { throw Exception("before exit failed"); }
