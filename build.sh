@@ -62,6 +62,7 @@ asan_tests=(
   game_sound_tests
   platform_registry_tests
   desktop_controls_tests
+  desktop_oac_tests
   menu_anim_tests
 )
 
