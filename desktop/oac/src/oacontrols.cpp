@@ -527,7 +527,8 @@ void TOAComboBox::Change()
     if (m_completing)
         return;
     TComboBox::Change();
-    if (Style() == csDropDown && !m_deleteFlag) {
+    // Only what the person types is completed: a text shown by code stays as it is.
+    if (Style() == csDropDown && !m_deleteFlag && Focused()) {
         const std::string typed = Text();
         const std::size_t n = typed.size();
         int found = -1;

@@ -115,6 +115,9 @@ TEST_F(Oac, TypedTextIsCompletedFromTheItems)
         {"lower case", {{type("ne"), "ne|"}}},
         {"no item", {{type("X"), "X|"}}},
     };
+    // A text shown by code is not completed.
+    user->Country->SetAsString("Ne");
+    EXPECT_EQ(shown(), "Ne|");
     for (const Case& c : cases) {
         combo->SetFocus();
         combo->SetText("");
