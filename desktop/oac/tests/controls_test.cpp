@@ -52,8 +52,9 @@ TEST_F(Oac, EditedEmptyEditWritesNullOrEmptyText)
         other->SetFocus();
         ASSERT_TRUE(user->Fax->IsInitialized());
         EXPECT_EQ(user->Fax->IsNull(), behavior == EB_NULL);
-        if (behavior == EB_EMPTYSTRING)
+        if (behavior == EB_EMPTYSTRING) {
             EXPECT_EQ(user->Fax->GetAsString(), "");
+        }
     }
 }
 
@@ -136,8 +137,9 @@ TEST_F(Oac, CheckBoxStatesAndGrayedBehaviour)
         EXPECT_EQ(box->State(), cbGrayed);
         Leave(box);
         EXPECT_EQ(user->CallBeforeFax->IsInitialized(), row.initialized);
-        if (row.initialized)
+        if (row.initialized) {
             EXPECT_TRUE(user->CallBeforeFax->IsNull());
+        }
     }
     // A click on the grayed box checks it.
     form->Show();
