@@ -200,6 +200,8 @@ TEST_F(Dialog, DisconnectedControlsFollowNothingAndGoQuietly)
     user.p = nullptr;
     for (TControl* c : std::initializer_list<TControl*>{from, name, city, tel, fax, label, country})
         EXPECT_NO_THROW(TObject::Free(c));
+    EXPECT_NO_THROW(TObject::Free(form));
+    form = nullptr;
 }
 
 TEST_F(Dialog, MissingArgumentsAreAssertions)

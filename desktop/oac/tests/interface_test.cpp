@@ -239,6 +239,12 @@ TEST_F(Oac, FreeingChecksReferencesAndTheBoundProperty)
     auto* gone = TAppObj::New<TBinding>();
     memo->SetAppProp(gone->Note);
     TObject::Free(gone);
+    // The dead binding shows and writes nothing.
+    EXPECT_EQ(memo->GetAppProp(), nullptr);
+    memo->SetText("na het vrijgeven");
+    Leave(memo);
+    memo->CopyToControl();
+    EXPECT_EQ(memo->Text(), "na het vrijgeven");
     try {
         TObject::Free(memo);
         ADD_FAILURE();
