@@ -61,7 +61,7 @@ TEST(RtfRead, ServiceTextsReadWriteAndReadAgainToTheSameDocument)
 TEST(RtfRead, ReportHeadFormatting)
 {
     const Document doc = ReadOk(rtf_test::JoinCrLf(rtf_test::ReportHead()));
-    // Line N of the head (from 5 on) is paragraph N - 3. The title: bold Arial 16 pt; the
+    // Line N of the head (from 5 to 25) is paragraph N - 3. The title: bold Arial 16 pt; the
     // separator: tab stop 2556 and 116 dashes.
     const dsk::rtf::Run& title = doc.paragraphs[0].runs[0];
     EXPECT_EQ(title.text, "Servicerapport");
@@ -71,7 +71,7 @@ TEST(RtfRead, ReportHeadFormatting)
     EXPECT_EQ(title.format.pitchAndFamily, 0x22);
     EXPECT_EQ(title.format.lcid, 1033u);
     EXPECT_FALSE(title.format.effects & kAutoColor); // \cf0 is the table's black
-    const Paragraph& sep = doc.paragraphs[24];
+    const Paragraph& sep = doc.paragraphs[25];
     EXPECT_EQ(sep.format.tabs, std::vector<int>{2556});
     EXPECT_EQ(ParaText(sep), rtf_test::Dashes());
     // The Wingdings boxes use font 4 with the symbol character set.
