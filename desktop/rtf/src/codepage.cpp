@@ -124,23 +124,70 @@ int CodePageFromLanguage(std::uint16_t language)
 {
     const int primary = language & 0x3FF;
     switch (primary) {
-    case 0x01: case 0x20: case 0x29: return 1256;
-    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: return 1251;
-    case 0x04: return (language == 0x0404 || language == 0x0C04 || language == 0x1404) ? 950 : 936;
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24: return 1250;
-    case 0x1A: return (language == 0x0C1A || language == 0x1C1A) ? 1251 : 1250;
-    case 0x08: return 1253;
-    case 0x0D: return 1255;
-    case 0x11: return 932;
-    case 0x12: return 949;
-    case 0x1E: return 874;
-    case 0x1F: case 0x2C: return 1254;
-    case 0x25: case 0x26: case 0x27: return 1257;
-    case 0x2A: return 1258;
-    case 0x03: case 0x06: case 0x07: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0F: case 0x10:
-    case 0x13: case 0x14: case 0x16: case 0x17: case 0x1D: case 0x21: case 0x2D: case 0x36: case 0x38:
-    case 0x3E: case 0x41: return 1252;
-    default: return kSystemAnsiCodePage; // no ANSI code page of its own
+    case 0x01:
+    case 0x20:
+    case 0x29:
+        return 1256;
+    case 0x02:
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x2F:
+        return 1251;
+    case 0x04:
+        return (language == 0x0404 || language == 0x0C04 || language == 0x1404) ? 950 : 936;
+    case 0x05:
+    case 0x0E:
+    case 0x15:
+    case 0x18:
+    case 0x1B:
+    case 0x1C:
+    case 0x24:
+        return 1250;
+    case 0x1A:
+        return (language == 0x0C1A || language == 0x1C1A) ? 1251 : 1250;
+    case 0x08:
+        return 1253;
+    case 0x0D:
+        return 1255;
+    case 0x11:
+        return 932;
+    case 0x12:
+        return 949;
+    case 0x1E:
+        return 874;
+    case 0x1F:
+    case 0x2C:
+        return 1254;
+    case 0x25:
+    case 0x26:
+    case 0x27:
+        return 1257;
+    case 0x2A:
+        return 1258;
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0F:
+    case 0x10:
+    case 0x13:
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x1D:
+    case 0x21:
+    case 0x2D:
+    case 0x36:
+    case 0x38:
+    case 0x3E:
+    case 0x41:
+        return 1252;
+    default:
+        return kSystemAnsiCodePage; // no ANSI code page of its own
     }
 }
 
@@ -238,6 +285,36 @@ std::string CodePointsToUtf8(std::u32string_view s)
     out.reserve(s.size());
     for (char32_t c : s)
         AppendUtf8(out, c);
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (char32_t c : Utf8ToCodePoints(s)) {
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(out, c);
+    }
     return out;
 }
 

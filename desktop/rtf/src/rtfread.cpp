@@ -108,11 +108,13 @@ int HexDigit(char c)
 
 bool SkippedDestination(const std::string& w)
 {
-    static const char* const kSkipped[] = {
-        "info", "pict", "stylesheet", "object", "header", "footer", "headerl", "headerr", "headerf", "footerl",
-        "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "filetbl", "nonshppict",
-        "shppict", "shp", "annotation", "atnid", "atnauthor", "xe", "tc", "bkmkstart", "bkmkend", "userprops"};
+    static const char* const kSkipped[] = {"info",         "pict",      "stylesheet", "object",    "header",
+                                           "footer",       "headerl",   "headerr",    "headerf",   "footerl",
+                                           "footerr",      "footerf",   "footnote",   "listtable", "listoverridetable",
+                                           "revtbl",       "rsidtbl",   "generator",  "themedata", "colorschememapping",
+                                           "latentstyles", "datastore", "xmlnstbl",   "filetbl",   "nonshppict",
+                                           "shppict",      "shp",       "annotation", "atnid",     "atnauthor",
+                                           "xe",           "tc",        "bkmkstart",  "bkmkend",   "userprops"};
     return std::find_if(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; }) !=
            std::end(kSkipped);
 }
@@ -631,7 +633,8 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
     } else if (w == "dn") {
         f.offset = Clamp<int>(-static_cast<long long>(hasParam ? param : 6) * 10, -32767 * 20, 32767 * 20);
     } else if (w == "cf") {
-        if (param >= 0 && static_cast<std::size_t>(param) < m_colors.size() && m_colors[static_cast<std::size_t>(param)]) {
+        if (param >= 0 && static_cast<std::size_t>(param) < m_colors.size() &&
+            m_colors[static_cast<std::size_t>(param)]) {
             f.color = *m_colors[static_cast<std::size_t>(param)];
             f.effects &= ~kAutoColor;
         } else {
@@ -664,7 +667,8 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
 std::variant<Document, ReadError> Reader::Parse()
 {
     std::size_t first = 0;
-    while (first < m_in.size() && (m_in[first] == ' ' || m_in[first] == '\r' || m_in[first] == '\n' || m_in[first] == '\t'))
+    while (first < m_in.size() &&
+           (m_in[first] == ' ' || m_in[first] == '\r' || m_in[first] == '\n' || m_in[first] == '\t'))
         ++first;
     if (m_in.substr(first, 5) != "{\\rtf")
         return ReadError{"not an RTF text", first};

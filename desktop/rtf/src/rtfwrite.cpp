@@ -22,19 +22,25 @@ struct FontKey {
 const char* FamilyWord(std::uint8_t pitchAndFamily)
 {
     switch (pitchAndFamily & 0xF0) {
-    case 0x10: return "\\froman";
-    case 0x20: return "\\fswiss";
-    case 0x30: return "\\fmodern";
-    case 0x40: return "\\fscript";
-    case 0x50: return "\\fdecor";
-    default: return "\\fnil";
+    case 0x10:
+        return "\\froman";
+    case 0x20:
+        return "\\fswiss";
+    case 0x30:
+        return "\\fmodern";
+    case 0x40:
+        return "\\fscript";
+    case 0x50:
+        return "\\fdecor";
+    default:
+        return "\\fnil";
     }
 }
 
 const char* UnderlineWord(std::uint8_t kind)
 {
-    static const char* const kWords[] = {"\\ul",      "\\ul",      "\\ulw",      "\\uldb",   "\\uld",
-                                         "\\uldash",  "\\uldashd", "\\uldashdd", "\\ulwave", "\\ulth"};
+    static const char* const kWords[] = {"\\ul",     "\\ul",      "\\ulw",      "\\uldb",   "\\uld",
+                                         "\\uldash", "\\uldashd", "\\uldashdd", "\\ulwave", "\\ulth"};
     return kind < 10 ? kWords[kind] : "\\ul";
 }
 
@@ -181,8 +187,8 @@ std::string Writer::Build()
         static const char* const kAlign[] = {"\\ql", "\\qc", "\\qr", "\\qj"};
         m_body += kAlign[static_cast<int>(p.format.align) & 3];
         for (const rtf::Run& r : p.runs) {
-            const int cp = CodePageFromCharset(r.format.charset) != 0 ? CodePageFromCharset(r.format.charset)
-                                                                       : m_codePage;
+            const int cp =
+                CodePageFromCharset(r.format.charset) != 0 ? CodePageFromCharset(r.format.charset) : m_codePage;
             const bool link = (r.format.effects & kLink) != 0;
             if (link) {
                 m_body += "{\\field{\\*\\fldinst{HYPERLINK \"";

@@ -211,27 +211,27 @@ TEST(RtfRead, CorruptAndTruncatedSamplesGiveAnErrorOrText)
     } cases[] = {
         {"", false},
         {"plain text", false},
-        {"{\\rtf1 abc", false},                      // unbalanced: never closed
-        {"{\\rtf1 {abc}", false},                    // unbalanced: inner group open
-        {"{\\rtf1 abc}}}", true},                    // text after the end is left
-        {"{\\rtf1 " + nested + "}", false},          // nested too deeply
-        {"{\\rtf1 \\bin99999999 ab}", false},        // \bin past the end
-        {"{\\rtf1 \\bin-5 ab}", false},              // negative \bin
-        {"{\\rtf1 \\'", false},                      // \' at the end
-        {"{\\rtf1 \\'4", false},                     // \' with one digit
-        {"{\\rtf1 \\'zz}", false},                   // \' without hex digits
-        {"{\\rtf1 \\u70000?}", false},               // \u out of range
-        {"{\\rtf1 \\u-40000?}", false},              // \u out of range
+        {"{\\rtf1 abc", false},                                  // unbalanced: never closed
+        {"{\\rtf1 {abc}", false},                                // unbalanced: inner group open
+        {"{\\rtf1 abc}}}", true},                                // text after the end is left
+        {"{\\rtf1 " + nested + "}", false},                      // nested too deeply
+        {"{\\rtf1 \\bin99999999 ab}", false},                    // \bin past the end
+        {"{\\rtf1 \\bin-5 ab}", false},                          // negative \bin
+        {"{\\rtf1 \\'", false},                                  // \' at the end
+        {"{\\rtf1 \\'4", false},                                 // \' with one digit
+        {"{\\rtf1 \\'zz}", false},                               // \' without hex digits
+        {"{\\rtf1 \\u70000?}", false},                           // \u out of range
+        {"{\\rtf1 \\u-40000?}", false},                          // \u out of range
         {"{\\rtf1 \\" + std::string(1 << 20, 'a') + "}", false}, // a 1 MB control word
-        {"{\\rtf1 \\fs99999999999 x}", false},       // parameter too long
-        {"{\\rtf1 \\fs2147483648 x}", false},        // parameter out of range
-        {"{\\rtf1 \\fs2147483647 x}", true},         // in range: clamped
-        {"{\\rtf1 \\", false},                       // backslash at the end
-        {"{\\rtf1 {\\fonttbl{\\f0 Arial", false},    // truncated table
-        {"{\\rtf1 {\\colortbl\\red300;}\\cf5\\f9 x}", true}, // unknown colour and font
+        {"{\\rtf1 \\fs99999999999 x}", false},                   // parameter too long
+        {"{\\rtf1 \\fs2147483648 x}", false},                    // parameter out of range
+        {"{\\rtf1 \\fs2147483647 x}", true},                     // in range: clamped
+        {"{\\rtf1 \\", false},                                   // backslash at the end
+        {"{\\rtf1 {\\fonttbl{\\f0 Arial", false},                // truncated table
+        {"{\\rtf1 {\\colortbl\\red300;}\\cf5\\f9 x}", true},     // unknown colour and font
         {"{\\rtf1 \\uc99999 \\u65 abc}", true},
-        {"{\\rtf1 {\\field{\\fldrslt x}}}", true},   // a field without instruction
-        {"{\\rtf1 \\u-10179?}", true},               // a lone surrogate
+        {"{\\rtf1 {\\field{\\fldrslt x}}}", true}, // a field without instruction
+        {"{\\rtf1 \\u-10179?}", true},             // a lone surrogate
     };
     for (const auto& c : cases) {
         const auto r = Read(c.bytes);
@@ -250,13 +250,16 @@ TEST(CodePage, ConversionsAndLanguages)
     EXPECT_EQ(dsk::AnsiToUtf8CP("\x9A", 1250), "\xC5\xA1");
     EXPECT_EQ(dsk::Utf8ToAnsiCP("\xC5\xA1", 1250), "\x9A");
     EXPECT_EQ(dsk::Utf8ToAnsiCP("\xD0\xB4", 1252), "?");
-    EXPECT_EQ(dsk::Utf8ToAnsiCP("a\xD0\xB4" "b", 1250), "a?b");
+    EXPECT_EQ(dsk::Utf8ToAnsiCP("a\xD0\xB4"
+                                "b",
+                                1250),
+              "a?b");
     const struct {
         std::uint16_t language;
         int codePage, charset;
     } langs[] = {
-        {0x0413, 1252, 0}, {0x0419, 1251, 204}, {0x0405, 1250, 238}, {0x0408, 1253, 161},
-        {0x0411, 932, 128}, {0x0404, 950, 136}, {0x0804, 936, 134}, {0x0439, 1252, 0}, // Hindi: none of its own
+        {0x0413, 1252, 0},  {0x0419, 1251, 204}, {0x0405, 1250, 238}, {0x0408, 1253, 161},
+        {0x0411, 932, 128}, {0x0404, 950, 136},  {0x0804, 936, 134},  {0x0439, 1252, 0}, // Hindi: none of its own
         {0x0000, 1252, 0},
     };
     for (const auto& l : langs) {

@@ -30,5 +30,7 @@ void AppendUtf8(std::string& out, char32_t c);
 // The code points of a UTF-8 text (malformed bytes give U+FFFD).
 std::u32string Utf8ToCodePoints(std::string_view s);
 std::string CodePointsToUtf8(std::u32string_view s);
+std::u16string Utf8ToUtf16(std::string_view s);
+std::string Utf16ToUtf8(std::u16string_view s);
 
 } // namespace dsk

@@ -34,15 +34,15 @@ enum : std::uint32_t {
 // 7 dash-dot-dot, 8 wave, 9 thick).
 struct CharFormat {
     std::uint32_t effects = kAutoColor | kAutoBackColor;
-    int height = 240;          // twips
-    int offset = 0;            // twips, up is positive
-    std::uint32_t color = 0;   // 0x00BBGGRR
+    int height = 240;        // twips
+    int offset = 0;          // twips, up is positive
+    std::uint32_t color = 0; // 0x00BBGGRR
     std::uint32_t backColor = 0;
     std::uint8_t charset = 0;
     std::uint8_t pitchAndFamily = 0; // low 2 bits pitch (1 fixed, 2 variable), high nibble family
     std::string face = "Arial";      // UTF-8
     std::uint16_t weight = 400;
-    std::int16_t spacing = 0;  // twips
+    std::int16_t spacing = 0; // twips
     std::uint32_t lcid = 1033;
     std::uint16_t kerning = 0; // twips
     std::uint8_t underlineType = 0;
