@@ -449,6 +449,18 @@ std::string RunOutput(const std::string& command)
     return out;
 }
 
+TEST_F(RichEdit2, PrintDialogAnswers)
+{
+    SetNextPrintAnswer(3);
+    EXPECT_EQ(ExecutePrintDialog(), 3);
+    SetNextPrintAnswer(0);
+    EXPECT_EQ(ExecutePrintDialog(), 0);
+    EXPECT_EQ(ExecutePrintDialog(2), 2); // headless without an answer: the copies asked
+    EXPECT_TRUE(Reported("print 3"));
+    EXPECT_TRUE(Reported("print cancel"));
+    EXPECT_TRUE(Reported("print 2"));
+}
+
 TEST_F(RichEdit2, PrintingWritesOnePdfPerJob)
 {
     testsupport::ScratchDir scratch;
