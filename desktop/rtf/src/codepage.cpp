@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/cp1252.hpp"
@@ -47,12 +51,33 @@ std::string IconvName(int codePage)
     return "CP" + std::to_string(codePage);
 }
 
+struct IconvHandle {
+    explicit IconvHandle(iconv_t c) : cd(c) {}
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    ~IconvHandle()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
+    iconv_t cd;
+};
+
 // Converts through iconv; false when the conversion cannot be opened.
 bool IconvConvert(const char* to, const char* from, std::string_view in, std::string& out, const std::string& bad)
 {
-    iconv_t cd = iconv_open(to, from);
+    // One descriptor per direction, kept: opening one costs more than most conversions.
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, IconvHandle> descriptors;
+    const std::lock_guard<std::mutex> hold(lock);
+    const auto key = std::make_pair(std::string(to), std::string(from));
+    auto it = descriptors.find(key);
+    if (it == descriptors.end())
+        it = descriptors.try_emplace(key, iconv_open(to, from)).first;
+    iconv_t cd = it->second.cd;
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // the initial shift state
     out.clear();
     char* src = const_cast<char*>(in.data());
     std::size_t srcLeft = in.size();
@@ -78,8 +103,72 @@ bool IconvConvert(const char* to, const char* from, std::string_view in, std::st
             }
         }
     }
-    iconv_close(cd);
     return true;
+}
+
+} // namespace
+
+namespace {
+
+bool DoubleByte(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+// A code page's characters both ways, made once from iconv: the text of each byte (single-
+// byte code pages; empty for a byte the code page leaves undefined) and the bytes of each
+// character.
+struct CodePageTables {
+    std::array<std::string, 256> toUtf8;
+    std::unordered_map<char32_t, std::string> fromCodePoint;
+};
+
+char32_t SingleCodePoint(const std::string& utf8)
+{
+    const std::u32string cps = Utf8ToCodePoints(utf8);
+    return cps.size() == 1 ? cps[0] : 0xFFFD;
+}
+
+std::unique_ptr<CodePageTables> BuildTables(int codePage)
+{
+    auto t = std::make_unique<CodePageTables>();
+    const std::string name = IconvName(codePage);
+    auto decode = [&](const std::string& bytes) {
+        std::string out;
+        if (codePage == 1252)
+            return Cp1252ToUtf8(bytes);
+        if (!IconvConvert("UTF-8", name.c_str(), bytes, out, "\xEF\xBF\xBD"))
+            return Cp1252ToUtf8(bytes);
+        return out;
+    };
+    auto add = [&](const std::string& bytes) {
+        const std::string utf8 = decode(bytes);
+        const char32_t c = SingleCodePoint(utf8);
+        if (c == 0xFFFD)
+            return std::string();
+        t->fromCodePoint.try_emplace(c, bytes);
+        return utf8;
+    };
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        t->toUtf8[static_cast<std::size_t>(b)] = add(one);
+    }
+    if (DoubleByte(codePage))
+        for (int lead = 0x81; lead <= 0xFE; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail)
+                add(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    return t;
+}
+
+const CodePageTables& Tables(int codePage)
+{
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<CodePageTables>> tables;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto& t = tables[codePage];
+    if (!t)
+        t = BuildTables(codePage);
+    return *t;
 }
 
 } // namespace
@@ -90,9 +179,19 @@ std::string AnsiToUtf8CP(std::string_view text, int codePage)
         return {};
     if (codePage == 1252 || !KnownCodePage(codePage))
         return Cp1252ToUtf8(std::string(text));
+    if (DoubleByte(codePage)) {
+        std::string out;
+        if (!IconvConvert("UTF-8", IconvName(codePage).c_str(), text, out, "\xEF\xBF\xBD"))
+            return Cp1252ToUtf8(std::string(text));
+        return out;
+    }
+    const CodePageTables& t = Tables(codePage);
     std::string out;
-    if (!IconvConvert("UTF-8", IconvName(codePage).c_str(), text, out, "\xEF\xBF\xBD"))
-        return Cp1252ToUtf8(std::string(text));
+    out.reserve(text.size());
+    for (char b : text) {
+        const std::string& u = t.toUtf8[static_cast<unsigned char>(b)];
+        out += u.empty() ? std::string_view("\xEF\xBF\xBD") : std::string_view(u);
+    }
     return out;
 }
 
@@ -102,9 +201,13 @@ std::string Utf8ToAnsiCP(std::string_view text, int codePage)
         return {};
     if (codePage == 1252 || !KnownCodePage(codePage))
         return Utf8ToCp1252(std::string(text));
+    const CodePageTables& t = Tables(codePage);
     std::string out;
-    if (!IconvConvert(IconvName(codePage).c_str(), "UTF-8", text, out, "?"))
-        return Utf8ToCp1252(std::string(text));
+    out.reserve(text.size());
+    for (char32_t c : Utf8ToCodePoints(text)) {
+        const auto it = t.fromCodePoint.find(c);
+        out += it == t.fromCodePoint.end() ? std::string_view("?") : std::string_view(it->second);
+    }
     return out;
 }
 
@@ -112,12 +215,13 @@ std::optional<std::string> CodePointToAnsi(char32_t c, int codePage)
 {
     if (c < 0x80)
         return std::string(1, static_cast<char>(c));
-    std::string utf8;
-    AppendUtf8(utf8, c);
-    const std::string ansi = Utf8ToAnsiCP(utf8, codePage);
-    if (ansi.empty() || ansi == "?" || AnsiToUtf8CP(ansi, codePage) != utf8)
+    if (c == 0xFFFD)
         return std::nullopt;
-    return ansi;
+    const CodePageTables& t = Tables(KnownCodePage(codePage) ? codePage : 1252);
+    const auto it = t.fromCodePoint.find(c);
+    if (it == t.fromCodePoint.end())
+        return std::nullopt;
+    return it->second;
 }
 
 int CodePageFromLanguage(std::uint16_t language)

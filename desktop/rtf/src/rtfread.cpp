@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,17 @@ private:
     std::vector<Field> m_fields;
 };
 
+// Control words are told apart by a hash first (one compare per word instead of one per
+// known word), then confirmed by their text.
+constexpr std::uint64_t Fnv(std::string_view s)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+#define RTF_IS(name) (h == std::integral_constant<std::uint64_t, Fnv(name)>::value && w == name)
+
 bool IsLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -106,38 +119,37 @@ int HexDigit(char c)
     return -1;
 }
 
-bool SkippedDestination(const std::string& w)
+bool SkippedDestination(const std::string& w, std::uint64_t h)
 {
-    static const char* const kSkipped[] = {"info",         "pict",      "stylesheet", "object",    "header",
-                                           "footer",       "headerl",   "headerr",    "headerf",   "footerl",
-                                           "footerr",      "footerf",   "footnote",   "listtable", "listoverridetable",
-                                           "revtbl",       "rsidtbl",   "generator",  "themedata", "colorschememapping",
-                                           "latentstyles", "datastore", "xmlnstbl",   "filetbl",   "nonshppict",
-                                           "shppict",      "shp",       "annotation", "atnid",     "atnauthor",
-                                           "xe",           "tc",        "bkmkstart",  "bkmkend",   "userprops"};
-    return std::find_if(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return w == s; }) !=
-           std::end(kSkipped);
+    return RTF_IS("info") || RTF_IS("pict") || RTF_IS("stylesheet") || RTF_IS("object") || RTF_IS("header") ||
+           RTF_IS("footer") || RTF_IS("headerl") || RTF_IS("headerr") || RTF_IS("headerf") || RTF_IS("footerl") ||
+           RTF_IS("footerr") || RTF_IS("footerf") || RTF_IS("footnote") || RTF_IS("listtable") ||
+           RTF_IS("listoverridetable") || RTF_IS("revtbl") || RTF_IS("rsidtbl") || RTF_IS("generator") ||
+           RTF_IS("themedata") || RTF_IS("colorschememapping") || RTF_IS("latentstyles") || RTF_IS("datastore") ||
+           RTF_IS("xmlnstbl") || RTF_IS("filetbl") || RTF_IS("nonshppict") || RTF_IS("shppict") || RTF_IS("shp") ||
+           RTF_IS("annotation") || RTF_IS("atnid") || RTF_IS("atnauthor") || RTF_IS("xe") || RTF_IS("tc") ||
+           RTF_IS("bkmkstart") || RTF_IS("bkmkend") || RTF_IS("userprops");
 }
 
-std::uint8_t UnderlineKind(const std::string& w)
+std::uint8_t UnderlineKind(const std::string& w, std::uint64_t h)
 {
-    if (w == "ul")
+    if (RTF_IS("ul"))
         return 1;
-    if (w == "ulw")
+    if (RTF_IS("ulw"))
         return 2;
-    if (w == "uldb")
+    if (RTF_IS("uldb"))
         return 3;
-    if (w == "uld")
+    if (RTF_IS("uld"))
         return 4;
-    if (w == "uldash")
+    if (RTF_IS("uldash"))
         return 5;
-    if (w == "uldashd")
+    if (RTF_IS("uldashd"))
         return 6;
-    if (w == "uldashdd")
+    if (RTF_IS("uldashdd"))
         return 7;
-    if (w == "ulwave")
+    if (RTF_IS("ulwave"))
         return 8;
-    if (w == "ulth")
+    if (RTF_IS("ulth"))
         return 9;
     return 0;
 }
@@ -417,7 +429,8 @@ bool Reader::ControlWord()
 
 bool Reader::Word(const std::string& w, bool hasParam, int param)
 {
-    if (w == "bin") {
+    const std::uint64_t h = Fnv(w);
+    if (RTF_IS("bin")) {
         if (!hasParam || param < 0 || static_cast<std::size_t>(param) > m_in.size() - m_pos)
             return Fail("\\bin count past the end");
         m_pos += static_cast<std::size_t>(param);
@@ -443,20 +456,20 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
     };
 
     // Destinations.
-    if (w == "fonttbl") {
+    if (RTF_IS("fonttbl")) {
         s.dest = Dest::FontTable;
         return true;
     }
-    if (w == "colortbl") {
+    if (RTF_IS("colortbl")) {
         s.dest = Dest::ColorTable;
         return true;
     }
-    if (w == "field") {
+    if (RTF_IS("field")) {
         m_fields.emplace_back();
         s.field = static_cast<int>(m_fields.size()) - 1;
         return true;
     }
-    if (w == "fldinst") {
+    if (RTF_IS("fldinst")) {
         if (s.field < 0) {
             s.dest = Dest::Skip;
         } else {
@@ -464,7 +477,7 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
         }
         return true;
     }
-    if (w == "fldrslt") {
+    if (RTF_IS("fldrslt")) {
         if (s.field >= 0) {
             Field& fd = m_fields[static_cast<std::size_t>(s.field)];
             if (fd.target.empty())
@@ -473,7 +486,7 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
         }
         return true;
     }
-    if (ignorable || SkippedDestination(w)) {
+    if (ignorable || SkippedDestination(w, h)) {
         if (ignorable || s.dest != Dest::Skip)
             s.dest = Dest::Skip;
         return true;
@@ -482,23 +495,23 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
         return true;
 
     if (s.dest == Dest::FontTable) {
-        if (w == "f") {
+        if (RTF_IS("f")) {
             s.fontDef = param;
             m_fonts[param] = FontEntry{};
         } else if (s.fontDef >= 0) {
             FontEntry& e = m_fonts[s.fontDef];
-            if (w == "fcharset")
+            if (RTF_IS("fcharset"))
                 e.charset = std::clamp(param, 0, 255);
-            else if (w == "fprq")
+            else if (RTF_IS("fprq"))
                 e.pitchAndFamily = static_cast<std::uint8_t>((e.pitchAndFamily & 0xF0) | (param & 3));
-            else if (w == "fnil" || w == "froman" || w == "fswiss" || w == "fmodern" || w == "fscript" ||
-                     w == "fdecor" || w == "ftech" || w == "fbidi") {
-                const int family = w == "froman"    ? 0x10
-                                   : w == "fswiss"  ? 0x20
-                                   : w == "fmodern" ? 0x30
-                                   : w == "fscript" ? 0x40
-                                   : w == "fdecor"  ? 0x50
-                                                    : 0;
+            else if (RTF_IS("fnil") || RTF_IS("froman") || RTF_IS("fswiss") || RTF_IS("fmodern") || RTF_IS("fscript") ||
+                     RTF_IS("fdecor") || RTF_IS("ftech") || RTF_IS("fbidi")) {
+                const int family = RTF_IS("froman")    ? 0x10
+                                   : RTF_IS("fswiss")  ? 0x20
+                                   : RTF_IS("fmodern") ? 0x30
+                                   : RTF_IS("fscript") ? 0x40
+                                   : RTF_IS("fdecor")  ? 0x50
+                                                       : 0;
                 e.pitchAndFamily = static_cast<std::uint8_t>((e.pitchAndFamily & 0x0F) | family);
             }
         }
@@ -506,133 +519,133 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
     }
     if (s.dest == Dest::ColorTable) {
         const std::uint32_t v = static_cast<std::uint32_t>(std::clamp(param, 0, 255));
-        if (w == "red")
+        if (RTF_IS("red"))
             m_red = v, m_colorSet = true;
-        else if (w == "green")
+        else if (RTF_IS("green"))
             m_green = v, m_colorSet = true;
-        else if (w == "blue")
+        else if (RTF_IS("blue"))
             m_blue = v, m_colorSet = true;
         return true;
     }
 
     // Document settings.
-    if (w == "ansicpg") {
+    if (RTF_IS("ansicpg")) {
         m_codePage = param > 0 && param < 65536 ? param : 1252;
         if (AnsiToUtf8CP("A", m_codePage) != "A")
             m_codePage = 1252;
         m_doc.codePage = m_codePage;
-    } else if (w == "deff") {
+    } else if (RTF_IS("deff")) {
         m_defFont = param;
-    } else if (w == "deflang") {
+    } else if (RTF_IS("deflang")) {
         m_defLang = static_cast<std::uint32_t>(param) & 0xFFFF;
         f.lcid = m_defLang;
-    } else if (w == "uc") {
+    } else if (RTF_IS("uc")) {
         s.uc = std::clamp(param, 0, 16);
-    } else if (w == "u") {
+    } else if (RTF_IS("u")) {
         if (!hasParam || param < -32768 || param > 65535)
             return Fail("\\u out of range");
         Unicode(param);
         m_ucSkip = s.uc;
     }
     // Special characters.
-    else if (w == "par" || w == "row") {
+    else if (RTF_IS("par") || RTF_IS("row")) {
         EndParagraph(false);
-    } else if (w == "page") {
+    } else if (RTF_IS("page")) {
         EndParagraph(true);
-    } else if (w == "line") {
+    } else if (RTF_IS("line")) {
         CodePoint(0x2028);
-    } else if (w == "tab" || w == "cell") {
+    } else if (RTF_IS("tab") || RTF_IS("cell")) {
         CodePoint('\t');
-    } else if (w == "emdash") {
+    } else if (RTF_IS("emdash")) {
         CodePoint(0x2014);
-    } else if (w == "endash") {
+    } else if (RTF_IS("endash")) {
         CodePoint(0x2013);
-    } else if (w == "bullet") {
+    } else if (RTF_IS("bullet")) {
         CodePoint(0x2022);
-    } else if (w == "lquote") {
+    } else if (RTF_IS("lquote")) {
         CodePoint(0x2018);
-    } else if (w == "rquote") {
+    } else if (RTF_IS("rquote")) {
         CodePoint(0x2019);
-    } else if (w == "ldblquote") {
+    } else if (RTF_IS("ldblquote")) {
         CodePoint(0x201C);
-    } else if (w == "rdblquote") {
+    } else if (RTF_IS("rdblquote")) {
         CodePoint(0x201D);
-    } else if (w == "emspace") {
+    } else if (RTF_IS("emspace")) {
         CodePoint(0x2003);
-    } else if (w == "enspace") {
+    } else if (RTF_IS("enspace")) {
         CodePoint(0x2002);
     }
     // Paragraph formatting.
-    else if (w == "pard") {
+    else if (RTF_IS("pard")) {
         s.para = ParaFormat{};
-    } else if (w == "tx") {
+    } else if (RTF_IS("tx")) {
         if (s.para.tabs.size() < 64)
             s.para.tabs.push_back(std::clamp(param, 0, 32767 * 20));
-    } else if (w == "li") {
+    } else if (RTF_IS("li")) {
         s.para.leftIndent = std::clamp(param, -32767 * 20, 32767 * 20);
-    } else if (w == "ri") {
+    } else if (RTF_IS("ri")) {
         s.para.rightIndent = std::clamp(param, -32767 * 20, 32767 * 20);
-    } else if (w == "fi") {
+    } else if (RTF_IS("fi")) {
         s.para.firstIndent = std::clamp(param, -32767 * 20, 32767 * 20);
-    } else if (w == "ql") {
+    } else if (RTF_IS("ql")) {
         s.para.align = Align::Left;
-    } else if (w == "qc") {
+    } else if (RTF_IS("qc")) {
         s.para.align = Align::Center;
-    } else if (w == "qr") {
+    } else if (RTF_IS("qr")) {
         s.para.align = Align::Right;
-    } else if (w == "qj") {
+    } else if (RTF_IS("qj")) {
         s.para.align = Align::Justify;
-    } else if (w == "pagebb") {
+    } else if (RTF_IS("pagebb")) {
         s.para.pageBreakBefore = on;
     }
     // Character formatting.
-    else if (w == "plain") {
+    else if (RTF_IS("plain")) {
         f = PlainFormat();
         s.font = -1;
-    } else if (w == "f") {
+    } else if (RTF_IS("f")) {
         ApplyFont(param);
-    } else if (w == "fs") {
+    } else if (RTF_IS("fs")) {
         f.height = Clamp<int>(static_cast<long long>(param) * 10, 0, 1638 * 20);
-    } else if (w == "b") {
+    } else if (RTF_IS("b")) {
         effect(kBold);
         f.weight = on ? 700 : 400;
-    } else if (w == "i") {
+    } else if (RTF_IS("i")) {
         effect(kItalic);
-    } else if (const std::uint8_t ul = UnderlineKind(w); ul != 0) {
+    } else if (const std::uint8_t ul = UnderlineKind(w, h); ul != 0) {
         effect(kUnderline);
         f.underlineType = on ? ul : 0;
-    } else if (w == "ulnone") {
+    } else if (RTF_IS("ulnone")) {
         f.effects &= ~kUnderline;
         f.underlineType = 0;
-    } else if (w == "strike") {
+    } else if (RTF_IS("strike")) {
         effect(kStrikeOut);
-    } else if (w == "protect") {
+    } else if (RTF_IS("protect")) {
         effect(kProtected);
-    } else if (w == "caps") {
+    } else if (RTF_IS("caps")) {
         effect(kAllCaps);
-    } else if (w == "scaps") {
+    } else if (RTF_IS("scaps")) {
         effect(kSmallCaps);
-    } else if (w == "v") {
+    } else if (RTF_IS("v")) {
         effect(kHidden);
-    } else if (w == "outl") {
+    } else if (RTF_IS("outl")) {
         effect(kOutline);
-    } else if (w == "shad") {
+    } else if (RTF_IS("shad")) {
         effect(kShadow);
-    } else if (w == "embo") {
+    } else if (RTF_IS("embo")) {
         effect(kEmboss);
-    } else if (w == "impr") {
+    } else if (RTF_IS("impr")) {
         effect(kImprint);
-    } else if (w == "super") {
+    } else if (RTF_IS("super")) {
         f.effects = (f.effects & ~kSubscript) | kSuperscript;
-    } else if (w == "sub") {
+    } else if (RTF_IS("sub")) {
         f.effects = (f.effects & ~kSuperscript) | kSubscript;
-    } else if (w == "nosupersub") {
+    } else if (RTF_IS("nosupersub")) {
         f.effects &= ~(kSubscript | kSuperscript);
-    } else if (w == "up") {
+    } else if (RTF_IS("up")) {
         f.offset = Clamp<int>(static_cast<long long>(hasParam ? param : 6) * 10, -32767 * 20, 32767 * 20);
-    } else if (w == "dn") {
+    } else if (RTF_IS("dn")) {
         f.offset = Clamp<int>(-static_cast<long long>(hasParam ? param : 6) * 10, -32767 * 20, 32767 * 20);
-    } else if (w == "cf") {
+    } else if (RTF_IS("cf")) {
         if (param >= 0 && static_cast<std::size_t>(param) < m_colors.size() &&
             m_colors[static_cast<std::size_t>(param)]) {
             f.color = *m_colors[static_cast<std::size_t>(param)];
@@ -641,7 +654,7 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
             f.color = 0;
             f.effects |= kAutoColor;
         }
-    } else if (w == "cb" || w == "highlight") {
+    } else if (RTF_IS("cb") || RTF_IS("highlight")) {
         if (param > 0 && static_cast<std::size_t>(param) < m_colors.size() &&
             m_colors[static_cast<std::size_t>(param)]) {
             f.backColor = *m_colors[static_cast<std::size_t>(param)];
@@ -650,15 +663,15 @@ bool Reader::Word(const std::string& w, bool hasParam, int param)
             f.backColor = 0;
             f.effects |= kAutoBackColor;
         }
-    } else if (w == "lang") {
+    } else if (RTF_IS("lang")) {
         f.lcid = static_cast<std::uint32_t>(param) & 0xFFFF;
-    } else if (w == "expndtw") {
+    } else if (RTF_IS("expndtw")) {
         f.spacing = Clamp<std::int16_t>(param, -32768, 32767);
-    } else if (w == "expnd") {
+    } else if (RTF_IS("expnd")) {
         f.spacing = Clamp<std::int16_t>(static_cast<long long>(param) * 5, -32768, 32767);
-    } else if (w == "kerning") {
+    } else if (RTF_IS("kerning")) {
         f.kerning = Clamp<std::uint16_t>(static_cast<long long>(param) * 10, 0, 65535);
-    } else if (w == "animtext") {
+    } else if (RTF_IS("animtext")) {
         f.animation = Clamp<std::uint8_t>(param, 0, 255);
     }
     return true;
