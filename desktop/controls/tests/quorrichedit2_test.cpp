@@ -10,6 +10,7 @@
 #include "desktop/quorrichedit2.hpp"
 #include "fixture.hpp"
 #include "servicertf.hpp"
+#include "support/richeditdemo.hpp"
 #include "testsupport/scoped_env.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -354,6 +355,42 @@ TEST_F(RichEdit2, LinksAreDrawnBlue)
     for (std::uint32_t p : g.Pixels)
         blue += ((p & 0xFF) > 0xA0 && ((p >> 16) & 0xFF) < 0x60) ? 1 : 0;
     EXPECT_GT(blue, 20);
+}
+
+TEST_F(RichEdit2, WhatAPersonSeesOfTheFormattedText)
+{
+    controls_test::RichEditDemo d = controls_test::BuildRichEditDemo(form);
+    d.form->Show();
+    Application().ProcessMessages();
+    EXPECT_EQ(d.edit->Lines().Text(),
+              "Servicerapport\r\nGewoon, vet, schuin, onderstreept en rood.\r\nZie http://velorne.nl/hulp\r\n");
+    const TGrab g = d.edit->Grab();
+    // Rows that hold ink, and the colours of the red word and the blue link.
+    auto rowsWithInk = [&](int from, int to) {
+        int rows = 0;
+        for (int y = from; y < to; ++y) {
+            bool ink = false;
+            for (int x = 4; x < g.Width - 4 && !ink; ++x)
+                ink = (g.At(x, y) & 0xFF) < 0x80 && ((g.At(x, y) >> 8) & 0xFF) < 0x80;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    };
+    int red = 0, blue = 0;
+    for (std::uint32_t p : g.Pixels) {
+        const int r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+        red += r > 0x90 && gr < 0x50 && b < 0x50;
+        blue += b > 0x90 && r < 0x50 && gr < 0x50;
+    }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(blue, 10);
+    // The 16-point title stands taller than the 10-point lines.
+    const TRect title = d.edit->PositionRect(0);
+    const TRect body = d.edit->PositionRect(d.edit->LineStart(1));
+    EXPECT_GT(title.Height(), body.Height());
+    EXPECT_GT(rowsWithInk(title.Top, title.Bottom), rowsWithInk(body.Top, body.Bottom));
+    // The centred link line starts right of the left-aligned lines.
+    EXPECT_GT(d.edit->PositionRect(d.edit->LineStart(2)).Left, body.Left + 20);
 }
 
 TEST_F(RichEdit2, ThreeWheelNotchesScrollNineLines)
