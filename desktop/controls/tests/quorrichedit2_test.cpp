@@ -168,6 +168,29 @@ TEST_F(RichEdit2, FallbackModeAttributes)
     EXPECT_EQ(a.Size(), 20);
 }
 
+TEST_F(RichEdit2, ParagraphAttributes)
+{
+    re->SetLines({"eerste", "tweede"});
+    re->SetSelection(0, 0);
+    TParaAttributes2& p = re->Paragraph();
+    p.SetAlignment(TParaAttributes2::taCenter);
+    p.SetFirstIndent(10);
+    p.SetLeftIndent(5); // the other lines, relative to the first
+    p.SetRightIndent(3);
+    p.SetTabs({36, 72});
+    EXPECT_EQ(p.Alignment(), TParaAttributes2::taCenter);
+    EXPECT_EQ(p.FirstIndent(), 10);
+    EXPECT_EQ(p.LeftIndent(), 5);
+    EXPECT_EQ(p.RightIndent(), 3);
+    EXPECT_EQ(p.Tabs(), (std::vector<int>{36, 72}));
+    // In twips in the document; the second paragraph keeps its own format.
+    const rtf::Document doc = re->DocumentOf(0, re->TextLength());
+    EXPECT_EQ(doc.paragraphs[0].format.leftIndent, 300);
+    EXPECT_EQ(doc.paragraphs[0].format.firstIndent, -100);
+    EXPECT_EQ(doc.paragraphs[0].format.tabs, (std::vector<int>{720, 1440}));
+    EXPECT_EQ(doc.paragraphs[1].format, rtf::ParaFormat{});
+}
+
 TEST_F(RichEdit2, LineRules)
 {
     TRichEditStrings2& lines = re->Lines();
