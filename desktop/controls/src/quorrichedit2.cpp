@@ -1182,11 +1182,15 @@ void TQuorCustomRichEdit2::DetectURLs()
     on.effects = rtf::kLink;
     off.effects = 0;
     std::vector<std::pair<int, int>> stale;
+    std::vector<bool> linked(static_cast<std::size_t>(TextLength()) + 1, false);
     for (const rtf::Paragraph& p : doc.paragraphs) {
         for (const rtf::Run& r : p.runs) {
             const int len = static_cast<int>(Utf8ToUtf16(r.text).size());
             if ((r.format.effects & rtf::kLink) && r.link.empty())
                 stale.emplace_back(pos, pos + len);
+            if (r.format.effects & rtf::kLink)
+                for (int k = pos; k < pos + len && k < static_cast<int>(linked.size()); ++k)
+                    linked[static_cast<std::size_t>(k)] = true;
             pos += len;
         }
         ++pos;
@@ -1197,8 +1201,10 @@ void TQuorCustomRichEdit2::DetectURLs()
         if (!still)
             ApplyFormat(s, e, off, cfmEffects, rtf::kLink);
     }
+    // Only addresses not marked yet: each marking is a step of the undo history.
     for (const auto& [s, e] : urls)
-        ApplyFormat(s, e, on, cfmEffects, rtf::kLink);
+        if (!std::all_of(linked.begin() + s, linked.begin() + e, [](bool b) { return b; }))
+            ApplyFormat(s, e, on, cfmEffects, rtf::kLink);
 }
 
 } // namespace dsk

@@ -367,6 +367,26 @@ TEST_F(RichEdit2, LinksPassTheirTextAndShowTheHand)
     EXPECT_EQ(clicks, std::vector<std::string>{std::string(20, 'L')});
 }
 
+TEST_F(RichEdit2, DetectedAddressesFollowTheText)
+{
+    re->SetAutoURLDetect(true);
+    re->SetLines({"zie www.velorne.nl."});
+    auto linkAt = [&](int pos) {
+        re->SetSelection(pos, pos + 1);
+        return re->SelAttributes().Link();
+    };
+    EXPECT_FALSE(linkAt(3));
+    EXPECT_TRUE(linkAt(4));
+    EXPECT_TRUE(linkAt(17));
+    EXPECT_FALSE(linkAt(18)); // the closing full stop is no part of it
+    re->SetSelection(4, 8);
+    re->SetSelText("web"); // "webvelorne.nl" is no address
+    EXPECT_FALSE(linkAt(4));
+    re->SetAutoURLDetect(false);
+    re->SetLines({"mailto:hulp@velorne.nl"});
+    EXPECT_FALSE(linkAt(0));
+}
+
 TEST_F(RichEdit2, LinksAreDrawnBlue)
 {
     form->Show();
