@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -489,6 +490,7 @@ void TControl::SetFont(const plat::FontSpec& f)
     m_font = f;
     ApplyFont();
     Invalidate();
+    FontChanged();
 }
 
 void TControl::ApplyFont()
@@ -1505,6 +1507,15 @@ void SendMouseMove(TControl* control, int x, int y)
     QWidget* w = control->Widget();
     const QPointF local(x, y);
     QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void SendWheel(TControl* control, int delta)
+{
+    QWidget* w = control->Widget();
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
