@@ -373,9 +373,11 @@ void TTrackInfoTextEditor::UpdateControls()
         return;
     const TTrackInfo& t = GlobalMenuManager->TrackInfoModule()->GetTrack(*m_track);
     static const TLanguageText classes[3] = {LT_TXT_CC_STANDARD, LT_TXT_CC_ATV, LT_TXT_CC_SPORT};
-    dsk::Assert(t.CarType >= 0 && t.CarType < 3, "Unknown car type");
+    // A downloaded track (car type 3) is offered on the track screen: its info shows
+    // without a class line rather than ending the menu.
+    dsk::Assert(t.CarType >= 0 && t.CarType <= 3, "Unknown car type");
     const std::string info = !t.QuickRaceInfoText.empty() ? t.QuickRaceInfoText : carousel_text(t.QuickRaceInfoId);
-    m_label->SetCaption(info + "\r\n" + carousel_text(classes[t.CarType]));
+    m_label->SetCaption(t.CarType == 3 ? info : info + "\r\n" + carousel_text(classes[t.CarType]));
 }
 
 TDuelInfoTextEditor::~TDuelInfoTextEditor()
