@@ -27,8 +27,8 @@ using namespace menu;
 namespace gui = plat::gui;
 namespace fs = std::filesystem;
 
-// Car ids by type: five standard (0-4), two ATVs (5, 6), one sports car (7), none
-// downloaded.
+// Car ids by type: five standard (0-4), two ATVs (5, 6), one sports car (7), three
+// downloaded (8-10).
 const char* const kCars = "[CARS]\r\n"
                           "0=0,CT_STANDARD,LT_INF_CAR00,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
                           "1=1,CT_STANDARD,LT_INF_CAR01,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
@@ -37,7 +37,10 @@ const char* const kCars = "[CARS]\r\n"
                           "4=4,CT_STANDARD,LT_INF_CAR04,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
                           "5=5,CT_ATV,LT_INF_CAR05,10,20,30,40,11,21,31,41,57,44,90,15,13,23,33,43\r\n"
                           "6=6,CT_ATV,LT_INF_CAR06,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
-                          "7=7,CT_SPORT,LT_INF_CAR07,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n\r\n";
+                          "7=7,CT_SPORT,LT_INF_CAR07,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
+                          "8=8,CT_DOWNLOADED,LT_INF_CAR08,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
+                          "9=9,CT_DOWNLOADED,LT_INF_CAR09,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n"
+                          "10=10,CT_DOWNLOADED,LT_INF_CAR10,10,20,30,40,11,21,31,41,12,22,32,42,13,23,33,43\r\n\r\n";
 
 std::string cut_cars(const std::string& ini)
 {
@@ -169,6 +172,8 @@ TEST_F(Carousels, ItemsByCountWrapBothWaysAndFillEmptyPlaces)
         // forward shows the first.
         {0, 0, "car04a|car00a|car01a", "11111", "car00a|car01a|car02a", "car03a|car04a|car00a"},
         {0, 4, "car03a|car04a|car00a", "11111", "car04a|car00a|car01a", "car02a|car03a|car04a"},
+        // Three: both neighbours are items.
+        {3, 2, "car09a|car10a|car08a", "11111", "car10a|car08a|car09a", "car08a|car09a|car10a"},
         // Two: the other car left, "PolE" right; both arrows swap them.
         {1, 0, "car06a|car05a|PolE", "11111", "car05a|car06a|PolE", "car05a|car06a|PolE"},
         // One: "PolE" on both sides, no arrows.
@@ -193,8 +198,8 @@ TEST_F(Carousels, ItemsByCountWrapBothWaysAndFillEmptyPlaces)
         editors.back()->Free();
         editors.pop_back();
     }
-    // None: everything hidden, nothing stored.
-    quick().CarType = 3;
+    // None (a car type beyond the list's): everything hidden, nothing stored.
+    quick().CarType = 4;
     quick().CarIndex = 6;
     car_carousel();
     EXPECT_EQ(shown(), "00000");
