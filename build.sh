@@ -63,6 +63,7 @@ asan_tests=(
   platform_registry_tests
   desktop_controls_tests
   desktop_oac_tests
+  desktop_rtf_tests
   menu_anim_tests
 )
 
