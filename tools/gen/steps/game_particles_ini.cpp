@@ -123,7 +123,7 @@ std::vector<Section> sections()
     s = Section{"Rain", 150};
     s.blending = 1;
     s.direction[1] = "-1.0";
-    s.radius = "60.0";
+    s.radius = "40.0";
     s.gravity = "9.81";
     s.life[0] = s.life[1] = "-1.0";
     s.camera = 1;
@@ -134,12 +134,12 @@ std::vector<Section> sections()
     s.rect = kStreak;
     s.alpha[0] = "255.0";
     s.alpha[1] = "255.0";
-    s.alpha[2] = "96.0";
+    s.alpha[2] = "128.0";
     s.angle[1] = "3.0";
     s.particle_life[0] = "1.0";
     s.particle_life[1] = "1.4";
     s.colour[0] = s.colour[1] = "160,176,208;";
-    s.size[0] = s.size[1] = "0.5";
+    s.size[0] = s.size[1] = "0.7";
     s.speed[0] = "40.0";
     s.speed[1] = "50.0";
     list.push_back(s);
