@@ -3,7 +3,7 @@
 // vertices as one triangle list in one DrawPrimitive, with the same texture, blending and
 // depth state, on the OpenGL device (the software renderer headless, 640 x 480). For each,
 // the particles a frame can hold within 10 ms (cleared, drawn and read back; best of five
-// frames); prints both counts and their ratio and exits 1 below 0.5.
+// frames, the best of three rounds); prints both counts and their ratio and exits 1 below 0.5.
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,25 +40,44 @@ namespace fs = std::filesystem;
 constexpr double kBudgetMs = 10.0;
 constexpr float kDistance = 100.0f;
 
-// The bench's section: still, endless particles in a cube before the camera.
+// The bench's section, every key written out (a missing key would be written back at each
+// construction): still, endless particles in a cube before the camera.
 constexpr const char* kBenchIni = "[Smoke]\r\n"
                                   "SystemBlending=2\r\n"
+                                  "SystemDirectionX=0\r\n"
+                                  "SystemDirectionY=1\r\n"
+                                  "SystemDirectionZ=0\r\n"
+                                  "SystemDisplacementX=0\r\n"
+                                  "SystemDisplacementY=0\r\n"
+                                  "SystemDisplacementZ=0\r\n"
+                                  "SystemDistortion=0\r\n"
                                   "SystemGenerationRadius=40\r\n"
                                   "SystemGravity=0\r\n"
                                   "SystemLifeTimeMinimum=-1\r\n"
                                   "SystemLifeTimeMaximum=-1\r\n"
+                                  "SystemPositioning=0\r\n"
+                                  "SystemRelativeToCamera=0\r\n"
+                                  "SystemRendering=0\r\n"
+                                  "SystemSpread=0\r\n"
+                                  "SystemStretchPart=0\r\n"
+                                  "SystemTextureFilename=S_SFX.PCX\r\n"
                                   "SystemTextureTopLeftU=0\r\n"
                                   "SystemTextureTopLeftV=0.5\r\n"
                                   "SystemTextureBottomRightU=0.25\r\n"
                                   "SystemTextureBottomRightV=0.75\r\n"
-                                  "ParticleSpeedMinimum=0\r\n"
-                                  "ParticleSpeedMaximum=0\r\n"
-                                  "ParticleSizeStart=2\r\n" // about 8 pixels at the distance
-                                  "ParticleSizeEnd=2\r\n"
                                   "ParticleAlphaStart=200\r\n"
                                   "ParticleAlphaEnd=200\r\n"
+                                  "ParticleAlphaSide=0\r\n"
+                                  "ParticleAngleMinimum=0\r\n"
+                                  "ParticleAngleMaximum=0\r\n"
                                   "ParticleLifeTimeMinimum=100\r\n"
-                                  "ParticleLifeTimeMaximum=100\r\n";
+                                  "ParticleLifeTimeMaximum=100\r\n"
+                                  "ParticleColorStart=255,255,255;\r\n"
+                                  "ParticleColorEnd=255,255,255;\r\n"
+                                  "ParticleSizeStart=2\r\n" // about 8 pixels at the distance
+                                  "ParticleSizeEnd=2\r\n"
+                                  "ParticleSpeedMinimum=0\r\n"
+                                  "ParticleSpeedMaximum=0\r\n";
 
 c_animsys g_Anims;
 
@@ -181,11 +200,21 @@ int main(int argc, char** argv)
     d3d_look_at_matrix(view, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, 0.0f);
     d3d_device.set_view_transform(view);
 
-    const int fans = Capacity(true);
-    const int list = Capacity(false);
+    // Three rounds, the two ways taking turns, so that a busy spell of the machine does not
+    // fall on one of them only; the best of each counts.
+    int fans = 0, list = 0;
+    for (int round = 0; round < 3; ++round) {
+        fans = std::max(fans, Capacity(true));
+        list = std::max(list, Capacity(false));
+    }
     const double ratio = list > 0 ? static_cast<double>(fans) / list : 0.0;
     std::printf("particles within %.0f ms a frame: %d as fans through Draw, %d as one triangle list; ratio %.3f\n",
                 kBudgetMs, fans, list, ratio);
+    set_particle_animations(nullptr);
+    g_Anims.exit();
+    exit_d3dlib();
+    xvga_exit_fileio();
+    exit_xvga_lib();
     fs::current_path(product);
     std::error_code ec;
     fs::remove_all(scratch, ec);
