@@ -566,7 +566,7 @@ TEST_F(Ruzi, TheSampleStagesRainBrightensTheScreenshot)
     }
     EXPECT_GE(brighter, 640u * 240u / 100) << "at least 1 % of the upper half";
     EXPECT_EQ(darker, 0u);
-    // The two counter lines: the rows they change lie within 5 to 35.
+    // The two counter lines: the rows they change start at 5 and end within the second line.
     int first = 480, last = -1;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -579,7 +579,7 @@ TEST_F(Ruzi, TheSampleStagesRainBrightensTheScreenshot)
     EXPECT_GE(first, 5);
     EXPECT_LE(first, 10);
     EXPECT_GE(last, 25);
-    EXPECT_LE(last, 35);
+    EXPECT_LE(last, 40); // the second line starts at 20, one text line high
 }
 
 namespace {

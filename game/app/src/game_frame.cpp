@@ -251,6 +251,7 @@ void render_game()
     CRaceOverlay::Instance().Render();
     set_fog();
     end_scene();
+    ParticleManager::Instance().DrawDebugText();
     seam_ai_debug_draw_info();
     if (tweak_mode()) {
         if (key('Y'))

@@ -55,12 +55,12 @@ void ParticleManager::Update(float dt)
 {
     if (!m_Enabled)
         return;
-    if (GetDebugParticleSystem().GetInt() != 0) {
-        int live = 0;
+    m_DebugTextDue = GetDebugParticleSystem().GetInt() != 0;
+    if (m_DebugTextDue) {
+        m_DebugParticles = 0;
         for (const ParticleSystem* s : m_Systems)
-            live += s->live_count;
-        g_ManagerPrinter(10, 5, FormatString("Number of Particles : %d ", live).c_str());
-        g_ManagerPrinter(10, 20, FormatString("Number of Systems   : %d ", static_cast<int>(m_Systems.size())).c_str());
+            m_DebugParticles += s->live_count;
+        m_DebugSystems = static_cast<int>(m_Systems.size());
     }
     if (m_Requested) {
         for (ParticleSystem* s : m_Systems)
@@ -76,6 +76,15 @@ void ParticleManager::Update(float dt)
             it = m_Systems.erase(it);
         }
     }
+}
+
+void ParticleManager::DrawDebugText()
+{
+    if (!m_DebugTextDue)
+        return;
+    m_DebugTextDue = false;
+    g_ManagerPrinter(10, 5, FormatString("Number of Particles : %d ", m_DebugParticles).c_str());
+    g_ManagerPrinter(10, 20, FormatString("Number of Systems   : %d ", m_DebugSystems).c_str());
 }
 
 void ParticleManager::Draw()

@@ -489,24 +489,32 @@ TEST_F(ParticleSystems, TheManagerPrintsItsCountersWithTheDebugSwitch)
     GetDebugParticleSystem().Set("1");
     ParticleManager& manager = ParticleManager::Instance();
     manager.Update(0.1f);
+    manager.DrawDebugText();
     EXPECT_EQ(g_Printed, (std::vector<std::string>{"10,5 Number of Particles : 0 ", "10,20 Number of Systems   : 0 "}));
+    manager.DrawDebugText(); // once a frame
+    EXPECT_EQ(g_Printed.size(), 2u);
 
     Ini("Smoke", Still());
     manager.AddSystem(new ParticleSystem(3, {0, 0, 0}, -1, 2, 1, ""));
     manager.AddSystem(new ParticleSystem(2, {0, 0, 0}, -1, 2, 1, ""));
     manager.Update(0.1f); // counts from the last update: none yet
+    manager.DrawDebugText();
     manager.Update(0.1f);
+    manager.DrawDebugText();
     ASSERT_EQ(g_Printed.size(), 6u);
+    EXPECT_EQ(g_Printed[2], "10,5 Number of Particles : 0 ");
     EXPECT_EQ(g_Printed[4], "10,5 Number of Particles : 5 ");
     EXPECT_EQ(g_Printed[5], "10,20 Number of Systems   : 2 ");
 
     GetDebugParticleSystem().Set("0");
     manager.Update(0.1f);
+    manager.DrawDebugText();
     EXPECT_EQ(g_Printed.size(), 6u);
     // Disabled: neither updated nor counted.
     manager.SetEnabled(false);
     GetDebugParticleSystem().Set("1");
     manager.Update(0.1f);
+    manager.DrawDebugText();
     GetDebugParticleSystem().Set("0");
     EXPECT_EQ(g_Printed.size(), 6u);
 }

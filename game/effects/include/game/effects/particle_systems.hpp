@@ -117,9 +117,13 @@ public:
 
     // The manager owns the system from then on; a null system fails "newSystem".
     void AddSystem(ParticleSystem* system);
-    // When enabled: the debug counters (DebugParticleSystem), the camera request, then
-    // every system's update; a finished system is deleted.
+    // When enabled: the debug counters (DebugParticleSystem) taken, the camera request,
+    // then every system's update; a finished system is deleted.
     void Update(float dt);
+    // After the frame's scene: the counters the last update took, "Number of Particles"
+    // at (10, 5) and "Number of Systems" at (10, 20) (printed earlier, the frame's clear
+    // would wipe them).
+    void DrawDebugText();
     // When enabled: every system draws, in list order.
     void Draw();
     void HideCameraParticles();
@@ -143,6 +147,8 @@ private:
     bool m_Enabled = true;
     bool m_Requested = false;
     bool m_RequestedVisible = true;
+    bool m_DebugTextDue = false;
+    int m_DebugParticles = 0, m_DebugSystems = 0;
 };
 
 // Installs the hooks through which the race and the cars build systems and hide or show
