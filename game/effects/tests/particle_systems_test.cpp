@@ -630,7 +630,11 @@ TEST_F(ParticleSystems, TheGamesCallersReachTheManager)
     EXPECT_TRUE(rain->relative_to_camera);
     EXPECT_EQ(rain->object, car);
 
-    // Triggers 70 and 69 for the player hide and show it; for another car nothing.
+    // Triggers 70 and 69 for the player hide and show it; for another object nothing.
+    const int other = add_main_object_mesh(0, 0, 0, 0, 0, 0, -1, -1, nullptr, 0, 0);
+    get_trigger_handler(70)(other);
+    manager.Update(0.05f);
+    EXPECT_TRUE(rain->particles.front().alive);
     get_trigger_handler(70)(car);
     manager.Update(0.05f);
     for (const SystemParticle& p : rain->particles)
