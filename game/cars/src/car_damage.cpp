@@ -324,7 +324,7 @@ void CCarDamageManager::ApplyDamageEffects(int i, float impulse, const D3DVECTOR
             const D3DVECTOR& p = d3d_get_object(main_objects[car].m_object3d).position;
             at = {point.x - p.x, point.y - p.y, point.z - p.z};
         }
-        seam_create_particles(1, sparks, 0, car, at);
+        seam_create_particles(sparks, 1, 0, car, at); // "Sparks"
     }
     if (impulse >= entry.m_MinImpulse)
         call_particle_burst(&ParticleBurstHooks::carpart, car, car);
@@ -384,7 +384,7 @@ void CCarDamageManager::EmitDamageCloud(int i)
     }
     const float x = static_cast<float>(plat::crt_rand() % 10) - 5.0f;
     const float z = fx.smokeAtFront == 0 ? -half : half;
-    seam_create_particles(3, 3, 0, car, {x, 5.0f, z});
+    seam_create_particles(3, 3, 0, car, {x, 5.0f, z}); // 3 of "BlackSmoke"
     fx.lastSmoke = now;
 }
 

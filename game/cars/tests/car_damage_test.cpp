@@ -128,7 +128,7 @@ protected:
         std::vector<int> out;
         for (const std::string& c : player_seam_calls()) {
             int k = 0, n = 0;
-            if (std::sscanf(c.c_str(), "particles %d %d", &k, &n) == 2 && k == kind)
+            if (std::sscanf(c.c_str(), "particles %d %d", &n, &k) == 2 && k == kind)
                 out.push_back(n);
         }
         return out;
