@@ -4,10 +4,6 @@
 #include "game/effects/debug_lines.hpp"
 #include "game/effects/texture_detail.hpp"
 
-void seam_particle_manager_enable(bool)
-{
-}
-
 void seam_progress_bar_handle()
 {
 }
@@ -30,10 +26,6 @@ void seam_init_moving_sky()
 }
 
 void seam_init_shadow_handler()
-{
-}
-
-void seam_init_particle_emitters()
 {
 }
 
@@ -74,10 +66,6 @@ void seam_handle_skidmarks()
 {
 }
 
-void seam_update_damage_clouds()
-{
-}
-
 void seam_draw_moving_sky()
 {
 }
@@ -91,10 +79,6 @@ void seam_draw_skidmarks()
 }
 
 void seam_draw_clouds()
-{
-}
-
-void seam_particle_manager_draw()
 {
 }
 

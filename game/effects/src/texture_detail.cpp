@@ -10,6 +10,7 @@
 #include "dx3d/texture.hpp"
 #include "dx3d/texture_format.hpp"
 #include "game/cars/stand_in_effects.hpp"
+#include "game/effects/light_fade.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/race_setup.hpp"
@@ -261,4 +262,5 @@ void install_texture_detail_hooks()
 {
     set_texture_detail_level_hook(
         [](const char* name) { return CTextureDetailManager::Instance().GetDetailLevel(name); });
+    set_fade_object_lights_hook(fade_object_lights);
 }

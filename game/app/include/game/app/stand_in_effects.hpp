@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for the graphic effects: the particle manager and its systems, the finish flag,
+// Stand-in for the graphic effects: the finish flag,
 // the moving sky, skid marks, clouds, sparks, the radar, shadows, the backdrop, the
 // progress bar and the texture detail manager: what the program calls of it until it is
 // built. Each function does nothing yet or gives a neutral answer; a few keep what tests
@@ -8,14 +8,12 @@
 // Built already: the texture detail manager's instance and deletion and the debug lines'
 // draw, which these seams call.
 
-void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
 void seam_progress_bar_end();
 void seam_texture_detail_manager_instance();
 void seam_progress_bar_start();
 void seam_init_moving_sky();
 void seam_init_shadow_handler();
-void seam_init_particle_emitters();
 void seam_init_radar();
 void seam_init_sparks();
 void seam_init_clouds();
@@ -26,11 +24,9 @@ void seam_exit_moving_sky();
 void seam_delete_texture_detail_manager();
 
 void seam_handle_skidmarks();
-void seam_update_damage_clouds();
 void seam_draw_moving_sky();
 void seam_draw_bkg();
 void seam_draw_skidmarks();
 void seam_draw_clouds();
-void seam_particle_manager_draw();
 void seam_draw_finish_flag();
 void seam_draw_debug_lines();

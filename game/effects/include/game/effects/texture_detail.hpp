@@ -66,5 +66,6 @@ bool subdivide_texture_memory(int base, int levels, int space, int multi, bool m
                               std::vector<int>& window);
 
 // Installs the manager's GetDetailLevel as the cars' texture-detail hook (the loaders
-// below the effects ask it there); init_game calls it.
+// below the effects ask it there) and fade_object_lights as their light-fade hook (the
+// fallen car parts); init_game calls it.
 void install_texture_detail_hooks();
