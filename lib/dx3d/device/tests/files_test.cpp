@@ -95,7 +95,7 @@ TEST(TgaFile, TheHeaderAloneGivesTheSizeWithoutThePixels)
     EXPECT_EQ(h.width, 384);
     EXPECT_EQ(h.height, 256);
     EXPECT_EQ(decode_tga_header(std::span(good).first(17), h), TgaResult::truncated_header);
-    EXPECT_EQ(h.width, 0);
+    EXPECT_EQ(decode_tga_header({}, h), TgaResult::truncated_header);
 }
 
 MeshFile triangle(int version)
