@@ -68,6 +68,9 @@ protected:
         reset_bonus_seams_for_tests();
         reset_car_seams_for_tests();
         reset_race_timers_for_tests();
+        // The race's track time, which the light fade of knocked-away objects counts on.
+        clock_init_timer(3, 268435455, 0);
+        clock_start_timer(3);
         reset_texture_cache_for_tests();
         reset_model_table_for_tests();
         set_track_object_hooks({});

@@ -83,8 +83,6 @@ RUZI_GEN_STEP(game_game_ini)
                        "GHOSTCAR=0",
                        "Invulnerable=0",
                        "BonusCountDown=0",
-                       "FadeSpeed=5.0",
-                       "FadeTimeStart=2000.0",
                        "RESOLUTION=3",
                        "BACKGROUND=1",
                        "RESIZETEXTURE=0",
