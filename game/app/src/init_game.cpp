@@ -23,7 +23,10 @@
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/effects/backdrop.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/shadows.hpp"
+#include "game/effects/skidmarks.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
@@ -151,7 +154,7 @@ void init_game()
     write_debug_log("init_car_shadow_object()\n");
     init_car_shadow_object();
     write_debug_log("init_shadow_handler()\n");
-    seam_init_shadow_handler();
+    init_shadow_handler();
     progress_step();
     write_debug_log("LoadVehicleDynamicsData()\n");
     LoadVehicleDynamicsData();
@@ -166,6 +169,7 @@ void init_game()
     find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
     install_particle_burst_hooks();
+    install_finish_flag_hook();
     write_debug_log("init_particle_emitters()\n");
     seam_init_particle_emitters();
     if (g_GfxOptions.radar != 0) {
@@ -178,12 +182,12 @@ void init_game()
     seam_init_clouds();
     progress_step();
     write_debug_log("init_finish_flag()\n");
-    seam_init_finish_flag();
+    init_finish_flag();
     write_debug_log("init_skidmarks()\n");
-    seam_init_skidmarks();
+    init_skidmarks();
     progress_step();
     write_debug_log("init_bkg ()\n");
-    seam_init_bkg();
+    init_bkg();
     write_debug_log("init_game_cars ( )\n");
     init_game_cars();
     write_debug_log("init_3d_paths()\n");

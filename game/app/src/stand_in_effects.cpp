@@ -25,10 +25,6 @@ void seam_init_moving_sky()
 {
 }
 
-void seam_init_shadow_handler()
-{
-}
-
 void seam_init_particle_emitters()
 {
 }
@@ -45,27 +41,11 @@ void seam_init_clouds()
 {
 }
 
-void seam_init_finish_flag()
-{
-}
-
-void seam_init_skidmarks()
-{
-}
-
-void seam_init_bkg()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }
 
 void seam_delete_texture_detail_manager()
-{
-}
-
-void seam_handle_skidmarks()
 {
 }
 
@@ -77,23 +57,11 @@ void seam_draw_moving_sky()
 {
 }
 
-void seam_draw_bkg()
-{
-}
-
-void seam_draw_skidmarks()
-{
-}
-
 void seam_draw_clouds()
 {
 }
 
 void seam_particle_manager_draw()
-{
-}
-
-void seam_draw_finish_flag()
 {
 }
 
