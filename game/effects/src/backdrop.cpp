@@ -6,10 +6,10 @@
 #include "dx3d_anim/animsys.hpp"
 #include "dx3d_anim/frames.hpp"
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/camera.hpp"
 #include "engine/rceng.hpp"
 #include "game/effects/backdrop.hpp"
 #include "game/effects/particles.hpp"
-#include "engine/camera.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
@@ -25,7 +25,9 @@ struct Backdrop {
 };
 Backdrop g_Backdrop;
 
-void no_draw_callback(c_3dobject*) {}
+void no_draw_callback(c_3dobject*)
+{
+}
 
 } // namespace
 
@@ -37,8 +39,8 @@ void init_bkg()
     const frame3d_t* f = find_anim_frame(anims.find_anim_name_index("SKY"), 0);
     if (f == nullptr)
         fatal_error("%s(%d) : the animation SKY has no frame 0\n", __FILE__, __LINE__);
-    g_Backdrop.object = d3d_add_object_mesh_at(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, f->mesh, f->texture,
-                                               &no_draw_callback);
+    g_Backdrop.object =
+        d3d_add_object_mesh_at(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, f->mesh, f->texture, &no_draw_callback);
     c_3dobject& o = d3d_get_object(g_Backdrop.object);
     o.matrix_mode = 2;
     o.visible = 1;
