@@ -183,11 +183,15 @@ void draw_skidmarks()
         }
     }
     d3d_device.set_world_transform(d3d_identity());
+    // The marks lie on the road: drawn a step nearer, as the shadows are, so the road
+    // under them never shows through.
+    d3d_device.set_zbias(1);
     for (const SkidStrip& s : g_Skid.strips)
         if (s.active != 0 && s.count > 2 &&
             d3d_device.draw_primitive(plat::D3DPT_TRIANGLESTRIP, plat::D3DVT_LVERTEX, s.vertices.data(), s.count, 0) !=
                 plat::D3D_OK)
             fatal_error("%s (%d) DramPrimitive error\n", __FILE__, __LINE__);
+    d3d_device.set_zbias(0);
     if (blend)
         d3d_device.set_alpha_blending(0);
 }

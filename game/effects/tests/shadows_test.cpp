@@ -78,6 +78,10 @@ protected:
         o.world._41 += t * c.m_direction.x;
         o.world._42 += t * c.m_direction.y;
         o.world._43 += t * c.m_direction.z;
+        // The object's own place too, from which its drawing rebuilds the matrix.
+        o.position.x = o.world._41;
+        o.position.y = o.world._42;
+        o.position.z = o.world._43;
     }
     std::uint32_t TextureHandle(const char* name)
     {
