@@ -1026,8 +1026,8 @@ protected:
 // horizon the sky picture shows, not the fog colour the frame used to be cleared to.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
-    // The race ends at about 180 s of the script's clock; the flag goes up 1.5 s later.
-    const std::string keys = "frame_ms 50\ndrive\nkey 186000 08 down\nkey 186050 08 up\nquit 3900\n";
+    // The race ends at about 150 s of the script's clock; the flag goes up 1.5 s later.
+    const std::string keys = "frame_ms 50\ndrive\nkey 156000 08 down\nkey 156050 08 up\nquit 3300\n";
     const std::vector<Screenshot> flag = Shots(keys, [] {});
     const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
     ASSERT_EQ(flag.size(), 1u);

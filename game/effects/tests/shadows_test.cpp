@@ -16,6 +16,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/cars/trailers.hpp"
 #include "game/effects/shadows.hpp"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
     void TearDown() override
     {
         rceng_set_draw_callback(nullptr);
+        trailer_records().clear();
         EffectsCalls::TearDown();
     }
     int ShadowObject() { return d3d_add_object_anim(m_ShadowAnim, 0); }
@@ -278,6 +280,58 @@ TEST_F(ShadowCalls, AShadowMeshThatIsNotAQuadEndsTheGame)
         d3d_device.begin_scene();
         EXPECT_EXIT(draw_object_quad_shadow(other), ::testing::ExitedWithCode(1), ::testing::HasSubstr(text)) << n;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Which shadow an object gets: projected for the player's car and a trailer it tows in the
+// textured modes, the quad shadow for anything else and for everything in the untextured
+// modes.
+TEST_F(ShadowCalls, TheHandlerProjectsThePlayersCarAndItsTrailerAndLaysQuadsForTheRest)
+{
+    const int car = Car();
+    Camera(Beside(car, 0.0f, 30.0f, -60.0f), Beside(car, 0.0f, 0.0f, 0.0f));
+    const auto box = [&](float behind) {
+        const D3DVECTOR at = Beside(car, 0.0f, 0.0f, -behind);
+        const int o = add_main_object_mesh(at.x, at.y, at.z, 0, 0, 0, main_objects[car].get_mesh(), -1, nullptr, 0, 0);
+        d3d_get_object(main_objects[o].m_object3d).update_matrix();
+        main_objects[o].m_chunk = main_objects[car].m_chunk;
+        main_objects[o].m_shadow = ShadowObject();
+        return o;
+    };
+    const int trailer = box(45.0f), towed_other = box(90.0f), other = box(135.0f);
+    main_objects[car].m_shadow = ShadowObject();
+    trailer_records().push_back(TrailerRecord{trailer, false, {}});
+    const struct {
+        const char* what;
+        int object;
+        int textured;
+        int linked;
+        bool projected;
+    } cases[] = {
+        {"the player's car", car, 1, trailer, true},
+        {"its trailer", trailer, 1, trailer, true},
+        {"a trailer it does not tow", trailer, 1, towed_other, false},
+        {"towed, but no trailer", towed_other, 1, towed_other, false},
+        {"another object", other, 1, trailer, false},
+        {"the player's car, untextured", car, 0, trailer, false},
+    };
+    for (const auto& c : cases) {
+        rceng_set_textured_objects(c.textured);
+        main_objects[car].m_next_part = c.linked;
+        m_Recorder->clear();
+        m_Recorder->keep_draws = true;
+        d3d_device.begin_scene();
+        object_shadow_handler(c.object);
+        d3d_device.end_scene();
+        m_Recorder->keep_draws = false;
+        ASSERT_FALSE(m_Recorder->draws.empty()) << c.what;
+        EXPECT_EQ(!Pieces().empty(), c.projected) << c.what;
+        EXPECT_EQ(Pieces().size() == m_Recorder->draws.size(), c.projected) << c.what << ": one quad otherwise";
+    }
+    rceng_set_textured_objects(1);
 }
 
 } // namespace
