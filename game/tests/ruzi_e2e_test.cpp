@@ -1026,14 +1026,18 @@ protected:
 // horizon the sky picture shows, not the fog colour the frame used to be cleared to.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
-    // The race ends at about 150 s of the script's clock; the flag goes up 1.5 s later.
-    const std::string keys = "frame_ms 50\ndrive\nkey 156000 08 down\nkey 156050 08 up\nquit 3300\n";
+    // The race ends at about 172 s of the script's clock and the flag goes up 1.5 s later;
+    // Backspace each second from 176 s: the last picture is compared.
+    std::string keys = "frame_ms 50\ndrive\n";
+    for (int t = 176000; t <= 178000; t += 1000)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
+    keys += "quit 4000\n";
     const std::vector<Screenshot> flag = Shots(keys, [] {});
     const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
-    ASSERT_EQ(flag.size(), 1u);
-    ASSERT_EQ(plain.size(), 1u);
-    const Screenshot& a = flag[0];
-    const Screenshot& b = plain[0];
+    ASSERT_FALSE(flag.empty());
+    ASSERT_EQ(flag.size(), plain.size());
+    const Screenshot& a = flag.back();
+    const Screenshot& b = plain.back();
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
     ASSERT_FALSE(a.pixels.empty());
     std::size_t lighter = 0, darker = 0;

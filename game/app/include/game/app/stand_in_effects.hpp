@@ -1,9 +1,10 @@
 #pragma once
 // Stand-in for the graphic effects: the particle manager and its systems, the moving sky,
 // clouds, sparks, the radar, the progress bar and the texture detail manager: what the
-// program calls of it until it is built. Each function does nothing yet or gives a neutral answer; a few keep what tests
-// script or record what they were asked while a test has turned recording on
-// (stand_ins.hpp). The code that builds it replaces this file and stand_in_effects.cpp.
+// program calls of it until it is built. Each function does nothing yet or gives a
+// neutral answer; a few keep what tests script or record what they were asked while a
+// test has turned recording on (stand_ins.hpp). The code that builds it replaces this
+// file and stand_in_effects.cpp.
 
 void seam_particle_manager_enable(bool on);
 void seam_progress_bar_handle();
