@@ -1026,12 +1026,12 @@ protected:
 // horizon the sky picture shows, not the fog colour the frame used to be cleared to.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
-    // The race ends at about 172 s of the script's clock and the flag goes up 1.5 s later;
-    // Backspace each second from 176 s: the last picture is compared.
+    // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
+    // later: Backspace every 3 s from 180 s to 210 s, and the last pictures are compared.
     std::string keys = "frame_ms 50\ndrive\n";
-    for (int t = 176000; t <= 178000; t += 1000)
+    for (int t = 180000; t <= 210000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
-    keys += "quit 4000\n";
+    keys += "quit 4700\n";
     const std::vector<Screenshot> flag = Shots(keys, [] {});
     const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
     ASSERT_FALSE(flag.empty());
