@@ -1104,3 +1104,78 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
 }
 
 } // namespace
+
+namespace {
+
+// The effects in the real race: runs from fresh copies of the product folder in tweak mode,
+// with the stage's fog off (a foggy race may draw every texture unlit), their Backspace
+// screenshots compared with the same run's without one effect.
+class RuziEffects : public Ruzi {
+protected:
+    // The run's screenshots in name order, after `options` set its INI keys.
+    std::vector<Screenshot> Shots(const std::string& run_script, const std::function<void()>& options)
+    {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("GAME.INI", "PLAYER", "finished", "1");
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("GAME.INI", "OPTIONS", "FOG", "0");
+        options();
+        m_timeout_seconds = 600;
+        script(run_script);
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_game))
+            if (entry.path().filename().string().starts_with("lvl00_"))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<Screenshot> shots;
+        for (const std::string& n : names)
+            shots.push_back(read_screenshot(m_game / n));
+        return shots;
+    }
+    static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
+};
+
+// A driven three-lap race: 5 s after the finish the waving flag covers the view, a
+// chequer of light and dark squares over the scene (a quarter of the pixels and more
+// differ from the same run without the flag, both lighter and darker), and above the
+// horizon the sky picture shows, not the fog colour the frame used to be cleared to.
+TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
+{
+    // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
+    // later: Backspace every 3 s from 180 s to 210 s, and the last pictures are compared.
+    std::string keys = "frame_ms 50\ndrive\n";
+    for (int t = 180000; t <= 210000; t += 3000)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
+    keys += "quit 4700\n";
+    const std::vector<Screenshot> flag = Shots(keys, [] {});
+    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
+    ASSERT_FALSE(flag.empty());
+    ASSERT_EQ(flag.size(), plain.size());
+    const Screenshot& a = flag.back();
+    const Screenshot& b = plain.back();
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    ASSERT_FALSE(a.pixels.empty());
+    std::size_t lighter = 0, darker = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        lighter += Sum(a.pixels[i]) > Sum(b.pixels[i]) + 24 ? 1 : 0;
+        darker += Sum(a.pixels[i]) + 24 < Sum(b.pixels[i]) ? 1 : 0;
+    }
+    EXPECT_GE((lighter + darker) * 4, a.pixels.size());
+    EXPECT_GT(lighter * 10, a.pixels.size()) << "the light squares";
+    EXPECT_GT(darker * 10, a.pixels.size()) << "the dark squares";
+    // The top rows without the flag: the sky's blue, nowhere the fog colour.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < b.width; x += 8) {
+            const std::uint32_t p = b.pixels[static_cast<std::size_t>(y * b.width + x)];
+            const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                      bl = static_cast<int>(p & 0xFF);
+            EXPECT_FALSE(std::abs(r - 170) <= 8 && std::abs(g - 185) <= 8 && std::abs(bl - 200) <= 8) << x << " " << y;
+            EXPECT_GT(bl, r + 40) << x << " " << y;
+        }
+}
+
+} // namespace

@@ -25,10 +25,6 @@ void seam_init_moving_sky()
 {
 }
 
-void seam_init_shadow_handler()
-{
-}
-
 void seam_init_radar()
 {
 }
@@ -41,18 +37,6 @@ void seam_init_clouds()
 {
 }
 
-void seam_init_finish_flag()
-{
-}
-
-void seam_init_skidmarks()
-{
-}
-
-void seam_init_bkg()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }
@@ -62,27 +46,11 @@ void seam_delete_texture_detail_manager()
     CTextureDetailManager::DeleteInstance();
 }
 
-void seam_handle_skidmarks()
-{
-}
-
 void seam_draw_moving_sky()
 {
 }
 
-void seam_draw_bkg()
-{
-}
-
-void seam_draw_skidmarks()
-{
-}
-
 void seam_draw_clouds()
-{
-}
-
-void seam_draw_finish_flag()
 {
 }
 

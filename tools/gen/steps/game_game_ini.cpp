@@ -92,7 +92,7 @@ RUZI_GEN_STEP(game_game_ini)
                        "BENZINEPRIJS=0",
                        "texturecopy=1",
                        "collisionoff=0",
-                       "FOG=1",
+                       "FOG=2", // the stage fog on one race in two, the textures still lit
                        "demo=0",
                        "GlobalCarScale=1.000000",
                        "FadeSpeed=5.000000",
