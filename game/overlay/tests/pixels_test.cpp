@@ -106,6 +106,7 @@ TEST_F(Pixels, TheLoadingScreenShowsItsItemsAndDarkensUnderTheFade)
 TEST_F(Pixels, TheCountDownClearsTheScreenThenShowsThreeAtTheCentreAndNothingAfterGo)
 {
     CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
     overlay.LoadRaceOverlays();
     overlay.SetState(OS_START_SEQUENCE);
     const std::uint32_t grey = 0x808080u;
