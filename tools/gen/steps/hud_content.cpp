@@ -289,6 +289,9 @@ void write_container(const gen::Context& ctx)
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
         {"HUDMETER.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
+        // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
+        // written into its mesh, and the bars change theirs every frame).
+        {"HUDMBACK.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},

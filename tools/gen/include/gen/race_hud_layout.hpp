@@ -1,8 +1,8 @@
 #pragma once
 // Where the race HUD's sample overlay files (ovl_gen.ini and the three statistics files)
 // put the items a person looks for, and the colour of each: positions in the overlay files'
-// 640 x 480 reference units (x to the right, y down; a string's position is its left end, or
-// its centre when centred), colours as 0xRRGGBB. The generator writes the files from these;
+// 640 x 480 reference units (x to the right, y down; a string's position is the lower end of
+// its left end, right end or centre by its alignment), colours as 0xRRGGBB. The generator writes the files from these;
 // the overlay's pixel tests look for the colours around these places.
 #include <cstdint>
 
@@ -19,9 +19,9 @@ struct Place {
 inline constexpr Place kDial{540, 380, 0x3070FF};
 inline constexpr Place kNeedle{540, 380, 0xFF2020};
 inline constexpr Place kSpeedFigure{580, 456, 0xA0FF00};
-inline constexpr Place kDamageBar{160, 440, 0xFF8000};
+inline constexpr Place kDamageBar{160, 440, 0xFF5000};
 inline constexpr Place kDamageBackground{160, 440, 0x404040};
-inline constexpr Place kTurboBar{160, 462, 0x00C0C0};
+inline constexpr Place kTurboBar{160, 462, 0xC0C000};
 inline constexpr Place kTurboBackground{160, 462, 0x404040};
 inline constexpr float kBarLength = 120;
 
