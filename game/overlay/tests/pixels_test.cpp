@@ -225,6 +225,8 @@ TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
                     c.x += x;
                     c.y += y;
                 }
+        if (c.n == 0)
+            return c;
         c.x = c.x / c.n - screen_x(hud::kDial.x);
         c.y = c.y / c.n - screen_y(hud::kDial.y);
         return c;
@@ -237,6 +239,7 @@ TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
         g_FakePlayer.rpm = d.rpm;
         frame();
         const Centroid c = needle();
+        ASSERT_GT(c.n, 20) << d.rpm;
         const double rad = d.degrees * 3.14159265358979 / 180.0;
         EXPECT_NEAR(c.x, 30.0 * std::sin(rad), 4.0) << d.rpm;
         EXPECT_NEAR(c.y, -30.0 * std::cos(rad), 4.0) << d.rpm;

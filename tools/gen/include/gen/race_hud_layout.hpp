@@ -2,8 +2,10 @@
 // Where the race HUD's sample overlay files (ovl_gen.ini and the three statistics files)
 // put the items a person looks for, and the colour of each: positions in the overlay files'
 // 640 x 480 reference units (x to the right, y down; a string's position is the lower end of
-// its left end, right end or centre by its alignment), colours as 0xRRGGBB. The generator writes the files from these;
-// the overlay's pixel tests look for the colours around these places.
+// its left end, right end or centre by its alignment), colours as 0xRRGGBB, away from the
+// stage's pure reds and greens (traffic lights), its oranges (cones) and the count-down's
+// colours. The generator writes the files from these; the overlay's pixel tests look for the
+// colours around these places.
 #include <cstdint>
 
 namespace gen::race_hud {
@@ -17,7 +19,7 @@ struct Place {
 // its centre (pointing up, 60 units long), the speed figure (right aligned, ending at x) under
 // it; the two bars (120 units long, centred on their place) at the lower left.
 inline constexpr Place kDial{540, 380, 0x3070FF};
-inline constexpr Place kNeedle{540, 380, 0xFF2020};
+inline constexpr Place kNeedle{540, 380, 0xFF40A0};
 inline constexpr Place kSpeedFigure{580, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{160, 440, 0xFF5000};
 inline constexpr Place kDamageBackground{160, 440, 0x404040};
@@ -38,11 +40,11 @@ inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
 inline constexpr Place kTopLine{320, 80, 0xFFFFA0};
 
 // The statistics, upper left: values start at x 100 (the lap's second part at 130).
-inline constexpr Place kLapValue1{100, 20, 0x20FF20};
+inline constexpr Place kLapValue1{100, 20, 0x60FFA0};
 inline constexpr Place kLapValue2{130, 20, 0x20C0FF};
 inline constexpr Place kRaceTimeValue{100, 44, 0x00FFFF};
-inline constexpr Place kPositionValue{100, 68, 0xFFA000};
-inline constexpr Place kMoneyValue{100, 92, 0xC080FF};
+inline constexpr Place kPositionValue{100, 68, 0xE080FF};
+inline constexpr Place kMoneyValue{100, 92, 0xFFC0E0};
 // The time trial's lap rows under their heading: row i at y + i * kLapRowStep (one row step
 // is the 0.0625 HUD units a scroll moves a row).
 inline constexpr Place kLapRowValue{100, 92, 0xFFFFFF};
