@@ -22,6 +22,7 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/controls/input.hpp"
+#include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/bonus.hpp"
@@ -57,12 +58,11 @@ constexpr int kVkControl = 0x11;
 
 int g_ScreenshotCounter = 0;
 bool g_LogToggle = false;
-volatile std::sig_atomic_t g_QuitRequested = 0;
 bool g_QuitPosted = false;
 
 void on_quit_signal(int)
 {
-    g_QuitRequested = 1;
+    plat::note_quit_signal();
 }
 
 } // namespace
@@ -173,7 +173,7 @@ void init_main(void* instance, int show_command)
     if (g_RaceInfo.ghost_car)
         init_ghost_car();
     create_trick_counter();
-    seam_particle_manager_enable(g_GfxOptions.particles != 0);
+    ParticleManager::Instance().SetEnabled(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
     CObjectManager::Instance().Init();
     write_debug_log("Calling 'handle_progress_bar'\n");
@@ -188,7 +188,7 @@ int my_handle_win_msg()
     plat::run_script_main_loop_pump();
     bool waited = false;
     for (;;) {
-        if (g_QuitRequested != 0 && !g_QuitPosted) {
+        if (plat::quit_signal_noted() && !g_QuitPosted) {
             g_QuitPosted = true;
             plat::post_quit_message(0);
         }
