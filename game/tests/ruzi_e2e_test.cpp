@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
+#include "gen/race_hud_layout.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -1179,3 +1181,124 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 }
 
 } // namespace
+
+namespace {
+
+namespace hud = gen::race_hud;
+
+// The box of a race HUD item in the screenshot (reference units around its place).
+struct HudBox {
+    const char* what;
+    hud::Place place;
+    float x0, y0, x1, y1;
+};
+const HudBox kNeedleBox{"needle", hud::kNeedle, -66, -66, 66, 66};
+const HudBox kDialBox{"dial", hud::kDial, -66, -66, 66, 66};
+const HudBox kSpeedBox{"speed figure", hud::kSpeedFigure, -72, -20, 4, 4};
+const HudBox kLapBox{"lap value", hud::kLapValue1, -4, -20, 30, 4};
+const HudBox kLapsBox{"lap count", hud::kLapValue2, -4, -20, 50, 4};
+const HudBox kPositionBox{"position", hud::kPositionValue, -4, -20, 30, 4};
+const HudBox kTimeBox{"race time", hud::kRaceTimeValue, -4, -20, 160, 4};
+const HudBox kFinishBox{"centre line 1", hud::kCenterLine1, -160, -20, 160, 4};
+
+int hud_x(float x)
+{
+    return static_cast<int>(320.0f + 0.99f * (x - 320.0f));
+}
+int hud_y(float y)
+{
+    return static_cast<int>(240.0f + 0.99f * (y - 240.0f) - 2.5f);
+}
+
+// The pixels of the box near the item's colour, as a mask (one flag a pixel, row by row).
+std::vector<bool> hud_mask(const Screenshot& shot, const HudBox& b)
+{
+    std::vector<bool> mask;
+    const std::uint32_t c = b.place.rgb;
+    for (int y = hud_y(b.place.y + b.y0); y < hud_y(b.place.y + b.y1); ++y)
+        for (int x = hud_x(b.place.x + b.x0); x < hud_x(b.place.x + b.x1); ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            bool near = true;
+            for (int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((c >> shift) & 0xFF);
+                near = near && d >= -32 && d <= 32;
+            }
+            mask.push_back(near);
+        }
+    return mask;
+}
+std::size_t hud_pixels(const Screenshot& shot, const HudBox& b)
+{
+    const std::vector<bool> m = hud_mask(shot, b);
+    return static_cast<std::size_t>(std::count(m.begin(), m.end(), true));
+}
+
+// The needle's direction in degrees clockwise from the top, from its pixels' centre.
+double needle_degrees(const Screenshot& shot)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    const std::vector<bool> m = hud_mask(shot, kNeedleBox);
+    const int x0 = hud_x(kNeedleBox.place.x + kNeedleBox.x0), y0 = hud_y(kNeedleBox.place.y + kNeedleBox.y0);
+    const int w = hud_x(kNeedleBox.place.x + kNeedleBox.x1) - x0;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i]) {
+            sx += x0 + static_cast<int>(i) % w - hud_x(hud::kNeedle.x);
+            sy += y0 + static_cast<int>(i) / w - hud_y(hud::kNeedle.y);
+            ++n;
+        }
+    return n ? std::atan2(sx / n, -sy / n) * 180.0 / 3.14159265358979 : -999.0;
+}
+
+// The screenshots of a run, in groups of the presses that wrote them (a gap of more than a
+// second of the files' times between groups).
+std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    fs::file_time_type last{};
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
+        const fs::path file = game / name;
+        if (!fs::exists(file))
+            break;
+        const fs::file_time_type t = fs::last_write_time(file);
+        if (groups.empty() || t - last > std::chrono::seconds(1))
+            groups.emplace_back();
+        groups.back().push_back(read_screenshot(file));
+        last = t;
+    }
+    return groups;
+}
+
+} // namespace
+
+// The race's HUD as a player sees it in a driven race: shortly after GO the needle, the dial,
+// the speed figure, the lap, the position and the race time in their colours at their places;
+// 20 s later the speed figure and the time have changed and the needle has turned toward the
+// dial's high end while the lap is the same; after the three laps the finish's centre line
+// and no instrument.
+TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    m_timeout_seconds = 900;
+    script("frame_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\nkey 29600 08 up\n"
+           "key 240000 08 down\nkey 240100 08 up\nquit 8100\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);
+    const auto groups = screenshot_groups(m_game);
+    ASSERT_EQ(groups.size(), 3u);
+    const Screenshot& early = groups[0].front();
+    const Screenshot& later = groups[1].front();
+    const Screenshot& finish = groups[2].back();
+    for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kLapsBox, kPositionBox, kTimeBox})
+        EXPECT_GE(hud_pixels(early, b), 10u) << b.what;
+    EXPECT_NE(hud_mask(early, kSpeedBox), hud_mask(later, kSpeedBox)) << "the speed figure";
+    EXPECT_NE(hud_mask(early, kTimeBox), hud_mask(later, kTimeBox)) << "the race time";
+    EXPECT_EQ(hud_mask(early, kLapBox), hud_mask(later, kLapBox)) << "the lap";
+    EXPECT_GT(needle_degrees(later), needle_degrees(early));
+    EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
+    for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
+        EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}
