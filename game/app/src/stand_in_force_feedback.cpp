@@ -41,7 +41,8 @@ bool seam_force_feedback_on()
 void seam_force_feedback_frame(float frame_time)
 {
     g_ForceFeedbackTime += frame_time;
-    if (g_ForceFeedbackTime < kForceFeedbackStep)
+    // Ten 20 ms frames reach 0.2 s although their float sum falls a rounding short.
+    if (g_ForceFeedbackTime + 1e-5f < kForceFeedbackStep)
         return;
     g_ForceFeedbackTime = 0.0f;
     const int index = player_info.object;
