@@ -48,8 +48,8 @@ std::string engine_set(const EngineSet& s)
             const double loud = sample == 1 ? 70.0 : 30.0;
             curve(out, g, "VolumeUp", sample, 1.0, loud, 4.0, loud + 25.0);
             curve(out, g, "VolumeDown", sample, 1.0, loud - 10.0, 4.0, loud + 15.0);
-            curve(out, g, "PitchUp", sample, 0.8, 2.0 * (g - 1), 4.0, 70.0 - 2.0 * (g - 1));
-            curve(out, g, "PitchDown", sample, 0.8, 0.0, 4.0, 65.0 - 2.0 * (g - 1));
+            curve(out, g, "PitchUp", sample, 0.8, 2.0 * (g - 1), 4.0, 85.0 - 2.0 * (g - 1));
+            curve(out, g, "PitchDown", sample, 0.8, 0.0, 4.0, 80.0 - 2.0 * (g - 1));
         }
     }
     out += "\r\n[Gearbox]\r\nNrOfGears=" + std::to_string(s.gears) + "\r\n";
