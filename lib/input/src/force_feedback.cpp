@@ -505,11 +505,12 @@ void PlayCollisionShakeEffect(float impact, int threshold, int full, int)
     }
     if (impact < static_cast<float>(threshold))
         return;
+    // From the minimum at the threshold to the maximum at the full-scale impact.
     int strength = b.max_magnitude;
-    if (impact < static_cast<float>(full) && full > 0)
-        strength =
-            b.min_magnitude +
-            static_cast<int>(std::trunc((static_cast<double>(impact) / full) * (b.max_magnitude - b.min_magnitude)));
+    if (impact < static_cast<float>(full) && full > threshold) {
+        const double share = (static_cast<double>(impact) - threshold) / (static_cast<double>(full) - threshold);
+        strength = b.min_magnitude + static_cast<int>(std::trunc(share * (b.max_magnitude - b.min_magnitude)));
+    }
     const int magnitude = (m->GetSettings().LevelPercentage() * strength) / 100;
     e.SetPeriodicParameters(magnitude, b.period);
     e.Start();

@@ -334,11 +334,16 @@ TEST_F(ForceFeedback, CollisionShakeStrength)
     testsupport::write_text("Ini/game.ini",
                             "[InputGeneral]\r\nForceFeedbackLevel=0\r\nForceFeedbackMinimumLevel=50\r\n");
     Create(kAllOn);
+    // Minimum 2000, maximum 10000, at the level's 50 %.
     const struct {
         float impact;
         bool plays;
-        int magnitude; // at level 50 %
-    } cases[] = {{17999.0f, false, 0}, {35000.0f, true, 5000}, {90000.0f, true, 5000}};
+        int magnitude;
+    } cases[] = {{17999.0f, false, 0},
+                 {18000.0f, true, 1000}, // the minimum exactly at the threshold
+                 {26500.0f, true, 3000}, // half way: 2000 + 4000
+                 {35000.0f, true, 5000},
+                 {90000.0f, true, 5000}};
     for (const auto& c : cases) {
         PlayCollisionShakeEffect(c.impact, 18000, 35000, 1);
         EXPECT_EQ(Slot(kFfSlotCollisionShake).IsPlaying(), c.plays) << c.impact;
@@ -346,10 +351,7 @@ TEST_F(ForceFeedback, CollisionShakeStrength)
             EXPECT_EQ(Slot(kFfSlotCollisionShake).Params().magnitude, c.magnitude) << c.impact;
         }
     }
-    // Exactly at the threshold: the minimum plus the share of the range the impact reached.
-    PlayCollisionShakeEffect(18000.0f, 18000, 35000, 1);
-    const int expected = (50 * (2000 + static_cast<int>((18000.0 / 35000.0) * 8000))) / 100;
-    EXPECT_EQ(Slot(kFfSlotCollisionShake).Params().magnitude, expected);
+    EXPECT_EQ(plat::ff_convert(Slot(kFfSlotCollisionShake).Params()).length_ms, 300u) << "a timed shake";
 }
 
 TEST_F(ForceFeedback, ErrorsGoToTheDebugLogAsText)
