@@ -188,6 +188,16 @@ TEST_F(CarSound, NothingHappensBeforeTheStartAndAfterTheStop)
     EXPECT_EQ(Heard(), "----");
 }
 
+TEST_F(CarSound, ASetWithMoreThanSixGearsUsesSix)
+{
+    testsupport::write_text("Ini/Standard.ini",
+                            "[Engine Samples]\r\nIdleSample=ENGINE_STD_IDLE\r\nShiftSample=ENGINE_STD_SHIFT\r\n"
+                            "Gear1UpSample1=ENGINE_STD_GEAR1\r\nGear1UpSample2=ENGINE_STD_GEAR2\r\n"
+                            "[Gearbox]\r\nNrOfGears=8\r\n");
+    g_CarSound.Load(0);
+    EXPECT_EQ(g_CarSound.GetNrOfGears(), 6);
+}
+
 using CarSoundDeathTest = CarSound;
 
 TEST_F(CarSoundDeathTest, ASetWithoutIdleSampleOrGearsIsFatal)

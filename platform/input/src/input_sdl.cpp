@@ -374,6 +374,11 @@ public:
         m_state->haptic = nullptr;
     }
     int capacity() const override { return std::max(0, SDL_HapticNumEffects(m_state->haptic)); }
+    void set_autocenter(bool on)
+    {
+        if ((SDL_HapticQuery(m_state->haptic) & SDL_HAPTIC_AUTOCENTER) != 0)
+            SDL_HapticSetAutocenter(m_state->haptic, on ? 100 : 0);
+    }
     std::unique_ptr<FfEffect> create(const FfEffectParams& p) override
     {
         const FfHapticEffect h = ff_convert(p);
@@ -413,6 +418,14 @@ public:
     {
         m_ff.reset();
         SDL_JoystickClose(m_j);
+    }
+    // The device's own centring, on a joystick with a haptic device that offers it.
+    bool set_autocenter(bool on) override
+    {
+        force_feedback();
+        if (m_ff)
+            m_ff->set_autocenter(on);
+        return true;
     }
     FfDevice* force_feedback() override
     {
