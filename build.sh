@@ -62,6 +62,8 @@ asan_tests=(
   game_sound_tests
   platform_registry_tests
   desktop_controls_tests
+  desktop_oac_tests
+  desktop_rtf_tests
   menu_anim_tests
 )
 
@@ -107,11 +109,10 @@ case "$cmd" in
     [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
     build_preset "$preset"
     cd "$root/build/$preset/product"
-    # The launcher once the menu's screens lead to a race; until then the game, in its
-    # own folder (it reads Ini\ below its current folder). The main screen alone leads
-    # nowhere yet, so the menu program existing is not enough: the work that brings the
-    # quick-race screens sets menu_has_screens.
-    menu_has_screens=false
+    # The launcher, which runs the menu and the game in turn (the menu's quick race leads
+    # to a race and back); without the launcher or the menu, the game alone in its own
+    # folder (it reads Ini\ below its current folder).
+    menu_has_screens=true
     if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
     elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
     else echo "build.sh: nothing to start yet" >&2; exit 1; fi

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "../../platform/sound/tests/sound_test_util.hpp"
@@ -50,6 +51,20 @@ double Level(const soundtest::Pcm& p, double a_Freq, double from_s, double to_s)
 
 constexpr double kHeard = 0.01;
 
+// The root mean square (full scale 1) of channel 0 in [from, to).
+double Rms(const soundtest::Pcm& p, double from_s, double to_s)
+{
+    const soundtest::Window w = soundtest::window(p, from_s, to_s);
+    if (w.last <= w.first)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = w.first; i < w.last; ++i) {
+        const double x = p.samples[i * static_cast<std::size_t>(p.channels)] / 32768.0;
+        sum += x * x;
+    }
+    return std::sqrt(sum / static_cast<double>(w.last - w.first));
+}
+
 class RuziSound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,8 +85,9 @@ protected:
     {
         return fs::exists(m_game / "debug.txt") ? testsupport::read_text(m_game / "debug.txt") : std::string();
     }
-    // Runs ruzi with the script; its exit code.
-    int Run(const std::string& a_Script)
+    // Runs ruzi with the script; its exit code. `a_TerminateWhen`, asked while it runs,
+    // sends it SIGTERM when true.
+    int Run(const std::string& a_Script, std::function<bool()> a_TerminateWhen = {})
     {
         const fs::path script = m_scratch.path() / "run.txt";
         testsupport::write_text(script, a_Script);
@@ -80,6 +96,7 @@ protected:
         o.program = "./ruzi";
         o.stderr_file = m_scratch.path() / "stderr.txt";
         o.timeout_seconds = 120;
+        o.terminate_when = std::move(a_TerminateWhen);
         o.set_env = {{"RUZI_HEADLESS", "1"},
                      {"SDL_AUDIODRIVER", "dummy"},
                      {"SDL_VIDEODRIVER", "offscreen"},
@@ -230,6 +247,38 @@ TEST_F(RuziSound, TheEngineIdlesAtTheStartThenItsLoopsRiseWithTheRevs)
         EXPECT_GT(level, kLoud) << "the engine at " << t;
     }
     EXPECT_GE(top, first * 1.2) << "from " << first << " Hz";
+}
+
+TEST_F(RuziSound, APauseIsSilentAndTheMusicGoesOnAfterAnyKey)
+{
+    // P at 6 s of the script's clock pauses the race 5 s into the capture. The pause scans
+    // the 255 key codes, each poll costing 1 ms of the script's clock, so the resume key is
+    // held longer than one scan.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nkey 6000 P down\nkey 6100 P up\n"
+                  "key 9000 R down\nkey 9400 R up\nquit 400\n"),
+              0)
+        << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double music = ToneOf("MUSIC01.MP3");
+    EXPECT_GT(Level(p, music, 4.0, 4.75), kHeard);
+    EXPECT_LT(Rms(p, 5.25, 8.0), 0.001) << "sound during the pause";
+    EXPECT_GT(Level(p, music, 8.75, 10.0), kHeard) << "no music after the pause";
+    // The 400 passes of 30 ms and the pause's 3 s and more.
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    EXPECT_GT(length, 400 * 0.030 + 3.0);
+}
+
+TEST_F(RuziSound, ATerminateSignalEndsAPausedRace)
+{
+    // Paused and never resumed: SIGTERM still ends the program, cleanly.
+    const fs::path log = m_game / "debug.txt";
+    const int code = Run("frame_ms 25\nkey 6000 P down\nkey 6100 P up\nquit 4000\n", [&] {
+        return fs::exists(log) &&
+               testsupport::read_text(log).find("calling -> handle_pause_request()") != std::string::npos;
+    });
+    EXPECT_EQ(code, 0) << m_Stderr;
+    EXPECT_NE(DebugLog().find("Exiting game"), std::string::npos);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/cp1252.hpp"
+#include "desktop/richedit.hpp"
 #include "desktop/runscript.hpp"
 #include "desktop/stdctrls.hpp"
 #include "plat/clock.hpp"
@@ -206,6 +207,8 @@ void Run(const Line& l)
             SendClick(c);
     } else if (l.command == "answer") {
         SetNextBoxAnswer(a);
+    } else if (l.command == "answer-print") {
+        SetNextPrintAnswer(a == "cancel" ? 0 : std::stoi(a));
     } else if (l.command == "answer-file") {
         SetNextFileAnswer(a == "cancel" ? std::nullopt : std::optional<std::string>(a));
     } else if (l.command == "shot") {
@@ -292,6 +295,10 @@ void Load(const std::string& file)
                  c == "shot")
             good =
                 !l.argument.empty() && (c == "answer-file" || c == "shot" || l.argument.find(' ') == std::string::npos);
+        else if (c == "answer-print")
+            good = l.argument == "cancel" ||
+                   (!l.argument.empty() && l.argument.size() <= 4 &&
+                    l.argument.find_first_not_of("0123456789") == std::string::npos && std::stoi(l.argument) > 0);
         else if (c == "text")
             good = !l.argument.empty();
         else if (c == "select")

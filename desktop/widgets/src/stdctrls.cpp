@@ -289,15 +289,14 @@ void TEdit::SetReadOnly(bool v)
     Q<QLineEdit>(this)->setReadOnly(v);
 }
 
-int TEdit::MaxLength() const
+void TEdit::KeyPress(char& key)
 {
-    const int n = Q<QLineEdit>(this)->maxLength();
-    return n == 32767 ? 0 : n;
-}
-
-void TEdit::SetMaxLength(int n)
-{
-    Q<QLineEdit>(this)->setMaxLength(n <= 0 ? 32767 : n);
+    if (key != 0 && m_maxLength > 0 && !ReadOnly() && static_cast<int>(Caption().size()) - SelLength() >= m_maxLength) {
+        key = 0;
+        Beep();
+        return;
+    }
+    TWinControl::KeyPress(key);
 }
 
 int TEdit::SelStart() const
@@ -628,7 +627,31 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox)
 void TComboBox::SetStyle(TComboStyle s)
 {
     m_style = s;
-    Q<QComboBox>(this)->setEditable(s == csDropDown);
+    auto* cb = Q<QComboBox>(this);
+    cb->setEditable(s == csDropDown);
+    // A plain combo box completes nothing by itself.
+    if (s == csDropDown)
+        cb->setCompleter(nullptr);
+}
+
+int TComboBox::SelStart() const
+{
+    const QLineEdit* e = Q<QComboBox>(this)->lineEdit();
+    if (!e)
+        return 0;
+    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+int TComboBox::SelLength() const
+{
+    const QLineEdit* e = Q<QComboBox>(this)->lineEdit();
+    return e && e->hasSelectedText() ? static_cast<int>(e->selectedText().size()) : 0;
+}
+
+void TComboBox::SetSel(int start, int length)
+{
+    if (QLineEdit* e = Q<QComboBox>(this)->lineEdit())
+        e->setSelection(start, length);
 }
 
 std::string TComboBox::Caption() const
@@ -741,7 +764,35 @@ QWidget* TComboBox::FocusWidget() const
 // ---------------------------------------------------------------------------------------
 // Check box, radio button, push button
 
-TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new QCheckBox)
+namespace {
+
+// A click moves unchecked to checked (or to grayed when grayed is allowed), checked to
+// unchecked and grayed to checked; a grayed state set by code does not make the box
+// cycle through grayed.
+class LayerCheckBox : public QCheckBox {
+public:
+    bool allowGrayed = false;
+
+protected:
+    void nextCheckState() override
+    {
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(allowGrayed ? Qt::PartiallyChecked : Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(Qt::Unchecked);
+            break;
+        default:
+            setCheckState(Qt::Checked);
+            break;
+        }
+    }
+};
+
+} // namespace
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner, new LayerCheckBox)
 {
     SetTabStop(true);
     SetBounds(0, 0, 97, 17);
@@ -780,12 +831,12 @@ void TCheckBox::SetState(TCheckBoxState s)
 
 bool TCheckBox::AllowGrayed() const
 {
-    return Q<QCheckBox>(this)->isTristate();
+    return Q<LayerCheckBox>(this)->allowGrayed;
 }
 
 void TCheckBox::SetAllowGrayed(bool v)
 {
-    Q<QCheckBox>(this)->setTristate(v);
+    Q<LayerCheckBox>(this)->allowGrayed = v;
 }
 
 void TCheckBox::SetCaption(const std::string& text)

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -489,6 +490,7 @@ void TControl::SetFont(const plat::FontSpec& f)
     m_font = f;
     ApplyFont();
     Invalidate();
+    FontChanged();
 }
 
 void TControl::ApplyFont()
@@ -653,6 +655,12 @@ void TWinControl::KeyDown(int& key, unsigned shift)
 {
     if (OnKeyDown)
         OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(char& key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, key);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1115,16 +1123,16 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const Q
 
 bool TLayer::CharPress(TWinControl* ctl, const QString& text)
 {
-    // OnKeyPress sees a typed character; 0 drops it, another character replaces it.
+    // KeyPress sees a typed character; 0 drops it, another character replaces it.
     static bool replacing = false;
-    if (!ctl || !ctl->OnKeyPress || text.size() != 1 || !text[0].isPrint() || replacing)
+    if (!ctl || text.size() != 1 || !text[0].isPrint() || replacing)
         return false;
     const std::string typed = FromQ(text);
     char ch = typed.empty() ? '?' : typed[0];
     const char before = ch;
     bool consumed = false;
     Application().Guard([&] {
-        ctl->OnKeyPress(ctl, ch);
+        ctl->KeyPress(ch);
         if (ch == before)
             return;
         consumed = true;
@@ -1499,6 +1507,15 @@ void SendMouseMove(TControl* control, int x, int y)
     QWidget* w = control->Widget();
     const QPointF local(x, y);
     QMouseEvent e(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void SendWheel(TControl* control, int delta)
+{
+    QWidget* w = control->Widget();
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 

@@ -86,6 +86,8 @@ TEST(RunScript, BadLinesEndTheProgramWithTheirNumber)
         {"key Ctrl+Hyper+E\n", "line 1: bad line: key Ctrl+Hyper+E"},
         {"check Check1 maybe\n", "line 1: bad line: check Check1 maybe"},
         {"wait soon\n", "line 1: bad line: wait soon"},
+        {"answer-print many\n", "line 1: bad line: answer-print many"},
+        {"answer-print 0\n", "line 1: bad line: answer-print 0"},
         {"form TOtherForm\n", "line 1: form TOtherForm not shown within 30 s (the window taking input: TTestForm)"},
         {"form TTestForm\nselect Combo1 Nacht\n", "line 2: no item Nacht in Combo1"},
         {"form TTestForm\nclick PageEdit\n", "line 2: control PageEdit is not shown"},

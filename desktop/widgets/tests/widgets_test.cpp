@@ -156,6 +156,33 @@ TEST_F(Widgets, KeyPressesMayDropOrReplaceTypedCharacters)
     EXPECT_EQ(f->Edit1->Text(), "ABC");
 }
 
+TEST_F(Widgets, MaxLengthRefusesTypingButNeverCutsAText)
+{
+    TestForm* f = ShowForm();
+    int beeps = 0;
+    dsk::SetBeepRecorder([&] { ++beeps; });
+    f->Edit1->SetText("Jansen");
+    f->Edit1->SetMaxLength(4);
+    EXPECT_EQ(f->Edit1->Text(), "Jansen");
+    f->Edit1->SetFocus();
+    f->Edit1->SetSel(6, 0);
+    dsk::SendText("x");
+    EXPECT_EQ(f->Edit1->Text(), "Jansen");
+    EXPECT_EQ(beeps, 1);
+    // Typing over a selection, and after shortening, stays within the limit.
+    f->Edit1->SetText("ab");
+    f->Edit1->SetSel(2, 0);
+    dsk::SendText("cdef");
+    EXPECT_EQ(f->Edit1->Text(), "abcd");
+    f->Edit1->SetSel(0, 4);
+    dsk::SendText("wxyz!");
+    EXPECT_EQ(f->Edit1->Text(), "wxyz");
+    f->Edit1->SetMaxLength(0);
+    dsk::SendText("!");
+    EXPECT_EQ(f->Edit1->Text(), "wxyz!");
+    dsk::SetBeepRecorder(nullptr);
+}
+
 TEST_F(Widgets, EditsSelectTheirTextWhenEnteredByKeyOnly)
 {
     TestForm* f = ShowForm();
@@ -412,6 +439,29 @@ TEST_F(Widgets, ChangesMadeByCodeNotifyAsUserChangesDo)
     EXPECT_FALSE(f->Check1->Checked());
 }
 
+// Clicks walk the states as the desktop library's check box does: grayed only when
+// allowed, and a grayed state set by code goes to checked.
+TEST_F(Widgets, CheckBoxClicksWalkTheStates)
+{
+    TestForm* f = ShowForm();
+    dsk::TCheckBox* c = f->Check1;
+    struct Row {
+        bool allowGrayed;
+        dsk::TCheckBoxState from, to;
+    };
+    const Row rows[] = {
+        {false, dsk::cbUnchecked, dsk::cbChecked}, {false, dsk::cbChecked, dsk::cbUnchecked},
+        {false, dsk::cbGrayed, dsk::cbChecked},    {true, dsk::cbUnchecked, dsk::cbGrayed},
+        {true, dsk::cbGrayed, dsk::cbChecked},     {true, dsk::cbChecked, dsk::cbUnchecked},
+    };
+    for (const Row& row : rows) {
+        c->SetAllowGrayed(row.allowGrayed);
+        c->SetState(row.from);
+        dsk::SendClick(c);
+        EXPECT_EQ(c->State(), row.to) << row.allowGrayed << " " << row.from;
+    }
+}
+
 TEST_F(Widgets, MasksAreWrittenTheLibrarysWay)
 {
     const struct {
@@ -572,6 +622,15 @@ TEST_F(Widgets, ComboBoxesKeepObjectsSortAndFindItems)
     EXPECT_EQ(c->ItemIndex(), -1);
     c->SetItemIndex(1);
     EXPECT_EQ(c->Text(), "banaan");
+    // Typing completes nothing by itself; the edit field's selection is reachable.
+    c->SetFocus();
+    c->SetText("");
+    dsk::SendText("ba");
+    EXPECT_EQ(c->Text(), "ba");
+    c->SetText("banaan");
+    c->SetSel(2, 4);
+    EXPECT_EQ(c->SelStart(), 2);
+    EXPECT_EQ(c->SelLength(), 4);
 }
 
 TEST_F(Widgets, TextsCrossAsCodePage1252)

@@ -337,6 +337,7 @@ void handle_game()
     if (g_PauseRequest != 0) {
         update_game_screen();
         update_game_screen();
+        write_debug_log("calling -> handle_pause_request()\n");
         handle_pause_request();
         g_PauseRequest = 0;
     }

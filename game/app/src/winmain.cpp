@@ -57,12 +57,11 @@ constexpr int kVkControl = 0x11;
 
 int g_ScreenshotCounter = 0;
 bool g_LogToggle = false;
-volatile std::sig_atomic_t g_QuitRequested = 0;
 bool g_QuitPosted = false;
 
 void on_quit_signal(int)
 {
-    g_QuitRequested = 1;
+    plat::note_quit_signal();
 }
 
 } // namespace
@@ -188,7 +187,7 @@ int my_handle_win_msg()
     plat::run_script_main_loop_pump();
     bool waited = false;
     for (;;) {
-        if (g_QuitRequested != 0 && !g_QuitPosted) {
+        if (plat::quit_signal_noted() && !g_QuitPosted) {
             g_QuitPosted = true;
             plat::post_quit_message(0);
         }

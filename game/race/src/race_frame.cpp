@@ -108,10 +108,10 @@ void check_pause_keys()
 
 bool confirm_quit_race()
 {
-    while (get_key_state(plat::VK_ESCAPE) != 0) {
+    while (get_key_state(plat::VK_ESCAPE) != 0 && !plat::quit_signal_noted()) {
     }
     bool confirmed = false;
-    for (;;) {
+    while (!plat::quit_signal_noted()) {
         if (get_key_state(get_language_confirm_key()) != 0 || get_key_state('Y') != 0) {
             set_game_state(GS_STOP);
             confirmed = true;
@@ -121,7 +121,7 @@ bool confirm_quit_race()
         if (confirmed)
             break;
     }
-    while (get_key_state(plat::VK_ESCAPE) != 0) {
+    while (get_key_state(plat::VK_ESCAPE) != 0 && !plat::quit_signal_noted()) {
     }
     return confirmed;
 }
@@ -136,16 +136,17 @@ void handle_pause_request()
         clock_pause_timer(t);
     seam_pause_racer_timers();
     if (g_PauseRequest == 1) {
-        while (get_key_state('P') != 0) {
+        // A quit signal ends the wait too: the main loop then leaves the race.
+        while (get_key_state('P') != 0 && !plat::quit_signal_noted()) {
         }
         int key = 0;
-        while (key == 0) {
+        while (key == 0 && !plat::quit_signal_noted()) {
             for (int vk = 1; vk < 256 && key == 0; ++vk) {
                 if (get_key_state(vk) != 0)
                     key = vk;
             }
         }
-        while (get_key_state(key) != 0) {
+        while (key != 0 && get_key_state(key) != 0 && !plat::quit_signal_noted()) {
         }
     } else {
         confirm_quit_race();

@@ -96,12 +96,12 @@ TEST_F(GameMenu, StartsAndEndsInOrderWithEachSwitch)
         std::vector<std::string> params;
         const char* flow;
         // The main screen asks the first player's name (after the first-start flow's
-        // movie, which a key ends).
+        // movie, which a key ends); a broken-off race shows the lose screen first.
         const char* active;
     };
     for (const auto& [params, expectedFlow, active] :
          std::vector<Case>{{{"/FirstTime"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
-                           {{"/default"}, "FS_QRESC 0", "TFrmNameEntryNew"},
+                           {{"/default"}, "FS_QRESC 0", "TFrmQRResultLoose"},
                            {{"/Default", "/FIRSTTIME"}, "FS_FIRSTTIME 1", "TFrmNameEntryNew"},
                            {{}, "FS_DEFAULT 0", "TFrmNameEntryNew"}}) {
         g_log.clear();

@@ -1,5 +1,7 @@
 #include "menu/datamodule.hpp"
 
+#include "menu/carouseleditors.hpp"
+
 #include "menu/gamemenuutils.hpp"
 #include "menu/mdlgraphics.hpp"
 #include "menu/menumanager.hpp"
@@ -156,9 +158,7 @@ void TData::SetRadioCaptionMargins()
 
 void TData::PreLoadImage(std::unique_ptr<TTarga>& picture, const std::string& name)
 {
-    picture = std::make_unique<TTarga>();
-    if (const TGraphicsModule* g = graphics())
-        g->GetTargaFromFile(name, picture.get());
+    PreLoadPicture(picture, name);
 }
 
 TGDIButtonDefinition* TData::GetControlKeyDefinition(int kind) const

@@ -2,6 +2,8 @@
 #include "menu/dialogs.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
+#include "menu/quickrace.hpp"
+#include "menu/showcontrols.hpp"
 
 namespace menu {
 namespace {
@@ -25,6 +27,14 @@ void RegisterScreenClasses()
     add<TFrmPlayerListDlg>("TFrmPlayerListDlg");
     add<TFrmPlayMovie>("TFrmPlayMovie");
     add<TFrmRace>("TFrmRace");
+    add<TFrmQRSelectType>("TFrmQRSelectType");
+    add<TFrmQRSelectCar>("TFrmQRSelectCar");
+    add<TFrmQRSelectDifficulty>("TFrmQRSelectDifficulty");
+    add<TFrmQRSelectOpponent>("TFrmQRSelectOpponent");
+    add<TFrmQRSelectTrack>("TFrmQRSelectTrack");
+    add<TFrmQRResultWin>("TFrmQRResultWin");
+    add<TFrmQRResultLoose>("TFrmQRResultLoose");
+    add<TFrmShowControls>("TFrmShowControls");
 }
 
 } // namespace menu

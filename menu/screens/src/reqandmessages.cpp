@@ -5,6 +5,7 @@
 #include "menu/mdldatabase.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
+#include "menu/showcontrols.hpp"
 
 namespace menu::ReqAndMessages {
 namespace {
@@ -56,6 +57,12 @@ int requester(TBaseFrmCaption* owner, const std::string& content, bool question,
     });
 }
 
+TMessageObserver& message_observer()
+{
+    static TMessageObserver observer;
+    return observer;
+}
+
 } // namespace
 
 int ShowQuestion(TBaseFrmCaption* owner, TLanguageText id, bool withNo)
@@ -73,16 +80,27 @@ void ShowWelcome(TBaseFrmCaption* owner, int page)
     });
 }
 
+void SetMessageObserver(TMessageObserver observer)
+{
+    message_observer() = std::move(observer);
+}
+
 void ShowFastestLap(TBaseFrmCaption*)
 {
+    if (message_observer())
+        message_observer()("ShowFastestLap");
 }
 
 void ShowFastestTrack(TBaseFrmCaption*)
 {
+    if (message_observer())
+        message_observer()("ShowFastestTrack");
 }
 
 void ShowFastestLapTrack(TBaseFrmCaption*)
 {
+    if (message_observer())
+        message_observer()("ShowFastestLapTrack");
 }
 
 void ShowGameHighScore(TBaseFrmCaption* owner)
@@ -192,10 +210,12 @@ int ShowDisplayOptions(TBaseFrmCaption*)
     return 2;
 }
 
-int ShowControlsAtStart(TBaseFrmCaption*)
+int ShowControlsAtStart(TBaseFrmCaption* owner)
 {
-    // The controls overview is not built yet: with the setting on it counts as seen.
-    return 1;
+    TDatabaseModule* db = GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
+    if (!db || !db->GetShowControls())
+        return 1;
+    return run<TFrmShowControls>(owner, "TFrmShowControls", [](TFrmShowControls&) {});
 }
 
 int ShowControlOptions(TBaseFrmCaption*, int controlType)

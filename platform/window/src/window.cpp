@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <deque>
 #include <vector>
 
@@ -376,6 +377,25 @@ void post_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intp
     if (w && !is_window(w))
         return;
     g_queue.push_back({w, msg, wparam, lparam});
+}
+
+namespace {
+volatile std::sig_atomic_t g_quit_signal = 0;
+} // namespace
+
+void note_quit_signal()
+{
+    g_quit_signal = 1;
+}
+
+bool quit_signal_noted()
+{
+    return g_quit_signal != 0;
+}
+
+void clear_quit_signal()
+{
+    g_quit_signal = 0;
 }
 
 void post_quit_message(int code)

@@ -63,7 +63,7 @@ std::string flows()
          join({{"TFrmADResultQualified", "TFrmADResults", "TFrmADResultRanking", "TFrmPlayMovie", "TFrmADResultWin"},
                quick})},
         {"FS_FIRSTTIME", join({{"TFrmPlayMovie"}, quick})},
-        {"FS_QRESC", quick},
+        {"FS_QRESC", join({{"TFrmQRResultLoose"}, quick})},
         {"FS_CHESC", chStandard},
         {"FS_ADESC", adStandard},
     };

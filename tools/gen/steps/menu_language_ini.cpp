@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gen/gen.hpp"
+#include "gen/menutexts_quickrace.hpp"
 #include "menu/languagetext.hpp"
 
 namespace {
@@ -85,7 +86,11 @@ std::string english_text(std::string_view name)
 {
     const auto& t = special_texts();
     const auto it = t.find(std::string(name));
-    return it != t.end() ? it->second : plain_text(name);
+    if (it != t.end())
+        return it->second;
+    const auto& q = gen::quick_race_texts();
+    const auto qi = q.find(std::string(name));
+    return qi != q.end() ? qi->second : plain_text(name);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 //   check N on|off   sets the check box or radio button N as a click does
 //   answer B         the next message box is answered with its button B (e.g. "Ja")
 //   answer-file P    the next file dialog answers the path P ("cancel" cancels it)
+//   answer-print N   the next print dialog answers N copies ("cancel" cancels it)
 //   wait N           lets N ms pass
 //   shot F           writes a PNG of the window taking input to F
 //   quit             ends the program

@@ -102,8 +102,10 @@ public:
     void SetCaption(const std::string& text) override;
     bool ReadOnly() const;
     void SetReadOnly(bool v);
-    int MaxLength() const;
-    void SetMaxLength(int n);
+    // The most characters typing may give (0: no limit). A text set by code, also one
+    // already longer, is never cut.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int n) { m_maxLength = n > 0 ? n : 0; }
     bool AutoSelect = true;
     int SelStart() const;
     int SelLength() const;
@@ -120,7 +122,12 @@ protected:
     void Init();
     // Selects the whole text when AutoSelect is on and the entry was not by a click.
     void DoEnter() override;
+    // Refuses a character beyond MaxLength (with the beep), then OnKeyPress.
+    void KeyPress(char& key) override;
     char m_passwordChar = 0;
+
+private:
+    int m_maxLength = 0;
 };
 
 // A masked edit. Masks are written as the desktop library writes them: "!" keeps blanks
@@ -207,6 +214,10 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int i);
     bool DroppedDown() const;
+    // The selection in the edit field (csDropDown; 0 for a drop-down list).
+    int SelStart() const;
+    int SelLength() const;
+    void SetSel(int start, int length);
     bool WantsKey(int key, unsigned shift) const override;
     QWidget* FocusWidget() const override;
 

@@ -176,6 +176,8 @@ protected:
     virtual void Resized() {}
     virtual void EnabledChanged() {}
     virtual void TextChanged() {}
+    // After SetFont.
+    virtual void FontChanged() {}
     void ApplyFont();
 
     // Owner-drawn controls: the canvas covers the control; `Paint` draws on it.
@@ -266,6 +268,9 @@ protected:
     virtual void DoEnter();
     virtual void DoExit();
     virtual void KeyDown(int& key, unsigned shift);
+    // A typed printable character, after KeyDown: OnKeyPress by default. 0 drops it,
+    // another character replaces it.
+    virtual void KeyPress(char& key);
     friend class TCustomForm;
     friend class TLayer;
     friend class TControl;
@@ -496,6 +501,8 @@ void SendMouseUp(TControl* control, int x, int y);
 // over a control and leaving it.
 void SendMouseMove(TControl* control, int x, int y);
 void SendMouseEnter(TControl* control);
+// A turn of the mouse wheel over the control (120 a notch, negative towards the user).
+void SendWheel(TControl* control, int delta);
 void SendMouseLeave(TControl* control);
 // The owner-drawn control the mouse is over now, or null.
 TControl* MouseControl();

@@ -4,8 +4,9 @@
 // modally, frees it (also when it fails) and returns its modal result: 1 confirmed, 2
 // cancelled, 4 restart the flow (quit dialog).
 //
-// Stand-ins until their dialogs exist: ShowHighScores and ShowInternet return 2, the
-// options routines return 2, and ShowControlsAtStart with the setting on returns 1.
+// Stand-ins until their dialogs exist: ShowHighScores and ShowInternet return 2, and the
+// options routines return 2. The record messages show nothing; an observer hears them.
+#include <functional>
 #include <string>
 
 #include "menu/languagetext.hpp"
@@ -18,6 +19,10 @@ namespace ReqAndMessages {
 
 int ShowQuestion(TBaseFrmCaption* owner, TLanguageText text, bool withNo);
 void ShowWelcome(TBaseFrmCaption* owner, int page);
+// Hears the record messages by their routine's name ("ShowFastestLap", ...); none by
+// default.
+using TMessageObserver = std::function<void(const char* name)>;
+void SetMessageObserver(TMessageObserver observer);
 void ShowFastestLap(TBaseFrmCaption* owner);
 void ShowFastestTrack(TBaseFrmCaption* owner);
 void ShowFastestLapTrack(TBaseFrmCaption* owner);

@@ -176,6 +176,12 @@ bool peek_message(Msg& m, bool remove);
 // Posting to a window that was destroyed does nothing (null posts to the thread).
 void post_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
 void post_quit_message(int code);
+// A quit asked for from outside (SIGTERM, SIGINT): the signal handler only notes it
+// (async-signal safe); the main loop turns it into WM_QUIT, and loops that wait for a key
+// read it so that a waiting program still ends.
+void note_quit_signal();
+bool quit_signal_noted();
+void clear_quit_signal();
 std::intptr_t send_message(Window* w, std::uint32_t msg, std::uintptr_t wparam, std::intptr_t lparam);
 // Adds WM_CHAR for printable key-downs; true when it did.
 bool translate_message(const Msg& m);

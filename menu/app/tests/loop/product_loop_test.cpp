@@ -1,0 +1,150 @@
+// The product's loop end to end: the real zorer in a copy of the generated product folder
+// starts the real menu, which plays the intro, takes the first player's name and sets up
+// a time trial (a chosen track and car, the controls overview confirmed); the real ruzi
+// drives it to the finish; the menu, started again with "/Default", shows the won race
+// and its record, and leaving it ends the launcher.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "menu/dbfiles.hpp"
+#include "plat/canvas.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/testsupport.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The middle pixel of a Targa of the product's picture folder (COLORREF 0x00BBGGRR),
+// 24 bits, rows from the top as the generator writes them.
+std::uint32_t picture_pixel(const fs::path& file, int x, int y)
+{
+    const std::vector<unsigned char> t = testsupport::read_bytes(file);
+    const std::size_t header = 18 + t.at(0);
+    const int w = t.at(12) | t.at(13) << 8;
+    const std::size_t at = header + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 3;
+    return static_cast<std::uint32_t>(t.at(at + 2)) | static_cast<std::uint32_t>(t.at(at + 1)) << 8 |
+           static_cast<std::uint32_t>(t.at(at)) << 16;
+}
+
+TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
+{
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::canonical(dir.path()) / "product";
+    const fs::path product = testsupport::product_dir();
+    ASSERT_TRUE(fs::exists(product / "zorer"));
+    ASSERT_TRUE(fs::exists(product / "Menu" / "menu"));
+    ASSERT_TRUE(fs::exists(product / "Game" / "ruzi"));
+    fs::create_directories(root);
+    fs::copy_file(product / "App.Ini", root / "App.Ini");
+    fs::copy_file(product / "zorer", root / "zorer");
+    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
+    fs::copy(product / "Game", root / "Game", fs::copy_options::recursive);
+    const std::string menuIni = (root / "Menu" / "menu.ini").string();
+    // One lap for the time trial.
+    ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_TIMETRIAL_NR_LAPS", "1", menuIni.c_str()));
+
+    const fs::path menuScript = dir.path() / "menu.txt";
+    testsupport::write_text(menuScript, "form TfrmIntro2\n"
+                                        "key SPACE\n"
+                                        "form TFrmNameEntryNew\n"
+                                        "text Tester\n"
+                                        "key RETURN\n"
+                                        "form TFrmMainWindow\n"
+                                        "click BtnRadio1\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectType\n"
+                                        "click BtnRadio3\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectTrack\n"
+                                        "click BtnTrackPrev\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectCar\n"
+                                        "click BtnCarPrev\n"
+                                        "click BtnNext\n"
+                                        "form TFrmShowControls\n"
+                                        "click BtnOk\n"
+                                        "run\n"
+                                        "form TFrmQRResultWin\n"
+                                        "texts win.txt\n"
+                                        "shot win.png\n"
+                                        "click BtnNext\n"
+                                        "form TFrmMainWindow\n"
+                                        "click BtnQuit\n"
+                                        "form TFrmRequester\n"
+                                        "click BtnOk\n");
+    const fs::path gameScript = dir.path() / "ruzi.txt";
+    testsupport::write_text(gameScript, "frame_ms 50\ndrive\nkey 150000 13 down\nkey 150300 13 up\nquit 4000\n");
+
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::setenv("RUZI_HEADLESS", "1", 1);
+    ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
+    ::setenv("RUZI_RUN_SCRIPT", gameScript.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    const std::string zorer = (root / "zorer").string();
+    const char* argv[] = {"zorer", nullptr};
+    // The launcher reads App.Ini in its current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
+    int status = 0;
+    if (spawned == 0)
+        ::waitpid(pid, &status, 0);
+    fs::current_path(before);
+    ASSERT_EQ(spawned, 0);
+    ::unsetenv("MENU_RUN_SCRIPT");
+    ::unsetenv("RUZI_RUN_SCRIPT");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", -1, menuIni.c_str()), 255);
+
+    // The race the game drove: a finished time trial of one lap on the western region's
+    // second track.
+    const std::string game = (root / "Game" / "Ini" / "GAME.INI").string();
+    EXPECT_EQ(plat::get_private_profile_string("OPTIONS", "RaceMode", "", game.c_str()), "2");
+    EXPECT_EQ(plat::get_private_profile_string("ETAPPE", "Etappe", "", game.c_str()), "3");
+    ASSERT_EQ(plat::get_private_profile_string("PLAYER", "finished", "", game.c_str()), "1");
+    const int bestLap = plat::get_private_profile_int("PLAYER", "lap_1_time", -1, game.c_str());
+    EXPECT_GT(bestLap, 0);
+
+    // The won race on the screen: its text and the winner's picture over the background.
+    ASSERT_TRUE(fs::exists(dir.path() / "win.txt"));
+    const std::string texts = testsupport::read_text(dir.path() / "win.txt");
+    EXPECT_NE(texts.find("TxtContent\tYou won the race!\t"), std::string::npos) << texts;
+    plat::PixelBuffer shot;
+    ASSERT_TRUE(plat::LoadPng((dir.path() / "win.png").string(), shot));
+    const std::uint32_t winner = picture_pixel(product / "Menu" / "Bitmaps" / "Chaw8.tga", 150, 100);
+    const std::uint32_t background = picture_pixel(product / "Menu" / "Bitmaps" / "BgQual.tga", 400, 280);
+    const std::uint32_t seen = shot.View().ColorAt(400, 280);
+    for (int s = 0; s < 24; s += 8) {
+        const int w = int((winner >> s) & 0xFF), b = int((background >> s) & 0xFF), v = int((seen >> s) & 0xFF);
+        EXPECT_NEAR(v, (w * 128 + b * 127) / 255, 3) << "channel " << s / 8 << std::hex << " seen " << seen;
+    }
+
+    // The lap record by the player on the raced track.
+    menu::TScoresBlock scores;
+    const std::vector<unsigned char> hs = testsupport::read_bytes(root / "Menu" / "menu.HS");
+    ASSERT_TRUE(menu::DecodeScoresFile(std::span<const std::uint8_t>(hs.data(), hs.size()), scores));
+    bool found = false;
+    for (const menu::TRecordGroup& g : scores.LapRecords)
+        for (std::size_t i = 0; i < g.Count && i < g.Entries.size(); ++i)
+            if (g.Entries[i].Track == 3) {
+                found = true;
+                EXPECT_EQ(g.Entries[i].Name.Get(), "Tester");
+                EXPECT_EQ(g.Entries[i].Time, bestLap);
+            }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
