@@ -2,6 +2,7 @@
 #include "menu/dialogs.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
+#include "menu/options.hpp"
 #include "menu/quickrace.hpp"
 #include "menu/showcontrols.hpp"
 
@@ -35,6 +36,8 @@ void RegisterScreenClasses()
     add<TFrmQRResultWin>("TFrmQRResultWin");
     add<TFrmQRResultLoose>("TFrmQRResultLoose");
     add<TFrmShowControls>("TFrmShowControls");
+    add<TFrmOptions>("TFrmOptions");
+    add<TfrmOptionsSound>("TfrmOptionsSound");
 }
 
 } // namespace menu

@@ -5,6 +5,7 @@
 #include "menu/mdldatabase.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
+#include "menu/options.hpp"
 #include "menu/showcontrols.hpp"
 
 namespace menu::ReqAndMessages {
@@ -195,14 +196,14 @@ int ShowInternet(TBaseFrmCaption*)
     return 2;
 }
 
-int ShowOptions(TBaseFrmCaption*)
+int ShowOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmOptions>(owner, "TFrmOptions", [](TFrmOptions&) {});
 }
 
-int ShowSoundOptions(TBaseFrmCaption*)
+int ShowSoundOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TfrmOptionsSound>(owner, "TfrmOptionsSound", [](TfrmOptionsSound&) {});
 }
 
 int ShowDisplayOptions(TBaseFrmCaption*)
