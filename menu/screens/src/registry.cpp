@@ -3,6 +3,7 @@
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
 #include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/quickrace.hpp"
 #include "menu/showcontrols.hpp"
 
@@ -38,6 +39,8 @@ void RegisterScreenClasses()
     add<TFrmShowControls>("TFrmShowControls");
     add<TFrmOptions>("TFrmOptions");
     add<TfrmOptionsSound>("TfrmOptionsSound");
+    add<TFrmOptionsKeyboard>("TFrmOptionsKeyboard");
+    add<TFrmOptionsSteer>("TFrmOptionsSteer");
 }
 
 } // namespace menu

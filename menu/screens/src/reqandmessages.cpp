@@ -6,6 +6,7 @@
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/showcontrols.hpp"
 
 namespace menu::ReqAndMessages {
@@ -219,9 +220,15 @@ int ShowControlsAtStart(TBaseFrmCaption* owner)
     return run<TFrmShowControls>(owner, "TFrmShowControls", [](TFrmShowControls&) {});
 }
 
-int ShowControlOptions(TBaseFrmCaption*, int controlType)
+int ShowControlOptions(TBaseFrmCaption* owner, int controlType)
 {
-    return controlType >= 0 && controlType <= 3 ? 2 : 0;
+    if (controlType == 0 || controlType == 1)
+        return run<TFrmOptionsKeyboard>(owner, "TFrmOptionsKeyboard",
+                                        [&](TFrmOptionsKeyboard& d) { d.SetControlType(controlType); });
+    if (controlType == 2 || controlType == 3)
+        return run<TFrmOptionsSteer>(owner, "TFrmOptionsSteer",
+                                     [&](TFrmOptionsSteer& d) { d.SetControlType(controlType); });
+    return 0;
 }
 
 } // namespace menu::ReqAndMessages

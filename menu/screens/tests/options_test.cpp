@@ -12,11 +12,14 @@
 
 #include "desktop/finalize.hpp"
 #include "menu/datamodule.hpp"
+#include "menu/dialogs.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/joystickex.hpp"
 #include "menu/mdldatabase.hpp"
+#include "menu/mdlscancodes.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/soundcalls.hpp"
 #include "menufolder.hpp"
@@ -350,6 +353,165 @@ TEST_F(Options, JoystickReaderScalesWithADeadZoneAndReportsInOrder)
     gui::Application().ProcessMessages();
     EXPECT_EQ(log.size(), expected.size());
     j->Free();
+}
+
+// --- the binding dialogs ---------------------------------------------------------------
+
+constexpr int kHandBrake = 4, kTurbo = 5, kReset = 7;
+
+TEST_F(Options, KeyboardBindingsWaitForAKeyAndRefuseOneInUse)
+{
+    const TScanCodesModule& keys = *GlobalMenuManager->ScanCodesModule();
+    ASSERT_EQ(keys.CommandByScanCode(0xE8), KB_NOVALID);
+    db().GetKeyBinding(0, kReset) = KB_ENTER;
+    const std::int32_t handBrake = db().GetKeyBinding(0, kHandBrake);
+    ASSERT_NE(handBrake, KB_T);
+    bool requesterShown = false;
+    steps.push_back([&] {
+        auto* d = active<TFrmOptionsKeyboard>();
+        ASSERT_NE(d, nullptr);
+        std::string name;
+        keys.GetKeyName(static_cast<TInputCommand>(handBrake), name);
+        EXPECT_EQ(d->BindingButtons[kHandBrake]->Caption(), name);
+        click(d, "btnHandBrake");
+        EXPECT_TRUE(d->Waiting());
+        EXPECT_FALSE(d->BindingButtons[kHandBrake]->Visible());
+        key(0xE8); // outside the table: still waiting
+        EXPECT_TRUE(d->Waiting());
+        key(13); // Enter is Reset's: the requester, the binding kept
+        EXPECT_TRUE(requesterShown);
+        EXPECT_FALSE(d->Waiting());
+        EXPECT_TRUE(d->BindingButtons[kHandBrake]->Visible());
+        EXPECT_EQ(db().GetKeyBinding(0, kHandBrake), handBrake);
+        // The action's own key is no conflict.
+        click(d, "btnReset");
+        key(13);
+        EXPECT_EQ(db().GetKeyBinding(0, kReset), KB_ENTER);
+        click(d, "btnTurbo");
+        key('T');
+        EXPECT_EQ(db().GetKeyBinding(0, kTurbo), KB_T);
+        EXPECT_EQ(d->BindingButtons[kTurbo]->Caption(), "T");
+        click(d, "BtnOk");
+    });
+    steps.push_back([&] {
+        auto* r = active<TFrmRequester>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->TxtContent->Caption(), text(LT_MSG_CONTROLERROR));
+        requesterShown = true;
+        click(r, "BtnOk");
+    });
+    EXPECT_EQ(ReqAndMessages::ShowControlOptions(owner, 0), 1);
+    EXPECT_EQ(db().GetKeyBinding(0, kTurbo), KB_T);
+    // Binding buttons sound SNDFX_OK.
+    const auto effects = sound::RecordedEffects();
+    ASSERT_GE(effects.size(), 1u);
+    EXPECT_EQ(effects.front(), SNDFX_OK);
+}
+
+TEST_F(Options, DefaultValuesAndCancelTouchOnlyTheDialogsControlType)
+{
+    db().ResetAllKeyBindings();
+    const std::int32_t keyboardTurbo = db().GetKeyBinding(0, kTurbo);
+    db().GetKeyBinding(1, kTurbo) = KB_T;
+    for (const char* leave : {"BtnOk", "BtnCancel"}) {
+        SCOPED_TRACE(leave);
+        db().GetKeyBinding(0, kTurbo) = KB_ENTER;
+        steps.push_back([&] {
+            auto* d = active<TFrmOptionsKeyboard>();
+            ASSERT_NE(d, nullptr);
+            click(d, "btnDefaultValues");
+            EXPECT_EQ(db().GetKeyBinding(0, kTurbo), keyboardTurbo);
+            click(d, leave);
+        });
+        ReqAndMessages::ShowControlOptions(owner, 0);
+        EXPECT_EQ(db().GetKeyBinding(0, kTurbo), std::string(leave) == "BtnOk" ? keyboardTurbo : KB_ENTER);
+        EXPECT_EQ(db().GetKeyBinding(1, kTurbo), KB_T);
+    }
+}
+
+TEST_F(Options, JoystickInputBindsButtonsAndTheSteeringDialogRefusesTheStick)
+{
+    add_joystick();
+    db().ResetAllKeyBindings();
+    struct Case {
+        int type;
+        std::int32_t x;        // the stick's X while waiting for HandBrake
+        int button;            // pressed afterwards (-1: none)
+        bool requester;        // the stick's direction was in use
+        std::int32_t expected; // HandBrake's binding afterwards
+    };
+    const std::int32_t nine = 32768 + 2948, ten = 32768 + 3113;
+    const Case cases[] = {
+        {2, nine, 3, false, JS_BUTTON4}, // 9 is no movement; button 3 is the fourth
+        {2, ten, -1, true, -1},          // 10 is a deflection, held by the hidden directions
+        {1, 32768, 0, false, JS_BUTTON1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::int32_t before = db().GetKeyBinding(c.type, kHandBrake);
+        bool requesterShown = false;
+        plat::JoystickState centre;
+        centre.x = centre.y = 32768;
+        plat::fake_input::set_joystick(0, centre);
+        steps.push_back([&] {
+            auto* d = dynamic_cast<TFrmOptionsBindings*>(gui::Application().ActiveForm());
+            ASSERT_NE(d, nullptr);
+            ASSERT_NE(d->Joystick(), nullptr);
+            EXPECT_TRUE(d->Joystick()->Capturing());
+            auto poll = [](const plat::JoystickState& s) {
+                plat::fake_input::set_joystick(0, s);
+                s_clock.sleep_ms(TJoystickex::kPollPeriod);
+                gui::Application().ProcessMessages();
+            };
+            poll(centre);
+            click(d, "btnHandBrake");
+            plat::JoystickState s = centre;
+            s.x = c.x;
+            poll(s);
+            if (c.button >= 0) {
+                EXPECT_TRUE(d->Waiting());
+                s.buttons[static_cast<std::size_t>(c.button)] = 0x80;
+                poll(s);
+            }
+            EXPECT_FALSE(d->Waiting());
+            EXPECT_EQ(requesterShown, c.requester);
+            click(d, "BtnOk");
+        });
+        if (c.requester)
+            steps.push_back([&] {
+                requesterShown = true;
+                click(active<TFrmRequester>(), "BtnOk");
+            });
+        ReqAndMessages::ShowControlOptions(owner, c.type);
+        EXPECT_EQ(db().GetKeyBinding(c.type, kHandBrake), c.expected < 0 ? before : c.expected);
+    }
+}
+
+TEST_F(Options, SteeringDialogRestoresForceFeedbackAndSensitivityOnCancel)
+{
+    db().GetForceFeedbackLevel(3) = 1;
+    db().GetSensitivity(3) = 40;
+    for (const char* leave : {"BtnCancel", "BtnOk"}) {
+        SCOPED_TRACE(leave);
+        steps.push_back([&] {
+            auto* d = active<TFrmOptionsSteer>();
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->btnForceMin->Checked());
+            EXPECT_EQ(d->sliSteerSensitivity->Position(), 40);
+            EXPECT_EQ(d->GetHelpId(), 30);
+            EXPECT_EQ(d->FindComponent("btnAccelerate"), nullptr); // the stick's actions are not shown
+            click(d, "btnForceMax");
+            EXPECT_EQ(db().GetForceFeedbackLevel(3), 3);
+            d->sliSteerSensitivity->SetFocus();
+            key(35); // End
+            EXPECT_EQ(db().GetSensitivity(3), 100);
+            click(d, leave);
+        });
+        ReqAndMessages::ShowControlOptions(owner, 3);
+        const bool kept = std::string(leave) == "BtnOk";
+        EXPECT_EQ(db().GetForceFeedbackLevel(3), kept ? 3 : 1);
+        EXPECT_EQ(db().GetSensitivity(3), kept ? 100 : 40);
+    }
 }
 
 } // namespace

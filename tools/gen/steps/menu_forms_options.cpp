@@ -1,4 +1,5 @@
-// FormsC.ini, the form definitions of the options pop-up and its sound dialog (the file
+// FormsC.ini, the form definitions of the options pop-up, its sound dialog and the two
+// binding dialogs (the file
 // after FormsB.ini in the chain), and their pictures in the menu's picture folder: the
 // backgrounds, the control-type and resolution pictures and the sliders' tracks, each a
 // flat colour of its own.
@@ -109,6 +110,33 @@ RUZI_GEN_STEP(menu_forms_options)
             opt_pos(s, quality[i], 20, 264 + 40 * i);
         opt_pos(s, "chkSoundEnabled", 330, 264);
         opt_label(s, "lblSoundEnabled", 362, 266, 250);
+        for (const std::string& l : s)
+            all.push_back(l);
+    }
+    // The binding dialogs: the actions in two columns, the keyboard's from accelerate on,
+    // the steering dialog's from the hand brake on with the force feedback and the
+    // sensitivity at its left.
+    const char* actions[14] = {"Accelerate", "Brake",  "Left",     "Right",  "HandBrake", "Turbo",   "Claxon",
+                               "Reset",      "Escape", "CamClose", "CamFar", "CamDriver", "CamRear", "Overlay"};
+    for (const bool steer : {false, true}) {
+        OptLines s = opt_popup(steer ? "TFrmOptionsSteer" : "TFrmOptionsKeyboard");
+        for (int i = steer ? 4 : 0; i < 14; ++i) {
+            const int column = i < 9 ? 0 : 1, row = i < 9 ? i : i - 9;
+            opt_label(s, std::string("lbl") + actions[i], 20 + 390 * column, 80 + 40 * row, 200);
+            opt_pos(s, std::string("btn") + actions[i], 230 + 390 * column, 76 + 40 * row);
+        }
+        opt_label(s, "lblCarControls", 20, steer ? 212 : 50, 300, 24, 18);
+        opt_label(s, "lblCameras", 410, 50, 300, 24, 18);
+        opt_label(s, "lblDefaultControls", 410, 300, 300, 24, 18);
+        opt_pos(s, "btnDefaultValues", 410, 330);
+        if (steer) {
+            opt_label(s, "lblForceFeedback", 20, 50, 300, 24, 18);
+            const char* force[] = {"btnForceOff", "btnForceMin", "btnForceMed", "btnForceMax"};
+            for (int i = 0; i < 4; ++i)
+                opt_pos(s, force[i], 20, 80 + 32 * i);
+            opt_label(s, "lblSteeringSensitivity", 20, 440, 300, 24, 18);
+            opt_pos(s, "sliSteerSensitivity", 20, 470);
+        }
         for (const std::string& l : s)
             all.push_back(l);
     }
