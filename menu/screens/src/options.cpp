@@ -5,6 +5,7 @@
 #include "menu/joystickex.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlgraphics.hpp"
+#include "menu/mdlplatform.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/simpleeditors.hpp"
@@ -344,6 +345,147 @@ void TfrmOptionsSound::BtnCancelClick()
 }
 
 void TfrmOptionsSound::BtnQuitClick()
+{
+    TBaseFrmPopUpWindow::BtnQuitClick();
+    Restore();
+    ModalResult = 2;
+}
+
+// --- TFrmOptionsDisplay ------------------------------------------------------------------
+
+TGDICheckBox* TFrmOptionsDisplay::Check(const char* name, TGDIPanel* panel, const char* caption, const char* info)
+{
+    auto* b = MakeButton<TGDICheckBox>(name, 2, "gdfCheckShowControls");
+    b->SetParent(panel);
+    const std::string base = std::string("lbl") + (name + 3);
+    TGDILabel* l = MakeLabel(base, 2);
+    l->SetParent(panel);
+    l->SetCaption(caption);
+    m_checkLabels.push_back(l);
+    if (info) {
+        TGDILabel* i = MakeLabel(base + "Info", 2);
+        i->SetParent(panel);
+        i->SetCaption(info);
+        i->SetWordWrap(true);
+    }
+    return b;
+}
+
+TFrmOptionsDisplay::TFrmOptionsDisplay(plat::gui::TComponent* owner) : TBaseFrmPopUpWindow(owner)
+{
+    auto page = [this](const char* button, const char* caption, const char* definition, const char* panelName,
+                       TGDIRadioButton*& tab, TGDIPanel*& panel) {
+        tab = MakeButton<TGDIRadioButton>(button, 1, definition, caption);
+        tab->RadioGroupNumber = 1;
+        panel = new TGDIPanel(this);
+        panel->SetName(panelName);
+        panel->SetParent(this);
+        panel->SetBevelOuter(bvNone);
+        panel->SetCaption("");
+        panel->SetBounds(20, 100, 600, 320);
+    };
+    page("btnGeneral", "LT_GENERAL", "gdfTabT1", "pnlGeneral", btnGeneral, pnlGeneral);
+    page("btnProblems", "LT_PROBLEMS", "gdfTabT2", "pnlProblems", btnProblems, pnlProblems);
+    auto radio = [this](const char* name, int group) {
+        auto* b = MakeButton<TGDIRadioButton>(name, 2, "gdfBtnRadioT1");
+        b->SetParent(pnlGeneral);
+        b->RadioGroupNumber = group;
+        return b;
+    };
+    auto heading = [this](const char* name, TGDIPanel* panel, const char* caption) {
+        TGDILabel* l = MakeLabel(name, 2);
+        l->SetParent(panel);
+        l->SetCaption(caption);
+        return l;
+    };
+    heading("lblBrightness", pnlGeneral, "LT_BRIGHTNESS");
+    btnLight = radio("btnLight", 2);
+    btnDark = radio("btnDark", 2);
+    chkMIPMapping = Check("chkMIPMapping", pnlGeneral, "LT_MIPMAPPING", nullptr);
+    heading("lblTextureDetail", pnlGeneral, "LT_TEXTURE_DETAIL");
+    btnMinimal = radio("btnMinimal", 3);
+    btnNormal = radio("btnNormal", 3);
+    btnMaximal = radio("btnMaximal", 3);
+    heading("lblVideoCard", pnlGeneral, "LT_VIDEOCARD");
+    heading("lblVideoCardInfo", pnlGeneral, "LT_VIDEOCARDINFO")->SetWordWrap(true);
+    cboVideoCard = new TFormComboBox(this);
+    cboVideoCard->SetName("cboVideoCard");
+    cboVideoCard->SetParent(pnlGeneral);
+    cboVideoCard->SetVisible(false); // shown once translated
+    chkBilinearFiltering = Check("chkBilinearFiltering", pnlProblems, "LT_BILINEARFILTERING", "LT_BILINEARFILTERINFO");
+    chkTransparancy = Check("chkTransparancy", pnlProblems, "LT_TRANSPARANTEFFECTS", "LT_TRANSPARANTINFO");
+    chkSynchronize = Check("chkSynchronize", pnlProblems, "LT_SYNCHRONIZE", "LT_SYNCHRONIZEINFO");
+}
+
+void TFrmOptionsDisplay::TranslateForm()
+{
+    SetBackground("BGGTab");
+    cboVideoCard->SetVisible(true);
+}
+
+void TFrmOptionsDisplay::AfterConstruction()
+{
+    TBaseFrmPopUpWindow::AfterConstruction();
+    TDatabaseModule* db = options_db();
+    if (!db)
+        return;
+    std::int32_t* values[7] = {&db->GetGamma(),        &db->GetTextureDetail(), &db->GetMipmapping(),
+                               &db->GetFiltering(),    &db->GetAlphaBlending(), &db->GetWaitVBL(),
+                               &db->GetDisplayDevice()};
+    for (int i = 0; i < 7; ++i)
+        m_saved[i] = *values[i];
+    if (const TDirectXInfoModule* dx = GlobalMenuManager->DirectXInfoModule()) {
+        for (int i = 0; i < dx->DeviceCount(); ++i) {
+            std::string name;
+            dx->GetDeviceName(i, name);
+            cboVideoCard->AddItem(name);
+        }
+    }
+    m_editors.push_back(NewEditor<TPageControlEditor>(std::vector<TGDIRadioButton*>{btnGeneral, btnProblems},
+                                                      std::vector<TGDIPanel*>{pnlGeneral, pnlProblems}));
+    m_editors.push_back(
+        NewEditor<TRadioButtonEditor>(&db->GetGamma(), std::vector<TGDIRadioButton*>{btnLight, btnDark}));
+    m_editors.push_back(NewEditor<TCheckBoxEditor>(&db->GetMipmapping(), chkMIPMapping, m_checkLabels[0]));
+    m_editors.push_back(NewEditor<TRadioButtonEditor>(
+        &db->GetTextureDetail(), std::vector<TGDIRadioButton*>{btnMinimal, btnNormal, btnMaximal}));
+    m_editors.push_back(NewEditor<TComboBoxEditor>(&db->GetDisplayDevice(), cboVideoCard));
+    m_editors.push_back(NewEditor<TCheckBoxEditor>(&db->GetFiltering(), chkBilinearFiltering, m_checkLabels[1]));
+    m_editors.push_back(NewEditor<TCheckBoxEditor>(&db->GetAlphaBlending(), chkTransparancy, m_checkLabels[2]));
+    m_editors.push_back(NewEditor<TCheckBoxEditor>(&db->GetWaitVBL(), chkSynchronize, m_checkLabels[3]));
+}
+
+void TFrmOptionsDisplay::BeforeDestruction()
+{
+    free_options_editors(m_editors);
+    TBaseFrmPopUpWindow::BeforeDestruction();
+}
+
+void TFrmOptionsDisplay::Restore()
+{
+    TDatabaseModule* db = options_db();
+    if (!db)
+        return;
+    std::int32_t* values[7] = {&db->GetGamma(),        &db->GetTextureDetail(), &db->GetMipmapping(),
+                               &db->GetFiltering(),    &db->GetAlphaBlending(), &db->GetWaitVBL(),
+                               &db->GetDisplayDevice()};
+    for (int i = 0; i < 7; ++i)
+        *values[i] = m_saved[i];
+}
+
+void TFrmOptionsDisplay::BtnOkClick()
+{
+    TBaseFrmPopUpWindow::BtnOkClick();
+    ModalResult = 1;
+}
+
+void TFrmOptionsDisplay::BtnCancelClick()
+{
+    TBaseFrmPopUpWindow::BtnCancelClick();
+    Restore();
+    ModalResult = 2;
+}
+
+void TFrmOptionsDisplay::BtnQuitClick()
 {
     TBaseFrmPopUpWindow::BtnQuitClick();
     Restore();

@@ -39,6 +39,7 @@ void RegisterScreenClasses()
     add<TFrmShowControls>("TFrmShowControls");
     add<TFrmOptions>("TFrmOptions");
     add<TfrmOptionsSound>("TfrmOptionsSound");
+    add<TFrmOptionsDisplay>("TFrmOptionsDisplay");
     add<TFrmOptionsKeyboard>("TFrmOptionsKeyboard");
     add<TFrmOptionsSteer>("TFrmOptionsSteer");
 }

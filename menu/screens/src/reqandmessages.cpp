@@ -207,9 +207,9 @@ int ShowSoundOptions(TBaseFrmCaption* owner)
     return run<TfrmOptionsSound>(owner, "TfrmOptionsSound", [](TfrmOptionsSound&) {});
 }
 
-int ShowDisplayOptions(TBaseFrmCaption*)
+int ShowDisplayOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmOptionsDisplay>(owner, "TFrmOptionsDisplay", [](TFrmOptionsDisplay&) {});
 }
 
 int ShowControlsAtStart(TBaseFrmCaption* owner)

@@ -24,6 +24,7 @@
 #include "menu/soundcalls.hpp"
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
+#include "plat/ddraw.hpp"
 #include "plat/input_fake.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -46,6 +47,15 @@ public:
         s_oldDir = fs::current_path();
         fs::current_path(s_menu);
         GameMenuUtils::SetProgram((s_menu / "menu").string(), {});
+        // Two display devices: the primary driver and a second card.
+        s_drivers = plat::dd_drivers();
+        auto drivers = s_drivers;
+        plat::DDDriverInfo second;
+        second.has_guid = true;
+        second.description = "Second card";
+        second.name = "second";
+        drivers.push_back(second);
+        plat::dd_set_drivers(drivers);
         menutest::start_manager(s_manager);
     }
     static void TearDownTestSuite()
@@ -56,6 +66,7 @@ public:
         fs::current_path(s_oldDir);
         s_dir.reset();
         plat::set_clock(nullptr);
+        plat::dd_set_drivers(s_drivers);
     }
     void SetUp() override
     {
@@ -134,6 +145,7 @@ public:
     static inline std::unique_ptr<testsupport::ScratchDir> s_dir;
     static inline fs::path s_menu, s_oldDir;
     static inline std::unique_ptr<TMenuManager> s_manager;
+    static inline std::vector<plat::DDDriverInfo> s_drivers;
 };
 
 TEST_F(Options, WithoutAJoystickOnlyTheKeyboardIsOfferedAndCancelRestoresTheType)
@@ -353,6 +365,42 @@ TEST_F(Options, JoystickReaderScalesWithADeadZoneAndReportsInOrder)
     gui::Application().ProcessMessages();
     EXPECT_EQ(log.size(), expected.size());
     j->Free();
+}
+
+TEST_F(Options, DisplayDialogListsTheDevicesAndCancelRestoresCardAndBrightness)
+{
+    db().GetGamma() = 0;
+    db().GetDisplayDevice() = 0;
+    for (const char* leave : {"BtnCancel", "BtnQuit", "BtnOk"}) {
+        SCOPED_TRACE(leave);
+        steps.push_back([&] {
+            auto* d = active<TFrmOptionsDisplay>();
+            ASSERT_NE(d, nullptr);
+            ASSERT_EQ(d->cboVideoCard->ItemCount(), 2);
+            std::string first;
+            GlobalMenuManager->DirectXInfoModule()->GetDeviceName(0, first);
+            EXPECT_EQ(d->cboVideoCard->Item(0), first);
+            EXPECT_EQ(d->cboVideoCard->Item(1), "Second card");
+            EXPECT_TRUE(d->cboVideoCard->Visible());
+            EXPECT_EQ(d->cboVideoCard->ItemIndex(), 0);
+            click(d, "btnDark");
+            EXPECT_EQ(db().GetGamma(), 1);
+            d->cboVideoCard->SetFocus();
+            key(40); // Down
+            EXPECT_EQ(db().GetDisplayDevice(), 1);
+            click(d, "btnProblems");
+            EXPECT_TRUE(d->pnlProblems->Visible());
+            EXPECT_FALSE(d->cboVideoCard->Showing());
+            click(d, "lblSynchronize");
+            click(d, leave);
+        });
+        const std::int32_t vbl = db().GetWaitVBL();
+        ReqAndMessages::ShowDisplayOptions(owner);
+        const bool kept = std::string(leave) == "BtnOk";
+        EXPECT_EQ(db().GetGamma(), kept ? 1 : 0);
+        EXPECT_EQ(db().GetDisplayDevice(), kept ? 1 : 0);
+        EXPECT_EQ(db().GetWaitVBL(), kept ? (vbl ? 0 : 1) : vbl);
+    }
 }
 
 // --- the binding dialogs ---------------------------------------------------------------

@@ -1,5 +1,5 @@
-// FormsC.ini, the form definitions of the options pop-up, its sound dialog and the two
-// binding dialogs (the file
+// FormsC.ini, the form definitions of the options pop-up, its sound and display dialogs
+// and the two binding dialogs (the file
 // after FormsB.ini in the chain), and their pictures in the menu's picture folder: the
 // backgrounds, the control-type and resolution pictures and the sliders' tracks, each a
 // flat colour of its own.
@@ -136,6 +136,37 @@ RUZI_GEN_STEP(menu_forms_options)
                 opt_pos(s, force[i], 20, 80 + 32 * i);
             opt_label(s, "lblSteeringSensitivity", 20, 440, 300, 24, 18);
             opt_pos(s, "sliSteerSensitivity", 20, 470);
+        }
+        for (const std::string& l : s)
+            all.push_back(l);
+    }
+    {
+        OptLines s = opt_popup("TFrmOptionsDisplay");
+        opt_pos(s, "btnGeneral", 20, 56);
+        for (const char* panel : {"pnlGeneral", "pnlProblems"})
+            opt_add(s, panel, {{"Left", "20"}, {"Top", "100"}, {"Width", "600"}, {"Height", "320"}});
+        opt_label(s, "lblBrightness", 10, 0, 250, 24, 18);
+        const char* radios[][3] = {{"btnLight", "Light", "30"},
+                                   {"btnDark", "Dark", "62"},
+                                   {"btnMinimal", "Minimal", "30"},
+                                   {"btnNormal", "Normal", "62"},
+                                   {"btnMaximal", "Maximal", "94"}};
+        for (int i = 0; i < 5; ++i) {
+            opt_pos(s, radios[i][0], i < 2 ? 10 : 300, std::stoi(radios[i][2]));
+            opt_add(s, radios[i][0], {{"Caption", radios[i][1]}});
+        }
+        opt_label(s, "lblTextureDetail", 300, 0, 250, 24, 18);
+        opt_pos(s, "chkMIPMapping", 10, 140);
+        opt_label(s, "lblMIPMapping", 42, 142, 250);
+        opt_label(s, "lblVideoCard", 10, 190, 250, 24, 18);
+        opt_add(s, "cboVideoCard", {{"Left", "10"}, {"Top", "220"}, {"Width", "300"}, {"Height", "21"}});
+        opt_label(s, "lblVideoCardInfo", 10, 250, 580, 60);
+        const char* checks[] = {"BilinearFiltering", "Transparancy", "Synchronize"};
+        for (int i = 0; i < 3; ++i) {
+            const int y = 10 + 100 * i;
+            opt_pos(s, std::string("chk") + checks[i], 10, y);
+            opt_label(s, std::string("lbl") + checks[i], 42, y + 2, 500);
+            opt_label(s, std::string("lbl") + checks[i] + "Info", 42, y + 30, 540, 60);
         }
         for (const std::string& l : s)
             all.push_back(l);

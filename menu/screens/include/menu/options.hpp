@@ -11,6 +11,7 @@
 #include "menu/gdipanel.hpp"
 #include "menu/gdislider.hpp"
 #include "menu/menueditor.hpp"
+#include "plat/combobox.hpp"
 
 namespace menu {
 
@@ -93,6 +94,47 @@ private:
     void Restore();
     std::int32_t m_saved[4] = {};
     std::vector<TMenuEditor*> m_editors;
+};
+
+// A combo box the form definitions place.
+class TFormComboBox : public plat::gui::TComboBox, public IFormDefinable {
+public:
+    using plat::gui::TComboBox::TComboBox;
+    const char* ClassName() const override { return "TFormComboBox"; }
+    TFormDefKind FormDefKind() const override { return TFormDefKind::ComboBox; }
+};
+
+// The advanced display settings: brightness, MIP mapping, texture detail and the video
+// card on the general page; filtering, transparency and synchronisation on the problems
+// page. Cancel and quit restore the seven values it opened with.
+class TFrmOptionsDisplay : public TBaseFrmPopUpWindow {
+public:
+    explicit TFrmOptionsDisplay(plat::gui::TComponent* owner);
+    const char* ClassName() const override { return "TFrmOptionsDisplay"; }
+    void AfterConstruction() override;
+    void TranslateForm() override;
+    int GetHelpId() const override { return 35; }
+
+    TGDIRadioButton *btnGeneral = nullptr, *btnProblems = nullptr;
+    TGDIPanel *pnlGeneral = nullptr, *pnlProblems = nullptr;
+    TGDIRadioButton *btnLight = nullptr, *btnDark = nullptr;
+    TGDIRadioButton *btnMinimal = nullptr, *btnNormal = nullptr, *btnMaximal = nullptr;
+    TGDICheckBox* chkMIPMapping = nullptr;
+    TFormComboBox* cboVideoCard = nullptr;
+    TGDICheckBox *chkBilinearFiltering = nullptr, *chkTransparancy = nullptr, *chkSynchronize = nullptr;
+
+protected:
+    void BeforeDestruction() override;
+    void BtnOkClick() override;
+    void BtnCancelClick() override;
+    void BtnQuitClick() override;
+
+private:
+    TGDICheckBox* Check(const char* name, TGDIPanel* panel, const char* caption, const char* info);
+    void Restore();
+    std::int32_t m_saved[7] = {};
+    std::vector<TMenuEditor*> m_editors;
+    std::vector<TGDILabel*> m_checkLabels;
 };
 
 } // namespace menu
