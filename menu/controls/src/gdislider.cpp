@@ -34,6 +34,9 @@ TGDISliderNeedle::TGDISliderNeedle(plat::gui::TComponent* owner, TCustomGDISlide
 void TGDISliderNeedle::MouseDown(plat::gui::TMouseButton button, plat::gui::TShiftState shift, int x, int y)
 {
     TCustomGDIButton::MouseDown(button, shift, x, y);
+    // A press on the needle gives the slider the focus, so the keys move it next.
+    if (m_slider && m_slider->CanFocus() && !m_slider->Focused())
+        m_slider->SetFocus();
     if (button == plat::gui::mbLeft)
         m_pressX = x; // the application holds the mouse for the pressed control
 }
