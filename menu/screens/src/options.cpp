@@ -411,6 +411,7 @@ TFrmOptionsDisplay::TFrmOptionsDisplay(plat::gui::TComponent* owner) : TBaseFrmP
     cboVideoCard = new TFormComboBox(this);
     cboVideoCard->SetName("cboVideoCard");
     cboVideoCard->SetParent(pnlGeneral);
+    cboVideoCard->SetBounds(10, 220, 300, 21);
     cboVideoCard->SetVisible(false); // shown once translated
     chkBilinearFiltering = Check("chkBilinearFiltering", pnlProblems, "LT_BILINEARFILTERING", "LT_BILINEARFILTERINFO");
     chkTransparancy = Check("chkTransparancy", pnlProblems, "LT_TRANSPARANTEFFECTS", "LT_TRANSPARANTINFO");
