@@ -2,6 +2,8 @@
 #include "menu/dialogs.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
+#include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/quickrace.hpp"
 #include "menu/showcontrols.hpp"
 
@@ -35,6 +37,11 @@ void RegisterScreenClasses()
     add<TFrmQRResultWin>("TFrmQRResultWin");
     add<TFrmQRResultLoose>("TFrmQRResultLoose");
     add<TFrmShowControls>("TFrmShowControls");
+    add<TFrmOptions>("TFrmOptions");
+    add<TfrmOptionsSound>("TfrmOptionsSound");
+    add<TFrmOptionsDisplay>("TFrmOptionsDisplay");
+    add<TFrmOptionsKeyboard>("TFrmOptionsKeyboard");
+    add<TFrmOptionsSteer>("TFrmOptionsSteer");
 }
 
 } // namespace menu

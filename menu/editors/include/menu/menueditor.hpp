@@ -61,8 +61,14 @@ template <class T, class... A>
 T* NewEditor(A&&... args)
 {
     T* e = new T(std::forward<A>(args)...);
-    e->InitEditor();
-    e->UpdateControls();
+    // An editor that fails to show its data goes again, so no refresh reaches it later.
+    try {
+        e->InitEditor();
+        e->UpdateControls();
+    } catch (...) {
+        e->Free();
+        throw;
+    }
     return e;
 }
 
