@@ -528,6 +528,60 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
 }
 
+// The sample stage rains: the tweak-mode screenshot against the same run with the option
+// `particles` off is brighter in its upper half and nowhere darker (the rain adds its
+// light); the particle manager's debug counters show at the top; Particles.ini is read,
+// never written.
+TEST_F(Ruzi, TheSampleStagesRainBrightensTheScreenshot)
+{
+    const auto shoot = [&](const char* particles, const char* debug) {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("GAME.INI", "GFX OPTIONS", "particles", particles);
+        set("DEBUG.INI", "Debug", "DebugParticleSystem", debug);
+        const std::vector<unsigned char> ini = testsupport::read_bytes(m_game / "Ini" / "Particles.ini");
+        script("frame_ms 25\nkey 9000 08 down\nkey 9100 08 up\nquit 400\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_TRUE(testsupport::read_bytes(m_game / "Ini" / "Particles.ini") == ini) << "Particles.ini changed";
+        return read_screenshot(m_game / "lvl00_00.bmp");
+    };
+    const Screenshot rain = shoot("1", "0");
+    const Screenshot dry = shoot("0", "0");
+    const Screenshot counters = shoot("1", "1");
+    ASSERT_EQ(rain.pixels.size(), 640u * 480u);
+    ASSERT_EQ(dry.pixels.size(), rain.pixels.size());
+    ASSERT_EQ(counters.pixels.size(), rain.pixels.size());
+    const auto channel = [](std::uint32_t p, int shift) { return (p >> shift) & 0xFF; };
+    std::size_t brighter = 0, darker = 0;
+    for (std::size_t i = 0; i < 640u * 240u; ++i) {
+        const std::uint32_t a = rain.pixels[i], b = dry.pixels[i];
+        if (a == b)
+            continue;
+        if (channel(a, 16) < channel(b, 16) || channel(a, 8) < channel(b, 8) || channel(a, 0) < channel(b, 0))
+            ++darker;
+        else
+            ++brighter;
+    }
+    EXPECT_GE(brighter, 640u * 240u / 100) << "at least 1 % of the upper half";
+    EXPECT_EQ(darker, 0u);
+    // The two counter lines: the rows they change start at 5 and end within the second line.
+    int first = 480, last = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const auto i = static_cast<std::size_t>(y * 640 + x);
+            if (counters.pixels[i] != rain.pixels[i]) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        }
+    EXPECT_GE(first, 5);
+    EXPECT_LE(first, 10);
+    EXPECT_GE(last, 25);
+    EXPECT_LE(last, 40); // the second line starts at 20, one text line high
+}
+
 namespace {
 
 // The body colour (0xRRGGBB) of the player's car in a Game folder: GAME.INI names the
@@ -998,6 +1052,48 @@ TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
     const std::string log = debug_log();
     EXPECT_NE(log.find("init_particle_emitters()"), std::string::npos);
     EXPECT_EQ(log.find("Particle exception"), std::string::npos) << log;
+}
+
+// One lap driven with two swerves into the right rail: the cone on the player's lane dents
+// the car, the rail breaks its parts off (more than 4 s later) and the body dents further;
+// the race result keeps the damage, and a second run from a fresh copy keeps the same. The
+// sound capture has the player hear the cone, the car hits and a part breaking off.
+TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
+{
+    std::string damage[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            fs::remove_all(m_game);
+            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+            set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+            set("GAME.INI", "PLAYER", "finished", "1");
+        }
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set("GAME.INI", "Options", "opponents", "0");
+        m_timeout_seconds = 300;
+        // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
+        // at about 80 s; Return well after it.
+        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 80\ndrive_aside 24000 0\n"
+               "drive_aside 29000 80\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+        damage[pass] = get("GAME.INI", "PLAYER", "damage");
+        ASSERT_FALSE(damage[pass].empty());
+        EXPECT_GE(std::stoi(damage[pass]), 1);
+        EXPECT_LE(std::stoi(damage[pass]), 90);
+        const std::string log = debug_log();
+        EXPECT_EQ(count_of(log, ": its part "), 3u) << "the bumpers and the bonnet (the mirror has no mesh)";
+        EXPECT_NE(log.find(": its body shows damage frame 6\n"), std::string::npos);
+        EXPECT_NE(log.find("Play 3D Voice PIONHIT.WAV\n"), std::string::npos) << "the cone";
+        EXPECT_TRUE(log.find("Play 3D Voice midhit") != std::string::npos ||
+                    log.find("Play 3D Voice hardhit") != std::string::npos)
+            << "a car hit";
+        EXPECT_NE(log.find("Play 3D Voice dmg"), std::string::npos) << "a part breaking off";
+    }
+    EXPECT_EQ(damage[0], damage[1]);
 }
 
 } // namespace
