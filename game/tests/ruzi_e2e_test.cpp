@@ -973,6 +973,22 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
     EXPECT_EQ(count_of(log, "Object created succesfully\n"), records.size());
 }
 
+// With the animation system's debug switch on, the stage's characters and the mill are
+// loaded with their log lines before the stage, and the race runs with them.
+TEST_F(Ruzi, TheStagesAnimatedCharactersAreLoadedAtStartUp)
+{
+    set("DEBUG.INI", "Debug", "DebugAnimationSystem", "1");
+    script("frame_ms 20\nquit 100\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    const std::size_t loading = log.find("Loading animated AI-types...");
+    ASSERT_NE(loading, std::string::npos);
+    for (const char* line : {"Added character Woman", "Added character Man", "Added character MILL"})
+        EXPECT_GT(log.find(line, loading), loading) << line;
+    EXPECT_LT(log.find("Added character MILL"), log.find("Adding trackobject in chunk nr."));
+}
+
 // From the player's camera three chunks before it, the cone on the player's lane stands in
 // the screenshot; with the track-object file emptied it does not.
 TEST_F(Ruzi, TheConeOnThePlayersLaneIsInTheScreenshot)

@@ -44,11 +44,6 @@ void seam_add_track_object_kind(int type, int object, const std::string& name)
     record_trackobject_call("kind " + std::to_string(type) + " " + std::to_string(object) + " " + name);
 }
 
-void seam_load_stage_characters()
-{
-    record_trackobject_call("characters");
-}
-
 int seam_player_connected_object()
 {
     return -1;
