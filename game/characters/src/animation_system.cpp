@@ -92,18 +92,29 @@ CAnimationSystem::~CAnimationSystem()
     m_AnimationsMap.clear();
 }
 
+namespace {
+
+// A list nobody owns, with its animations.
+void free_animation_list(CAnimationList* a_List)
+{
+    for (CAnimation* animation : a_List->m_AnimationList)
+        delete animation;
+    delete a_List;
+}
+
+} // namespace
+
 void CAnimationSystem::AddCharacter(const std::string& a_Name, CAnimationList* a_List)
 {
     if (!check_system(a_List != nullptr, "a_List != 0", __LINE__))
         return;
-    const auto i = m_AnimationsMap.find(a_Name);
-    if (!check_system(i == m_AnimationsMap.end(), "i == m_AnimationsMap.end()", __LINE__)) {
-        // Refused: the list belongs to nobody else, so it goes now.
-        for (CAnimation* animation : a_List->m_AnimationList)
-            delete animation;
-        delete a_List;
+    const bool fresh = m_AnimationsMap.find(a_Name) == m_AnimationsMap.end();
+    // Refused: the list belongs to nobody else, so it goes now (before the assertion,
+    // whose handler may throw).
+    if (!fresh)
+        free_animation_list(a_List);
+    if (!check_system(fresh, "i == m_AnimationsMap.end()", __LINE__))
         return;
-    }
     m_AnimationsMap.emplace(a_Name, a_List);
     if (debug_animation_system())
         LogDebugString("Added character " + a_Name);
@@ -161,6 +172,15 @@ void CAnimationLoader::LoadCharacter(const std::string& a_File, const std::strin
         LoadMotionList(a_File, a_MotionList);
     auto* list = new CAnimationList;
     const std::vector<std::string>& motions = m_MotionLists[a_MotionList];
+    // A failed assertion may throw: the list and its animations go with it.
+    struct ListGuard {
+        CAnimationList*& list;
+        ~ListGuard()
+        {
+            if (list != nullptr)
+                free_animation_list(list);
+        }
+    } guard{list};
     for (const std::string& motion : motions) {
         CQuorSettings setting_object(motion, a_Character, "", a_File);
         const std::string setting = setting_object.GetString();
@@ -178,7 +198,9 @@ void CAnimationLoader::LoadCharacter(const std::string& a_File, const std::strin
         if (list->AddAnimation(motion, animation) < 0)
             delete animation;
     }
-    CAnimationSystem::Instance().AddCharacter(a_Character, list);
+    CAnimationList* const loaded = list;
+    list = nullptr;
+    CAnimationSystem::Instance().AddCharacter(a_Character, loaded);
 }
 
 void CAnimationLoader::LoadMotionList(const std::string& a_File, const std::string& a_MotionList)

@@ -191,7 +191,8 @@ bool to_lit(int vertex_type, const void* vertices, int count, const std::optiona
 {
     out.resize(static_cast<std::size_t>(count));
     if (vertex_type == D3DVT_LVERTEX) {
-        std::memcpy(out.data(), vertices, out.size() * sizeof(D3DLVERTEX));
+        if (!out.empty())
+            std::memcpy(out.data(), vertices, out.size() * sizeof(D3DLVERTEX));
         return true;
     }
     if (vertex_type != D3DVT_VERTEX)

@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/catalogue.hpp"
 #include "gen/characters.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
 #include "respack/respack.hpp"
 
 namespace {
+
+// Game/Ini/<prefix><stage, two digits>.INI.
+std::string stage_ini(const char* prefix, std::size_t stage)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "Game/Ini/%s%02zu.INI", prefix, stage);
+    return name;
+}
 
 using namespace gen::characters;
 
@@ -96,7 +105,10 @@ RUZI_GEN_STEP(game_characters)
                     "WALK_TO_ALERT_DISTANCE=12.0", "RUN_TO_FROZEN_DISTANCE=7.0", "FROZEN_TO_JUMP_DISTANCE=2.0",
                     "GHOST_DISTANCE=1.0", "SCALE=1.0", "WALK_SPEED=1.5", "RUN_SPEED=4.0", "JUMP_SPEED=6.0"});
     }
-    ctx.write_text("Game/Ini/CHRANM00.INI", lines_text(chr));
+    // Every stage of the catalogue is the sample stage with its mill: each has the files.
+    const std::size_t stages = gen::sample_tracks().size();
+    for (std::size_t i = 0; i < stages; ++i)
+        ctx.write_text(stage_ini("CHRANM", i), lines_text(chr));
 
     const std::vector<std::string> obj = {"[OBJECTS]",
                                           "COUNT=1",
@@ -106,7 +118,8 @@ RUZI_GEN_STEP(game_characters)
                                           "COUNT=1",
                                           std::string("0=DEFAULT;") + kMillPrefix + ";0;" +
                                               std::to_string(kMillFrames - 1) + ";" + std::to_string(kMillFps) + ";-1"};
-    ctx.write_text("Game/Ini/ANMOBJ00.INI", lines_text(obj));
+    for (std::size_t i = 0; i < stages; ++i)
+        ctx.write_text(stage_ini("ANMOBJ", i), lines_text(obj));
     for (int f = 0; f < kMillFrames; ++f)
         items.push_back({frame_file(kMillPrefix, f), dx3d_files::encode_mesh(mill(f))});
     items.push_back(
