@@ -61,8 +61,15 @@ template <class T, class... A>
 T* NewEditor(A&&... args)
 {
     T* e = new T(std::forward<A>(args)...);
-    e->InitEditor();
-    e->UpdateControls();
+    // An editor that fails to start is freed (and unregistered) before the failure goes
+    // on, so no later refresh reaches it.
+    try {
+        e->InitEditor();
+        e->UpdateControls();
+    } catch (...) {
+        e->Free();
+        throw;
+    }
     return e;
 }
 
