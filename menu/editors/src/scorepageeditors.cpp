@@ -58,6 +58,12 @@ plat::gui::TWinControl* TScorePageControlEditor::GetCurrentPage() const
     return page;
 }
 
+void TScorePageControlEditor::SetCurrentTab(int index)
+{
+    dsk::Assert(index >= 0 && index < static_cast<int>(m_tabs.size()), "Illegal Tab");
+    m_current = index;
+}
+
 void TScorePageControlEditor::UpdateControls()
 {
     plat::gui::TWinControl* current = GetCurrentPage();

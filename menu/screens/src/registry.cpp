@@ -1,5 +1,6 @@
 #include "menu/basescreens.hpp"
 #include "menu/dialogs.hpp"
+#include "menu/highscore.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
 #include "menu/quickrace.hpp"
@@ -35,6 +36,8 @@ void RegisterScreenClasses()
     add<TFrmQRResultWin>("TFrmQRResultWin");
     add<TFrmQRResultLoose>("TFrmQRResultLoose");
     add<TFrmShowControls>("TFrmShowControls");
+    add<TFrmHighscore>("TFrmHighscore");
+    add<TFrmInternet>("TFrmInternet");
 }
 
 } // namespace menu

@@ -34,6 +34,9 @@ public:
     void SetPage(TGDIRadioButton* tab, plat::gui::TWinControl* page);
     plat::gui::TWinControl* GetCurrentPage() const;
     int GetCurrentTab() const { return m_current; }
+    // Makes the tab current (a dialog that opens on another tab than the first); the
+    // controls follow at the next refresh.
+    void SetCurrentTab(int index);
     // Before the current tab changes to the new index: nothing here.
     virtual void TabChanging(int /*newIndex*/) {}
     // Each tab from the second on right of the one before it (4 pixels apart).
