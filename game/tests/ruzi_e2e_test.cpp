@@ -528,6 +528,60 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
 }
 
+// The sample stage rains: the tweak-mode screenshot against the same run with the option
+// `particles` off is brighter in its upper half and nowhere darker (the rain adds its
+// light); the particle manager's debug counters show at the top; Particles.ini is read,
+// never written.
+TEST_F(Ruzi, TheSampleStagesRainBrightensTheScreenshot)
+{
+    const auto shoot = [&](const char* particles, const char* debug) {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("GAME.INI", "GFX OPTIONS", "particles", particles);
+        set("DEBUG.INI", "Debug", "DebugParticleSystem", debug);
+        const std::vector<unsigned char> ini = testsupport::read_bytes(m_game / "Ini" / "Particles.ini");
+        script("frame_ms 25\nkey 9000 08 down\nkey 9100 08 up\nquit 400\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_TRUE(testsupport::read_bytes(m_game / "Ini" / "Particles.ini") == ini) << "Particles.ini changed";
+        return read_screenshot(m_game / "lvl00_00.bmp");
+    };
+    const Screenshot rain = shoot("1", "0");
+    const Screenshot dry = shoot("0", "0");
+    const Screenshot counters = shoot("1", "1");
+    ASSERT_EQ(rain.pixels.size(), 640u * 480u);
+    ASSERT_EQ(dry.pixels.size(), rain.pixels.size());
+    ASSERT_EQ(counters.pixels.size(), rain.pixels.size());
+    const auto channel = [](std::uint32_t p, int shift) { return (p >> shift) & 0xFF; };
+    std::size_t brighter = 0, darker = 0;
+    for (std::size_t i = 0; i < 640u * 240u; ++i) {
+        const std::uint32_t a = rain.pixels[i], b = dry.pixels[i];
+        if (a == b)
+            continue;
+        if (channel(a, 16) < channel(b, 16) || channel(a, 8) < channel(b, 8) || channel(a, 0) < channel(b, 0))
+            ++darker;
+        else
+            ++brighter;
+    }
+    EXPECT_GE(brighter, 640u * 240u / 100) << "at least 1 % of the upper half";
+    EXPECT_EQ(darker, 0u);
+    // The two counter lines: the rows they change start at 5 and end within the second line.
+    int first = 480, last = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const auto i = static_cast<std::size_t>(y * 640 + x);
+            if (counters.pixels[i] != rain.pixels[i]) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        }
+    EXPECT_GE(first, 5);
+    EXPECT_LE(first, 10);
+    EXPECT_GE(last, 25);
+    EXPECT_LE(last, 40); // the second line starts at 20, one text line high
+}
+
 namespace {
 
 // The body colour (0xRRGGBB) of the player's car in a Game folder: GAME.INI names the

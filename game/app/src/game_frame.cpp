@@ -2,6 +2,7 @@
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/cars/car_objects.hpp"
+#include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/track_triggers.hpp"
@@ -245,11 +246,12 @@ void render_game()
     seam_draw_skidmarks();
     seam_draw_clouds();
     fog_off();
-    seam_particle_manager_draw();
+    ParticleManager::Instance().Draw();
     seam_draw_finish_flag();
     CRaceOverlay::Instance().Render();
     set_fog();
     end_scene();
+    ParticleManager::Instance().DrawDebugText();
     seam_ai_debug_draw_info();
     if (tweak_mode()) {
         if (key('Y'))
@@ -293,6 +295,7 @@ void handle_game()
     handle_game_cameras();
     seam_update_sound(frame_time);
     UpdateParticleSystems(frame_time, particle_player_matrix(player));
+    ParticleManager::Instance().Update(frame_time);
     seam_update_sound_voices();
     update_camera_fov();
     handle_player_car_effects();

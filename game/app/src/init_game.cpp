@@ -23,6 +23,7 @@
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/anim_system.hpp"
@@ -166,8 +167,9 @@ void init_game()
     find_start_chunk();
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
     install_particle_burst_hooks();
+    install_particle_system_hooks();
     write_debug_log("init_particle_emitters()\n");
-    seam_init_particle_emitters();
+    init_particle_emitters();
     if (g_GfxOptions.radar != 0) {
         write_debug_log("init_radar()\n");
         seam_init_radar();

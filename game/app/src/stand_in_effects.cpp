@@ -1,10 +1,6 @@
 // The effects: stand-ins; see stand_in_effects.hpp.
 #include "game/app/stand_in_effects.hpp"
 
-void seam_particle_manager_enable(bool)
-{
-}
-
 void seam_progress_bar_handle()
 {
 }
@@ -26,10 +22,6 @@ void seam_init_moving_sky()
 }
 
 void seam_init_shadow_handler()
-{
-}
-
-void seam_init_particle_emitters()
 {
 }
 
@@ -86,10 +78,6 @@ void seam_draw_skidmarks()
 }
 
 void seam_draw_clouds()
-{
-}
-
-void seam_particle_manager_draw()
 {
 }
 

@@ -22,6 +22,7 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/controls/input.hpp"
+#include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/bonus.hpp"
@@ -172,7 +173,7 @@ void init_main(void* instance, int show_command)
     if (g_RaceInfo.ghost_car)
         init_ghost_car();
     create_trick_counter();
-    seam_particle_manager_enable(g_GfxOptions.particles != 0);
+    ParticleManager::Instance().SetEnabled(g_GfxOptions.particles != 0);
     CObjectManager::Instance().Lock();
     CObjectManager::Instance().Init();
     write_debug_log("Calling 'handle_progress_bar'\n");

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace plat {
@@ -445,6 +446,7 @@ protected:
 
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
+        flush_fans();
         bind_target();
         if (flags & D3DCLEAR_TARGET)
             m_gpu_newer = true;
@@ -511,6 +513,7 @@ protected:
 
     void do_release_texture(int id) override
     {
+        flush_fans();
         auto it = m_gl_textures.find(id);
         if (it == m_gl_textures.end())
             return;
@@ -525,11 +528,116 @@ protected:
         glUniformMatrix4fv(glGetUniformLocation(m_scene, name), 1, GL_FALSE, &m._11);
     }
 
+    // Consecutive triangle fans drawn under equal states, transforms, viewport and texture
+    // are gathered into one triangle list and drawn at once (a particle system draws one
+    // small fan per particle); any other draw, clear, blit, read-back, upload, texture
+    // release or the end of the scene draws the gathered fans first.
     void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
     {
         m_gpu_newer = true;
         if (verts.empty() || !m_complete)
             return;
+        if (prim == D3DPT_TRIANGLEFAN && !indices && verts.size() >= 3 && m_current_viewport >= 0) {
+            if (!m_fans.verts.empty() && !same_fan_state())
+                flush_fans();
+            if (m_fans.verts.empty())
+                take_fan_state();
+            // Each fan triangle (v0, vi, vi+1) as (vi, vi+1, v0): the same winding, and the
+            // first vertex is the one flat shading takes, as in the fan.
+            for (std::size_t i = 1; i + 1 < verts.size(); ++i) {
+                m_fans.verts.push_back(verts[i]);
+                m_fans.verts.push_back(verts[i + 1]);
+                m_fans.verts.push_back(verts[0]);
+            }
+            if (m_fans.verts.size() >= kMaxFanBatch)
+                flush_fans();
+            return;
+        }
+        flush_fans();
+        draw_now(prim, verts, indices);
+    }
+
+    // The states a gathered fan was drawn under.
+    struct FanBatch {
+        std::vector<D3DLVERTEX> verts;
+        std::uint32_t rs[kRenderStateCount] = {};
+        std::uint32_t ls[8] = {};
+        D3DMATRIX world, view, proj;
+        int viewport = -1;
+        D3DVIEWPORT2 viewport_data{};
+        unsigned texture_version = 0;
+    };
+    static constexpr std::size_t kMaxFanBatch = 3 * 20000;
+
+    unsigned current_texture_version() const
+    {
+        const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
+        return handle && valid_texture(static_cast<int>(handle) - 1) ? m_textures[handle - 1]->version : 0;
+    }
+    bool same_fan_state() const
+    {
+        return std::memcmp(m_fans.rs, m_rs, sizeof m_rs) == 0 && std::memcmp(m_fans.ls, m_ls, sizeof m_ls) == 0 &&
+               std::memcmp(&m_fans.world, &m_world, sizeof m_world) == 0 &&
+               std::memcmp(&m_fans.view, &m_view, sizeof m_view) == 0 &&
+               std::memcmp(&m_fans.proj, &m_proj, sizeof m_proj) == 0 && m_fans.viewport == m_current_viewport &&
+               std::memcmp(&m_fans.viewport_data, &m_viewports[static_cast<std::size_t>(m_current_viewport)]->data,
+                           sizeof(D3DVIEWPORT2)) == 0 &&
+               m_fans.texture_version == current_texture_version();
+    }
+    void take_fan_state()
+    {
+        std::memcpy(m_fans.rs, m_rs, sizeof m_rs);
+        std::memcpy(m_fans.ls, m_ls, sizeof m_ls);
+        m_fans.world = m_world;
+        m_fans.view = m_view;
+        m_fans.proj = m_proj;
+        m_fans.viewport = m_current_viewport;
+        m_fans.viewport_data = m_viewports[static_cast<std::size_t>(m_current_viewport)]->data;
+        m_fans.texture_version = current_texture_version();
+    }
+    // Draws the gathered fans under the states they were drawn under.
+    void flush_fans()
+    {
+        if (m_fans.verts.empty())
+            return;
+        FanBatch now;
+        std::memcpy(now.rs, m_rs, sizeof m_rs);
+        std::memcpy(now.ls, m_ls, sizeof m_ls);
+        now.world = m_world;
+        now.view = m_view;
+        now.proj = m_proj;
+        now.viewport = m_current_viewport;
+        std::memcpy(m_rs, m_fans.rs, sizeof m_rs);
+        std::memcpy(m_ls, m_fans.ls, sizeof m_ls);
+        m_world = m_fans.world;
+        m_view = m_fans.view;
+        m_proj = m_fans.proj;
+        m_current_viewport = m_fans.viewport;
+        auto& slot = m_viewports[static_cast<std::size_t>(m_current_viewport)];
+        const bool viewport_kept = slot.has_value();
+        D3DVIEWPORT2 viewport_now{};
+        if (viewport_kept) {
+            viewport_now = slot->data;
+            slot->data = m_fans.viewport_data;
+        }
+        std::vector<D3DLVERTEX> verts;
+        verts.swap(m_fans.verts);
+        if (viewport_kept)
+            draw_now(D3DPT_TRIANGLELIST, verts, nullptr);
+        verts.clear();
+        verts.swap(m_fans.verts); // the buffer is kept for the next batch
+        if (viewport_kept)
+            slot->data = viewport_now;
+        std::memcpy(m_rs, now.rs, sizeof m_rs);
+        std::memcpy(m_ls, now.ls, sizeof m_ls);
+        m_world = now.world;
+        m_view = now.view;
+        m_proj = now.proj;
+        m_current_viewport = now.viewport;
+    }
+
+    void draw_now(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices)
+    {
         bind_target();
         const auto& vp = *m_viewports[static_cast<std::size_t>(m_current_viewport)];
         const D3DVIEWPORT2& v = vp.data;
@@ -650,6 +758,7 @@ protected:
     // its frame instead of when the picture is read back.
     void do_end_scene() override
     {
+        flush_fans();
         if (make_current())
             glFlush();
     }
@@ -658,6 +767,7 @@ protected:
     // CPU reads between two draws (several locks of one frame, a flip after a lock) reuse it.
     void do_read_back() override
     {
+        flush_fans();
         if (!m_complete || !m_gpu_newer)
             return;
         const PixelView pv = m_target.pixels();
@@ -683,6 +793,7 @@ protected:
 
     void do_upload(const D3DRECT* dirty) override
     {
+        flush_fans();
         make_current();
         const PixelView pv = m_target.pixels();
         if (pv.format.bits != 16 || !pv.data)
@@ -718,6 +829,7 @@ protected:
 
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
     {
+        flush_fans();
         bind_target();
         m_gpu_newer = true;
         const int w = s.x2 - s.x1, h = s.y2 - s.y1;
@@ -765,6 +877,7 @@ protected:
 
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
+        flush_fans();
         bind_target();
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
@@ -784,6 +897,7 @@ private:
     bool m_gpu_newer = false;
     std::vector<std::uint8_t> m_rows; // read-back and upload rows, kept between frames
     std::unordered_map<int, GlTexture> m_gl_textures;
+    FanBatch m_fans; // the fans gathered and not drawn yet
 };
 
 class GlDirect3D : public d3d_detail::BaseDirect3D {

@@ -72,11 +72,15 @@ protected:
         ASSERT_EQ(dev->set_viewport(vp, v), plat::D3D_OK);
         ASSERT_EQ(dev->set_background(vp, h), plat::D3D_OK);
         ASSERT_EQ(dev->clear(vp, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+        viewport = vp;
     }
+    // The device's current viewport, for drawing.
+    void use_viewport() { ASSERT_EQ(dev->set_current_viewport(viewport), plat::D3D_OK); }
     plat::Window* window = nullptr;
     std::unique_ptr<plat::DirectDraw> dd;
     std::unique_ptr<plat::Direct3D> d3d;
     std::unique_ptr<plat::D3DDevice> dev;
+    int viewport = -1;
 };
 
 TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
@@ -144,6 +148,52 @@ TEST_F(DDTarget, EightBitSurfaceKeepsItsBytes)
             changed += static_cast<const std::uint8_t*>(d.surface)[y * pitch + x] != 7;
     ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
     EXPECT_EQ(changed, 0);
+    dev.reset(); // before its target
+}
+
+} // namespace
+
+namespace {
+
+// A rectangle of clip space (x from -1 to 1, y from -0.75 to 0.75 here) as a four-vertex fan.
+void DrawRectFan(plat::D3DDevice& dev, float x1, float x2, std::uint32_t argb)
+{
+    const plat::D3DLVERTEX v[4] = {{x1, -0.75f, 0.5f, 0, argb, 0, 0, 0},
+                                   {x1, 0.75f, 0.5f, 0, argb, 0, 0, 0},
+                                   {x2, 0.75f, 0.5f, 0, argb, 0, 0, 0},
+                                   {x2, -0.75f, 0.5f, 0, argb, 0, 0, 0}};
+    ASSERT_EQ(dev.draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, v, 4, 0), plat::D3D_OK);
+}
+
+TEST_F(DDTarget, FansDrawnInARowKeepTheirOwnStatesAndShowOnRead)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // cleared to red
+    use_viewport();
+    constexpr std::uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+
+    // Two fans in a row under one state: each where it was drawn, seen by a lock in the scene.
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    DrawRectFan(*dev, -1.0f, 0.0f, kGreen);
+    DrawRectFan(*dev, 0.0f, 1.0f, kBlue);
+    EXPECT_EQ(px(*back, 4, 12), 0x07E0);
+    EXPECT_EQ(px(*back, 28, 12), 0x001F);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+
+    // A state set between two fans holds for the later one only: the green fan is opaque,
+    // the blue one added over everything.
+    ASSERT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    DrawRectFan(*dev, -1.0f, 0.0f, kGreen);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_ALPHABLENDENABLE, 1), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_SRCBLEND, plat::D3DBLEND_ONE), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_DESTBLEND, plat::D3DBLEND_ONE), plat::D3D_OK);
+    DrawRectFan(*dev, -1.0f, 1.0f, kBlue);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_ALPHABLENDENABLE, 0), plat::D3D_OK);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+    EXPECT_EQ(px(*back, 4, 12), 0x07FF);
+    EXPECT_EQ(px(*back, 28, 12), 0xF81F);
     dev.reset(); // before its target
 }
 

@@ -9,7 +9,9 @@
 
 #include "plat/d3dtypes.hpp"
 
-// Creates a particle system for the car at the position; false when it cannot be made.
+// Creates a particle system of a Particles.ini section for the car at the position (1
+// particle, kind 0, blend 2) through the particle-system hooks (game/race/particle_systems.hpp);
+// false when it cannot be made.
 bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
 
 // The detail level of a texture (CTextureDetailManager; -1: the full texture).
@@ -18,9 +20,10 @@ int seam_texture_detail_level(const std::string& texture);
 // add_alpha_object: the 3D object joins the transparent objects drawn last.
 void seam_add_alpha_object(int object3d);
 
-// A particle system of a kind (its two further constructor values) for an object at a
-// point of it.
-void seam_create_particles(int kind, int a, int b, int object, const D3DVECTOR& position);
+// A particle system for an object at a point of it: the particle count, the kind and the
+// blend value, made through the particle-system hooks (recorded as "particles <count>
+// <kind> <blend> <object> <x> <y> <z>").
+void seam_create_particles(int count, int kind, int blend, int object, const D3DVECTOR& position);
 
 // CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
 int seam_texture_detail_level(const char* name);
