@@ -1,6 +1,7 @@
 #include "menu/exclogger.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,10 +11,12 @@
 #include "desktop/finalize.hpp"
 #include "desktop/format.hpp"
 #include "menu/apptitle.hpp"
+#include "menu/formexception.hpp"
 #include "menu/gamemenuexception.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/quormessages.hpp"
 #include "plat/gui.hpp"
+#include "plat/msgbox.hpp"
 #include "plat/spawn.hpp"
 
 namespace menu {
@@ -52,11 +55,17 @@ std::string title()
     return AppTitle().empty() ? DefaultAppTitle() : AppTitle();
 }
 
-TExceptionChoice default_dialog(const std::string&, const std::string& text, bool)
+TExceptionChoice default_dialog(const std::string& dialogTitle, const std::string& text, bool hideIgnore)
 {
-    // Until the dialog is on the screen: the text in a message box, and the menu ends.
-    QuorMessageBox(text, 2, 1, 4);
-    return TExceptionChoice::Shutdown;
+    // Headless without a run script nobody could answer, and without the main window (a
+    // start that failed before it) the dialog has no owner: the text in a message box
+    // (stderr too), and the menu shuts down.
+    const char* script = std::getenv("MENU_RUN_SCRIPT");
+    if ((plat::headless() && (!script || !*script)) || !plat::gui::Application().MainForm()) {
+        QuorMessageBox(text, 2, 1, 4);
+        return TExceptionChoice::Shutdown;
+    }
+    return RunExceptionDialog(dialogTitle, text, hideIgnore);
 }
 
 void write_note(const std::string& note)

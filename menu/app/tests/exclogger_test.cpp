@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "desktop/finalize.hpp"
 #include "desktop/quormessages.hpp"
 #include "menu/exclogger.hpp"
+#include "menu/formexception.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "plat/gui.hpp"
+#include "plat/gui_stdctrls.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -161,6 +165,113 @@ TEST_F(ExceptionLogger, NoExceptionObjectGetsItsOwnText)
     QuorMenuExcLogger::InstallLogger();
     TQuorExceptionLogger::HandleException(nullptr);
     EXPECT_EQ(shown, (std::vector<std::string>{kNoExceptionText}));
+}
+
+} // namespace
+
+namespace {
+
+// The real error dialog, driven from the idle hook one step per pass.
+class ErrorDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
+        dsk::SetQuorMessageShower([](const std::string&, const std::string&, unsigned) { return 1; });
+        // The dialog itself, also where the program would fall back to a message box.
+        SetExceptionDialog(&RunExceptionDialog);
+        gui::Application().CreateForm<gui::TForm>();
+        gui::Application().OnIdle = [this](bool&) {
+            if (steps.empty()) {
+                ADD_FAILURE() << "the dialog waits for a step that is not there";
+                gui::Application().Terminate();
+                return;
+            }
+            const auto step = steps.front();
+            steps.pop_front();
+            step();
+        };
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(steps.empty());
+        SetExceptionDialog(nullptr);
+        dsk::TFinalizationList::Finalize();
+        dsk::SetQuorMessageShower(nullptr);
+        gui::FreeApplication();
+    }
+    static TfrmException2* dialog() { return dynamic_cast<TfrmException2*>(gui::Application().InputForm()); }
+    static void key(int vk, bool down) { gui::Application().InjectKey(vk, down); }
+
+    testsupport::ScratchDir dir;
+    std::deque<std::function<void()>> steps;
+};
+
+TEST_F(ErrorDialog, DetailsShowTheTextWhichCtrlCCopiesAndTheChoiceIsCarriedOut)
+{
+    gui::Application().SetTitle("Velorne Racer");
+    steps.push_back([] {
+        TfrmException2* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Caption(), "Velorne Racer");
+        EXPECT_EQ(d->lblError->Caption(),
+                  "Velorne Racer has found an unexpected error.\r\nUse Quorvani Service to check if there is a "
+                  "solution for this problem.\r\nIt is advisable to shut down Velorne Racer and start up "
+                  "again.\r\n\r\nChoose from the following options.");
+        EXPECT_TRUE(d->radioService->Checked());
+        EXPECT_TRUE(d->radioIgnore->Visible());
+        EXPECT_FALSE(d->memoMsg->Visible());
+        EXPECT_FALSE(d->lblMessage->Visible());
+        EXPECT_EQ(d->Height(), d->FullHeight() - d->memoMsg->Height() - 8);
+        EXPECT_EQ(d->btnOk->Caption(), "OK");
+        EXPECT_TRUE(d->btnOk->Default);
+        // Ctrl+C before the details copies nothing.
+        gui::SetClipboardText("");
+        key(17, true);
+        key('C', true);
+        key('C', false);
+        key(17, false);
+    });
+    steps.push_back([] {
+        TfrmException2* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(gui::ClipboardText(), "");
+        gui::Application().ClickControl(d->btnDetails);
+    });
+    steps.push_back([] {
+        TfrmException2* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->memoMsg->Visible());
+        EXPECT_TRUE(d->lblMessage->Visible());
+        EXPECT_EQ(d->lblMessage->Caption(), "Error! (Press Ctrl+C to copy the error message to the clipboard).");
+        EXPECT_FALSE(d->btnDetails->Visible());
+        EXPECT_EQ(d->Height(), d->FullHeight());
+        key(17, true);
+        key('C', true);
+        key('C', false);
+        key(17, false);
+    });
+    steps.push_back([] {
+        TfrmException2* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(gui::ClipboardText(), "Unable to locate movie file x!");
+        gui::Application().ClickControl(d->radioCloseApp);
+    });
+    steps.push_back([] { gui::Application().ClickControl(dialog()->btnOk); });
+    ShowExceptionDialog("Velorne Racer", "Unable to locate movie file x!", false);
+    EXPECT_TRUE(gui::Application().Terminated());
+}
+
+TEST_F(ErrorDialog, ClosingByTheFrameIgnoresAndHideIgnoreHidesTheChoice)
+{
+    steps.push_back([] {
+        TfrmException2* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->radioIgnore->Visible());
+        d->Close();
+    });
+    ShowExceptionDialog("T", "text", true);
+    EXPECT_FALSE(gui::Application().Terminated());
 }
 
 } // namespace
