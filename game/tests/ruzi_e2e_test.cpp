@@ -1038,4 +1038,46 @@ TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
     EXPECT_EQ(log.find("Particle exception"), std::string::npos) << log;
 }
 
+// One lap driven with two swerves into the right rail: the cone on the player's lane dents
+// the car, the rail breaks its parts off (more than 4 s later) and the body dents further;
+// the race result keeps the damage, and a second run from a fresh copy keeps the same. The
+// sound capture has the player hear the cone, the car hits and a part breaking off.
+TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
+{
+    std::string damage[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            fs::remove_all(m_game);
+            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+            set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+            set("GAME.INI", "PLAYER", "finished", "1");
+        }
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set("GAME.INI", "Options", "opponents", "0");
+        m_timeout_seconds = 300;
+        // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
+        // at about 80 s; Return well after it.
+        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 80\ndrive_aside 24000 0\n"
+               "drive_aside 29000 80\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+        damage[pass] = get("GAME.INI", "PLAYER", "damage");
+        ASSERT_FALSE(damage[pass].empty());
+        EXPECT_GE(std::stoi(damage[pass]), 1);
+        EXPECT_LE(std::stoi(damage[pass]), 90);
+        const std::string log = debug_log();
+        EXPECT_EQ(count_of(log, ": its part "), 3u) << "the bumpers and the bonnet (the mirror has no mesh)";
+        EXPECT_NE(log.find(": its body shows damage frame 6\n"), std::string::npos);
+        EXPECT_NE(log.find("Play 3D Voice PIONHIT.WAV\n"), std::string::npos) << "the cone";
+        EXPECT_TRUE(log.find("Play 3D Voice midhit") != std::string::npos ||
+                    log.find("Play 3D Voice hardhit") != std::string::npos)
+            << "a car hit";
+        EXPECT_NE(log.find("Play 3D Voice dmg"), std::string::npos) << "a part breaking off";
+    }
+    EXPECT_EQ(damage[0], damage[1]);
+}
+
 } // namespace

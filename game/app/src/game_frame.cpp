@@ -1,6 +1,7 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
@@ -302,8 +303,8 @@ void handle_game()
     seam_handle_skidmarks();
     write_debug_log("calling -> check_game_keys()\n");
     check_game_keys();
-    seam_update_damage_clouds();
-    check_player_wreck(seam_get_car_damage(player));
+    car_damage_manager().UpdateDamageClouds();
+    check_player_wreck(car_damage_manager().GetDamagePoints(player));
     if (player_info.controls.GetAirTime() > kAirTimeMessageSeconds)
         g_PendingOverlayText = kAirTimeText;
     write_debug_log("calling -> render_game()\n");

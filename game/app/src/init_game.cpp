@@ -2,6 +2,7 @@
 // of the loading progress bar. Steps of subsystems not built yet call their stand-ins
 // (stand_in_*.hpp).
 #include <array>
+#include <string>
 
 #include "dx3d/device.hpp"
 #include "engine/models.hpp"
@@ -12,7 +13,6 @@
 #include "game/ai/waypoints.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
-#include "game/app/stand_in_damage.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_sound.hpp"
@@ -20,6 +20,7 @@
 #include "game/app/stand_in_upgrades.hpp"
 #include "game/app/winmain.hpp"
 #include "game/cars/anim_main.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
@@ -47,6 +48,12 @@
 #include "quorsupport/debuglog.hpp"
 
 namespace {
+
+// The name the track-object loader recorded for a collided object.
+std::string collided_object_name(int object)
+{
+    return get_string_list_entry(object);
+}
 
 // One step of the loading progress bar.
 void progress_step()
@@ -118,7 +125,8 @@ void init_game()
     seam_init_sound_fx_engine();
     progress_step();
     seam_apply_sound_settings();
-    seam_car_damage_read_settings();
+    car_damage_manager().ReadSettings();
+    set_car_damage_hooks({&collided_object_name, nullptr});
     write_debug_log("upgrade_manager.Init()\n");
     seam_upgrade_manager_init();
     config_files().Register("CAR_SND.INI", kCarSoundSettings);

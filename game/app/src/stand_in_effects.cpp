@@ -61,10 +61,6 @@ void seam_handle_skidmarks()
 {
 }
 
-void seam_update_damage_clouds()
-{
-}
-
 void seam_draw_moving_sky()
 {
 }

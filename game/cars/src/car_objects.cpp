@@ -10,12 +10,12 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "game/cars/anim_main.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/stand_in_ai.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
-#include "game/cars/stand_in_damage.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_racers.hpp"
 #include "game/cars/stand_in_sound.hpp"
@@ -167,7 +167,7 @@ int init_car_object(car_creation_record r)
     rceng_add_object_to_waypoint(index, 1);
     rceng_register_physics_object(index);
     o.m_shadow = g_CarShadowObject;
-    seam_damage_add_car(index, r.kind, data.m_DamageModelName);
+    car_damage_manager().AddCar(index, r.kind, data.m_DamageModelName);
     return index;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/car_subobjects.hpp"
@@ -18,7 +19,6 @@
 #include "game/cars/stand_in_ai.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
 #include "game/cars/stand_in_car_sound.hpp"
-#include "game/cars/stand_in_damage.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_force_feedback.hpp"
 #include "game/cars/stand_in_racers.hpp"
@@ -307,7 +307,7 @@ int player_car_handler(int index)
         // An unattended run with the run script's drive line: the scripted driver holds
         // lane 0 of the car's side in place of the player's input.
         if (plat::run_script_drive())
-            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls);
+            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls, plat::run_script_drive_aside());
         else if (g_InputHandler != nullptr)
             g_InputHandler(index);
     }
@@ -406,8 +406,10 @@ void mesh_damage_collision_func(CollisionEvent& event, RealObject*)
         RealObject* pb = event.GetObjectB();
         const int a = main_object_of(pa);
         const int b = main_object_of(pb);
-        const float sa = seam_compute_collision_strength(a, b, event);
-        const float sb = seam_compute_collision_strength(b, a, event);
+        const D3DVECTOR speed = event.GetContactSpeed();
+        const D3DVECTOR normal = event.GetSurfaceNormal();
+        const float sa = compute_collision_strength(a, b, speed, normal);
+        const float sb = compute_collision_strength(b, a, speed, normal);
         const D3DVECTOR point = event.GetContactPoint();
         if (a >= 0 && seam_ai_fsm_index(a) != -1)
             seam_racer_cop_collision_handler(a, b, sa, point);
@@ -443,7 +445,7 @@ void handle_player_collision(int player, int other, float strength, const D3DVEC
                 }
         }
     }
-    seam_damage_handle_collision(player, other, 1, strength, point, road);
+    car_damage_manager().HandleCollision(player, other, DCK_PLAYER, strength, point, road);
     if (CInputManager::Instance()->HasForceFeedback())
         seam_play_collision_shake(strength);
 }

@@ -41,7 +41,7 @@ void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& contro
     }
 }
 
-void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls)
+void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls, float aside)
 {
     if (main_objects.status() != 1 || object < 0 || object >= main_objects.size())
         return;
@@ -56,6 +56,18 @@ void scripted_drive(int object, float target_kmh, int lane, int side, CCarContro
     const D3DVECTOR v = o.m_physics->GetVelocity();
     view.speed = v.x * view.forward.x + v.y * view.forward.y + v.z * view.forward.z;
     rceng_get_waypoint_position(&view.target, rceng_wrap_chunk(o.m_chunk + 2), lane, side);
+    if (aside != 0.0f) {
+        // Across the road: square to the way from the waypoint a chunk before the target.
+        D3DVECTOR before;
+        rceng_get_waypoint_position(&before, rceng_wrap_chunk(o.m_chunk + 1), lane, side);
+        const float fx = view.target.x - before.x;
+        const float fz = view.target.z - before.z;
+        const float length = std::sqrt(fx * fx + fz * fz);
+        if (length > 0.0f) {
+            view.target.x += fz / length * aside;
+            view.target.z -= fx / length * aside;
+        }
+    }
     view.target_kmh = target_kmh;
     scripted_drive_controls(view, controls);
 }

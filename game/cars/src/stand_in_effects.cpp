@@ -37,3 +37,8 @@ int seam_texture_detail_level(const char*)
 {
     return -1;
 }
+
+int seam_fade_object_lights(int)
+{
+    return 255;
+}

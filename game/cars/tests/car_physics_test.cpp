@@ -74,7 +74,9 @@ TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
     }
     EXPECT_FLOAT_EQ(o.m_restitution, 0.05f);
     EXPECT_FLOAT_EQ(o.m_inv_mass, 1.0f / 1200.0f);
-    EXPECT_EQ(car_seam_calls().back(), "damage add car " + std::to_string(index) + " 1 Default");
+    // Made before the race read its damage settings: no damage entry (CarObjectsDamage
+    // makes cars with one).
+    EXPECT_EQ(car_damage_manager().GetDamageEntry(index).m_Key, -1);
 
     // The level values of the record, the accepted maximum speed written back.
     const vehicle_dynamics_data& d = get_vehicle_dynamics(0);

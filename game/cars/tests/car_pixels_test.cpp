@@ -17,13 +17,20 @@
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
 #include "frame_pixels.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_load.hpp"
+#include "plat/clock.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
 
 constexpr int kWidth = 640;
+// The car kit's solid colours: the body's and the wheels' (the rear glows' red is brighter),
+// and the damage parts' dark grey.
+constexpr std::uint32_t kBody = 0xC02020, kWheel = 0x303030, kPart = 0x202020;
 constexpr int kHeight = 480;
 
 class CarPixels : public gametest::CarStage {
@@ -113,6 +120,16 @@ protected:
                 }
         return right - left + 1;
     }
+    // The pixels of the parts' grey within `radius` of where a world point lands.
+    int PartPixels(const D3DVECTOR& p, int radius) const
+    {
+        int x = 0, y = 0, n = 0;
+        Project(p, x, y);
+        for (int yy = std::max(0, y - radius); yy <= std::min(kHeight - 1, y + radius); ++yy)
+            for (int xx = std::max(0, x - radius); xx <= std::min(kWidth - 1, x + radius); ++xx)
+                n += Near(Pixel(xx, yy), kPart) && Pixel(xx, yy) != 0 ? 1 : 0;
+        return n;
+    }
     static bool Near(std::uint32_t p, std::uint32_t colour)
     {
         for (int shift : {16, 8, 0})
@@ -124,9 +141,6 @@ protected:
     D3DMATRIX m_View;
     std::vector<std::uint32_t> m_Pixels;
 };
-
-// The car kit's solid colours: the body's and the wheels' (the rear glows' red is brighter).
-constexpr std::uint32_t kBody = 0xC02020, kWheel = 0x303030;
 
 TEST_F(CarPixels, FromTheSideTheBodyAndTheWheelsShowAtTheWheelCentres)
 {
@@ -203,6 +217,59 @@ TEST_F(CarPixels, AScaleTwoCarRestingAHundredFramesKeepsItsSize)
     Draw(index, eye, at);
     EXPECT_NEAR(DrawnWidth(), first, 3);
     g_timer.m_frame_time = 0.0f;
+}
+
+// A damaged car as a person sees it from its right: at the start its bonnet (the parts'
+// dark grey) sits on the red body; hits dent the body's front and, 4 s later, break the
+// parts off, and the body shows its more dented frame: where the body's front edge was, the
+// background shows.
+TEST_F(CarPixels, HitsDentTheBodyAndBreakItsPartsOff)
+{
+    plat::ManualClock clock(100000);
+    plat::set_clock(&clock);
+    const int state = g_GameState;
+    g_GameState = GS_RACING;
+    LoadDamageParts();
+    car_damage_manager().ReadSettings();
+    const int index = Car();
+    player_info.object = index;
+    const auto parts = [&] {
+        for (int p = main_objects[index].m_next_part; p != -1; p = main_objects[p].m_next_part)
+            car_object_handler(p);
+    };
+    const auto hit = [&](int points) {
+        clock.advance_ms(100);
+        car_damage_manager().SetDamagePoints(index, points);
+        car_damage_manager().HandleCollision(index, -1, DCK_PLAYER, 0.0f, {}, false);
+    };
+    const D3DVECTOR eye = Beside(index, 80.0f, 6.0f, 0.0f), at = Beside(index, 0.0f, 4.0f, 0.0f);
+    const D3DVECTOR front = Beside(index, 0.0f, 7.5f, 18.0f); // below frame 5's top, above frame 6's
+    const D3DVECTOR middle = Beside(index, 0.0f, 3.0f, 0.0f);
+    parts();
+    Draw(index, eye, at);
+    EXPECT_TRUE(Near(PixelAt(front), kBody)) << std::hex << PixelAt(front);
+    // The bonnet: the parts' grey around the middle of its top.
+    const float carY = d3d_get_object(main_objects[index].m_object3d).world._42;
+    int part = main_objects[index].m_next_part;
+    while (part != -1 && d3d_get_object(main_objects[part].m_object3d).world._42 < carY + 5.0f)
+        part = main_objects[part].m_next_part;
+    ASSERT_NE(part, -1);
+    const D3DMATRIX& b = d3d_get_object(main_objects[part].m_object3d).world;
+    const D3DVECTOR top = {b._41 + 0.6f * b._21 + 4.0f * b._31, b._42 + 0.6f * b._22 + 4.0f * b._32,
+                           b._43 + 0.6f * b._23 + 4.0f * b._33};
+    EXPECT_GT(PartPixels(top, 6), 20);
+    hit(20);
+    hit(20);
+    clock.advance_ms(4000);
+    hit(100);
+    ASSERT_EQ(d3d_get_object(main_objects[index].m_object3d).frame, 6);
+    // The parts that fell lie elsewhere; the car keeps only its armour plate (not shown).
+    parts();
+    Draw(index, eye, at);
+    EXPECT_FALSE(Near(PixelAt(front), kBody)) << std::hex << PixelAt(front);
+    EXPECT_TRUE(Near(PixelAt(middle), kBody)) << std::hex << PixelAt(middle);
+    g_GameState = state;
+    plat::set_clock(nullptr);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/road_records.hpp"
 #include "engine_fixture.hpp"
 #include "fixture.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/player.hpp"
@@ -90,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        car_damage_manager().Reset();
         rceng_exit_engine();
         engine_test::forget_physics_world();
         m_anims.exit();
@@ -156,6 +158,18 @@ protected:
             m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
         }
         return a;
+    }
+    // The car objects' animations of the damage settings, as ANIMGEN.INI gives them.
+    void LoadDamageParts()
+    {
+        for (const char* part : {"DMG_BUMPERF", "DMG_BUMPERR", "DMG_BONNET", "DMG_ARMOUR"}) {
+            CQuorSettings line("0", part, "", "ANIMGEN.INI");
+            std::vector<std::string> t;
+            CString::Tokenize(line.GetString(), ",;", t);
+            const int a = m_anims.add_anim(part, 1);
+            m_anims.add_frame(a, t.at(0).c_str(), t.at(1).c_str(), -1);
+            car_seam_values().animations.push_back({part, a});
+        }
     }
     static void LoadRecord(int type)
     {

@@ -13,6 +13,7 @@
 #include "car_stage_fixture.hpp"
 #include "engine/object_loop.hpp"
 #include "engine/timer.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/stand_ins.hpp"
@@ -626,29 +627,45 @@ TEST_F(PlayerCar, TheCallbackFindsThePlayersSideAndTheRoadAndReportsExceptions)
     init_player_car();
     const int me = player_info.object;
     const int other = init_car_object(Record(CK_TRAFFIC, 3));
-    player_seam_values().strength = {{me, 900.0f}, {other, 300.0f}};
+    // A contact speed of 3 physics units, the ground's normal: each side's strength is its
+    // own (the other side's inverse mass differs), and against the stage the car's upright
+    // body makes it 0.
     const auto hit = [](RealObject* a, RealObject* b) {
         kit::Collision c;
         c.a = a->GetKitObject();
         c.b = b->GetKitObject();
+        c.speed = {3.0, 0.0, 0.0};
+        c.normal = {0.0, 1.0, 0.0};
         CollisionEvent e(c);
         mesh_damage_collision_func(e, a);
     };
+    const auto strength = [](int object, int against) {
+        kit::Collision c;
+        c.speed = {3.0, 0.0, 0.0};
+        c.normal = {0.0, 1.0, 0.0};
+        const CollisionEvent e(c);
+        return static_cast<double>(
+            compute_collision_strength(object, against, e.GetContactSpeed(), e.GetSurfaceNormal()));
+    };
+    main_objects[other].m_inv_mass = 1.0f / 3000.0f; // a heavier car
+    ASSERT_GT(strength(me, other), 0.0);
+    ASSERT_NE(strength(me, other), strength(other, me));
     RealObject* mine = main_objects[me].m_physics;
     RealObject* theirs = main_objects[other].m_physics;
     player_seam_calls().clear();
 
     hit(theirs, mine); // the player is side B: its own strength
-    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d %d 1 900 0", me, other)});
+    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d %d 1 %.0f 0", me, other,
+                                                                         strength(me, other))});
     player_seam_calls().clear();
     hit(mine, floor);
-    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d -1 1 900 1", me)});
+    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("damage collision %d -1 1 0 1", me)});
 
     // An agent's side gets its own collision handler; cars other than the player's nothing more.
     dynamics_seam_values().fsm_index = 3;
     player_seam_calls().clear();
     hit(theirs, floor);
-    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("agent collision %d -1 300", other)});
+    EXPECT_EQ(player_seam_calls(), std::vector<std::string>{FormatString("agent collision %d -1 0", other)});
     dynamics_seam_values().fsm_index = -1;
 
     // An assertion inside becomes the callback's own.

@@ -6,6 +6,7 @@
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
@@ -114,6 +115,7 @@ void take_player_finished()
     r.radar_bonus = player_info.radar_bonus;
     r.checkpoint_money = player_info.checkpoint_money;
     r.track_time = player_info.track_time;
+    r.damage_points = seam_get_car_damage(player_info.object);
 }
 
 void write_game_result()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,6 +116,19 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.drive = true;
         return true;
     }
+    if (cmd == "drive_aside") {
+        RunScriptAside a;
+        char* end = nullptr;
+        const float units = w.size() == 3 ? std::strtof(w[2].c_str(), &end) : 0.0f;
+        if (w.size() != 3 || !parse_number(w[1], UINT32_MAX, a.time_ms) || end == w[2].c_str() || *end != '\0' ||
+            !std::isfinite(units)) {
+            what = "drive_aside takes a time and a number of units";
+            return false;
+        }
+        a.units = units;
+        out.asides.push_back(a);
+        return true;
+    }
     if (cmd == "sound_capture") {
         if (w.size() != 2) {
             what = "sound_capture takes one file name";
@@ -165,6 +179,8 @@ bool parse_run_script(std::string_view text, RunScript& out, RunScriptError& err
     // Keys apply in time order; lines of one time keep their file order.
     std::stable_sort(script.keys.begin(), script.keys.end(),
                      [](const RunScriptKey& a, const RunScriptKey& b) { return a.time_ms < b.time_ms; });
+    std::stable_sort(script.asides.begin(), script.asides.end(),
+                     [](const RunScriptAside& a, const RunScriptAside& b) { return a.time_ms < b.time_ms; });
     out = std::move(script);
     return true;
 }
@@ -239,6 +255,18 @@ std::uint64_t run_script_pass()
 bool run_script_drive()
 {
     return g_active && g_active->script.drive;
+}
+
+float run_script_drive_aside()
+{
+    if (!g_active)
+        return 0.0f;
+    const std::uint64_t now = g_active->clock.now_ms();
+    float units = 0.0f;
+    for (const RunScriptAside& a : g_active->script.asides)
+        if (a.time_ms <= now)
+            units = a.units;
+    return units;
 }
 
 std::string run_script_sound_capture()

@@ -100,6 +100,12 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"drive now\n", 1},
         {"sound_capture\n", 1},
         {"sound_capture a.wav b.wav\n", 1},
+        {"drive_aside 1000\n", 1},
+        {"drive_aside 1000 far\n", 1},
+        {"drive_aside 1000 5x\n", 1},
+        {"drive_aside -1 5\n", 1},
+        {"drive_aside 1000 inf\n", 1},
+        {"drive_aside 1000 5 6\n", 1},
     };
     for (const Case& c : cases) {
         plat::RunScript s;
@@ -166,6 +172,20 @@ TEST_F(RunScriptTest, QuitIsPostedBeforeTheNamedPassOnly)
     EXPECT_TRUE(pump_sees_quit());
     EXPECT_EQ(plat::run_script_pass(), 3u);
     EXPECT_FALSE(pump_sees_quit());
+}
+
+TEST_F(RunScriptTest, DriveAsideFollowsTheClockLineByLine)
+{
+    EXPECT_EQ(plat::run_script_drive_aside(), 0.0f) << "no script";
+    // Lines in any order; the clock starts at 1000 and a pump advances 20 ms.
+    plat::install_run_script(parse("drive\ndrive_aside 1100 0\ndrive_aside 1040 -12.5\ndrive_aside 1020 70\n"));
+    const float want[] = {0.0f, 70.0f, -12.5f, -12.5f, -12.5f, 0.0f};
+    for (std::size_t pump = 0; pump < 6; ++pump) {
+        EXPECT_EQ(plat::run_script_drive_aside(), want[pump]) << "pump " << pump;
+        plat::run_script_main_loop_pump();
+    }
+    plat::remove_run_script();
+    EXPECT_EQ(plat::run_script_drive_aside(), 0.0f);
 }
 
 TEST_F(RunScriptTest, DriveHoldsOnlyWhileAScriptWithItIsInstalled)

@@ -13,6 +13,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/car_kit.hpp"
+#include "gen/damage_kit.hpp"
 #include "gen/effects_kit.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
@@ -230,6 +231,8 @@ void write_car_container(const gen::Context& ctx)
     }
     for (respack::Item& item : gen::effects_kit::items())
         items.push_back(std::move(item));
+    for (respack::Item& item : gen::damage_kit::items())
+        items.push_back(std::move(item));
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/CARS.IMG", c.img);
     ctx.write_bytes("Game/CARS.IND", c.ind);
@@ -255,7 +258,9 @@ void write_animation_files(const gen::Context& ctx)
         "[HUD_DIGIT1]", "COUNT=1", "0=HUDDIG1.D3D,FONT.PCX", "", "[HUD_DIGIT2]", "COUNT=1", "0=HUDDIG2.D3D,FONT.PCX",
         "", "[HUD_DIGIT3]", "COUNT=1", "0=HUDDIG3.D3D,FONT.PCX", "", "[HUD_GO]", "COUNT=1", "0=HUDGO.D3D,FONT.PCX"};
     // The particle animations join the [CONFIG] list after the entries above.
-    const std::vector<std::string> particles = gen::effects_kit::animation_names();
+    std::vector<std::string> particles = gen::effects_kit::animation_names();
+    for (const std::string& name : gen::damage_kit::animation_names())
+        particles.push_back(name);
     int count = 12;
     for (const std::string& name : particles) {
         lines.insert(lines.begin() + 2 + count, std::to_string(count) + "=" + name);
@@ -263,6 +268,8 @@ void write_animation_files(const gen::Context& ctx)
     }
     lines[1] = "COUNT=" + std::to_string(count);
     for (const std::string& line : gen::effects_kit::animation_lines())
+        lines.push_back(line);
+    for (const std::string& line : gen::damage_kit::animation_lines())
         lines.push_back(line);
     ctx.write_text("Game/Ini/ANIMGEN.INI", ini_lines(lines));
 }

@@ -60,7 +60,7 @@ inline std::vector<Vehicle> sample_vehicles()
         v.sound_type = "ENGINE";
         v.car_type = n;
         v.dynamics_type = n;
-        v.damage_model = "Default";
+        v.damage_model = v.name; // one damage model per car, named after it
         v.kind = kind;
         v.ai_class = 1 + n % 4;
         out.push_back(std::move(v));

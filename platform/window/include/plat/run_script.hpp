@@ -7,6 +7,9 @@
 //     quit N            WM_QUIT is posted before pass N's pump (passes count from 1)
 //     drive             the player drives by itself: the game moves the player's car along
 //                       the road each frame while driving is enabled (run_script_drive)
+//     drive_aside T X   from clock time T (ms) the scripted driver aims X game units to the
+//                       right of its lane's waypoint (negative: to the left; 0: back on the
+//                       lane), so an unattended run can touch a rail and come back
 //     sound_capture F   the sound layer renders its mix into the WAV file F at the script's
 //                       clock instead of playing it (run_script_sound_capture)
 // Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
@@ -30,12 +33,18 @@ struct RunScriptKey {
     bool down = false;
 };
 
+struct RunScriptAside {
+    std::uint64_t time_ms = 0;
+    float units = 0.0f;
+};
+
 struct RunScript {
     std::uint32_t frame_ms = 20;
     std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
     std::optional<std::uint64_t> quit_pass;
     bool drive = false;
-    std::string sound_capture; // empty: play on the sound device
+    std::vector<RunScriptAside> asides; // by time (file order within one time)
+    std::string sound_capture;          // empty: play on the sound device
 };
 
 struct RunScriptError {
@@ -64,6 +73,9 @@ void run_script_key_poll();
 std::uint64_t run_script_pass();
 // True while an installed script has a drive line.
 bool run_script_drive();
+// How far to the right of its lane the scripted driver aims now: the units of the last
+// drive_aside line whose time has come, 0 before the first and without a script.
+float run_script_drive_aside();
 // The file of an installed script's sound_capture line; empty when there is none.
 std::string run_script_sound_capture();
 

@@ -22,7 +22,6 @@ void seam_exit_moving_sky();
 void seam_delete_texture_detail_manager();
 
 void seam_handle_skidmarks();
-void seam_update_damage_clouds();
 void seam_draw_moving_sky();
 void seam_draw_bkg();
 void seam_draw_skidmarks();

@@ -21,6 +21,7 @@ struct ScriptedDriveView {
 void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& controls);
 
 // The same for the car of a main object on its current chunk: the target is the waypoint
-// of `lane` on `side` two chunks ahead (the track is a loop). Nothing for an object
-// without a physics object or a chunk.
-void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls);
+// of `lane` on `side` two chunks ahead (the track is a loop), moved `aside` game units to
+// the right across the road (negative: to the left). Nothing for an object without a
+// physics object or a chunk.
+void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls, float aside = 0.0f);

@@ -27,3 +27,7 @@ void seam_create_particles(int count, int kind, int blend, int object, const D3D
 
 // CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
 int seam_texture_detail_level(const char* name);
+
+// fade_object_lights: the alpha (0 .. 255) of a part fading out on the road; stand-in 255,
+// so a part that fell off stays where it lies.
+int seam_fade_object_lights(int object);
