@@ -64,6 +64,8 @@ asan_tests=(
   desktop_controls_tests
   desktop_oac_tests
   desktop_rtf_tests
+  game_characters_tests
+  input_tests
   menu_anim_tests
 )
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
+#include "gen/race_hud_layout.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -489,6 +491,29 @@ Screenshot read_screenshot(const fs::path& file)
 
 // In tweak mode Backspace writes the screen: the generated stage's road from the player
 // camera once the count-down has run, the same picture on every run of one script.
+TEST_F(Ruzi, TheTexturesLoadAtTheSizesTheTextureMemoryAllows)
+{
+    // The generated memory leaves room for the land and extra textures at 256 and 128 with
+    // mipmaps; the stage's priority list gives the smaller to E00_RD3. F in tweak mode
+    // lists the device's textures.
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 25\nkey 9000 F down\nkey 9030 F up\nquit 400\n");
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string list = testsupport::read_text(m_game / "TEXTURE.TXT");
+    EXPECT_NE(list.find("E00_RD3.TGA\t\t(128x128)"), std::string::npos) << list;
+    EXPECT_NE(list.find("E00_RD2.TGA\t\t(256x256)"), std::string::npos) << list;
+    EXPECT_NE(debug_log().find("Texture E00_RD3.TGA used 128*128 with bytes: 32768"), std::string::npos);
+
+    // Too little memory ends the race load before any texture loads; the race never ran.
+    set("GAME.INI", "GFX OPTIONS", "custom_texture_memory", "100");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    r = run();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("Not enough texture memory, at least"), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
+}
+
 TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
@@ -948,6 +973,22 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
     EXPECT_EQ(count_of(log, "Object created succesfully\n"), records.size());
 }
 
+// With the animation system's debug switch on, the stage's characters and the mill are
+// loaded with their log lines before the stage, and the race runs with them.
+TEST_F(Ruzi, TheStagesAnimatedCharactersAreLoadedAtStartUp)
+{
+    set("DEBUG.INI", "Debug", "DebugAnimationSystem", "1");
+    script("frame_ms 20\nquit 100\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    const std::size_t loading = log.find("Loading animated AI-types...");
+    ASSERT_NE(loading, std::string::npos);
+    for (const char* line : {"Added character Woman", "Added character Man", "Added character MILL"})
+        EXPECT_GT(log.find(line, loading), loading) << line;
+    EXPECT_LT(log.find("Added character MILL"), log.find("Adding trackobject in chunk nr."));
+}
+
 // From the player's camera three chunks before it, the cone on the player's lane stands in
 // the screenshot; with the track-object file emptied it does not.
 TEST_F(Ruzi, TheConeOnThePlayersLaneIsInTheScreenshot)
@@ -1081,3 +1122,199 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
 }
 
 } // namespace
+
+namespace {
+
+// The effects in the real race: runs from fresh copies of the product folder in tweak mode,
+// with the stage's fog off (a foggy race may draw every texture unlit), their Backspace
+// screenshots compared with the same run's without one effect.
+class RuziEffects : public Ruzi {
+protected:
+    // The run's screenshots in name order, after `options` set its INI keys.
+    std::vector<Screenshot> Shots(const std::string& run_script, const std::function<void()>& options)
+    {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("GAME.INI", "PLAYER", "finished", "1");
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("GAME.INI", "OPTIONS", "FOG", "0");
+        options();
+        m_timeout_seconds = 600;
+        script(run_script);
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_game))
+            if (entry.path().filename().string().starts_with("lvl00_"))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<Screenshot> shots;
+        for (const std::string& n : names)
+            shots.push_back(read_screenshot(m_game / n));
+        return shots;
+    }
+    static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
+};
+
+// A driven three-lap race: 5 s after the finish the waving flag covers the view, a
+// chequer of light and dark squares over the scene (a quarter of the pixels and more
+// differ from the same run without the flag, both lighter and darker), and above the
+// horizon the sky picture shows, not the fog colour the frame used to be cleared to.
+TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
+{
+    // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
+    // later: Backspace every 3 s from 180 s to 210 s, and the last pictures are compared.
+    std::string keys = "frame_ms 50\ndrive\n";
+    for (int t = 180000; t <= 210000; t += 3000)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
+    keys += "quit 4700\n";
+    const std::vector<Screenshot> flag = Shots(keys, [] {});
+    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
+    ASSERT_FALSE(flag.empty());
+    ASSERT_EQ(flag.size(), plain.size());
+    const Screenshot& a = flag.back();
+    const Screenshot& b = plain.back();
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    ASSERT_FALSE(a.pixels.empty());
+    std::size_t lighter = 0, darker = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        lighter += Sum(a.pixels[i]) > Sum(b.pixels[i]) + 24 ? 1 : 0;
+        darker += Sum(a.pixels[i]) + 24 < Sum(b.pixels[i]) ? 1 : 0;
+    }
+    EXPECT_GE((lighter + darker) * 4, a.pixels.size());
+    EXPECT_GT(lighter * 10, a.pixels.size()) << "the light squares";
+    EXPECT_GT(darker * 10, a.pixels.size()) << "the dark squares";
+    // The top rows without the flag: the sky's blue, nowhere the fog colour.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < b.width; x += 8) {
+            const std::uint32_t p = b.pixels[static_cast<std::size_t>(y * b.width + x)];
+            const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                      bl = static_cast<int>(p & 0xFF);
+            EXPECT_FALSE(std::abs(r - 170) <= 8 && std::abs(g - 185) <= 8 && std::abs(bl - 200) <= 8) << x << " " << y;
+            EXPECT_GT(bl, r + 40) << x << " " << y;
+        }
+}
+
+} // namespace
+
+namespace {
+
+namespace hud = gen::race_hud;
+
+// The box of a race HUD item in the screenshot (reference units around its place).
+struct HudBox {
+    const char* what;
+    hud::Place place;
+    float x0, y0, x1, y1;
+};
+const HudBox kNeedleBox{"needle", hud::kNeedle, -66, -66, 66, 66};
+const HudBox kDialBox{"dial", hud::kDial, -66, -66, 66, 66};
+const HudBox kSpeedBox{"speed figure", hud::kSpeedFigure, -72, -20, 4, 4};
+const HudBox kLapBox{"lap value", hud::kLapValue1, -4, -20, 30, 4};
+const HudBox kLapsBox{"lap count", hud::kLapValue2, -4, -20, 50, 4};
+const HudBox kPositionBox{"position", hud::kPositionValue, -4, -20, 30, 4};
+const HudBox kTimeBox{"race time", hud::kRaceTimeValue, -4, -20, 160, 4};
+const HudBox kFinishBox{"centre line 1", hud::kCenterLine1, -160, -20, 160, 4};
+
+int hud_x(float x)
+{
+    return static_cast<int>(320.0f + 0.99f * (x - 320.0f));
+}
+int hud_y(float y)
+{
+    return static_cast<int>(240.0f + 0.99f * (y - 240.0f) - 2.5f);
+}
+
+// The pixels of the box near the item's colour, as a mask (one flag a pixel, row by row).
+std::vector<bool> hud_mask(const Screenshot& shot, const HudBox& b)
+{
+    std::vector<bool> mask;
+    const std::uint32_t c = b.place.rgb;
+    for (int y = hud_y(b.place.y + b.y0); y < hud_y(b.place.y + b.y1); ++y)
+        for (int x = hud_x(b.place.x + b.x0); x < hud_x(b.place.x + b.x1); ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            bool near = true;
+            for (int shift : {0, 8, 16}) {
+                const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((c >> shift) & 0xFF);
+                near = near && d >= -32 && d <= 32;
+            }
+            mask.push_back(near);
+        }
+    return mask;
+}
+std::size_t hud_pixels(const Screenshot& shot, const HudBox& b)
+{
+    const std::vector<bool> m = hud_mask(shot, b);
+    return static_cast<std::size_t>(std::count(m.begin(), m.end(), true));
+}
+
+// The needle's direction in degrees clockwise from the top, from its pixels' centre.
+double needle_degrees(const Screenshot& shot)
+{
+    double sx = 0, sy = 0;
+    int n = 0;
+    const std::vector<bool> m = hud_mask(shot, kNeedleBox);
+    const int x0 = hud_x(kNeedleBox.place.x + kNeedleBox.x0), y0 = hud_y(kNeedleBox.place.y + kNeedleBox.y0);
+    const int w = hud_x(kNeedleBox.place.x + kNeedleBox.x1) - x0;
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (m[i]) {
+            sx += x0 + static_cast<int>(i) % w - hud_x(hud::kNeedle.x);
+            sy += y0 + static_cast<int>(i) / w - hud_y(hud::kNeedle.y);
+            ++n;
+        }
+    return n ? std::atan2(sx / n, -sy / n) * 180.0 / 3.14159265358979 : -999.0;
+}
+
+// The screenshots of a run, in groups of the presses that wrote them (a gap of more than a
+// second of the files' times between groups).
+std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    fs::file_time_type last{};
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
+        const fs::path file = game / name;
+        if (!fs::exists(file))
+            break;
+        const fs::file_time_type t = fs::last_write_time(file);
+        if (groups.empty() || t - last > std::chrono::seconds(1))
+            groups.emplace_back();
+        groups.back().push_back(read_screenshot(file));
+        last = t;
+    }
+    return groups;
+}
+
+} // namespace
+
+// The race's HUD as a player sees it in a driven race: shortly after GO the needle, the dial,
+// the speed figure, the lap, the position and the race time in their colours at their places;
+// 20 s later the speed figure and the time have changed and the needle has turned toward the
+// dial's high end while the lap is the same; after the three laps the finish's centre line
+// and no instrument.
+TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    m_timeout_seconds = 900;
+    script("frame_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\nkey 29600 08 up\n"
+           "key 240000 08 down\nkey 240100 08 up\nquit 8100\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);
+    const auto groups = screenshot_groups(m_game);
+    ASSERT_EQ(groups.size(), 3u);
+    const Screenshot& early = groups[0].front();
+    const Screenshot& later = groups[1].front();
+    const Screenshot& finish = groups[2].back();
+    for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kLapsBox, kPositionBox, kTimeBox})
+        EXPECT_GE(hud_pixels(early, b), 10u) << b.what;
+    EXPECT_NE(hud_mask(early, kSpeedBox), hud_mask(later, kSpeedBox)) << "the speed figure";
+    EXPECT_NE(hud_mask(early, kTimeBox), hud_mask(later, kTimeBox)) << "the race time";
+    EXPECT_EQ(hud_mask(early, kLapBox), hud_mask(later, kLapBox)) << "the lap";
+    EXPECT_GT(needle_degrees(later), needle_degrees(early));
+    EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
+    for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
+        EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}

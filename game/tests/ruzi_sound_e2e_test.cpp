@@ -3,6 +3,7 @@
 // samples (each sample has a frequency of its own).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -197,6 +198,55 @@ TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
     EXPECT_GE(first, 2.95);
     EXPECT_LT(first, 3.1);
     EXPECT_LT(last, first + 0.55);
+}
+
+TEST_F(RuziSound, TheEngineIdlesAtTheStartThenItsLoopsRiseWithTheRevs)
+{
+    // The sample car (car type 0) has the Standard sound set: the idle loop from the race
+    // start, the two gear loops once the driver's revs climb, their pitch rising with the
+    // RPM in each gear.
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 50\ndrive\nquit 400\n"), 0) << m_Stderr;
+    EXPECT_NE(DebugLog().find("2D voice std_shift.wav"), std::string::npos) << "no shift";
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    const double idle = ToneOf("std_idle.wav");
+    const double gear = ToneOf("std_gear1.wav");
+    // The loudest whole frequency of the first gear loop's band (its tone up to its top
+    // pitch) in a window.
+    const auto loudest = [&](double from_s, double to_s, double& level) {
+        double best = 0.0;
+        level = 0.0;
+        for (double f = gear; f <= gear * 1.8; f += 1.0) {
+            const double l = Level(p, f, from_s, to_s);
+            if (l > level) {
+                level = l;
+                best = f;
+            }
+        }
+        return best;
+    };
+    constexpr double kLoud = 0.1;
+    double idle_from = -1.0, gear_from = -1.0;
+    for (double t = 0.0; t + 0.1 <= length && gear_from < 0.0; t += 0.1) {
+        double level = 0.0;
+        loudest(t, t + 0.1, level);
+        if (idle_from < 0.0 && Level(p, idle, t, t + 0.1) > kLoud)
+            idle_from = t;
+        if (level > kLoud)
+            gear_from = t;
+    }
+    ASSERT_GE(idle_from, 0.0) << "no idle loop";
+    ASSERT_GT(gear_from, idle_from) << "the gear loops start after the idle loop";
+    EXPECT_LT(Level(p, idle, gear_from + 1.0, gear_from + 1.5), 0.05) << "the first shift stops the idle loop";
+    double level = 0.0;
+    const double first = loudest(gear_from, gear_from + 0.5, level);
+    double top = first;
+    for (double t = gear_from + 0.5; t + 0.5 <= length; t += 0.5) {
+        top = std::max(top, loudest(t, t + 0.5, level));
+        EXPECT_GT(level, kLoud) << "the engine at " << t;
+    }
+    EXPECT_GE(top, first * 1.2) << "from " << first << " Hz";
 }
 
 TEST_F(RuziSound, APauseIsSilentAndTheMusicGoesOnAfterAnyKey)

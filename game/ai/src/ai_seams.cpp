@@ -8,6 +8,7 @@
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/cars/stand_in_racers.hpp"
+#include "game/effects/debug_lines.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_sound.hpp"
@@ -115,9 +116,10 @@ void ai_seam_remove_active_cop(int object)
     record("active cop out " + std::to_string(object));
 }
 
-void ai_seam_add_debug_line(const D3DVECTOR&, const D3DVECTOR&, unsigned, unsigned, float)
+void ai_seam_add_debug_line(const D3DVECTOR& from, const D3DVECTOR& to, unsigned first, unsigned second, float width)
 {
     record("debug line");
+    add_debug_line(from.x, from.y, from.z, to.x, to.y, to.z, first, second, width);
 }
 
 void set_ai_seam_recording(bool on)

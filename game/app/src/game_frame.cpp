@@ -3,8 +3,11 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
+#include "game/effects/backdrop.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/shadows.hpp"
+#include "game/effects/skidmarks.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/track_triggers.hpp"
 
@@ -227,13 +230,14 @@ void render_game()
         clear_screen(1, 0);
     if (g_PaletteMode)
         seam_draw_moving_sky();
-    d3d_clear_viewport(plat::D3DCLEAR_TARGET);
+    // The backdrop covers every pixel: only the z-buffer needs clearing then.
+    d3d_clear_viewport(backdrop_object() >= 0 ? 0u : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
     if (g_PaletteMode)
         use_accumulator_texture();
     begin_scene();
     fog_off();
     d3d_device.set_zbuffer_enable(0);
-    seam_draw_bkg();
+    draw_bkg();
     d3d_device.set_zbuffer_enable(1);
     set_fog();
     const int start = get_draw_start_chunk(kDrawLead);
@@ -244,11 +248,11 @@ void render_game()
     draw_main_objects(start, count);
     DrawParticleSystems(particle_player_matrix(player));
     seam_ai_debug_draw(start, count);
-    seam_draw_skidmarks();
+    draw_skidmarks();
     seam_draw_clouds();
     fog_off();
     ParticleManager::Instance().Draw();
-    seam_draw_finish_flag();
+    draw_finish_flag();
     CRaceOverlay::Instance().Render();
     set_fog();
     end_scene();
@@ -300,7 +304,7 @@ void handle_game()
     seam_update_sound_voices();
     update_camera_fov();
     handle_player_car_effects();
-    seam_handle_skidmarks();
+    handle_skidmarks(player, player_info.controls.m_SkidLevel);
     write_debug_log("calling -> check_game_keys()\n");
     check_game_keys();
     car_damage_manager().UpdateDamageClouds();

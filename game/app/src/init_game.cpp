@@ -24,8 +24,12 @@
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/effects/backdrop.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/shadows.hpp"
+#include "game/effects/skidmarks.hpp"
+#include "game/effects/texture_detail.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/anim_system.hpp"
 #include "game/race/cameras.hpp"
@@ -84,6 +88,7 @@ std::array<const char*, 4> road_texture_names(const StageRecord& stage)
 void init_game()
 {
     seam_texture_detail_manager_instance();
+    install_texture_detail_hooks();
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
     set_game_display();
@@ -103,6 +108,7 @@ void init_game()
     init_game_info();
     write_debug_log("init_2d_graphics ( )\n");
     init_2d_graphics();
+    CTextureDetailManager::Instance().CalculateDetailLevels();
     write_debug_log("init_color_key_bufferscreen()\n");
     seam_init_color_key_bufferscreen();
     write_debug_log("init_3d_anim_config ( )\n");
@@ -160,7 +166,7 @@ void init_game()
     write_debug_log("init_car_shadow_object()\n");
     init_car_shadow_object();
     write_debug_log("init_shadow_handler()\n");
-    seam_init_shadow_handler();
+    init_shadow_handler();
     progress_step();
     write_debug_log("LoadVehicleDynamicsData()\n");
     LoadVehicleDynamicsData();
@@ -176,6 +182,7 @@ void init_game()
     rceng_set_option_flag(g_RaceInfo.collision_off == 0 ? 1 : 0);
     install_particle_burst_hooks();
     install_particle_system_hooks();
+    install_finish_flag_hook();
     write_debug_log("init_particle_emitters()\n");
     init_particle_emitters();
     if (g_GfxOptions.radar != 0) {
@@ -188,12 +195,12 @@ void init_game()
     seam_init_clouds();
     progress_step();
     write_debug_log("init_finish_flag()\n");
-    seam_init_finish_flag();
+    init_finish_flag();
     write_debug_log("init_skidmarks()\n");
-    seam_init_skidmarks();
+    init_skidmarks();
     progress_step();
     write_debug_log("init_bkg ()\n");
-    seam_init_bkg();
+    init_bkg();
     write_debug_log("init_game_cars ( )\n");
     init_game_cars();
     write_debug_log("init_3d_paths()\n");

@@ -1,6 +1,9 @@
 // The effects: stand-ins; see stand_in_effects.hpp.
 #include "game/app/stand_in_effects.hpp"
 
+#include "game/effects/debug_lines.hpp"
+#include "game/effects/texture_detail.hpp"
+
 void seam_progress_bar_handle()
 {
 }
@@ -11,6 +14,7 @@ void seam_progress_bar_end()
 
 void seam_texture_detail_manager_instance()
 {
+    CTextureDetailManager::Instance();
 }
 
 void seam_progress_bar_start()
@@ -18,10 +22,6 @@ void seam_progress_bar_start()
 }
 
 void seam_init_moving_sky()
-{
-}
-
-void seam_init_shadow_handler()
 {
 }
 
@@ -37,39 +37,16 @@ void seam_init_clouds()
 {
 }
 
-void seam_init_finish_flag()
-{
-}
-
-void seam_init_skidmarks()
-{
-}
-
-void seam_init_bkg()
-{
-}
-
 void seam_exit_moving_sky()
 {
 }
 
 void seam_delete_texture_detail_manager()
 {
-}
-
-void seam_handle_skidmarks()
-{
+    CTextureDetailManager::DeleteInstance();
 }
 
 void seam_draw_moving_sky()
-{
-}
-
-void seam_draw_bkg()
-{
-}
-
-void seam_draw_skidmarks()
 {
 }
 
@@ -77,10 +54,7 @@ void seam_draw_clouds()
 {
 }
 
-void seam_draw_finish_flag()
-{
-}
-
 void seam_draw_debug_lines()
 {
+    draw_debug_lines();
 }

@@ -216,8 +216,8 @@ TEST_F(GameFrame, TheStartFlightRunsInTheRaceFrameAndEndsInTheRace)
 }
 
 // One frame clears the viewport, then draws the road of the drawn chunks between
-// BeginScene and EndScene; the overlay shows a pending text in that frame's drawing.
-TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndShowsTheOverlaysText)
+// BeginScene and EndScene; the frame posts the overlay's text for the requesters.
+TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndPostsTheOverlaysText)
 {
     set_debug_output(0, 1);
     if (CRaceOverlay::Instance().GetDetailLevel() == 0) // the overlay draws
@@ -238,15 +238,14 @@ TEST_F(GameFrame, AFrameDrawsTheRoadInOneSceneAndShowsTheOverlaysText)
     EXPECT_GE(m_rec->count("DrawIndexedPrimitive"), 3u) << "road, land and rails";
     EXPECT_GT(g_road.m_drawn_triangles, 0);
 
-    // Air time above 10 s asks for text 30, which the overlay shows in that frame's
-    // drawing; 10 s exactly does not.
+    // Air time above 10 s asks for text 30, which waits for the overlay's requesters (not
+    // loaded here); 10 s exactly does not.
     player_info.controls.UpdateAirTime(0, 10.0f);
     frame();
-    EXPECT_EQ(debug_text().find("overlay text"), std::string::npos);
+    EXPECT_EQ(g_PendingOverlayText, -1);
     player_info.controls.UpdateAirTime(0, 0.5f);
     frame();
-    EXPECT_NE(debug_text().find("overlay text 30\n"), std::string::npos);
-    EXPECT_EQ(g_PendingOverlayText, -1);
+    EXPECT_EQ(g_PendingOverlayText, 30);
     set_debug_output(0, 0);
 }
 

@@ -242,7 +242,8 @@ bool update_player_spin(const D3DVECTOR& rotation, float frame_time)
 int player_skid_level(const D3DVECTOR& v, float rear_spin, float rear_radius, bool rear_on_ground)
 {
     const float side = 0.5f * v.x;
-    const float slip = rear_spin * rear_radius + v.z;
+    // The wheel's slip: the forward speed less its surface speed (spin forward-positive).
+    const float slip = v.z - rear_spin * rear_radius;
     const float m = side * side + slip * slip;
     if (m == 0.0f || !rear_on_ground)
         return 0;

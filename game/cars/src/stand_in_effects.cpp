@@ -16,9 +16,18 @@ bool seam_create_particle_system(const std::string& name, int index, const D3DVE
     return true;
 }
 
-int seam_texture_detail_level(const std::string&)
+namespace {
+texture_detail_level_fn g_TextureDetailLevel = nullptr;
+} // namespace
+
+void set_texture_detail_level_hook(texture_detail_level_fn fn)
 {
-    return -1;
+    g_TextureDetailLevel = fn;
+}
+
+int seam_texture_detail_level(const std::string& texture)
+{
+    return seam_texture_detail_level(texture.c_str());
 }
 
 void seam_add_alpha_object(int object3d)
@@ -33,12 +42,21 @@ void seam_create_particles(int count, int kind, int blend, int object, const D3D
     create_managed_particle_system(count, p, object, kind, blend, std::string());
 }
 
-int seam_texture_detail_level(const char*)
+int seam_texture_detail_level(const char* name)
 {
-    return -1;
+    return g_TextureDetailLevel ? g_TextureDetailLevel(name) : -1;
 }
 
-int seam_fade_object_lights(int)
+namespace {
+fade_object_lights_fn g_FadeObjectLights = nullptr;
+} // namespace
+
+void set_fade_object_lights_hook(fade_object_lights_fn fn)
 {
-    return 255;
+    g_FadeObjectLights = fn;
+}
+
+int seam_fade_object_lights(int object)
+{
+    return g_FadeObjectLights ? g_FadeObjectLights(object) : 255;
 }

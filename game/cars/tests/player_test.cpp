@@ -560,12 +560,16 @@ TEST(PlayerSkid, TheLevelIsTheRootOfSideAndWheelSlipWithARearWheelDown)
         bool ground;
         int level;
     } cases[] = {
-        {{0, 0, 20}, -40, 0.5f, true, 0}, // rolling: no slip
-        {{16, 0, 0}, 0, 0.5f, true, 8},   // sliding sideways at 16 m/s
-        {{0, 0, 0}, 20, 0.5f, true, 10},  // spinning in place
-        {{0, 0, 0}, 20, 0.5f, false, 0},  // in the air
-        {{0.2f, 0, 0}, 0, 0.5f, true, 0}, // below 1
-        {{6, 0, 3}, 2, 0.5f, true, 5},    // sqrt(9 + 16)
+        {{0, 0, 20}, 40, 0.5f, true, 0},   // rolling forward: no slip
+        {{0, 0, -20}, -40, 0.5f, true, 0}, // rolling backward: no slip
+        {{0, 0, 20}, 0, 0.5f, true, 20},   // locked at 20 m/s: sliding at the full speed
+        {{0, 0, 20}, 30, 0.5f, true, 5},   // slower than the road: 20 - 15
+        {{16, 0, 0}, 0, 0.5f, true, 8},    // sliding sideways at 16 m/s
+        {{0, 0, 0}, 20, 0.5f, true, 10},   // spinning in place
+        {{0, 0, 5}, 50, 0.5f, true, 20},   // spinning ahead of the car: 25 - 5
+        {{0, 0, 0}, 20, 0.5f, false, 0},   // in the air
+        {{0.2f, 0, 0}, 0, 0.5f, true, 0},  // below 1
+        {{6, 0, 3}, -2, 0.5f, true, 5},    // sqrt(9 + 16)
     };
     for (const auto& c : cases)
         EXPECT_EQ(player_skid_level(c.v, c.spin, c.radius, c.ground), c.level) << c.v.x << " " << c.v.z;

@@ -1,8 +1,12 @@
 // The race overlay; see race_overlay.hpp.
 #include "game/overlay/race_overlay.hpp"
 
+#include "game/overlay/ovl_arrow.hpp"
+#include "game/overlay/ovl_dashboard.hpp"
 #include "game/overlay/ovl_element.hpp"
+#include "game/overlay/ovl_requestors.hpp"
 #include "game/overlay/ovl_start.hpp"
+#include "game/overlay/ovl_statistics.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
@@ -68,25 +72,27 @@ void CRaceOverlay::LoadWaitScreen()
 void CRaceOverlay::LoadGeneralOverlay()
 {
     CHudManager* manager = CreateManager("ovl_gen.ini");
-    // The dashboard, the timeline and the requesters come before the start sequence, the
-    // arrow after it.
+    // The dashboard and the requesters come before the start sequence, the arrow after it.
+    m_Dashboard = CreateElement<COvlDashboard>(manager);
+    m_Requestors = CreateElement<COvlRequestors>(manager);
     m_StartSequence = CreateElement<COvlStart>(manager);
+    m_Arrow = CreateElement<COvlArrow>(manager);
 }
 
 // The statistics overlays: the file's manager; its statistics element joins it.
 void CRaceOverlay::LoadQuickRaceOverlay()
 {
-    CreateManager("ovl_qrac.ini");
+    m_Statistics = CreateElement<COvlQuickRaceStatistics>(CreateManager("ovl_qrac.ini"));
 }
 
 void CRaceOverlay::LoadTimeTrialOverlay()
 {
-    CreateManager("ovl_time.ini");
+    m_Statistics = CreateElement<COvlTimeTrialStatistics>(CreateManager("ovl_time.ini"));
 }
 
 void CRaceOverlay::LoadOtherOverlay()
 {
-    CreateManager("ovl_othr.ini");
+    m_Statistics = CreateElement<COvlOtherStatistics>(CreateManager("ovl_othr.ini"));
 }
 
 void CRaceOverlay::LoadRaceOverlays()
@@ -139,11 +145,6 @@ void CRaceOverlay::Render()
     if (m_DetailLevel == 0)
         return;
     UpdateElements();
-    // Until the requesters show the race's messages, a pending one is logged and taken.
-    if (g_PendingOverlayText != -1) {
-        write_debug_log("overlay text %d\n", g_PendingOverlayText);
-        g_PendingOverlayText = -1;
-    }
     RenderManagers();
 }
 
@@ -171,11 +172,13 @@ void CRaceOverlay::SetState(int state)
 
 void CRaceOverlay::SendMessage(int event)
 {
-    // The direction arrow takes the events 0 to 3 once it exists; until then the trigger
-    // actions record them (game/race/stand_in_hud.hpp).
-    OVL_CHECK(false, "m_Arrow != 0", std::string());
-    if (event < 0 || event > 3)
+    OVL_CHECK(m_Arrow != nullptr, "m_Arrow != 0", std::string());
+    if (event < 0 || event > 3) {
         OVL_CHECK(false, "false", "Invalid event in CRaceOverlay::SendMessage");
+        return;
+    }
+    if (m_Arrow)
+        m_Arrow->HandleEvent(event);
 }
 
 void CRaceOverlay::ToggleDetailLevel()
@@ -202,6 +205,10 @@ void CRaceOverlay::ReleaseElements()
     m_Elements.clear();
     m_WaitScreen = nullptr;
     m_StartSequence = nullptr;
+    m_Dashboard = nullptr;
+    m_Requestors = nullptr;
+    m_Arrow = nullptr;
+    m_Statistics = nullptr;
 }
 
 void CRaceOverlay::Release()
@@ -227,5 +234,6 @@ void link_race_overlay()
     RaceOverlayLink link;
     link.set_state = [](int state) { CRaceOverlay::Instance().SetState(state); };
     link.get_state = [] { return CRaceOverlay::Instance().GetState(); };
+    link.send_message = [](int event) { CRaceOverlay::Instance().SendMessage(event); };
     set_race_overlay_link(link);
 }

@@ -13,14 +13,22 @@
 #include "engine/timer.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/overlay/ovl_events.hpp"
+#include "game/overlay/ovl_player.hpp"
 #include "game/overlay/race_overlay.hpp"
+#include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/language.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
+#include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
 #include "game/race/stand_ins.hpp"
 #include "hud/hud_manager.hpp"
 #include "hud_rig.hpp"
+#include "plat/clock.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -51,6 +59,40 @@ inline std::string assertion_of(const std::function<void()>& call)
     return std::string();
 }
 
+struct RaceAnim {
+    const char* anim;
+    const char* mesh;
+    const char* texture;
+};
+inline constexpr RaceAnim kRaceAnims[] = {
+    {"HUD_METER", "HUDMETER.D3D", "HUDWHITE.TGA"},       {"HUD_METER_BACK", "HUDMBACK.D3D", "HUDWHITE.TGA"},
+    {"HUD_NEEDLE", "HUDNEEDL.D3D", "HUDWHITE.TGA"},      {"HUD_DIAL", "HUDDIAL.D3D", "HUDDIAL.TGA"},
+    {"HUD_ARROW_TURN", "HUDARRT.D3D", "HUDWHITE.TGA"},   {"HUD_ARROW_LEFT", "HUDARRL.D3D", "HUDWHITE.TGA"},
+    {"HUD_ARROW_RIGHT", "HUDARRR.D3D", "HUDWHITE.TGA"},  {"HUD_ARROW_BOTH", "HUDARRB.D3D", "HUDWHITE.TGA"},
+    {"HUD_ARROW_ZIGZAG", "HUDARRZ.D3D", "HUDWHITE.TGA"},
+};
+
+// The player's car as the HUD reads it, set by the tests.
+struct FakePlayer {
+    int forward = 1;
+    bool has_vehicle = true;
+    float rpm = 0.0f;
+    int damage = 0;
+};
+inline FakePlayer g_FakePlayer;
+inline void install_fake_player()
+{
+    g_FakePlayer = FakePlayer();
+    OverlayPlayerSource source;
+    source.forward_side = [] { return g_FakePlayer.forward; };
+    source.engine_rpm = [](float& rpm) {
+        rpm = g_FakePlayer.rpm;
+        return g_FakePlayer.has_vehicle;
+    };
+    source.damage_points = [] { return g_FakePlayer.damage; };
+    set_overlay_player_source(source);
+}
+
 class OverlayRig : public ::testing::Test {
 protected:
     explicit OverlayRig(bool gl = false) : m_Rig(gl)
@@ -58,6 +100,9 @@ protected:
         for (const auto& [anim, mesh] : {std::pair{"HUD_DIGIT2", "HUDDIG2.D3D"}, std::pair{"HUD_DIGIT3", "HUDDIG3.D3D"},
                                          std::pair{"HUD_GO", "HUDGO.D3D"}})
             m_Rig.anims.add_frame(m_Rig.anims.add_anim(anim, 1), mesh, "FONT.PCX", -1);
+        // The dashboard's and the arrows' animations, as ANIMGEN.INI names them.
+        for (const auto& [anim, mesh, texture] : kRaceAnims)
+            m_Rig.anims.add_frame(m_Rig.anims.add_anim(anim, 1), mesh, texture, -1);
         fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
         SetAssertHandler(ThrowAssertion);
         set_config_folder("Ini");
@@ -76,10 +121,27 @@ protected:
         reset_race_seams_for_tests();
         reset_bonus_seams_for_tests();
         set_stand_in_recording(true);
+        install_fake_player();
+        reset_player_info_for_tests();
+        reset_race_timers_for_tests();
+        g_PendingOverlayText = -1;
+        g_PlayerLapCount = 0;
+        g_PlayerFinished = 0;
+        g_RaceResult = RaceResult();
+        set_fast_forward_pending(false);
+        // The race's timers the statistics and the dashboard read, on the test clock: the lap
+        // (counting up), fast forward (not running) and the chase time (counting down).
+        plat::set_clock(&m_Clock);
+        clock_init_timer(0, 100 * 60 * 1000, 0);
+        clock_init_timer(17, 0, 1);
+        clock_init_timer(18, 10 * 60 * 1000, 1);
     }
     ~OverlayRig() override
     {
         free_overlay_singletons();
+        set_overlay_player_source(OverlayPlayerSource());
+        reset_race_timers_for_tests();
+        plat::set_clock(nullptr);
         set_stand_in_recording(false);
         set_debug_overlay(false);
         config_files().Clear();
@@ -121,6 +183,7 @@ protected:
     }
 
     hud_test::Rig m_Rig;
+    plat::ManualClock m_Clock;
 };
 
 } // namespace overlay_test

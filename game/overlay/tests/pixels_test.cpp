@@ -1,9 +1,11 @@
 // What a person sees of the race overlay, drawn by the GL device (llvmpipe): the loading
 // screen with its lamps, portrait and texts darkening under the fade, then the count-down's
-// fade-in, the digit 3 growing at the centre, and nothing of the count-down after GO.
+// fade-in, the digit 3 growing at the centre, and nothing of the count-down after GO; the
+// race's dashboard, statistics and arrow, and the finish's centre line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "dx3d/material.hpp"
 #include "game/overlay/ovl_start.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
+#include "gen/race_hud_layout.hpp"
 #include "hud/hud_element.hpp"
 #include "hud/hud_env.hpp"
 #include "overlay_rig.hpp"
@@ -106,6 +109,7 @@ TEST_F(Pixels, TheLoadingScreenShowsItsItemsAndDarkensUnderTheFade)
 TEST_F(Pixels, TheCountDownClearsTheScreenThenShowsThreeAtTheCentreAndNothingAfterGo)
 {
     CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
     overlay.LoadRaceOverlays();
     overlay.SetState(OS_START_SEQUENCE);
     const std::uint32_t grey = 0x808080u;
@@ -133,4 +137,121 @@ TEST_F(Pixels, TheCountDownClearsTheScreenThenShowsThreeAtTheCentreAndNothingAft
     frame();
     for (std::uint32_t item : {kDigit3, kDigit2, kDigit1, kGo})
         EXPECT_EQ(count(0, 0, 640, 480, item, 20), 0) << std::hex << item;
+}
+
+namespace {
+
+namespace hud = gen::race_hud;
+
+// A place of the overlay files in screen pixels (640 x 480, the HUD's 0.99 of the width; the
+// HUD camera's perspective lifts everything by about 2.5 pixels).
+int screen_x(float x)
+{
+    return static_cast<int>(320.0f + 0.99f * (x - 320.0f));
+}
+int screen_y(float y)
+{
+    return static_cast<int>(240.0f + 0.99f * (y - 240.0f) - 2.5f);
+}
+
+struct Centroid {
+    int n = 0;
+    double x = 0, y = 0;
+};
+
+} // namespace
+
+TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
+{
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    g_RaceInfo.nr_laps = 3;
+    overlay.Init(OS_GAME_INIT);
+    overlay.LoadRaceOverlays();
+    overlay.SetState(OS_GAME_PLAYING);
+    player_info.race_position = 1;
+    clock_start_timer(0);
+    m_Clock.advance_ms(83456);
+    g_PlayerSpeed = 80;
+    g_FakePlayer.rpm = 0.0f;
+    g_FakePlayer.damage = 550;
+    set_player_turbo(100);
+    g_timer.m_time = 5.0f;
+    overlay.SendMessage(1);
+    frame();
+
+    // Each item in its colour around its place.
+    struct Item {
+        const char* what;
+        hud::Place place;
+        int x0, y0, x1, y1; // the region around the place, in reference units
+        int at_least;
+    };
+    const Item items[] = {
+        {"dial", hud::kDial, -66, -66, 66, 66, 200},
+        {"needle", hud::kNeedle, -62, -62, 62, 62, 60},
+        {"speed figure", hud::kSpeedFigure, -70, -20, 4, 4, 40},
+        {"lap value", hud::kLapValue1, -4, -20, 30, 4, 20},
+        {"lap count", hud::kLapValue2, -4, -20, 50, 4, 30},
+        {"race time", hud::kRaceTimeValue, -4, -20, 160, 4, 100},
+        {"position", hud::kPositionValue, -4, -20, 30, 4, 20},
+        {"damage bar", hud::kDamageBar, -64, -8, 64, 8, 600},
+        {"turbo bar", hud::kTurboBar, -64, -8, 64, 8, 1300},
+        {"right arrow", hud::kArrowRight, -56, -32, 56, 32, 2000},
+    };
+    for (const Item& i : items) {
+        const int x0 = screen_x(i.place.x + static_cast<float>(i.x0));
+        const int y0 = screen_y(i.place.y + static_cast<float>(i.y0));
+        const int x1 = screen_x(i.place.x + static_cast<float>(i.x1));
+        const int y1 = screen_y(i.place.y + static_cast<float>(i.y1));
+        EXPECT_GE(count(x0, y0, x1, y1, i.place.rgb, 30), i.at_least) << i.what;
+        // ... and nowhere else on the screen (the bars' backgrounds share one grey).
+        EXPECT_EQ(count(0, 0, 640, 480, i.place.rgb, 30), count(x0, y0, x1, y1, i.place.rgb, 30)) << i.what;
+    }
+    // Half the damage: the bar's right half shows the background, its left half the bar.
+    const int bar_y = screen_y(hud::kDamageBar.y);
+    EXPECT_TRUE(near(shot.at(screen_x(hud::kDamageBar.x - 40), bar_y), hud::kDamageBar.rgb, 30));
+    EXPECT_TRUE(near(shot.at(screen_x(hud::kDamageBar.x + 40), bar_y), hud::kDamageBackground.rgb, 30));
+    // No centre line while racing.
+    EXPECT_EQ(count(0, 0, 640, 480, hud::kCenterLine1.rgb, 30), 0);
+
+    // The needle at rest points at the dial's low end, at full revolutions at its high end:
+    // the labels "0" and "10" (-120 and +80 degrees clockwise from the top).
+    auto needle = [&] {
+        Centroid c;
+        for (int y = screen_y(hud::kDial.y - 66); y < screen_y(hud::kDial.y + 66); ++y)
+            for (int x = screen_x(hud::kDial.x - 66); x < screen_x(hud::kDial.x + 66); ++x)
+                if (near(shot.at(x, y), hud::kNeedle.rgb, 30)) {
+                    ++c.n;
+                    c.x += x;
+                    c.y += y;
+                }
+        if (c.n == 0)
+            return c;
+        c.x = c.x / c.n - screen_x(hud::kDial.x);
+        c.y = c.y / c.n - screen_y(hud::kDial.y);
+        return c;
+    };
+    struct Direction {
+        float rpm;
+        double degrees; // clockwise from the top of the screen
+    };
+    for (const Direction& d : {Direction{0, -120}, Direction{5000, -20}, Direction{10000, 80}}) {
+        g_FakePlayer.rpm = d.rpm;
+        frame();
+        const Centroid c = needle();
+        ASSERT_GT(c.n, 20) << d.rpm;
+        const double rad = d.degrees * 3.14159265358979 / 180.0;
+        EXPECT_NEAR(c.x, 30.0 * std::sin(rad), 4.0) << d.rpm;
+        EXPECT_NEAR(c.y, -30.0 * std::cos(rad), 4.0) << d.rpm;
+    }
+
+    // The finish: centre line 1, no dashboard item and no statistics.
+    overlay.SetState(OS_GAME_FINISHED);
+    frame();
+    EXPECT_GE(count(screen_x(hud::kCenterLine1.x - 150), screen_y(hud::kCenterLine1.y - 20),
+                    screen_x(hud::kCenterLine1.x + 150), screen_y(hud::kCenterLine1.y + 4), hud::kCenterLine1.rgb, 30),
+              100);
+    for (const hud::Place& p : {hud::kDial, hud::kNeedle, hud::kSpeedFigure, hud::kDamageBar, hud::kTurboBar,
+                                hud::kLapValue1, hud::kRaceTimeValue, hud::kPositionValue})
+        EXPECT_EQ(count(0, 0, 640, 480, p.rgb, 30), 0) << std::hex << p.rgb;
 }

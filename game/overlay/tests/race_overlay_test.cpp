@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "game/overlay/ovl_arrow.hpp"
+#include "game/overlay/ovl_dashboard.hpp"
+#include "game/overlay/ovl_requestors.hpp"
 #include "game/overlay/ovl_start.hpp"
+#include "game/overlay/ovl_statistics.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "game/race/overlay_link.hpp"
 #include "hud/hud_element.hpp"
@@ -75,14 +79,18 @@ TEST_F(Overlay, EachStateShowsTheWaitScreenOrRunsTheCountDown)
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(start, nullptr);
     // A quick race (game type 0, race mode 0): the wait screen's, the general and the
-    // quick race's file, which the product does not have (an empty tree).
+    // quick race's statistics file; the elements in the order of the loads.
     ASSERT_EQ(overlay.GetManagers().size(), 3u);
     EXPECT_NE(overlay.GetManagers()[0]->FindElement("OVL_FADE_OUT"), nullptr);
     EXPECT_NE(overlay.GetManagers()[1]->FindElement("OVL_START_GO"), nullptr);
-    EXPECT_TRUE(overlay.GetManagers()[2]->GetTop()->GetChildren().empty());
-    ASSERT_EQ(overlay.GetElements().size(), 2u);
-    EXPECT_EQ(overlay.GetElements()[0].get(), wait);
-    EXPECT_EQ(overlay.GetElements()[1].get(), start);
+    EXPECT_NE(overlay.GetManagers()[2]->FindString("STRING_POSITION_VALUE"), nullptr);
+    const std::vector<COvlElement*> order = {wait,  overlay.GetDashboard(), overlay.GetRequestors(),
+                                             start, overlay.GetArrow(),     overlay.GetStatistics()};
+    ASSERT_EQ(overlay.GetElements().size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_NE(order[i], nullptr) << i;
+        EXPECT_EQ(overlay.GetElements()[i].get(), order[i]) << i;
+    }
     struct Case {
         int state;
         bool wait_shown, start_active;
@@ -145,42 +153,56 @@ TEST_F(Overlay, TheRaceReachesTheOverlayThroughItsLink)
 
 TEST_F(Overlay, TheStatisticsFileFollowsTheGameTypeAndRaceMode)
 {
-    // Each statistics file with one composite naming it.
-    for (const char* file : {"ovl_qrac", "ovl_time", "ovl_othr"})
-        testsupport::write_text(fs::path("Ini") / (std::string(file) + ".ini"),
-                                std::string("[Composites]\r\nCount=1\r\n0=") + file + "\r\n\r\n[" + file +
-                                    "]\r\nParent=Screen\r\n");
     struct Case {
         int game_type, race_mode;
-        const char* file; // of the third manager; null: no third manager
+        const char* item; // a string only the third manager's file has; null: no third manager
+        const char* kind; // the statistics element's kind
     };
-    const Case cases[] = {{0, 0, "ovl_qrac"}, {0, 1, "ovl_qrac"}, {0, 3, "ovl_qrac"}, {0, 2, "ovl_time"},
-                          {0, 4, nullptr},    {0, 5, nullptr},    {0, 9, nullptr},    {1, 0, "ovl_othr"},
-                          {1, 5, "ovl_othr"}, {2, 2, "ovl_othr"}, {3, 0, nullptr}};
-    // The general file and the statistics file (the fonts and the wait screen's file are left
-    // out here: the rig's 3D library has room for the meshes of a few of them only).
+    const Case cases[] = {{0, 0, "STRING_POSITION", "quick"},
+                          {0, 1, "STRING_POSITION", "quick"},
+                          {0, 3, "STRING_POSITION", "quick"},
+                          {0, 2, "STRING_LAP_TIME", "time"},
+                          {0, 4, nullptr, nullptr},
+                          {0, 5, nullptr, nullptr},
+                          {0, 9, nullptr, nullptr},
+                          {1, 0, "STRING_EURO", "other"},
+                          {1, 5, "STRING_EURO", "other"},
+                          {2, 2, "STRING_EURO", "other"},
+                          {3, 0, nullptr, nullptr}};
+    auto kind_of = [](COvlStatistics* s) -> std::string {
+        if (dynamic_cast<COvlOtherStatistics*>(s))
+            return "other";
+        if (dynamic_cast<COvlQuickRaceStatistics*>(s))
+            return "quick";
+        return dynamic_cast<COvlTimeTrialStatistics*>(s) ? "time" : "none";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE("game type " + std::to_string(c.game_type) + ", race mode " + std::to_string(c.race_mode));
         free_overlay_singletons();
         g_RaceInfo.game_type = c.game_type;
         g_RaceInfo.race_mode = c.race_mode;
         CRaceOverlay& overlay = CRaceOverlay::Instance();
+        overlay.Init(OS_GAME_INIT);
         overlay.LoadRaceOverlays();
         const auto& managers = overlay.GetManagers();
-        ASSERT_EQ(managers.size(), c.file ? 2u : 1u);
+        ASSERT_EQ(managers.size(), c.item ? 2u : 1u);
         EXPECT_NE(managers[0]->FindElement("OVL_START_GO"), nullptr) << "the general file first";
-        if (c.file) {
-            EXPECT_NE(managers[1]->FindComposite(c.file), nullptr);
+        if (c.item) {
+            EXPECT_NE(managers[1]->FindString(c.item), nullptr);
+            EXPECT_EQ(kind_of(overlay.GetStatistics()), c.kind);
+            EXPECT_EQ(overlay.GetElements().back().get(), overlay.GetStatistics());
+        } else {
+            EXPECT_EQ(overlay.GetStatistics(), nullptr);
         }
-        ASSERT_EQ(overlay.GetElements().size(), 1u) << "the count-down";
-        EXPECT_EQ(overlay.GetElements()[0].get(), overlay.GetStartSequence());
     }
-    // A statistics file that does not exist reads as an empty tree.
+    // A statistics file that does not exist reads as an empty tree: its first string is missing.
     fs::remove(fs::path("Ini") / "ovl_othr.ini");
     free_overlay_singletons();
     g_RaceInfo.game_type = 1;
     CRaceOverlay& overlay = CRaceOverlay::Instance();
-    overlay.LoadRaceOverlays();
+    overlay.Init(OS_GAME_INIT);
+    EXPECT_EQ(assertion_of([&] { overlay.LoadRaceOverlays(); }),
+              "a_String != NULL\nElement STRING_CUR_LAP not found in overlay");
     ASSERT_EQ(overlay.GetManagers().size(), 2u);
     EXPECT_TRUE(overlay.GetManagers()[1]->GetTop()->GetChildren().empty());
 }
@@ -243,8 +265,17 @@ TEST_F(Overlay, AMessageNeedsTheArrowAndAnEventFromZeroToThree)
         seen.push_back(std::string(expression) + "|" + message);
     });
     overlay.SendMessage(4);
+    overlay.SendMessage(-1);
     SetAssertHandler(ThrowAssertion);
-    EXPECT_EQ(seen, (std::vector<std::string>{"m_Arrow != 0|", "false|Invalid event in CRaceOverlay::SendMessage"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"false|Invalid event in CRaceOverlay::SendMessage",
+                                              "false|Invalid event in CRaceOverlay::SendMessage"}));
+    EXPECT_EQ(overlay.GetArrow()->GetState(), COvlArrow::AS_NONE);
+    overlay.SendMessage(3);
+    EXPECT_EQ(overlay.GetArrow()->GetState(), COvlArrow::AS_ZIGZAG);
+
+    // Without the arrow (the race overlays not loaded) a message is an assertion.
+    free_overlay_singletons();
+    EXPECT_EQ(assertion_of([] { CRaceOverlay::Instance().SendMessage(0); }), "m_Arrow != 0\n");
 }
 
 TEST_F(Overlay, LookupsNameTheMissingItemWhateverItsKind)

@@ -20,6 +20,7 @@ struct Start : OverlayRig {
 
     Start()
     {
+        overlay.Init(OS_GAME_INIT);
         overlay.LoadRaceOverlays();
         start = overlay.GetStartSequence();
         overlay.SetState(OS_START_SEQUENCE);

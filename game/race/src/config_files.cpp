@@ -100,7 +100,6 @@ void load_option_flags()
     g_RaceOptions.bonus_count_down = read_ini_value_setting(kOptionsAlt, kBonusCountDown);
     g_RaceOptions.invulnerable = read_ini_value_setting(kOptionsAlt, kInvulnerable);
     g_RaceOptions.pedestrians = read_ini_value_setting(kOptionsAlt, kPedestrians);
-    seam_set_pedestrians_enabled(g_RaceOptions.pedestrians != 0);
     seam_ai_debug_display_off();
 }
 

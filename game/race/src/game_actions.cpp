@@ -6,12 +6,12 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/timer.hpp"
 #include "game/race/action_cameras.hpp"
+#include "game/race/finish_flag_link.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/stand_in_car_sound.hpp"
-#include "game/race/stand_in_effects.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
 #include "plat/clock.hpp"
@@ -142,7 +142,7 @@ int finish_wait()
         if (ms < kFinishCheerMs)
             return 0;
         if (g_HiColourMode) // the textured display
-            seam_set_finish_flag(true);
+            race_set_finish_flag(true);
         race_overlay_set_state(OS_GAME_FINISHED);
         g_FinishPhase = FinishPhase::WaitForKey;
         [[fallthrough]];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/race/stand_ins.hpp"
+#include "quorsupport/debuglog.hpp"
 
 namespace {
 RaceOverlayLink g_OverlayLink;
@@ -29,4 +30,13 @@ void race_overlay_set_state(int state)
 int race_overlay_get_state()
 {
     return g_OverlayLink.get_state ? g_OverlayLink.get_state() : race_seam_values().overlay_state;
+}
+
+void race_overlay_send_message(int event)
+{
+    if (g_OverlayLink.send_message) {
+        g_OverlayLink.send_message(event);
+        return;
+    }
+    record_trigger_call(FormatString("arrow message %d", event));
 }

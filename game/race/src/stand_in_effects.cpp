@@ -12,11 +12,6 @@
 #include "game/race/stand_ins.hpp"
 #include "quorsupport/debuglog.hpp"
 
-void seam_set_finish_flag(bool on)
-{
-    record_race_call(on ? "finish flag 1" : "finish flag 0");
-}
-
 void seam_create_particle_system(const D3DVECTOR& position, int index, const std::string& name)
 {
     record_bonus_call("particles " + name + " " + std::to_string(index) + " at " + stand_in_number(position.x) + " " +

@@ -63,7 +63,3 @@ void seam_bridge_trigger(int index)
 {
     record_trigger_call(FormatString("bridge %d", index));
 }
-
-void seam_set_pedestrians_enabled(bool)
-{
-}

@@ -11,13 +11,13 @@
 #include "game/race/game_actions.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/ghost_car.hpp"
+#include "game/race/overlay_link.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_result.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/stand_in_effects.hpp"
-#include "game/race/stand_in_hud.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
@@ -269,7 +269,7 @@ void cop_radio(int)
 template <int Message>
 void arrow_message(int)
 {
-    seam_race_overlay_send_message(Message);
+    race_overlay_send_message(Message);
 }
 
 void particles_on(int index)

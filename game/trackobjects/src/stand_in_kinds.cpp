@@ -1,16 +1,20 @@
 // The parts the track objects call that are not built yet; see stand_in_kinds.hpp.
 #include "game/trackobjects/stand_in_kinds.hpp"
 
+#include "game/effects/light_fade.hpp"
+#include "game/effects/texture_detail.hpp"
 #include "game/trackobjects/stand_ins.hpp"
 
 void seam_handle_police_light_fade(int object)
 {
     record_trackobject_call("fade " + std::to_string(object));
+    handle_police_light_fade(object);
 }
 
 void seam_texture_detail_add(const std::string& texture, const std::string& detail_name)
 {
     record_trackobject_call("detail " + texture + " " + detail_name);
+    CTextureDetailManager::Instance().AddTexture(detail_name.c_str());
 }
 
 int seam_add_3d_source_of_type(int sound_type)
@@ -38,11 +42,6 @@ void seam_init_supercop_car(int object, void*, int slot)
 void seam_add_track_object_kind(int type, int object, const std::string& name)
 {
     record_trackobject_call("kind " + std::to_string(type) + " " + std::to_string(object) + " " + name);
-}
-
-void seam_load_stage_characters()
-{
-    record_trackobject_call("characters");
 }
 
 int seam_player_connected_object()

@@ -13,6 +13,8 @@
 #include "engine/texture_cache.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/stand_in_effects.hpp"
+#include "game/characters/anim_character.hpp"
+#include "game/characters/pedestrian_settings.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/cop_car_types.hpp"
@@ -261,11 +263,13 @@ void set_up_type(int type, int object, const std::string& name, int parameter, c
     case TOB_PARTICLE_SYSTEM:
         seam_add_track_object_kind(type, object, system_name);
         break;
+    case TOB_SIMPLE_ANIMATION:
+        tob_add_simple_animation(object, name);
+        break;
     case TOB_TRASHCAN:
     case TOB_MAILBOX:
     case TOB_PAPER:
     case TOB_SCRIPTED:
-    case TOB_SIMPLE_ANIMATION:
     case TOB_PEDESTRIAN_AREA:
     case TOB_PEDESTRIAN:
     case TOB_DESTROYABLE:
@@ -406,7 +410,7 @@ void init_track_object_types()
     init_werkpijlbord_blink();
     init_traffic_lights();
     init_bonus_items();
-    seam_load_stage_characters();
+    load_stage_characters();
 
     rceng_set_track_object_placement(&place_from_engine);
     TrackObjectHooks hooks;

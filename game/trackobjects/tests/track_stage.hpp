@@ -20,6 +20,7 @@
 #include "fixture.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/characters/pedestrian_settings.hpp"
 #include "game/race/anim_system.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/race_setup.hpp"
@@ -34,6 +35,7 @@
 #include "game/trackobjects/track_objects.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
+#include "shared/object.hpp"
 #include "vezaroz/fileio.hpp"
 
 namespace tobtest {
@@ -60,14 +62,20 @@ protected:
         config_files().RegisterDefaults();
         config_files().Register("ANMTYPES.INI", kAnimationDefinitions);
         config_files().Register("CARS.INI", kCarConfigurations);
-        for (const char* c : {"TOBJ", "CARS", "HUD"})
+        for (const char* c : {"TOBJ", "CARS", "HUD", "CHARS"})
             ASSERT_TRUE(xvga_init_fileio(nullptr, (product_game() / (std::string(c) + ".IMG")).string().c_str()));
         reset_track_objects_for_tests();
+        // The characters the stage's simple animated objects are made of.
+        if (!CObjectManager::Exists())
+            CObjectManager::CreateInstance();
         reset_trackobject_seams_for_tests();
         reset_race_seams_for_tests();
         reset_bonus_seams_for_tests();
         reset_car_seams_for_tests();
         reset_race_timers_for_tests();
+        // The race's track time, which the light fade of knocked-away objects counts on.
+        clock_init_timer(3, 268435455, 0);
+        clock_start_timer(3);
         reset_texture_cache_for_tests();
         reset_model_table_for_tests();
         set_track_object_hooks({});
@@ -78,6 +86,8 @@ protected:
         set_track_object_hooks({});
         rceng_set_track_object_placement(nullptr);
         reset_track_objects_for_tests();
+        CSingletonKiller::FreeInstance(); // the object manager and the animation system
+        reset_characters_for_tests();
         g_timer.m_frame_time = 0.0f;
         g_player_object = -1;
         xvga_exit_fileio();

@@ -58,9 +58,9 @@ struct Rig {
         init_d3dlib(1, 10, 10, 4096);
         const auto res = testsupport::product_dir() / "Game" / "HUD.IMG";
         EXPECT_TRUE(xvga_init_fileio(nullptr, res.string().c_str()));
-        d3d_init_meshes(400);
+        d3d_init_meshes(2000); // a few overlay loads with their fonts
         d3d_init_textures(20);
-        d3d_init_objects(1000);
+        d3d_init_objects(6000);
         d3d_set_texture_source(1);
         d3d_set_object_mode(1);
         d3d_device.set_texture_blend(plat::D3DTBLEND_MODULATE);

@@ -1,5 +1,6 @@
 #include "input/directinput_device.hpp"
 
+#include "input/force_feedback.hpp"
 #include "input/input_exception.hpp"
 
 namespace {
@@ -19,6 +20,9 @@ CDirectInputDevice::~CDirectInputDevice()
 void CDirectInputDevice::Release()
 {
     if (m_Device) {
+        // The force-feedback effects on this device go with it.
+        if (ForceFeedbackManager::Exists())
+            ForceFeedbackManager::Instance().DeviceGone(m_Device.get());
         m_Device->unacquire();
         m_Device.reset();
     }

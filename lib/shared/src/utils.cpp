@@ -62,6 +62,81 @@ float vec3_length_squared(const D3DVECTOR& v)
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
+float heading_xz(const D3DVECTOR& v)
+{
+    return std::atan2(-v.z, -v.x);
+}
+
+float angle_between_xz(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return WrapAnglePi(heading_xz(b) - heading_xz(a));
+}
+
+D3DVECTOR point_times_ten(const D3DVECTOR& v)
+{
+    return vec3_set(10.0f * v.x, 10.0f * v.y, 10.0f * v.z);
+}
+
+void point_scale(const D3DVECTOR& v, float s, D3DVECTOR& result)
+{
+    result = vec3_set(s * v.x, s * v.y, s * v.z);
+}
+
+void point_scale_in_place(D3DVECTOR& v, float s)
+{
+    point_scale(v, s, v);
+}
+
+bool nearly_equal(float a, float b, float c)
+{
+    return std::fabs(c) > std::fabs(b - a);
+}
+
+float point_length_xz(const D3DVECTOR& v)
+{
+    return std::sqrt(point_length_sq_xz(v));
+}
+
+float point_length_sq_xz(const D3DVECTOR& v)
+{
+    return v.x * v.x + v.z * v.z;
+}
+
+bool point_equals(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+D3DVECTOR closest_point_on_line(const Segment& segment, const D3DVECTOR& p)
+{
+    const D3DVECTOR& a = segment.a;
+    const D3DVECTOR& b = segment.b;
+    const float half_turn = kPi / 2.0f;
+    if (std::fabs(angle_between_xz(vec3_subtract(p, a), vec3_subtract(b, a))) > half_turn)
+        return a;
+    if (std::fabs(angle_between_xz(vec3_subtract(p, b), vec3_subtract(a, b))) > half_turn)
+        return b;
+    const D3DVECTOR ab = vec3_subtract(b, a);
+    const float length = std::sqrt(vec3_length_squared(ab));
+    if (!(length > 0.0f))
+        return a; // no direction to project on
+    const D3DVECTOR n = vec3_divide(ab, length);
+    const D3DVECTOR ap = vec3_subtract(p, a);
+    const float t = ap.x * n.x + ap.y * n.y + ap.z * n.z;
+    return vec3_set(a.x + t * n.x, a.y + t * n.y, a.z + t * n.z);
+}
+
+float distance_to_segment_xz(const Segment& segment, const D3DVECTOR& p)
+{
+    return point_length_xz(vec3_subtract(closest_point_on_line(segment, p), p));
+}
+
+void segment_offset(Segment& segment, const D3DVECTOR& v)
+{
+    segment.a = vec3_add(segment.a, v);
+    segment.b = vec3_add(segment.b, v);
+}
+
 float Clamp(float value, float low, float high)
 {
     if (value < low)

@@ -130,3 +130,62 @@ TEST(SharedText, NumbersAsTexts)
     EXPECT_LE(FloatToString(3.4e38f).size(), 126u);
     EXPECT_EQ(FloatToString(3.4e38f).substr(0, 4), "3399");
 }
+
+// Headings look at x and z only; opposite headings are half a turn apart, never -pi.
+TEST(SharedMath, HorizontalHeadingsAndLengths)
+{
+    const float pi = 3.1415927f;
+    struct Case {
+        D3DVECTOR a, b;
+        float angle;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {1, 5, 0}, 0.0f},   {{1, 0, 0}, {-1, 0, 0}, pi}, {{-1, 0, 0}, {1, 0, 0}, pi},
+        {{0, 0, 1}, {0, 0, -1}, pi},    {{0, 0, -1}, {0, 0, 1}, pi}, {{1, 0, 0}, {0, 0, -1}, -pi / 2},
+        {{1, 0, 0}, {0, 0, 1}, pi / 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(angle_between_xz(c.a, c.b), c.angle) << c.a.x << "," << c.a.z << " " << c.b.x << "," << c.b.z;
+    EXPECT_FLOAT_EQ(heading_xz({-1, 0, 0}), 0.0f);
+    EXPECT_FLOAT_EQ(point_length_xz({3, 100, 4}), 5.0f);
+    EXPECT_FLOAT_EQ(point_length_sq_xz({3, 100, 4}), 25.0f);
+    EXPECT_TRUE(point_equals(point_times_ten({1, 2, 3}), {10, 20, 30}));
+    D3DVECTOR v{1, 2, 3};
+    point_scale_in_place(v, -2);
+    EXPECT_TRUE(point_equals(v, {-2, -4, -6}));
+    EXPECT_TRUE(nearly_equal(1.0f, 1.05f, 0.1f));
+    EXPECT_FALSE(nearly_equal(1.0f, 1.1f, -0.1f));
+    EXPECT_FALSE(point_equals({1, 2, 3}, {1, 2, 3.0001f}));
+}
+
+// The nearest point of a segment: an end point beyond either end, the foot of the
+// perpendicular beside it, the start of a segment of length 0.
+TEST(SharedMath, ClosestPointOnASegment)
+{
+    const Segment s{{0, 0, 0}, {10, 0, 0}};
+    struct Case {
+        Segment segment;
+        D3DVECTOR p, expected;
+    };
+    const Case cases[] = {
+        {s, {-5, 0, 3}, {0, 0, 0}},
+        {s, {15, 0, -3}, {10, 0, 0}},
+        {s, {4, 0, 3}, {4, 0, 0}},
+        {s, {4, 7, -3}, {4, 0, 0}},
+        {s, {10, 0, 2}, {10, 0, 0}},
+        {{{2, 1, 2}, {2, 1, 2}}, {9, 9, 9}, {2, 1, 2}},
+        {{{2, 1, 2}, {2, 1, 2}}, {2, 1, 2}, {2, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const D3DVECTOR r = closest_point_on_line(c.segment, c.p);
+        EXPECT_FALSE(std::isnan(r.x) || std::isnan(r.y) || std::isnan(r.z));
+        EXPECT_NEAR(r.x, c.expected.x, 1e-5f) << c.p.x << "," << c.p.y << "," << c.p.z;
+        EXPECT_NEAR(r.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(r.z, c.expected.z, 1e-5f);
+    }
+    EXPECT_FLOAT_EQ(distance_to_segment_xz(s, {4, 50, 3}), 3.0f);
+    Segment moved = s;
+    segment_offset(moved, {1, 2, 3});
+    EXPECT_TRUE(point_equals(moved.a, {1, 2, 3}));
+    EXPECT_TRUE(point_equals(moved.b, {11, 2, 3}));
+}

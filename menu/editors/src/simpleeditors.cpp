@@ -147,6 +147,72 @@ void TCheckBoxEditor::BoxClick()
     RefreshAll();
 }
 
+// --- TSliderEditor ----------------------------------------------------------------
+
+TSliderEditor::TSliderEditor(std::int32_t* data, TGDISlider* slider) : m_slider(slider), m_data(data)
+{
+    if (m_slider)
+        m_slider->OnChange = [this](dsk::TObject*) { SliderChange(); };
+}
+
+TSliderEditor::~TSliderEditor()
+{
+    if (m_slider)
+        m_slider->OnChange = nullptr;
+    m_slider = nullptr;
+    m_data = nullptr;
+}
+
+void TSliderEditor::UpdateControls()
+{
+    if (!m_data || !m_slider)
+        return;
+    if (m_slider->Position() != *m_data)
+        m_slider->SetPosition(*m_data);
+}
+
+void TSliderEditor::SliderChange()
+{
+    if (m_data)
+        *m_data = m_slider->Position();
+    if (OnChange)
+        OnChange(this);
+    RefreshAll();
+}
+
+// --- TComboBoxEditor --------------------------------------------------------------
+
+TComboBoxEditor::TComboBoxEditor(std::int32_t* data, plat::gui::TComboBox* box) : m_box(box), m_data(data)
+{
+    if (m_box)
+        m_box->OnChange = [this](dsk::TObject*) { BoxChange(); };
+}
+
+TComboBoxEditor::~TComboBoxEditor()
+{
+    if (m_box)
+        m_box->OnChange = nullptr;
+    m_box = nullptr;
+    m_data = nullptr;
+}
+
+void TComboBoxEditor::UpdateControls()
+{
+    if (!m_data || !m_box)
+        return;
+    if (*m_data >= 0 && *m_data < m_box->ItemCount() && *m_data != m_box->ItemIndex())
+        m_box->SetItemIndex(*m_data);
+}
+
+void TComboBoxEditor::BoxChange()
+{
+    if (m_box->ItemIndex() < 0)
+        return;
+    if (m_data)
+        *m_data = m_box->ItemIndex();
+    RefreshAll();
+}
+
 // --- TPageControlEditor -----------------------------------------------------------
 
 TPageControlEditor::TPageControlEditor(std::vector<TGDIRadioButton*> buttons, std::vector<TGDIPanel*> pages)

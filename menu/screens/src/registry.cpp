@@ -3,6 +3,8 @@
 #include "menu/highscore.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
+#include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/quickrace.hpp"
 #include "menu/showcontrols.hpp"
 
@@ -38,6 +40,11 @@ void RegisterScreenClasses()
     add<TFrmShowControls>("TFrmShowControls");
     add<TFrmHighscore>("TFrmHighscore");
     add<TFrmInternet>("TFrmInternet");
+    add<TFrmOptions>("TFrmOptions");
+    add<TfrmOptionsSound>("TfrmOptionsSound");
+    add<TFrmOptionsDisplay>("TFrmOptionsDisplay");
+    add<TFrmOptionsKeyboard>("TFrmOptionsKeyboard");
+    add<TFrmOptionsSteer>("TFrmOptionsSteer");
 }
 
 } // namespace menu

@@ -6,6 +6,8 @@
 #include "menu/mdldatabase.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
+#include "menu/options.hpp"
+#include "menu/optionsbindings.hpp"
 #include "menu/showcontrols.hpp"
 
 namespace menu::ReqAndMessages {
@@ -196,19 +198,19 @@ int ShowInternet(TBaseFrmCaption* owner)
     return run<TFrmInternet>(owner, "TFrmInternet", [](TFrmInternet&) {});
 }
 
-int ShowOptions(TBaseFrmCaption*)
+int ShowOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmOptions>(owner, "TFrmOptions", [](TFrmOptions&) {});
 }
 
-int ShowSoundOptions(TBaseFrmCaption*)
+int ShowSoundOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TfrmOptionsSound>(owner, "TfrmOptionsSound", [](TfrmOptionsSound&) {});
 }
 
-int ShowDisplayOptions(TBaseFrmCaption*)
+int ShowDisplayOptions(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmOptionsDisplay>(owner, "TFrmOptionsDisplay", [](TFrmOptionsDisplay&) {});
 }
 
 int ShowControlsAtStart(TBaseFrmCaption* owner)
@@ -219,9 +221,15 @@ int ShowControlsAtStart(TBaseFrmCaption* owner)
     return run<TFrmShowControls>(owner, "TFrmShowControls", [](TFrmShowControls&) {});
 }
 
-int ShowControlOptions(TBaseFrmCaption*, int controlType)
+int ShowControlOptions(TBaseFrmCaption* owner, int controlType)
 {
-    return controlType >= 0 && controlType <= 3 ? 2 : 0;
+    if (controlType == 0 || controlType == 1)
+        return run<TFrmOptionsKeyboard>(owner, "TFrmOptionsKeyboard",
+                                        [&](TFrmOptionsKeyboard& d) { d.SetControlType(controlType); });
+    if (controlType == 2 || controlType == 3)
+        return run<TFrmOptionsSteer>(owner, "TFrmOptionsSteer",
+                                     [&](TFrmOptionsSteer& d) { d.SetControlType(controlType); });
+    return 0;
 }
 
 } // namespace menu::ReqAndMessages

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include "input_backends.hpp"
 #include "plat/window.hpp"
@@ -238,12 +240,201 @@ public:
     }
 };
 
+// ---- Force feedback over SDL's haptic API ----------------------------------------------
+
+// The haptic device of a joystick, shared by its effects: closed with the joystick, after
+// which the effects do nothing.
+struct SdlHapticState {
+    SDL_Haptic* haptic = nullptr;
+    int loaded = 0;
+};
+
+SDL_HapticEffect to_sdl(const FfHapticEffect& h)
+{
+    SDL_HapticEffect e{};
+    if (h.kind == FfKind::Spring) {
+        e.type = SDL_HAPTIC_SPRING;
+        e.condition.type = SDL_HAPTIC_SPRING;
+        e.condition.length = h.length_ms;
+        for (int axis = 0; axis < 2; ++axis) {
+            e.condition.right_sat[axis] = h.saturation;
+            e.condition.left_sat[axis] = h.saturation;
+            e.condition.right_coeff[axis] = h.level;
+            e.condition.left_coeff[axis] = h.level;
+        }
+        return e;
+    }
+    if (h.kind == FfKind::ConstantForce) {
+        e.type = SDL_HAPTIC_CONSTANT;
+        e.constant.type = SDL_HAPTIC_CONSTANT;
+        e.constant.direction.type = SDL_HAPTIC_POLAR;
+        e.constant.direction.dir[0] = h.direction;
+        e.constant.length = h.length_ms;
+        e.constant.level = h.level;
+        e.constant.attack_length = h.attack_ms;
+        e.constant.attack_level = h.attack_level;
+        e.constant.fade_length = h.fade_ms;
+        e.constant.fade_level = h.fade_level;
+        return e;
+    }
+    switch (h.wave) {
+    case FfWave::Triangle:
+        e.type = SDL_HAPTIC_TRIANGLE;
+        break;
+    case FfWave::SawtoothUp:
+        e.type = SDL_HAPTIC_SAWTOOTHUP;
+        break;
+    case FfWave::SawtoothDown:
+        e.type = SDL_HAPTIC_SAWTOOTHDOWN;
+        break;
+    default:
+        e.type = SDL_HAPTIC_SINE;
+        break;
+    }
+    e.periodic.type = e.type;
+    e.periodic.direction.type = SDL_HAPTIC_POLAR;
+    e.periodic.direction.dir[0] = h.direction;
+    e.periodic.length = h.length_ms;
+    e.periodic.period = h.period_ms;
+    e.periodic.magnitude = h.level;
+    e.periodic.attack_length = h.attack_ms;
+    e.periodic.attack_level = h.attack_level;
+    e.periodic.fade_length = h.fade_ms;
+    e.periodic.fade_level = h.fade_level;
+    return e;
+}
+
+class SdlFfEffect final : public FfEffect {
+public:
+    SdlFfEffect(std::shared_ptr<SdlHapticState> state, const FfEffectParams& p) : m_state(std::move(state)), m_params(p)
+    {
+    }
+    ~SdlFfEffect() override { unload(); }
+    FfResult upload() override
+    {
+        if (m_id >= 0)
+            return FfResult::Ok;
+        if (m_state->haptic == nullptr)
+            return FfResult::Failed;
+        // A device that holds as many effects as it can, or refuses one while it holds
+        // others, is full.
+        if (m_state->loaded >= SDL_HapticNumEffects(m_state->haptic))
+            return FfResult::DeviceFull;
+        SDL_HapticEffect e = to_sdl(ff_convert(m_params));
+        m_id = SDL_HapticNewEffect(m_state->haptic, &e);
+        if (m_id < 0)
+            return m_state->loaded > 0 ? FfResult::DeviceFull : FfResult::Failed;
+        ++m_state->loaded;
+        return FfResult::Ok;
+    }
+    void unload() override
+    {
+        if (m_id < 0)
+            return;
+        if (m_state->haptic != nullptr) {
+            SDL_HapticDestroyEffect(m_state->haptic, m_id);
+            --m_state->loaded;
+        }
+        m_id = -1;
+    }
+    bool loaded() const override { return m_id >= 0 && m_state->haptic != nullptr; }
+    FfResult start() override
+    {
+        if (!loaded())
+            return FfResult::NotLoaded;
+        return SDL_HapticRunEffect(m_state->haptic, m_id, 1) == 0 ? FfResult::Ok : FfResult::Failed;
+    }
+    FfResult stop() override
+    {
+        if (!loaded())
+            return FfResult::Ok;
+        return SDL_HapticStopEffect(m_state->haptic, m_id) == 0 ? FfResult::Ok : FfResult::Failed;
+    }
+    FfResult update(const FfEffectParams& p) override
+    {
+        m_params = p;
+        if (!loaded())
+            return FfResult::Ok;
+        SDL_HapticEffect e = to_sdl(ff_convert(m_params));
+        return SDL_HapticUpdateEffect(m_state->haptic, m_id, &e) >= 0 ? FfResult::Ok : FfResult::Failed;
+    }
+
+private:
+    std::shared_ptr<SdlHapticState> m_state;
+    FfEffectParams m_params;
+    int m_id = -1;
+};
+
+class SdlFfDevice final : public FfDevice {
+public:
+    explicit SdlFfDevice(SDL_Haptic* h) : m_state(std::make_shared<SdlHapticState>()) { m_state->haptic = h; }
+    ~SdlFfDevice() override
+    {
+        SDL_HapticClose(m_state->haptic);
+        m_state->haptic = nullptr;
+    }
+    int capacity() const override { return std::max(0, SDL_HapticNumEffects(m_state->haptic)); }
+    void set_autocenter(bool on)
+    {
+        if ((SDL_HapticQuery(m_state->haptic) & SDL_HAPTIC_AUTOCENTER) != 0)
+            SDL_HapticSetAutocenter(m_state->haptic, on ? 100 : 0);
+    }
+    std::unique_ptr<FfEffect> create(const FfEffectParams& p) override
+    {
+        const FfHapticEffect h = ff_convert(p);
+        const unsigned supported = SDL_HapticQuery(m_state->haptic);
+        if ((supported & to_sdl(h).type) == 0)
+            return nullptr;
+        return std::make_unique<SdlFfEffect>(m_state, p);
+    }
+
+private:
+    std::shared_ptr<SdlHapticState> m_state;
+};
+
+// Opens the haptic device of a joystick; null, with one line saying why, when there is
+// none.
+std::unique_ptr<SdlFfDevice> open_haptic(SDL_Joystick* j)
+{
+    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0 && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+        std::fprintf(stderr, "No force feedback: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Haptic* h = SDL_JoystickIsHaptic(j) == 1 ? SDL_HapticOpenFromJoystick(j) : nullptr;
+    if (h == nullptr) {
+        std::fprintf(stderr, "No force-feedback device on joystick %s\n",
+                     SDL_JoystickName(j) ? SDL_JoystickName(j) : "");
+        return nullptr;
+    }
+    return std::make_unique<SdlFfDevice>(h);
+}
+
 class SdlJoystick final : public SdlDevice {
 public:
     SdlJoystick(SDL_Joystick* j, InputDeviceCaps caps) : SdlDevice(InputKind::Joystick), m_j(j), m_caps(std::move(caps))
     {
     }
-    ~SdlJoystick() override { SDL_JoystickClose(m_j); }
+    ~SdlJoystick() override
+    {
+        m_ff.reset();
+        SDL_JoystickClose(m_j);
+    }
+    // The device's own centring, on a joystick with a haptic device that offers it.
+    bool set_autocenter(bool on) override
+    {
+        force_feedback();
+        if (m_ff)
+            m_ff->set_autocenter(on);
+        return true;
+    }
+    FfDevice* force_feedback() override
+    {
+        if (!m_ff_tried) {
+            m_ff_tried = true;
+            m_ff = open_haptic(m_j);
+        }
+        return m_ff.get();
+    }
     using SdlDevice::read;
     bool capabilities(InputDeviceCaps& caps) override
     {
@@ -283,6 +474,8 @@ private:
 
     SDL_Joystick* m_j;
     InputDeviceCaps m_caps;
+    std::unique_ptr<SdlFfDevice> m_ff;
+    bool m_ff_tried = false;
 };
 
 // Opens SDL joystick index i and fills its capabilities; null when it cannot be opened.
@@ -332,6 +525,8 @@ public:
     {
         SDL_DelEventWatch(&wheel_watch, nullptr);
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        if (SDL_WasInit(SDL_INIT_HAPTIC) != 0)
+            SDL_QuitSubSystem(SDL_INIT_HAPTIC);
     }
 
     bool enumerate(InputKind kind, bool force_feedback_only, std::vector<InputDeviceCaps>& out) override

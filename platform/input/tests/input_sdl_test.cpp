@@ -150,6 +150,10 @@ TEST_F(SdlInput, VirtualGamepadAndWheelInSdlOrder)
         EXPECT_EQ(s.z, 32768);
         EXPECT_EQ(s.buttons[7], 0x80);
         EXPECT_EQ(s.buttons[0], 0);
+        // Headless there is no haptic device: the wheel offers no effects, and asking
+        // again gives the same answer.
+        EXPECT_EQ(d->force_feedback(), nullptr);
+        EXPECT_EQ(d->force_feedback(), nullptr);
     }
     SDL_JoystickClose(wheel);
     SDL_JoystickDetachVirtual(wheel_index);

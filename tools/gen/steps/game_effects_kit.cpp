@@ -205,11 +205,11 @@ std::vector<std::uint32_t> sfx_pixels()
             fill(px, (114.0f + 4.0f * static_cast<float>(col)) / kSfxSize, (4.0f * static_cast<float>(row)) / kSfxSize,
                  (117.0f + 4.0f * static_cast<float>(col)) / kSfxSize,
                  (4.0f * static_cast<float>(row) + 3.0f) / kSfxSize, (row + col) % 2 == 0 ? 0xFFFFFFFFu : 0xFF010101u);
-    fill(px, 0.453f, 0.15625f, 0.539f, 0.15625f, 0xFFFFFFFFu); // the skid-mark row
-    fill(px, 0.988f, 0.988f, 1.0f, 1.0f, 0xFFFFFFFFu);         // the bright block
-    puff(px, 0.0f, 0.5f, 0.25f, 0.75f, 0xC0C0C0);              // the smoke puff
-    fill(px, 0.30f, 0.5f, 0.31f, 0.75f, 0xFFA0B0D0u);          // the rain streak
-    puff(px, 0.4f, 0.5f, 0.6f, 0.75f, 0xFF8020);               // the flame
+    fill(px, 0.453f, 0.152f, 0.539f, 0.15625f, 0xFFFFFFFFu); // the skid-mark rows (filtering stays inside)
+    fill(px, 0.988f, 0.988f, 1.0f, 1.0f, 0xFFFFFFFFu);       // the bright block
+    puff(px, 0.0f, 0.5f, 0.25f, 0.75f, 0xC0C0C0);            // the smoke puff
+    fill(px, 0.30f, 0.5f, 0.31f, 0.75f, 0xFFA0B0D0u);        // the rain streak
+    puff(px, 0.4f, 0.5f, 0.6f, 0.75f, 0xFF8020);             // the flame
     return px;
 }
 

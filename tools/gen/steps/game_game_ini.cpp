@@ -92,7 +92,7 @@ RUZI_GEN_STEP(game_game_ini)
                        "BENZINEPRIJS=0",
                        "texturecopy=1",
                        "collisionoff=0",
-                       "FOG=1",
+                       "FOG=2", // the stage fog on one race in two, the textures still lit
                        "demo=0",
                        "GlobalCarScale=1.000000",
                        "FadeSpeed=5.000000",
@@ -146,7 +146,10 @@ RUZI_GEN_STEP(game_game_ini)
                        "overlay_detail=1",
                        "object_lights=1",
                        "radar=1",
-                       "custom_texture_memory=0",
+                       // The single-size textures of the sample race take 1,024,000 bytes; the
+                       // rest, 262,144, holds the stage's two multi-size road textures at 128
+                       // (the priority list's E00_RD3) and 256 with their mipmaps.
+                       "custom_texture_memory=1286144",
                        "drawwp=0",
                        "high_poly_path=0",
                        "available_texture_memory=0",

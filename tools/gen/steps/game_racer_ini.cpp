@@ -30,7 +30,7 @@ RUZI_GEN_STEP(game_racer_ini)
                                              "",
                                              // The resource containers in the game's folder, opened at start-up.
                                              "[IMG]",
-                                             "COUNT=8",
+                                             "COUNT=9",
                                              "0=SAMPLE",
                                              "1=PICTURES",
                                              "2=D3DTEST",
@@ -39,6 +39,7 @@ RUZI_GEN_STEP(game_racer_ini)
                                              "5=HUD",
                                              "6=SOUND",
                                              "7=TOBJ",
+                                             "8=CHARS",
                                              "",
                                              // The 3D animation files: the general one and one per stage.
                                              "[3D Anims]",

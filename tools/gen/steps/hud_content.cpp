@@ -1,13 +1,13 @@
 // The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the font sheet as TGA
 // and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
 // the eleven speaker portraits), the font file Game/Ini/ovl_font.ini, the wait screen's
-// overlay file Game/Ini/ovl_wait.ini, the race's general overlay file Game/Ini/ovl_gen.ini
-// and the loading screen's events (Game/Ini/ovl_events.ini, Game/Ini/events.ini). The HUD's
-// animations are in ANIMGEN.INI (game_car_kit).
+// overlay file Game/Ini/ovl_wait.ini and the loading screen's events (Game/Ini/ovl_events.ini, Game/Ini/events.ini).
+// The HUD's animations are in ANIMGEN.INI (game_car_kit).
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -163,6 +163,72 @@ MeshFile glyph_quads(const std::string& text, float scale)
     return m;
 }
 
+// Flat triangles (x, y corner triples) as one mesh, each wound like the quads above so it
+// faces the HUD camera.
+MeshFile triangles(const std::vector<std::array<float, 6>>& list)
+{
+    MeshFile m;
+    m.version = -1;
+    for (const auto& t : list) {
+        float p[3][2] = {{t[0], t[1]}, {t[2], t[3]}, {t[4], t[5]}};
+        const float cross = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+        if (cross > 0)
+            std::swap(p[1], p[2]);
+        const auto base = static_cast<std::uint16_t>(m.vertices.size());
+        for (const auto& c : p) {
+            MeshVertex v;
+            v.x = c[0];
+            v.y = c[1];
+            v.nz = -1;
+            v.u = 0.5f;
+            v.v = 0.5f;
+            m.vertices.push_back(v);
+        }
+        m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
+    }
+    return m;
+}
+// A rectangle as two triangles for triangles().
+void add_rect(std::vector<std::array<float, 6>>& list, float x0, float y0, float x1, float y1)
+{
+    list.push_back({x0, y0, x1, y0, x1, y1});
+    list.push_back({x0, y0, x1, y1, x0, y1});
+}
+
+// The five direction arrows, about 100 units across, centred on the origin.
+MeshFile arrow_mesh(int kind)
+{
+    std::vector<std::array<float, 6>> t;
+    switch (kind) {
+    case 0: // turn around: up on the left, across, down on the right into a head
+        add_rect(t, -30, -10, -18, 30);
+        add_rect(t, -30, 18, 30, 30);
+        add_rect(t, 18, -10, 30, 30);
+        t.push_back({8, -10, 40, -10, 24, -36});
+        break;
+    case 1: // left
+        t.push_back({-48, 0, -16, 28, -16, -28});
+        add_rect(t, -16, -10, 48, 10);
+        break;
+    case 2: // right
+        t.push_back({48, 0, 16, 28, 16, -28});
+        add_rect(t, -48, -10, 16, 10);
+        break;
+    case 3: // both ways
+        t.push_back({-48, 0, -16, 28, -16, -28});
+        t.push_back({48, 0, 16, 28, 16, -28});
+        add_rect(t, -16, -10, 16, 10);
+        break;
+    default: // zigzag
+        add_rect(t, -40, 20, 40, 32);
+        add_rect(t, -40, -32, 40, -20);
+        t.push_back({28, 20, 40, 20, -40, -20});
+        t.push_back({40, 20, -28, -20, -40, -20});
+        break;
+    }
+    return triangles(t);
+}
+
 // A square of 64 x 64 in one colour, or a ring (the dial's face) on the key colour.
 std::vector<std::uint32_t> solid(int w, int h, std::uint32_t argb)
 {
@@ -220,6 +286,17 @@ void write_container(const gen::Context& ctx)
         {"HUDBAR.D3D", dx3d_files::encode_mesh(quad(0, -8, 240, 8))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(quad(-2, 0, 2, 60))},
         {"HUDDIAL.D3D", dx3d_files::encode_mesh(quad(-64, -64, 64, 64))},
+        // The dashboard's bars, centred on their origin (a meter shrinks toward its left
+        // edge by moving), and the direction arrows.
+        {"HUDMETER.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
+        // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
+        // written into its mesh, and the bars change theirs every frame).
+        {"HUDMBACK.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
+        {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
+        {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
+        {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},
+        {"HUDARRB.D3D", dx3d_files::encode_mesh(arrow_mesh(3))},
+        {"HUDARRZ.D3D", dx3d_files::encode_mesh(arrow_mesh(4))},
         // The countdown's digits and word, each on its own mesh, from the font sheet.
         {"HUDDIG1.D3D", dx3d_files::encode_mesh(glyph_quads("1", 4))},
         {"HUDDIG2.D3D", dx3d_files::encode_mesh(glyph_quads("2", 4))},
@@ -348,33 +425,6 @@ void write_wait_file(const gen::Context& ctx)
     ctx.write_text("Game/Ini/ovl_wait.ini", lines_text(l));
 }
 
-// The race's general overlay: the count-down's black fade-in layer over the whole screen and
-// its digits and word, centred, each on a mesh of its own (colour mode 2 writes the colour
-// into the mesh) and in a colour of its own. All hidden: the count-down shows them.
-void write_gen_file(const gen::Context& ctx)
-{
-    struct Item {
-        const char* name;
-        const char* anim;
-        const char* rgba;
-    };
-    static constexpr Item kItems[] = {
-        {"OVL_FADE_IN", "HUD_LAYER", "0;0;0;255"},
-        {"OVL_START_DIGIT_1", "HUD_DIGIT1", "255;80;80;255"},
-        {"OVL_START_DIGIT_2", "HUD_DIGIT2", "80;255;80;255"},
-        {"OVL_START_DIGIT_3", "HUD_DIGIT3", "80;160;255;255"},
-        {"OVL_START_GO", "HUD_GO", "255;255;0;255"},
-    };
-    std::vector<std::string> l = {"[Elements]", "Count=" + std::to_string(std::size(kItems))};
-    for (std::size_t i = 0; i < std::size(kItems); ++i)
-        l.push_back(std::to_string(i) + "=" + kItems[i].name);
-    l.emplace_back();
-    for (const Item& item : kItems)
-        l.insert(l.end(), {std::string("[") + item.name + "]", "Parent=Screen", std::string("Anim=") + item.anim,
-                           "Position=320;240", "Visible=false", std::string("RGBA=") + item.rgba, ""});
-    ctx.write_text("Game/Ini/ovl_gen.ini", lines_text(l));
-}
-
 // The loading screen's events. Types: one for every race, one for chases only, one that
 // refuses time trials, one the player would speak (which no event passes). Eleven speakers
 // with the portraits of the container, eight clubs, one track per map line. Events 0 and 1
@@ -434,6 +484,5 @@ RUZI_GEN_STEP(hud_content)
     write_container(ctx);
     write_font_file(ctx);
     write_wait_file(ctx);
-    write_gen_file(ctx);
     write_event_files(ctx);
 }

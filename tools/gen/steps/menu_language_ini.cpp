@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gen/gen.hpp"
+#include "gen/menutexts_options.hpp"
 #include "gen/menutexts_quickrace.hpp"
 #include "menu/languagetext.hpp"
 
@@ -90,7 +91,11 @@ std::string english_text(std::string_view name)
         return it->second;
     const auto& q = gen::quick_race_texts();
     const auto qi = q.find(std::string(name));
-    return qi != q.end() ? qi->second : plain_text(name);
+    if (qi != q.end())
+        return qi->second;
+    const auto& o = gen::options_texts();
+    const auto oi = o.find(std::string(name));
+    return oi != o.end() ? oi->second : plain_text(name);
 }
 
 } // namespace

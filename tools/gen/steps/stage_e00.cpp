@@ -137,6 +137,25 @@ std::vector<std::uint32_t> texture(std::uint32_t argb, bool lane_marks)
     return px;
 }
 
+// A 256 x 256 picture with its smaller levels beside it: 384 x 256, the picture on the
+// left and each level of side s (128 down to 8) at x 256, rows 256 - 2s to 256 - s, each
+// sampled from the picture.
+std::vector<std::uint32_t> with_mip_strip(const std::vector<std::uint32_t>& px)
+{
+    std::vector<std::uint32_t> out(384 * 256, 0xFF000000u);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            out[static_cast<std::size_t>(y * 384 + x)] = px[static_cast<std::size_t>(y * 256 + x)];
+    for (int side = 128; side >= 8; side /= 2) {
+        const int top = 256 - 2 * side, step = 256 / side;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                out[static_cast<std::size_t>((top + y) * 384 + 256 + x)] =
+                    px[static_cast<std::size_t>(y * step * 256 + x * step)];
+    }
+    return out;
+}
+
 } // namespace
 
 RUZI_GEN_STEP(stage_e00)
@@ -240,11 +259,12 @@ RUZI_GEN_STEP(stage_e00)
     }
     ctx.write_bytes("Game/E00.omp", encode_track_objects(objects));
 
-    // Road grey with lane marks, land green, extra yellow, rail red.
+    // Road grey with lane marks, land green, extra yellow, rail red. Land and extra hold
+    // their smaller detail levels too, so the texture memory decides their size.
     const std::vector<respack::Item> items = {
         {"E00_RD1.TGA", dx3d_files::encode_tga(256, 256, texture(0xFF808080u, true), false, false)},
-        {"E00_RD2.TGA", dx3d_files::encode_tga(256, 256, texture(0xFF30A030u, false), false, false)},
-        {"E00_RD3.TGA", dx3d_files::encode_tga(256, 256, texture(0xFFE0E000u, false), false, false)},
+        {"E00_RD2.TGA", dx3d_files::encode_tga(384, 256, with_mip_strip(texture(0xFF30A030u, false)), false, false)},
+        {"E00_RD3.TGA", dx3d_files::encode_tga(384, 256, with_mip_strip(texture(0xFFE0E000u, false)), false, false)},
         {"E00_RD4.TGA", dx3d_files::encode_tga(256, 256, texture(0xFFC02020u, false), false, false)},
     };
     const respack::Container c = respack::pack(items);

@@ -1,13 +1,14 @@
 // The looks of the sample stage's track objects: the container Game/TOBJ.IMG/.IND/.CHK
 // (box meshes, one-colour pictures as TGA and PCX), the stage's 3D animation file
-// ANIME00.INI and the animation types ANMTYPES.INI (gen/track_objects.hpp). The records
-// themselves are written with the stage (stage_e00).
+// ANIME00.INI (with the sky, gen/sky_kit.hpp) and the animation types ANMTYPES.INI
+// (gen/track_objects.hpp). The records themselves are written with the stage (stage_e00).
 #include <string>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/sky_kit.hpp"
 #include "gen/track_objects.hpp"
 #include "respack/respack.hpp"
 
@@ -36,14 +37,21 @@ RUZI_GEN_STEP(stage_objects)
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
         items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
     }
+    // The stage's sky.
+    items.push_back({gen::sky_kit::kMesh, dx3d_files::encode_mesh(gen::sky_kit::mesh())});
+    items.push_back({std::string(gen::sky_kit::kPicture) + ".TGA", gen::sky_kit::tga()});
+    items.push_back({std::string(gen::sky_kit::kPicture) + ".PCX", gen::sky_kit::pcx()});
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/TOBJ.IMG", c.img);
     ctx.write_bytes("Game/TOBJ.IND", c.ind);
     ctx.write_bytes("Game/TOBJ.CHK", c.chk);
 
-    std::vector<std::string> lines = {"[CONFIG]", "COUNT=" + std::to_string(anims().size())};
+    // The priority list: the stage texture that gets the smallest size the memory allows.
+    std::vector<std::string> lines = {
+        "[PRIORITY LIST]", "COUNT=1", "0=E00_RD3", "", "[CONFIG]", "COUNT=" + std::to_string(anims().size() + 1)};
     for (std::size_t i = 0; i < anims().size(); ++i)
         lines.push_back(std::to_string(i) + "=" + anims()[i].name);
+    lines.push_back(std::to_string(anims().size()) + "=" + gen::sky_kit::kAnimation);
     for (const Anim& a : anims()) {
         lines.push_back("");
         lines.push_back(std::string("[") + a.name + "]");
@@ -51,6 +59,8 @@ RUZI_GEN_STEP(stage_objects)
         for (std::size_t f = 0; f < a.pictures.size(); ++f)
             lines.push_back(std::to_string(f) + "=" + a.mesh + "," + a.pictures[f] + ".TGA");
     }
+    lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
+                               std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});
     ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
 
     std::vector<std::string> types = {"[General]", "NrAnims=" + std::to_string(anim_types().size())};

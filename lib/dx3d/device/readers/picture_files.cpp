@@ -4,11 +4,11 @@
 
 namespace dx3d_files {
 
-TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out)
+namespace {
+
+// The 18 bytes of the header; false when the data is shorter.
+bool read_tga_header(plat::ByteReader& r, TgaHeader& h)
 {
-    out = {};
-    plat::ByteReader r(data);
-    TgaHeader& h = out.header;
     h.id_length = r.u8();
     h.colour_map_type = r.u8();
     h.image_type = r.u8();
@@ -18,7 +18,24 @@ TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out)
     h.height = r.u16();
     h.bits = r.u8();
     h.descriptor = r.u8();
-    if (!r.ok())
+    return r.ok();
+}
+
+} // namespace
+
+TgaResult decode_tga_header(std::span<const std::uint8_t> data, TgaHeader& out)
+{
+    out = {};
+    plat::ByteReader r(data);
+    return read_tga_header(r, out) ? TgaResult::ok : TgaResult::truncated_header;
+}
+
+TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out)
+{
+    out = {};
+    plat::ByteReader r(data);
+    TgaHeader& h = out.header;
+    if (!read_tga_header(r, h))
         return TgaResult::truncated_header;
     if (h.colour_map_type != 0)
         return TgaResult::colour_mapped;

@@ -96,3 +96,20 @@ std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* hei
     get_xvga_pixel_format();
     return s;
 }
+
+bool read_tga_size(const char* name, int* width, int* height)
+{
+    XvgaHandle h = xvga_src_fopen(name);
+    if (!h)
+        return false;
+    std::uint8_t bytes[dx3d_files::kTgaHeaderSize] = {};
+    const int length = xvga_src_filelength(h);
+    const bool read = length >= static_cast<int>(sizeof bytes) && xvga_src_fread(h, bytes, 1, sizeof bytes) == 0;
+    xvga_src_fclose(h);
+    dx3d_files::TgaHeader header;
+    if (!read || dx3d_files::decode_tga_header(bytes, header) != TgaResult::ok)
+        return false;
+    *width = header.width;
+    *height = header.height;
+    return true;
+}

@@ -87,6 +87,17 @@ TEST(TgaFile, CorruptFiles)
     }
 }
 
+TEST(TgaFile, TheHeaderAloneGivesTheSizeWithoutThePixels)
+{
+    const auto good = encode_tga(384, 256, std::vector<std::uint32_t>(384 * 256, 0xFF112233u), false, false);
+    TgaHeader h;
+    ASSERT_EQ(decode_tga_header(std::span(good).first(18), h), TgaResult::ok);
+    EXPECT_EQ(h.width, 384);
+    EXPECT_EQ(h.height, 256);
+    EXPECT_EQ(decode_tga_header(std::span(good).first(17), h), TgaResult::truncated_header);
+    EXPECT_EQ(decode_tga_header({}, h), TgaResult::truncated_header);
+}
+
 MeshFile triangle(int version)
 {
     MeshFile m;

@@ -13,6 +13,32 @@ D3DVECTOR vec3_subtract(const D3DVECTOR& a, const D3DVECTOR& b);
 D3DVECTOR vec3_divide(const D3DVECTOR& v, float s);
 float vec3_length_squared(const D3DVECTOR& v);
 
+// Horizontal vector functions (y is up; an _xz function looks at x and z only).
+// atan2(-z, -x) in radians.
+float heading_xz(const D3DVECTOR& v);
+// heading_xz(b) - heading_xz(a) wrapped into (-pi, pi]: opposite headings give pi.
+float angle_between_xz(const D3DVECTOR& a, const D3DVECTOR& b);
+D3DVECTOR point_times_ten(const D3DVECTOR& v);
+void point_scale(const D3DVECTOR& v, float s, D3DVECTOR& result);
+void point_scale_in_place(D3DVECTOR& v, float s);
+// |c| > |b - a|.
+bool nearly_equal(float a, float b, float c);
+float point_length_xz(const D3DVECTOR& v);
+float point_length_sq_xz(const D3DVECTOR& v);
+bool point_equals(const D3DVECTOR& a, const D3DVECTOR& b);
+// A segment between two end points.
+struct Segment {
+    D3DVECTOR a;
+    D3DVECTOR b;
+};
+// The point of the segment nearest to p: an end point when p lies beyond that end (seen
+// from above), else the foot of the perpendicular (in three dimensions). A segment of
+// length 0 gives its start point.
+D3DVECTOR closest_point_on_line(const Segment& segment, const D3DVECTOR& p);
+float distance_to_segment_xz(const Segment& segment, const D3DVECTOR& p);
+// Moves both end points by v.
+void segment_offset(Segment& segment, const D3DVECTOR& v);
+
 // Floats.
 float Clamp(float value, float low, float high);
 float Lerp(float t, float a, float b);

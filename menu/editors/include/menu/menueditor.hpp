@@ -61,8 +61,7 @@ template <class T, class... A>
 T* NewEditor(A&&... args)
 {
     T* e = new T(std::forward<A>(args)...);
-    // An editor that fails to start is freed (and unregistered) before the failure goes
-    // on, so no later refresh reaches it.
+    // An editor that fails to show its data goes again, so no refresh reaches it later.
     try {
         e->InitEditor();
         e->UpdateControls();

@@ -1,17 +1,20 @@
 #pragma once
 // Editors of one variable over one kind of control: radio buttons (the index of the
 // checked one), a picture control (the index of the picture shown), a label (the index
-// of the text shown), a check box (1 checked, 0 not), and the page control (tab buttons
-// that show one panel each).
+// of the text shown), a slider (its position), a check box (1 checked, 0 not), a combo
+// box (the chosen item's index), and the page control (tab buttons that show one panel
+// each).
 #include <cstdint>
 #include <vector>
 
 #include "menu/gdibutton.hpp"
 #include "menu/gdigraphic.hpp"
 #include "menu/gdilabel.hpp"
+#include "menu/gdislider.hpp"
 #include "menu/languagetext.hpp"
 #include "menu/menueditor.hpp"
 #include "menu/targa.hpp"
+#include "plat/combobox.hpp"
 
 namespace menu {
 
@@ -71,6 +74,36 @@ private:
     void BoxClick();
     TGDICheckBox* m_box = nullptr;
     TGDILabel* m_caption = nullptr;
+    std::int32_t* m_data = nullptr;
+};
+
+// The slider's position. A move writes the variable, runs the editor's own OnChange (the
+// sender is the editor) and refreshes every editor; no sound.
+class TSliderEditor : public TMenuEditor {
+public:
+    TSliderEditor(std::int32_t* data, TGDISlider* slider);
+    ~TSliderEditor() override;
+    const char* ClassName() const override { return "TSliderEditor"; }
+    void UpdateControls() override;
+    plat::gui::TNotifyEvent OnChange;
+
+private:
+    void SliderChange();
+    TGDISlider* m_slider = nullptr;
+    std::int32_t* m_data = nullptr;
+};
+
+// The combo box's chosen item. A change that leaves no item chosen writes nothing.
+class TComboBoxEditor : public TMenuEditor {
+public:
+    TComboBoxEditor(std::int32_t* data, plat::gui::TComboBox* box);
+    ~TComboBoxEditor() override;
+    const char* ClassName() const override { return "TComboBoxEditor"; }
+    void UpdateControls() override;
+
+private:
+    void BoxChange();
+    plat::gui::TComboBox* m_box = nullptr;
     std::int32_t* m_data = nullptr;
 };
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/force_feedback.hpp"
+
 namespace plat {
 
 enum class InputKind { Keyboard, Mouse, Joystick };
@@ -76,6 +78,9 @@ public:
     virtual InputResult read(KeyboardState& state) = 0;
     virtual InputResult read(MouseState& state) = 0;
     virtual InputResult read(JoystickState& state) = 0;
+    // A joystick's force-feedback effects (plat/force_feedback.hpp), owned by the device;
+    // null when it has none.
+    virtual FfDevice* force_feedback() { return nullptr; }
 };
 
 class InputSystem {

@@ -2,6 +2,9 @@
 // following read returns. Devices are numbered per kind in the order they were added.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "plat/input.hpp"
 
 namespace plat::fake_input {
@@ -42,5 +45,27 @@ bool acquired(InputKind kind, int n);
 bool exclusive(InputKind kind, int n);
 // Number of joystick polls so far.
 int polls();
+
+// Force feedback of the joysticks added with caps.force_feedback: every call on their
+// effects is recorded with the effect's number (in creation order, from 0), its values in
+// haptic units at that moment and its result.
+enum class FfOp { Create, Upload, Unload, Start, Stop, Update, Destroy };
+struct FfCall {
+    FfOp op;
+    int effect;
+    FfHapticEffect values;
+    FfResult result;
+};
+const std::vector<FfCall>& ff_calls();
+void clear_ff_calls();
+// "create 0 periodic sine", "upload 0 full", ...: one line per call, for reading a record.
+std::string ff_call_text(const FfCall& c);
+// How many effects a device holds at once (4 unless set); applies to every device.
+void set_ff_capacity(int n);
+// Makes the step fail on every effect until cleared (an upload fails with Failed).
+void fail_ff(FfOp op, bool on);
+// Effects loaded on joystick n now, and whether effect e plays (started, not stopped).
+int ff_loaded(int n);
+bool ff_playing(int effect);
 
 } // namespace plat::fake_input

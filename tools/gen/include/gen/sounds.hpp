@@ -88,6 +88,20 @@ inline constexpr SoundTone kSoundTones[] = {
     {"posswitch.wav", 1860.0, 400, 22050, 16, 1},
     // The player's sample car: its type's file starts the radio's car description.
     {"ARROW1.wav", 1890.0, 400, 22050, 16, 1},
+    // The player's engine by sound set (Standard, Sport, Atv): idle below the two gear
+    // loops, a short shift.
+    {"std_idle.wav", 64.0, 1000, 22050, 16, 1},
+    {"std_shift.wav", 240.0, 250, 22050, 16, 1},
+    {"std_gear1.wav", 88.0, 1000, 22050, 16, 1},
+    {"std_gear2.wav", 108.0, 1000, 22050, 16, 1},
+    {"spt_idle.wav", 72.0, 1000, 22050, 16, 1},
+    {"spt_shift.wav", 246.0, 250, 22050, 16, 1},
+    {"spt_gear1.wav", 98.0, 1000, 22050, 16, 1},
+    {"spt_gear2.wav", 124.0, 1000, 22050, 16, 1},
+    {"atv_idle.wav", 60.0, 1000, 22050, 16, 1},
+    {"atv_shift.wav", 230.0, 250, 22050, 16, 1},
+    {"atv_gear1.wav", 80.0, 1000, 22050, 16, 1},
+    {"atv_gear2.wav", 94.0, 1000, 22050, 16, 1},
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
@@ -188,6 +202,18 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"RACER_COLLISION", "racercol.wav", 0, 100, 0, 0, 0, "COPS", 3},
     {"POSITION_SWITCH", "posswitch.wav", 0, 100, 0, 0, 0, "COPS", 3},
     {"Arrow", "ARROW1.wav", 0, 100, 0, 0, 0, "COPS", 3},
+    {"ENGINE_STD_IDLE", "std_idle.wav", 0, 90, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_STD_SHIFT", "std_shift.wav", 0, 80, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_STD_GEAR1", "std_gear1.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_STD_GEAR2", "std_gear2.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_SPT_IDLE", "spt_idle.wav", 0, 90, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_SPT_SHIFT", "spt_shift.wav", 0, 80, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_SPT_GEAR1", "spt_gear1.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_SPT_GEAR2", "spt_gear2.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_ATV_IDLE", "atv_idle.wav", 0, 90, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_ATV_SHIFT", "atv_shift.wav", 0, 80, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_ATV_GEAR1", "atv_gear1.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"ENGINE_ATV_GEAR2", "atv_gear2.wav", 0, 100, 0, 0, 0, "ZORER", 3},
 };
 
 // The groups of SOUND.INI.

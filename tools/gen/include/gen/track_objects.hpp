@@ -85,7 +85,7 @@ inline constexpr Look kLooks[] = {
     {"PILON", "PILON.D3D", "PILON", 2},     {"PROP", "PROP.D3D", "PROP", 0},
     {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},  {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
     {"CACHE1B", "PROP.D3D", "CACHE1B", 14}, {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
-    {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
+    {"CACHE2B", "PROP.D3D", "CACHE2B", 17}, {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
 };
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
@@ -139,6 +139,7 @@ inline constexpr Record kRecords[] = {
     {13, 18, kLandLeft, "LANTAARN", 0},
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
+    {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
 };
 
 } // namespace gen::track_objects

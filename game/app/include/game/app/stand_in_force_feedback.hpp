@@ -1,14 +1,15 @@
 #pragma once
-// Stand-in for force feedback (the effects of ForceFeedback.ini): what the program calls of
-// it until it is built. Each function does nothing yet or gives a neutral answer; a few
-// keep what tests script or record what they were asked while a test has turned recording
-// on (stand_ins.hpp). The code that builds it replaces this file and
-// stand_in_force_feedback.cpp.
+// The program's force feedback (input/force_feedback.hpp): the message pump's stop and
+// acquire after an inactive window, the race end's stop, and the frame's updates.
 
-// The window pump's restore after an inactive window
+// Stops every effect and acquires the device again.
 void seam_force_feedback_reacquire();
 void seam_stop_force_feedback();
+// Force feedback is on (the input manager's flag).
 bool seam_force_feedback_on();
 
-// The force-feedback step of a frame (its clock, the engine, surface and spring effects).
+// Sums the frame time; every 0.2 s the engine, surface and spring effects of the player's
+// car.
 void seam_force_feedback_frame(float frame_time);
+// Tests: the sum back to 0.
+void reset_force_feedback_frame_for_tests();

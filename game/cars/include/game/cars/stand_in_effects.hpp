@@ -14,7 +14,7 @@
 // false when it cannot be made.
 bool seam_create_particle_system(const std::string& name, int index, const D3DVECTOR& position);
 
-// The detail level of a texture (CTextureDetailManager; -1: the full texture).
+// The detail level of a texture: the const char* form below.
 int seam_texture_detail_level(const std::string& texture);
 
 // add_alpha_object: the 3D object joins the transparent objects drawn last.
@@ -25,9 +25,15 @@ void seam_add_alpha_object(int object3d);
 // <kind> <blend> <object> <x> <y> <z>").
 void seam_create_particles(int count, int kind, int blend, int object, const D3DVECTOR& position);
 
-// CTextureDetailManager::GetDetailLevel for a texture name; stand-in -1 (the picture's size).
+// CTextureDetailManager::GetDetailLevel for a texture name, through the hook the effects
+// install (set_texture_detail_level_hook); -1 (the picture's size) without one.
 int seam_texture_detail_level(const char* name);
+using texture_detail_level_fn = int (*)(const char* name);
+void set_texture_detail_level_hook(texture_detail_level_fn fn);
 
-// fade_object_lights: the alpha (0 .. 255) of a part fading out on the road; stand-in 255,
-// so a part that fell off stays where it lies.
+// fade_object_lights: the alpha (0 .. 255) of a part fading out on the road, through the
+// hook the effects install (set_fade_object_lights_hook); 255 without one, so a part that
+// fell off stays where it lies.
 int seam_fade_object_lights(int object);
+using fade_object_lights_fn = int (*)(int object);
+void set_fade_object_lights_hook(fade_object_lights_fn fn);

@@ -11,8 +11,12 @@
 
 class CHudFontTable;
 class CHudManager;
+class COvlArrow;
+class COvlDashboard;
 class COvlElement;
+class COvlRequestors;
 class COvlStart;
+class COvlStatistics;
 class COvlWaitScreen;
 
 inline constexpr int g_MaxDetailLevel = 1;
@@ -32,6 +36,7 @@ public:
     void Render();
     void SetState(int state);
     int GetState() const { return m_OverlayState; }
+    // A track trigger's direction event (0 left, 1 right, 2 both ways, 3 zigzag) for the arrow.
     void SendMessage(int event);
     void ToggleDetailLevel();
     // Frees every manager, then every element.
@@ -42,6 +47,11 @@ public:
     const std::vector<std::unique_ptr<COvlElement>>& GetElements() const { return m_Elements; }
     COvlWaitScreen* GetWaitScreen() const { return m_WaitScreen; }
     COvlStart* GetStartSequence() const { return m_StartSequence; }
+    COvlDashboard* GetDashboard() const { return m_Dashboard; }
+    COvlRequestors* GetRequestors() const { return m_Requestors; }
+    COvlArrow* GetArrow() const { return m_Arrow; }
+    // The statistics of the race's kind; null when the race has none.
+    COvlStatistics* GetStatistics() const { return m_Statistics; }
 
     // The element's manager is the last one created; the element is initialised and kept.
     template <class T>
@@ -73,6 +83,10 @@ private:
     std::vector<std::unique_ptr<COvlElement>> m_Elements;
     COvlWaitScreen* m_WaitScreen = nullptr;
     COvlStart* m_StartSequence = nullptr;
+    COvlDashboard* m_Dashboard = nullptr;
+    COvlRequestors* m_Requestors = nullptr;
+    COvlArrow* m_Arrow = nullptr;
+    COvlStatistics* m_Statistics = nullptr;
     int m_OverlayState = OS_GAME_INIT;
     int m_DetailLevel = 0;
 };

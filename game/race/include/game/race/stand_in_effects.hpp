@@ -9,9 +9,6 @@
 
 #include "plat/d3dtypes.hpp"
 
-// The waving finish flag ("finish flag <0|1>").
-void seam_set_finish_flag(bool on);
-
 // Effects: a particle system (constructor values 1, position, the object's index, 0 and 2,
 // a Particles.ini section) handed to the particle manager (recorded, then made through the
 // installed particle-system hooks, particle_systems.hpp); a flock of birds at an object

@@ -39,6 +39,3 @@ void seam_scripted_object_collision(CollisionEvent& event, RealObject* object);
 
 // tob_bridge_trigger: the opening bridge for the car ("bridge <index>").
 void seam_bridge_trigger(int index);
-
-// Race options and results
-void seam_set_pedestrians_enabled(bool on);

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for what the track objects call of parts not built yet: the object fade, the
-// texture detail manager's registration, the police cars' set-up, the 3D sound source of a
+// What the track objects call of other parts, recorded while recording is on: the object
+// fade and the texture detail manager's registration (both built, called from here); and
+// stand-ins for the parts not built yet: the police cars' set-up, the 3D sound source of a
 // sound type, the kinds of track object with set-ups of their own (particles, scripted,
-// simple animations, pedestrians, destroyables, the bridge) and the loading of the
-// stage's characters and pedestrian settings. Each records its call while recording is on
+// pedestrians, destroyables, the bridge). Each records its call while recording is on
 // (stand_ins.hpp); the code that builds the part replaces the body.
 #include <string>
 
@@ -21,7 +21,5 @@ void seam_init_cop_car(int object, int vehicle, void* ai_object, int slot);
 void seam_init_supercop_car(int object, void* ai_object, int slot);
 // A track object of a kind with a set-up of its own ("kind <type> <object> <name>").
 void seam_add_track_object_kind(int type, int object, const std::string& name);
-// The animated AI types and the pedestrian settings of the stage ("characters").
-void seam_load_stage_characters();
 // The object connected to the player's car (a trailer), or -1 (stand-in: -1).
 int seam_player_connected_object();

@@ -3,6 +3,7 @@
 // or 32 bits) and .d3d meshes (versions 0 and -1). Bounded readers that trust no size or
 // count, and the writers the content generator uses. No device or surface here.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -28,6 +29,10 @@ struct TgaImage {
     TgaHeader header;
     std::vector<std::uint32_t> pixels;
 };
+
+// The header alone (its first 18 bytes): ok or truncated_header; nothing else is checked.
+inline constexpr std::size_t kTgaHeaderSize = 18;
+TgaResult decode_tga_header(std::span<const std::uint8_t> data, TgaHeader& out);
 
 // Checks in the order of the format: header, colour map, image type, depth, pixel data.
 TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out);

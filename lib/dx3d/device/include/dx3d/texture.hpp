@@ -91,3 +91,6 @@ plat::DDRect d3d_mip_rect(int h, int s);
 // capabilities and pixel format; null (logged) for a depth other than 24 and 32 bits.
 std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* height, std::uint32_t caps,
                                           const plat::DDPixelFormat& format);
+// The picture size in a TGA item's header, read through the resource files without its
+// pixels; false when the item cannot be opened or is shorter than the header.
+bool read_tga_size(const char* name, int* width, int* height);

@@ -1,0 +1,202 @@
+// The requesters and the effect text; see ovl_requestors.hpp.
+#include "game/overlay/ovl_requestors.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "engine/timer.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/language.hpp"
+#include "game/race/overlay_state.hpp"
+#include "hud/hud_string.hpp"
+#include "ovl_assert.hpp"
+#include "shared/utils.hpp"
+
+namespace {
+
+using Interpolation = float (*)(float t, float a, float b);
+
+float lerp_key(float t, float a, float b)
+{
+    return Lerp(t, a, b);
+}
+float ease_out(float t, float a, float b)
+{
+    const float s = 1.0f - (1.0f - t) * (1.0f - t);
+    return (1.0f - s) * a + s * b;
+}
+float ease_in(float t, float a, float b)
+{
+    const float s = t * t;
+    return (1.0f - s) * a + s * b;
+}
+float ease_in_out(float t, float a, float b)
+{
+    const float m = 0.5f * a + 0.5f * b;
+    if (t < 0.5f) {
+        const float s = (2.0f * t) * (2.0f * t);
+        return s * m + (1.0f - s) * a;
+    }
+    const float s = 1.0f - (2.0f - 2.0f * t) * (2.0f - 2.0f * t);
+    return (1.0f - s) * m + s * b;
+}
+
+struct EffectKey {
+    float time; // seconds from the start; negative ends the effect
+    int alpha;
+    float scale;
+    Interpolation scale_to_next;
+};
+
+constexpr int kMaxKeys = 5;
+constexpr EffectKey EffectKeys[2][kMaxKeys] = {
+    {{0.0f, 0, 0.0f, &lerp_key},
+     {0.5f, 255, 1.0f, &ease_out},
+     {1.0f, 255, 1.5f, &ease_in_out},
+     {1.5f, 255, 1.0f, &ease_in},
+     {2.0f, 0, 10.0f, nullptr}},
+    {{0.0f, 255, 1.0f, nullptr},
+     {0.5f, 255, 1.0f, &ease_in},
+     {0.9f, 0, 7.0f, nullptr},
+     {-1.0f, 0, 0.0f, &lerp_key},
+     {-1.0f, 0, 0.0f, &lerp_key}},
+};
+
+D3DCOLOR with_alpha(D3DCOLOR colour, int alpha)
+{
+    return (colour & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha & 0xFF) << 24);
+}
+
+constexpr int kStuckMessage = 30;
+constexpr int kStuckSecondLine = 31;
+constexpr int kPopUpEffect = 1;
+
+} // namespace
+
+// ---- effect text ---------------------------------------------------------------------------
+
+COvlEffectText::COvlEffectText(CHudString* text) : m_String(text)
+{
+    for (int effect = 0; effect < 2; ++effect) {
+        int n = 0;
+        while (n < kMaxKeys && EffectKeys[effect][n].time >= 0.0f)
+            ++n;
+        m_KeyCount[effect] = n;
+    }
+}
+
+void COvlEffectText::Start(float time, int text, int effect)
+{
+    m_Effect = effect;
+    m_StartTime = time;
+    const EffectKey& first = EffectKeys[effect][0];
+    m_String->SetText(LanguageTexts[check_text_index(text)]);
+    m_String->SetRGBA(with_alpha(m_String->GetRGBA(), first.alpha));
+    m_String->SetScale({first.scale, first.scale, first.scale});
+    m_String->SetVisible(true);
+    m_Active = true;
+}
+
+void COvlEffectText::Update(float time)
+{
+    const int n = m_KeyCount[m_Effect];
+    const float d = time - m_StartTime;
+    int segment = -1;
+    for (int k = 1; k < n; ++k)
+        if (EffectKeys[m_Effect][k].time >= d) {
+            segment = k - 1;
+            break;
+        }
+    if (segment < 0) {
+        m_String->SetVisible(false);
+        m_Active = false;
+        return;
+    }
+    const EffectKey& a = EffectKeys[m_Effect][segment];
+    const EffectKey& b = EffectKeys[m_Effect][segment + 1];
+    const float f = (d - a.time) / (b.time - a.time);
+    const int alpha = static_cast<int>((1.0f - f) * static_cast<float>(a.alpha) + f * static_cast<float>(b.alpha));
+    if (a.scale_to_next) {
+        const float s = a.scale_to_next(f, a.scale, b.scale);
+        m_String->SetScale({s, s, s});
+    }
+    m_String->SetRGBA(with_alpha(m_String->GetRGBA(), alpha));
+}
+
+// ---- requesters ----------------------------------------------------------------------------
+
+COvlRequestors::COvlRequestors(CHudManager* manager) : COvlElement(manager)
+{
+}
+
+COvlRequestors::~COvlRequestors() = default;
+
+void COvlRequestors::Init()
+{
+    GetString("STRING_REQ_CENTER_LINE1", m_Line1);
+    GetString("STRING_REQ_CENTER_LINE2", m_Line2);
+    CHudString* top = nullptr;
+    GetString("STRING_REQ_TOP_LINE", top);
+    if (top)
+        m_EffectText = std::make_unique<COvlEffectText>(top);
+}
+
+CHudString* COvlRequestors::GetLine1() const
+{
+    OVL_CHECK(m_Line1 != nullptr, "m_Line1 != 0", std::string());
+    return m_Line1;
+}
+
+CHudString* COvlRequestors::GetLine2() const
+{
+    OVL_CHECK(m_Line2 != nullptr, "m_Line2 != 0", std::string());
+    return m_Line2;
+}
+
+COvlEffectText* COvlRequestors::GetEffectText() const
+{
+    OVL_CHECK(m_EffectText != nullptr, "m_EffectText != 0", std::string());
+    return m_EffectText.get();
+}
+
+void COvlRequestors::Update(int state)
+{
+    CHudString* line1 = GetLine1();
+    CHudString* line2 = GetLine2();
+    COvlEffectText* effect = GetEffectText();
+    if (!line1 || !line2 || !effect)
+        return;
+    line1->SetVisible(false);
+    line2->SetVisible(false);
+
+    struct Texts {
+        int state, line1, line2; // -1: unchanged and hidden
+    };
+    static constexpr Texts kStates[] = {
+        {OS_GAME_PAUSE, 9, 10},  {OS_GAME_QUIT, 12, 13}, {OS_GAME_FINISHED, 5, -1},
+        {OS_TOTAL_LOSS, 37, 38}, {OS_TIME_UP, 37, 39},
+    };
+    for (const Texts& t : kStates) {
+        if (t.state != state)
+            continue;
+        line1->SetText(LanguageTexts[check_text_index(t.line1)]);
+        line1->SetVisible(true);
+        if (t.line2 >= 0) {
+            line2->SetText(LanguageTexts[check_text_index(t.line2)]);
+            line2->SetVisible(true);
+        }
+    }
+
+    if (g_PendingOverlayText != -1) {
+        if (g_PendingOverlayText == kStuckMessage) {
+            line1->SetText(LanguageTexts[check_text_index(kStuckMessage)]);
+            line2->SetText(LanguageTexts[check_text_index(kStuckSecondLine)]);
+        } else {
+            effect->Start(g_timer.get_time(), g_PendingOverlayText, kPopUpEffect);
+        }
+        g_PendingOverlayText = -1;
+    }
+
+    if (!effect->IsDone())
+        effect->Update(g_timer.get_time());
+}

@@ -1,0 +1,204 @@
+// The race HUD's overlay files: Game/Ini/ovl_gen.ini (the count-down, the dashboard, the
+// arrows and the requesters) and the statistics files Game/Ini/ovl_qrac.ini, ovl_othr.ini and
+// ovl_time.ini. Places and colours of what the tests look for are in gen/race_hud_layout.hpp;
+// the meshes are in the HUD container (hud_content), the animations in ANIMGEN.INI
+// (game_car_kit). Every item starts hidden: the overlay's elements show them.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gen/gen.hpp"
+#include "gen/race_hud_layout.hpp"
+
+namespace {
+
+using gen::race_hud::Place;
+
+std::string lines_of(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& s : lines)
+        text += s + "\r\n";
+    return text;
+}
+
+std::string number(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+std::string rgba(std::uint32_t rgb)
+{
+    return "RGBA=" + std::to_string(rgb >> 16 & 0xFF) + ";" + std::to_string(rgb >> 8 & 0xFF) + ";" +
+           std::to_string(rgb & 0xFF) + ";255";
+}
+
+std::string position(float x, float y)
+{
+    return "Position=" + number(x) + ";" + number(y);
+}
+
+struct Element {
+    std::string name, anim;
+    float x, y;
+    std::uint32_t rgb;
+};
+
+struct String {
+    std::string name;
+    int length;
+    const char* font;
+    const char* alignment;
+    float x, y;
+    std::uint32_t rgb;
+    std::string text;
+};
+
+// An overlay file of elements and strings, all on the screen composite.
+std::string overlay_file(const std::vector<Element>& elements, const std::vector<String>& strings)
+{
+    std::vector<std::string> l;
+    if (!elements.empty()) {
+        l.insert(l.end(), {"[Elements]", "Count=" + std::to_string(elements.size())});
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            l.push_back(std::to_string(i) + "=" + elements[i].name);
+        l.emplace_back();
+        for (const Element& e : elements)
+            l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y),
+                               "Visible=false", rgba(e.rgb), ""});
+    }
+    if (!strings.empty()) {
+        l.insert(l.end(), {"[Strings]", "Count=" + std::to_string(strings.size())});
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            l.push_back(std::to_string(i) + "=" + strings[i].name);
+        l.emplace_back();
+        for (const String& s : strings)
+            l.insert(l.end(), {"[" + s.name + "]", "Parent=Screen", "Length=" + std::to_string(s.length), "Type=Fixed",
+                               std::string("Font=") + s.font, std::string("Alignment=") + s.alignment,
+                               position(s.x, s.y), rgba(s.rgb), "Text=" + s.text, ""});
+    }
+    return lines_of(l);
+}
+
+Element element(const char* name, const char* anim, const Place& p)
+{
+    return {name, anim, p.x, p.y, p.rgb};
+}
+
+// The count-down (the black fade-in layer over the whole screen, then the digits and the
+// word, centred), the dashboard (bar backgrounds before their bars, the dial before its
+// needle) and the five arrows.
+void write_general_file(const gen::Context& ctx)
+{
+    namespace h = gen::race_hud;
+    const std::vector<Element> elements = {
+        {"OVL_FADE_IN", "HUD_LAYER", 320, 240, 0x000000},
+        {"OVL_START_DIGIT_1", "HUD_DIGIT1", 320, 240, 0xFF5050},
+        {"OVL_START_DIGIT_2", "HUD_DIGIT2", 320, 240, 0x50FF50},
+        {"OVL_START_DIGIT_3", "HUD_DIGIT3", 320, 240, 0x50A0FF},
+        {"OVL_START_GO", "HUD_GO", 320, 240, 0xFFFF00},
+        element("OVL_DAMAGE_BACKGROUND", "HUD_METER_BACK", h::kDamageBackground),
+        element("OVL_DAMAGE_METER", "HUD_METER", h::kDamageBar),
+        element("OVL_TURBO_BACKGROUND", "HUD_METER_BACK", h::kTurboBackground),
+        element("OVL_TURBO_METER", "HUD_METER", h::kTurboBar),
+        element("OVL_SPEED_DIAL", "HUD_DIAL", h::kDial),
+        element("OVL_SPEED_NEEDLE", "HUD_NEEDLE", h::kNeedle),
+        element("OVL_ARROW_TURN", "HUD_ARROW_TURN", h::kArrowTurn),
+        element("OVL_ARROW_LEFT", "HUD_ARROW_LEFT", h::kArrowLeft),
+        element("OVL_ARROW_RIGHT", "HUD_ARROW_RIGHT", h::kArrowRight),
+        element("OVL_ARROW_BOTH", "HUD_ARROW_BOTH", h::kArrowBoth),
+        element("OVL_ARROW_ZIGZAG", "HUD_ARROW_ZIGZAG", h::kArrowZigzag),
+    };
+    // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
+    // from -120 degrees to +80 degrees clockwise from the top.
+    std::vector<String> strings;
+    static constexpr const char* kLabelNames = "0123456789A";
+    for (int i = 0; i <= 10; ++i) {
+        const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
+        const float x = h::kDial.x + static_cast<float>(76.0 * std::sin(a));
+        const float y = h::kDial.y - static_cast<float>(76.0 * std::cos(a)) - 4.0f;
+        strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
+                           i == 10 ? "10" : std::to_string(i)});
+    }
+    strings.insert(
+        strings.end(),
+        {
+            {"STRING_SPEED", 4, "BIGFONT", "RIGHT", h::kSpeedFigure.x, h::kSpeedFigure.y, h::kSpeedFigure.rgb, "0"},
+            {"STRING_SPEEDUNITS", 5, "SMALLFONT", "LEFT", h::kSpeedFigure.x + 6, h::kSpeedFigure.y + 4, 0xE0E0E0,
+             "km/h"},
+            {"STRING_DAMAGE", 8, "SMALLFONT", "LEFT", 20, h::kDamageBar.y - 4, 0xE0E0E0, "Damage"},
+            {"STRING_TURBO", 8, "SMALLFONT", "LEFT", 20, h::kTurboBar.y - 4, 0xE0E0E0, "Turbo"},
+            {"STRING_REQ_CENTER_LINE1", 30, "BIGFONT", "CENTER", h::kCenterLine1.x, h::kCenterLine1.y,
+             h::kCenterLine1.rgb, ""},
+            {"STRING_REQ_CENTER_LINE2", 40, "SMALLFONT", "CENTER", h::kCenterLine2.x, h::kCenterLine2.y,
+             h::kCenterLine2.rgb, ""},
+            {"STRING_REQ_TOP_LINE", 30, "BIGFONT", "CENTER", h::kTopLine.x, h::kTopLine.y, h::kTopLine.rgb, ""},
+        });
+    ctx.write_text("Game/Ini/ovl_gen.ini", overlay_file(elements, strings));
+}
+
+// The strings every statistics file has: the lap (value and "/laps") and the race time.
+std::vector<String> base_statistics()
+{
+    namespace h = gen::race_hud;
+    return {
+        {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", 20, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
+        {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "LEFT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
+        {"STRING_CUR_LAP_VALUE_2", 3, "BIGFONT", "LEFT", h::kLapValue2.x, h::kLapValue2.y, h::kLapValue2.rgb, "/1"},
+        {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", 20, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
+        {"STRING_RACE_TIME_VALUE", 11, "BIGFONT", "LEFT", h::kRaceTimeValue.x, h::kRaceTimeValue.y,
+         h::kRaceTimeValue.rgb, "00:00:00"},
+    };
+}
+
+std::vector<String> position_strings()
+{
+    namespace h = gen::race_hud;
+    return {
+        {"STRING_POSITION", 6, "SMALLFONT", "LEFT", 20, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
+        {"STRING_POSITION_VALUE", 2, "BIGFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y, h::kPositionValue.rgb,
+         "1"},
+        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x + 34, h::kPositionValue.y + 4, 0xE0E0E0,
+         "."},
+    };
+}
+
+void write_statistics_files(const gen::Context& ctx)
+{
+    namespace h = gen::race_hud;
+    std::vector<String> quick = base_statistics();
+    for (const String& s : position_strings())
+        quick.push_back(s);
+    ctx.write_text("Game/Ini/ovl_qrac.ini", overlay_file({}, quick));
+
+    std::vector<String> other = quick;
+    other.push_back({"STRING_EURO", 6, "SMALLFONT", "LEFT", 20, h::kMoneyValue.y + 4, 0xE0E0E0, "Euro"});
+    other.push_back(
+        {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
+    ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
+
+    // The rows' headings hold "L1".."L3" until they first scroll.
+    std::vector<String> trial = base_statistics();
+    trial.push_back(
+        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+    for (int i = 0; i < 3; ++i) {
+        const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
+        const std::string n = std::to_string(i + 1);
+        trial.push_back({"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", 20, y + 4, 0xE0E0E0, "L" + n});
+        trial.push_back(
+            {"STRING_LAP_TIME_VALUE_" + n, 11, "BIGFONT", "LEFT", h::kLapRowValue.x, y, h::kLapRowValue.rgb, ""});
+    }
+    ctx.write_text("Game/Ini/ovl_time.ini", overlay_file({}, trial));
+}
+
+} // namespace
+
+RUZI_GEN_STEP(hud_race_overlays)
+{
+    write_general_file(ctx);
+    write_statistics_files(ctx);
+}
