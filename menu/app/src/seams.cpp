@@ -1,10 +1,8 @@
 #include "menu/seams.hpp"
 
-#include "menu/apptitle.hpp"
 #include "menu/basescreens.hpp"
 #include "menu/datamodule.hpp"
-#include "menu/gamemenuexception.hpp"
-#include "plat/msgbox.hpp"
+#include "menu/exclogger.hpp"
 
 namespace menu::seams {
 
@@ -21,17 +19,12 @@ void CreateDataModule()
 
 void InstallExceptionLogger()
 {
-    // The error dialog ends the program: the loop stops after the handler.
-    plat::gui::Application().OnException = [](std::exception_ptr e) {
-        ShowError(e);
-        plat::gui::Application().Terminate();
-    };
+    QuorMenuExcLogger::InstallLogger();
 }
 
 void ShowError(std::exception_ptr e)
 {
-    const std::string caption = AppTitle().empty() ? DefaultAppTitle() : AppTitle();
-    plat::message_box(caption, TranslateMenuException(e), plat::MB_ICONERROR);
+    TQuorExceptionLogger::HandleException(e);
 }
 
 } // namespace menu::seams

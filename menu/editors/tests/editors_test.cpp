@@ -183,6 +183,8 @@ TEST_F(Editors, MisuseAssertsWithItsMessage)
     };
     for (const Case& c : cases)
         EXPECT_NE(testsupport::raised_text<dsk::EAssertionFailed>(c.make).find(c.text), std::string::npos) << c.text;
+    // An editor that failed to start is gone: a later refresh reaches none.
+    EXPECT_EQ(EditorManager()->Count(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "menu/basescreens.hpp"
 #include "menu/dialogs.hpp"
+#include "menu/highscore.hpp"
 #include "menu/mainwindow.hpp"
 #include "menu/moviescreens.hpp"
 #include "menu/options.hpp"
@@ -37,6 +38,8 @@ void RegisterScreenClasses()
     add<TFrmQRResultWin>("TFrmQRResultWin");
     add<TFrmQRResultLoose>("TFrmQRResultLoose");
     add<TFrmShowControls>("TFrmShowControls");
+    add<TFrmHighscore>("TFrmHighscore");
+    add<TFrmInternet>("TFrmInternet");
     add<TFrmOptions>("TFrmOptions");
     add<TfrmOptionsSound>("TfrmOptionsSound");
     add<TFrmOptionsDisplay>("TFrmOptionsDisplay");

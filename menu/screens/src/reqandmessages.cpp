@@ -2,6 +2,7 @@
 
 #include "desktop/format.hpp"
 #include "menu/dialogs.hpp"
+#include "menu/highscore.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
@@ -130,9 +131,9 @@ int ShowControlError(TBaseFrmCaption* owner)
     return requester(owner, text(LT_MSG_CONTROLERROR), false);
 }
 
-int ShowHighScores(TBaseFrmCaption*)
+int ShowHighScores(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmHighscore>(owner, "TFrmHighscore", [](TFrmHighscore&) {});
 }
 
 int AskRestart(TBaseFrmCaption* owner)
@@ -192,9 +193,9 @@ int ShowPlayerListDlg(TBaseFrmCaption* owner)
                                   [](TFrmPlayerListDlg& d) { d.SetTitleAt(10, 0, text(LT_TI_PLAYERLIST)); });
 }
 
-int ShowInternet(TBaseFrmCaption*)
+int ShowInternet(TBaseFrmCaption* owner)
 {
-    return 2;
+    return run<TFrmInternet>(owner, "TFrmInternet", [](TFrmInternet&) {});
 }
 
 int ShowOptions(TBaseFrmCaption* owner)

@@ -1192,8 +1192,15 @@ void TApplication::HandleMessage()
 
 void TApplication::Run()
 {
-    if (m_mainForm && !m_mainForm->Visible())
-        m_mainForm->Show();
+    // What showing the main form raises goes to the exception handler, as a handler's
+    // would inside the loop.
+    if (m_mainForm && !m_mainForm->Visible()) {
+        try {
+            m_mainForm->Show();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
     while (!m_terminated)
         HandleMessage();
 }

@@ -15,7 +15,7 @@ extern char** environ;
 namespace plat {
 namespace {
 
-int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search)
+int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true)
 {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -27,6 +27,8 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
                           : ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ);
     if (rc != 0)
         return rc;
+    if (!wait)
+        return 0;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
@@ -73,6 +75,19 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run_and_wait(path, argv, false);
+}
+
+int spawn_detached(const std::string& program, const std::vector<std::string>& arguments)
+{
+    if (program.empty())
+        return ENOENT;
+    std::string path = resolve_path(program);
+    if (path.find('/') == std::string::npos)
+        path = "./" + path;
+    std::vector<std::string> argv;
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_and_wait(path, argv, false, false);
 }
 
 std::string current_folder()

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 
@@ -69,8 +70,22 @@ TEST(Spawn, StartFailuresGiveTheirErrno)
         {"sh", ENOENT}, // no search path
         {"noexec.sh", EACCES}, {"garbage.bin", ENOEXEC},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(plat::spawn_and_wait(c.program, {}), c.error) << c.program;
+        EXPECT_EQ(plat::spawn_detached(c.program, {}), c.error) << c.program;
+    }
+}
+
+TEST(Spawn, DetachedStartReturnsBeforeTheChildEnds)
+{
+    testsupport::ScratchDir dir;
+    // The child waits for a file that only this test writes after the start returned.
+    WriteScript("child.sh", "while [ ! -e go ]; do sleep 0.01; done; echo \"[$1]\" > ran.txt\n");
+    ASSERT_EQ(plat::spawn_detached("CHILD.SH", {"-r"}), 0);
+    testsupport::write_text("go", "");
+    int status = 0;
+    ASSERT_GT(::wait(&status), 0);
+    EXPECT_EQ(testsupport::read_text("ran.txt"), "[-r]\n");
 }
 
 TEST(Spawn, OpenUrlHandsTheAddressToXdgOpenAsOneArgument)

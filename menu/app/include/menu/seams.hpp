@@ -1,7 +1,7 @@
 #pragma once
 // The steps of the menu's start-up that make its windows and data: the main window (with
 // the screen classes registered), the data module, the exception logger and the error
-// dialog (a stand-in until the logger and its dialog exist).
+// dialog.
 #include <exception>
 
 #include "plat/gui.hpp"
@@ -14,7 +14,7 @@ plat::gui::TCustomForm* CreateMainWindow();
 void CreateDataModule();
 // The exception logger: takes over the application's exception handler.
 void InstallExceptionLogger();
-// The error dialog for an exception: its text to stderr and in a message box.
+// An exception handled as the loop's are: logged, then the error dialog.
 void ShowError(std::exception_ptr e);
 
 } // namespace menu::seams

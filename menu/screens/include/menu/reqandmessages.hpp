@@ -4,8 +4,7 @@
 // modally, frees it (also when it fails) and returns its modal result: 1 confirmed, 2
 // cancelled, 4 restart the flow (quit dialog).
 //
-// Stand-ins until their dialogs exist: ShowHighScores and ShowInternet return 2, and the
-// options routines return 2. The record messages show nothing; an observer hears them.
+// The record messages show nothing; an observer hears them.
 #include <functional>
 #include <string>
 

@@ -18,6 +18,10 @@ std::vector<std::string> split_command_line(std::string_view text);
 // of the failed start (ENOENT, EACCES, ENOEXEC, E2BIG, ENOMEM, ...).
 int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments);
 
+// Starts the program as spawn_and_wait does, without waiting for it (it is not reaped
+// before this process ends). Returns 0 when it started, else the errno of the failed start.
+int spawn_detached(const std::string& program, const std::vector<std::string>& arguments);
+
 // The current folder ("" when it cannot be had) and changing it (through the resolver;
 // false for an empty or missing folder, leaving the current folder as it was).
 std::string current_folder();

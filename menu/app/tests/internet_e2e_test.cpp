@@ -1,0 +1,63 @@
+// The real menu program in a copy of the generated product folder, headless, driven by a
+// run script to the internet dialog: downloads and Yes end the menu with 50 for the
+// launcher, product pages and Yes with 60; No to the question keeps the dialog open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "plat/profile.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MenuInternet, YesEndsTheMenuWithTheChosenResult)
+{
+    struct Case {
+        const char* name;
+        const char* choose; // script lines on the internet dialog before OK
+        const char* answer; // script lines on the question
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"downloads", "", "click BtnOk\n", 50},
+        {"product pages", "click optVisitProductPages\n", "click BtnOk\n", 60},
+        // No keeps the dialog: Cancel there, then the main screen's quit.
+        {"product pages, no", "click optVisitProductPages\n",
+         "click BtnCancel\nform TFrmInternet\nclick BtnCancel\nform TFrmMainWindow\nclick BtnQuit\n"
+         "form TFrmRequester\nclick BtnOk\n",
+         255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir scratch;
+        const fs::path product = testsupport::product_dir();
+        const fs::path root = fs::canonical(scratch.path()) / "product";
+        fs::create_directories(root / "Game" / "Ini");
+        fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
+        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+        const fs::path script = scratch.path() / "internet.txt";
+        testsupport::write_text(script, std::string("form TFrmNameEntryNew\ntext Tester\nkey RETURN\n"
+                                                    "form TFrmMainWindow\nclick BtnInternet\nform TFrmInternet\n") +
+                                            c.choose + "click BtnOk\nform TFrmRequester\n" + c.answer);
+        testsupport::ChildOptions o;
+        o.folder = root / "Menu";
+        o.program = "./menu";
+        o.set_env = {{"RUZI_HEADLESS", "1"},
+                     {"SDL_VIDEODRIVER", "offscreen"},
+                     {"MENU_RUN_SCRIPT", script.string()},
+                     {"ALSOFT_DRIVERS", "null"}};
+        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildResult r = testsupport::run_child(o);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(r.stderr_text, "");
+        const std::string menuIni = (root / "Menu" / "menu.ini").string();
+        EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", -1, menuIni.c_str()), c.exitCode);
+    }
+}
+
+} // namespace
