@@ -97,8 +97,8 @@ namespace {
 // A list nobody owns, with its animations.
 void free_animation_list(CAnimationList* a_List)
 {
-    for (CAnimation* animation : a_List->m_AnimationList)
-        delete animation;
+    for (int i = 0; i < a_List->Count(); ++i)
+        delete a_List->GetAnimation(i);
     delete a_List;
 }
 
