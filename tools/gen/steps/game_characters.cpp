@@ -18,7 +18,7 @@ namespace {
 // Game/Ini/<prefix><stage, two digits>.INI.
 std::string stage_ini(const char* prefix, std::size_t stage)
 {
-    char name[32];
+    char name[64];
     std::snprintf(name, sizeof name, "Game/Ini/%s%02zu.INI", prefix, stage);
     return name;
 }
