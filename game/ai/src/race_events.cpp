@@ -308,7 +308,9 @@ bool point_is_behind_object(int object, const D3DVECTOR& point)
 
 void update_race_positions()
 {
-    if (!opponents_enabled()) {
+    // Without opponents, or before the race load made the agents, there is no one to
+    // compare with.
+    if (!opponents_enabled() || !CAIManager::Exists()) {
         player_info.race_position = 0;
         return;
     }
