@@ -16,26 +16,6 @@ std::vector<DebugLine> g_DebugLines;
 // The corner of the effects texture every line vertex uses: a plain bright block.
 constexpr float kLineTexels[4][2] = {{0.99f, 0.99f}, {1.0f, 0.99f}, {1.0f, 1.0f}, {0.99f, 1.0f}};
 
-D3DVECTOR cross(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float length(const D3DVECTOR& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-D3DVECTOR scaled(const D3DVECTOR& v, float f)
-{
-    return {v.x * f, v.y * f, v.z * f};
-}
-
-D3DVECTOR plus(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
 void add_line(float fx, float fy, float fz, float tx, float ty, float tz, std::uint32_t from_colour,
               std::uint32_t to_colour, float width, bool one_frame)
 {
@@ -69,30 +49,31 @@ void draw_line(const DebugLine& line)
 std::vector<std::array<D3DVECTOR, 4>> debug_line_quads(const DebugLine& line)
 {
     const D3DVECTOR d{line.to.x - line.from.x, line.to.y - line.from.y, line.to.z - line.from.z};
-    const float len = length(d);
+    const float len = particle_vector_length(d);
     if (len == 0.0f)
         return {};
-    const D3DVECTOR n = scaled(d, 1.0f / len);
+    const D3DVECTOR n = particle_scale(d, 1.0f / len);
     D3DVECTOR r{0.0f, n.y >= 0.0f ? 1.0f : -1.0f, 0.0f};
     // Nearly along the y axis: the z axis is the reference instead.
     if (std::fabs(n.x - r.x) < 0.1f && std::fabs(n.y - r.y) < 0.1f && std::fabs(n.z - r.z) < 0.1f)
         r = {0.0f, 0.0f, n.z >= 0.0f ? 1.0f : -1.0f};
-    D3DVECTOR s = cross(r, n);
-    s = scaled(s, 1.0f / length(s));
-    D3DVECTOR t = cross(s, n);
-    t = scaled(t, 1.0f / length(t));
+    D3DVECTOR s = particle_cross(r, n);
+    particle_normalize(s);
+    D3DVECTOR t = particle_cross(s, n);
+    particle_normalize(t);
     // Three offsets around the segment, joined pairwise into the tube's three sides.
     const float w = line.width;
     const D3DVECTOR around[3] = {
-        scaled(s, w),
-        plus(scaled(s, -0.5f * w), scaled(t, w)),
-        plus(scaled(s, -0.5f * w), scaled(t, -w)),
+        particle_scale(s, w),
+        particle_add(particle_scale(s, -0.5f * w), particle_scale(t, w)),
+        particle_add(particle_scale(s, -0.5f * w), particle_scale(t, -w)),
     };
     std::vector<std::array<D3DVECTOR, 4>> quads;
     for (int i = 0; i < 3; ++i) {
         const D3DVECTOR& a = around[i];
         const D3DVECTOR& b = around[(i + 1) % 3];
-        quads.push_back({plus(line.from, a), plus(line.from, b), plus(line.to, b), plus(line.to, a)});
+        quads.push_back({particle_add(line.from, a), particle_add(line.from, b), particle_add(line.to, b),
+                         particle_add(line.to, a)});
     }
     return quads;
 }

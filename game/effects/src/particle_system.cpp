@@ -60,21 +60,9 @@ void Check(bool ok, const char* file, int line, const std::string& message)
         GetAssertHandler()("0", file, line, message);
 }
 
-D3DVECTOR Add(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
 D3DVECTOR Sub(const D3DVECTOR& a, const D3DVECTOR& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-D3DVECTOR Scale(const D3DVECTOR& a, float s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 D3DVECTOR Normalized(const D3DVECTOR& v)
 {
@@ -192,7 +180,7 @@ ParticleSystem::ParticleSystem(int count, const D3DVECTOR& pos, int obj, int kin
                        static_cast<double>(angle_max)));
 
     life_total = life_remaining = RandomRange(life_min, life_max);
-    position = Add(position, displacement);
+    position = particle_add(position, displacement);
     texture = particle_animations().find_texture_index(texture_name.c_str());
     if (relative_to_camera)
         UpdateCameraFactor();
@@ -201,8 +189,8 @@ ParticleSystem::ParticleSystem(int count, const D3DVECTOR& pos, int obj, int kin
     D3DVECTOR w{0.0f, direction.y >= 0.0f ? 1.0f : -1.0f, 0.0f};
     if (IsWithinCube(direction, w, 0.1f))
         w = {0.0f, 0.0f, direction.z >= 0.0f ? 1.0f : -1.0f};
-    side = Cross(w, direction);
-    up = Cross(side, direction);
+    side = particle_cross(w, direction);
+    up = particle_cross(side, direction);
 
     for (int i = 0; i < particle_count; ++i) {
         SystemParticle p;
@@ -241,10 +229,10 @@ D3DVECTOR ParticleSystem::Place(const D3DVECTOR& stored) const
     D3DVECTOR t;
     Frame(a, t);
     if (positioning == 1)
-        return Add(Add(stored, position), t);
+        return particle_add(particle_add(stored, position), t);
     D3DVECTOR turned;
-    d3d_rotate_vector(turned, Add(stored, position), a);
-    return Add(turned, t);
+    d3d_rotate_vector(turned, particle_add(stored, position), a);
+    return particle_add(turned, t);
 }
 
 void ParticleSystem::Age(SystemParticle& p, float m) const
@@ -265,15 +253,15 @@ void ParticleSystem::Spawn(SystemParticle& p, bool rebirth)
     const D3DVECTOR offset{RandomRange(-r, r), RandomRange(-r, r), RandomRange(-r, r)};
     switch (positioning) {
     case 0:
-        p.position = Add(position, offset);
+        p.position = particle_add(position, offset);
         break;
     case 2: {
         D3DMATRIX a;
         D3DVECTOR t;
         Frame(a, t);
         D3DVECTOR turned;
-        d3d_rotate_vector(turned, Add(position, offset), a);
-        p.position = Add(turned, t);
+        d3d_rotate_vector(turned, particle_add(position, offset), a);
+        p.position = particle_add(turned, t);
         break;
     }
     default:
@@ -286,7 +274,8 @@ void ParticleSystem::Spawn(SystemParticle& p, bool rebirth)
     const float phi = DegToRad(RandomRange(0.0f, 360.0f));
     const float c = speed * std::cos(theta);
     const float radius = std::tan(theta) * c;
-    p.velocity = Add(Add(Scale(direction, c), Scale(up, radius * std::cos(phi))), Scale(side, radius * std::sin(phi)));
+    p.velocity = particle_add(particle_add(particle_scale(direction, c), particle_scale(up, radius * std::cos(phi))),
+                              particle_scale(side, radius * std::sin(phi)));
 
     for (int i = 0; i < 3; ++i)
         p.colour[i] = colour_start[i];
@@ -300,7 +289,7 @@ void ParticleSystem::Spawn(SystemParticle& p, bool rebirth)
         const float k = 1.0f - camera_factor / 2.0f;
         p.lifetime *= k;
         p.remaining *= k;
-        p.velocity = Scale(p.velocity, 1.0f / k);
+        p.velocity = particle_scale(p.velocity, 1.0f / k);
     }
     if (render_style == 1) {
         p.tail_position = p.position;
@@ -312,10 +301,10 @@ void ParticleSystem::Spawn(SystemParticle& p, bool rebirth)
         const float m = p.lifetime > 0.0f ? p.remaining / p.lifetime : 0.0f;
         Age(p, m);
         p.velocity.y -= t * p.gravity;
-        p.position = Add(p.position, Scale(p.velocity, t));
+        p.position = particle_add(p.position, particle_scale(p.velocity, t));
         if (render_style == 1 && 1.0f - m > stretch_part) {
             p.tail_velocity.y -= t * p.gravity;
-            p.tail_position = Add(p.tail_position, Scale(p.tail_velocity, t));
+            p.tail_position = particle_add(p.tail_position, particle_scale(p.tail_velocity, t));
         }
     }
 }
@@ -342,10 +331,10 @@ bool ParticleSystem::Update(float dt)
         const float m = p.lifetime > 0.0f ? p.remaining / p.lifetime : 0.0f;
         Age(p, m);
         p.velocity.y -= dt * p.gravity;
-        p.position = Add(p.position, Scale(p.velocity, dt));
+        p.position = particle_add(p.position, particle_scale(p.velocity, dt));
         if (render_style == 1 && limit < 1.0f - m) {
             p.tail_velocity.y -= dt * p.gravity;
-            p.tail_position = Add(p.tail_position, Scale(p.tail_velocity, dt));
+            p.tail_position = particle_add(p.tail_position, particle_scale(p.tail_velocity, dt));
         }
         if (p.remaining > 0.0f) {
             ++live_count;
@@ -370,8 +359,8 @@ void ParticleSystem::Draw()
     const D3DMATRIX camera = particle_camera_matrix();
     D3DVECTOR r{-camera._11, -camera._12, -camera._13};
     D3DVECTOR u{camera._21, camera._22, camera._23};
-    r = Scale(Normalized(r), 0.5f);
-    u = Scale(Normalized(u), 0.5f);
+    r = particle_scale(Normalized(r), 0.5f);
+    u = particle_scale(Normalized(u), 0.5f);
     ParticleSupport::SetDepthWrites(false);
 
     const float u_left = texture_rect[0], v_top = texture_rect[1], u_right = texture_rect[2],
@@ -392,24 +381,24 @@ void ParticleSystem::Draw()
         if (render_style == 1) {
             const D3DVECTOR tail = Place(p.tail_position);
             const D3DVECTOR head = Place(p.position);
-            centre = Scale(Add(tail, head), 0.5f);
+            centre = particle_scale(particle_add(tail, head), 0.5f);
             distort(centre);
             const bool head_lower = head.y < tail.y;
             const D3DVECTOR e1 = head_lower ? head : tail;
             const D3DVECTOR e2 = head_lower ? tail : head;
-            const D3DVECTOR w = Scale(Normalized(Sub(e2, e1)), s / 2.0f);
-            const D3DVECTOR sr = Scale(r, s);
-            c1 = Sub(Add(e1, sr), w);
-            c2 = Add(Add(e2, sr), w);
-            c3 = Add(Sub(e2, sr), w);
+            const D3DVECTOR w = particle_scale(Normalized(Sub(e2, e1)), s / 2.0f);
+            const D3DVECTOR sr = particle_scale(r, s);
+            c1 = Sub(particle_add(e1, sr), w);
+            c2 = particle_add(particle_add(e2, sr), w);
+            c3 = particle_add(Sub(e2, sr), w);
             c4 = Sub(Sub(e1, sr), w);
         } else {
             centre = Place(p.position);
             distort(centre);
-            const D3DVECTOR sr = Scale(r, s), su = Scale(u, s);
-            c1 = Sub(Add(centre, sr), su);
-            c2 = Add(Add(centre, sr), su);
-            c3 = Add(Sub(centre, sr), su);
+            const D3DVECTOR sr = particle_scale(r, s), su = particle_scale(u, s);
+            c1 = Sub(particle_add(centre, sr), su);
+            c2 = particle_add(particle_add(centre, sr), su);
+            c3 = particle_add(Sub(centre, sr), su);
             c4 = Sub(Sub(centre, sr), su);
         }
         const std::uint32_t middle = Argb(p.alpha, p.colour);
