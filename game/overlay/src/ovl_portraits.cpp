@@ -6,9 +6,10 @@
 #include "dx3d_anim/frames.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_seams.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/stand_in_racers.hpp"
-#include "game/overlay/stand_in_effects.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/ghost_car.hpp"
 #include "game/race/player_info.hpp"
@@ -58,12 +59,6 @@ const c_3dobject* object3d_of(int object)
 bool on_road(int chunk)
 {
     return chunk >= 0 && chunk < g_road.chunk_count();
-}
-
-// The difference a - b of two chunks taken the short way round the lap.
-int short_chunk_difference(int a, int b)
-{
-    return seam_signed_chunk_difference(a, b);
 }
 
 } // namespace
@@ -124,7 +119,7 @@ void COvlFinish::SetVisible(bool visible)
         return;
     const bool lastLap = g_PlayerLapCount == g_RaceInfo.nr_laps - 1;
     const int playerChunk = main_object_in_use(player_info.object) ? main_objects[player_info.object].m_chunk : -1;
-    const bool finishNear = lastLap && short_chunk_difference(playerChunk, m_FinishChunk) < 0;
+    const bool finishNear = lastLap && signed_chunk_difference(playerChunk, m_FinishChunk) < 0;
     if (g_PlayerFinished != 0 || finishNear) {
         m_Finish->SetVisible(visible);
         m_Checkpoint->SetVisible(false);
@@ -237,7 +232,7 @@ float COvlRacerPortrait::GetTrackPosition()
 void COvlRacerPortrait::Update(const TimelineOffset& offset)
 {
     if (m_PositionString)
-        m_PositionString->SetText(IntToString(seam_racer_position(m_RacerIndex) + 1));
+        m_PositionString->SetText(IntToString(ai_seam_racer_position(m_RacerIndex) + 1));
     if (object_track_position(m_Object) < 0.0f) {
         SetVisible(false);
         return;

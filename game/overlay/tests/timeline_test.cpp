@@ -152,9 +152,7 @@ TEST_F(Timeline, NineteenCopMarkersExistAndOnlyThoseWithACarShow)
         c->GetComposite()->SetVisible(true);
     render();
     for (std::size_t i = 0; i < cops.size(); ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "OVL_COP_%02zu", i);
-        EXPECT_EQ(cops[i]->GetComposite()->GetName(), name);
+        EXPECT_EQ(cops[i]->GetComposite()->GetName(), FormatString("OVL_COP_%02d", static_cast<int>(i)));
         // Kinds: local cops 0-13, European cops 14-17, the super cop 18.
         const int kind = i < 14 ? 0 : i < 18 ? 1 : 2;
         EXPECT_EQ(cops[i]->GetFlagFrame(), kind) << i;

@@ -80,7 +80,7 @@ dx3d_files::MeshFile band_quad(float x0, float y0, float x1, float y1, int band)
 
 std::string flag_mesh(int frame)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "HUDFLAG%d.D3D", frame);
     return name;
 }
@@ -177,7 +177,7 @@ OverlayPart overlay_part()
     for (int i = 0; i < 4; ++i)
         portraits.push_back({"OVL_RACER_" + std::to_string(i), "STRING_POSITION_" + std::to_string(i + 1)});
     for (int i = 0; i < 19; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "OVL_COP_%02d", i);
         portraits.push_back({name, ""});
     }
