@@ -1,6 +1,8 @@
 #include "game/characters/pedestrian.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dx3d/mesh.hpp"
 #include "dx3d_core/d3dmath.hpp"
@@ -19,6 +21,13 @@
 namespace {
 
 constexpr float kHalfPi = 1.57079632679f;
+
+// The pedestrians alive, for find_pedestrian.
+std::vector<CPedestrian*>& live_pedestrians()
+{
+    static std::vector<CPedestrian*> list;
+    return list;
+}
 
 bool pedestrian_check(bool a_Condition, const char* a_Expression, int a_Line, const std::string& a_Message = {})
 {
@@ -149,6 +158,7 @@ CPedestrian::CPedestrian(int a_Object, CAnimationList* a_List, const std::string
     SetScale(scale.GetFloat());
     if (m_Object >= 0)
         d3d_get_object(main_objects[m_Object].m_object3d).alpha = 0;
+    live_pedestrians().push_back(this);
 }
 
 CPedestrian::~CPedestrian()
@@ -160,6 +170,8 @@ CPedestrian::~CPedestrian()
     delete m_FrozenState;
     delete m_GhostState;
     m_Area.ClearWalls();
+    auto& live = live_pedestrians();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 D3DVECTOR CPedestrian::Position() const
@@ -350,4 +362,12 @@ CPedestrian* add_pedestrian(int a_Object, const std::string& a_Name)
     auto* pedestrian = new CPedestrian(a_Object, list, type);
     pedestrian_check(pedestrian != nullptr, "pedestrian != 0", __LINE__);
     return pedestrian;
+}
+
+CPedestrian* find_pedestrian(int a_Object)
+{
+    for (CPedestrian* p : live_pedestrians())
+        if (p->GetObject() == a_Object)
+            return p;
+    return nullptr;
 }

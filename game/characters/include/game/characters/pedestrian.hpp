@@ -109,3 +109,5 @@ private:
 // nine characters, as a pedestrian of the object manager. With pedestrians off the object
 // stays, not drawn, and the result is null.
 CPedestrian* add_pedestrian(int a_Object, const std::string& a_Name);
+// The pedestrian living on a main object, null when none (tests and debugging).
+CPedestrian* find_pedestrian(int a_Object);
