@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         clear_debug_lines();
+        g_PlayerObject = -1;
         TrackStage::SetUp();
     }
     void TearDown() override
@@ -85,8 +86,9 @@ protected:
     // The player's car at the woman's position moved by (dx, dz), with its speed.
     int PlayerNear(const CPedestrian& p, float dx, float dz, float forward)
     {
-        if (g_PlayerObject < 0)
-            g_PlayerObject = AddCar();
+        if (m_Car < 0)
+            m_Car = AddCar();
+        g_PlayerObject = m_Car;
         const D3DVECTOR at = p.Position();
         PlaceCar(g_PlayerObject, {at.x + dx, at.y, at.z + dz}, forward);
         return g_PlayerObject;
@@ -94,7 +96,7 @@ protected:
     // The object manager's start: every pedestrian finds its area and sees the player.
     void StartManager()
     {
-        if (g_PlayerObject < 0)
+        if (m_Car < 0)
             PlayerNear(*Woman(), -30.0f, -2000.0f, 0.0f);
         CObjectManager::Instance().Lock();
         CObjectManager::Instance().Init();
@@ -120,6 +122,8 @@ protected:
         }
         return n;
     }
+    int m_Car = -1; // the player's car of a test
+
     static c_obj_box BoxOf(int object)
     {
         c_obj_box box;
@@ -198,8 +202,10 @@ TEST_F(Pedestrians, ARailListedByTwoChunksOfTheRangeIsAddedTwice)
 TEST_F(Pedestrians, OfTwoOverlappingAreasTheFirstAddedHoldsAPedestrianInBoth)
 {
     const c_obj_box stage = CAreaList::Instance().GetArea(0).Box();
-    c_obj_box other = stage;
-    other.m_position.x += 10.0f; // both hold the woman at 50 right of the centre
+    c_obj_box other = stage; // ten units farther out: both hold the woman at 50
+    D3DVECTOR out;
+    rotate_y_by_angle(&out, {10.0f, 0.0f, 0.0f}, stage.m_angle);
+    other.m_position = vec3_add(other.m_position, out);
     const c_obj_box woman = BoxOf(WomanObject());
     for (const bool stage_first : {true, false}) {
         CAreaList::Instance().Clear();
@@ -294,11 +300,11 @@ TEST_F(Pedestrians, ANearerOpponentReplacesThePlayerAFartherOneOnlyWhenItArrives
         bool opponent;
     };
     for (const Case c : {
-             Case{-300.0f, kKmh100, -200.0f, 1.0f, true},         // nearer, far slower: still the threat
-             Case{-200.0f, kKmh100, -300.0f, 2 * kKmh100, true},  // farther but sooner
-             Case{-200.0f, kKmh100, -400.0f, 2 * kKmh100, false}, // farther, the same time
-             Case{-200.0f, kKmh100, -300.0f, 0.0f, false},        // farther and standing
-             Case{-200.0f, kKmh100, -200.0f, kKmh100, false},     // equal: the player's car stays
+             Case{-300.0f, kKmh100, -200.0f, 1.0f, true},        // nearer, far slower: still the threat
+             Case{-200.0f, kKmh100, -300.0f, 2 * kKmh100, true}, // farther but sooner
+             Case{-200.0f, kKmh100, -400.0f, kKmh100, false},    // farther and later
+             Case{-200.0f, kKmh100, -300.0f, 0.0f, false},       // farther and standing
+             Case{-200.0f, kKmh100, -200.0f, kKmh100, false},    // equal: the player's car stays
          }) {
         PlayerNear(woman, -30.0f, c.player_dz, c.player_speed);
         PlaceCar(opponent, {at.x - 30.0f, at.y, at.z + c.opponent_dz}, c.opponent_speed);
@@ -558,27 +564,28 @@ TEST_F(Pedestrians, AGhostDistanceOfZeroFailsAtTheFirstGhostStep)
 TEST_F(Pedestrians, ACarPassingAt100AlarmsBothAndTheyWalkAgainAfterIt)
 {
     const int car = AddCar();
-    g_PlayerObject = car;
+    m_Car = g_PlayerObject = car;
     const float lane0 = gen::track_objects::kPlayerLane0;
-    D3DVECTOR at = RoadPoint(0, lane0);
-    PlaceCar(car, at, kKmh100, 0);
+    // Along lane 0 from the start line to the end of the straight, then standing there.
+    const auto lane_point = [&](float s) {
+        const int chunk = static_cast<int>(s / 120.0f);
+        return RoadPoint(chunk, lane0, s - 120.0f * static_cast<float>(chunk));
+    };
+    const float end = 14 * 120.0f;
+    PlaceCar(car, lane_point(0.0f), kKmh100, 0);
     StartManager();
     CPedestrian* walkers[2] = {Woman(), Man()};
     std::set<std::string> approaching[2];
     std::string after[2];
-    const float step = kKmh100 * 10.0f * 0.02f;
-    for (int frame = 0; frame < 800; ++frame) { // 16 s of 0.02 s frames, 4.4 km of road
-        at.z += step;
-        const int chunk = main_objects[car].m_chunk;
-        if (chunk + 2 >= g_road.chunk_count() || std::abs(g_road.chunk(chunk).m_direction.x) > 0.05f)
-            PlaceCar(car, at, 0.0f); // the end of the straight: it stops there
-        else
-            PlaceCar(car, at, kKmh100);
+    float s = 0.0f;
+    for (int frame = 0; frame < 800; ++frame) { // 16 s of 0.02 s frames
+        s = std::min(s + kKmh100 * 10.0f * 0.02f, end);
+        PlaceCar(car, lane_point(s), s < end ? kKmh100 : 0.0f);
         g_timer.m_time += 0.02f;
         Frame();
         CObjectManager::Instance().FrameCall();
         for (int i = 0; i < 2; ++i) {
-            if (at.z < walkers[i]->Position().z)
+            if (s < 120.0f * static_cast<float>(main_objects[walkers[i]->GetObject()].m_chunk))
                 approaching[i].insert(StateOf(*walkers[i]));
             after[i] = StateOf(*walkers[i]);
         }
