@@ -346,8 +346,15 @@ TEST_F(Pedestrians, TheAdviceTableTurnsEachStatesAdviceIntoTheNextState)
 
 // ---- States --------------------------------------------------------------------------------
 
-TEST_F(Pedestrians, EachPedestrianHasItsCharactersJumpCry)
+TEST_F(Pedestrians, EachPedestrianIsDrawnLitByTheRoadWithItsCharactersJumpCry)
 {
+    EXPECT_EQ(Woman()->TypeName(), "Woman"); // the object's name without its last nine
+    EXPECT_EQ(Man()->TypeName(), "Man");
+    for (const int object : {WomanObject(), ManObject()}) {
+        EXPECT_EQ(main_objects[object].m_drawn, 1);
+        EXPECT_EQ(main_objects[object].m_flags & 2, 2);
+        EXPECT_EQ(d3d_get_object(main_objects[object].m_object3d).alpha, 0);
+    }
     int women = 0, men = 0;
     for (const std::string& call : bonus_seam_calls()) {
         if (call.rfind("sound source " + std::to_string(WomanObject()) + " PEDF", 0) == 0)
@@ -600,17 +607,19 @@ TEST_F(Pedestrians, ACarPassingAt100AlarmsBothAndTheyWalkAgainAfterIt)
     g_timer.m_time = 0.0f;
 }
 
-TEST_F(Pedestrians, WithPedestriansOffTheObjectsStayUndrawnAndNoneIsMade)
+class PedestriansOff : public Pedestrians {
+protected:
+    bool load_stage_now() const override { return false; }
+};
+
+TEST_F(PedestriansOff, TheObjectsStayUndrawnAndNoPedestrianIsMade)
 {
+    set_pedestrians_enabled(0);
+    LoadStage();
+    ASSERT_EQ(CAreaList::Instance().Count(), 1); // the area is there all the same
     for (const int object : {WomanObject(), ManObject()}) {
         ASSERT_GE(object, 0);
-        EXPECT_NE(find_pedestrian(object), nullptr);
-        EXPECT_EQ(main_objects[object].m_drawn, 1);
-        EXPECT_EQ(main_objects[object].m_flags & 2, 2);
+        EXPECT_EQ(find_pedestrian(object), nullptr);
+        EXPECT_EQ(main_objects[object].m_drawn, 0);
     }
-    set_pedestrians_enabled(0);
-    const int object = WomanObject();
-    EXPECT_EQ(add_pedestrian(object, "Woman_PED_0001"), nullptr);
-    EXPECT_EQ(main_objects[object].m_drawn, 0);
-    set_pedestrians_enabled(1);
 }
