@@ -35,11 +35,12 @@ void ServicesTest::SetUp()
     plat::reg::reload();
     plat::set_clock(&m_clock);
     svc::SetProgramFolder(program().string());
+    // The application first: it installs its own message boxes, which the recorder replaces.
+    dsk::Application().SetTitle("Quorvani Service");
     dsk::SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
         messages.push_back(text);
         return 1;
     });
-    dsk::Application().SetTitle("Quorvani Service");
     dsk::SetApplicationTitle("Quorvani Service");
     svc::RegisterTechInfoSections();
     dsk::StartDesktopFramework();
