@@ -53,8 +53,8 @@ protected:
         user->City->SetAsString("Voorbeeldstad");
         user->ZipCode->SetAsString("1234 AB");
         user->HouseNumber->SetAsString("12");
-        fs::create_directories(program() / "Reports/Velorne Racer/Report01");
-        report = svc::THelpdeskReport::Create("Reports\\Velorne Racer\\Report01", game);
+        fs::create_directories(program() / "Reports/Velorne Racer/Report05");
+        report = svc::THelpdeskReport::Create("Reports\\Velorne Racer\\Report05", game);
         env.set("RUZI_PRINT_DIR", (root() / "printed").string().c_str());
         svc::InstallReportPrinter();
     }

@@ -259,3 +259,30 @@ TEST_F(ServicesTest, StoredReportsAreServicesAndGoToTheProblemSolver)
     ASSERT_TRUE(services.back()->Delete(game));
     EXPECT_FALSE(fs::exists(reports / "Report01"));
 }
+
+TEST_F(ServicesTest, TheGeneratedGameOffersItsServicesAndItsStoredReport)
+{
+    auto* game = discovered("Velorne Racer");
+    ASSERT_NE(game, nullptr);
+    std::vector<std::string> names = service_names(game);
+    ASSERT_EQ(names.size(), 7u);
+    const std::string report = names.back();
+    names.pop_back();
+    EXPECT_EQ(names, (std::vector<std::string>{"Probleemoplosser", "Online Service Center Velorne Racer",
+                                               "Online Update Velorne Racer", "Helpbestand Velorne Racer",
+                                               "LeesMij Velorne Racer", "Velorne Racer de-installeren"}));
+    EXPECT_EQ(report.rfind("Servicerapport ", 0), 0u) << report;
+
+    auto* stored = static_cast<svc::THelpdeskReportService*>(services.back().get())->Report();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_FALSE(stored->IsNew());
+    EXPECT_EQ(stored->CreationDate(), "1-10-2026");
+    EXPECT_EQ(stored->ActionLines, (std::vector<std::string>{"Spel gestart vanuit het menu", "Snelle race gekozen"}));
+    EXPECT_EQ(stored->Attachments(),
+              (std::vector<std::string>{(program() / "Reports/Velorne Racer/Report01/Foutmelding.txt").string()}));
+
+    // The uninstall stand-in notes how it was started.
+    ASSERT_TRUE(services[5]->Execute(game));
+    servicestest::reap_children();
+    EXPECT_EQ(servicestest::read_file(root() / "Uninstall/uninstall.log"), "C:\\Logs\\Install.log\n");
+}
