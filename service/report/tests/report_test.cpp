@@ -290,3 +290,19 @@ TEST_F(ReportTest, PrintingWithoutTextWarnsAndDeletingRemovesTheFolder)
     EXPECT_FALSE(fs::exists(program() / "Reports/Velorne Racer/Report01"));
     EXPECT_TRUE(fs::exists(program() / "Reports/Velorne Racer"));
 }
+
+TEST_F(ReportTest, ADeepFolderIsKeptWholeThoughItsNameIsCut)
+{
+    const std::string deep = "Reports\\" + std::string(120, 'p') + "\\" + std::string(100, 'q') + "\\Report01";
+    auto* report = open_report(deep);
+    const fs::path folder = program() / "Reports" / std::string(120, 'p') / std::string(100, 'q') / "Report01";
+    EXPECT_EQ(report->Folder(), folder.string());
+    EXPECT_EQ(report->Naam->GetAsString(), folder.string().substr(0, 200));
+    report->Build(*user());
+    report->SaveCaseIni(*user());
+    EXPECT_TRUE(fs::exists(folder / "CASE.RTF"));
+    EXPECT_TRUE(fs::exists(folder / "CASE.INI"));
+    EXPECT_TRUE(report->DeleteFolder());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(folder.parent_path()));
+}

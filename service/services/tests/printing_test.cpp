@@ -159,3 +159,14 @@ TEST_F(ReportPrinting, RequiredFieldsWarnWithTheirLabelAndTakeTheFocus)
     EXPECT_TRUE(messages.empty());
     dsk::OAC_DisconnectControls(form);
 }
+
+TEST_F(ReportPrinting, AFailedJobWarnsAndKeepsTheFile)
+{
+    report->Build(*user);
+    servicestest::write_file(root() / "not a folder", "x");
+    env.set("RUZI_PRINT_DIR", (root() / "not a folder/jobs").string().c_str());
+    EXPECT_FALSE(report->Print(1));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Er is een fout opgetreden bij het afdrukken."}));
+    EXPECT_EQ(servicestest::read_file(svc::TempFolder() + "PRINT.RTF"), servicestest::read_file(report->CaseRtfPath()));
+    fs::remove(svc::TempFolder() + "PRINT.RTF");
+}
