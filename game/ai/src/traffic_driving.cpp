@@ -145,9 +145,12 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u)
         target = std::min(target, slowest_car_on_waypoint(car, look_ahead));
         target = std::min(target, slowest_car_on_waypoint(car, main_objects[car].m_waypoint));
     }
-    const bool faster = ai_forward_speed(car) < target;
+    // Gas below the target, brake above it; the brake's force would back a car up once
+    // it stands (behind a car at rest), so a car at a standstill only coasts.
+    const float v = ai_forward_speed(car);
+    const bool faster = v < target;
     a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
-    a.m_TrafficControl[2] = faster ? 0.0f : 100.0f;
+    a.m_TrafficControl[2] = !faster && v > 0.5f ? 100.0f : 0.0f;
 }
 
 void steer_traffic_car(int entry, int p1, int p2)
@@ -589,8 +592,9 @@ int path_traffic_handler(int object)
         apply_path_traffic_forces(object, c);
         ai_seam_handle_object_sound(object, 1);
     } else if (kind == 14 || kind == 17 || kind == 20) {
+        // Brakes to a stop; the brake's force held at rest would back the car up.
         a.m_TrafficControl[1] = 0;
-        a.m_TrafficControl[2] = 100;
+        a.m_TrafficControl[2] = ai_forward_speed(object) > 0.5f ? 100.0f : 0.0f;
         apply_path_traffic_forces(object, a.m_TrafficControl);
     } else if (kind == 15 || kind == 18 || kind == 21) {
         a.ChangeState(DRIVING);
