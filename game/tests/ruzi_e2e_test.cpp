@@ -50,6 +50,9 @@ protected:
         m_game = m_scratch.path() / "Game";
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "PLAYER", "finished", "1");
+        // The driven runs are measured on a road without civilian traffic; the traffic's
+        // own runs turn it on.
+        set("GAME.INI", "OPTIONS", "Traffic", "0");
     }
 
     void set(const char* file, const char* section, const char* key, const char* value)
@@ -1317,4 +1320,23 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
     for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
         EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}
+
+// A driven race with civilian traffic and the racers, no local cops, the horn held from the
+// first second: the pool is made and the race runs with it until the script's quit.
+TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
+{
+    set("GAME.INI", "OPTIONS", "Traffic", "1");
+    set("GAME.INI", "OPTIONS", "LocalCops", "0");
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 1200\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_EQ(log.find("Traffic is disabled!"), std::string::npos);
+    EXPECT_NE(log.find("calling -> ai_check_cars_outside_handling_range()"), std::string::npos);
+    // Without traffic the same run says so.
+    set("GAME.INI", "OPTIONS", "Traffic", "0");
+    fs::remove(m_game / "debug.txt");
+    ASSERT_EQ(run().exit_code, 0);
+    EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
 }
