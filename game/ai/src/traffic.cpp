@@ -81,6 +81,7 @@ const int* traffic_side_waypoints(int chunk, int side, int* count)
 // Switches the car off: not handled, out of the simulation, collision detection off.
 void switch_traffic_car_off(int object)
 {
+    release_traffic_horn(object);
     c_obj_main& o = main_objects[object];
     o.m_active = 0;
     set_physical_object_active(o.m_physics, false);

@@ -116,8 +116,9 @@ void switch_off(int object)
     set_physical_object_active(o.m_physics, false);
 }
 
-// The car's own source back when it was the one honking.
-void release_horn(int object)
+} // namespace
+
+void release_traffic_horn(int object)
 {
     if (g_HornCar != object || object < 0)
         return;
@@ -127,6 +128,13 @@ void release_horn(int object)
         main_objects[object].m_sound_source = g_HornSavedSource;
     g_HornSavedSource = -1;
     g_HornCar = -1;
+}
+
+namespace {
+
+void release_horn(int object)
+{
+    release_traffic_horn(object);
 }
 
 // Frees the entry of a car that is switched off.

@@ -75,6 +75,8 @@ bool player_horn_near(int object, int n);
 bool player_oncoming(int object);
 bool player_in_front_on_waypoint(int object);
 void follow_traffic_path(int entry);
+// When the car honks: the horn stops and the car has its own source back.
+void release_traffic_horn(int object);
 int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).
