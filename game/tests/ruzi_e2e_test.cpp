@@ -50,9 +50,6 @@ protected:
         m_game = m_scratch.path() / "Game";
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "PLAYER", "finished", "1");
-        // The driven runs are measured on a road without civilian traffic; the traffic's
-        // own runs turn it on.
-        set("GAME.INI", "OPTIONS", "Traffic", "0");
     }
 
     void set(const char* file, const char* section, const char* key, const char* value)
@@ -75,6 +72,9 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
+        // The runs are measured on a road without civilian traffic unless a test asks for it.
+        if (!m_traffic)
+            set("GAME.INI", "OPTIONS", "Traffic", "0");
         testsupport::ChildOptions o;
         o.folder = m_game;
         o.program = "./ruzi";
@@ -106,6 +106,7 @@ protected:
 
     testsupport::ScratchDir m_scratch;
     int m_timeout_seconds = 60; // a run still going then is killed and fails
+    bool m_traffic = false;     // the product's civilian traffic left on
     fs::path m_game;
     fs::path m_run_script;
 };
@@ -1326,7 +1327,7 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 // first second: the pool is made and the race runs with it until the script's quit.
 TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
 {
-    set("GAME.INI", "OPTIONS", "Traffic", "1");
+    m_traffic = true;
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
     script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 1200\n");
     const RunResult r = run();
@@ -1335,7 +1336,7 @@ TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
     EXPECT_EQ(log.find("Traffic is disabled!"), std::string::npos);
     EXPECT_NE(log.find("calling -> ai_check_cars_outside_handling_range()"), std::string::npos);
     // Without traffic the same run says so.
-    set("GAME.INI", "OPTIONS", "Traffic", "0");
+    m_traffic = false;
     fs::remove(m_game / "debug.txt");
     ASSERT_EQ(run().exit_code, 0);
     EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
