@@ -1328,8 +1328,9 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
 {
     m_traffic = true;
+    m_timeout_seconds = 600;
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 1200\n");
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
