@@ -72,6 +72,9 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
+        // The runs are measured on a road without civilian traffic unless a test asks for it.
+        if (!m_traffic)
+            set("GAME.INI", "OPTIONS", "Traffic", "0");
         testsupport::ChildOptions o;
         o.folder = m_game;
         o.program = "./ruzi";
@@ -103,6 +106,7 @@ protected:
 
     testsupport::ScratchDir m_scratch;
     int m_timeout_seconds = 60; // a run still going then is killed and fails
+    bool m_traffic = false;     // the product's civilian traffic left on
     fs::path m_game;
     fs::path m_run_script;
 };
@@ -1398,4 +1402,24 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
         EXPECT_EQ(r.stderr_text.find("Assertion"), std::string::npos) << debug << r.stderr_text;
         EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1") << debug;
     }
+}
+
+// A driven race with civilian traffic and the racers, no local cops, the horn held from the
+// first second: the pool is made and the race runs with it until the script's quit.
+TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
+{
+    m_traffic = true;
+    m_timeout_seconds = 600;
+    set("GAME.INI", "OPTIONS", "LocalCops", "0");
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_EQ(log.find("Traffic is disabled!"), std::string::npos);
+    EXPECT_NE(log.find("calling -> ai_check_cars_outside_handling_range()"), std::string::npos);
+    // Without traffic the same run says so.
+    m_traffic = false;
+    fs::remove(m_game / "debug.txt");
+    ASSERT_EQ(run().exit_code, 0);
+    EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/effects/backdrop.hpp"
@@ -295,7 +296,7 @@ void handle_game()
     write_debug_log("calling -> rceng_handle_objects()\n");
     rceng_handle_objects(player_chunk(player), 2 * g_RaceInfo.visible_chunks);
     write_debug_log("calling -> ai_check_cars_outside_handling_range()\n");
-    seam_ai_check_cars_outside_handling_range(player);
+    ai_check_cars_outside_handling_range(player);
     write_debug_log("calling -> handle_game_cameras()\n");
     handle_game_cameras();
     seam_update_sound(frame_time);

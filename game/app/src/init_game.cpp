@@ -10,6 +10,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
@@ -47,6 +48,7 @@
 #include "game/trackobjects/anim_check.hpp"
 #include "game/trackobjects/anim_types.hpp"
 #include "game/trackobjects/etappe_anims.hpp"
+#include "game/trackobjects/tob_handlers.hpp"
 #include "game/trackobjects/track_objects.hpp"
 #include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -155,6 +157,7 @@ void init_game()
     progress_step();
     write_debug_log("CAIManager::CreateInstance()\n");
     create_ai_manager();
+    set_traffic_links({&traffic_light_state, nullptr});
     progress_step();
     seam_create_sound_voices_and_store_racer_positions();
     progress_step();

@@ -123,7 +123,7 @@ void init_game_cars()
     // The player's car, once the engine runs with a road.
     if (g_engine_initialised && g_road.chunk_count() > 0)
         init_player_car();
-    seam_init_traffic_cars();
+    ai_link_init_traffic_cars();
     seam_init_racer_cars();
     ai_link_init_agents();
     seam_init_active_cops();
@@ -152,8 +152,9 @@ int init_car_object(car_creation_record r)
         InitCarPhysics(v, index, 0.0f, heading, 0.0f, 0, 0.05f, 0, r.kind, r.callback, r.argument,
                        r.kind == CK_PLAYER ? -1 : r.agent);
     } else {
+        // Traffic cars take no collision bit each: the pool's cars would exhaust them.
         init_main_object_physics(index, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(data.m_Mass), 0.9f,
-                                 0.2f, 0, r.callback, 0, 0);
+                                 0.2f, 0, r.callback, 0, r.kind == CK_TRAFFIC ? kNoCollisionGroup : 0);
         set_object_scale(index, data.m_Scale);
     }
 

@@ -223,7 +223,10 @@ void CDamageableCarObject::CreateObject(int carObject)
     o.m_chunk = main_objects[carObject].m_chunk;
     o.m_prev_chunk = o.m_chunk;
     o.m_always_handle = 1;
-    init_main_object_physics(index, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.7f, 0.2f, 0, nullptr, 0, 0);
+    // Group 0: a part collides with every body as one of its own bit would, and the parts of
+    // a race's many cars do not use up the collision bits.
+    init_main_object_physics(index, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.7f, 0.2f, 0, nullptr, 0,
+                             kNoCollisionGroup);
     rceng_register_physics_object(index);
     o.m_has_physics = kCarriedBody;
     object3d_of(index).matrix_mode = 2;
