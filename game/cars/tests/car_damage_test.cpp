@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -182,7 +183,7 @@ TEST_F(CarDamage, AnImpulseBecomesPointsByTheModelTheArmorAndTheLimits)
     };
     for (const auto& c : cases) {
         car_damage_manager().SetDamagePoints(c.object, 0);
-        dynamics_seam_values().upgrade_level = c.armor;
+        set_upgrade_levels_for_tests(c.armor, 4);
         Next();
         Hit(c.object, c.impulse, -1, c.object == kPlayer ? DCK_PLAYER : DCK_RACER);
         EXPECT_EQ(Points(c.object), c.points) << c.object << " " << c.impulse << " armor " << c.armor;
