@@ -369,4 +369,22 @@ TEST_F(CarObjectsDamage, AnArmourPartThatBreaksLowersThePackageOnceAndTakesItsLe
 }
 
 } // namespace
+// Two grouped plates of level 1 on a car bought at 1: a hit breaks them off and lowers the
+// package once; the repair brings both back and raises it once, to the bought level.
+TEST_F(CarObjectsDamage, ARepairRaisesThePackageBackToTheBoughtLevelOnly)
+{
+    set_upgrade_levels_for_tests(1, 1);
+    const int car = MakeCar(SampleDamage({"DENTED1,900,1000"}, {"DENTED,10,30,1,1", "DENTED,10,30,1,1"}));
+    CCarObjectHandler& h = Handler(car);
+    ASSERT_EQ(h.GetCarObjectCount(), 3);
+    HitTo(car, 11);
+    EXPECT_EQ(h.GetCarObject(1).m_State, 2);
+    EXPECT_EQ(h.GetCarObject(2).m_State, 2);
+    EXPECT_EQ(get_car_upgrade_level(0), 0);
+    car_damage_manager().SetDamagePoints(car, 0);
+    EXPECT_EQ(h.GetCarObject(1).m_State, 0);
+    EXPECT_EQ(h.GetCarObject(2).m_State, 0);
+    EXPECT_EQ(get_car_upgrade_level(0), 1) << "back to the bought level, no higher";
+}
+
 } // namespace gametest
