@@ -138,10 +138,10 @@ int menu_selection(int n)
         if (g_Tweak.quit)
             return -1;
         if (pressed(kVkUp)) {
-            say(kCursorX, row_y(row), "  ");
+            say(kCursorX, row_y(row), " ");
             row = (row + n - 1) % n;
         } else if (pressed(kVkDown)) {
-            say(kCursorX, row_y(row), "  ");
+            say(kCursorX, row_y(row), " ");
             row = (row + 1) % n;
         } else if (pressed(kVkSpace)) {
             return row;
@@ -159,11 +159,11 @@ int menu_step(int& row, int n)
     if (g_Tweak.quit)
         return -1;
     if (pressed(kVkUp)) {
-        say(kCursorX, row_y(row), "  ");
+        say(kCursorX, row_y(row), " ");
         row = (row + n - 1) % n;
         say(kCursorX, row_y(row), ">");
     } else if (pressed(kVkDown)) {
-        say(kCursorX, row_y(row), "  ");
+        say(kCursorX, row_y(row), " ");
         row = (row + 1) % n;
         say(kCursorX, row_y(row), ">");
     } else if (pressed(kVkEscape)) {
