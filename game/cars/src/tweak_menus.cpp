@@ -52,10 +52,9 @@ struct TweakState {
 };
 TweakState g_Tweak;
 
-void default_tweak_pump()
+bool default_tweak_pump()
 {
-    if (handle_win_messages() != 0)
-        g_Tweak.quit = true;
+    return handle_win_messages() != 0;
 }
 
 // One turn of a waiting loop: the window's messages. A WM_QUIT seen here closes the menus;
@@ -64,10 +63,7 @@ void pump()
 {
     if (g_Tweak.quit)
         return;
-    if (g_Tweak.pump != nullptr)
-        g_Tweak.pump();
-    else
-        default_tweak_pump();
+    g_Tweak.quit = g_Tweak.pump != nullptr ? g_Tweak.pump() : default_tweak_pump();
     if (g_Tweak.quit)
         plat::post_quit_message(0);
 }

@@ -350,7 +350,10 @@ TEST_F(CarDynamics, TweakKeysOnlyInTweakMode)
 {
     testsupport::ScratchDir dir;
     g_tweak_pumps = 0;
-    set_tweak_menu_pump([] { ++g_tweak_pumps; });
+    set_tweak_menu_pump([] {
+        ++g_tweak_pumps;
+        return false;
+    });
     for (int vk : {0x11, 0x20, int('C')})
         plat::inject_key(nullptr, vk, true);
     Step(true);

@@ -45,7 +45,7 @@ std::vector<std::string> read_screen()
     return lines;
 }
 
-void snapshot_pump()
+bool snapshot_pump()
 {
     std::vector<std::uint8_t> title = tweaktest::ScreenText::Band(0, 20);
     bool take = title != g_screens.title;
@@ -58,7 +58,7 @@ void snapshot_pump()
         g_screens.title = std::move(title);
         g_screens.shown.push_back(read_screen());
     }
-    handle_win_messages();
+    return handle_win_messages() != 0;
 }
 
 // The line of a screen that starts with this text after the cursor column, or "".

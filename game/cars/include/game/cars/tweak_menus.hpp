@@ -35,8 +35,9 @@ void set_tweak_vehicle(int vehicle);
 
 // What the menus call each time round their loops while they wait: by default the window's
 // message pump. The program installs its own (the pump and its debug keys); null restores
-// the default. When a pump sees WM_QUIT the menus close and the quit is posted again.
-using TweakMenuPump = void (*)();
+// the default. A pump returns true when the program is to end (WM_QUIT): the menus then
+// close and WM_QUIT is posted again for the main loop.
+using TweakMenuPump = bool (*)();
 void set_tweak_menu_pump(TweakMenuPump pump);
 
 // Tests: the menus' kept values back to their start.
