@@ -231,7 +231,7 @@ bool int_edit(int& value, int step, int min, int max)
 bool level_edit()
 {
     const EditKeys k = edit_keys();
-    if (!k.acted || get_car_upgrade_level(player_info.car_type) < 0 || upgrade_manager.Count() == 0)
+    if (!k.acted || upgrade_manager.Count() == 0)
         return false;
     const int delta = k.reset ? -1000 : k.steps * (k.large ? 10 : 1);
     return change_upgrade_package(get_upgrade_package(player_info.car_type), kUpgradeLevels, false, delta);
@@ -407,12 +407,8 @@ void run_edit_menu(const std::string& title, std::vector<EditRow> rows, void (*e
         if (r.kind == RowKind::Int || r.kind == RowKind::WheelSet || changed)
             say(kValueX, row_y(row), value_text(r));
         if (changed && rebuild != nullptr) {
-            const std::size_t before = rows.size();
             rows = rebuild();
             draw_rows(rows);
-            for (std::size_t i = rows.size(); i < std::max(before, rows.size() + 1); ++i)
-                if (row_y(static_cast<int>(i)) <= 180)
-                    clear_row(row_y(static_cast<int>(i)));
             for (int y = row_y(static_cast<int>(rows.size())); y <= 180; y += kRowHeight)
                 clear_row(y);
             row = std::min(row, static_cast<int>(rows.size()) - 1);
