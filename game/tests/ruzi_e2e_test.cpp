@@ -1423,3 +1423,53 @@ TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
     ASSERT_EQ(run().exit_code, 0);
     EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
 }
+
+// In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five
+// times Down and Space pick "Save Current Vehicle Dynamics to txt file" (the player's
+// record 0 beside ruzi); Backspace writes the screen while the menu waits; Escape leaves and
+// the race goes on to the script's quit.
+TEST_F(Ruzi, TheTweakMenuDumpsTheVehicleAndShowsOverTheRace)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    std::string keys = "frame_ms 25\nkey 9000 17 down\nkey 9000 32 down\nkey 9000 67 down\n"
+                       "key 9100 32 up\nkey 9100 17 up\nkey 9100 67 up\n";
+    for (int k = 0; k < 5; ++k)
+        keys +=
+            "key " + std::to_string(9200 + 100 * k) + " 40 down\nkey " + std::to_string(9240 + 100 * k) + " 40 up\n";
+    keys += "key 9700 32 down\nkey 9740 32 up\nkey 9800 08 down\nkey 9810 08 up\n"
+            "key 9900 27 down\nkey 9940 27 up\nquit 400\n";
+    script(keys);
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(fs::exists(m_game / "VEHICLE0.TXT"));
+    const std::string dump = testsupport::read_text(m_game / "VEHICLE0.TXT");
+    EXPECT_EQ(dump.rfind("Vehicle index : 0\n\n\t\tUPGRADE LEVEL 0\n", 0), 0u) << dump.substr(0, 200);
+    EXPECT_NE(dump.find("\t\tUPGRADE LEVEL 4\n"), std::string::npos);
+
+    // The screen shows the title in the text's yellow on blue at (10, 0): the cells of its
+    // 38 characters hold those two colours only.
+    const fs::path file = m_game / "lvl00_00.bmp";
+    ASSERT_TRUE(fs::exists(file));
+    const Screenshot shot = read_screenshot(file);
+    ASSERT_EQ(shot.width, 640);
+    const auto yellow = [](std::uint32_t p) {
+        return (p >> 16) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) < 0x20;
+    };
+    const auto blue = [](std::uint32_t p) {
+        return (p >> 16) < 0x20 && ((p >> 8) & 0xFF) < 0x20 && (p & 0xFF) >= 0xE0;
+    };
+    std::size_t text = 0;
+    std::size_t other = 0;
+    const int title_cells = static_cast<int>(std::string("Tweak Main Menu - Current Vehicle : 0").size());
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 10; x < 10 + 10 * title_cells; ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (yellow(p))
+                ++text;
+            else if (!blue(p))
+                ++other;
+        }
+    }
+    EXPECT_EQ(other, 0u) << "only the text's colours";
+    EXPECT_GT(text, 200u) << "the title's glyphs";
+}

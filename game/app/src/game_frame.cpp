@@ -27,9 +27,9 @@
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
 #include "game/app/stand_in_sound.hpp"
-#include "game/app/stand_in_upgrades.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/reposition.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/controls/input.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
@@ -166,7 +166,7 @@ void draw_tweak_text(int player)
     if (keyboard_command("CM_KEYB_C") > 0.0f)
         print_text(get_render_focus(), 0, 100, "Player Chunk=%d", player_chunk(player));
     else if (keyboard_command("CM_KEYB_B") > 0.0f)
-        print_text(get_render_focus(), 0, 100, "Upgrade Pack = %d", seam_player_upgrade_pack());
+        print_text(get_render_focus(), 0, 100, "Upgrade Pack = %d", get_car_upgrade_level(player_info.car_type));
 }
 
 } // namespace

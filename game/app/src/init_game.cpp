@@ -18,12 +18,12 @@
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
-#include "game/app/stand_in_upgrades.hpp"
 #include "game/app/winmain.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/backdrop.hpp"
 #include "game/effects/particle_systems.hpp"
@@ -136,7 +136,7 @@ void init_game()
     car_damage_manager().ReadSettings();
     set_car_damage_hooks({&collided_object_name, nullptr});
     write_debug_log("upgrade_manager.Init()\n");
-    seam_upgrade_manager_init();
+    upgrade_manager.Init();
     config_files().Register("CAR_SND.INI", kCarSoundSettings);
     seam_init_player_car_sound();
     seam_apply_sound_settings();

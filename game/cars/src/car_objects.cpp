@@ -19,7 +19,7 @@
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_racers.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/player_info.hpp"
@@ -76,9 +76,9 @@ void set_object_scale(int index, float scale)
 int upgrade_level_of(int kind, int agent)
 {
     if (kind == CK_RACER)
-        return seam_get_car_upgrade_level(seam_get_racer_car(agent));
+        return get_car_upgrade_level(seam_get_racer_car(agent));
     if (kind == CK_PLAYER)
-        return seam_get_car_upgrade_level(player_info.car_type);
+        return get_car_upgrade_level(player_info.car_type);
     return 0;
 }
 
@@ -342,7 +342,7 @@ void copy_vehicle_dynamics_to_physics(int index, int type)
     auto* v = dynamic_cast<VehicleObject*>(main_objects[index].m_physics);
     if (v == nullptr)
         return;
-    const int L = seam_get_car_upgrade_level(car);
+    const int L = get_car_upgrade_level(car);
     vehicle_dynamics_data& d = get_vehicle_dynamics(type);
     v->SetFrontBrakePower(level_value(d.front_brake_power, L));
     v->SetRearBrakePower(level_value(d.rear_brake_power, L));

@@ -16,7 +16,7 @@
 #include "game/cars/car_damage.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/config_files.hpp"
 #include "physics/kit_ops.hpp"
 #include "plat/clock.hpp"
@@ -101,7 +101,7 @@ void fill_index_mapping()
 
 int upgrade_level_of_car(int car)
 {
-    return std::clamp(seam_get_car_upgrade_level(car), 0, kMaxUpgradeLevel);
+    return std::clamp(get_car_upgrade_level(car), 0, kMaxUpgradeLevel);
 }
 
 } // namespace
@@ -362,8 +362,8 @@ bool CUpgradeableCarObject::ReadExtraTokens(int, const std::vector<std::string>&
 
 void CUpgradeableCarObject::OnRestored(int, bool)
 {
-    if (!IsEnabled() && upgrade_level_of_car(m_CarIndex) < seam_get_car_max_upgrade_level(m_CarIndex))
-        seam_raise_car_upgrade(m_CarIndex);
+    if (!IsEnabled() && upgrade_level_of_car(m_CarIndex) < get_car_max_upgrade_level(m_CarIndex))
+        raise_car_upgrade(m_CarIndex);
     m_Handler->ShowCurrentParts();
 }
 
@@ -380,7 +380,7 @@ void CUpgradeableCarObject::OnDetached(int carObject)
     if (!IsEnabled())
         return;
     if (upgrade_level_of_car(m_CarIndex) > 0)
-        seam_lower_car_upgrade(m_CarIndex);
+        lower_car_upgrade(m_CarIndex);
     for (int k = 0; k < m_Handler->GetCarObjectCount(); ++k) {
         CDamageableCarObject& other = m_Handler->GetCarObject(k);
         if (&other != this && other.HasUpgradeLevel(m_RequiredLevel) && other.m_State != 2)
