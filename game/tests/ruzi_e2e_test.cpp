@@ -21,6 +21,7 @@
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -1385,6 +1386,68 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
     for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
         EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}
+
+// The race timeline in a driven race with the stage's ghost of an earlier drive along the
+// same route: the tweak-mode screenshot after GO shows the player's flag in its border left
+// of the strip, the ghost's flag (its car type's group, see-through over the panel) right of
+// it at the same height, and, on the first of three laps, the checkpoint bar on the strip.
+TEST_F(Ruzi, TheTimelineShowsThePlayerTheGhostAndTheCheckpoint)
+{
+    namespace tl = gen::race_hud_timeline;
+    set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    set("GAME.INI", "GFX OPTIONS", "particles", "0"); // no rain over the strip
+    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+    script("frame_ms 50\ndrive\nquit 1500\n");
+    m_timeout_seconds = 300;
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const fs::path ghost = m_game / "E00.gho";
+    ASSERT_TRUE(fs::exists(ghost)) << "the driven lap left no ghost";
+    const ghostfile::GhostFile g = ghostfile::read_ghost_file(testsupport::read_bytes(ghost));
+    ASSERT_TRUE(g.header_ok);
+
+    set("GAME.INI", "OPTIONS", "NRLAPS", "3");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 50\ndrive\nkey 9000 08 down\nkey 9100 08 up\nquit 200\n");
+    r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const Screenshot shot = read_screenshot(m_game / "lvl00_00.bmp");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    const auto close = [](std::uint32_t got, std::uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 16)
+                return false;
+        return true;
+    };
+    // Whether the colour shows in a column of the strip within a few chunks of the player.
+    const auto in_column = [&](int x, std::uint32_t want, float chunks) {
+        const int reach = static_cast<int>(chunks * tl::kUnitsPerChunk) + 1;
+        for (int y = static_cast<int>(tl::kStripY) - reach; y <= static_cast<int>(tl::kStripY) + reach; ++y)
+            if (close(at(x, y), want))
+                return true;
+        return false;
+    };
+    const int strip = static_cast<int>(tl::kStripX);
+    const int offset = static_cast<int>(tl::kPortraitOffsetX);
+    const int country = std::stoi(get("GAME.INI", "PLAYER", "COUNTRY"));
+    ASSERT_TRUE(country >= 0 && country < tl::kFlagFrames) << country;
+    const int group = std::min(g.header.car_type / 4, 8);
+    std::uint32_t ghost_colour = 0;
+    for (int shift : {0, 8, 16})
+        ghost_colour |= static_cast<std::uint32_t>(
+                            ((tl::kFlagColours[group] >> shift & 0xFF) + (tl::kPanelColour >> shift & 0xFF)) / 2)
+                        << shift;
+    EXPECT_TRUE(close(at(strip - offset, static_cast<int>(tl::kStripY)), tl::kFlagColours[country]))
+        << std::hex << at(strip - offset, static_cast<int>(tl::kStripY));
+    EXPECT_TRUE(close(at(strip - offset - 9, static_cast<int>(tl::kStripY)), tl::kBorderColour));
+    EXPECT_TRUE(in_column(strip + offset, ghost_colour, 1.0f)) << "the ghost's flag, group " << group;
+    EXPECT_TRUE(in_column(strip, tl::kCheckpointColour, 10.0f)) << "the checkpoint";
+    EXPECT_FALSE(in_column(strip, tl::kFinishColour, 10.0f)) << "the finish on the first lap";
 }
 
 // One lap driven past the pedestrians of the first straight, with their debug output off
