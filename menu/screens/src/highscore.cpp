@@ -23,8 +23,11 @@ TFrmHighscore::TFrmHighscore(plat::gui::TComponent* owner) : TFrmDialog(owner)
     hs_hide(BtnCancel, true);
     hs_hide(BtnHelp, false);
     hs_hide(BtnQuit, false);
-    const char* const tabCaptions[6] = {"LT_GT_ADVENTURE", "LT_CC_STANDARD",  "LT_CC_ATV",
-                                        "LT_CC_SPORT",     "LT_HS_LAPRECORD", "LT_HS_TRACKRECORD"};
+    // The class tabs take the captions of the car-class buttons of the quick-race and
+    // championship screens (LT_CC_CLASSIC names the standard class there), so a class reads
+    // the same on every screen.
+    const char* const tabCaptions[6] = {"LT_GT_ADVENTURE", "LT_CC_CLASSIC",   "LT_CC_STANDARD",
+                                        "LT_CC_ATV",       "LT_HS_LAPRECORD", "LT_HS_TRACKRECORD"};
     auto panel = [this](const char* name, plat::gui::TWinControl* parent) {
         auto* p = new TGDIPanel(this);
         p->SetName(name);
