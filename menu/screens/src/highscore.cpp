@@ -50,7 +50,7 @@ TFrmHighscore::TFrmHighscore(plat::gui::TComponent* owner) : TFrmDialog(owner)
     const char* const regionCaptions[3] = {"LT_TC_WESTEUROPE", "LT_TC_MIDDLEEUROPE", "LT_TC_SOUTHEUROPE"};
     for (int i = 0; i < 3; ++i) {
         Pg5Region[i] =
-            MakeButton<TGDIRadioButton>("Pg5Region" + std::to_string(i + 1), 2, "gdfTabT2", regionCaptions[i]);
+            MakeButton<TGDIRadioButton>("Pg5Region" + std::to_string(i + 1), 2, "gdfTabT1", regionCaptions[i]);
         Pg5Region[i]->SetParent(PnPage5);
         Pg5Region[i]->RadioGroupNumber = 3;
         Pg5Region[i]->SetBounds(0, 0, 170, 32);
