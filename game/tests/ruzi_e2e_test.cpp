@@ -1409,3 +1409,20 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GT(racing.level, kLoud);
     EXPECT_GE(racing.frequency, 1.2 * idle.frequency) << "idle at " << idle.frequency << " Hz";
 }
+
+// One lap driven past the pedestrians of the first straight, with their debug output off
+// and on: the race ends normally (no assertion of theirs ends it).
+TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
+{
+    for (const char* debug : {"0", "1"}) {
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set("DEBUG.INI", "Debug", "DebugPedestrians", debug);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+        script("frame_ms 50\ndrive\nquit 1600\n");
+        m_timeout_seconds = 300;
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << debug << r.stderr_text;
+        EXPECT_EQ(r.stderr_text.find("Assertion"), std::string::npos) << debug << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1") << debug;
+    }
+}
