@@ -60,6 +60,8 @@ protected:
         m_game = m_scratch.path() / "Game";
         Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         Set("GAME.INI", "PLAYER", "finished", "1");
+        // The captures hear the player's car alone: no civilian traffic.
+        Set("GAME.INI", "OPTIONS", "Traffic", "0");
     }
     void Set(const char* file, const char* section, const char* key, const char* value)
     {
