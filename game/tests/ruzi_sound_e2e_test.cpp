@@ -82,7 +82,7 @@ protected:
         o.folder = m_game;
         o.program = "./ruzi";
         o.stderr_file = m_scratch.path() / "stderr.txt";
-        o.timeout_seconds = 120;
+        o.timeout_seconds = 600; // three driven laps take minutes on a loaded machine
         o.terminate_when = std::move(a_TerminateWhen);
         o.set_env = {{"RUZI_HEADLESS", "1"},
                      {"SDL_AUDIODRIVER", "dummy"},
