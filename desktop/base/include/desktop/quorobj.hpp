@@ -5,7 +5,6 @@
 // `FatalError`.
 #include <exception>
 #include <memory>
-#include <source_location>
 #include <string>
 
 namespace dsk {
@@ -129,12 +128,14 @@ public:
 };
 
 // Raises EAssertionFailed with the text when the condition does not hold. Checks stay
-// active in every build.
-inline void Assert(bool condition, const std::string& text,
-                   const std::source_location where = std::source_location::current())
+// active in every build. The place is the caller's (the builtins' defaults are taken where
+// the call is; every compiler the project builds with has them, also where
+// std::source_location is missing).
+inline void Assert(bool condition, const std::string& text, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE())
 {
     if (!condition)
-        throw EAssertionFailed(text, where.file_name(), static_cast<int>(where.line()));
+        throw EAssertionFailed(text, file, line);
 }
 
 // The same check with the text built only when it fails.
