@@ -30,6 +30,27 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
+// The parts a record's object splits into: one per further frame of the animation of a
+// destroyable or a scripted object (the sample script splits its crate).
+int parts_of(const gto::Record& r)
+{
+    if (r.type != TOB_DESTROYABLE && r.type != TOB_SCRIPTED)
+        return 0;
+    for (const gto::Anim& a : gto::anims())
+        if (std::string(a.name) == r.name)
+            return static_cast<int>(a.pictures.size()) - 1;
+    return 0;
+}
+
+// The records and their parts.
+int placed_objects()
+{
+    int n = 0;
+    for (const gto::Record& r : gto::kRecords)
+        n += 1 + parts_of(r);
+    return n;
+}
+
 int used_objects()
 {
     int n = 0;
@@ -106,26 +127,31 @@ TEST(TrackObjectModelNames, TheListGrowsWithEmptyEntriesAndAnswersEmptyOutside)
     reset_track_objects_for_tests();
 }
 
-// Every record of E00.omp is a main object in file order, with its type's handler, its
-// chunk, and the model name of its stage-INI line when it is drawn from a mesh.
+// Every record of E00.omp is a main object in file order (each followed by its parts),
+// with its type's handler, its chunk, and the model name of its stage-INI line when it is
+// drawn from a mesh.
 TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
 {
-    ASSERT_EQ(used_objects(), static_cast<int>(std::size(gto::kRecords)));
+    ASSERT_EQ(used_objects(), placed_objects());
     int k = 0;
     for (const gto::Record& r : gto::kRecords) {
         const c_obj_main& o = main_objects[k];
         SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.type));
         EXPECT_EQ(o.m_handler, rceng_get_static_handler(r.type));
         EXPECT_EQ(o.m_chunk, r.chunk);
-        const bool mesh_based = std::any_of(std::begin(gto::kLooks), std::end(gto::kLooks),
-                                            [&](const gto::Look& l) { return std::string(l.name) == r.name; });
+        // A name with an animation is drawn from it, whatever its stage-INI line says.
+        const bool animated = std::any_of(gto::anims().begin(), gto::anims().end(),
+                                          [&](const gto::Anim& a) { return std::string(a.name) == r.name; });
+        const bool mesh_based =
+            !animated && std::any_of(std::begin(gto::kLooks), std::end(gto::kLooks),
+                                     [&](const gto::Look& l) { return std::string(l.name) == r.name; });
         std::string model;
         for (const gto::Look& l : gto::kLooks)
             if (std::string(l.name) == r.name)
                 model = std::string(l.mesh).substr(0, std::string(l.mesh).size() - 4);
         EXPECT_EQ(get_string_list_entry(k), model);
         EXPECT_EQ(d3d_get_object(o.m_object3d).kind, mesh_based ? 1 : 2);
-        ++k;
+        k += 1 + parts_of(r);
     }
     EXPECT_EQ(get_string_list_entry(2), "PILON");
     EXPECT_EQ(main_objects[2].m_handler, &tob_handle_pilon);
@@ -274,7 +300,7 @@ TEST_F(CachedStage, TexturedObjectsOffTakesThePlainWay)
     EXPECT_FALSE(Logged("Cached object"));
     EXPECT_EQ(g_texture_cache[0].m_filled, 0);
     EXPECT_EQ(g_texture_cache[1].m_filled, 0);
-    EXPECT_EQ(used_objects(), static_cast<int>(std::size(gto::kRecords)));
+    EXPECT_EQ(used_objects(), placed_objects());
 }
 
 TEST_F(TrackStage, PickUpRangeIsBelowTheScaledSumOfTheMeshRadii)

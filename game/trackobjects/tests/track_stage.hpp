@@ -3,7 +3,8 @@
 // product's INI files in a scratch game folder, the stage's animations in the race's
 // animation system, the animation types, the track-object types registered, the stage's
 // object lines held around the engine's stage load, the frame clock at 0.02 s on a manual
-// clock.
+// clock; the general animations (the particles') loaded before the stage's; the product's
+// bonus script loaded for the scripted objects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "game/race/stand_in_trackobjects.hpp"
 #include "game/race/stand_ins.hpp"
 #include "game/race/vehicle_data.hpp"
+#include "game/scripting/script_binding.hpp"
 #include "game/trackobjects/anim_types.hpp"
 #include "game/trackobjects/etappe_anims.hpp"
 #include "game/trackobjects/stand_ins.hpp"
@@ -65,6 +67,10 @@ protected:
         for (const char* c : {"TOBJ", "CARS", "HUD", "CHARS"})
             ASSERT_TRUE(xvga_init_fileio(nullptr, (product_game() / (std::string(c) + ".IMG")).string().c_str()));
         reset_track_objects_for_tests();
+        // The script whose events the stage's scripted objects fire.
+        fs::copy_file(product_game() / "bonus.qso", "bonus.qso", fs::copy_options::overwrite_existing);
+        script_link_table() = qs::LinkTable{};
+        init_script_engine();
         // The characters the stage's simple animated objects are made of.
         if (!CObjectManager::Exists())
             CObjectManager::CreateInstance();
@@ -86,6 +92,7 @@ protected:
         set_track_object_hooks({});
         rceng_set_track_object_placement(nullptr);
         reset_track_objects_for_tests();
+        exit_script_engine();
         CSingletonKiller::FreeInstance(); // the object manager and the animation system
         reset_characters_for_tests();
         g_timer.m_frame_time = 0.0f;
@@ -113,10 +120,13 @@ protected:
         g_RaceOptions.euro_cops = 1;
         g_RaceOptions.super_cops = 1;
         g_VehicleDataList.Load(kCarConfigurations);
-        d3d_init_meshes(200);
+        d3d_init_meshes(400);
         d3d_init_objects(600);
-        d3d_init_textures(100);
+        d3d_init_textures(200);
         load_anim_config();
+        // The general animations hold the particles' meshes and the effects texture the
+        // stage's particle system draws with.
+        load_3d_anims("general", "General Animations");
         load_3d_anims(std::to_string(g_RaceInfo.etappe), "Etappe Animations");
         anm_type_load(kAnimationDefinitions);
         PhysicalWorld::ResetUniqueCollisionIDs();

@@ -447,4 +447,49 @@ Constraint* Environment::CreateConstraint(const ConstraintTemplate& tmpl)
     return m_Impl->constraints.back().get();
 }
 
+Constraint* Environment::CreateHinge(const HingeTemplate& tmpl)
+{
+    if (!tmpl.object)
+        return nullptr;
+    btRigidBody& body = *tmpl.object->Inner().body;
+    // The pivot and axis in the body's frame (origin at the mass centre).
+    const btVector3 pivot = ToBt(tmpl.anchor) - tmpl.object->Inner().massCentre;
+    btVector3 axis = ToBt(tmpl.axis);
+    if (axis.length2() < 1e-20)
+        axis = btVector3(0, 0, 1);
+    axis.normalize();
+    std::unique_ptr<btHingeConstraint> hinge;
+    if (tmpl.holder) {
+        btRigidBody& holder = *tmpl.holder->Inner().body;
+        // The same point and direction in the holder's frame, as they are now.
+        const btTransform& a = body.getWorldTransform();
+        const btTransform& b = holder.getWorldTransform();
+        const btVector3 pivotInHolder = b.invXform(a * pivot);
+        const btVector3 axisInHolder = b.getBasis().transpose() * (a.getBasis() * axis);
+        hinge = std::make_unique<btHingeConstraint>(body, holder, pivot, pivotInHolder, axis, axisInHolder);
+    } else {
+        hinge = std::make_unique<btHingeConstraint>(body, pivot, axis);
+    }
+    hinge->setLimit(tmpl.low, tmpl.high);
+    m_Impl->world->addConstraint(hinge.get(), true);
+    auto impl = std::make_unique<Constraint::Impl>();
+    impl->hinge = hinge.get();
+    impl->joint = std::move(hinge);
+    m_Impl->constraints.push_back(std::make_unique<Constraint>(std::move(impl)));
+    return m_Impl->constraints.back().get();
+}
+
+void Constraint::SetHingeLimits(double a, double b)
+{
+    if (!m_Impl->hinge)
+        return;
+    m_Impl->hinge->setLimit(std::min(a, b), std::max(a, b));
+    m_Impl->hinge->getRigidBodyA().activate(true);
+}
+
+double Constraint::HingeAngle() const
+{
+    return m_Impl->hinge ? m_Impl->hinge->getHingeAngle() : 0.0;
+}
+
 } // namespace kit

@@ -78,6 +78,7 @@ struct Object::Impl {
 
 struct Constraint::Impl {
     std::unique_ptr<btTypedConstraint> joint;
+    btHingeConstraint* hinge = nullptr; // the joint, when it is a hinge
 };
 
 struct Environment::Impl : public btOverlapFilterCallback {

@@ -249,6 +249,18 @@ struct ConstraintTemplate {
     double value[6] = {0, 0, 0, 0, 0, 0};
 };
 
+// A hinge of one object about an axis through a point of its own, held by another object
+// (null: the world). Its angle is the object's turn about the axis, right-handed, since
+// the hinge was made; `low` and `high` bound it (low above high: free).
+struct HingeTemplate {
+    Object* object = nullptr;
+    Object* holder = nullptr;
+    Vec3 anchor; // a point of the object's surface frame
+    Vec3 axis;   // a direction of the object's surface frame
+    double low = 1;
+    double high = -1;
+};
+
 class Constraint {
 public:
     struct Impl;
@@ -257,6 +269,12 @@ public:
     Constraint(const Constraint&) = delete;
     Constraint& operator=(const Constraint&) = delete;
     Impl& Inner() const { return *m_Impl; }
+
+    // A hinge's limits, changed at once while it runs (the smaller value is the low one);
+    // nothing for another kind of constraint.
+    void SetHingeLimits(double a, double b);
+    // A hinge's angle (radians); 0 for another kind.
+    double HingeAngle() const;
 
 private:
     std::unique_ptr<Impl> m_Impl;
@@ -316,6 +334,8 @@ public:
     Object* CreatePolygonObject(const Surface& surface, const ObjectTemplate& tmpl, const Pose& pose);
     Object* CreateBall(double radius, const ObjectTemplate& tmpl, const Pose& pose);
     Constraint* CreateConstraint(const ConstraintTemplate& tmpl);
+    // Null without an object.
+    Constraint* CreateHinge(const HingeTemplate& tmpl);
     Controller* AddController(std::unique_ptr<Controller> controller);
     // Run after every internal step, after the listeners.
     void AddPostStepHook(std::function<void()> hook);
