@@ -183,12 +183,18 @@ float CTOBridge::GetOpenAngle()
         g_OpenAngle.reference = up;
         g_OpenAngle.reference_length = length;
     }
-    const D3DVECTOR& r = g_OpenAngle.reference;
-    const float product = length * g_OpenAngle.reference_length;
-    if (product <= 0.0f)
+    return open_angle_degrees(up, length, g_OpenAngle.reference, g_OpenAngle.reference_length);
+}
+
+float open_angle_degrees(const D3DVECTOR& up, float up_length, const D3DVECTOR& reference, float reference_length)
+{
+    const float product = up_length * reference_length;
+    if (!(product > 0.0f))
         return 0.0f;
-    // Rounding can put the cosine just outside [-1, 1]; acos of that would be NaN.
-    const float cosine = std::clamp((up.x * r.x + up.y * r.y + up.z * r.z) / product, -1.0f, 1.0f);
+    // Rounding can put the cosine just outside [-1, 1]; acos of that would be NaN, and a
+    // NaN angle would never end the opening or the closing.
+    const float cosine =
+        std::clamp((up.x * reference.x + up.y * reference.y + up.z * reference.z) / product, -1.0f, 1.0f);
     return std::acos(cosine) * kDegreesPerRadian;
 }
 

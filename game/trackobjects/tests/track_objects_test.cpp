@@ -30,27 +30,6 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// The parts a record's object splits into: one per further frame of the animation of a
-// destroyable or a scripted object (the sample script splits its crate).
-int parts_of(const gto::Record& r)
-{
-    if (r.type != TOB_DESTROYABLE && r.type != TOB_SCRIPTED)
-        return 0;
-    for (const gto::Anim& a : gto::anims())
-        if (std::string(a.name) == r.name)
-            return static_cast<int>(a.pictures.size()) - 1;
-    return 0;
-}
-
-// The records and their parts.
-int placed_objects()
-{
-    int n = 0;
-    for (const gto::Record& r : gto::kRecords)
-        n += 1 + parts_of(r);
-    return n;
-}
-
 int used_objects()
 {
     int n = 0;
@@ -132,7 +111,7 @@ TEST(TrackObjectModelNames, TheListGrowsWithEmptyEntriesAndAnswersEmptyOutside)
 // drawn from a mesh.
 TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
 {
-    ASSERT_EQ(used_objects(), placed_objects());
+    ASSERT_EQ(used_objects(), tobtest::placed_objects());
     int k = 0;
     for (const gto::Record& r : gto::kRecords) {
         const c_obj_main& o = main_objects[k];
@@ -151,7 +130,7 @@ TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
                 model = std::string(l.mesh).substr(0, std::string(l.mesh).size() - 4);
         EXPECT_EQ(get_string_list_entry(k), model);
         EXPECT_EQ(d3d_get_object(o.m_object3d).kind, mesh_based ? 1 : 2);
-        k += 1 + parts_of(r);
+        k += 1 + tobtest::parts_of(r);
     }
     EXPECT_EQ(get_string_list_entry(2), "PILON");
     EXPECT_EQ(main_objects[2].m_handler, &tob_handle_pilon);
@@ -300,7 +279,7 @@ TEST_F(CachedStage, TexturedObjectsOffTakesThePlainWay)
     EXPECT_FALSE(Logged("Cached object"));
     EXPECT_EQ(g_texture_cache[0].m_filled, 0);
     EXPECT_EQ(g_texture_cache[1].m_filled, 0);
-    EXPECT_EQ(used_objects(), placed_objects());
+    EXPECT_EQ(used_objects(), tobtest::placed_objects());
 }
 
 TEST_F(TrackStage, PickUpRangeIsBelowTheScaledSumOfTheMeshRadii)

@@ -35,6 +35,7 @@
 #include "game/trackobjects/stand_ins.hpp"
 #include "game/trackobjects/tob_handlers.hpp"
 #include "game/trackobjects/track_objects.hpp"
+#include "gen/track_objects.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "shared/object.hpp"
@@ -43,6 +44,28 @@
 namespace tobtest {
 
 namespace fs = std::filesystem;
+namespace gto = gen::track_objects;
+
+// The parts a record's object splits into: one per further frame of the animation of a
+// destroyable or a scripted object (the sample script splits its crate).
+inline int parts_of(const gto::Record& r)
+{
+    if (r.type != TOB_DESTROYABLE && r.type != TOB_SCRIPTED)
+        return 0;
+    for (const gto::Anim& a : gto::anims())
+        if (std::string(a.name) == r.name)
+            return static_cast<int>(a.pictures.size()) - 1;
+    return 0;
+}
+
+// The records and their parts.
+inline int placed_objects()
+{
+    int n = 0;
+    for (const gto::Record& r : gto::kRecords)
+        n += 1 + parts_of(r);
+    return n;
+}
 
 inline fs::path product_game()
 {
@@ -167,6 +190,18 @@ protected:
         for (int i = 0; i < main_objects.size(); ++i)
             if (main_objects.get_used(i) && main_objects[i].m_active != 0 && main_objects[i].m_handler != nullptr)
                 main_objects[i].m_handler(i);
+    }
+    // The main object of the n-th record of a type: records are placed in file order,
+    // each followed by its parts.
+    static int RecordObject(int type, int n = 0)
+    {
+        int k = 0;
+        for (const gto::Record& r : gto::kRecords) {
+            if (r.type == type && n-- == 0)
+                return k;
+            k += 1 + parts_of(r);
+        }
+        return -1;
     }
     static int Frame3d(int object) { return d3d_get_object(main_objects[object].m_object3d).frame; }
 };

@@ -86,6 +86,10 @@ private:
     const char* m_StateName = "Closed";
 };
 
+// The angle between two directions of the given lengths, degrees; the cosine is kept
+// within [-1, 1] and a zero length gives 0.
+float open_angle_degrees(const D3DVECTOR& up, float up_length, const D3DVECTOR& reference, float reference_length);
+
 // The static "Anchor Cube" body the hinge holds the deck to, at the point given (game units).
 RealObject* create_anchor_cube(const D3DVECTOR& position);
 

@@ -21,5 +21,5 @@ void seam_init_cop_car(int object, int vehicle, void* ai_object, int slot);
 void seam_init_supercop_car(int object, void* ai_object, int slot);
 // A track object of a kind with a set-up of its own ("kind <type> <object> <name>").
 void seam_add_track_object_kind(int type, int object, const std::string& name);
-// The object connected to the player's car (a trailer), or -1 (stand-in: -1).
+// The object connected to the player's car (what it tows, its next part), or -1.
 int seam_player_connected_object();
