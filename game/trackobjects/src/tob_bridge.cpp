@@ -164,6 +164,14 @@ void CTOBridge::CreateHinge()
                                 m_Settings.rotation_min);
 }
 
+bool CTOBridge::AgainstLimit(float limit) const
+{
+    // The open angle counts from where the deck was on the second call, which may be a
+    // little open already: a deck stopped by its limit has gone as far as it can.
+    constexpr double kAtLimit = 0.01; // radians
+    return m_Hinge != nullptr && std::fabs(m_Hinge->HingeAngle() - static_cast<double>(limit)) < kAtLimit;
+}
+
 void CTOBridge::SetLimits(float a, float b)
 {
     if (m_Hinge != nullptr)
@@ -218,7 +226,7 @@ void CTOBridge::DoOnFrameCall()
         const float angle = GetOpenAngle();
         m_ForceFactor += dt / s.time_rise * (s.force_factor_max - 1.0f);
         m_TimeInState += dt;
-        if (angle >= -s.rotation_max * kDegreesPerRadian) {
+        if (angle >= -s.rotation_max * kDegreesPerRadian || AgainstLimit(s.rotation_max)) {
             m_ForceFactor = s.force_push_to_max;
             m_State = OpeningEnd;
         }
@@ -249,7 +257,7 @@ void CTOBridge::DoOnFrameCall()
         const float angle = GetOpenAngle();
         m_ForceFactor -= dt / s.time_fall;
         m_TimeInState += dt;
-        if (angle < -s.rotation_min * kDegreesPerRadian + 1.0f) {
+        if (angle < -s.rotation_min * kDegreesPerRadian + 1.0f || AgainstLimit(s.rotation_min)) {
             m_ForceFactor = 0.0f;
             m_State = ClosingEnd;
         }

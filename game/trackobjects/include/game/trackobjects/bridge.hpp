@@ -48,7 +48,9 @@ public:
 
     // After the stage load: the deck's name and state, its body, the anchor and the hinge.
     void DoOnInit() override;
-    // One pass: the state step, then the push at the middle of the two force corners.
+    // One pass: the state step, then the push at the middle of the two force corners. The
+    // opening (closing) also ends when the hinge holds the deck at RotationMax
+    // (RotationMin), which the open angle may read a little short of.
     void DoOnFrameCall() override;
 
     // The deck's turn from where the second call found it, degrees: 0 on the first call
@@ -73,6 +75,8 @@ private:
     void InitPhysics();
     void CreateHinge();
     void SetLimits(float a, float b);
+    // The hinge holds the deck at that limit (stored radians).
+    bool AgainstLimit(float limit) const;
 
     int m_Object = -1;
     std::string m_Name;

@@ -251,7 +251,9 @@ struct ConstraintTemplate {
 
 // A hinge of one object about an axis through a point of its own, held by another object
 // (null: the world). Its angle is the object's turn about the axis, right-handed, since
-// the hinge was made; `low` and `high` bound it (low above high: free).
+// the hinge was made; `low` and `high` bound it (low above high: free). Held by the world
+// or a fixed object, the hinge keeps the object's velocities to what it allows before
+// every internal step, so its limits hold however hard the object is pushed.
 struct HingeTemplate {
     Object* object = nullptr;
     Object* holder = nullptr;
