@@ -273,6 +273,10 @@ void CTOBridge::DoOnFrameCall()
                            FormatString("CTOBridge::DoOnFrameCall : Unknown state '%d'.", m_State));
         return;
     }
+    if (m_StateName != m_LoggedName) {
+        write_debug_log("Bridge %s: %s\n", m_Name.c_str(), m_StateName);
+        m_LoggedName = m_StateName;
+    }
     c_obj_main& deck = main_objects[m_Object];
     if (deck.m_physics == nullptr || m_Mesh < 0)
         return;

@@ -50,7 +50,8 @@ public:
     void DoOnInit() override;
     // One pass: the state step, then the push at the middle of the two force corners. The
     // opening (closing) also ends when the hinge holds the deck at RotationMax
-    // (RotationMin), which the open angle may read a little short of.
+    // (RotationMin), which the open angle may read a little short of. The debug log gets
+    // "Bridge <name>: <state name>" for each state a pass steps through.
     void DoOnFrameCall() override;
 
     // The deck's turn from where the second call found it, degrees: 0 on the first call
@@ -88,6 +89,7 @@ private:
     int m_Mesh = -1;
     kit::Constraint* m_Hinge = nullptr;
     const char* m_StateName = "Closed";
+    const char* m_LoggedName = "Closed"; // the debug log names each state the pass enters
 };
 
 // The angle between two directions of the given lengths, degrees; the cosine is kept
