@@ -50,7 +50,7 @@ bool emitter_step(int object, int (*burst)(int, int), bool sound)
     }
 }
 
-// The player's car, or -1 while there is none.
+// The object touches the player's car (or what it tows); never while there is no car.
 bool touches_player_car(int object)
 {
     int touching = -1;
