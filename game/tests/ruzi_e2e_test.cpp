@@ -1226,6 +1226,70 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
         }
 }
 
+// A grey pixel (all three channels within 4 of each other) and its level.
+bool grey_level(std::uint32_t p, int& level)
+{
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    level = r;
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 4;
+}
+
+// A keyed run: full throttle from the countdown, then at some 80 km/h a hard left turn with
+// the hand brake for a second, and the screenshot at its end. The same run without skid
+// marks differs only where the wheels slid: road pixels (grey), all darker, in the lower
+// half of the view behind the car. The car's shadow shows in that shot as road at half its
+// brightness right beside road of the full one.
+TEST_F(RuziEffects, AHardTurnLeavesSkidMarksBehindTheCarAndItsShadowBesideIt)
+{
+    const std::string keys = "frame_ms 25\nkey 9000 38 down\nkey 16000 37 down\nkey 16000 164 down\n"
+                             "key 17000 08 down\nkey 17050 08 up\nkey 17000 37 up\nkey 17000 164 up\nquit 480\n";
+    const std::vector<Screenshot> marks = Shots(keys, [] {});
+    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "skidmarks", "0"); });
+    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    const Screenshot& a = marks.front();
+    const Screenshot& b = plain.front();
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    ASSERT_FALSE(a.pixels.empty());
+
+    std::size_t darker = 0, other = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const int da = Sum(a.pixels[i]), db = Sum(b.pixels[i]);
+        if (std::abs(da - db) <= 24)
+            continue;
+        int level = 0;
+        const bool road = grey_level(b.pixels[i], level);
+        const bool lower_half = static_cast<int>(i) / a.width >= a.height / 2;
+        if (da < db && road && lower_half)
+            ++darker;
+        else
+            ++other;
+    }
+    EXPECT_GE(darker, 1000u) << "the marks";
+    EXPECT_EQ(other, 0u) << "pixels other than darker road behind the car";
+
+    // Half-brightness road: a grey pixel with grey of twice its level a few pixels away
+    // along the row, where the shadow's edge crosses the plain road.
+    std::size_t half = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            int v = 0;
+            if (!grey_level(a.pixels[static_cast<std::size_t>(y * a.width + x)], v) || v < 24 || v > 100)
+                continue;
+            for (int dx : {-12, -8, -4, 4, 8, 12}) {
+                int w = 0;
+                if (x + dx >= 0 && x + dx < a.width &&
+                    grey_level(a.pixels[static_cast<std::size_t>(y * a.width + x + dx)], w) &&
+                    std::abs(w - 2 * v) <= 3) {
+                    ++half;
+                    break;
+                }
+            }
+        }
+    EXPECT_GE(half, 1000u) << "the shadow";
+}
+
 } // namespace
 
 namespace {
@@ -1347,4 +1411,21 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
     for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
         EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}
+
+// One lap driven past the pedestrians of the first straight, with their debug output off
+// and on: the race ends normally (no assertion of theirs ends it).
+TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
+{
+    for (const char* debug : {"0", "1"}) {
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set("DEBUG.INI", "Debug", "DebugPedestrians", debug);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+        script("frame_ms 50\ndrive\nquit 1600\n");
+        m_timeout_seconds = 300;
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << debug << r.stderr_text;
+        EXPECT_EQ(r.stderr_text.find("Assertion"), std::string::npos) << debug << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1") << debug;
+    }
 }

@@ -41,11 +41,6 @@ void seam_init_supercop_car(int object, void*, int slot)
     record_trackobject_call("supercop " + std::to_string(object) + " " + std::to_string(slot));
 }
 
-void seam_add_track_object_kind(int type, int object, const std::string& name)
-{
-    record_trackobject_call("kind " + std::to_string(type) + " " + std::to_string(object) + " " + name);
-}
-
 int seam_player_connected_object()
 {
     if (g_player_object < 0 || !main_objects.get_used(g_player_object))

@@ -14,6 +14,7 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/characters/anim_character.hpp"
+#include "game/characters/pedestrian.hpp"
 #include "game/characters/pedestrian_settings.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
@@ -287,8 +288,10 @@ void set_up_type(int type, int object, const std::string& name, int parameter, c
         tob_add_simple_animation(object, name);
         break;
     case TOB_PEDESTRIAN_AREA:
+        add_pedestrian_area(object);
+        break;
     case TOB_PEDESTRIAN:
-        seam_add_track_object_kind(type, object, name);
+        add_pedestrian(object, name);
         break;
     default:
         break;

@@ -102,6 +102,17 @@ inline constexpr SoundTone kSoundTones[] = {
     {"atv_shift.wav", 230.0, 250, 22050, 16, 1},
     {"atv_gear1.wav", 80.0, 1000, 22050, 16, 1},
     {"atv_gear2.wav", 94.0, 1000, 22050, 16, 1},
+    // A pedestrian's cry as it jumps aside: five women's and five men's (3D, named samples).
+    {"pedf1.wav", 1015.0, 300, 22050, 16, 1},
+    {"pedf2.wav", 1075.0, 300, 22050, 16, 1},
+    {"pedf3.wav", 1115.0, 300, 22050, 16, 1},
+    {"pedf4.wav", 1145.0, 300, 22050, 16, 1},
+    {"pedf5.wav", 1175.0, 300, 22050, 16, 1},
+    {"pedm1.wav", 1235.0, 300, 22050, 16, 1},
+    {"pedm2.wav", 1265.0, 300, 22050, 16, 1},
+    {"pedm3.wav", 1295.0, 300, 22050, 16, 1},
+    {"pedm4.wav", 1325.0, 300, 22050, 16, 1},
+    {"pedm5.wav", 1355.0, 300, 22050, 16, 1},
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
@@ -214,6 +225,16 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"ENGINE_ATV_SHIFT", "atv_shift.wav", 0, 80, 0, 0, 0, "ZORER", 3},
     {"ENGINE_ATV_GEAR1", "atv_gear1.wav", 0, 100, 0, 0, 0, "ZORER", 3},
     {"ENGINE_ATV_GEAR2", "atv_gear2.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"PEDF1", "pedf1.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF2", "pedf2.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF3", "pedf3.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF4", "pedf4.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF5", "pedf5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM1", "pedm1.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM2", "pedm2.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM3", "pedm3.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM4", "pedm4.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM5", "pedm5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
 };
 
 // The groups of SOUND.INI.

@@ -60,6 +60,7 @@ inline constexpr Picture kPictures[] = {
     {"SCRATE1", 0xFF609030u},
     {"SCRATE2", 0xFF70A040u},
     {"DECK", 0xFF505050u},
+    {"PEDAREA", 0xFF80FF80u},
 };
 
 // A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0,
@@ -86,6 +87,8 @@ inline constexpr Mesh kMeshes[] = {
     {"CRATE.D3D", 8, 8, 8},
     // The bridge's deck: hinged at its origin, on its x 0 edge.
     {"DECK.D3D", 20, 2, 16, true},
+    // The pedestrians' area: a flat rectangle over 45 across and four chunks along the road.
+    {"PEDAREA.D3D", 45, 0.2f, 480},
 };
 
 // The animations of the stage's 3D animation file: name, mesh and the frames' pictures.
@@ -154,6 +157,10 @@ inline constexpr Look kLooks[] = {
     // A particle-system object is drawn from its animation; its line names its system of
     // Particles.ini in the mesh field.
     {"PSYS", "Fountain", "PSYS", 33},
+    {"PEDAREA", "PEDAREA.D3D", "PEDAREA", 31},
+    // The pedestrians stand as the first frame of their walk (gen/characters.hpp).
+    {"Woman_PED_0001", "WOMAN_WALK0000.D3D", "MILL", 32},
+    {"Man_PED_0001", "MAN_WALK0000.D3D", "MILL", 32},
 };
 // The particle-system line's type: its mesh field is no file.
 inline constexpr int kParticleSystemType = 33;
@@ -186,6 +193,15 @@ inline constexpr float kLane1 = 60.0f;         // lane 1 of the right side
 inline constexpr int kPlayerConeChunk = 8;     // eight chunks after the start line on chunk 0
 inline constexpr int kBridgeChunk = 34;        // the bridge's deck, on the land on the right
 inline constexpr int kBridgeTriggerChunk = 30; // trigger 71, a few chunks before it
+// The pedestrians' area: its record's chunk (the middle of its four chunks), its centre's
+// offset and its extent across the road (40 to 85: within 50 of the right barrier at 90).
+struct AreaPlacement {
+    int chunk;
+    float offset;
+    float inner, outer;
+    int first_chunk, end_chunk;
+};
+inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
@@ -212,16 +228,11 @@ inline constexpr Record kRecords[] = {
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
     {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
-    {24, 19, kLane1, "TRASHCAN", 0},
-    {26, 20, kLane1, "MAILBOX", 0},
-    {28, 22, kLane1, "PAPERBOX", 0},
-    {16, 24, kPlayerLane0, "LEAVES", 0},
-    {18, 26, kPlayerLane0, "PUDDLE", 0},
-    {22, 27, kPlayerLane0, "MUD", 0},
-    {15, 33, kLandLeft, "PSYS", 0},
-    {17, 34, kLandRight + 10.0f, "CRATES", 0},
-    {19, 29, kLandLeft - 10.0f, "SampleCrate", 0},
-    {kBridgeChunk, 35, kLandRight + 40.0f, "BRIDGE", 0},
+    // The pedestrians' area over lane 1 and the shoulder from chunk 5 to chunk 9, and the
+    // two pedestrians in it (kPedestrianArea).
+    {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},
+    {6, 32, 50.0f, "Woman_PED_0001", 0},
+    {7, 32, 55.0f, "Man_PED_0001", 0},
 };
 
 } // namespace gen::track_objects
