@@ -228,6 +228,16 @@ inline constexpr Record kRecords[] = {
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
     {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
+    {24, 19, kLane1, "TRASHCAN", 0},
+    {26, 20, kLane1, "MAILBOX", 0},
+    {28, 22, kLane1, "PAPERBOX", 0},
+    {16, 24, kPlayerLane0, "LEAVES", 0},
+    {18, 26, kPlayerLane0, "PUDDLE", 0},
+    {22, 27, kPlayerLane0, "MUD", 0},
+    {15, 33, kLandLeft, "PSYS", 0},
+    {17, 34, kLandRight + 10.0f, "CRATES", 0},
+    {19, 29, kLandLeft - 10.0f, "SampleCrate", 0},
+    {kBridgeChunk, 35, kLandRight + 40.0f, "BRIDGE", 0},
     // The pedestrians' area over lane 1 and the shoulder from chunk 5 to chunk 9, and the
     // two pedestrians in it (kPedestrianArea).
     {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},
