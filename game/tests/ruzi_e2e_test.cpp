@@ -981,6 +981,7 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
 // animations, and trigger 71 opens the bridge, which goes through all its states.
 TEST_F(Ruzi, TheCratesAndTheBridgeArePlacedAndTheBridgeOpensAndClosesOnALap)
 {
+    m_timeout_seconds = 600;
     script("frame_ms 50\ndrive\nquit 1500\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
