@@ -1,6 +1,8 @@
 // The real ruzi, headless, in a copy of the generated product folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +26,7 @@
 #include "gen/race_hud_layout.hpp"
 #include "gen/race_hud_timeline.hpp"
 #include "gen/sounds.hpp"
+#include "gen/track_objects.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -978,6 +981,34 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
     const std::string log = debug_log();
     EXPECT_EQ(count_of(log, "Adding trackobject in chunk nr."), records.size());
     EXPECT_EQ(count_of(log, "Object created succesfully\n"), records.size());
+}
+
+// Driven over the stage's objects for most of a lap: the crates, the scripted crate and
+// the bridge's deck are placed with their chunks' lines, the stack and the crate with their
+// animations, and trigger 71 opens the bridge, which goes through all its states.
+TEST_F(Ruzi, TheCratesAndTheBridgeArePlacedAndTheBridgeOpensAndClosesOnALap)
+{
+    m_timeout_seconds = 600;
+    script("frame_ms 50\ndrive\nquit 1500\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    for (const char* line : {"adding anim: CRATES, frames 5", "adding anim: SampleCrate, frames 3"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    namespace gto = gen::track_objects;
+    for (const gto::Record& o : gto::kRecords) {
+        if (o.type != 29 && o.type != 34 && o.type != 35)
+            continue;
+        // The chunk's number, then the next line's text without a line break.
+        const std::string line = "Adding trackobject in chunk nr. " + std::to_string(o.chunk);
+        std::size_t n = 0;
+        for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            n += std::isdigit(static_cast<unsigned char>(log[at + line.size()])) ? 0 : 1;
+        EXPECT_EQ(n, 1u) << o.name;
+    }
+    EXPECT_TRUE(in_order(log, {"Bridge BRIDGE: Opening start", "Bridge BRIDGE: Opening\n", "Bridge BRIDGE: Opening end",
+                               "Bridge BRIDGE: Open\n", "Bridge BRIDGE: Closing start", "Bridge BRIDGE: Closing\n",
+                               "Bridge BRIDGE: Closing end", "Bridge BRIDGE: Closed"}));
 }
 
 // With the animation system's debug switch on, the stage's characters and the mill are

@@ -50,16 +50,26 @@ bool seam_object_touches_player(int index, int player)
 
 int seam_scripted_object_init_physics(int index, int frame)
 {
+    if (g_TrackObjectHooks.scripted_object_init_physics != nullptr)
+        return g_TrackObjectHooks.scripted_object_init_physics(index, frame);
     record_bonus_call("scripted part " + std::to_string(index) + " " + std::to_string(frame));
     return -1;
 }
 
-void seam_scripted_object_collision(CollisionEvent&, RealObject*)
+void seam_scripted_object_collision(CollisionEvent& event, RealObject* object)
 {
+    if (g_TrackObjectHooks.scripted_object_collision != nullptr) {
+        g_TrackObjectHooks.scripted_object_collision(event, object);
+        return;
+    }
     record_bonus_call("scripted collision");
 }
 
 void seam_bridge_trigger(int index)
 {
+    if (g_TrackObjectHooks.bridge_trigger != nullptr) {
+        g_TrackObjectHooks.bridge_trigger(index);
+        return;
+    }
     record_trigger_call(FormatString("bridge %d", index));
 }

@@ -93,7 +93,8 @@ void check_stage_objects(CAnimationCheck& check)
         if (mesh.empty())
             continue;
         const int type = std::atoi(argument(3, args, 64).c_str());
-        if (!file_present(mesh))
+        // A particle-system object's line names its system of Particles.ini there, no file.
+        if (type != TOB_PARTICLE_SYSTEM && !file_present(mesh))
             check.AddMissingMesh(mesh, stage_ini);
         const std::string texture = texture_file(argument(1, args, 64));
         const int pipeline = tob_cache_pipeline_of_type(type);

@@ -1,6 +1,8 @@
 // The parts the track objects call that are not built yet; see stand_in_kinds.hpp.
 #include "game/trackobjects/stand_in_kinds.hpp"
 
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "game/effects/light_fade.hpp"
 #include "game/effects/texture_detail.hpp"
 #include "game/trackobjects/stand_ins.hpp"
@@ -39,12 +41,9 @@ void seam_init_supercop_car(int object, void*, int slot)
     record_trackobject_call("supercop " + std::to_string(object) + " " + std::to_string(slot));
 }
 
-void seam_add_track_object_kind(int type, int object, const std::string& name)
-{
-    record_trackobject_call("kind " + std::to_string(type) + " " + std::to_string(object) + " " + name);
-}
-
 int seam_player_connected_object()
 {
-    return -1;
+    if (g_player_object < 0 || !main_objects.get_used(g_player_object))
+        return -1;
+    return main_objects[g_player_object].m_next_part;
 }

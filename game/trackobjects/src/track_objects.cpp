@@ -22,9 +22,11 @@
 #include "game/race/stand_in_trackobjects.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "game/trackobjects/anim_types.hpp"
+#include "game/trackobjects/bridge.hpp"
 #include "game/trackobjects/etappe_anims.hpp"
 #include "game/trackobjects/stand_in_kinds.hpp"
 #include "game/trackobjects/tob_handlers.hpp"
+#include "game/trackobjects/tob_kinds.hpp"
 #include "physics/objects.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -262,24 +264,34 @@ void set_up_type(int type, int object, const std::string& name, int parameter, c
         init_bonus_item(object, name.c_str());
         break;
     case TOB_PARTICLE_SYSTEM:
-        seam_add_track_object_kind(type, object, system_name);
+        tob_add_particle_system(object, system_name);
+        break;
+    case TOB_TRASHCAN:
+        tob_add_trash_emitter(object);
+        break;
+    case TOB_MAILBOX:
+        tob_add_letter_emitter(object);
+        break;
+    case TOB_PAPER:
+        tob_add_paper_box(object);
+        break;
+    case TOB_SCRIPTED:
+        tob_add_scripted_object(object, name);
+        break;
+    case TOB_DESTROYABLE:
+        tob_add_destroyable(object, name);
+        break;
+    case TOB_BRIDGE:
+        tob_add_bridge(object, name);
         break;
     case TOB_SIMPLE_ANIMATION:
         tob_add_simple_animation(object, name);
         break;
-    case TOB_TRASHCAN:
-    case TOB_MAILBOX:
-    case TOB_PAPER:
     case TOB_PEDESTRIAN_AREA:
         add_pedestrian_area(object);
         break;
     case TOB_PEDESTRIAN:
         add_pedestrian(object, name);
-        break;
-    case TOB_SCRIPTED:
-    case TOB_DESTROYABLE:
-    case TOB_BRIDGE:
-        seam_add_track_object_kind(type, object, name);
         break;
     default:
         break;
@@ -408,6 +420,15 @@ void init_track_object_types()
     handlers[TOB_ANIMATION_COLLISION] = &tob_handle_animated;
     handlers[TOB_LANTAARNPAAL] = &tob_handle_lit_object;
     handlers[TOB_LIGHT_OBSTACLE] = &tob_handle_lit_object;
+    handlers[TOB_TRASHCAN] = &tob_handle_trash_emitter;
+    handlers[TOB_MAILBOX] = &tob_handle_letter_emitter;
+    handlers[TOB_PAPER] = &tob_handle_paper_box;
+    handlers[TOB_LEAVES] = &tob_handle_leaves;
+    handlers[TOB_WATER] = &tob_handle_water;
+    handlers[TOB_MUD] = &tob_handle_mud;
+    handlers[TOB_SCRIPTED] = &tob_handle_scripted_object;
+    handlers[TOB_PARTICLE_SYSTEM] = &tob_handle_particle_system;
+    handlers[TOB_DESTROYABLE] = &tob_handle_destroyable;
     for (int t = 0; t < TOB_TYPE_COUNT; ++t)
         rceng_set_static_handler(t, handlers[t]);
 
@@ -423,6 +444,9 @@ void init_track_object_types()
     hooks.set_start_animation_flag = &set_start_animation_flag;
     hooks.objects_within_pickup_range = &objects_within_pickup_range;
     hooks.object_touches_player = &touches_player_hook;
+    hooks.scripted_object_init_physics = &ScriptedObject_InitPhysics;
+    hooks.scripted_object_collision = &ScriptedObjectCollisionFunc;
+    hooks.bridge_trigger = &bridge_trigger;
     set_track_object_hooks(hooks);
 }
 
@@ -519,4 +543,5 @@ void reset_track_objects_for_tests()
     g_AnimTypes.Reset();
     free_etappe_animations();
     reset_track_object_handlers_for_tests();
+    reset_bridge_for_tests();
 }

@@ -106,26 +106,31 @@ TEST(TrackObjectModelNames, TheListGrowsWithEmptyEntriesAndAnswersEmptyOutside)
     reset_track_objects_for_tests();
 }
 
-// Every record of E00.omp is a main object in file order, with its type's handler, its
-// chunk, and the model name of its stage-INI line when it is drawn from a mesh.
+// Every record of E00.omp is a main object in file order (each followed by its parts),
+// with its type's handler, its chunk, and the model name of its stage-INI line when it is
+// drawn from a mesh.
 TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
 {
-    ASSERT_EQ(used_objects(), static_cast<int>(std::size(gto::kRecords)));
+    ASSERT_EQ(used_objects(), tobtest::placed_objects());
     int k = 0;
     for (const gto::Record& r : gto::kRecords) {
         const c_obj_main& o = main_objects[k];
         SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.type));
         EXPECT_EQ(o.m_handler, rceng_get_static_handler(r.type));
         EXPECT_EQ(o.m_chunk, r.chunk);
-        const bool mesh_based = std::any_of(std::begin(gto::kLooks), std::end(gto::kLooks),
-                                            [&](const gto::Look& l) { return std::string(l.name) == r.name; });
+        // A name with an animation is drawn from it, whatever its stage-INI line says.
+        const bool animated = std::any_of(gto::anims().begin(), gto::anims().end(),
+                                          [&](const gto::Anim& a) { return std::string(a.name) == r.name; });
+        const bool mesh_based =
+            !animated && std::any_of(std::begin(gto::kLooks), std::end(gto::kLooks),
+                                     [&](const gto::Look& l) { return std::string(l.name) == r.name; });
         std::string model;
         for (const gto::Look& l : gto::kLooks)
             if (std::string(l.name) == r.name)
                 model = std::string(l.mesh).substr(0, std::string(l.mesh).size() - 4);
         EXPECT_EQ(get_string_list_entry(k), model);
         EXPECT_EQ(d3d_get_object(o.m_object3d).kind, mesh_based ? 1 : 2);
-        ++k;
+        k += 1 + tobtest::parts_of(r);
     }
     EXPECT_EQ(get_string_list_entry(2), "PILON");
     EXPECT_EQ(main_objects[2].m_handler, &tob_handle_pilon);
@@ -274,7 +279,7 @@ TEST_F(CachedStage, TexturedObjectsOffTakesThePlainWay)
     EXPECT_FALSE(Logged("Cached object"));
     EXPECT_EQ(g_texture_cache[0].m_filled, 0);
     EXPECT_EQ(g_texture_cache[1].m_filled, 0);
-    EXPECT_EQ(used_objects(), static_cast<int>(std::size(gto::kRecords)));
+    EXPECT_EQ(used_objects(), tobtest::placed_objects());
 }
 
 TEST_F(TrackStage, PickUpRangeIsBelowTheScaledSumOfTheMeshRadii)

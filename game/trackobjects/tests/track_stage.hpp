@@ -3,7 +3,8 @@
 // product's INI files in a scratch game folder, the stage's animations in the race's
 // animation system, the animation types, the track-object types registered, the stage's
 // object lines held around the engine's stage load, the frame clock at 0.02 s on a manual
-// clock.
+// clock; the general animations (the particles') loaded before the stage's; the product's
+// bonus script loaded for the scripted objects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,11 +29,13 @@
 #include "game/race/stand_in_trackobjects.hpp"
 #include "game/race/stand_ins.hpp"
 #include "game/race/vehicle_data.hpp"
+#include "game/scripting/script_binding.hpp"
 #include "game/trackobjects/anim_types.hpp"
 #include "game/trackobjects/etappe_anims.hpp"
 #include "game/trackobjects/stand_ins.hpp"
 #include "game/trackobjects/tob_handlers.hpp"
 #include "game/trackobjects/track_objects.hpp"
+#include "gen/track_objects.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
 #include "shared/object.hpp"
@@ -41,6 +44,28 @@
 namespace tobtest {
 
 namespace fs = std::filesystem;
+namespace gto = gen::track_objects;
+
+// The parts a record's object splits into: one per further frame of the animation of a
+// destroyable or a scripted object (the sample script splits its crate).
+inline int parts_of(const gto::Record& r)
+{
+    if (r.type != TOB_DESTROYABLE && r.type != TOB_SCRIPTED)
+        return 0;
+    for (const gto::Anim& a : gto::anims())
+        if (std::string(a.name) == r.name)
+            return static_cast<int>(a.pictures.size()) - 1;
+    return 0;
+}
+
+// The records and their parts.
+inline int placed_objects()
+{
+    int n = 0;
+    for (const gto::Record& r : gto::kRecords)
+        n += 1 + parts_of(r);
+    return n;
+}
 
 inline fs::path product_game()
 {
@@ -65,6 +90,10 @@ protected:
         for (const char* c : {"TOBJ", "CARS", "HUD", "CHARS"})
             ASSERT_TRUE(xvga_init_fileio(nullptr, (product_game() / (std::string(c) + ".IMG")).string().c_str()));
         reset_track_objects_for_tests();
+        // The script whose events the stage's scripted objects fire.
+        fs::copy_file(product_game() / "bonus.qso", "bonus.qso", fs::copy_options::overwrite_existing);
+        script_link_table() = qs::LinkTable{};
+        init_script_engine();
         // The characters the stage's simple animated objects are made of.
         if (!CObjectManager::Exists())
             CObjectManager::CreateInstance();
@@ -86,6 +115,7 @@ protected:
         set_track_object_hooks({});
         rceng_set_track_object_placement(nullptr);
         reset_track_objects_for_tests();
+        exit_script_engine();
         CSingletonKiller::FreeInstance(); // the object manager and the animation system
         reset_characters_for_tests();
         g_timer.m_frame_time = 0.0f;
@@ -113,10 +143,13 @@ protected:
         g_RaceOptions.euro_cops = 1;
         g_RaceOptions.super_cops = 1;
         g_VehicleDataList.Load(kCarConfigurations);
-        d3d_init_meshes(200);
+        d3d_init_meshes(400);
         d3d_init_objects(600);
-        d3d_init_textures(100);
+        d3d_init_textures(200);
         load_anim_config();
+        // The general animations hold the particles' meshes and the effects texture the
+        // stage's particle system draws with.
+        load_3d_anims("general", "General Animations");
         load_3d_anims(std::to_string(g_RaceInfo.etappe), "Etappe Animations");
         anm_type_load(kAnimationDefinitions);
         PhysicalWorld::ResetUniqueCollisionIDs();
@@ -157,6 +190,18 @@ protected:
         for (int i = 0; i < main_objects.size(); ++i)
             if (main_objects.get_used(i) && main_objects[i].m_active != 0 && main_objects[i].m_handler != nullptr)
                 main_objects[i].m_handler(i);
+    }
+    // The main object of the n-th record of a type: records are placed in file order,
+    // each followed by its parts.
+    static int RecordObject(int type, int n = 0)
+    {
+        int k = 0;
+        for (const gto::Record& r : gto::kRecords) {
+            if (r.type == type && n-- == 0)
+                return k;
+            k += 1 + parts_of(r);
+        }
+        return -1;
     }
     static int Frame3d(int object) { return d3d_get_object(main_objects[object].m_object3d).frame; }
 };

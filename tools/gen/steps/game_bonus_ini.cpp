@@ -40,13 +40,19 @@ RUZI_GEN_STEP(game_bonus_ini)
         bonus += l + "\r\n";
     ctx.write_text("Game/Ini/BONUS.INI", bonus);
 
-    // The section InitMultiObjectPhysics of the bonus script's "SampleCrate" reads.
+    // The section InitMultiObjectPhysics of the bonus script's "SampleCrate" reads, and the
+    // sample stage's stack of crates.
     ctx.write_text("Game/Ini/ObjectPhysics.ini", gen::crlf({
                                                      "[Crate]",
                                                      "Mass=40.0",
                                                      "Friction=0.8",
                                                      "Elasticity=0.3",
                                                      "Unmovable=0",
+                                                     "",
+                                                     "[CRATES]",
+                                                     "Mass=60.0",
+                                                     "Friction=0.9",
+                                                     "Elasticity=0.2",
                                                      "",
                                                  }));
 }

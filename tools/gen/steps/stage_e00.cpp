@@ -220,6 +220,8 @@ RUZI_GEN_STEP(stage_e00)
             c.triggers = {48, 0};
         else if (i == 100)
             c.triggers = {72, 0};
+        else if (i == gen::track_objects::kBridgeTriggerChunk)
+            c.triggers = {71, 0};
         c.rails = {2 * i, 2 * i + 1};
         c.left = {4 * i, 4 * i + 1};
         c.right = {4 * i + 2, 4 * i + 3};

@@ -29,9 +29,11 @@ std::string lines_text(const std::vector<std::string>& lines)
 RUZI_GEN_STEP(stage_objects)
 {
     std::vector<respack::Item> items;
-    for (const Mesh& m : kMeshes)
+    for (const Mesh& m : kMeshes) {
+        const float left = m.from_origin ? 0.0f : -m.width / 2;
         items.push_back({m.name, dx3d_files::encode_mesh(
-                                     gen::box(-m.width / 2, 0.0f, -m.depth / 2, m.width / 2, m.height, m.depth / 2))});
+                                     gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2))});
+    }
     for (const Picture& p : kPictures) {
         items.push_back({std::string(p.name) + ".TGA",
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -126,6 +127,21 @@ void RealObject::CreateConstraint(const ConstraintTemplate& a_Template)
     if (!m_World || !m_World->GetEnvironment())
         return;
     m_Constraint = Environment().CreateConstraint(a_Template.Resolve());
+}
+
+kit::Constraint* RealObject::CreateHinge(RealObject* a_Holder, const D3DVECTOR& a_Anchor, const D3DVECTOR& a_Axis,
+                                         float a_Limit1, float a_Limit2)
+{
+    if (!m_World || !m_World->GetEnvironment() || !m_Kit)
+        return nullptr;
+    kit::HingeTemplate t;
+    t.object = m_Kit;
+    t.holder = a_Holder ? a_Holder->GetKitObject() : nullptr;
+    t.anchor = ToPhysicsUnits(a_Anchor);
+    t.axis = ToPhysicsDirection(a_Axis);
+    t.low = std::min(a_Limit1, a_Limit2);
+    t.high = std::max(a_Limit1, a_Limit2);
+    return Environment().CreateHinge(t);
 }
 
 void RealObject::MoveToMatrix(const D3DVECTOR& a_Position, const D3DMATRIX& a_Matrix)

@@ -78,6 +78,10 @@ struct Object::Impl {
 
 struct Constraint::Impl {
     std::unique_ptr<btTypedConstraint> joint;
+    btHingeConstraint* hinge = nullptr; // the joint, when it is a hinge
+    // A hinge's limits as given (low above high: free).
+    double low = 1;
+    double high = -1;
 };
 
 struct Environment::Impl : public btOverlapFilterCallback {

@@ -17,19 +17,58 @@ struct Picture {
     std::uint32_t argb;
 };
 inline constexpr Picture kPictures[] = {
-    {"PILON", 0xFFFF8000u},   {"WERKBORD", 0xFFE0E0E0u}, {"WLAMP0", 0xFF604000u},   {"WLAMP1", 0xFFFFC000u},
-    {"PIJL0", 0xFF2020E0u},   {"PIJL1", 0xFFFFFFFFu},    {"TLRED", 0xFFFF0000u},    {"TLYELLOW", 0xFFFFFF00u},
-    {"TLGREEN", 0xFF00FF00u}, {"LPAAL", 0xFF707070u},    {"BLOKKADE", 0xFFB00000u}, {"OBSTAKEL", 0xFFC000C0u},
-    {"PROP", 0xFF806040u},    {"CACHE1A", 0xFF406080u},  {"CACHE1B", 0xFF4080A0u},  {"CACHE2A", 0xFF608040u},
-    {"CACHE2B", 0xFF80A040u}, {"ANIM0", 0xFF00C0C0u},    {"ANIM1", 0xFF00A0A0u},    {"ANIM2", 0xFF008080u},
-    {"ANIM3", 0xFF006060u},   {"START0", 0xFFC0C000u},   {"START1", 0xFFA0A000u},   {"START2", 0xFF808000u},
-    {"SNDBOX", 0xFF303060u},  {"BONUS", 0xFFFFD700u},    {"PEDAREA", 0xFF80FF80u},
+    {"PILON", 0xFFFF8000u},
+    {"WERKBORD", 0xFFE0E0E0u},
+    {"WLAMP0", 0xFF604000u},
+    {"WLAMP1", 0xFFFFC000u},
+    {"PIJL0", 0xFF2020E0u},
+    {"PIJL1", 0xFFFFFFFFu},
+    {"TLRED", 0xFFFF0000u},
+    {"TLYELLOW", 0xFFFFFF00u},
+    {"TLGREEN", 0xFF00FF00u},
+    {"LPAAL", 0xFF707070u},
+    {"BLOKKADE", 0xFFB00000u},
+    {"OBSTAKEL", 0xFFC000C0u},
+    {"PROP", 0xFF806040u},
+    {"CACHE1A", 0xFF406080u},
+    {"CACHE1B", 0xFF4080A0u},
+    {"CACHE2A", 0xFF608040u},
+    {"CACHE2B", 0xFF80A040u},
+    {"ANIM0", 0xFF00C0C0u},
+    {"ANIM1", 0xFF00A0A0u},
+    {"ANIM2", 0xFF008080u},
+    {"ANIM3", 0xFF006060u},
+    {"START0", 0xFFC0C000u},
+    {"START1", 0xFFA0A000u},
+    {"START2", 0xFF808000u},
+    {"SNDBOX", 0xFF303060u},
+    {"BONUS", 0xFFFFD700u},
+    // The particle, destroyable and scripted objects and the bridge's deck.
+    {"TRASH", 0xFF405040u},
+    {"MAILBOX", 0xFF2040C0u},
+    {"PAPERBOX", 0xFFF0F0D0u},
+    {"LEAVES", 0xFFC07020u},
+    {"PUDDLE", 0xFF3060A0u},
+    {"MUD", 0xFF604020u},
+    {"PSYS", 0xFF8080FFu},
+    {"CRATE0", 0xFFA07040u},
+    {"CRATE1", 0xFF906030u},
+    {"CRATE2", 0xFFA07040u},
+    {"CRATE3", 0xFF906030u},
+    {"CRATE4", 0xFFA07040u},
+    {"SCRATE0", 0xFF70A040u},
+    {"SCRATE1", 0xFF609030u},
+    {"SCRATE2", 0xFF70A040u},
+    {"DECK", 0xFF505050u},
+    {"PEDAREA", 0xFF80FF80u},
 };
 
-// A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0.
+// A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0,
+// centred on x 0 or, with from_origin, running from x 0 to the width.
 struct Mesh {
     const char* name;
     float width, height, depth;
+    bool from_origin = false;
 };
 inline constexpr Mesh kMeshes[] = {
     {"PILON.D3D", 4, 8, 4},
@@ -41,6 +80,13 @@ inline constexpr Mesh kMeshes[] = {
     {"PROP.D3D", 10, 10, 10},
     {"BONUS.D3D", 6, 6, 6},
     {"SNDBOX.D3D", 6, 6, 6},
+    {"TRASH.D3D", 6, 10, 6},
+    {"MAILBOX.D3D", 4, 8, 4},
+    {"PAPERBOX.D3D", 4, 6, 4},
+    {"PATCH.D3D", 30, 0.5f, 30},
+    {"CRATE.D3D", 8, 8, 8},
+    // The bridge's deck: hinged at its origin, on its x 0 edge.
+    {"DECK.D3D", 20, 2, 16, true},
     // The pedestrians' area: a flat rectangle over 45 across and four chunks along the road.
     {"PEDAREA.D3D", 45, 0.2f, 480},
 };
@@ -64,6 +110,9 @@ inline const std::vector<Anim>& anims()
         {"ANIMPROP", "PROP.D3D", {"ANIM0", "ANIM1", "ANIM2", "ANIM3"}},
         {"STARTPROP", "PROP.D3D", {"START0", "START1", "START2"}},
         {"pw_1pts_ANIM", "BONUS.D3D", {"BONUS"}},
+        {"CRATES", "CRATE.D3D", {"CRATE0", "CRATE1", "CRATE2", "CRATE3", "CRATE4"}},
+        {"SampleCrate", "CRATE.D3D", {"SCRATE0", "SCRATE1", "SCRATE2"}},
+        {"PSYS", "SNDBOX.D3D", {"PSYS"}},
     };
     return list;
 }
@@ -98,11 +147,23 @@ inline constexpr Look kLooks[] = {
     {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
     {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
     {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
+    {"TRASHCAN", "TRASH.D3D", "TRASH", 19},
+    {"MAILBOX", "MAILBOX.D3D", "MAILBOX", 20},
+    {"PAPERBOX", "PAPERBOX.D3D", "PAPERBOX", 22},
+    {"LEAVES", "PATCH.D3D", "LEAVES", 24},
+    {"PUDDLE", "PATCH.D3D", "PUDDLE", 26},
+    {"MUD", "PATCH.D3D", "MUD", 27},
+    {"BRIDGE", "DECK.D3D", "DECK", 35},
+    // A particle-system object is drawn from its animation; its line names its system of
+    // Particles.ini in the mesh field.
+    {"PSYS", "Fountain", "PSYS", 33},
     {"PEDAREA", "PEDAREA.D3D", "PEDAREA", 31},
     // The pedestrians stand as the first frame of their walk (gen/characters.hpp).
     {"Woman_PED_0001", "WOMAN_WALK0000.D3D", "MILL", 32},
     {"Man_PED_0001", "MAN_WALK0000.D3D", "MILL", 32},
 };
+// The particle-system line's type: its mesh field is no file.
+inline constexpr int kParticleSystemType = 33;
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
 // driver's right positive), name and parameter. Lanes: 20 and 60 either side; the land
@@ -127,9 +188,11 @@ inline constexpr int sound_box_type()
 }
 inline constexpr float kLandRight = 100.0f;
 inline constexpr float kLandLeft = -100.0f;
-inline constexpr float kPlayerLane0 = 20.0f; // lane 0 of the player's side (the right)
-inline constexpr float kLane1 = 60.0f;       // lane 1 of the right side
-inline constexpr int kPlayerConeChunk = 8;   // eight chunks after the start line on chunk 0
+inline constexpr float kPlayerLane0 = 20.0f;   // lane 0 of the player's side (the right)
+inline constexpr float kLane1 = 60.0f;         // lane 1 of the right side
+inline constexpr int kPlayerConeChunk = 8;     // eight chunks after the start line on chunk 0
+inline constexpr int kBridgeChunk = 34;        // the bridge's deck, on the land on the right
+inline constexpr int kBridgeTriggerChunk = 30; // trigger 71, a few chunks before it
 // The pedestrians' area: its record's chunk (the middle of its four chunks), its centre's
 // offset and its extent across the road (40 to 85: within 50 of the right barrier at 90).
 struct AreaPlacement {
@@ -165,6 +228,16 @@ inline constexpr Record kRecords[] = {
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
     {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
+    {24, 19, kLane1, "TRASHCAN", 0},
+    {26, 20, kLane1, "MAILBOX", 0},
+    {28, 22, kLane1, "PAPERBOX", 0},
+    {16, 24, kPlayerLane0, "LEAVES", 0},
+    {18, 26, kPlayerLane0, "PUDDLE", 0},
+    {22, 27, kPlayerLane0, "MUD", 0},
+    {15, 33, kLandLeft, "PSYS", 0},
+    {17, 34, kLandRight + 10.0f, "CRATES", 0},
+    {19, 29, kLandLeft - 10.0f, "SampleCrate", 0},
+    {kBridgeChunk, 35, kLandRight + 40.0f, "BRIDGE", 0},
     // The pedestrians' area over lane 1 and the shoulder from chunk 5 to chunk 9, and the
     // two pedestrians in it (kPedestrianArea).
     {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},

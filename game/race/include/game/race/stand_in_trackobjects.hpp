@@ -15,6 +15,9 @@ struct TrackObjectHooks {
     void (*set_start_animation_flag)(int flag) = nullptr;
     bool (*objects_within_pickup_range)(int a, int b) = nullptr;
     bool (*object_touches_player)(int index, int player) = nullptr;
+    int (*scripted_object_init_physics)(int index, int frame) = nullptr;
+    void (*scripted_object_collision)(CollisionEvent& event, RealObject* object) = nullptr;
+    void (*bridge_trigger)(int index) = nullptr;
 };
 // Null members keep the stand-in.
 void set_track_object_hooks(const TrackObjectHooks& hooks);
@@ -30,12 +33,14 @@ bool seam_objects_within_pickup_range(int item, int racer);
 bool seam_object_touches_player(int index, int player);
 
 // A new scripted object from the mesh of frame `frame` of the object's animation, at its
-// place and named after that mesh; returns its index. Stand-in: -1 and "scripted part".
+// place, with the object's name and its mesh's model name; returns its index. Stand-in
+// (no hook installed): -1 and "scripted part".
 int seam_scripted_object_init_physics(int index, int frame);
 
 // The scripted objects' collision callback (fires the collision event and moves the
-// object's state). Stand-in: records "scripted collision".
+// object's state). Stand-in (no hook installed): records "scripted collision".
 void seam_scripted_object_collision(CollisionEvent& event, RealObject* object);
 
-// tob_bridge_trigger: the opening bridge for the car ("bridge <index>").
+// tob_bridge_trigger: the opening bridge for the car. Stand-in (no hook installed):
+// "bridge <index>".
 void seam_bridge_trigger(int index);

@@ -2,9 +2,8 @@
 // What the track objects call of other parts, recorded while recording is on: the object
 // fade and the texture detail manager's registration (both built, called from here); and
 // stand-ins for the parts not built yet: the police cars' set-up, the 3D sound source of a
-// sound type, the kinds of track object with set-ups of their own (particles, scripted,
-// pedestrians, destroyables, the bridge). Each records its call while recording is on
-// (stand_ins.hpp); the code that builds the part replaces the body.
+// sound type; and the object connected to the player's car. Each records its call while
+// recording is on (stand_ins.hpp); the code that builds the part replaces the body.
 #include <string>
 
 // The fade of a knocked-away object, every frame in state 4 ("fade <object>").
@@ -19,7 +18,5 @@ void* seam_ai_object(int slot);
 void seam_init_cop_car(int object, int vehicle, void* ai_object, int slot);
 // The super cop ("supercop <object> <slot>").
 void seam_init_supercop_car(int object, void* ai_object, int slot);
-// A track object of a kind with a set-up of its own ("kind <type> <object> <name>").
-void seam_add_track_object_kind(int type, int object, const std::string& name);
-// The object connected to the player's car (a trailer), or -1 (stand-in: -1).
+// The object connected to the player's car (what it tows, its next part), or -1.
 int seam_player_connected_object();

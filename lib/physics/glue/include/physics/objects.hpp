@@ -156,6 +156,13 @@ public:
 
     virtual void Init(const PhysicalObjectTemplate& a_Template, const D3DVECTOR& a_Position);
     virtual void CreateConstraint(const ConstraintTemplate& a_Template);
+    // A hinge of this object about an axis through a point of its own frame (game units
+    // and axes), held by a_Holder (null: the world), its angle bounded by the two limits
+    // (radians, either order). The angle is the kit's: right-handed about the axis in
+    // physics axes, so with y negated a turn that lifts the object's +x side about the
+    // game axis (0, 0, 1) is negative. Null when the world has no environment.
+    kit::Constraint* CreateHinge(RealObject* a_Holder, const D3DVECTOR& a_Anchor, const D3DVECTOR& a_Axis,
+                                 float a_Limit1, float a_Limit2);
     // Places the object without changing its speeds.
     virtual void MoveToMatrix(const D3DVECTOR& a_Position, const D3DMATRIX& a_Matrix);
     virtual void MoveTo(const D3DVECTOR& a_Position, const D3DVECTOR& a_Angles);

@@ -249,6 +249,20 @@ struct ConstraintTemplate {
     double value[6] = {0, 0, 0, 0, 0, 0};
 };
 
+// A hinge of one object about an axis through a point of its own, held by another object
+// (null: the world). Its angle is the object's turn about the axis, right-handed, since
+// the hinge was made; `low` and `high` bound it (low above high: free). Held by the world
+// or a fixed object, the hinge keeps the object's velocities to what it allows before
+// every internal step, so its limits hold however hard the object is pushed.
+struct HingeTemplate {
+    Object* object = nullptr;
+    Object* holder = nullptr;
+    Vec3 anchor; // a point of the object's surface frame
+    Vec3 axis;   // a direction of the object's surface frame
+    double low = 1;
+    double high = -1;
+};
+
 class Constraint {
 public:
     struct Impl;
@@ -257,6 +271,12 @@ public:
     Constraint(const Constraint&) = delete;
     Constraint& operator=(const Constraint&) = delete;
     Impl& Inner() const { return *m_Impl; }
+
+    // A hinge's limits, changed at once while it runs (the smaller value is the low one);
+    // nothing for another kind of constraint.
+    void SetHingeLimits(double a, double b);
+    // A hinge's angle (radians); 0 for another kind.
+    double HingeAngle() const;
 
 private:
     std::unique_ptr<Impl> m_Impl;
@@ -316,6 +336,8 @@ public:
     Object* CreatePolygonObject(const Surface& surface, const ObjectTemplate& tmpl, const Pose& pose);
     Object* CreateBall(double radius, const ObjectTemplate& tmpl, const Pose& pose);
     Constraint* CreateConstraint(const ConstraintTemplate& tmpl);
+    // Null without an object.
+    Constraint* CreateHinge(const HingeTemplate& tmpl);
     Controller* AddController(std::unique_ptr<Controller> controller);
     // Run after every internal step, after the listeners.
     void AddPostStepHook(std::function<void()> hook);
