@@ -273,7 +273,11 @@ void* TListView::ItemData(int i) const
 
 void TListView::DeleteItem(int i)
 {
+    // The view would select the item that takes the place of a deleted current one.
+    const int selected = Selected();
     W(this)->model.removeRow(i);
+    if (selected < 0 || selected == i)
+        SetSelected(-1);
 }
 
 void TListView::Clear()
