@@ -148,8 +148,7 @@ TServiceItemComboBox::~TServiceItemComboBox()
         m_listView->m_combo = nullptr;
     Clear();
     for (TServiceItem* item : m_owned)
-        if (!item->InheritsFrom(TGeneralServiceItem::StaticClass()))
-            dsk::TObject::Free(item);
+        dsk::TObject::Free(item);
 }
 
 void TServiceItemComboBox::SetListView(TServiceItemListView* listView)
@@ -197,7 +196,9 @@ bool TServiceItemComboBox::AddServiceItem(TServiceItem* item)
                              ".AddServiceItem: ", Fill("Ongeldig type service item: \"%s\"", item->ClassName()));
     }
     AddItem(text, item);
-    if (std::find(m_owned.begin(), m_owned.end(), item) == m_owned.end())
+    // The general item lives as long as the program; the products become ours.
+    if (item->InheritsFrom(TQuorApplication::StaticClass()) &&
+        std::find(m_owned.begin(), m_owned.end(), item) == m_owned.end())
         m_owned.push_back(item);
     return true;
 }
@@ -220,7 +221,7 @@ void TServiceItemComboBox::FreeUnlisted()
         bool listed = false;
         for (int i = 0; i < ItemCount() && !listed; ++i)
             listed = ItemObject(i) == item;
-        if (listed || item->InheritsFrom(TGeneralServiceItem::StaticClass()))
+        if (listed)
             kept.push_back(item);
         else if (m_listView && m_listView->ServiceItem() == item)
             kept.push_back(item); // still shown; freed after the view moves on
