@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "desktop/bitmap.hpp"
+#include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "service/apphelp.hpp"
 #include "service/discovery.hpp"
+#include "service/printing.hpp"
 #include "service/report.hpp"
 #include "service/serviceimages.hpp"
 #include "service/shared.hpp"
@@ -120,6 +122,7 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
     m_model = new dsk::TAppModel("Quor-Service");
     m_model->AddObjDescTypes(
         {&TServiceItemDesc::StaticClass(), &THelpdeskReportDesc::StaticClass(), &TUserDesc::StaticClass()});
+    InstallReportPrinter(); // stored reports print through the rich edit
     dsk::Application().OnActivate = [this](dsk::TObject*) { Refresh(); };
     OnActivate = [this](dsk::TObject*) { Refresh(); };
     OnHide = [this](dsk::TObject*) { FormHide(); };
@@ -359,6 +362,16 @@ void TfrmMain::RunBrowserService(TBrowserService* service)
     service->Execute(lstServices->ServiceItem());
 }
 
+void TfrmMain::PrintSelectedService()
+{
+    IService* service = lstServices->GetSelectedService();
+    if (!service || !service->CanPrint())
+        return;
+    const int copies = dsk::ExecutePrintDialog(1);
+    if (copies > 0)
+        lstServices->PrintSelected(copies);
+}
+
 void TfrmMain::KeyDown(int& key, unsigned shift)
 {
     if (key == dsk::VK_RETURN && shift == 0 && lstServices->Focused()) {
@@ -367,6 +380,9 @@ void TfrmMain::KeyDown(int& key, unsigned shift)
     } else if (key == dsk::VK_DELETE && shift == 0 && lstServices->Focused()) {
         key = 0;
         lstServices->DeleteSelected();
+    } else if (key == 'P' && shift == dsk::ssCtrl) {
+        key = 0;
+        PrintSelectedService();
     } else if (key == 116 /* F5 */ && shift == 0) {
         key = 0;
         Refresh();

@@ -2,10 +2,13 @@
 // state in HKEY_CURRENT_USER, the command line and the refresh.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "desktop/finalize.hpp"
+#include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
@@ -193,6 +196,42 @@ TEST_F(MainForm, RefreshKeepsTheProductByNameAndFreesTheEarlierFill)
         f->Refresh();
     // The general item lists every product that exists: exactly those of the combo box.
     EXPECT_EQ(svc::GeneralServiceItem()->Products->GetCount() + 1, static_cast<int>(listed.size()));
+    Close(f);
+}
+
+TEST_F(MainForm, KeysRunPrintAndDeleteTheStoredReport)
+{
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    int report = -1;
+    for (int i = 0; i < f->lstServices->ItemCount(); ++i)
+        if (f->lstServices->ItemCaption(i).rfind("Servicerapport", 0) == 0)
+            report = i;
+    ASSERT_GE(report, 0) << "the generated product holds a stored report";
+    const std::string name = f->lstServices->ItemCaption(report);
+    const int count = f->lstServices->ItemCount();
+    f->lstServices->SetFocus();
+    f->lstServices->SetSelected(report);
+
+    const std::filesystem::path printed = root() / "printed";
+    std::filesystem::create_directories(printed);
+    setenv("RUZI_PRINT_DIR", printed.string().c_str(), 1);
+    dsk::SetNextPrintAnswer(1);
+    dsk::SendKey('P', dsk::ssCtrl);
+    unsetenv("RUZI_PRINT_DIR");
+    int jobs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(printed))
+        jobs += e.path().extension() == ".pdf";
+    EXPECT_EQ(jobs, 1);
+
+    messages.clear();
+    dsk::SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
+        messages.push_back(text);
+        return 6; // Ja
+    });
+    dsk::SendKey(dsk::VK_DELETE);
+    EXPECT_EQ(messages, std::vector<std::string>{"Wilt u service '" + name + "' verwijderen?"});
+    EXPECT_EQ(f->lstServices->ItemCount(), count - 1);
+    EXPECT_FALSE(std::filesystem::exists(program() / "Reports/Velorne Racer/Report01"));
     Close(f);
 }
 

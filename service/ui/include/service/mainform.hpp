@@ -49,6 +49,8 @@ public:
     void RunBrowserService(TBrowserService* service);
     void SetViewStyle(dsk::TViewStyle style);
     void SetStatusBarVisible(bool visible);
+    // Asks for the number of copies and prints the selected service (Ctrl+P).
+    void PrintSelectedService();
     // The text the status line shows.
     std::string StatusText() const { return barStatus->Caption(); }
 
