@@ -146,7 +146,8 @@ TServiceItemComboBox::~TServiceItemComboBox()
 {
     if (m_listView && m_listView->m_combo == this)
         m_listView->m_combo = nullptr;
-    Clear();
+    m_listView = nullptr;
+    OnChange = nullptr; // the entries go with the widget; nobody hears of it
     for (TServiceItem* item : m_owned)
         dsk::TObject::Free(item);
 }

@@ -184,6 +184,7 @@ TEST_F(ServiceInterface, ChoosingAnItemShowsItsServicesOnce)
     // The services of the earlier fill were released.
     EXPECT_EQ(collector.alive["Help"], 0);
     EXPECT_EQ(collector.alive["Probleemoplosser"], 1);
+    combo->OnChange = nullptr;
 }
 
 TEST_F(ServiceInterface, MissingItemsAndListViewsAreAssertions)
