@@ -44,6 +44,9 @@ protected:
             run.log = testsupport::read_text(dir.path() / "run.log");
         return run;
     }
+    // The test's run folder, where the window's pictures are left (before the scratch
+    // folder becomes the current one).
+    std::filesystem::path runFolder = std::filesystem::current_path();
     testsupport::ScratchDir dir;
 };
 
@@ -62,6 +65,27 @@ TEST_F(ServiceProgram, StartsOnTheGeneralEntryAndKeepsItsWindowStateOnAltF4)
          {"\"Maximized\"=dword:00000000", "\"StatusBar\"=dword:00000001", "\"ListView\"=dword:00000000",
           "\"Left\"=hex:", "\"Top\"=hex:", "\"Width\"=hex:", "\"Height\"=hex:"})
         EXPECT_NE(values.find(line), std::string::npos) << line << "\n" << values;
+}
+
+TEST_F(ServiceProgram, TheViewButtonsShowTheThreeStyles)
+{
+    const Outcome r = Start("form TfrmMain\n"
+                            "click btnDetails\nshot service_details.png\n"
+                            "click btnLijst\nshot service_list.png\n"
+                            "click btnGrotepictogrammen\nshot service_icons.png\n"
+                            "click btnDetails\nkey Alt+F4\n",
+                            {"-rVelorne", "Racer"});
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    for (const char* shot : {"service_details.png", "service_list.png", "service_icons.png"}) {
+        const std::filesystem::path made = product() / "Service" / shot;
+        ASSERT_TRUE(std::filesystem::exists(made)) << shot;
+        std::filesystem::copy_file(made, runFolder / shot, std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_NE(testsupport::read_bytes(product() / "Service/service_details.png"),
+              testsupport::read_bytes(product() / "Service/service_icons.png"));
+    // The style chosen last is kept.
+    const std::string reg = testsupport::read_text(product() / "Registry/HKEY_CURRENT_USER.reg");
+    EXPECT_NE(reg.find("\"ListView\"=dword:00000003"), std::string::npos) << reg;
 }
 
 TEST_F(ServiceProgram, BadStartsShowWhyAndEndWithCodeOne)

@@ -273,6 +273,8 @@ void TfrmMain::SetViewStyle(dsk::TViewStyle style)
     btnGrotepictogrammen->SetDown(style == dsk::vsIcon);
     btnLijst->SetDown(style == dsk::vsList);
     btnDetails->SetDown(style == dsk::vsReport);
+    for (dsk::TQuorSpeedButton* b : {btnGrotepictogrammen, btnLijst, btnDetails})
+        b->Repaint();
 }
 
 void TfrmMain::SetStatusBarVisible(bool visible)
