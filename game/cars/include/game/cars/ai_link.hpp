@@ -12,6 +12,7 @@ struct CarAiLink {
     int (*agent_object)(int agent) = nullptr;              // the agent's main object
     void (*init_agents)() = nullptr;                       // init_ai_agents
     void (*update_race_positions)() = nullptr;             // update_race_positions
+    void (*init_traffic_cars)() = nullptr;                 // init_traffic_cars
 };
 
 void set_car_ai_link(const CarAiLink& link);
@@ -31,3 +32,5 @@ int seam_agent_object(int agent);
 void ai_link_init_agents();
 // The race positions counted (without the AI: recorded).
 void ai_link_update_race_positions();
+// The traffic pool made (without the AI: recorded as "traffic cars").
+void ai_link_init_traffic_cars();
