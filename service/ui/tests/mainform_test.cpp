@@ -235,6 +235,34 @@ TEST_F(MainForm, KeysRunPrintAndDeleteTheStoredReport)
     Close(f);
 }
 
+TEST_F(MainForm, EnterRunsTheSelectedServiceAndAFailureIsShown)
+{
+    svc::SetProgramStarter([](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return false; // no program starts
+    });
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    auto find = [&](const std::string& start) {
+        for (int i = 0; i < f->lstServices->ItemCount(); ++i)
+            if (f->lstServices->ItemCaption(i).rfind(start, 0) == 0)
+                return i;
+        return -1;
+    };
+    f->lstServices->SetFocus();
+    const int uninstall = find("Velorne Racer de-installeren");
+    ASSERT_GE(uninstall, 0);
+    f->lstServices->SetSelected(uninstall);
+    EXPECT_EQ(f->lstServices->HelpContext, f->lstServices->GetSelectedService()->GetHelpContext());
+    messages.clear();
+    dsk::SendKey(dsk::VK_RETURN);
+    EXPECT_EQ(messages, std::vector<std::string>{"De service 'Velorne Racer de-installeren' kon niet gestart worden."});
+    f->lstServices->SetSelected(-1);
+    EXPECT_EQ(f->lstServices->HelpContext, svc::HelpContextOf("hw_SpecIcons"));
+    messages.clear();
+    dsk::SendKey(dsk::VK_RETURN); // nothing selected: nothing runs
+    EXPECT_TRUE(messages.empty());
+    Close(f);
+}
+
 TEST_F(MainForm, TheViewButtonsSetTheStyleAndStayInStep)
 {
     ClearState();
