@@ -18,9 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "../../platform/sound/tests/sound_test_util.hpp"
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline.hpp"
+#include "gen/sounds.hpp"
 #include "ghostfile/ghost_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
@@ -1357,17 +1360,18 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
 
 } // namespace
 
-// The race's HUD as a player sees it in a driven race: shortly after GO the needle, the dial,
-// the speed figure, the lap, the position and the race time in their colours at their places;
-// 20 s later the speed figure and the time have changed and the needle has turned toward the
-// dial's high end while the lap is the same; after the three laps the finish's centre line
-// and no instrument.
+// The race's HUD as a player sees and hears it in a driven race: shortly after GO the needle,
+// the dial, the speed figure, the lap, the position and the race time in their colours at
+// their places; 20 s later the speed figure and the time have changed and the needle has
+// turned toward the dial's high end while the lap is the same; after the three laps the
+// finish's centre line and no instrument. The music plays throughout, and the engine sounds
+// higher 20 s after GO than while it idled in the countdown.
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
     m_timeout_seconds = 900;
-    script("frame_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\nkey 29600 08 up\n"
-           "key 240000 08 down\nkey 240100 08 up\nquit 8100\n");
+    script("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\n"
+           "key 29600 08 up\nkey 240000 08 down\nkey 240100 08 up\nquit 8100\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);
@@ -1385,6 +1389,92 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
     for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
         EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+
+    // The capture starts with the race's frames at 1 s of the script's clock. The engine
+    // starts idling as the start's camera flight ends, in the countdown, and the car drives
+    // off at about 7 s of the capture.
+    const soundtest::Pcm p = soundtest::read_wav_file((m_game / "race.wav").string());
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double music = gen::tone_frequency("MUSIC01.MP3");
+    for (double t = 1.0; t + 0.5 <= p.seconds(); t += 0.5)
+        EXPECT_GT(soundtest::level(p, music, t, t + 0.5), 0.01) << "music at " << t;
+    // The engine's band (its loops at any pitch, below the other sounds' bands): its first
+    // loud sound is the idle loop's tone; 20 s after GO the band's loudest frequency lies at
+    // least 20 % higher.
+    constexpr double kLow = 50.0, kHigh = 260.0, kLoud = 0.1;
+    soundtest::Peak idle;
+    double idle_at = 0.0;
+    for (double t = 0.0; t < 8.0 && idle.level <= kLoud; t += 0.125) {
+        idle = soundtest::loudest(p, kLow, kHigh, t, t + 0.25);
+        idle_at = t;
+    }
+    ASSERT_GT(idle.level, kLoud) << "no engine before the car drives off";
+    EXPECT_NEAR(idle.frequency, gen::tone_frequency("std_idle.wav"), 6.0) << "at " << idle_at;
+    const soundtest::Peak racing = soundtest::loudest(p, kLow, kHigh, 27.0, 27.5);
+    EXPECT_GT(racing.level, kLoud);
+    EXPECT_GE(racing.frequency, 1.2 * idle.frequency) << "idle at " << idle.frequency << " Hz";
+}
+
+// The race timeline in a driven race with the stage's ghost of an earlier drive along the
+// same route: the tweak-mode screenshot after GO shows the player's flag in its border left
+// of the strip, the ghost's flag (its car type's group, see-through over the panel) right of
+// it at the same height, and, on the first of three laps, the checkpoint bar on the strip.
+TEST_F(Ruzi, TheTimelineShowsThePlayerTheGhostAndTheCheckpoint)
+{
+    namespace tl = gen::race_hud_timeline;
+    set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    set("GAME.INI", "GFX OPTIONS", "particles", "0"); // no rain over the strip
+    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+    script("frame_ms 50\ndrive\nquit 1500\n");
+    m_timeout_seconds = 300;
+    RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const fs::path ghost = m_game / "E00.gho";
+    ASSERT_TRUE(fs::exists(ghost)) << "the driven lap left no ghost";
+    const ghostfile::GhostFile g = ghostfile::read_ghost_file(testsupport::read_bytes(ghost));
+    ASSERT_TRUE(g.header_ok);
+
+    set("GAME.INI", "OPTIONS", "NRLAPS", "3");
+    set("GAME.INI", "PLAYER", "finished", "1");
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 50\ndrive\nkey 9000 08 down\nkey 9100 08 up\nquit 200\n");
+    r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const Screenshot shot = read_screenshot(m_game / "lvl00_00.bmp");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    const auto close = [](std::uint32_t got, std::uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 16)
+                return false;
+        return true;
+    };
+    // Whether the colour shows in a column of the strip within a few chunks of the player.
+    const auto in_column = [&](int x, std::uint32_t want, float chunks) {
+        const int reach = static_cast<int>(chunks * tl::kUnitsPerChunk) + 1;
+        for (int y = static_cast<int>(tl::kStripY) - reach; y <= static_cast<int>(tl::kStripY) + reach; ++y)
+            if (close(at(x, y), want))
+                return true;
+        return false;
+    };
+    const int strip = static_cast<int>(tl::kStripX);
+    const int offset = static_cast<int>(tl::kPortraitOffsetX);
+    const int country = std::stoi(get("GAME.INI", "PLAYER", "COUNTRY"));
+    ASSERT_TRUE(country >= 0 && country < tl::kFlagFrames) << country;
+    const int group = std::min(g.header.car_type / 4, 8);
+    std::uint32_t ghost_colour = 0;
+    for (int shift : {0, 8, 16})
+        ghost_colour |= static_cast<std::uint32_t>(
+                            ((tl::kFlagColours[group] >> shift & 0xFF) + (tl::kPanelColour >> shift & 0xFF)) / 2)
+                        << shift;
+    EXPECT_TRUE(close(at(strip - offset, static_cast<int>(tl::kStripY)), tl::kFlagColours[country]))
+        << std::hex << at(strip - offset, static_cast<int>(tl::kStripY));
+    EXPECT_TRUE(close(at(strip - offset - 9, static_cast<int>(tl::kStripY)), tl::kBorderColour));
+    EXPECT_TRUE(in_column(strip + offset, ghost_colour, 1.0f)) << "the ghost's flag, group " << group;
+    EXPECT_TRUE(in_column(strip, tl::kCheckpointColour, 10.0f)) << "the checkpoint";
+    EXPECT_FALSE(in_column(strip, tl::kFinishColour, 10.0f)) << "the finish on the first lap";
 }
 
 // One lap driven past the pedestrians of the first straight, with their debug output off

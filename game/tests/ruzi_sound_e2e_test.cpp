@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "../../platform/sound/tests/sound_test_util.hpp"
 #include "gen/sounds.hpp"
@@ -21,32 +23,15 @@ namespace fs = std::filesystem;
 
 double ToneOf(const char* a_File)
 {
-    for (const gen::SoundTone& t : gen::kSoundTones)
-        if (std::string(t.name) == a_File)
-            return t.frequency;
-    for (const gen::SoundTone& t : gen::kRadioFiles)
-        if (std::string(t.name) == a_File)
-            return t.frequency;
-    ADD_FAILURE() << "no tone " << a_File;
-    return 0.0;
+    const double f = gen::tone_frequency(a_File);
+    if (f <= 0.0)
+        ADD_FAILURE() << "no tone " << a_File;
+    return f;
 }
 
-// The amplitude (full scale 1) of the frequency in [from, to) of channel 0 (Goertzel).
 double Level(const soundtest::Pcm& p, double a_Freq, double from_s, double to_s)
 {
-    const soundtest::Window w = soundtest::window(p, from_s, to_s);
-    if (w.last <= w.first)
-        return 0.0;
-    const double k = 2.0 * std::cos(2.0 * M_PI * a_Freq / p.rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (std::size_t i = w.first; i < w.last; ++i) {
-        const double x = p.samples[i * static_cast<std::size_t>(p.channels)] / 32768.0;
-        const double s0 = x + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
-    return 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(w.last - w.first);
+    return soundtest::level(p, a_Freq, from_s, to_s);
 }
 
 constexpr double kHeard = 0.01;
@@ -97,7 +82,7 @@ protected:
         o.folder = m_game;
         o.program = "./ruzi";
         o.stderr_file = m_scratch.path() / "stderr.txt";
-        o.timeout_seconds = 120;
+        o.timeout_seconds = 600; // three driven laps take minutes on a loaded machine
         o.terminate_when = std::move(a_TerminateWhen);
         o.set_env = {{"RUZI_HEADLESS", "1"},
                      {"SDL_AUDIODRIVER", "dummy"},
@@ -217,16 +202,9 @@ TEST_F(RuziSound, TheEngineIdlesAtTheStartThenItsLoopsRiseWithTheRevs)
     // The loudest whole frequency of the first gear loop's band (its tone up to its top
     // pitch) in a window.
     const auto loudest = [&](double from_s, double to_s, double& level) {
-        double best = 0.0;
-        level = 0.0;
-        for (double f = gear; f <= gear * 1.8; f += 1.0) {
-            const double l = Level(p, f, from_s, to_s);
-            if (l > level) {
-                level = l;
-                best = f;
-            }
-        }
-        return best;
+        const soundtest::Peak peak = soundtest::loudest(p, gear, gear * 1.8, from_s, to_s);
+        level = peak.level;
+        return peak.frequency;
     };
     constexpr double kLoud = 0.1;
     double idle_from = -1.0, gear_from = -1.0;
@@ -284,6 +262,63 @@ TEST_F(RuziSound, ATerminateSignalEndsAPausedRace)
 }
 
 } // namespace
+
+namespace {
+
+// The capture time of each "Play 3D Voice" line of a debug log: the race frames logged
+// before it ("handle_game()" once a pass) times the pass's length.
+struct VoiceStart {
+    std::string sample;
+    double seconds;
+};
+std::vector<VoiceStart> VoiceStarts(const std::string& a_Log, double a_PassSeconds)
+{
+    std::vector<VoiceStart> out;
+    int passes = 0;
+    std::size_t at = 0;
+    while (at < a_Log.size()) {
+        std::size_t end = a_Log.find('\n', at);
+        if (end == std::string::npos)
+            end = a_Log.size();
+        const std::string_view line(a_Log.data() + at, end - at);
+        if (line.starts_with("handle_game()"))
+            ++passes;
+        constexpr std::string_view kPlay = "Play 3D Voice ";
+        if (line.starts_with(kPlay))
+            out.push_back({std::string(line.substr(kPlay.size())), passes * a_PassSeconds});
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(RuziSound, FullGasWithoutSteeringMeetsTheFirstBendsRailAndItIsHeard)
+{
+    // Alone on the road, the gas (the up arrow) held from the start and no steering: the car
+    // runs straight on at the first bend into its rail.
+    Set("GAME.INI", "Options", "opponents", "0");
+    constexpr int kPasses = 420;
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 50\nkey 1000 38 down\nquit 420\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const std::string log = DebugLog();
+    // Driving starts with the first shift; the first car hit after it is the rail's.
+    const std::size_t driving = log.find("2D voice std_shift.wav");
+    ASSERT_NE(driving, std::string::npos) << "the car never drove";
+    const std::vector<VoiceStart> voices = VoiceStarts(log, p.seconds() / kPasses);
+    const std::vector<VoiceStart> before = VoiceStarts(log.substr(0, driving), p.seconds() / kPasses);
+    const VoiceStart* hit = nullptr;
+    for (std::size_t i = before.size(); i < voices.size() && !hit; ++i)
+        for (const char* kind : {"softhit", "midhit", "hardhit"})
+            if (voices[i].sample.starts_with(kind))
+                hit = &voices[i];
+    ASSERT_NE(hit, nullptr) << "no car hit";
+    const double tone = ToneOf(hit->sample.c_str());
+    EXPECT_GT(Level(p, tone, hit->seconds - 0.25, hit->seconds + 0.25), kHeard)
+        << hit->sample << " at " << hit->seconds;
+    EXPECT_LT(Level(p, tone, hit->seconds - 1.5, hit->seconds - 0.5), kHeard) << hit->sample << " before the hit";
+}
 
 // The driven car comes past the pedestrians of the first straight: one of them jumps aside
 // with its cry (one of the five women's or men's tones), heard while the car is there.

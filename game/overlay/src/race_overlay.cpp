@@ -7,6 +7,7 @@
 #include "game/overlay/ovl_requestors.hpp"
 #include "game/overlay/ovl_start.hpp"
 #include "game/overlay/ovl_statistics.hpp"
+#include "game/overlay/ovl_timeline.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
@@ -72,8 +73,10 @@ void CRaceOverlay::LoadWaitScreen()
 void CRaceOverlay::LoadGeneralOverlay()
 {
     CHudManager* manager = CreateManager("ovl_gen.ini");
-    // The dashboard and the requesters come before the start sequence, the arrow after it.
+    // The dashboard and the timeline first, the requesters before the start sequence, the
+    // arrow after it.
     m_Dashboard = CreateElement<COvlDashboard>(manager);
+    m_Timeline = CreateElement<COvlTimeline>(manager);
     m_Requestors = CreateElement<COvlRequestors>(manager);
     m_StartSequence = CreateElement<COvlStart>(manager);
     m_Arrow = CreateElement<COvlArrow>(manager);
@@ -206,6 +209,7 @@ void CRaceOverlay::ReleaseElements()
     m_WaitScreen = nullptr;
     m_StartSequence = nullptr;
     m_Dashboard = nullptr;
+    m_Timeline = nullptr;
     m_Requestors = nullptr;
     m_Arrow = nullptr;
     m_Statistics = nullptr;

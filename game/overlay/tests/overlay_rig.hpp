@@ -65,12 +65,17 @@ struct RaceAnim {
     const char* texture;
 };
 inline constexpr RaceAnim kRaceAnims[] = {
-    {"HUD_METER", "HUDMETER.D3D", "HUDWHITE.TGA"},       {"HUD_METER_BACK", "HUDMBACK.D3D", "HUDWHITE.TGA"},
-    {"HUD_NEEDLE", "HUDNEEDL.D3D", "HUDWHITE.TGA"},      {"HUD_DIAL", "HUDDIAL.D3D", "HUDDIAL.TGA"},
-    {"HUD_ARROW_TURN", "HUDARRT.D3D", "HUDWHITE.TGA"},   {"HUD_ARROW_LEFT", "HUDARRL.D3D", "HUDWHITE.TGA"},
-    {"HUD_ARROW_RIGHT", "HUDARRR.D3D", "HUDWHITE.TGA"},  {"HUD_ARROW_BOTH", "HUDARRB.D3D", "HUDWHITE.TGA"},
-    {"HUD_ARROW_ZIGZAG", "HUDARRZ.D3D", "HUDWHITE.TGA"},
+    {"HUD_METER", "HUDMETER.D3D", "HUDWHITE.TGA"},           {"HUD_METER_BACK", "HUDMBACK.D3D", "HUDWHITE.TGA"},
+    {"HUD_NEEDLE", "HUDNEEDL.D3D", "HUDWHITE.TGA"},          {"HUD_DIAL", "HUDDIAL.D3D", "HUDDIAL.TGA"},
+    {"HUD_ARROW_TURN", "HUDARRT.D3D", "HUDWHITE.TGA"},       {"HUD_ARROW_LEFT", "HUDARRL.D3D", "HUDWHITE.TGA"},
+    {"HUD_ARROW_RIGHT", "HUDARRR.D3D", "HUDWHITE.TGA"},      {"HUD_ARROW_BOTH", "HUDARRB.D3D", "HUDWHITE.TGA"},
+    {"HUD_ARROW_ZIGZAG", "HUDARRZ.D3D", "HUDWHITE.TGA"},     {"HUD_TIMELINE", "HUDTLPAN.D3D", "HUDTLINE.TGA"},
+    {"HUD_CHECKPOINT", "HUDTLCP.D3D", "HUDTLINE.TGA"},       {"HUD_FINISH", "HUDTLFIN.D3D", "HUDTLINE.TGA"},
+    {"HUD_TL_POINTER_L", "HUDTLPTL.D3D", "HUDTLINE.TGA"},    {"HUD_TL_POINTER_R", "HUDTLPTR.D3D", "HUDTLINE.TGA"},
+    {"HUD_PORTRAIT_BORDER", "HUDTLBRD.D3D", "HUDTLINE.TGA"},
 };
+// The timeline's flags: one frame a country, cop kind or ghost group.
+inline constexpr int kFlagFrames = 9;
 
 // The player's car as the HUD reads it, set by the tests.
 struct FakePlayer {
@@ -103,6 +108,9 @@ protected:
         // The dashboard's and the arrows' animations, as ANIMGEN.INI names them.
         for (const auto& [anim, mesh, texture] : kRaceAnims)
             m_Rig.anims.add_frame(m_Rig.anims.add_anim(anim, 1), mesh, texture, -1);
+        const int flags = m_Rig.anims.add_anim("HUD_FLAG", kFlagFrames);
+        for (int f = 0; f < kFlagFrames; ++f)
+            m_Rig.anims.add_frame(flags, ("HUDFLAG" + std::to_string(f) + ".D3D").c_str(), "HUDTLINE.TGA", -1);
         fs::copy(testsupport::product_dir() / "Game" / "Ini", "Ini", fs::copy_options::recursive);
         SetAssertHandler(ThrowAssertion);
         set_config_folder("Ini");

@@ -10,6 +10,7 @@
 #include "game/overlay/ovl_requestors.hpp"
 #include "game/overlay/ovl_start.hpp"
 #include "game/overlay/ovl_statistics.hpp"
+#include "game/overlay/ovl_timeline.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "game/race/overlay_link.hpp"
 #include "hud/hud_element.hpp"
@@ -84,8 +85,9 @@ TEST_F(Overlay, EachStateShowsTheWaitScreenOrRunsTheCountDown)
     EXPECT_NE(overlay.GetManagers()[0]->FindElement("OVL_FADE_OUT"), nullptr);
     EXPECT_NE(overlay.GetManagers()[1]->FindElement("OVL_START_GO"), nullptr);
     EXPECT_NE(overlay.GetManagers()[2]->FindString("STRING_POSITION_VALUE"), nullptr);
-    const std::vector<COvlElement*> order = {wait,  overlay.GetDashboard(), overlay.GetRequestors(),
-                                             start, overlay.GetArrow(),     overlay.GetStatistics()};
+    const std::vector<COvlElement*> order = {
+        wait,  overlay.GetDashboard(), overlay.GetTimeline(),  overlay.GetRequestors(),
+        start, overlay.GetArrow(),     overlay.GetStatistics()};
     ASSERT_EQ(overlay.GetElements().size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_NE(order[i], nullptr) << i;

@@ -309,3 +309,8 @@ void reset_ghost_car_for_tests()
     g_GhostCarRecord.reset();
     g_StageHadGhost = false;
 }
+
+void set_ghost_car_play_for_tests(std::unique_ptr<CGhostCar> ghost)
+{
+    g_GhostCarPlay = std::move(ghost);
+}

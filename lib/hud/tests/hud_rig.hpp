@@ -64,7 +64,7 @@ struct Rig {
         d3d_set_texture_source(1);
         d3d_set_object_mode(1);
         d3d_device.set_texture_blend(plat::D3DTBLEND_MODULATE);
-        anims.init(20, 10, 40, 20);
+        anims.init(40, 10, 60, 40); // room for the race overlay's animations too
         for (const RigAnim& a : kRigAnims) {
             const int n = anims.add_anim(a.name, static_cast<int>(a.frames.size()));
             for (const auto& [mesh, texture] : a.frames)

@@ -23,8 +23,11 @@ TFrmHighscore::TFrmHighscore(plat::gui::TComponent* owner) : TFrmDialog(owner)
     hs_hide(BtnCancel, true);
     hs_hide(BtnHelp, false);
     hs_hide(BtnQuit, false);
-    const char* const tabCaptions[6] = {"LT_GT_ADVENTURE", "LT_CC_STANDARD",  "LT_CC_ATV",
-                                        "LT_CC_SPORT",     "LT_HS_LAPRECORD", "LT_HS_TRACKRECORD"};
+    // The class tabs take the captions of the car-class buttons of the quick-race and
+    // championship screens (LT_CC_CLASSIC names the standard class there), so a class reads
+    // the same on every screen.
+    const char* const tabCaptions[6] = {"LT_GT_ADVENTURE", "LT_CC_CLASSIC",   "LT_CC_STANDARD",
+                                        "LT_CC_ATV",       "LT_HS_LAPRECORD", "LT_HS_TRACKRECORD"};
     auto panel = [this](const char* name, plat::gui::TWinControl* parent) {
         auto* p = new TGDIPanel(this);
         p->SetName(name);
@@ -47,7 +50,7 @@ TFrmHighscore::TFrmHighscore(plat::gui::TComponent* owner) : TFrmDialog(owner)
     const char* const regionCaptions[3] = {"LT_TC_WESTEUROPE", "LT_TC_MIDDLEEUROPE", "LT_TC_SOUTHEUROPE"};
     for (int i = 0; i < 3; ++i) {
         Pg5Region[i] =
-            MakeButton<TGDIRadioButton>("Pg5Region" + std::to_string(i + 1), 2, "gdfTabT2", regionCaptions[i]);
+            MakeButton<TGDIRadioButton>("Pg5Region" + std::to_string(i + 1), 2, "gdfTabT1", regionCaptions[i]);
         Pg5Region[i]->SetParent(PnPage5);
         Pg5Region[i]->RadioGroupNumber = 3;
         Pg5Region[i]->SetBounds(0, 0, 170, 32);

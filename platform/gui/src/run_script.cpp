@@ -122,12 +122,12 @@ void write_texts(TCustomForm* form, const std::string& file, int line)
         fail(line, "cannot write " + file);
     for (int i = 0; i < form->ComponentCount(); ++i) {
         auto* c = dynamic_cast<TControl*>(form->Components(i));
-        if (!c || c->Name().empty() || !c->Showing())
+        if (!c || !c->Showing())
             continue;
         std::string caption = c->Caption();
         if (auto* e = dynamic_cast<TEdit*>(c))
             caption = e->Text();
-        else if (!c->IsWindowed() && caption.empty())
+        else if ((!c->IsWindowed() || c->Name().empty()) && caption.empty())
             continue;
         const PixRect r = c->ScreenRect();
         out << c->Name() << "\t" << caption << "\t" << r.left << "," << r.top << "," << r.right << "," << r.bottom

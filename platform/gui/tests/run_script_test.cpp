@@ -10,6 +10,7 @@
 #include "plat/clock.hpp"
 #include "plat/gui.hpp"
 #include "plat/gui_run_script.hpp"
+#include "plat/gui_stdctrls.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -127,9 +128,21 @@ TEST_F(RunScript, TextsListTheShowingControls)
     const fs::path script = dir.path() / "texts.txt";
     testsupport::write_text(script, "form TForm\ntext abc\ntexts out.txt\nquit\n");
     Program p;
+    // Unnamed controls (a table's cells): listed by their caption while they show.
+    const auto cell = [&](const char* caption, int top, bool visible) {
+        auto* l = new gui::TLabel(p.main);
+        l->SetParent(p.main);
+        l->SetCaption(caption);
+        l->SetBounds(200, top, 60, 20);
+        l->SetVisible(visible);
+    };
+    cell("Tester", 10, true);
+    cell("", 40, true);
+    cell("hidden", 70, false);
     gui::InstallRunScript(script.string());
     gui::Application().Run();
-    EXPECT_EQ(testsupport::read_text(dir.path() / "out.txt"), "Edit\tabc\t10,10,110,34\nGo\tGo\t10,50,90,80\n");
+    EXPECT_EQ(testsupport::read_text(dir.path() / "out.txt"),
+              "Edit\tabc\t10,10,110,34\nGo\tGo\t10,50,90,80\n\tTester\t200,10,260,30\n");
 }
 
 TEST_F(RunScript, BadLinesEndTheProgramWithTheirNumber)

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the sound tests: tone WAV images, captured PCM and what a listener would
-// measure in it (frequency by zero crossings, loudness by RMS).
+// measure in it (frequency by zero crossings, loudness by RMS, one frequency's amplitude and
+// a band's loudest frequency).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -129,6 +131,41 @@ inline double frequency(const Pcm& p, int channel, double from_s, double to_s)
     if (count < 2)
         return 0.0;
     return static_cast<double>(count - 1) * p.rate / static_cast<double>(last - first);
+}
+
+// The amplitude (full scale 1) of one frequency in channel 0 over [from, to) (Goertzel).
+inline double level(const Pcm& p, double freq, double from_s, double to_s)
+{
+    const Window w = window(p, from_s, to_s);
+    if (w.last <= w.first)
+        return 0.0;
+    const double k = 2.0 * std::cos(2.0 * M_PI * freq / p.rate);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = w.first; i < w.last; ++i) {
+        const double x = p.samples[i * static_cast<std::size_t>(p.channels)] / 32768.0;
+        const double s0 = x + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 2.0 * std::sqrt(std::max(0.0, power)) / static_cast<double>(w.last - w.first);
+}
+
+// The loudest whole frequency of a band [low, high] Hz in channel 0 over [from, to), and
+// its amplitude.
+struct Peak {
+    double frequency = 0.0;
+    double level = 0.0;
+};
+inline Peak loudest(const Pcm& p, double low_hz, double high_hz, double from_s, double to_s)
+{
+    Peak best;
+    for (double f = low_hz; f <= high_hz; f += 1.0) {
+        const double l = level(p, f, from_s, to_s);
+        if (l > best.level)
+            best = {f, l};
+    }
+    return best;
 }
 
 } // namespace soundtest

@@ -17,6 +17,7 @@
 #include "gen/effects_kit.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/race_hud_timeline_kit.hpp"
 #include "plat/bytes.hpp"
 #include "respack/respack.hpp"
 #include "vdyns/vehicle_dynamics_file.hpp"
@@ -269,6 +270,8 @@ void write_animation_files(const gen::Context& ctx)
     std::vector<std::string> particles = gen::effects_kit::animation_names();
     for (const std::string& name : gen::damage_kit::animation_names())
         particles.push_back(name);
+    for (const std::string& name : gen::race_hud_timeline::animation_names())
+        particles.push_back(name);
     int count = 19;
     for (const std::string& name : particles) {
         lines.insert(lines.begin() + 2 + count, std::to_string(count) + "=" + name);
@@ -278,6 +281,8 @@ void write_animation_files(const gen::Context& ctx)
     for (const std::string& line : gen::effects_kit::animation_lines())
         lines.push_back(line);
     for (const std::string& line : gen::damage_kit::animation_lines())
+        lines.push_back(line);
+    for (const std::string& line : gen::race_hud_timeline::animation_lines())
         lines.push_back(line);
     ctx.write_text("Game/Ini/ANIMGEN.INI", ini_lines(lines));
 }

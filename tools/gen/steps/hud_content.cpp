@@ -13,6 +13,7 @@
 #include "dx3d/picture_files.hpp"
 #include "gen/catalogue.hpp"
 #include "gen/gen.hpp"
+#include "gen/race_hud_timeline_kit.hpp"
 #include "respack/respack.hpp"
 #include "vezaroz/picfile.hpp"
 
@@ -309,6 +310,8 @@ void write_container(const gen::Context& ctx)
         std::snprintf(name, sizeof name, "PORTR%02d.TGA", n);
         items.push_back({name, dx3d_files::encode_tga(96, 96, portrait(n), false, true)});
     }
+    for (respack::Item& item : gen::race_hud_timeline::items())
+        items.push_back(std::move(item));
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/HUD.IMG", c.img);
     ctx.write_bytes("Game/HUD.IND", c.ind);

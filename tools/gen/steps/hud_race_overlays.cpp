@@ -1,5 +1,5 @@
 // The race HUD's overlay files: Game/Ini/ovl_gen.ini (the count-down, the dashboard, the
-// arrows and the requesters) and the statistics files Game/Ini/ovl_qrac.ini, ovl_othr.ini and
+// arrows, the requesters and the timeline) and the statistics files Game/Ini/ovl_qrac.ini, ovl_othr.ini and
 // ovl_time.ini. Places and colours of what the tests look for are in gen/race_hud_layout.hpp;
 // the meshes are in the HUD container (hud_content), the animations in ANIMGEN.INI
 // (game_car_kit). Every item starts hidden: the overlay's elements show them.
@@ -11,6 +11,7 @@
 
 #include "gen/gen.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline_kit.hpp"
 
 namespace {
 
@@ -58,29 +59,42 @@ struct String {
     std::string text;
 };
 
-// An overlay file of elements and strings, all on the screen composite.
-std::string overlay_file(const std::vector<Element>& elements, const std::vector<String>& strings)
+// An overlay file of elements and strings, all on the screen composite, followed in each
+// list by the extra part's items (its sections come last).
+std::string overlay_file(const std::vector<Element>& elements, const std::vector<String>& strings,
+                         const gen::race_hud_timeline::OverlayPart& extra = {})
 {
     std::vector<std::string> l;
+    if (!extra.composites.empty()) {
+        l.insert(l.end(), {"[Composites]", "Count=" + std::to_string(extra.composites.size())});
+        for (std::size_t i = 0; i < extra.composites.size(); ++i)
+            l.push_back(std::to_string(i) + "=" + extra.composites[i]);
+        l.emplace_back();
+    }
     if (!elements.empty()) {
-        l.insert(l.end(), {"[Elements]", "Count=" + std::to_string(elements.size())});
+        l.insert(l.end(), {"[Elements]", "Count=" + std::to_string(elements.size() + extra.elements.size())});
         for (std::size_t i = 0; i < elements.size(); ++i)
             l.push_back(std::to_string(i) + "=" + elements[i].name);
+        for (std::size_t i = 0; i < extra.elements.size(); ++i)
+            l.push_back(std::to_string(elements.size() + i) + "=" + extra.elements[i]);
         l.emplace_back();
         for (const Element& e : elements)
             l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y),
                                "Visible=false", rgba(e.rgb), ""});
     }
     if (!strings.empty()) {
-        l.insert(l.end(), {"[Strings]", "Count=" + std::to_string(strings.size())});
+        l.insert(l.end(), {"[Strings]", "Count=" + std::to_string(strings.size() + extra.strings.size())});
         for (std::size_t i = 0; i < strings.size(); ++i)
             l.push_back(std::to_string(i) + "=" + strings[i].name);
+        for (std::size_t i = 0; i < extra.strings.size(); ++i)
+            l.push_back(std::to_string(strings.size() + i) + "=" + extra.strings[i]);
         l.emplace_back();
         for (const String& s : strings)
             l.insert(l.end(), {"[" + s.name + "]", "Parent=Screen", "Length=" + std::to_string(s.length), "Type=Fixed",
                                std::string("Font=") + s.font, std::string("Alignment=") + s.alignment,
                                position(s.x, s.y), rgba(s.rgb), "Text=" + s.text, ""});
     }
+    l.insert(l.end(), extra.sections.begin(), extra.sections.end());
     return lines_of(l);
 }
 
@@ -138,7 +152,8 @@ void write_general_file(const gen::Context& ctx)
              h::kCenterLine2.rgb, ""},
             {"STRING_REQ_TOP_LINE", 30, "BIGFONT", "CENTER", h::kTopLine.x, h::kTopLine.y, h::kTopLine.rgb, ""},
         });
-    ctx.write_text("Game/Ini/ovl_gen.ini", overlay_file(elements, strings));
+    // The timeline's composites, elements and strings (gen/race_hud_timeline.hpp).
+    ctx.write_text("Game/Ini/ovl_gen.ini", overlay_file(elements, strings, gen::race_hud_timeline::overlay_part()));
 }
 
 // The strings every statistics file has: the lap (value and "/laps") and the race time.

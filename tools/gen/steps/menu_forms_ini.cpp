@@ -1,7 +1,8 @@
 // The menu's form definitions: Forms.ini with [Default] and one section per screen
 // class (keys "Control.Property"; captions name texts by id) placing every named control
 // of the main screen and the player dialogs on 800x600 (the dialogs' own pictures), and
-// FormsA.ini, the next file of the chain, holding one section.
+// FormsA.ini, the next file of the chain, holding the high-score dialog's section (its title
+// above the tabs).
 #include "gen/gen.hpp"
 
 RUZI_GEN_STEP(menu_forms_ini)
@@ -296,10 +297,13 @@ RUZI_GEN_STEP(menu_forms_ini)
     ctx.write_text(std::string(gen::kMenuDir) + "/FormsA.ini", gen::crlf({
                                                                    "; The high-score screen's definitions.",
                                                                    "[TFrmHighScore]",
-                                                                   "lblTitle.Caption=LT_TIT_HIGHSCORE",
-                                                                   "lblTitle.FontStyles=fsItalic",
-                                                                   "lblTitle.Left=60",
-                                                                   "lblTitle.Top=30",
+                                                                   "TxtTitle.Caption=LT_TIT_HIGHSCORE",
+                                                                   "TxtTitle.FontStyles=fsItalic",
+                                                                   "TxtTitle.FontHeight=22",
+                                                                   "TxtTitle.Left=20",
+                                                                   "TxtTitle.Top=6",
+                                                                   "TxtTitle.Width=300",
+                                                                   "TxtTitle.Height=28",
                                                                    "BtnOk.Caption=LT_OK",
                                                                    "BtnOk.Left=660",
                                                                    "BtnOk.Top=540",

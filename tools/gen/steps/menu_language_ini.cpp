@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gen/gen.hpp"
+#include "gen/menutexts_highscore.hpp"
 #include "gen/menutexts_options.hpp"
 #include "gen/menutexts_quickrace.hpp"
 #include "menu/languagetext.hpp"
@@ -95,7 +96,11 @@ std::string english_text(std::string_view name)
         return qi->second;
     const auto& o = gen::options_texts();
     const auto oi = o.find(std::string(name));
-    return oi != o.end() ? oi->second : plain_text(name);
+    if (oi != o.end())
+        return oi->second;
+    const auto& h = gen::high_score_texts();
+    const auto hi = h.find(std::string(name));
+    return hi != h.end() ? hi->second : plain_text(name);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The product's loop end to end: the real zorer in a copy of the generated product folder
 // starts the real menu, which plays the intro, takes the first player's name and sets up
 // a time trial (a chosen track and car, the controls overview confirmed); the real ruzi
-// drives it to the finish; the menu, started again with "/Default", shows the won race
-// and its record, and leaving it ends the launcher.
+// drives it to the finish; the menu, started again with "/Default", shows the won race,
+// then the high-score dialog shows the lap record on the raced track's region, and leaving
+// the menu ends the launcher.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -78,6 +80,13 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
                                         "shot win.png\n"
                                         "click BtnNext\n"
                                         "form TFrmMainWindow\n"
+                                        "click BtnHighScore\n"
+                                        "form TFrmHighscore\n"
+                                        "click BtnTab5\n"
+                                        "click Pg5Region1\n"
+                                        "texts records.txt\n"
+                                        "click BtnOk\n"
+                                        "form TFrmMainWindow\n"
                                         "click BtnQuit\n"
                                         "form TFrmRequester\n"
                                         "click BtnOk\n");
@@ -145,6 +154,26 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
                 EXPECT_EQ(g.Entries[i].Time, bestLap);
             }
     EXPECT_TRUE(found);
+
+    // The high-score dialog's lap records of the raced track's region list the player and
+    // the lap as minutes, seconds and hundredths, on one row of the table; the class tabs
+    // read as the classes do on the quick race's screens.
+    ASSERT_TRUE(fs::exists(dir.path() / "records.txt"));
+    const std::string records = testsupport::read_text(dir.path() / "records.txt");
+    char lap[16];
+    std::snprintf(lap, sizeof lap, "%02d:%02d:%02d", bestLap / 60000, bestLap / 1000 % 60, bestLap / 10 % 100);
+    const auto rowTop = [&](const std::string& caption) {
+        const std::size_t at = records.find("\t" + caption + "\t");
+        if (at == std::string::npos)
+            return -1;
+        const std::size_t comma = records.find(',', at + caption.size() + 2);
+        return std::stoi(records.substr(comma + 1));
+    };
+    EXPECT_GE(rowTop("Tester"), 0) << records;
+    EXPECT_EQ(rowTop(lap), rowTop("Tester")) << lap << "\n" << records;
+    EXPECT_EQ(rowTop("Track03"), rowTop("Tester")) << records;
+    for (const char* tab : {"BtnTab2\tStandard\t", "BtnTab3\tATV\t", "BtnTab4\tSport\t", "BtnTab5\tLap records\t"})
+        EXPECT_NE(records.find(tab), std::string::npos) << tab << "\n" << records;
 }
 
 } // namespace

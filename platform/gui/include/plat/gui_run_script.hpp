@@ -14,7 +14,8 @@
 //   wait N          N milliseconds of the clock pass
 //   shot F          the screen as a PNG file (relative names beside the script)
 //   texts F         the form's showing controls with a caption or text: name, caption,
-//                   screen rectangle, one per line
+//                   screen rectangle, one per line (an unnamed control, such as a
+//                   table's cell, with an empty name; only when it has a caption)
 //   quit            the main window is closed
 //   run             the lines after it are for the next start of the program; starts
 //                   are counted in the file <script>.starts

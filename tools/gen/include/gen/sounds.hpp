@@ -271,4 +271,17 @@ inline std::int16_t sound_tone_value(const SoundTone& t, long frame)
     return static_cast<std::int16_t>(std::lround(v * 32767.0));
 }
 
+// The frequency of a file's tone (the sample tables and the radio's files), 0 for a name
+// neither holds.
+constexpr double tone_frequency(const char* name)
+{
+    for (const SoundTone& t : kSoundTones)
+        if (detail::same_text(t.name, name))
+            return t.frequency;
+    for (const SoundTone& t : kRadioFiles)
+        if (detail::same_text(t.name, name))
+            return t.frequency;
+    return 0.0;
+}
+
 } // namespace gen

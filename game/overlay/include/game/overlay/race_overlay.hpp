@@ -17,6 +17,7 @@ class COvlElement;
 class COvlRequestors;
 class COvlStart;
 class COvlStatistics;
+class COvlTimeline;
 class COvlWaitScreen;
 
 inline constexpr int g_MaxDetailLevel = 1;
@@ -48,6 +49,7 @@ public:
     COvlWaitScreen* GetWaitScreen() const { return m_WaitScreen; }
     COvlStart* GetStartSequence() const { return m_StartSequence; }
     COvlDashboard* GetDashboard() const { return m_Dashboard; }
+    COvlTimeline* GetTimeline() const { return m_Timeline; }
     COvlRequestors* GetRequestors() const { return m_Requestors; }
     COvlArrow* GetArrow() const { return m_Arrow; }
     // The statistics of the race's kind; null when the race has none.
@@ -84,6 +86,7 @@ private:
     COvlWaitScreen* m_WaitScreen = nullptr;
     COvlStart* m_StartSequence = nullptr;
     COvlDashboard* m_Dashboard = nullptr;
+    COvlTimeline* m_Timeline = nullptr;
     COvlRequestors* m_Requestors = nullptr;
     COvlArrow* m_Arrow = nullptr;
     COvlStatistics* m_Statistics = nullptr;

@@ -89,3 +89,5 @@ CGhostCar* get_ghost_car_play();
 int get_ghost_car_type();
 // Drops both ghosts and the stage flag without touching any file (tests).
 void reset_ghost_car_for_tests();
+// Tests: the ghost that plays (null: none), without adding its car.
+void set_ghost_car_play_for_tests(std::unique_ptr<CGhostCar> ghost);

@@ -1,0 +1,207 @@
+// The race timeline's sample content; see gen/race_hud_timeline.hpp. The HUD container
+// (hud_content), ANIMGEN.INI (game_car_kit) and ovl_gen.ini (hud_race_overlays) take their
+// parts from here.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dx3d/picture_files.hpp"
+#include "gen/race_hud_timeline_kit.hpp"
+
+namespace gen::race_hud_timeline {
+
+namespace {
+
+constexpr int kTexture = 64;
+constexpr int kBandRows = 4;
+constexpr const char* kTextureName = "HUDTLINE.TGA";
+
+// The bands of the texture, top first: the flags, then the other items.
+enum Band : int {
+    kPanelBand = kFlagFrames,
+    kCheckpointBand,
+    kFinishBand,
+    kPointerBand,
+    kBorderBand,
+    kBandCount,
+};
+
+std::uint32_t band_colour(int band)
+{
+    if (band < kFlagFrames)
+        return kFlagColours[band];
+    switch (band) {
+    case kPanelBand:
+        return kPanelColour;
+    case kCheckpointBand:
+        return kCheckpointColour;
+    case kFinishBand:
+        return kFinishColour;
+    case kPointerBand:
+        return kPointerColour;
+    default:
+        return kBorderColour;
+    }
+}
+
+std::vector<std::uint32_t> band_texture()
+{
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kTexture * kTexture), 0xFF000000u);
+    for (int y = 0; y < kTexture; ++y) {
+        const int band = y / kBandRows;
+        const std::uint32_t c = band < kBandCount ? band_colour(band) : 0;
+        for (int x = 0; x < kTexture; ++x)
+            px[static_cast<std::size_t>(y * kTexture + x)] = 0xFF000000u | c;
+    }
+    return px;
+}
+
+// A pre-lit quad from (x0, y0) to (x1, y1) facing the HUD camera, its texture coordinates
+// inside the middle of one band (filtering never reaches the neighbours).
+dx3d_files::MeshFile band_quad(float x0, float y0, float x1, float y1, int band)
+{
+    dx3d_files::MeshFile m;
+    m.version = -1;
+    const float v0 = (static_cast<float>(band * kBandRows) + 1.5f) / kTexture;
+    const float v1 = (static_cast<float>(band * kBandRows) + 2.5f) / kTexture;
+    const float corners[4][4] = {{x0, y1, 0.25f, v0}, {x1, y1, 0.75f, v0}, {x1, y0, 0.75f, v1}, {x0, y0, 0.25f, v1}};
+    for (const auto& c : corners) {
+        dx3d_files::MeshVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.nz = -1;
+        v.u = c[2];
+        v.v = c[3];
+        m.vertices.push_back(v);
+    }
+    m.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
+std::string flag_mesh(int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "HUDFLAG%d.D3D", frame);
+    return name;
+}
+
+// The single-frame animations: name, mesh.
+struct Single {
+    const char* anim;
+    const char* mesh;
+};
+constexpr Single kSingles[] = {
+    {"HUD_TIMELINE", "HUDTLPAN.D3D"},     {"HUD_CHECKPOINT", "HUDTLCP.D3D"},    {"HUD_FINISH", "HUDTLFIN.D3D"},
+    {"HUD_TL_POINTER_L", "HUDTLPTL.D3D"}, {"HUD_TL_POINTER_R", "HUDTLPTR.D3D"}, {"HUD_PORTRAIT_BORDER", "HUDTLBRD.D3D"},
+};
+
+std::string rgba_white()
+{
+    return "RGBA=255;255;255;255";
+}
+
+std::string place(float x, float y)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "Position=%g;%g", static_cast<double>(x), static_cast<double>(y));
+    return buf;
+}
+
+} // namespace
+
+std::vector<respack::Item> items()
+{
+    std::vector<respack::Item> out;
+    out.push_back({kTextureName, dx3d_files::encode_tga(kTexture, kTexture, band_texture(), false, true)});
+    for (int f = 0; f < kFlagFrames; ++f)
+        out.push_back({flag_mesh(f), dx3d_files::encode_mesh(band_quad(-8, -6, 8, 6, f))});
+    // The panel behind the strip holds the visible range (ten chunks either way) and the
+    // portraits on both sides; the bars lie across the strip; the pointers sit between a
+    // portrait and the strip, the border around the player's flag.
+    out.push_back({"HUDTLPAN.D3D", dx3d_files::encode_mesh(band_quad(-36, -62, 36, 62, kPanelBand))});
+    out.push_back({"HUDTLCP.D3D", dx3d_files::encode_mesh(band_quad(-9, -2, 9, 2, kCheckpointBand))});
+    out.push_back({"HUDTLFIN.D3D", dx3d_files::encode_mesh(band_quad(-11, -3, 11, 3, kFinishBand))});
+    out.push_back({"HUDTLPTL.D3D", dx3d_files::encode_mesh(band_quad(-3, -2, 3, 2, kPointerBand))});
+    out.push_back({"HUDTLPTR.D3D", dx3d_files::encode_mesh(band_quad(-3, -2, 3, 2, kPointerBand))});
+    out.push_back({"HUDTLBRD.D3D", dx3d_files::encode_mesh(band_quad(-10, -8, 10, 8, kBorderBand))});
+    return out;
+}
+
+std::vector<std::string> animation_names()
+{
+    std::vector<std::string> names = {"HUD_FLAG"};
+    for (const Single& s : kSingles)
+        names.emplace_back(s.anim);
+    return names;
+}
+
+std::vector<std::string> animation_lines()
+{
+    std::vector<std::string> l = {"", "[HUD_FLAG]", "COUNT=" + std::to_string(kFlagFrames)};
+    for (int f = 0; f < kFlagFrames; ++f)
+        l.push_back(std::to_string(f) + "=" + flag_mesh(f) + "," + kTextureName);
+    for (const Single& s : kSingles)
+        l.insert(l.end(),
+                 {"", std::string("[") + s.anim + "]", "COUNT=1", std::string("0=") + s.mesh + "," + kTextureName});
+    return l;
+}
+
+OverlayPart overlay_part()
+{
+    OverlayPart p;
+    auto composite = [&p](const std::string& name, const std::string& parent, float x, float y, bool visible) {
+        p.composites.push_back(name);
+        p.sections.insert(p.sections.end(), {"[" + name + "]", "Parent=" + parent, place(x, y),
+                                             visible ? "Visible=true" : "Visible=false", rgba_white(), ""});
+    };
+    auto element = [&p](const std::string& name, const std::string& parent, const std::string& anim, float x, float y,
+                        bool visible) {
+        p.elements.push_back(name);
+        p.sections.insert(p.sections.end(), {"[" + name + "]", "Parent=" + parent, "Anim=" + anim, place(x, y),
+                                             visible ? "Visible=true" : "Visible=false", rgba_white(), ""});
+    };
+    // The timeline (hidden until the race shows it) and, first among its children, the
+    // panel's own composite, so that the panel is drawn before the portraits; the panel's
+    // element waits for the timeline to show it.
+    composite("Timeline", "Screen", kStripX, kStripY, false);
+    composite("TIMELINE_PANEL", "Timeline", 0, 0, true);
+    element("OVL_TIMELINE", "TIMELINE_PANEL", "HUD_TIMELINE", 0, 0, false);
+
+    // The portraits: opponents, cops and the ghost right of the strip pointing left, the
+    // player left of it pointing right, with a border under its flag.
+    struct Portrait {
+        std::string name;
+        std::string position; // the race position's string, "" for none
+    };
+    std::vector<Portrait> portraits;
+    for (int i = 0; i < 4; ++i)
+        portraits.push_back({"OVL_RACER_" + std::to_string(i), "STRING_POSITION_" + std::to_string(i + 1)});
+    for (int i = 0; i < 19; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "OVL_COP_%02d", i);
+        portraits.push_back({name, ""});
+    }
+    portraits.push_back({"OVL_GHOST", ""});
+    portraits.push_back({"OVL_PLAYER", "STRING_POSITION_5"});
+    for (const Portrait& q : portraits) {
+        const bool player = q.name == "OVL_PLAYER";
+        const float side = player ? -1.0f : 1.0f;
+        composite(q.name, "Timeline", side * kPortraitOffsetX, 0, false);
+        if (player)
+            element(q.name + "_BORDER", q.name, "HUD_PORTRAIT_BORDER", 0, 0, false);
+        element(q.name + "_FLAG", q.name, "HUD_FLAG", 0, 0, false);
+        element(q.name + "_ARROW", q.name, player ? "HUD_TL_POINTER_R" : "HUD_TL_POINTER_L", -side * 13, 0, false);
+        if (!q.position.empty()) {
+            p.strings.push_back(q.position);
+            p.sections.insert(p.sections.end(), {"[" + q.position + "]", "Parent=" + q.name, "Length=2", "Type=Fixed",
+                                                 "Font=SMALLFONT", player ? "Alignment=RIGHT" : "Alignment=LEFT",
+                                                 place(side * 12, 4), rgba_white(), "Visible=false", "Text=", ""});
+        }
+    }
+    // The finish marker's two bars across the strip, drawn over the panel.
+    element("OVL_CHECKPOINT", "Timeline", "HUD_CHECKPOINT", 0, 0, false);
+    element("OVL_FINISH", "Timeline", "HUD_FINISH", 0, 0, false);
+    return p;
+}
+
+} // namespace gen::race_hud_timeline
