@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -678,6 +679,14 @@ int TComboBox::AddItem(const std::string& text, TObject* object)
             ++at;
     }
     const QString keep = cb->currentText();
+    if (m_style == csDropDownList && cb->currentIndex() < 0) {
+        // Qt selects the first entry of an empty list; a drop-down list stays without a
+        // selection until one is chosen.
+        const QSignalBlocker quiet(cb);
+        cb->insertItem(at, ToQ(text), QVariant::fromValue(reinterpret_cast<qulonglong>(object)));
+        cb->setCurrentIndex(-1);
+        return at;
+    }
     cb->insertItem(at, ToQ(text), QVariant::fromValue(reinterpret_cast<qulonglong>(object)));
     if (m_style == csDropDown && cb->currentText() != keep)
         cb->setEditText(keep);

@@ -1574,4 +1574,15 @@ void SendDeactivate()
     QCoreApplication::processEvents();
 }
 
+bool TCustomForm::Maximized() const
+{
+    return (Widget()->windowState() & Qt::WindowMaximized) != 0;
+}
+
+void TCustomForm::SetMaximized(bool v)
+{
+    QWidget* w = Widget();
+    w->setWindowState(v ? (w->windowState() | Qt::WindowMaximized) : (w->windowState() & ~Qt::WindowMaximized));
+}
+
 } // namespace dsk

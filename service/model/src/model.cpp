@@ -2,6 +2,7 @@
 
 #include "desktop/finalize.hpp"
 #include "plat/registry.hpp"
+#include "service/mail.hpp"
 
 namespace svc {
 
@@ -381,7 +382,7 @@ TAppObjDesc* describe_user(TAppModel* model)
                                "De gebruiker beschikt over een Internet-aansluiting",
                                "&Ik beschik over een Internet-aansluiting", "Internet");
         TStringProp::Describe(p, &T::Mailserver, "Mailserver", "&Mailserver", "Mailserver", 0,
-                              Variant("smtp.example.com"), 40);
+                              Variant(kDefaultMailserver), 40);
     });
     return desc;
 }

@@ -311,6 +311,9 @@ public:
     void SetBorderStyle(TBorderStyle s);
     TPosition Position = poDesigned;
     bool KeyPreview = false;
+    // The window filling the screen's work area (its own bounds come back when restored).
+    bool Maximized() const;
+    void SetMaximized(bool v);
 
     // Shows the form modally and runs the loop until its modal result is set (or the
     // form closes: mrCancel); returns that result.

@@ -1,0 +1,71 @@
+#pragma once
+// The tool's main window: the product combo box, the services of the chosen product in a
+// list view with three view styles, the status line with the selected service's
+// description, the window state kept in HKEY_CURRENT_USER, the command line ("-r<product>",
+// "-s") and the refresh on F5 and on every activation.
+#include <string>
+#include <vector>
+
+#include "desktop/appobj.hpp"
+#include "desktop/comctrls.hpp"
+#include "desktop/quorbuttons.hpp"
+#include "desktop/stdctrls.hpp"
+#include "service/serviceinterface.hpp"
+
+namespace svc {
+
+inline constexpr const char* kMainFormKey = "Software\\Quorvani\\Shared\\Service\\MainForm";
+inline constexpr const char* kSelectHint = "Selecteer een pictogram om de beschrijving te zien.";
+// The general item's web addresses when the registry gives none.
+extern const char* const kBuiltInHelpdeskURL;
+extern const char* const kBuiltInShopURL;
+
+class TfrmMain : public dsk::TForm {
+public:
+    // Builds the form (model, controls, window state); `parameters` are the program's.
+    TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters);
+    ~TfrmMain() override;
+    const char* ClassName() const override { return "TfrmMain"; }
+    void BeforeDestroy() override;
+
+    dsk::TPanel* barStatus = nullptr;
+    dsk::TPanel* pnlCombo = nullptr;
+    dsk::TQuorSpeedButton* btnGrotepictogrammen = nullptr;
+    dsk::TQuorSpeedButton* btnLijst = nullptr;
+    dsk::TQuorSpeedButton* btnDetails = nullptr;
+    TServiceItemComboBox* cboServiceItems = nullptr;
+    TServiceItemListView* lstServices = nullptr;
+    dsk::TImageList* imgServicesLarge = nullptr;
+    dsk::TImageList* imgServicesSmall = nullptr;
+
+    void FillProductList();
+    void CollectProducts(std::vector<TServiceItem*>& list);
+    void HandleCommandLine();
+    void LoadWindowState();
+    void SaveWindowState();
+    // Refills the products and selects the one of the same name again.
+    void Refresh();
+    // Runs the browser service for the item the list shows, then frees it.
+    void RunBrowserService(TBrowserService* service);
+    void SetViewStyle(dsk::TViewStyle style);
+    void SetStatusBarVisible(bool visible);
+    // Asks for the number of copies and prints the selected service (Ctrl+P).
+    void PrintSelectedService();
+    // The text the status line shows.
+    std::string StatusText() const { return barStatus->Caption(); }
+
+protected:
+    void DoShow() override;
+    void Resized() override;
+    void KeyDown(int& key, unsigned shift) override;
+
+private:
+    void FormHide();
+    void SelectionChanged();
+    void LayOut();
+    dsk::TAppModel* m_model = nullptr;
+    std::vector<std::string> m_parameters;
+    bool m_shown = false;
+};
+
+} // namespace svc

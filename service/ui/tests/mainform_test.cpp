@@ -1,0 +1,287 @@
+// The main window on a copy of the generated product: what it lists and shows, its window
+// state in HKEY_CURRENT_USER, the command line and the refresh.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/finalize.hpp"
+#include "desktop/richedit.hpp"
+#include "plat/registry.hpp"
+#include "service/apphelp.hpp"
+#include "service/browser.hpp"
+#include "service/discovery.hpp"
+#include "service/mainform.hpp"
+#include "service/techinfo.hpp"
+#include "support.hpp"
+
+namespace {
+
+class MainForm : public servicestest::ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        svc::RegisterMakerProductTables();
+        // The window makes the tool's model itself.
+        for (int i = dsk::GLOBAL_APP().GetModelCount() - 1; i >= 0; --i)
+            if (dsk::GLOBAL_APP().GetModelByNum(i)->Name() == "Quor-Service")
+                dsk::TObject::Free(dsk::GLOBAL_APP().GetModelByNum(i));
+    }
+    svc::TfrmMain* Open(std::vector<std::string> parameters = {})
+    {
+        auto* f = new svc::TfrmMain(&dsk::Application(), std::move(parameters));
+        f->Show();
+        dsk::Application().ProcessMessages();
+        return f;
+    }
+    void Close(svc::TfrmMain* f)
+    {
+        f->Hide();
+        dsk::TObject::Free(f);
+    }
+    std::vector<std::string> Entries(svc::TfrmMain* f)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < f->cboServiceItems->ItemCount(); ++i)
+            out.push_back(f->cboServiceItems->Item(i));
+        return out;
+    }
+    void ClearState()
+    {
+        plat::reg::Registry reg(plat::reg::Root::CurrentUser);
+        if (reg.OpenKey("Software\\Quorvani\\Shared\\Service", false))
+            reg.DeleteKey("MainForm");
+    }
+    void WriteState(const std::vector<std::pair<std::string, double>>& floats,
+                    const std::vector<std::pair<std::string, int>>& ints)
+    {
+        ClearState();
+        plat::reg::Registry reg(plat::reg::Root::CurrentUser);
+        ASSERT_TRUE(reg.OpenKey(svc::kMainFormKey, true));
+        for (const auto& [name, v] : ints)
+            reg.WriteInteger(name, v);
+        for (const auto& [name, v] : floats)
+            reg.WriteFloat(name, v);
+    }
+};
+
+TEST_F(MainForm, ShowsTheProductsTheGeneralEntryAndItsServices)
+{
+    ClearState();
+    svc::TfrmMain* f = Open({"-r"});
+    EXPECT_EQ(f->Caption(), "Quorvani Service");
+    const std::vector<std::string> entries = Entries(f);
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries.front(), "Velorne Racer (1.0.0)");
+    EXPECT_EQ(entries.back(), "(Algemeen)");
+    EXPECT_EQ(f->cboServiceItems->Text(), "(Algemeen)");
+    EXPECT_EQ(f->lstServices->ServiceItem(), svc::GeneralServiceItem());
+    ASSERT_GT(f->lstServices->ItemCount(), 0);
+    EXPECT_EQ(f->lstServices->ItemCaption(0), service_names(svc::GeneralServiceItem()).front());
+    EXPECT_EQ(f->StatusText(), "Selecteer een pictogram om de beschrijving te zien.");
+    EXPECT_EQ(f->lstServices->Column(0).Caption, "Naam");
+    EXPECT_EQ(f->lstServices->Column(1).Width, 365);
+    EXPECT_EQ(svc::GeneralServiceItem()->HelpdeskURL->FToString().empty(), false);
+
+    // Selecting a service shows its description; no selection the hint again.
+    f->lstServices->SetSelected(0);
+    EXPECT_EQ(f->StatusText(), f->lstServices->GetSelectedService()->GetDescription());
+    f->lstServices->SetSelected(-1);
+    EXPECT_EQ(f->StatusText(), svc::kSelectHint);
+
+    f->SetBounds(100, 50, 400, 300);
+    const int left = f->Left(), top = f->Top(), width = f->Width(), height = f->Height();
+    Close(f);
+    plat::reg::Registry reg(plat::reg::Root::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey(svc::kMainFormKey, false));
+    EXPECT_EQ(reg.ReadInteger("Maximized"), 0);
+    EXPECT_DOUBLE_EQ(reg.ReadFloat("Left"), double(left) / dsk::Screen().Width());
+    EXPECT_DOUBLE_EQ(reg.ReadFloat("Top"), double(top) / dsk::Screen().Height());
+    EXPECT_DOUBLE_EQ(reg.ReadFloat("Width"), double(width) / dsk::Screen().Width());
+    EXPECT_DOUBLE_EQ(reg.ReadFloat("Height"), double(height) / dsk::Screen().Height());
+    EXPECT_EQ(reg.ReadInteger("StatusBar"), 1);
+    EXPECT_EQ(reg.ReadInteger("ListView"), 0);
+}
+
+TEST_F(MainForm, TheWindowStateComesBackFromTheRegistry)
+{
+    const double sw = dsk::Screen().Width(), sh = dsk::Screen().Height();
+    const std::vector<std::pair<std::string, double>> place = {
+        {"Left", 100 / sw}, {"Top", 50 / sh}, {"Width", 400 / sw}, {"Height", 300 / sh}};
+    struct {
+        const char* what;
+        bool key;
+        std::vector<std::pair<std::string, int>> ints;
+        bool placed;
+        bool status;
+        dsk::TViewStyle style;
+    } cases[] = {
+        {"all back", true, {{"Maximized", 0}, {"StatusBar", 0}, {"ListView", 3}}, true, false, dsk::vsReport},
+        {"list", true, {{"Maximized", 0}, {"StatusBar", 1}, {"ListView", 2}}, true, true, dsk::vsList},
+        {"ListView 1 is not restored",
+         true,
+         {{"Maximized", 0}, {"StatusBar", 0}, {"ListView", 1}},
+         true,
+         false,
+         dsk::vsIcon},
+        {"no Maximized: nothing", true, {{"StatusBar", 0}, {"ListView", 3}}, false, true, dsk::vsIcon},
+    };
+    for (const auto& c : cases) {
+        WriteState(place, c.ints);
+        auto* f = new svc::TfrmMain(&dsk::Application(), {});
+        if (c.placed) {
+            EXPECT_EQ(f->Left(), 100) << c.what;
+            EXPECT_EQ(f->Top(), 50) << c.what;
+            EXPECT_EQ(f->Width(), 400) << c.what;
+            EXPECT_EQ(f->Height(), 300) << c.what;
+        } else {
+            EXPECT_EQ(f->Left(), 200) << "the design position " << c.what;
+            EXPECT_EQ(f->Top(), 120) << c.what;
+        }
+        EXPECT_EQ(f->barStatus->Visible(), c.status) << c.what;
+        EXPECT_EQ(f->lstServices->ViewStyle(), c.style) << c.what;
+        EXPECT_EQ(f->btnDetails->Down(), c.style == dsk::vsReport) << c.what;
+        dsk::TObject::Free(f);
+    }
+    ClearState();
+    auto* f = new svc::TfrmMain(&dsk::Application(), {});
+    EXPECT_EQ(f->Left(), (dsk::Screen().Width() - f->Width()) / 2) << "no key: centred";
+    EXPECT_EQ(f->Top(), (dsk::Screen().Height() - f->Height()) / 2);
+    dsk::TObject::Free(f);
+}
+
+TEST_F(MainForm, TheCommandLineChoosesTheProductAndMayRunTheFirstService)
+{
+    std::vector<std::string> started;
+    svc::SetProgramStarter([&](const std::string& program, const std::vector<std::string>&, const std::string&) {
+        started.push_back(program);
+        return true;
+    });
+    struct {
+        const char* what;
+        std::vector<std::string> parameters;
+        const char* current;
+    } cases[] = {
+        {"-r alone", {"-r"}, "(Algemeen)"},
+        {"-r with the game", {"-rVelorne", "Racer"}, "Velorne Racer (1.0.0)"},
+        {"-r with an unknown name", {"-rOnbekend"}, "(Algemeen)"},
+        {"-s second is ignored", {"-rVelorne", "Racer", "-s"}, "Velorne Racer (1.0.0)"},
+    };
+    for (const auto& c : cases) {
+        svc::TfrmMain* f = Open(c.parameters);
+        EXPECT_EQ(f->cboServiceItems->Text(), c.current) << c.what;
+        Close(f);
+        // As a new run: the general item and the registers start afresh.
+        dsk::TFinalizationList::Finalize();
+        svc::RegisterTechInfoSections();
+        dsk::StartDesktopFramework();
+        svc::RegisterMakerProductTables();
+        svc::LoadHelpContextFile("ServiceHelp.ghc", program().string());
+    }
+    EXPECT_TRUE(opened().empty());
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(MainForm, RefreshKeepsTheProductByNameAndFreesTheEarlierFill)
+{
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    const auto listed = Entries(f);
+    dsk::SendKey(116); // F5
+    EXPECT_EQ(f->cboServiceItems->Text(), "Velorne Racer (1.0.0)");
+    EXPECT_EQ(Entries(f), listed);
+    for (int i = 0; i < 50; ++i)
+        f->Refresh();
+    // The general item lists every product that exists: exactly those of the combo box.
+    EXPECT_EQ(svc::GeneralServiceItem()->Products->GetCount() + 1, static_cast<int>(listed.size()));
+    Close(f);
+}
+
+TEST_F(MainForm, KeysRunPrintAndDeleteTheStoredReport)
+{
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    int report = -1;
+    for (int i = 0; i < f->lstServices->ItemCount(); ++i)
+        if (f->lstServices->ItemCaption(i).rfind("Servicerapport", 0) == 0)
+            report = i;
+    ASSERT_GE(report, 0) << "the generated product holds a stored report";
+    const std::string name = f->lstServices->ItemCaption(report);
+    const int count = f->lstServices->ItemCount();
+    f->lstServices->SetFocus();
+    f->lstServices->SetSelected(report);
+
+    const std::filesystem::path printed = root() / "printed";
+    std::filesystem::create_directories(printed);
+    setenv("RUZI_PRINT_DIR", printed.string().c_str(), 1);
+    dsk::SetNextPrintAnswer(1);
+    dsk::SendKey('P', dsk::ssCtrl);
+    unsetenv("RUZI_PRINT_DIR");
+    int jobs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(printed))
+        jobs += e.path().extension() == ".pdf";
+    EXPECT_EQ(jobs, 1);
+
+    messages.clear();
+    dsk::SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
+        messages.push_back(text);
+        return 6; // Ja
+    });
+    dsk::SendKey(dsk::VK_DELETE);
+    EXPECT_EQ(messages, std::vector<std::string>{"Wilt u service '" + name + "' verwijderen?"});
+    EXPECT_EQ(f->lstServices->ItemCount(), count - 1);
+    EXPECT_FALSE(std::filesystem::exists(program() / "Reports/Velorne Racer/Report01"));
+    Close(f);
+}
+
+TEST_F(MainForm, EnterRunsTheSelectedServiceAndAFailureIsShown)
+{
+    svc::SetProgramStarter([](const std::string&, const std::vector<std::string>&, const std::string&) {
+        return false; // no program starts
+    });
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    auto find = [&](const std::string& start) {
+        for (int i = 0; i < f->lstServices->ItemCount(); ++i)
+            if (f->lstServices->ItemCaption(i).rfind(start, 0) == 0)
+                return i;
+        return -1;
+    };
+    f->lstServices->SetFocus();
+    const int uninstall = find("Velorne Racer de-installeren");
+    ASSERT_GE(uninstall, 0);
+    f->lstServices->SetSelected(uninstall);
+    EXPECT_EQ(f->lstServices->HelpContext, f->lstServices->GetSelectedService()->GetHelpContext());
+    messages.clear();
+    dsk::SendKey(dsk::VK_RETURN);
+    EXPECT_EQ(messages, std::vector<std::string>{"De service 'Velorne Racer de-installeren' kon niet gestart worden."});
+    f->lstServices->SetSelected(-1);
+    EXPECT_EQ(f->lstServices->HelpContext, svc::HelpContextOf("hw_SpecIcons"));
+    messages.clear();
+    dsk::SendKey(dsk::VK_RETURN); // nothing selected: nothing runs
+    EXPECT_TRUE(messages.empty());
+    Close(f);
+}
+
+TEST_F(MainForm, TheViewButtonsSetTheStyleAndStayInStep)
+{
+    ClearState();
+    svc::TfrmMain* f = Open();
+    EXPECT_TRUE(f->btnGrotepictogrammen->Down());
+    struct {
+        dsk::TQuorSpeedButton* button;
+        dsk::TViewStyle style;
+        const char* shot;
+    } cases[] = {{f->btnDetails, dsk::vsReport, "main_details.png"},
+                 {f->btnLijst, dsk::vsList, "main_list.png"},
+                 {f->btnGrotepictogrammen, dsk::vsIcon, "main_icons.png"}};
+    for (const auto& c : cases) {
+        dsk::SendClick(c.button);
+        EXPECT_EQ(f->lstServices->ViewStyle(), c.style);
+        for (auto* b : {f->btnGrotepictogrammen, f->btnLijst, f->btnDetails})
+            EXPECT_EQ(b->Down(), b == c.button) << c.shot;
+    }
+    Close(f);
+}
+
+} // namespace
