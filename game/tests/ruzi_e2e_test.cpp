@@ -78,8 +78,9 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
-        // The runs are measured on a road without civilian traffic unless a test asks for it.
-        if (!m_traffic)
+        // The runs are measured on a road without civilian traffic unless a test asks for it
+        // (a GAME.INI a test removed stays removed).
+        if (!m_traffic && fs::exists(m_game / "Ini" / "GAME.INI"))
             set("GAME.INI", "OPTIONS", "Traffic", "0");
         testsupport::ChildOptions o;
         o.folder = m_game;
