@@ -16,11 +16,6 @@ void seam_init_traffic_cars()
     record_car_call("traffic cars");
 }
 
-void seam_init_active_cops()
-{
-    record_car_call("active cops");
-}
-
 void seam_init_supercop()
 {
     record_car_call("super cop");
