@@ -67,6 +67,7 @@ asan_tests=(
   game_characters_tests
   input_tests
   menu_anim_tests
+  service_report_tests
 )
 
 build_preset() {

@@ -72,6 +72,9 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
+        // The runs are measured on a road without civilian traffic unless a test asks for it.
+        if (!m_traffic)
+            set("GAME.INI", "OPTIONS", "Traffic", "0");
         testsupport::ChildOptions o;
         o.folder = m_game;
         o.program = "./ruzi";
@@ -103,6 +106,7 @@ protected:
 
     testsupport::ScratchDir m_scratch;
     int m_timeout_seconds = 60; // a run still going then is killed and fails
+    bool m_traffic = false;     // the product's civilian traffic left on
     fs::path m_game;
     fs::path m_run_script;
 };
@@ -1196,6 +1200,70 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
         }
 }
 
+// A grey pixel (all three channels within 4 of each other) and its level.
+bool grey_level(std::uint32_t p, int& level)
+{
+    const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+              b = static_cast<int>(p & 0xFF);
+    level = r;
+    return std::max({r, g, b}) - std::min({r, g, b}) <= 4;
+}
+
+// A keyed run: full throttle from the countdown, then at some 80 km/h a hard left turn with
+// the hand brake for a second, and the screenshot at its end. The same run without skid
+// marks differs only where the wheels slid: road pixels (grey), all darker, in the lower
+// half of the view behind the car. The car's shadow shows in that shot as road at half its
+// brightness right beside road of the full one.
+TEST_F(RuziEffects, AHardTurnLeavesSkidMarksBehindTheCarAndItsShadowBesideIt)
+{
+    const std::string keys = "frame_ms 25\nkey 9000 38 down\nkey 16000 37 down\nkey 16000 164 down\n"
+                             "key 17000 08 down\nkey 17050 08 up\nkey 17000 37 up\nkey 17000 164 up\nquit 480\n";
+    const std::vector<Screenshot> marks = Shots(keys, [] {});
+    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "skidmarks", "0"); });
+    ASSERT_EQ(marks.size(), 1u);
+    ASSERT_EQ(plain.size(), 1u);
+    const Screenshot& a = marks.front();
+    const Screenshot& b = plain.front();
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    ASSERT_FALSE(a.pixels.empty());
+
+    std::size_t darker = 0, other = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const int da = Sum(a.pixels[i]), db = Sum(b.pixels[i]);
+        if (std::abs(da - db) <= 24)
+            continue;
+        int level = 0;
+        const bool road = grey_level(b.pixels[i], level);
+        const bool lower_half = static_cast<int>(i) / a.width >= a.height / 2;
+        if (da < db && road && lower_half)
+            ++darker;
+        else
+            ++other;
+    }
+    EXPECT_GE(darker, 1000u) << "the marks";
+    EXPECT_EQ(other, 0u) << "pixels other than darker road behind the car";
+
+    // Half-brightness road: a grey pixel with grey of twice its level a few pixels away
+    // along the row, where the shadow's edge crosses the plain road.
+    std::size_t half = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            int v = 0;
+            if (!grey_level(a.pixels[static_cast<std::size_t>(y * a.width + x)], v) || v < 24 || v > 100)
+                continue;
+            for (int dx : {-12, -8, -4, 4, 8, 12}) {
+                int w = 0;
+                if (x + dx >= 0 && x + dx < a.width &&
+                    grey_level(a.pixels[static_cast<std::size_t>(y * a.width + x + dx)], w) &&
+                    std::abs(w - 2 * v) <= 3) {
+                    ++half;
+                    break;
+                }
+            }
+        }
+    EXPECT_GE(half, 1000u) << "the shadow";
+}
+
 } // namespace
 
 namespace {
@@ -1317,4 +1385,91 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
     EXPECT_GE(hud_pixels(finish, kFinishBox), 100u) << "Finished!";
     for (const HudBox& b : {kNeedleBox, kDialBox, kSpeedBox, kLapBox, kTimeBox})
         EXPECT_LT(hud_pixels(finish, b), 5u) << b.what;
+}
+
+// One lap driven past the pedestrians of the first straight, with their debug output off
+// and on: the race ends normally (no assertion of theirs ends it).
+TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
+{
+    for (const char* debug : {"0", "1"}) {
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set("DEBUG.INI", "Debug", "DebugPedestrians", debug);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+        script("frame_ms 50\ndrive\nquit 1600\n");
+        m_timeout_seconds = 300;
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << debug << r.stderr_text;
+        EXPECT_EQ(r.stderr_text.find("Assertion"), std::string::npos) << debug << r.stderr_text;
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1") << debug;
+    }
+}
+
+// A driven race with civilian traffic and the racers, no local cops, the horn held from the
+// first second: the pool is made and the race runs with it until the script's quit.
+TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
+{
+    m_traffic = true;
+    m_timeout_seconds = 600;
+    set("GAME.INI", "OPTIONS", "LocalCops", "0");
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string log = debug_log();
+    EXPECT_EQ(log.find("Traffic is disabled!"), std::string::npos);
+    EXPECT_NE(log.find("calling -> ai_check_cars_outside_handling_range()"), std::string::npos);
+    // Without traffic the same run says so.
+    m_traffic = false;
+    fs::remove(m_game / "debug.txt");
+    ASSERT_EQ(run().exit_code, 0);
+    EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
+}
+
+// In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five
+// times Down and Space pick "Save Current Vehicle Dynamics to txt file" (the player's
+// record 0 beside ruzi); Backspace writes the screen while the menu waits; Escape leaves and
+// the race goes on to the script's quit.
+TEST_F(Ruzi, TheTweakMenuDumpsTheVehicleAndShowsOverTheRace)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    std::string keys = "frame_ms 25\nkey 9000 17 down\nkey 9000 32 down\nkey 9000 67 down\n"
+                       "key 9100 32 up\nkey 9100 17 up\nkey 9100 67 up\n";
+    for (int k = 0; k < 5; ++k)
+        keys +=
+            "key " + std::to_string(9200 + 100 * k) + " 40 down\nkey " + std::to_string(9240 + 100 * k) + " 40 up\n";
+    keys += "key 9700 32 down\nkey 9740 32 up\nkey 9800 08 down\nkey 9810 08 up\n"
+            "key 9900 27 down\nkey 9940 27 up\nquit 400\n";
+    script(keys);
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_TRUE(fs::exists(m_game / "VEHICLE0.TXT"));
+    const std::string dump = testsupport::read_text(m_game / "VEHICLE0.TXT");
+    EXPECT_EQ(dump.rfind("Vehicle index : 0\n\n\t\tUPGRADE LEVEL 0\n", 0), 0u) << dump.substr(0, 200);
+    EXPECT_NE(dump.find("\t\tUPGRADE LEVEL 4\n"), std::string::npos);
+
+    // The screen shows the title in the text's yellow on blue at (10, 0): the cells of its
+    // 38 characters hold those two colours only.
+    const fs::path file = m_game / "lvl00_00.bmp";
+    ASSERT_TRUE(fs::exists(file));
+    const Screenshot shot = read_screenshot(file);
+    ASSERT_EQ(shot.width, 640);
+    const auto yellow = [](std::uint32_t p) {
+        return (p >> 16) >= 0xE0 && ((p >> 8) & 0xFF) >= 0xE0 && (p & 0xFF) < 0x20;
+    };
+    const auto blue = [](std::uint32_t p) {
+        return (p >> 16) < 0x20 && ((p >> 8) & 0xFF) < 0x20 && (p & 0xFF) >= 0xE0;
+    };
+    std::size_t text = 0;
+    std::size_t other = 0;
+    const int title_cells = static_cast<int>(std::string("Tweak Main Menu - Current Vehicle : 0").size());
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 10; x < 10 + 10 * title_cells; ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (yellow(p))
+                ++text;
+            else if (!blue(p))
+                ++other;
+        }
+    }
+    EXPECT_EQ(other, 0u) << "only the text's colours";
+    EXPECT_GT(text, 200u) << "the title's glyphs";
 }

@@ -75,6 +75,8 @@ protected:
         m_game = m_scratch.path() / "Game";
         Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         Set("GAME.INI", "PLAYER", "finished", "1");
+        // The captures hear the player's car alone: no civilian traffic.
+        Set("GAME.INI", "OPTIONS", "Traffic", "0");
     }
     void Set(const char* file, const char* section, const char* key, const char* value)
     {
@@ -282,3 +284,29 @@ TEST_F(RuziSound, ATerminateSignalEndsAPausedRace)
 }
 
 } // namespace
+
+// The driven car comes past the pedestrians of the first straight: one of them jumps aside
+// with its cry (one of the five women's or men's tones), heard while the car is there.
+TEST_F(RuziSound, APedestrianJumpingAsideIsHeard)
+{
+    // The same drive with the pedestrians off and on: the race's own sounds near the cries'
+    // tones (the count-down's tick, speech) are in both; a cry only in the second.
+    soundtest::Pcm runs[2];
+    for (const int on : {0, 1}) {
+        Set("GAME.INI", "OPTIONS", "Pedestrians", on != 0 ? "1" : "0");
+        ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 50\ndrive\nquit 500\n"), 0) << m_Stderr;
+        runs[on] = Capture();
+        ASSERT_GT(runs[on].rate, 0) << "no capture";
+    }
+    double cry_at = -1.0;
+    const double length = static_cast<double>(std::min(runs[0].frames(), runs[1].frames())) / runs[1].rate;
+    for (const char* cry : {"pedf1.wav", "pedf2.wav", "pedf3.wav", "pedf4.wav", "pedf5.wav", "pedm1.wav", "pedm2.wav",
+                            "pedm3.wav", "pedm4.wav", "pedm5.wav"})
+        for (double t = 0.0; t + 0.5 <= length && cry_at < 0.0; t += 0.25) {
+            const double with = Level(runs[1], ToneOf(cry), t, t + 0.5);
+            const double without = Level(runs[0], ToneOf(cry), t, t + 0.5);
+            if (with > kHeard && with > 4.0 * without)
+                cry_at = t;
+        }
+    EXPECT_GT(cry_at, 0.0) << "no cry";
+}

@@ -69,7 +69,9 @@ struct KindSlot {
 };
 std::array<KindSlot, kButtonKindCount> g_kindGlyphs;
 
-std::uint32_t artColour(char letter)
+} // namespace
+
+std::uint32_t ArtColour(char letter)
 {
     switch (letter) {
     case 'k':
@@ -107,7 +109,20 @@ std::uint32_t artColour(char letter)
     }
 }
 
-} // namespace
+TBitmap ArtBitmap(const std::vector<std::string>& rows, int scale)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = height ? static_cast<int>(rows.front().size()) : 0;
+    TBitmap picture(width * scale, height * scale);
+    for (int y = 0; y < height * scale; ++y)
+        for (int x = 0; x < width * scale; ++x) {
+            const std::string& row = rows[static_cast<std::size_t>(y / scale)];
+            const auto col = static_cast<std::size_t>(x / scale);
+            picture.SetPixel(x, y, ArtColour(col < row.size() ? row[col] : '.'));
+        }
+    picture.SetTransparentColor(0xFF00FF);
+    return picture;
+}
 
 const TQuorKindInfo& KindInfo(TQuorButtonKind kind)
 {
@@ -144,7 +159,7 @@ bool LoadGlyphResource(const std::string& name, TBitmap& out)
         TBitmap picture(n, n);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
-                picture.SetPixel(x, y, artColour(art.rows[y][x]));
+                picture.SetPixel(x, y, ArtColour(art.rows[y][x]));
         picture.SetTransparentColor(0xFF00FF);
         picture.SetTransparent(true);
         // The picture, then its disabled form beside it.

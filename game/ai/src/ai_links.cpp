@@ -3,6 +3,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_info.hpp"
@@ -40,6 +41,7 @@ void install_ai_links()
     };
     link.init_agents = &init_ai_agents;
     link.update_race_positions = &update_race_positions;
+    link.init_traffic_cars = &init_traffic_cars;
     link.set_object_index = [](int agent, int object) {
         if (CAIObject* a = agent_or_null(agent))
             a->SetObjectIndex(object);

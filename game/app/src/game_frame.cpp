@@ -1,6 +1,7 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
 #include "game/ai/ai_manager.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/effects/backdrop.hpp"
@@ -26,9 +27,9 @@
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
 #include "game/app/stand_in_sound.hpp"
-#include "game/app/stand_in_upgrades.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/reposition.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/controls/input.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
@@ -165,7 +166,7 @@ void draw_tweak_text(int player)
     if (keyboard_command("CM_KEYB_C") > 0.0f)
         print_text(get_render_focus(), 0, 100, "Player Chunk=%d", player_chunk(player));
     else if (keyboard_command("CM_KEYB_B") > 0.0f)
-        print_text(get_render_focus(), 0, 100, "Upgrade Pack = %d", seam_player_upgrade_pack());
+        print_text(get_render_focus(), 0, 100, "Upgrade Pack = %d", get_car_upgrade_level(player_info.car_type));
 }
 
 } // namespace
@@ -295,7 +296,7 @@ void handle_game()
     write_debug_log("calling -> rceng_handle_objects()\n");
     rceng_handle_objects(player_chunk(player), 2 * g_RaceInfo.visible_chunks);
     write_debug_log("calling -> ai_check_cars_outside_handling_range()\n");
-    seam_ai_check_cars_outside_handling_range(player);
+    ai_check_cars_outside_handling_range(player);
     write_debug_log("calling -> handle_game_cameras()\n");
     handle_game_cameras();
     seam_update_sound(frame_time);

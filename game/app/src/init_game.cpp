@@ -10,6 +10,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
@@ -17,12 +18,12 @@
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_sound.hpp"
 #include "game/app/stand_in_trackobjects.hpp"
-#include "game/app/stand_in_upgrades.hpp"
 #include "game/app/winmain.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_effects.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/backdrop.hpp"
 #include "game/effects/particle_systems.hpp"
@@ -47,6 +48,7 @@
 #include "game/trackobjects/anim_check.hpp"
 #include "game/trackobjects/anim_types.hpp"
 #include "game/trackobjects/etappe_anims.hpp"
+#include "game/trackobjects/tob_handlers.hpp"
 #include "game/trackobjects/track_objects.hpp"
 #include "hud/hud_env.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -134,7 +136,7 @@ void init_game()
     car_damage_manager().ReadSettings();
     set_car_damage_hooks({&collided_object_name, nullptr});
     write_debug_log("upgrade_manager.Init()\n");
-    seam_upgrade_manager_init();
+    upgrade_manager.Init();
     config_files().Register("CAR_SND.INI", kCarSoundSettings);
     seam_init_player_car_sound();
     seam_apply_sound_settings();
@@ -155,6 +157,7 @@ void init_game()
     progress_step();
     write_debug_log("CAIManager::CreateInstance()\n");
     create_ai_manager();
+    set_traffic_links({&traffic_light_state, nullptr});
     progress_step();
     seam_create_sound_voices_and_store_racer_positions();
     progress_step();

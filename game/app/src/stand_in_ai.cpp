@@ -19,10 +19,6 @@ void seam_exit_paths()
 {
 }
 
-void seam_ai_check_cars_outside_handling_range(int)
-{
-}
-
 void seam_trigger_paths()
 {
 }

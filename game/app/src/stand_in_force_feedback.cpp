@@ -7,7 +7,7 @@
 #include "engine/obj_main.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/player.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/player_info.hpp"
 #include "input/force_feedback.hpp"
@@ -52,7 +52,7 @@ void seam_force_feedback_frame(float frame_time)
     if (vehicle == nullptr)
         return;
     const int type = player_info.controls.m_DynamicsType;
-    const int level = std::clamp(seam_get_car_upgrade_level(player_info.car_type), 0, 4);
+    const int level = std::clamp(get_car_upgrade_level(player_info.car_type), 0, 4);
     const int full = type >= 0 && type < kVehicleDynamicsCount ? static_cast<int>(get_vehicle_max_rpm(type, level)) : 0;
     int s[4];
     for (int w = 0; w < 4; ++w)

@@ -21,6 +21,7 @@
 #include "game/app/stand_in_trackobjects.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
+#include "game/cars/tweak_menus.hpp"
 #include "game/controls/input.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
@@ -129,6 +130,19 @@ void shut_down()
     // The script unloads (running "OnUnLoad") before its natives go.
     exit_script_engine();
     write_debug_log("Ready\n");
+}
+
+} // namespace
+
+namespace {
+
+// While a tweak menu waits inside a frame: the window's messages, the system's request to
+// close, and the debug keys (Backspace writes the screen with the menu on it).
+bool tweak_menu_pump()
+{
+    const bool quit = handle_win_messages() != 0 || plat::quit_signal_noted();
+    handle_debug_keys();
+    return quit;
 }
 
 } // namespace
@@ -257,6 +271,7 @@ int WinMain(void* instance, void*, const char*, int show_command)
     CQuorSettings::SetIniFolder("Ini");
     try {
         config_files().RegisterDefaults();
+        set_tweak_menu_pump(&tweak_menu_pump);
         init_main(instance, show_command);
         write_debug_log("'init_main' completed.\n");
         write_debug_log("Calling 'start_game'");

@@ -55,6 +55,14 @@ void ai_link_init_agents()
         record_car_call("ai agents");
 }
 
+void ai_link_init_traffic_cars()
+{
+    if (g_Link.init_traffic_cars != nullptr)
+        g_Link.init_traffic_cars();
+    else
+        record_car_call("traffic cars");
+}
+
 void ai_link_update_race_positions()
 {
     if (g_Link.update_race_positions != nullptr)

@@ -11,8 +11,8 @@
 #include "engine/obj_main.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -248,10 +248,10 @@ bool CCarDamageManager::AddCar(int object, int kind, const std::string& model)
 int CCarDamageManager::ArmorLevel(int object) const
 {
     if (object == player_info.object)
-        return seam_get_car_upgrade_level(player_info.car_type);
+        return get_car_upgrade_level(player_info.car_type);
     const int racer = racer_number_of(object);
     if (racer >= 0)
-        return seam_get_car_upgrade_level(seam_get_racer_car(racer));
+        return get_car_upgrade_level(seam_get_racer_car(racer));
     return 0;
 }
 

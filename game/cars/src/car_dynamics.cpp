@@ -10,8 +10,8 @@
 #include "game/cars/physics_simple_car.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/stand_in_ai.hpp"
-#include "game/cars/stand_in_tweak_menus.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/tweak_menus.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/car_controls.hpp"
 #include "game/race/player_info.hpp"
@@ -33,12 +33,12 @@ constexpr int kVkSpace = 0x20;
 int car_level(const DynamicsCar& car)
 {
     if (car.player)
-        return seam_get_car_upgrade_level(player_info.car_type);
+        return get_car_upgrade_level(player_info.car_type);
     const int agent = seam_ai_fsm_index(car.object);
     if (agent < 0)
         return -1;
     if (agent < 8)
-        return seam_get_car_upgrade_level(seam_get_racer_car(agent));
+        return get_car_upgrade_level(seam_get_racer_car(agent));
     return 0;
 }
 
@@ -199,7 +199,7 @@ void update_car_dynamics(const DynamicsCar& car, CCarControls& controls)
         debug_dump_textures();
     run_dynamics_controller(car, controls);
     if (tweak && get_key_state(kVkControl) != 0 && get_key_state(kVkSpace) != 0 && get_key_state('C') != 0)
-        seam_open_tweak_main_menu();
+        open_tweak_main_menu();
 }
 
 namespace {

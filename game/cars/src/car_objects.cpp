@@ -22,7 +22,7 @@
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_racers.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/player_info.hpp"
@@ -79,9 +79,9 @@ void set_object_scale(int index, float scale)
 int upgrade_level_of(int kind, int agent)
 {
     if (kind == CK_RACER)
-        return seam_get_car_upgrade_level(seam_get_racer_car(agent));
+        return get_car_upgrade_level(seam_get_racer_car(agent));
     if (kind == CK_PLAYER)
-        return seam_get_car_upgrade_level(player_info.car_type);
+        return get_car_upgrade_level(player_info.car_type);
     return 0;
 }
 
@@ -126,7 +126,7 @@ void init_game_cars()
     // The player's car, once the engine runs with a road.
     if (g_engine_initialised && g_road.chunk_count() > 0)
         init_player_car();
-    seam_init_traffic_cars();
+    ai_link_init_traffic_cars();
     init_racer_cars();
     ai_link_init_agents();
     init_active_cops();
@@ -155,8 +155,9 @@ int init_car_object(car_creation_record r)
         InitCarPhysics(v, index, 0.0f, heading, 0.0f, 0, 0.05f, 0, r.kind, r.callback, r.argument,
                        r.kind == CK_PLAYER ? -1 : r.agent);
     } else {
+        // Traffic cars take no collision bit each: the pool's cars would exhaust them.
         init_main_object_physics(index, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(data.m_Mass), 0.9f,
-                                 0.2f, 0, r.callback, 0, 0);
+                                 0.2f, 0, r.callback, 0, r.kind == CK_TRAFFIC ? kNoCollisionGroup : 0);
         set_object_scale(index, data.m_Scale);
     }
 
@@ -344,7 +345,7 @@ void copy_vehicle_dynamics_to_physics(int index, int type)
     auto* v = dynamic_cast<VehicleObject*>(main_objects[index].m_physics);
     if (v == nullptr)
         return;
-    const int L = seam_get_car_upgrade_level(car);
+    const int L = get_car_upgrade_level(car);
     vehicle_dynamics_data& d = get_vehicle_dynamics(type);
     v->SetFrontBrakePower(level_value(d.front_brake_power, L));
     v->SetRearBrakePower(level_value(d.rear_brake_power, L));

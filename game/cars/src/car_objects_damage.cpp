@@ -16,7 +16,7 @@
 #include "game/cars/car_damage.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/config_files.hpp"
 #include "physics/kit_ops.hpp"
 #include "plat/clock.hpp"
@@ -101,7 +101,7 @@ void fill_index_mapping()
 
 int upgrade_level_of_car(int car)
 {
-    return std::clamp(seam_get_car_upgrade_level(car), 0, kMaxUpgradeLevel);
+    return std::clamp(get_car_upgrade_level(car), 0, kMaxUpgradeLevel);
 }
 
 } // namespace
@@ -223,7 +223,10 @@ void CDamageableCarObject::CreateObject(int carObject)
     o.m_chunk = main_objects[carObject].m_chunk;
     o.m_prev_chunk = o.m_chunk;
     o.m_always_handle = 1;
-    init_main_object_physics(index, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.7f, 0.2f, 0, nullptr, 0, 0);
+    // Group 0: a part collides with every body as one of its own bit would, and the parts of
+    // a race's many cars do not use up the collision bits.
+    init_main_object_physics(index, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 5.0f, 0.7f, 0.2f, 0, nullptr, 0,
+                             kNoCollisionGroup);
     rceng_register_physics_object(index);
     o.m_has_physics = kCarriedBody;
     object3d_of(index).matrix_mode = 2;
@@ -359,8 +362,8 @@ bool CUpgradeableCarObject::ReadExtraTokens(int, const std::vector<std::string>&
 
 void CUpgradeableCarObject::OnRestored(int, bool)
 {
-    if (!IsEnabled() && upgrade_level_of_car(m_CarIndex) < seam_get_car_max_upgrade_level(m_CarIndex))
-        seam_raise_car_upgrade(m_CarIndex);
+    if (!IsEnabled() && upgrade_level_of_car(m_CarIndex) < get_car_max_upgrade_level(m_CarIndex))
+        raise_car_upgrade(m_CarIndex);
     m_Handler->ShowCurrentParts();
 }
 
@@ -377,7 +380,7 @@ void CUpgradeableCarObject::OnDetached(int carObject)
     if (!IsEnabled())
         return;
     if (upgrade_level_of_car(m_CarIndex) > 0)
-        seam_lower_car_upgrade(m_CarIndex);
+        lower_car_upgrade(m_CarIndex);
     for (int k = 0; k < m_Handler->GetCarObjectCount(); ++k) {
         CDamageableCarObject& other = m_Handler->GetCarObject(k);
         if (&other != this && other.HasUpgradeLevel(m_RequiredLevel) && other.m_State != 2)

@@ -20,7 +20,7 @@
 #include "game/cars/stand_in_cameras.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
 #include "game/cars/stand_in_effects.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
@@ -123,13 +123,13 @@ bool wheel_dynamics(int index, int& type, int& level)
         if (v < 0)
             return false;
         type = g_VehicleDataList.GetVehicle(v).m_DynamicsType;
-        level = seam_get_car_upgrade_level(car);
+        level = get_car_upgrade_level(car);
         return true;
     }
     const int agent = seam_ai_fsm_index(index);
     if (agent >= 0) {
         type = seam_ai_dynamics_type(agent);
-        level = agent < 8 ? seam_get_car_upgrade_level(seam_get_racer_car(agent)) : 0;
+        level = agent < 8 ? get_car_upgrade_level(seam_get_racer_car(agent)) : 0;
         return type >= 0;
     }
     type = seam_path_car_dynamics_type(index);

@@ -24,7 +24,7 @@
 #include "game/cars/stand_in_force_feedback.hpp"
 #include "game/cars/stand_in_racers.hpp"
 #include "game/cars/stand_in_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/camera_seams.hpp"
@@ -341,7 +341,7 @@ void handle_player_turbo(bool pressed)
     const bool boosted = get_fast_forward_pending() || is_turbo_boost_active();
     CCarControls& c = player_info.controls;
 
-    if (pressed && (seam_has_car_upgrade(player_info.car_type) || boosted)) {
+    if (pressed && (has_car_upgrade(player_info.car_type) || boosted)) {
         if (!elapsed(g_State.ticked, g_State.last_turbo_tick, kTurboTickMs))
             return;
         if (player_info.turbo_amount <= 0 && !boosted) {
@@ -464,7 +464,7 @@ float player_max_speed_kmh()
     const int type = player_info.controls.m_DynamicsType;
     if (type < 0 || type >= kVehicleDynamicsCount)
         return 0.0f;
-    const int level = std::clamp(seam_get_car_upgrade_level(player_info.car_type), 0, 4);
+    const int level = std::clamp(get_car_upgrade_level(player_info.car_type), 0, 4);
     return get_vehicle_dynamics(type).max_speed[static_cast<std::size_t>(level)];
 }
 

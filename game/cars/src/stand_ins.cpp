@@ -1,5 +1,6 @@
 // The cars' stand-ins' records and test answers; see stand_ins.hpp.
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/upgrades.hpp"
 
 #include "game/race/player_info.hpp"
 #include "game/race/stand_ins.hpp"
@@ -51,6 +52,7 @@ void reset_dynamics_seams_for_tests()
     dynamics_seam_values() = DynamicsSeamValues{};
     dynamics_seam_calls().clear();
     stop_turbo_boost();
+    set_upgrade_levels_for_tests(0, 0);
 }
 
 PlayerSeamValues& player_seam_values()
@@ -75,4 +77,5 @@ void reset_player_seams_for_tests()
     set_stand_in_recording(true);
     player_seam_values() = PlayerSeamValues{};
     player_seam_calls().clear();
+    set_upgrade_levels_for_tests(0, 0);
 }

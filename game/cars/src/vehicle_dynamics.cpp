@@ -10,8 +10,6 @@
 
 std::array<vehicle_dynamics_data, kVehicleDynamicsCount> g_VehicleDynamics{};
 
-namespace {
-
 // The dynamics step, the gearbox and the steering divide by these: a level without a
 // positive value gets a working one instead of a division by zero every frame.
 void correct_levels(vehicle_dynamics_data& d, const std::string& file)
@@ -31,8 +29,6 @@ void correct_levels(vehicle_dynamics_data& d, const std::string& file)
         }
     }
 }
-
-} // namespace
 
 void reset_vehicle_dynamics_for_tests()
 {

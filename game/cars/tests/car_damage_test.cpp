@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -33,12 +34,12 @@ constexpr int kRacer = 8;
 constexpr int kCone = 30;
 
 // Limits 10 .. 110 points; the model "M": others 1000 .. 2000, the player 500 .. 1500,
-// factor 1.5; armor level 1 halves the damage.
+// factor 1.5; armor level 1 halves the damage, level 2 quarters it.
 std::string damage_ini(const std::string& model = "M,1000,2000,500,1500,BODY,1,1.5",
                        const std::string& limits = "Min=10\r\nMax=110", const std::string& levels = "clouds=50")
 {
     return ini({"[Damage Limits]", limits, "[Damage Levels]", levels, "wheels=1000", "[Armor Levels]", "0=1.0", "1=0.5",
-                "[Damage Models]", "count=2", "0=Other,1,2,1,2,BODY,1,1.0", "1=" + model, "[Damageable Cars]",
+                "2=0.25", "[Damage Models]", "count=2", "0=Other,1,2,1,2,BODY,1,1.0", "1=" + model, "[Damageable Cars]",
                 "count=1", "0=BODY,1101,1101"});
 }
 
@@ -176,13 +177,17 @@ TEST_F(CarDamage, AnImpulseBecomesPointsByTheModelTheArmorAndTheLimits)
         {kPlayer, 1500.0f, 0, 165},  // the maximum: 1.5 x 110
         {kPlayer, 99999.0f, 0, 165}, // counted as the maximum
         {kPlayer, 500.5f, 1, 8},     // armor 0.5: ceil(7.5375)
+        {kPlayer, 500.5f, 2, 4},     // armor 0.25 of key 2: ceil(3.76875)
+        {kRacer, 1500.0f, 2, 23},    // the racer's car at level 2: 90 x 0.25, rounded up
         {kRacer, 1000.0f, 0, 0},     // the racer's own minimum
         {kRacer, 1500.0f, 0, 90},    // (500 x 0.1 + 10) x 1.5
         {kRacer, 600.0f, 0, 0},      // damages the player, not the racer
     };
+    g_RacerSetup.resize(1);
+    g_RacerSetup[0].car_type = 3; // the racer's car model: its upgrade level is its armor
     for (const auto& c : cases) {
         car_damage_manager().SetDamagePoints(c.object, 0);
-        dynamics_seam_values().upgrade_level = c.armor;
+        set_upgrade_levels_for_tests(c.armor, 4);
         Next();
         Hit(c.object, c.impulse, -1, c.object == kPlayer ? DCK_PLAYER : DCK_RACER);
         EXPECT_EQ(Points(c.object), c.points) << c.object << " " << c.impulse << " armor " << c.armor;

@@ -10,14 +10,18 @@
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/tweak_menus.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/car_controls.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/stand_ins.hpp"
+#include "plat/run_script.hpp"
 #include "plat/window.hpp"
 #include "recording_vehicle.hpp"
 #include "testsupport/testsupport.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -191,7 +195,7 @@ TEST_F(CarDynamics, FrontDriveShareFollowsTheSpeedRatio)
         {0.2f, 0.8f, 40.0f, 0.3f},  // at end
         {0.4f, 0.4f, 20.0f, 0.6f},  // start equals end: divisor 1, no division by 0
     };
-    dynamics_seam_values().upgrade_level = 2;
+    set_upgrade_levels_for_tests(2, 4);
     for (const Case& c : cases) {
         vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
         d.speed_start_change_ratio = c.start;
@@ -234,6 +238,8 @@ TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
 {
     vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
     d.max_speed = {180.0f, 180.0f, 180.0f, 360.0f, 180.0f};
+    g_RacerSetup.resize(3);
+    g_RacerSetup[2].car_type = 5; // racer 2 drives car 5
     struct Case {
         bool player;
         int agent;
@@ -248,7 +254,7 @@ TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
     };
     for (const Case& c : cases) {
         dynamics_seam_values().fsm_index = c.agent;
-        dynamics_seam_values().upgrade_level = c.level;
+        set_upgrade_levels_for_tests(c.level, 4);
         m_vehicle = RecordingVehicle{};
         m_vehicle.speed = 25.0f;
         Step(c.player);
@@ -260,6 +266,7 @@ TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
         }
         EXPECT_EQ(m_vehicle.gas, m_controls.m_Gas) << "the gearbox runs for every car";
     }
+    g_RacerSetup.clear();
 }
 
 TEST_F(CarDynamics, OneFrameInOrderWithControls)
@@ -335,19 +342,35 @@ TEST_F(CarDynamics, AirTimeCountsWhileNoWheelTouches)
     EXPECT_EQ(m_controls.GetAirTime(), 0.0f);
 }
 
+int g_tweak_pumps = 0;
+
+// Ctrl+Space+C opens the tweak main menu only in tweak mode; the menu waits for Space to be
+// released and closes on Escape (the run script's keys reach its key polls).
 TEST_F(CarDynamics, TweakKeysOnlyInTweakMode)
 {
     testsupport::ScratchDir dir;
+    g_tweak_pumps = 0;
+    set_tweak_menu_pump([] {
+        ++g_tweak_pumps;
+        return false;
+    });
     for (int vk : {0x11, 0x20, int('C')})
         plat::inject_key(nullptr, vk, true);
     Step(true);
-    EXPECT_TRUE(dynamics_seam_calls().empty());
+    EXPECT_EQ(g_tweak_pumps, 0);
     g_RaceInfo.tweak_mode = 1;
+    plat::RunScript script;
+    plat::RunScriptError error;
+    ASSERT_TRUE(plat::parse_run_script("key 1010 32 up\nkey 1040 27 down\nkey 1080 27 up\n", script, error));
+    plat::install_run_script(script);
     Step(true);
-    EXPECT_EQ(dynamics_seam_calls(), (std::vector<std::string>{"tweak main menu"}));
-    plat::inject_key(nullptr, 0x20, false);
+    EXPECT_GT(g_tweak_pumps, 0) << "the menu waited";
+    EXPECT_EQ(get_key_state(0x1B), 0) << "Escape closed it";
+    const int pumps = g_tweak_pumps;
     Step(true);
-    EXPECT_EQ(dynamics_seam_calls().size(), 1u);
+    EXPECT_EQ(g_tweak_pumps, pumps) << "Space is up";
+    plat::remove_run_script();
+    set_tweak_menu_pump(nullptr);
     for (int vk : {0x11, int('C')})
         plat::inject_key(nullptr, vk, false);
 }

@@ -13,6 +13,7 @@
 #include "engine/timer.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "plat/clock.hpp"
@@ -53,6 +54,7 @@ protected:
         const int index = init_car_object(Record(CK_PLAYER, 5));
         init_car_subobjects(0, index);
         player_info.object = index;
+        player_info.controls.SetDynamicsType(0); // as the player's car set-up gives it
         return index;
     }
     static CCarObjectHandler& Handler(int car) { return car_damage_manager().GetCarObjectHandler(car); }
@@ -352,7 +354,7 @@ TEST_F(CarObjectsDamage, ACarWithoutObjectsDentsOneFramePerHitAndWheelsBendOnce)
 
 TEST_F(CarObjectsDamage, AnArmourPartThatBreaksLowersThePackageOnceAndTakesItsLevelWithIt)
 {
-    dynamics_seam_values().upgrade_level = 1;
+    set_upgrade_levels_for_tests(1, 4);
     const int car = MakeCar(SampleDamage({"DENTED1,900,1000"}, {"DENTED,10,30,1", "DENTED,50,60,1", "DENTED,10,30,2"}));
     CCarObjectHandler& h = Handler(car);
     ASSERT_EQ(h.GetCarObjectCount(), 4);
@@ -361,11 +363,28 @@ TEST_F(CarObjectsDamage, AnArmourPartThatBreaksLowersThePackageOnceAndTakesItsLe
     EXPECT_EQ(h.GetCarObject(1).m_State, 2) << "armour breaks off at once";
     EXPECT_EQ(h.GetCarObject(2).m_State, 2) << "and takes the other plate of its level";
     EXPECT_EQ(h.GetCarObject(3).m_State, 0) << "a level-2 plate was never shown (package 1)";
-    EXPECT_EQ(dynamics_seam_calls(), std::vector<std::string>{"lower upgrade 0"});
-    EXPECT_EQ(dynamics_seam_values().upgrade_level, 0);
+    EXPECT_EQ(get_car_upgrade_level(0), 0) << "lowered once, from 1";
     EXPECT_EQ(h.GetCarObject(0).m_State, 0);
     EXPECT_EQ(Frame(car), 5) << "armour does not count for the body's frame";
 }
 
 } // namespace
+// Two grouped plates of level 1 on a car bought at 1: a hit breaks them off and lowers the
+// package once; the repair brings both back and raises it once, to the bought level.
+TEST_F(CarObjectsDamage, ARepairRaisesThePackageBackToTheBoughtLevelOnly)
+{
+    set_upgrade_levels_for_tests(1, 1);
+    const int car = MakeCar(SampleDamage({"DENTED1,900,1000"}, {"DENTED,10,30,1,1", "DENTED,10,30,1,1"}));
+    CCarObjectHandler& h = Handler(car);
+    ASSERT_EQ(h.GetCarObjectCount(), 3);
+    HitTo(car, 11);
+    EXPECT_EQ(h.GetCarObject(1).m_State, 2);
+    EXPECT_EQ(h.GetCarObject(2).m_State, 2);
+    EXPECT_EQ(get_car_upgrade_level(0), 0);
+    car_damage_manager().SetDamagePoints(car, 0);
+    EXPECT_EQ(h.GetCarObject(1).m_State, 0);
+    EXPECT_EQ(h.GetCarObject(2).m_State, 0);
+    EXPECT_EQ(get_car_upgrade_level(0), 1) << "back to the bought level, no higher";
+}
+
 } // namespace gametest

@@ -19,6 +19,7 @@
 #include "game/cars/cops.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
@@ -488,7 +489,7 @@ TEST_F(PlayerTurbo, AnEmptyTurboOrAnotherGameStateGivesNone)
 
     // A car without an upgrade entry has no turbo.
     g_GameState = GS_RACING;
-    player_seam_values().upgrade = false;
+    upgrade_manager.Clear();
     Hold(true, 10);
     EXPECT_EQ(get_player_turbo(), 50);
     EXPECT_EQ(player_info.controls.m_Turbo, 0);

@@ -9,9 +9,12 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/effects/light_fade.hpp"
 #include "game/effects/shadows.hpp"
 #include "game/effects/skidmarks.hpp"
+#include "game/race/race_timers.hpp"
 #include "physics/vehicle.hpp"
+#include "plat/clock.hpp"
 
 namespace {
 
@@ -150,6 +153,84 @@ TEST_F(EffectFrames, ASkidLeavesDarkBandsWhereTheWheelsPassed)
                 break;
         }
     EXPECT_GT(changed, 500);
+}
+
+// A lit blue cube standing on the road ahead of the car: drawn whole before its light fades,
+// mixed half and half with the road behind it when its light is at half strength, and gone
+// from the frame, the road showing as without it, once its light is out.
+TEST_F(EffectFrames, AFadingLightShowsTheRoadThroughItsObjectUntilItIsGone)
+{
+    plat::ManualClock clock{1000};
+    plat::set_clock(&clock);
+    reset_race_timers_for_tests();
+    reset_light_fade_for_tests();
+    clock_init_timer(3, 1000000, 0);
+    clock_start_timer(3);
+
+    const int car = Car();
+    const D3DVECTOR base = Road(car, 0.0f, 80.0f);
+    const D3DVECTOR centre{base.x, base.y + 6.0f, base.z};
+    Camera(Beside(car, 0.0f, 50.0f, -60.0f), centre);
+    int cx = 0, cy = 0;
+    Project(centre, cx, cy);
+    Frame();
+    const std::uint32_t road = Pixel(cx, cy);
+
+    // The cube, 12 units a side, both windings of its faces, every vertex blue.
+    std::vector<plat::D3DLVERTEX> v;
+    for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? 6.0f : -6.0f, (i & 2) ? 6.0f : -6.0f, (i & 4) ? 6.0f : -6.0f, 0, 0xFF0000FFu, 0, 0, 0});
+    const std::uint16_t quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    std::vector<std::uint16_t> idx;
+    for (const auto& q : quads)
+        for (const std::uint16_t t : {q[0], q[1], q[2], q[0], q[2], q[3], q[0], q[2], q[1], q[0], q[3], q[2]})
+            idx.push_back(t);
+    const int mesh = d3d_create_mesh(v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    const int cube = add_main_object_mesh(centre.x, centre.y, centre.z, 0, 0, 0, mesh, -1, nullptr, 0, -1);
+    c_obj_main& o = main_objects[cube];
+    o.m_chunk = g_road.find_chunk(main_objects[car].m_chunk, centre.x, centre.y, centre.z);
+    o.set_light_color(0xFFFFFFFFu);
+
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    EXPECT_EQ(handle_police_light_fade(cube), 255); // the wait begins
+    Frame();
+    SaveBmp("light_whole.bmp");
+    const std::uint32_t whole = Pixel(cx, cy);
+    EXPECT_GT(channel(whole, 0), 200);
+    EXPECT_LT(channel(whole, 16), 40);
+    EXPECT_GT(channel(road, 16), channel(road, 0) + 60) << "the road is red, not blue";
+
+    // After the wait, one step a frame down to half strength.
+    clock.advance_ms(2000);
+    int alpha = 255;
+    while (alpha > 128) {
+        clock.advance_ms(20);
+        alpha = handle_police_light_fade(cube);
+    }
+    EXPECT_EQ(d3d_get_object(o.m_object3d).alpha, 3);
+    Frame();
+    SaveBmp("light_half.bmp");
+    const std::uint32_t half = Pixel(cx, cy);
+    for (const int shift : {16, 8, 0}) {
+        const int mix = (channel(whole, shift) * alpha + channel(road, shift) * (255 - alpha)) / 255;
+        EXPECT_NEAR(channel(half, shift), mix, 12) << "channel " << shift;
+    }
+    EXPECT_GT(channel(half, 16), channel(whole, 16) + 40) << "the road shows through";
+
+    // Out: the object leaves the race and the frame is the road's again.
+    while (alpha > 0) {
+        clock.advance_ms(20);
+        alpha = handle_police_light_fade(cube);
+    }
+    EXPECT_EQ(o.m_active, 0);
+    Frame();
+    SaveBmp("light_out.bmp");
+    EXPECT_EQ(Pixel(cx, cy), road);
+
+    free_main_object(cube);
+    reset_race_timers_for_tests();
+    plat::set_clock(nullptr);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "game/cars/car_objects.hpp"
 #include "game/cars/stand_in_car_sound.hpp"
-#include "game/cars/stand_in_upgrades.hpp"
+#include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
@@ -274,7 +274,7 @@ float player_max_rpm()
     const int type = player_info.controls.m_DynamicsType;
     if (type < 0 || type >= kVehicleDynamicsCount)
         return 5000.0f;
-    const int level = std::clamp(seam_get_car_upgrade_level(player_info.car_type), 0, 4);
+    const int level = std::clamp(get_car_upgrade_level(player_info.car_type), 0, 4);
     return get_vehicle_max_rpm(type, level);
 }
 

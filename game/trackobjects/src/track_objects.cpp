@@ -14,6 +14,7 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/characters/anim_character.hpp"
+#include "game/characters/pedestrian.hpp"
 #include "game/characters/pedestrian_settings.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
@@ -269,9 +270,13 @@ void set_up_type(int type, int object, const std::string& name, int parameter, c
     case TOB_TRASHCAN:
     case TOB_MAILBOX:
     case TOB_PAPER:
-    case TOB_SCRIPTED:
     case TOB_PEDESTRIAN_AREA:
+        add_pedestrian_area(object);
+        break;
     case TOB_PEDESTRIAN:
+        add_pedestrian(object, name);
+        break;
+    case TOB_SCRIPTED:
     case TOB_DESTROYABLE:
     case TOB_BRIDGE:
         seam_add_track_object_kind(type, object, name);

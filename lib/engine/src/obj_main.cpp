@@ -158,8 +158,11 @@ void c_obj_main::init_physics(int index, float vx, float vy, float vz, float mas
     t.userValue = index;
     t.name = FormatString("obj%d", g_object_name_number++);
     t.kit.name = t.name;
-    t.SetCollisionGroup(static_cast<std::int32_t>(shared_group != 0 ? g_shared_collision_group
-                                                                    : PhysicalWorld::GetUniqueCollisionID()));
+    // A negative group: group 0, which takes no bit and collides with every body.
+    const std::uint32_t group = shared_group < 0    ? 0u
+                                : shared_group != 0 ? g_shared_collision_group
+                                                    : PhysicalWorld::GetUniqueCollisionID();
+    t.SetCollisionGroup(static_cast<std::int32_t>(group));
 
     // One convex hull per mesh name, shared by every object of that mesh.
     c_mesh& mesh = d3d_get_mesh(get_mesh());

@@ -309,6 +309,32 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+bool ProfileText::remove_section(std::string_view section)
+{
+    bool removed = false;
+    for (std::size_t i = 0; i < m_lines.size();) {
+        const Parsed p = parse_line(m_lines[i].text);
+        if (p.kind != Kind::Section || !iequals(p.name, section)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < m_lines.size() && parse_line(m_lines[end].text).kind != Kind::Section)
+            ++end;
+        // Blank and comment lines just above the next section head it and stay.
+        if (end < m_lines.size())
+            while (end > i + 1 && parse_line(m_lines[end - 1].text).kind != Kind::Key)
+                --end;
+        m_lines.erase(m_lines.begin() + static_cast<long>(i), m_lines.begin() + static_cast<long>(end));
+        removed = true;
+    }
+    if (removed) {
+        m_sections.clear();
+        m_indexed = false;
+    }
+    return removed;
+}
+
 std::string ProfileText::text() const
 {
     std::size_t size = 0;
@@ -368,6 +394,18 @@ int get_private_profile_int(const char* section, const char* key, int def, const
 
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file)
 {
+    if (section && !key && file) {
+        // No key: the section goes with all its lines; a missing file or section is done.
+        FileAccess& files = file_access();
+        if (!files.exists(file))
+            return true;
+        auto loaded = ProfileText::load(file);
+        if (!loaded)
+            return false;
+        if (!loaded->remove_section(section))
+            return true;
+        return files.writable(file) && loaded->save(file);
+    }
     if (!section || !key || !value || !file || !writable_names(section, key))
         return false;
     FileAccess& files = file_access();

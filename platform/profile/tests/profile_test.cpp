@@ -176,6 +176,29 @@ TEST(ProfileWrite, ReplacesInPlaceAddsKeysAndSectionsAndKeepsEverythingElse)
     EXPECT_EQ(plat::get_private_profile_int("a", "four", 0, "w.ini"), 4);
 }
 
+TEST(ProfileWrite, ANullKeyRemovesTheSectionWithItsLines)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("d.ini", "[Keep]\r\n"
+                                     "A=1\r\n"
+                                     "[Lines]\r\n"
+                                     "Line0=x\r\n"
+                                     "Line1=y\r\n"
+                                     "\r\n"
+                                     "; heads Other\r\n"
+                                     "[Other]\r\n"
+                                     "B=2\r\n"
+                                     "[lines]\r\n"
+                                     "Line2=z\r\n");
+    ASSERT_TRUE(plat::write_private_profile_string("LINES", nullptr, nullptr, "d.ini"));
+    EXPECT_EQ(testsupport::read_text("d.ini"), "[Keep]\r\nA=1\r\n\r\n; heads Other\r\n[Other]\r\nB=2\r\n");
+    EXPECT_TRUE(plat::get_private_profile_keys("Lines", "d.ini").empty());
+    // Nothing to remove, or no file at all: done, and no file is made.
+    EXPECT_TRUE(plat::write_private_profile_string("Lines", nullptr, nullptr, "d.ini"));
+    EXPECT_TRUE(plat::write_private_profile_string("Lines", nullptr, nullptr, "none.ini"));
+    EXPECT_FALSE(std::filesystem::exists("none.ini"));
+}
+
 TEST(ProfileWrite, CreatesTheFileWithCrlfAndKeepsLfFilesLf)
 {
     testsupport::ScratchDir dir;

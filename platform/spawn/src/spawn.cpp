@@ -15,7 +15,8 @@ extern char** environ;
 namespace plat {
 namespace {
 
-int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true)
+int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true,
+                 const std::string& folder = std::string())
 {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -23,8 +24,22 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = search ? ::posix_spawnp(&pid, path.c_str(), nullptr, nullptr, args.data(), environ)
-                          : ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_t* use = nullptr;
+    if (!folder.empty()) {
+        // The child changes its folder before the program starts; a missing folder fails
+        // the start (the child ends with 127, which a start cannot tell apart, so it is
+        // checked here first).
+        if (::access(folder.c_str(), X_OK) != 0)
+            return errno;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        use = &actions;
+    }
+    const int rc = search ? ::posix_spawnp(&pid, path.c_str(), use, nullptr, args.data(), environ)
+                          : ::posix_spawn(&pid, path.c_str(), use, nullptr, args.data(), environ);
+    if (use)
+        ::posix_spawn_file_actions_destroy(use);
     if (rc != 0)
         return rc;
     if (!wait)
@@ -103,9 +118,25 @@ bool change_folder(const std::string& folder)
     return ::chdir(resolve_path(folder).c_str()) == 0;
 }
 
-bool open_url(const std::string& url)
+int start_program(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)
 {
-    return run_and_wait("xdg-open", {"xdg-open", url}, true) == 0;
+    if (program.empty())
+        return ENOENT;
+    std::vector<std::string> argv;
+    argv.push_back(program);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string dir = folder.empty() ? std::string() : resolve_path(folder);
+    if (program.find('/') == std::string::npos)
+        return run_and_wait(program, argv, true, false, dir);
+    // A path is taken as it stands (an absolute one, or one relative to the current
+    // folder), through the resolver.
+    return run_and_wait(resolve_path(program), argv, false, false, dir);
+}
+
+bool open_url(const std::string& url, const std::string& folder)
+{
+    const std::string dir = folder.empty() ? std::string() : resolve_path(folder);
+    return run_and_wait("xdg-open", {"xdg-open", url}, true, true, dir) == 0;
 }
 
 namespace {

@@ -101,3 +101,40 @@ TEST(Spawn, OpenUrlHandsTheAddressToXdgOpenAsOneArgument)
     EXPECT_EQ(testsupport::read_text("urls.txt"), "1:http://x.example/a b;$(touch pwned)\n");
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
+
+TEST(Spawn, StartProgramSearchesBareNamesOnPathAndRunsInTheGivenFolder)
+{
+    testsupport::ScratchDir dir;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directories("bin");
+    std::filesystem::create_directories("work dir");
+    const std::string note = "echo \"$(pwd)|$#|$1|$2\" >> \"" + (here / "started.txt").string() + "\"\n";
+    WriteScript("bin/browser", note);
+    WriteScript("tool.sh", note);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((here / "bin").string() + ":" + oldPath).c_str(), 1);
+    struct {
+        std::string program;
+        std::vector<std::string> args;
+        std::string folder;
+        std::string noted;
+    } cases[] = {
+        {"browser", {"-new", "http://x.example/?a=1&b=2 c"}, "", here.string() + "|2|-new|http://x.example/?a=1&b=2 c"},
+        {(here / "tool.sh").string(),
+         {"C:\\Logs\\Install.log"},
+         "work dir",
+         (here / "work dir").string() + "|1|C:\\Logs\\Install.log|"},
+        {"./tool.sh", {}, "", here.string() + "|0||"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("started.txt");
+        ASSERT_EQ(plat::start_program(c.program, c.args, c.folder), 0) << c.program;
+        int status = 0;
+        ASSERT_GT(::wait(&status), 0);
+        EXPECT_EQ(testsupport::read_text("started.txt"), c.noted + "\n") << c.program;
+    }
+    EXPECT_EQ(plat::start_program("no-such-browser-here", {}), ENOENT);
+    EXPECT_EQ(plat::start_program("./tool.sh", {}, "missing folder"), ENOENT);
+    EXPECT_EQ(plat::start_program("", {}), ENOENT);
+    ::setenv("PATH", oldPath.c_str(), 1);
+}

@@ -1,4 +1,5 @@
 #include "service/apphelp.hpp"
+#include "service/shared.hpp"
 
 #include <map>
 
@@ -19,20 +20,13 @@ void free_table()
     g_table = nullptr;
 }
 
-std::string program_folder()
-{
-    const std::string file = plat::program_file();
-    const auto slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-}
-
 } // namespace
 
 void LoadHelpContextFile(const std::string& name, const std::string& folder)
 {
     if (g_table != nullptr)
         throw dsk::Exception("Help context file already set");
-    const std::string path = (folder.empty() ? program_folder() : folder) + "/" + name;
+    const std::string path = (folder.empty() ? ProgramFolder() : folder) + "/" + name;
     if (!plat::file_exists(path))
         throw dsk::Exception("Help context file not found");
     auto table = std::make_unique<std::map<std::string, int>>();

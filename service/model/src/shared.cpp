@@ -149,15 +149,48 @@ std::string ServiceLanguage()
     return reg.ReadString("CurrentLanguage");
 }
 
+namespace {
+std::string g_programFolder;
+}
+
+std::string ProgramFolder()
+{
+    if (!g_programFolder.empty())
+        return g_programFolder;
+    const std::string file = plat::program_file();
+    const auto slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+void SetProgramFolder(const std::string& folder)
+{
+    g_programFolder = folder;
+    while (g_programFolder.size() > 1 && g_programFolder.back() == '/')
+        g_programFolder.pop_back();
+}
+
+std::string EscapeRtf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 void AddUserBlockRtf(std::vector<std::string>& lines, const TUser& user)
 {
-    auto v = [](const TAppProp* p) { return p->HasValue() ? p->GetAsString() : std::string(); };
+    // Typed values go in as text: a backslash or brace in them can add no control word.
+    auto v = [](const TAppProp* p) { return p->HasValue() ? EscapeRtf(p->GetAsString()) : std::string(); };
     const std::string head = "\\par \\plain\\f3\\fs24\\cf0\\b ", tail = "\\plain\\f3\\fs24\\cf0 ";
     auto field = [&](const std::string& label, const std::string& value) {
         lines.push_back("\\par   " + label + ":\\tab " + value);
     };
-    lines.push_back("\\par \\pard\\tx2272\\plain\\f3\\fs32\\cf0\\b Klantnummer:\\tab " + user.GetCustomerNumber() +
-                    "\\plain\\f3\\fs32\\cf0 ");
+    lines.push_back("\\par \\pard\\tx2272\\plain\\f3\\fs32\\cf0\\b Klantnummer:\\tab " +
+                    EscapeRtf(user.GetCustomerNumber()) + "\\plain\\f3\\fs32\\cf0 ");
     lines.push_back("\\par \\plain\\f3\\fs24\\cf0 ");
     lines.push_back(head + "Klantgegevens" + tail);
     field("Bedrijfsnaam", v(user.Organization));

@@ -89,18 +89,6 @@ double SpaceUnitDivisor(int unit)
     return kDivisors[unit];
 }
 
-std::string EscapeRtf(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 std::string TrimText(const std::string& text)
 {
     std::size_t first = 0, last = text.size();

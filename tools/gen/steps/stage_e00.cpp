@@ -255,6 +255,8 @@ RUZI_GEN_STEP(stage_e00)
         o.z = static_cast<float>(e.z + l.z * r.offset);
         o.model = r.name;
         o.value = r.parameter;
+        if (r.type == 31) // a pedestrian area lies along the road
+            o.ry = static_cast<float>(std::atan2(-l.z, l.x) * 180.0 / kPi);
         objects.push_back(o);
     }
     ctx.write_bytes("Game/E00.omp", encode_track_objects(objects));

@@ -76,6 +76,13 @@ public:
     const char* ClassName() const override { return "EResNotFound"; }
 };
 
+// Text art, one letter a pixel: . magenta (the transparent background), k black, w white,
+// g grey, s silver, r red, R maroon, y yellow, Y olive, n lime, N green, b blue, B navy,
+// c aqua, C teal, p purple; another letter is background too.
+std::uint32_t ArtColour(char letter);
+// The picture of text-art rows (each pixel `scale` by `scale`), magenta transparent.
+TBitmap ArtBitmap(const std::vector<std::string>& rows, int scale = 1);
+
 // The names of the glyph resources, in kind order.
 std::vector<std::string> GlyphResourceNames();
 // Makes the two-picture glyph of a resource (magenta transparent, fixed); false when the

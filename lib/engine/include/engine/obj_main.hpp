@@ -114,7 +114,10 @@ int add_main_object_mesh(float px, float py, float pz, float ax, float ay, float
 // the physics registration, and frees its sub-objects and damaged mesh copy. Its other
 // fields stay until the next owner sets them.
 void free_main_object(int index);
-// (rx, ry, rz) is accepted and not used.
+// (rx, ry, rz) is accepted and not used. shared_group: 0 a collision bit of its own, a
+// positive value the shared group, kNoCollisionGroup group 0 (no bit; collides with every
+// body and every phantom sees it).
+inline constexpr int kNoCollisionGroup = -1;
 void init_main_object_physics(int index, float vx, float vy, float vz, float rx, float ry, float rz, float mass,
                               float friction, float elasticity, int unmovable, CollisionCallback callback,
                               int template_flag, int shared_group);

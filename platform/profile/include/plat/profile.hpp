@@ -48,6 +48,8 @@ std::vector<std::string> get_private_profile_keys(const char* section, const cha
 // holding CR, LF or ']', or a key holding CR, LF or '=' or starting with '[' or ';', is
 // refused (false, file unchanged). Returns false when the file could not be written
 // (missing folder, read-only file or folder), leaving the old file whole.
+// A null key removes every section of that name with its lines (true when there was none
+// to remove, or the file is missing).
 bool write_private_profile_string(const char* section, const char* key, const char* value, const char* file);
 
 // A profile file parsed once: its lines, and an index of the first section of each name
@@ -83,6 +85,9 @@ public:
     // As write_private_profile_string, in memory: false (nothing changed) for names that
     // would add lines.
     bool set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes every section of that name, its header and its lines up to the next
+    // section; false when there was none.
+    bool remove_section(std::string_view section);
     // The file's bytes as they are now.
     std::string text() const;
     // Replaces the file with text() atomically; false when it could not be written.

@@ -27,9 +27,17 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
 std::string current_folder();
 bool change_folder(const std::string& folder);
 
+// Starts a program without waiting, in `folder` when one is given (else the current
+// one): a bare name is searched on PATH, a name with a folder part is taken as it stands.
+// The arguments reach it unchanged, one each; no shell. Returns 0 when it started, else
+// the errno of the failed start.
+int start_program(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& folder = std::string());
+
 // Hands the address to "xdg-open" (found on PATH) as its one argument and waits for the
-// opener to return. False when the opener could not be started.
-bool open_url(const std::string& url);
+// opener to return, in `folder` when one is given. False when the opener could not be
+// started.
+bool open_url(const std::string& url, const std::string& folder = std::string());
 
 // The help viewer: opens the HTML help file at the anchor of a context number
 // ("file://<full path>#context<n>") with open_url. Tests install a viewer that records

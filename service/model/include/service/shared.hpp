@@ -37,7 +37,13 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& r
 // "CurrentLanguage" of the key of that version; "" when missing.
 std::string ServiceVersion();
 std::string ServiceLanguage();
-// Appends the RTF lines describing the user (customer number, name, address, contact).
+// The folder of the running program, without a trailing "/", that the tool's own files
+// (help, reports, updates) lie in; a program or test may set another ("" puts it back).
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder);
+// A backslash before every backslash and brace: text that reads back as typed.
+std::string EscapeRtf(const std::string& text);
+// Appends the RTF lines describing the user (values escaped) (customer number, name, address, contact).
 void AddUserBlockRtf(std::vector<std::string>& lines, const TUser& user);
 void AddRtfEnd(std::vector<std::string>& lines);
 // The number's decimal text, filled in front up to `width`.

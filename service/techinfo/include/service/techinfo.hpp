@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/quorobj.hpp"
+#include "service/shared.hpp" // EscapeRtf
 
 namespace svc {
 
@@ -33,9 +34,6 @@ double SpaceUnitDivisor(int unit);
 
 // The text without the blanks and control characters at both ends.
 std::string TrimText(const std::string& text);
-
-// A backslash before every backslash and brace.
-std::string EscapeRtf(const std::string& text);
 
 // Label line fragments: "\par" and "\tab" fill the pattern's first two placeholders.
 std::string LabelLine(const std::string& pattern, const std::string& value);

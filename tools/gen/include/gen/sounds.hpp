@@ -2,7 +2,7 @@
 // The sample sounds of the product: one table of tones that the generator writes into the
 // SOUND container (Game/SOUND.IMG, .IND, .CHK) and the tests read back. Each kind of sound
 // keeps to its own band, so a capture tells them apart even at a changed pitch:
-//   engine and car loops 60-250 Hz, music 600-900 Hz, speech, radio and samples played by
+//   engine and car loops 60-250 Hz, the traffic horn 450 Hz, music 600-900 Hz, speech, radio and samples played by
 //   name 1-2 kHz, the radio's files by car, location and racer 1.9-2.4 kHz, hits 2.5-4 kHz.
 // ".wav" rows are PCM WAVs; ".MP3" rows are mp3s encoded at the row's rate and channels.
 #include <cmath>
@@ -102,6 +102,19 @@ inline constexpr SoundTone kSoundTones[] = {
     {"atv_shift.wav", 230.0, 250, 22050, 16, 1},
     {"atv_gear1.wav", 80.0, 1000, 22050, 16, 1},
     {"atv_gear2.wav", 94.0, 1000, 22050, 16, 1},
+    // A pedestrian's cry as it jumps aside: five women's and five men's (3D, named samples).
+    {"pedf1.wav", 1015.0, 300, 22050, 16, 1},
+    {"pedf2.wav", 1075.0, 300, 22050, 16, 1},
+    {"pedf3.wav", 1115.0, 300, 22050, 16, 1},
+    {"pedf4.wav", 1145.0, 300, 22050, 16, 1},
+    {"pedf5.wav", 1175.0, 300, 22050, 16, 1},
+    {"pedm1.wav", 1235.0, 300, 22050, 16, 1},
+    {"pedm2.wav", 1265.0, 300, 22050, 16, 1},
+    {"pedm3.wav", 1295.0, 300, 22050, 16, 1},
+    {"pedm4.wav", 1325.0, 300, 22050, 16, 1},
+    {"pedm5.wav", 1355.0, 300, 22050, 16, 1},
+    // The traffic cars' horn, between the car loops and the music.
+    {"toeter.wav", 450.0, 600, 22050, 16, 1},
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
@@ -214,6 +227,17 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"ENGINE_ATV_SHIFT", "atv_shift.wav", 0, 80, 0, 0, 0, "ZORER", 3},
     {"ENGINE_ATV_GEAR1", "atv_gear1.wav", 0, 100, 0, 0, 0, "ZORER", 3},
     {"ENGINE_ATV_GEAR2", "atv_gear2.wav", 0, 100, 0, 0, 0, "ZORER", 3},
+    {"PEDF1", "pedf1.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF2", "pedf2.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF3", "pedf3.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF4", "pedf4.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDF5", "pedf5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM1", "pedm1.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM2", "pedm2.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM3", "pedm3.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM4", "pedm4.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"PEDM5", "pedm5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
+    {"TOETER", "toeter.wav", 0, 100, 30, 2000, 40, "ENVIRONMENT", 2},
 };
 
 // The groups of SOUND.INI.

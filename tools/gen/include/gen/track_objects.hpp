@@ -23,7 +23,7 @@ inline constexpr Picture kPictures[] = {
     {"PROP", 0xFF806040u},    {"CACHE1A", 0xFF406080u},  {"CACHE1B", 0xFF4080A0u},  {"CACHE2A", 0xFF608040u},
     {"CACHE2B", 0xFF80A040u}, {"ANIM0", 0xFF00C0C0u},    {"ANIM1", 0xFF00A0A0u},    {"ANIM2", 0xFF008080u},
     {"ANIM3", 0xFF006060u},   {"START0", 0xFFC0C000u},   {"START1", 0xFFA0A000u},   {"START2", 0xFF808000u},
-    {"SNDBOX", 0xFF303060u},  {"BONUS", 0xFFFFD700u},
+    {"SNDBOX", 0xFF303060u},  {"BONUS", 0xFFFFD700u},    {"PEDAREA", 0xFF80FF80u},
 };
 
 // A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0.
@@ -32,9 +32,17 @@ struct Mesh {
     float width, height, depth;
 };
 inline constexpr Mesh kMeshes[] = {
-    {"PILON.D3D", 4, 8, 4},   {"SIGN.D3D", 12, 12, 1}, {"LAMP.D3D", 3, 10, 3},
-    {"LIGHT.D3D", 4, 24, 4},  {"POST.D3D", 2, 40, 2},  {"BLOCK.D3D", 30, 8, 3},
-    {"PROP.D3D", 10, 10, 10}, {"BONUS.D3D", 6, 6, 6},  {"SNDBOX.D3D", 6, 6, 6},
+    {"PILON.D3D", 4, 8, 4},
+    {"SIGN.D3D", 12, 12, 1},
+    {"LAMP.D3D", 3, 10, 3},
+    {"LIGHT.D3D", 4, 24, 4},
+    {"POST.D3D", 2, 40, 2},
+    {"BLOCK.D3D", 30, 8, 3},
+    {"PROP.D3D", 10, 10, 10},
+    {"BONUS.D3D", 6, 6, 6},
+    {"SNDBOX.D3D", 6, 6, 6},
+    // The pedestrians' area: a flat rectangle over 45 across and four chunks along the road.
+    {"PEDAREA.D3D", 45, 0.2f, 480},
 };
 
 // The animations of the stage's 3D animation file: name, mesh and the frames' pictures.
@@ -82,10 +90,18 @@ struct Look {
     int type;
 };
 inline constexpr Look kLooks[] = {
-    {"PILON", "PILON.D3D", "PILON", 2},     {"PROP", "PROP.D3D", "PROP", 0},
-    {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},  {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
-    {"CACHE1B", "PROP.D3D", "CACHE1B", 14}, {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
-    {"CACHE2B", "PROP.D3D", "CACHE2B", 17}, {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
+    {"PILON", "PILON.D3D", "PILON", 2},
+    {"PROP", "PROP.D3D", "PROP", 0},
+    {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},
+    {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
+    {"CACHE1B", "PROP.D3D", "CACHE1B", 14},
+    {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
+    {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
+    {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
+    {"PEDAREA", "PEDAREA.D3D", "PEDAREA", 31},
+    // The pedestrians stand as the first frame of their walk (gen/characters.hpp).
+    {"Woman_PED_0001", "WOMAN_WALK0000.D3D", "MILL", 32},
+    {"Man_PED_0001", "MAN_WALK0000.D3D", "MILL", 32},
 };
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
@@ -114,6 +130,15 @@ inline constexpr float kLandLeft = -100.0f;
 inline constexpr float kPlayerLane0 = 20.0f; // lane 0 of the player's side (the right)
 inline constexpr float kLane1 = 60.0f;       // lane 1 of the right side
 inline constexpr int kPlayerConeChunk = 8;   // eight chunks after the start line on chunk 0
+// The pedestrians' area: its record's chunk (the middle of its four chunks), its centre's
+// offset and its extent across the road (40 to 85: within 50 of the right barrier at 90).
+struct AreaPlacement {
+    int chunk;
+    float offset;
+    float inner, outer;
+    int first_chunk, end_chunk;
+};
+inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
@@ -140,6 +165,11 @@ inline constexpr Record kRecords[] = {
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
     {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
+    // The pedestrians' area over lane 1 and the shoulder from chunk 5 to chunk 9, and the
+    // two pedestrians in it (kPedestrianArea).
+    {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},
+    {6, 32, 50.0f, "Woman_PED_0001", 0},
+    {7, 32, 55.0f, "Man_PED_0001", 0},
 };
 
 } // namespace gen::track_objects

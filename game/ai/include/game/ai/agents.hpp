@@ -1,7 +1,7 @@
 #pragma once
 // The agent classes of the table: the eight racer classes over CAIOpponent, the local and
-// European cops over CAICop, the super cop and traffic. Each names its agent type; their
-// driving comes with the racers', cops' and traffic's own code.
+// European cops over CAICop, the super cop and traffic. Each names its agent type; the
+// racers' and cops' driving comes with their own code; traffic's is traffic.hpp's.
 #include "game/ai/ai_object.hpp"
 
 class CAIOpponent : public CAIObject {
@@ -44,7 +44,19 @@ public:
     CAISuperCop() : CAICop("AI_SuperCop") {}
 };
 
+// A civilian car of the traffic pool (traffic.hpp).
 class AI_Traffic : public CAIObject {
 public:
     AI_Traffic() : CAIObject("AI_Traffic", false) {}
+    ~AI_Traffic() override = default;
+
+    void HandleStateAfslag() override;
+    void HandleStateInvoegen() override;
+    void HandleStatePathCross() override;
+    void HandleStateCollision() override;
+    void HandleStateEndOfRoad() override;
+    void HandleStateRedLight() override;
+    void HandleStateAvoidRacer() override;
+    void HandleStateChangeLane() override;
+    void HandleStateDriving() override;
 };

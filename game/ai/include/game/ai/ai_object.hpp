@@ -201,7 +201,8 @@ public:
     int m_TrafficSide = 0;
     int m_PathPoint = 0;
     float m_CruiseSpeed = 0;
-    int m_TrafficControl = 0;
+    // Traffic: steer, gas 0..100, brake 0..100 for the simple force model.
+    float m_TrafficControl[3] = {};
     std::uint8_t m_ReallyStuck = 0;
     std::uint8_t m_Stuck = 0;
     D3DVECTOR m_LastPosition{0, 0, 0};

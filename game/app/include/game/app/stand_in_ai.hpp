@@ -12,7 +12,6 @@ void seam_ai_debug_bind_keys();
 void seam_exit_paths();
 
 // ---- handle_game ----
-void seam_ai_check_cars_outside_handling_range(int player);
 void seam_trigger_paths();
 
 // ---- check_game_keys ----

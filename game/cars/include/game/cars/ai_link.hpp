@@ -14,6 +14,7 @@ struct CarAiLink {
     int (*agent_object)(int agent) = nullptr;              // the agent's main object
     void (*init_agents)() = nullptr;                       // init_ai_agents
     void (*update_race_positions)() = nullptr;             // update_race_positions
+    void (*init_traffic_cars)() = nullptr;                 // init_traffic_cars
     // The racers' and cops' cars handed to their agents.
     void (*set_object_index)(int agent, int object) = nullptr;                  // CAIObject::SetObjectIndex
     void (*set_own_object)(int agent, int object) = nullptr;                    // the agent's m_OwnObject
@@ -51,3 +52,5 @@ void seam_ai_reset_racer_distance(int object);
 // The per-object handlers of racers' and police cars (nullptr without the AI).
 int (*seam_racer_car_handler())(int);
 int (*seam_local_cop_handler())(int);
+// The traffic pool made (without the AI: recorded as "traffic cars").
+void ai_link_init_traffic_cars();

@@ -22,10 +22,10 @@ std::vector<std::string>& car_seam_calls();
 void record_car_call(std::string call);
 void reset_car_seams_for_tests();
 
-// The dynamics step: the AI's agent numbers, the upgrade levels, the tweak main menu.
+// The dynamics step: the AI's agent numbers. Its reset (and the player's) also gives every
+// car an upgrade handler at level 0 (set_upgrade_levels_for_tests, upgrades.hpp).
 struct DynamicsSeamValues {
     int fsm_index = -1;
-    int upgrade_level = 0;
 };
 DynamicsSeamValues& dynamics_seam_values();
 std::vector<std::string>& dynamics_seam_calls();
@@ -40,7 +40,6 @@ struct PlayerSeamValues {
     std::map<int, float> strength;      // impact strength by object
     std::map<int, int> agent_objects;   // agent -> main object
     std::map<int, int> racer_countries; // racer -> country
-    bool upgrade = true;
 };
 PlayerSeamValues& player_seam_values();
 std::vector<std::string>& player_seam_calls();

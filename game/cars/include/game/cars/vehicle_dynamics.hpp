@@ -2,6 +2,7 @@
 // The table of the 100 vehicle dynamics records, read from "VDYNS\VDYNS<n>.DAT" at the
 // start of every race.
 #include <array>
+#include <string>
 
 #include "vdyns/vehicle_dynamics_file.hpp"
 
@@ -19,6 +20,9 @@ extern std::array<vehicle_dynamics_data, kVehicleDynamicsCount> g_VehicleDynamic
 // what it holds and leaves the rest of its record as it was. A level whose maximum speed
 // or maximum RPM is not above 0 (or not a number) is set to 180 km/h or 4000 RPM and logged.
 void LoadVehicleDynamicsData();
+// Gives every level of the record whose maximum speed or maximum RPM is not above 0 the
+// fallback above, with a log line naming the file (loading, and edits in the tweak menus).
+void correct_levels(vehicle_dynamics_data& d, const std::string& file);
 
 // The record of a dynamics type; a type outside 0..99 fails an assertion.
 vehicle_dynamics_data& get_vehicle_dynamics(int type);

@@ -1,0 +1,97 @@
+#pragma once
+// Civilian traffic: the traffic types of TRAFFIC.INI, the pool of parked cars driven by the
+// traffic entries 27-51, their placement at the edge of the visible range, the per-object
+// handler, and the traffic driving: lane following with the simple force model, red lights,
+// exit and merge paths, the player's horn, and the path cars handed to traffic.
+#include "plat/d3dtypes.hpp"
+
+class SimpleCarBody;
+
+inline constexpr int kMaxTrafficTypes = 20;
+
+// Driver characters (flag values of a traffic type).
+enum TrafficCharacter : int {
+    TC_TOO_SLOW = 4,
+    TC_TOO_FAST = 8,
+    TC_SPEED_FREAK = 16,
+    TC_GRANNY = 32,
+    TC_SLOPPY = 64,
+    TC_BLIND = 128,
+    TC_LEFT = 256,
+    TC_RIGHT = 512,
+    TC_DRUNK = 1024,
+    TC_RED_LIGHT = 2048,
+    TC_VLUCHTSTROOK = 4096,
+    TC_COP_WATCH = 8192,
+};
+
+struct traffic_type {
+    int flags = 1;
+    char vehicle[32] = {};
+    signed char share = 0;
+};
+
+extern int g_TrafficRandom;
+extern int g_TrafficTypeCount;
+extern int g_MaxTrafficRight;
+extern int g_MaxTrafficLeft;
+extern traffic_type g_TrafficTypes[kMaxTrafficTypes];
+extern int g_TrafficCarsAdded;
+// The horn's 3D source ("TOETER", -1 until made) and the own source of the car that honks
+// (-1 while none does).
+extern int g_HornSource;
+extern int g_HornSavedSource;
+
+// TRAFFIC.INI section "Traffic Track N" of the current stage.
+void load_traffic_settings();
+int get_traffic_character(const char* name);
+int choose_traffic_type();
+float get_traffic_cruise_speed(int sign, int flags);
+void init_traffic_cars();
+void create_traffic_car(int left, int n);
+bool AddTrafficObject(int object, int type, int state, int side, int path);
+bool DeleteTrafficObject(int object);
+void ai_check_cars_outside_handling_range(int player);
+void place_traffic_car(int object, int chunk);
+int traffic_car_handler(int object);
+int waypoint_has_car_on_side(int chunk, int object);
+int waypoint_has_foreign_object_on_side(int chunk, int object);
+
+// Driving and states.
+void handle_traffic_state(int entry);
+void traffic_driving_step(int entry);
+int choose_lane_change_state(int object, int avoid);
+bool check_traffic_path_exits(int entry);
+int path_starts_on_right_side(int path);
+void traffic_merge_step(int entry);
+void drive_traffic_car(int entry);
+// p1, p2: the waypoints of the route; false when there is none.
+bool find_traffic_route(int entry, int* p1, int* p2);
+// kind 0 left, 1 straight, 2 right.
+int find_lane_waypoint(int object, int waypoint, int kind, int ahead);
+bool lane_ahead_free(int object, int waypoint, int ahead);
+bool straight_ahead_free(int object, int waypoint);
+bool player_horn_near(int object, int n);
+bool player_oncoming(int object);
+bool player_in_front_on_waypoint(int object);
+void follow_traffic_path(int entry);
+// When the car honks: the horn stops and the car has its own source back.
+void release_traffic_horn(int object);
+int path_traffic_handler(int object);
+// As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
+// -0.013 x mass x brake, brake winning).
+void apply_path_traffic_forces(int object, const float control[3]);
+void apply_path_traffic_forces(SimpleCarBody& car, const float control[3]);
+int lane_of_waypoint(int chunk, int waypoint);
+int direction_to_angle(const D3DVECTOR& direction);
+
+// Where the traffic reads the shared traffic-light state and the player's horn. Until the
+// game installs them: 65535 (the lights not set up) and no horn.
+struct TrafficLinks {
+    int (*light_state)() = nullptr;
+    bool (*horn_held)() = nullptr;
+};
+void set_traffic_links(const TrafficLinks& links);
+
+// Tests: the settings, the horn state and the links back to their start values.
+void reset_traffic_for_tests();

@@ -1,0 +1,354 @@
+// Civilian traffic on the generated stage with the sample traffic cars: the parked pool,
+// the handler that lets cars left behind come to rest, the path cars along their points,
+// and traffic driving round the player over many frames of the object loop and physics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "car_stage_fixture.hpp"
+#include "engine/object_loop.hpp"
+#include "engine/timer.hpp"
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/traffic.hpp"
+#include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
+#include "physics/world.hpp"
+#include "physics_kit/kit.hpp"
+#include "plat/rand.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/singleton.hpp"
+#include "vehicletable/sample_vehicles.hpp"
+
+namespace {
+
+constexpr int kChunks = gametest::kStageChunks;
+
+class TrafficStage : public gametest::CarStage {
+protected:
+    void SetUp() override
+    {
+        CarStage::SetUp();
+        // Room for the pool: every car brings its wheels, lights and damage parts.
+        ASSERT_FALSE(main_objects.get_used(0));
+        free_main_objects();
+        init_main_objects(400);
+        d3d_exit_objects();
+        d3d_init_objects(1500);
+        g_timer.m_frame_time = 0.05f;
+        set_ai_frame_time_for_tests(0.05f);
+        reset_traffic_for_tests();
+        set_traffic_links({[] { return 3; }, [] { return false; }});
+        reset_physics_average_for_tests();
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        const auto vehicles = vehicletable::sample_vehicles();
+        for (std::size_t i = 0; i < vehicles.size(); ++i) {
+            if (vehicles[i].name.rfind("Traffic_", 0) != 0)
+                continue;
+            g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(i));
+            const CVehicleData& v = g_VehicleDataList.GetVehicle(g_VehicleDataList.Count() - 1);
+            car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        }
+        g_RaceInfo.stages.assign(1, StageRecord{});
+        g_RaceInfo.visible_chunks = 30;
+        g_RaceInfo.start_chunk = 0;
+        g_RaceInfo.direction = 0;
+        g_RaceInfo.driving_flag = 0;
+        g_RaceOptions.traffic = 1;
+        load_ai_settings();
+        ASSERT_GT(g_AIDifficulty.max_speed80, 10.0f);
+        plat::crt_srand(1);
+        CAIManager::CreateInstance();
+    }
+    void TearDown() override
+    {
+        g_DrivingEnabled = 0;
+        g_MainLoopRunning = 0;
+        reset_traffic_for_tests();
+        clear_paths();
+        CSingletonKiller::FreeInstance();
+        set_ai_frame_time_for_tests(-1.0f);
+        g_timer.m_frame_time = 0.0f;
+        g_RaceInfo = RaceInfo();
+        g_RaceOptions = RaceOptionFlags();
+        player_info = PlayerInfo();
+        CarStage::TearDown();
+    }
+
+    static void Traffic(int left, int right, const std::vector<std::string>& lines = {"Traffic_Van,100"})
+    {
+        std::string text = "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=" + std::to_string(lines.size()) +
+                           "\r\nMAX_TRAFFIC_RIGHT=" + std::to_string(right) +
+                           "\r\nMAX_TRAFFIC_LEFT=" + std::to_string(left) + "\r\n";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            text += std::to_string(i) + "=" + lines[i] + "\r\n";
+        write_ini("TRAFFIC.INI", text);
+    }
+    // The player's car on the right side's lane 0 at the chunk.
+    // It is held where it stands (out of the simulation, so it does not roll).
+    static int Player(int chunk)
+    {
+        car_creation_record r = Record(CK_PLAYER, chunk, 1);
+        const int p = init_car_object(r);
+        player_info.object = p;
+        Teleport(p, chunk);
+        return p;
+    }
+    static int Entry(int car) { return CAIManager::Instance().GetTrafficIndex(car); }
+    static std::vector<int> TrafficCars()
+    {
+        std::vector<int> cars;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e) {
+            const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex();
+            if (o != -1)
+                cars.push_back(o);
+        }
+        return cars;
+    }
+    // One frame: the handlers of the window round the player, the physics, the placement.
+    static void Frame(int player)
+    {
+        rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+        update_physics_objects();
+        ai_check_cars_outside_handling_range(player);
+    }
+    // Moves the player's car (at rest) to a chunk of lane 0 on the right.
+    static void Teleport(int player, int chunk)
+    {
+        c_obj_main& o = main_objects[player];
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, chunk, 0, 1);
+        p.y += 2.0f;
+        rceng_remove_object_from_waypoint(player);
+        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
+        c_3dobject& t = d3d_get_object(o.m_object3d);
+        t.world = o.m_physics->GetMatrix();
+        t.position = {t.world._41, t.world._42, t.world._43};
+        o.m_chunk = chunk;
+        o.m_prev_chunk = chunk;
+        rceng_add_object_to_waypoint(player, 0);
+        set_physical_object_active(o.m_physics, false);
+    }
+};
+
+TEST_F(TrafficStage, TrafficOffLogsAndCreatesNothing)
+{
+    Traffic(2, 2);
+    g_RaceOptions.traffic = 0;
+    std::filesystem::remove("debug.txt");
+    set_debug_output(0, 1);
+    const auto used = [] {
+        int n = 0;
+        for (int i = 0; i < main_objects.size(); ++i)
+            n += main_objects.get_used(i) ? 1 : 0;
+        return n;
+    };
+    const int before = used();
+    init_traffic_cars();
+    set_debug_output(0, 0);
+    EXPECT_EQ(used(), before);
+    EXPECT_TRUE(TrafficCars().empty());
+    std::ifstream in("debug.txt");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Traffic is disabled!, not creating traffic\n"), std::string::npos) << log;
+    // The settings are read all the same.
+    EXPECT_EQ(g_MaxTrafficLeft, 2);
+    EXPECT_EQ(g_TrafficTypeCount, 1);
+}
+
+TEST_F(TrafficStage, ThePoolIsParkedAboveThePlayerNumberedDownBySide)
+{
+    const int player = Player(40);
+    Traffic(0, 3);
+    init_traffic_cars();
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 3u);
+    const D3DVECTOR at = d3d_get_object(main_objects[player].m_object3d).position;
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const c_obj_main& o = main_objects[cars[i]];
+        const int n = 3 - static_cast<int>(i); // numbered 3, 2, 1 in creation order
+        EXPECT_EQ(o.m_chunk, rceng_wrap_chunk(0 - 3 * n - 30 - 5)) << i;
+        EXPECT_EQ(o.m_side, 1);
+        EXPECT_EQ(o.m_active, 0);
+        EXPECT_EQ(o.m_flags & 3, 3);
+        EXPECT_EQ(Entry(cars[i]), AI_FIRST_TRAFFIC + static_cast<int>(i));
+        const D3DVECTOR p = o.m_physics->GetPosition();
+        EXPECT_NEAR(p.y - at.y, 100.0f * static_cast<float>(AI_FIRST_TRAFFIC + static_cast<int>(i) + 1), 1.0f);
+        EXPECT_NEAR(p.x, at.x, 0.01f);
+        EXPECT_NEAR(p.z, at.z, 0.01f);
+        EXPECT_FALSE(o.m_physics->GetKitObject()->CollisionDetection());
+        EXPECT_FALSE(o.m_physics->IsActive());
+        // Parked cars stay where they hang.
+    }
+    for (int f = 0; f < 20; ++f)
+        g_PhysicalWorld.Simulate(0.05f);
+    EXPECT_NEAR(main_objects[cars[0]].m_physics->GetPosition().y - at.y, 2800.0f, 1.0f);
+}
+
+TEST_F(TrafficStage, TwentyFiveCarsTakeNoCollisionBits)
+{
+    Player(40);
+    Traffic(12, 13, {"TOO_SLOW,Traffic_Van,30", "Traffic_Sedan,50", "GRANNY,Traffic_Truck,20"});
+    const std::uint32_t before = PhysicalWorld::GetUniqueCollisionID();
+    init_traffic_cars();
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 25u);
+    EXPECT_EQ(PhysicalWorld::GetUniqueCollisionID(), before << 1);
+    std::set<int> sides;
+    for (const int c : cars) {
+        EXPECT_EQ(main_objects[c].m_physics->GetCollisionGroup(), 0);
+        sides.insert(main_objects[c].m_side);
+    }
+    EXPECT_EQ(sides, (std::set<int>{0, 1}));
+    // The 26th finds no entry.
+    EXPECT_FALSE(AddTrafficObject(cars[0], 0, DRIVING, 1, 0));
+}
+
+TEST_F(TrafficStage, TrafficDrivesItsLanesAndIsPlacedAgainAheadOfThePlayer)
+{
+    const int player = Player(10);
+    Traffic(3, 3);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 6u);
+
+    // Placed VISIBLECHUNKS - 1 ahead of the player, on both sides.
+    std::set<int> placed_sides;
+    for (int f = 0; f < 200; ++f) {
+        Frame(player);
+        for (const int c : cars)
+            if (main_objects[c].m_active != 0 && main_objects[c].m_chunk == 10 + 29)
+                placed_sides.insert(main_objects[c].m_side);
+    }
+    EXPECT_EQ(placed_sides, (std::set<int>{0, 1}));
+
+    // The placed cars stand upright on the road of their chunk.
+    for (const int c : cars) {
+        const c_obj_main& o = main_objects[c];
+        if (o.m_active == 0)
+            continue;
+        const D3DVECTOR p = d3d_get_object(o.m_object3d).position;
+        const c_chunk& k = g_road.chunk(o.m_chunk);
+        const float across = (p.x - k.m_point.x) * k.m_lateral.x + (p.z - k.m_point.z) * k.m_lateral.z;
+        EXPECT_LT(std::fabs(across), 120.0f) << c;
+        EXPECT_GT(d3d_get_object(o.m_object3d).world._22, 0.8f) << c;
+    }
+
+    // The player jumps ahead: the cars left behind lose their force, come to rest and are
+    // switched off, and are placed again ahead of him.
+    Teleport(player, 75);
+    std::set<int> switched_off;
+    std::set<int> placed_again;
+    std::set<int> beyond;
+    for (int f = 0; f < 1500 && placed_again.size() < cars.size(); ++f) {
+        Frame(player);
+        for (const int c : cars) {
+            const c_obj_main& o = main_objects[c];
+            const bool far = std::abs(signed_chunk_difference(75, o.m_chunk, kChunks)) > 30;
+            // A frame after it was first found beyond the range it has no force left.
+            if (o.m_active != 0 && far && beyond.count(c) != 0) {
+                const ConstantForceController* force = o.m_physics->GetForceController();
+                ASSERT_NE(force, nullptr);
+                const D3DVECTOR F = force->GetForce();
+                EXPECT_EQ(F.x * F.x + F.y * F.y + F.z * F.z, 0.0f) << c;
+            }
+            if (far)
+                beyond.insert(c);
+            else
+                beyond.erase(c);
+            if (o.m_active == 0)
+                switched_off.insert(c);
+            if (switched_off.count(c) != 0 && o.m_active != 0 && o.m_chunk == 75 + 29)
+                placed_again.insert(c);
+        }
+    }
+    EXPECT_EQ(switched_off.size(), cars.size());
+    EXPECT_GE(placed_again.size(), 2u);
+}
+
+// The car is put at each point in turn: the handler moves on to the next point within 30
+// of it and steers at it; at the end the path's kind stops the car, hands it to traffic or
+// frees it.
+TEST_F(TrafficStage, APathCarFollowsItsPointsAndEndsByItsKind)
+{
+    Player(10);
+    Traffic(0, 1);
+    init_traffic_cars();
+    const int car = TrafficCars().at(0);
+    struct Case {
+        int kind;
+        bool freed;
+        bool joins;
+    };
+    const Case cases[] = {{20, false, false}, {21, false, true}, {19, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c_obj_main& o = main_objects[car];
+        g_path_count = 1;
+        path_info& path = g_paths[0];
+        path = path_info{};
+        path.type = c.kind;
+        path.point_count = 4;
+        path.time = 12; // its speed
+        for (int k = 0; k < 4; ++k)
+            rceng_get_waypoint_position(&path.points[k].position, 22 + 2 * k, 0, 1);
+        if (CAIManager::Instance().GetTrafficIndex(car) == -1) {
+            ASSERT_TRUE(AddTrafficObject(car, 0, DRIVING, -1, 0));
+        }
+        CAIObject& a = *CAIManager::Instance().GetObject(Entry(car));
+        a.m_PathIndex = 0;
+        a.m_PathPoint = 0;
+        for (float& v : a.m_TrafficControl)
+            v = 0;
+        o.m_handler = &path_traffic_handler;
+        o.m_active = 1;
+        set_physical_object_active(o.m_physics, true);
+        for (int k = 0; k < 4; ++k) {
+            // 20 short of the point, facing along the road: the point is reached.
+            D3DVECTOR p = path.points[k].position;
+            p.z -= 20.0f;
+            p.y += 2.0f;
+            o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(22 + 2 * k, 1), 0});
+            c_3dobject& t = d3d_get_object(o.m_object3d);
+            t.world = o.m_physics->GetMatrix();
+            t.position = {t.world._41, t.world._42, t.world._43};
+            o.m_velocity = {0, 0, 0};
+            path_traffic_handler(car);
+            EXPECT_EQ(a.m_PathPoint, k + 1);
+            if (k < 3) {
+                // Slower than the path's speed: gas rises by 100 a second.
+                EXPECT_FLOAT_EQ(a.m_TrafficControl[1], std::min(100.0f, 5.0f * static_cast<float>(k + 1)));
+                EXPECT_FLOAT_EQ(a.m_TrafficControl[2], 0.0f);
+            }
+        }
+        o.m_velocity.z = 8;
+        path_traffic_handler(car);
+        if (c.freed) {
+            EXPECT_FALSE(main_objects.get_used(car));
+            EXPECT_EQ(CAIManager::Instance().GetTrafficIndex(car), -1);
+            continue;
+        }
+        EXPECT_EQ(o.m_handler == &traffic_car_handler, c.joins);
+        if (c.joins) {
+            EXPECT_EQ(a.GetFSM()->GetCurrentState(), DRIVING);
+        } else {
+            // Braking while it rolls, nothing once it stands.
+            EXPECT_FLOAT_EQ(a.m_TrafficControl[1], 0.0f);
+            EXPECT_FLOAT_EQ(a.m_TrafficControl[2], 100.0f);
+            o.m_velocity.z = 0;
+            path_traffic_handler(car);
+            EXPECT_FLOAT_EQ(a.m_TrafficControl[2], 0.0f);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// Printing rich-text lines, the printer's page rectangle and the required-field checks.
+#include "service/printing.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "desktop/format.hpp"
+#include "desktop/oacontrols.hpp"
+#include "desktop/quorrichedit2.hpp"
+#include "desktop/stringlist.hpp"
+#include "plat/path.hpp"
+#include "service/report.hpp"
+#include "service/shared.hpp"
+
+namespace svc {
+
+dsk::TRect PrinterPageRect()
+{
+    int dpiX = 0, dpiY = 0, width = 0, height = 0;
+    if (!dsk::TCustomRichEdit::PrinterPage(dpiX, dpiY, width, height))
+        return dsk::TRect{};
+    // The printer layer prints on the whole sheet: no physical offset, and the printable
+    // area is the page, so right and bottom (twice the printable size less the page's)
+    // are the page's own.
+    const int offsetX = 0, offsetY = 0;
+    return dsk::TRect{std::max(dpiX / 2, offsetX), std::max(dpiY / 2, offsetY), width, height};
+}
+
+bool PrintLines(const std::vector<std::string>& lines, int copies)
+{
+    std::string folder = TempFolder();
+    const std::string file = (folder.empty() ? std::string("./") : folder) + "PRINT.RTF";
+    try {
+        dsk::TStringList text;
+        for (const std::string& l : lines)
+            text.Add(l);
+        if (!text.SaveToFile(file))
+            throw dsk::Exception("PRINT.RTF kan niet worden geschreven");
+        dsk::TComponent* owner = dsk::Application().MainForm();
+        std::unique_ptr<dsk::TQuorRichEdit2> edit(new dsk::TQuorRichEdit2(owner));
+        if (auto* form = dsk::Application().MainForm())
+            edit->SetParent(form);
+        edit->SetBounds(0, 0, 0, 0);
+        edit->Lines().LoadFromFile(file);
+        edit->PageRect = PrinterPageRect();
+        for (int i = 0; i < copies; ++i)
+            if (!edit->Print("Servicerapport"))
+                throw dsk::Exception("afdrukken mislukt");
+        edit.reset();
+        std::remove(plat::resolve_path(file).c_str());
+        return true;
+    } catch (const std::exception&) {
+        ShowWarning("Er is een fout opgetreden bij het afdrukken.");
+        return false;
+    }
+}
+
+void InstallReportPrinter()
+{
+    SetReportPrinter(&PrintLines);
+}
+
+bool CheckRequiredProperty(const dsk::TAppProp* prop)
+{
+    if (prop && prop->HasValue() && !prop->GetAsString().empty())
+        return true;
+    const std::string label = prop && prop->GetPropDesc() ? prop->GetPropDesc()->DisplayCaption() : std::string();
+    ShowWarning(dsk::Format("Het veld %s moet ingevuld worden.", {label}));
+    return false;
+}
+
+bool CheckRequiredEdit(dsk::TOAEdit* edit)
+{
+    if (CheckRequiredProperty(edit->GetAppProp()))
+        return true;
+    edit->SetFocus();
+    return false;
+}
+
+bool CheckRequiredCombo(dsk::TOAComboBox* combo)
+{
+    if (CheckRequiredProperty(combo->GetAppProp()))
+        return true;
+    combo->SetFocus();
+    return false;
+}
+
+} // namespace svc

@@ -1,0 +1,172 @@
+// Printing the report through the rich edit into PDF jobs, the printer's page, the rich
+// text read back as typed, and the required-field checks on bound controls.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/oacinterface.hpp"
+#include "desktop/oacontrols.hpp"
+#include "desktop/quorrichedit2.hpp"
+#include "service/printing.hpp"
+#include "service/report.hpp"
+#include "service/shared.hpp"
+#include "support.hpp"
+#include "testsupport/scoped_env.hpp"
+
+namespace fs = std::filesystem;
+using servicestest::ServicesTest;
+
+namespace {
+
+std::string run_output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<fs::path> files_in(const fs::path& dir)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ReportPrinting : public ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        game = product("Velorne Racer");
+        user = dsk::TAppObj::New<svc::TUser>();
+        user->LastName->SetAsString("Vries");
+        user->City->SetAsString("Voorbeeldstad");
+        user->ZipCode->SetAsString("1234 AB");
+        user->HouseNumber->SetAsString("12");
+        fs::create_directories(program() / "Reports/Velorne Racer/Report05");
+        report = svc::THelpdeskReport::Create("Reports\\Velorne Racer\\Report05", game);
+        env.set("RUZI_PRINT_DIR", (root() / "printed").string().c_str());
+        svc::InstallReportPrinter();
+    }
+    void TearDown() override
+    {
+        dsk::TObject::Free(report);
+        dsk::TObject::Free(user);
+        ServicesTest::TearDown();
+    }
+    svc::TQuorApplication* game = nullptr;
+    svc::TUser* user = nullptr;
+    svc::THelpdeskReport* report = nullptr;
+    testsupport::ScopedEnv env;
+};
+
+} // namespace
+
+TEST_F(ReportPrinting, EveryCopyIsOneJobAndTheTemporaryFileGoes)
+{
+    report->ProblemLines = {"Het spel start niet."};
+    report->Build(*user);
+    ASSERT_TRUE(report->Print(2));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<fs::path> jobs = files_in(root() / "printed");
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const fs::path& job : jobs) {
+        const std::string text = run_output("pdftotext '" + job.string() + "' -");
+        for (const char* seen : {"Servicerapport", "Service Center", "Velorne Racer (1.0)", "Probleemomschrijving",
+                                 "Het spel start niet.", "Technische Informatie"})
+            EXPECT_NE(text.find(seen), std::string::npos) << seen << " in " << job << ":\n" << text;
+    }
+    EXPECT_FALSE(fs::exists(svc::TempFolder() + "PRINT.RTF"));
+}
+
+TEST_F(ReportPrinting, AnEmptyReportPrintsNothing)
+{
+    EXPECT_FALSE(report->Print(1));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Het Helpdeskrapport is niet gevonden.\rSluit de "
+                                                  "Probleemoplosser en maak een nieuw rapport aan."}));
+    EXPECT_TRUE(files_in(root() / "printed").empty());
+    // No copies: nothing printed, nothing left behind.
+    EXPECT_TRUE(svc::PrintLines({"{\\rtf1 x}"}, 0));
+    EXPECT_TRUE(files_in(root() / "printed").empty());
+    EXPECT_FALSE(fs::exists(svc::TempFolder() + "PRINT.RTF"));
+}
+
+TEST_F(ReportPrinting, ThePageRectangleLeavesHalfAnInchAtTheLeftAndTop)
+{
+    const dsk::TRect page = svc::PrinterPageRect();
+    // The PDF printer: 300 dots per inch on A4.
+    EXPECT_EQ(page.Left, 150);
+    EXPECT_EQ(page.Top, 150);
+    EXPECT_EQ(page.Right, 2480);
+    EXPECT_EQ(page.Bottom, 3508);
+}
+
+TEST_F(ReportPrinting, TypedTextComesBackFromTheRichTextAsTyped)
+{
+    report->ProblemLines = {"a\\b{c}", "\\par } {\\b vet}"};
+    report->Intent = "C:\\Spel\\{x}";
+    report->Build(*user);
+    auto* form = new dsk::TForm(&dsk::Application());
+    auto* edit = new dsk::TQuorRichEdit2(form);
+    edit->SetParent(form);
+    edit->Lines().LoadFromFile(report->CaseRtfPath());
+    const std::string text = edit->TextUtf8();
+    for (const char* typed : {"a\\b{c}", "\\par } {\\b vet}", "C:\\Spel\\{x}", "Voorbeeldstad"})
+        EXPECT_NE(text.find(typed), std::string::npos) << typed << " in\n" << text;
+}
+
+TEST_F(ReportPrinting, RequiredFieldsWarnWithTheirLabelAndTakeTheFocus)
+{
+    auto* form = new dsk::TForm(&dsk::Application());
+    auto* other = new dsk::TEdit(form);
+    other->SetParent(form);
+    auto* initials = new dsk::TOAEdit(form);
+    initials->SetParent(form);
+    initials->SetAppProp(user->Initials);
+    auto* country = new dsk::TOAComboBox(form);
+    country->SetParent(form);
+    country->SetAppProp(user->Country);
+    form->Show();
+    other->SetFocus();
+
+    user->Initials->SetNull();
+    EXPECT_FALSE(svc::CheckRequiredEdit(initials));
+    EXPECT_EQ(form->ActiveControl(), initials);
+    other->SetFocus();
+    user->Country->SetAsString("");
+    EXPECT_FALSE(svc::CheckRequiredCombo(country));
+    EXPECT_EQ(form->ActiveControl(), country);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Het veld Voorletters moet ingevuld worden.",
+                                                  "Het veld Land moet ingevuld worden."}));
+
+    messages.clear();
+    other->SetFocus();
+    user->Initials->SetAsString("J.");
+    user->Country->SetAsString("Nederland");
+    EXPECT_TRUE(svc::CheckRequiredEdit(initials));
+    EXPECT_TRUE(svc::CheckRequiredCombo(country));
+    EXPECT_EQ(form->ActiveControl(), other);
+    EXPECT_TRUE(messages.empty());
+    dsk::OAC_DisconnectControls(form);
+}
+
+TEST_F(ReportPrinting, AFailedJobWarnsAndKeepsTheFile)
+{
+    report->Build(*user);
+    servicestest::write_file(root() / "not a folder", "x");
+    env.set("RUZI_PRINT_DIR", (root() / "not a folder/jobs").string().c_str());
+    EXPECT_FALSE(report->Print(1));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Er is een fout opgetreden bij het afdrukken."}));
+    EXPECT_EQ(servicestest::read_file(svc::TempFolder() + "PRINT.RTF"), servicestest::read_file(report->CaseRtfPath()));
+    fs::remove(svc::TempFolder() + "PRINT.RTF");
+}
