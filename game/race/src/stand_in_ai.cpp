@@ -8,7 +8,8 @@
 
 int seam_get_racer_object(int racer)
 {
-    if (racer >= 0 && racer < static_cast<int>(g_RacerInfo.size()))
+    if (racer >= 0 && racer < static_cast<int>(g_RacerInfo.size()) &&
+        g_RacerInfo[static_cast<std::size_t>(racer)].object >= 0)
         return g_RacerInfo[static_cast<std::size_t>(racer)].object;
     const auto& objects = bonus_seam_values().racer_objects;
     if (racer < 0 || racer >= static_cast<int>(objects.size()))
