@@ -6,6 +6,7 @@
 #include "game/ai/traffic.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 
 namespace {
 
@@ -41,7 +42,30 @@ void install_ai_links()
     link.init_agents = &init_ai_agents;
     link.update_race_positions = &update_race_positions;
     link.init_traffic_cars = &init_traffic_cars;
+    link.set_object_index = [](int agent, int object) {
+        if (CAIObject* a = agent_or_null(agent))
+            a->SetObjectIndex(object);
+    };
+    link.set_own_object = [](int agent, int object) {
+        if (CAIObject* a = agent_or_null(agent))
+            a->m_OwnObject = object;
+    };
+    link.set_start_position = [](int agent, const D3DVECTOR& position) {
+        if (CAIObject* a = agent_or_null(agent))
+            a->m_StartPosition = position;
+    };
+    link.set_dynamics_type = [](int agent, int type) {
+        if (CAIObject* a = agent_or_null(agent))
+            a->m_Controls.SetDynamicsType(type);
+    };
+    link.reset_racer_distance = &reset_racer_distance;
     set_car_ai_link(link);
+    RacerAgentLink racers;
+    racers.travelled_chunks = [](int racer) {
+        const CAIObject* a = agent_or_null(racer);
+        return a != nullptr ? a->m_Distance : 0;
+    };
+    set_racer_agent_link(racers);
 }
 
 void create_ai_manager()

@@ -7,8 +7,10 @@
 
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/cars/cops.hpp"
 #include "game/cars/stand_in_racers.hpp"
 #include "game/effects/debug_lines.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_sound.hpp"
@@ -27,6 +29,11 @@ void record(const std::string& what)
 bool racer_entry(int racer)
 {
     return racer >= 0 && racer < 8;
+}
+
+bool racer_record(int racer)
+{
+    return racer >= 0 && racer < static_cast<int>(g_RacerInfo.size());
 }
 } // namespace
 
@@ -48,10 +55,12 @@ int ai_seam_give_up_chunk_distance()
 void ai_seam_set_cop_active(int object, int on)
 {
     record("cop active " + std::to_string(object) + " " + std::to_string(on));
+    set_cop_active(object, on != 0);
 }
 
 void ai_seam_update_cop_blink(int)
 {
+    update_cop_blink();
 }
 
 int ai_seam_car_damage(int object)
@@ -73,24 +82,34 @@ int ai_seam_racer_country(int racer)
     return seam_racer_country(racer);
 }
 
+// The racers' records answer for the racers they hold; the table below for the others
+// (the AI's own tests drive agents without records).
 int ai_seam_racer_position(int racer)
 {
+    if (racer_record(racer))
+        return g_RacerInfo[static_cast<std::size_t>(racer)].position;
     return racer_entry(racer) ? g_RacerPositions[racer] : racer;
 }
 
 void ai_seam_set_racer_position(int racer, int position)
 {
+    if (racer_record(racer))
+        g_RacerInfo[static_cast<std::size_t>(racer)].position = position;
     if (racer_entry(racer))
         g_RacerPositions[racer] = position;
 }
 
 bool ai_seam_racer_finished(int racer)
 {
+    if (racer_record(racer))
+        return g_RacerInfo[static_cast<std::size_t>(racer)].finished != 0;
     return racer_entry(racer) && g_RacerFinished[racer];
 }
 
 void ai_seam_set_racer_finished(int racer, int car)
 {
+    if (racer_record(racer))
+        set_racer_finished(car);
     if (racer_entry(racer))
         g_RacerFinished[racer] = true;
     record("racer finished " + std::to_string(car));
@@ -114,6 +133,7 @@ ai_object_handler ai_seam_local_cop_handler()
 void ai_seam_remove_active_cop(int object)
 {
     record("active cop out " + std::to_string(object));
+    remove_active_cop(object);
 }
 
 void ai_seam_add_debug_line(const D3DVECTOR& from, const D3DVECTOR& to, unsigned first, unsigned second, float width)

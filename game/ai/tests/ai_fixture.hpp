@@ -13,6 +13,7 @@
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/cars/cops.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
@@ -48,6 +49,7 @@ protected:
         write_ini("GAME.INI", gametest::ini({"[Options]", "opponents=1", "NrOpponents=" + std::to_string(opponents)}));
         config_files().Register("GAME.INI", kGameSettings);
         player_seam_values().racer_countries = {{0, 0}, {1, 3}, {2, 5}};
+        init_active_cops(); // as the race's car set-up leaves the active-cop list
     }
 
     static void clean()
@@ -63,6 +65,7 @@ protected:
         g_MainLoopRunning = 0;
         g_RaceStopped = 0;
         player_info = PlayerInfo();
+        reset_cops_for_tests();
         plat::crt_srand(1);
     }
 

@@ -1,6 +1,7 @@
 // Sound: the program's calls into the game's sound (game/sound); see stand_in_sound.hpp.
 #include "game/app/stand_in_sound.hpp"
 
+#include "game/cars/racers.hpp"
 #include "game/sound/cop_radio.hpp"
 #include "game/sound/game_sound.hpp"
 #include "game/sound/sound_hooks.hpp"
@@ -26,6 +27,7 @@ void seam_create_sound_voices_and_store_racer_positions()
 {
     // The racers' positions for their speech come with the racer voices.
     create_sound_voices();
+    store_racer_positions();
 }
 
 void seam_start_music()
@@ -55,4 +57,5 @@ void seam_update_sound_voices()
 
 void seam_handle_racer_voices()
 {
+    handle_racer_voices();
 }

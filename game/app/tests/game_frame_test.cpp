@@ -44,6 +44,7 @@
 #include "game/race/player_info.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_load.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_ins.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
@@ -495,11 +496,12 @@ TEST_F(GameFrame, StoredDamageLevelsReachThePlayerAndTheOpponents)
 {
     const int first = main_objects.get_new();
     const int second = main_objects.get_new();
-    bonus_seam_values().racer_objects = {first, second};
-    RacerSetup r0, r1;
+    racer_info r0, r1;
+    r0.object = first;
+    r1.object = second;
     r0.damage_mesh = {0, -1, -1, -1, -1, -1, -1, -1};
     r1.damage_mesh = {-1, -1, -1, -1, -1, -1, -1, -1};
-    g_RacerSetup = {r0, r1};
+    g_RacerInfo = {r0, r1};
     struct Case {
         const char* opponents;
         std::size_t applied;
@@ -509,7 +511,7 @@ TEST_F(GameFrame, StoredDamageLevelsReachThePlayerAndTheOpponents)
         new_case(); // a fresh GAME.INI (parsed files are cached by path) and debug.txt
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", fs::path("Ini") / "GAME.INI");
         g_PlayerSetup.damage_mesh = {-1, 1, -1, -1, 2, -1, -1, -1};
-        g_RacerSetup = {r0, r1};
+        g_RacerInfo = {r0, r1};
         ASSERT_TRUE(plat::write_private_profile_string("Options", "Opponents", c.opponents, "Ini/GAME.INI"));
         ASSERT_TRUE(plat::write_private_profile_string("Options", "NrOpponents", "2", "Ini/GAME.INI"));
         config_files().Register("GAME.INI", kGameSettings);
@@ -523,8 +525,7 @@ TEST_F(GameFrame, StoredDamageLevelsReachThePlayerAndTheOpponents)
             ++n;
         EXPECT_EQ(n, c.applied);
     }
-    bonus_seam_values().racer_objects.clear();
-    g_RacerSetup.clear();
+    g_RacerInfo.clear();
 }
 
 // The race drawn by the OpenGL device on the 2D layer's back screen.

@@ -70,3 +70,54 @@ void ai_link_update_race_positions()
     else
         record_player_call("race positions");
 }
+
+void seam_ai_set_object_index(int agent, int object)
+{
+    if (g_Link.set_object_index != nullptr)
+        g_Link.set_object_index(agent, object);
+    else
+        record_car_call(FormatString("agent %d object %d", agent, object));
+}
+
+void seam_ai_set_own_object(int agent, int object)
+{
+    if (g_Link.set_own_object != nullptr)
+        g_Link.set_own_object(agent, object);
+    else
+        record_car_call(FormatString("agent %d own object %d", agent, object));
+}
+
+void seam_ai_set_start_position(int agent, const D3DVECTOR& position)
+{
+    if (g_Link.set_start_position != nullptr)
+        g_Link.set_start_position(agent, position);
+    else
+        record_car_call(FormatString("agent %d start %.0f %.0f %.0f", agent, static_cast<double>(position.x),
+                                     static_cast<double>(position.y), static_cast<double>(position.z)));
+}
+
+void seam_ai_set_dynamics_type(int agent, int type)
+{
+    if (g_Link.set_dynamics_type != nullptr)
+        g_Link.set_dynamics_type(agent, type);
+    else
+        record_car_call(FormatString("agent %d dynamics %d", agent, type));
+}
+
+void seam_ai_reset_racer_distance(int object)
+{
+    if (g_Link.reset_racer_distance != nullptr)
+        g_Link.reset_racer_distance(object);
+    else
+        record_car_call(FormatString("racer distance %d", object));
+}
+
+int (*seam_racer_car_handler())(int)
+{
+    return g_Link.racer_car_handler;
+}
+
+int (*seam_local_cop_handler())(int)
+{
+    return g_Link.local_cop_handler;
+}

@@ -12,7 +12,10 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
+#include "game/cars/connected_parts.hpp"
+#include "game/cars/cops.hpp"
 #include "game/cars/player.hpp"
+#include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/stand_in_ai.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
@@ -119,14 +122,14 @@ const std::string& racer_name(int car)
 void init_game_cars()
 {
     write_debug_log("init_game_cars ( )\n");
-    seam_load_connected_object_types();
+    connected_objects().ReadTypes();
     // The player's car, once the engine runs with a road.
     if (g_engine_initialised && g_road.chunk_count() > 0)
         init_player_car();
     ai_link_init_traffic_cars();
-    seam_init_racer_cars();
+    init_racer_cars();
     ai_link_init_agents();
-    seam_init_active_cops();
+    init_active_cops();
     seam_init_supercop();
 }
 

@@ -14,6 +14,7 @@
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/car_subobjects.hpp"
+#include "game/cars/connected_parts.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_in_ai.hpp"
@@ -127,17 +128,6 @@ void fast_forward_sequence()
     }
 }
 
-// The racer country's speaker.
-int speaker_of_country(int country)
-{
-    static constexpr int kSpeakers[8] = {0, 5, 6, 7, 1, 3, 4, 2};
-    if (country < 0 || country > 7) {
-        GetAssertHandler()("false", kSource, __LINE__, "Racer of unknown country");
-        return -1;
-    }
-    return kSpeakers[country];
-}
-
 int main_object_of(const RealObject* o)
 {
     return o != nullptr ? o->GetUserInt() : -1;
@@ -149,6 +139,17 @@ bool is_road(const RealObject* o)
 }
 
 } // namespace
+
+// The racer country's speaker.
+int speaker_of_country(int country)
+{
+    static constexpr int kSpeakers[8] = {0, 5, 6, 7, 1, 3, 4, 2};
+    if (country < 0 || country > 7) {
+        GetAssertHandler()("false", kSource, __LINE__, "Racer of unknown country");
+        return -1;
+    }
+    return kSpeakers[country];
+}
 
 // ---- Car numbers ------------------------------------------------------------------------
 
@@ -219,7 +220,7 @@ void init_player_car()
     rceng_set_player_object(index);
     o.m_flags |= 3;
     o.m_player_value = 0;
-    seam_add_car_parts(index);
+    connected_objects().AddCarParts(index, name, &connected_part_handler);
 
     player_info.controls.SetSteer(0.0f);
     player_info.controls.SetGas(0.0f);

@@ -11,11 +11,6 @@ int seam_path_car_dynamics_type(int)
     return -1;
 }
 
-void seam_init_active_cops()
-{
-    record_car_call("active cops");
-}
-
 void seam_init_supercop()
 {
     record_car_call("super cop");

@@ -8,13 +8,3 @@ float seam_car_steering(int)
 {
     return 0.0f;
 }
-
-void seam_load_connected_object_types()
-{
-    record_car_call("connected object types");
-}
-
-void seam_add_car_parts(int object)
-{
-    record_player_call(FormatString("car parts %d", object));
-}

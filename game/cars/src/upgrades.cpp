@@ -10,6 +10,7 @@
 #include "game/race/config_files.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -39,10 +40,10 @@ struct UpgradeRacer {
 std::vector<UpgradeRacer> upgrade_racers()
 {
     std::vector<UpgradeRacer> racers;
-    const int n = std::min(get_nr_opponents(), static_cast<int>(g_RacerSetup.size()));
+    const int n = std::min(get_nr_opponents(), static_cast<int>(g_RacerInfo.size()));
     for (int i = 0; i < n; ++i) {
-        const RacerSetup& r = g_RacerSetup[static_cast<std::size_t>(i)];
-        racers.push_back({r.car_type, r.racer_number});
+        const racer_info& r = g_RacerInfo[static_cast<std::size_t>(i)];
+        racers.push_back({r.car, r.racer_key});
     }
     return racers;
 }

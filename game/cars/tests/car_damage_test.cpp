@@ -18,6 +18,7 @@
 #include "game/race/game_state.hpp"
 #include "game/race/particle_bursts.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_ins.hpp"
 #include "plat/clock.hpp"
@@ -183,8 +184,9 @@ TEST_F(CarDamage, AnImpulseBecomesPointsByTheModelTheArmorAndTheLimits)
         {kRacer, 1500.0f, 0, 90},    // (500 x 0.1 + 10) x 1.5
         {kRacer, 600.0f, 0, 0},      // damages the player, not the racer
     };
-    g_RacerSetup.resize(1);
-    g_RacerSetup[0].car_type = 3; // the racer's car model: its upgrade level is its armor
+    g_RacerInfo.resize(1);
+    g_RacerInfo[0].car = 3; // the racer's car model: its upgrade level is its armor
+    g_RacerInfo[0].object = kRacer;
     for (const auto& c : cases) {
         car_damage_manager().SetDamagePoints(c.object, 0);
         set_upgrade_levels_for_tests(c.armor, 4);

@@ -16,6 +16,7 @@
 #include "game/race/car_controls.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_ins.hpp"
 #include "plat/run_script.hpp"
 #include "plat/window.hpp"
@@ -238,8 +239,8 @@ TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
 {
     vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
     d.max_speed = {180.0f, 180.0f, 180.0f, 360.0f, 180.0f};
-    g_RacerSetup.resize(3);
-    g_RacerSetup[2].car_type = 5; // racer 2 drives car 5
+    g_RacerInfo.resize(3);
+    g_RacerInfo[2].car = 5; // racer 2 drives car 5
     struct Case {
         bool player;
         int agent;
@@ -266,7 +267,7 @@ TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
         }
         EXPECT_EQ(m_vehicle.gas, m_controls.m_Gas) << "the gearbox runs for every car";
     }
-    g_RacerSetup.clear();
+    g_RacerInfo.clear();
 }
 
 TEST_F(CarDynamics, OneFrameInOrderWithControls)

@@ -191,6 +191,26 @@ protected:
         return r;
     }
 
+    // GAME.INI's opponent switch and count, read afresh by the race set-up (whose other
+    // loaded values stay as the test set them).
+    static void Opponents(const char* enabled, const char* count)
+    {
+        const std::string file = config_files().GetFileName(kGameSettings);
+        CQuorSettings on(gameini::kOpponents, gameini::kOptionsAlt, 1, file);
+        on.Set(enabled);
+        on.Write();
+        CQuorSettings n(gameini::kNrOpponents, gameini::kOptionsAlt, 0, file);
+        n.Set(count);
+        n.Write();
+        const RaceInfo race = g_RaceInfo;
+        const PlayerSetup setup = g_PlayerSetup;
+        const PlayerInfo player = player_info;
+        reset_race_setup_for_tests();
+        g_RaceInfo = race;
+        g_PlayerSetup = setup;
+        player_info = player;
+    }
+
     // A fixture that draws starts the 3D device here, before the car kit loads; true when
     // it did.
     virtual bool StartDevice() { return false; }

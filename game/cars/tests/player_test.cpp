@@ -15,6 +15,8 @@
 #include "engine/timer.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_dynamics.hpp"
+#include "game/cars/connected_parts.hpp"
+#include "game/cars/cops.hpp"
 #include "game/cars/player.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/cars/upgrades.hpp"
@@ -106,16 +108,31 @@ TEST_F(PlayerCar, StartsAtTheStartChunkMinusItsGridPositionOnItsSide)
 
 TEST_F(PlayerCar, InitGameCarsMakesThePlayersCarBetweenItsOtherSteps)
 {
+    // No opponents here: the racers' cars have their own tests.
+    Opponents("0", "3");
+    free_connected_object_manager();
     init_game_cars();
     const std::vector<std::string>& calls = car_seam_calls();
-    ASSERT_GE(calls.size(), 6u);
-    EXPECT_EQ(calls.front(), "connected object types");
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 5, calls.end()),
-              (std::vector<std::string>{"traffic cars", "racer cars", "ai agents", "active cops", "super cop"}));
-    EXPECT_EQ(player_seam_calls(),
-              (std::vector<std::string>{"radio racers 0", "car parts " + std::to_string(player_info.object)}));
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"traffic cars", "ai agents", "super cop"}));
+    EXPECT_EQ(player_seam_calls(), (std::vector<std::string>{"radio racers 0"}));
     EXPECT_EQ(main_objects[player_info.object].m_chunk, 5);
     EXPECT_EQ(find_trailer(0), -1);
+    // The part types were read first; the player's sample car carries the roof box.
+    EXPECT_EQ(connected_objects().Type(0).name, "PART_ROOFBOX");
+    EXPECT_EQ(connected_objects().Type(2).model, -1);
+    int parts = 0;
+    for (int i = 0; i < main_objects.size(); ++i)
+        if (main_objects.get_used(i) && connected_objects().Part(i) != nullptr &&
+            connected_objects().Part(i)->parent == player_info.object)
+            ++parts;
+    EXPECT_EQ(parts, 1);
+    EXPECT_EQ(active_cops()[0], -1); // the active-cop list is ready
+    set_cop_active(7, true);
+    EXPECT_EQ(active_cops()[0], 7);
+    reset_cops_for_tests();
+    free_connected_object_manager();
 }
 
 TEST_F(PlayerCar, TheRaceStartReadsNameAndCountryCutsLongNamesAndSetsUpTimer3)

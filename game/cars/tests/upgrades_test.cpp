@@ -14,6 +14,7 @@
 #include "game/race/config_files.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "physics/vehicle.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -23,11 +24,11 @@ namespace {
 
 using gametest::ini;
 
-RacerSetup racer(int car, int key)
+racer_info racer(int car, int key)
 {
-    RacerSetup r;
-    r.car_type = car;
-    r.racer_number = key;
+    racer_info r;
+    r.car = car;
+    r.racer_key = key;
     return r;
 }
 
@@ -40,7 +41,7 @@ protected:
         reset_race_setup_for_tests();
     }
     // A race of these racers on a DAMAGE.INI of `models` models and these [UPGRADES] lines.
-    void Race(int models, int player, const std::vector<RacerSetup>& racers, const std::vector<std::string>& upgrades)
+    void Race(int models, int player, const std::vector<racer_info>& racers, const std::vector<std::string>& upgrades)
     {
         new_case();
         quor_detail::reset_debug_log_for_tests();
@@ -53,7 +54,7 @@ protected:
         config_files().Register("GAME.INI", kGameSettings);
         config_files().Register("DAMAGE.INI", kCarDamageSettings);
         player_info.car_type = player;
-        g_RacerSetup = racers;
+        g_RacerInfo = racers;
     }
 };
 
@@ -63,7 +64,7 @@ TEST_F(UpgradesInit, GameIniGivesEachCarItsLevelOrItsAssertion)
         const char* what;
         int models;
         int player;
-        std::vector<RacerSetup> racers;
+        std::vector<racer_info> racers;
         std::vector<std::string> upgrades;
         std::string error;                       // the assertion's text; empty: none
         std::vector<std::pair<int, int>> levels; // car, level (current and purchased)

@@ -9,6 +9,7 @@
 #include "game/race/game_actions.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_force_feedback.hpp"
 #include "plat/clock.hpp"
@@ -80,11 +81,11 @@ void apply_damage_levels(int object, const std::array<int, gameini::kDamageRegio
 void apply_damage_meshes()
 {
     apply_damage_levels(player_info.object, g_PlayerSetup.damage_mesh);
-    if (g_RacerSetup.empty() || !opponents_enabled())
+    if (g_RacerInfo.empty() || !opponents_enabled())
         return;
-    const int count = std::min(get_nr_opponents(), static_cast<int>(g_RacerSetup.size()));
+    const int count = std::min(get_nr_opponents(), static_cast<int>(g_RacerInfo.size()));
     for (int i = 0; i < count; ++i)
-        apply_damage_levels(seam_get_racer_object(i), g_RacerSetup[static_cast<std::size_t>(i)].damage_mesh);
+        apply_damage_levels(seam_get_racer_object(i), g_RacerInfo[static_cast<std::size_t>(i)].damage_mesh);
 }
 
 void start_game()

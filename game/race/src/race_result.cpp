@@ -6,8 +6,8 @@
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_damage.hpp"
-#include "game/race/stand_in_racers.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
 
@@ -51,12 +51,12 @@ void init_race_result_from_setup()
     r.best_times_level = g_RaceInfo.best_times_level;
     r.lap_record = g_RaceInfo.best_lap;
     r.race_record = g_RaceInfo.best_race;
-    for (const RacerSetup& s : g_RacerSetup) {
+    for (const racer_info& s : g_RacerInfo) {
         RacerResult rr;
-        rr.racer_number = s.racer_number;
-        rr.car_type = s.car_type;
+        rr.racer_number = s.racer_key;
+        rr.car_type = s.car;
         rr.place = s.position;
-        rr.race_time = s.race_time;
+        rr.race_time = s.time;
         rr.damage_mesh = s.damage_mesh;
         rr.damage_value = s.damage_value;
         r.racers.push_back(rr);
@@ -88,12 +88,24 @@ void write_player_info()
     write_ini_string_setting(kPlayer, kDamageValue, join_floats(r.damage_value).c_str());
 }
 
+void take_racer_results()
+{
+    for (const racer_info& s : g_RacerInfo)
+        for (RacerResult& rr : g_RaceResult.racers)
+            if (rr.racer_number == s.racer_key) {
+                rr.car_type = s.car;
+                rr.place = s.position;
+                rr.race_time = s.time;
+            }
+}
+
 void write_racer_info()
 {
     const RaceResult& r = g_RaceResult;
     if (!r.opponents_enabled || !r.finished)
         return;
-    seam_compute_unfinished_race_times();
+    compute_unfinished_race_times();
+    take_racer_results();
     select_config_file(kGameSettings);
     for (const RacerResult& racer : r.racers) {
         const int k = racer.racer_number;

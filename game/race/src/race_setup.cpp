@@ -7,6 +7,7 @@
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
@@ -21,7 +22,6 @@ GfxOptions g_GfxOptions;
 float g_FovFactor = 0.375f;
 AIDifficulty g_AIDifficulty;
 PlayerSetup g_PlayerSetup;
-std::vector<RacerSetup> g_RacerSetup;
 
 namespace {
 
@@ -114,7 +114,7 @@ void reset_race_setup_for_tests()
     g_AIDifficulty = AIDifficulty();
     g_PlayerSetup = PlayerSetup();
     reset_player_info_for_tests();
-    g_RacerSetup.clear();
+    g_RacerInfo.clear();
     g_OpponentsRead = false;
     g_OpponentsEnabled = true;
     g_NrOpponentsRead = false;
@@ -310,7 +310,7 @@ void load_racer_info()
 {
     const std::string file = game_file();
     const int wanted = get_nr_opponents();
-    g_RacerSetup.clear();
+    build_racer_info(wanted);
     CQuorSettings count_setting(kRacerCount, kRacers, kRacerCountDefault, file);
     const int key_count = count_setting.GetInt();
     int racer_index = 0;
@@ -331,11 +331,11 @@ void load_racer_info()
             FormatString("(load_racer_info) %s(%d) : Invalid number of arguments for racer %d", __FILE__, __LINE__, i));
         if (tokens.size() != kRacerArgs)
             continue;
-        RacerSetup r;
-        r.car_type = car;
-        r.race_time = StringToInt(tokens[2]);
+        racer_info& r = g_RacerInfo[static_cast<std::size_t>(racer_index)];
+        r.car = car;
+        r.time = StringToInt(tokens[2]);
         r.position = i + 1;
-        r.racer_number = i;
+        r.racer_key = i;
 
         const std::vector<std::string> dam_tokens =
             read_racer_regions(FormatString(kRacerDamageFormat, i), "damage", i, file);
@@ -346,7 +346,6 @@ void load_racer_info()
         for (int k = 0; k < kDamageRegions; ++k)
             r.damage_value[static_cast<std::size_t>(k)] = StringToFloat(val_tokens[static_cast<std::size_t>(k)]);
 
-        g_RacerSetup.push_back(r);
         ++racer_index;
     }
     QUOR_ASSERT_MSG((racer_index == wanted), "Too few racers have a valid car type specified.");

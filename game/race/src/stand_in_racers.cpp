@@ -1,66 +1,48 @@
-// The racers' bookkeeping: stand-ins; see stand_in_racers.hpp.
+// The race's names for the racers' bookkeeping; see stand_in_racers.hpp.
 #include "game/race/stand_in_racers.hpp"
-
-#include <iterator>
 
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
-
-namespace {
-
-constexpr int kRacerTimers[] = {8, 9, 10, 12, 13, 14};
-constexpr int kUnboundedMs = 268435455;
-
-} // namespace
+#include "game/race/racer_info.hpp"
 
 void seam_init_racer_timers()
 {
-    if (!opponents_enabled())
-        return;
-    for (int timer : kRacerTimers)
-        clock_init_timer(timer, kUnboundedMs, 0);
+    init_racer_timers();
 }
 
 void seam_start_racer_timers()
 {
-    if (!opponents_enabled())
-        return;
-    for (int timer : kRacerTimers)
-        clock_start_timer(timer);
+    start_racer_timers();
 }
 
 int seam_stop_racer_time(int racer)
 {
-    if (!opponents_enabled() || racer < 0 || racer >= static_cast<int>(std::size(kRacerTimers)))
+    const int timer = racer_timer(racer);
+    if (!opponents_enabled() || timer < 0)
         return 0;
-    const int ms = clock_get_timer(kRacerTimers[racer]);
-    clock_pause_timer(kRacerTimers[racer]);
+    const int ms = clock_get_timer(timer);
+    clock_pause_timer(timer);
     return ms;
 }
 
 void seam_pause_racer_timers()
 {
-    if (!opponents_enabled())
-        return;
-    for (int timer : kRacerTimers)
-        clock_pause_timer(timer);
+    pause_racer_timers();
 }
 
 void seam_resume_racer_timers()
 {
-    if (!opponents_enabled())
-        return;
-    for (int timer : kRacerTimers)
-        clock_resume_timer(timer);
+    resume_racer_timers();
 }
 
 void seam_compute_unfinished_race_times()
 {
+    compute_unfinished_race_times();
 }
 
 int seam_get_racer_car(int racer)
 {
-    if (racer < 0 || racer >= static_cast<int>(g_RacerSetup.size()))
+    if (racer < 0 || racer >= static_cast<int>(g_RacerInfo.size()))
         return -1;
-    return g_RacerSetup[static_cast<std::size_t>(racer)].car_type;
+    return g_RacerInfo[static_cast<std::size_t>(racer)].car;
 }

@@ -458,7 +458,7 @@ TEST_F(RacerTimers, ThePlayersAndTheOpponentsTimesRunOnTheirTimers)
         new_case();
         reset_race_timers_for_tests();
         write_ini("RACER.INI", gametest::ini({"[PROGRAM]", "NAME=Test"}));
-        write_ini("GAME.INI", gametest::ini({"[OPTIONS]", std::string("opponents=") + opponents}));
+        write_ini("GAME.INI", gametest::ini({"[OPTIONS]", std::string("opponents=") + opponents, "NrOpponents=6"}));
         config_files().RegisterDefaults();
         const bool enabled = opponents[0] == '1';
 

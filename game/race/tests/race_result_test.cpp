@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "fixture.hpp"
+#include "game/race/player_info.hpp"
 #include "game/race/race_result.hpp"
+#include "game/race/racer_info.hpp"
 #include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "race_files.hpp"
@@ -159,10 +161,13 @@ TEST_F(RaceRoundTrip, RacersAreWrittenBackUnderTheKeysTheyWereLoadedFrom)
     init_race_result_from_setup();
     ASSERT_EQ(g_RaceResult.racers.size(), 2u);
     g_RaceResult.finished = true;
-    g_RaceResult.racers[0].place = 2;
-    g_RaceResult.racers[0].race_time = 190000;
-    g_RaceResult.racers[1].place = 0;
-    g_RaceResult.racers[1].race_time = 180000;
+    // Both racers finished; the ranking puts the faster one first behind the winning player.
+    ASSERT_EQ(g_RacerInfo.size(), 2u);
+    g_RacerInfo[0].finished = 1;
+    g_RacerInfo[0].time = 190000;
+    g_RacerInfo[1].finished = 1;
+    g_RacerInfo[1].time = 180000;
+    player_info.race_position = 0;
     write_game_result();
 
     set_ini_filename("GAME.INI");
@@ -174,7 +179,7 @@ TEST_F(RaceRoundTrip, RacersAreWrittenBackUnderTheKeysTheyWereLoadedFrom)
     EXPECT_EQ(racer_key("0"), "0,4,0");
     EXPECT_EQ(racer_key("DAM0"), gametest::kEightNone);
     EXPECT_EQ(racer_key("1"), "2,2,190000");
-    EXPECT_EQ(racer_key("2"), "3,0,180000");
+    EXPECT_EQ(racer_key("2"), "3,1,180000");
     EXPECT_EQ(racer_key("DAM2"), "1,2,3,4,5,6,7,8");
     EXPECT_EQ(racer_key("VAL2"), gametest::kEightZeros);
 }

@@ -7,6 +7,7 @@
 #include "game/race/game_display.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/skelet2d.hpp"
 #include "race_files.hpp"
 #include "vezaroz/gfx.hpp"
@@ -71,10 +72,10 @@ TEST_F(RaceSetup, QuickRaceLoadsEveryValue)
     EXPECT_EQ(g_PlayerSetup.damage_mesh[4], -1);
     EXPECT_FLOAT_EQ(g_PlayerSetup.damage_value[7], 2.25f);
 
-    ASSERT_EQ(g_RacerSetup.size(), 2u);
-    EXPECT_EQ(g_RacerSetup[0].car_type, 1);
-    EXPECT_EQ(g_RacerSetup[0].position, 1);
-    EXPECT_EQ(g_RacerSetup[1].racer_number, 1);
+    ASSERT_EQ(g_RacerInfo.size(), 2u);
+    EXPECT_EQ(g_RacerInfo[0].car, 1);
+    EXPECT_EQ(g_RacerInfo[0].position, 1);
+    EXPECT_EQ(g_RacerInfo[1].racer_key, 1);
 
     // Difficulty 1 -> share 0.5 x stage factor 1.0 for game type 0; the AI values blend.
     EXPECT_FLOAT_EQ(r.difficulty_part, 0.5f);
@@ -112,14 +113,14 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
              f.game.set("RACERS", "DAM1", "5,5,5,5,5,5,5,5");
          },
          [] {
-             ASSERT_EQ(g_RacerSetup.size(), 2u);
-             EXPECT_EQ(g_RacerSetup[0].racer_number, 1);
-             EXPECT_EQ(g_RacerSetup[0].position, 2);
-             EXPECT_EQ(g_RacerSetup[0].damage_mesh[0], 5);
-             EXPECT_EQ(g_RacerSetup[1].racer_number, 2);
+             ASSERT_EQ(g_RacerInfo.size(), 2u);
+             EXPECT_EQ(g_RacerInfo[0].racer_key, 1);
+             EXPECT_EQ(g_RacerInfo[0].position, 2);
+             EXPECT_EQ(g_RacerInfo[0].damage_mesh[0], 5);
+             EXPECT_EQ(g_RacerInfo[1].racer_key, 2);
          }},
         {"';' separates racer tokens too", [](RaceFiles& f) { f.game.set("RACERS", "0", "3;1;4500"); },
-         [] { EXPECT_EQ(g_RacerSetup[0].race_time, 4500); }},
+         [] { EXPECT_EQ(g_RacerInfo[0].time, 4500); }},
         {"opponents off gives none whatever NrOpponents says",
          [](RaceFiles& f) {
              f.game.set("OPTIONS", "opponents", "0").set("OPTIONS", "NrOpponents", "8");
@@ -128,13 +129,13 @@ TEST_F(RaceSetup, ForcedAndStepwiseValues)
          [] {
              EXPECT_EQ(get_nr_opponents(), 0);
              EXPECT_FALSE(opponents_enabled());
-             EXPECT_TRUE(g_RacerSetup.empty());
+             EXPECT_TRUE(g_RacerInfo.empty());
              EXPECT_EQ(g_PlayerSetup.start_position, 0);
          }},
         {"a negative opponent count is no opponents", [](RaceFiles& f) { f.game.set("OPTIONS", "NrOpponents", "-3"); },
          [] {
              EXPECT_EQ(get_nr_opponents(), 0);
-             EXPECT_TRUE(g_RacerSetup.empty());
+             EXPECT_TRUE(g_RacerInfo.empty());
              EXPECT_EQ(g_PlayerSetup.start_position, 0);
          }},
         {"championship halves the part by the stage factor",
@@ -189,8 +190,8 @@ TEST_F(RaceSetup, KeysAsTheFrontEndSpellsThem)
     EXPECT_EQ(player_info.car_type, 1);
     EXPECT_EQ(player_info.money, 700);
     EXPECT_EQ(player_info.turbo_amount, 55);
-    ASSERT_EQ(g_RacerSetup.size(), 2u); // key 0 holds the player's car 1
-    EXPECT_EQ(g_RacerSetup[0].racer_number, 1);
+    ASSERT_EQ(g_RacerInfo.size(), 2u); // key 0 holds the player's car 1
+    EXPECT_EQ(g_RacerInfo[0].racer_key, 1);
 }
 
 TEST_F(RaceSetup, DisplayChoosesTexturesAndWaitPictures)

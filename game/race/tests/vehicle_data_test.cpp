@@ -9,6 +9,7 @@
 #include "game/race/cop_car_types.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "race_files.hpp"
 #include "testsupport/testsupport.hpp"
@@ -230,9 +231,9 @@ TEST_F(SampleCars, TheSampleRaceLoadsItsCarsInLineOrder)
         expected_names.push_back(table[static_cast<std::size_t>(n)].name);
     };
     expect(player_info.car_type);
-    ASSERT_EQ(g_RacerSetup.size(), 3u);
-    for (const RacerSetup& r : g_RacerSetup)
-        expect(r.car_type);
+    ASSERT_EQ(g_RacerInfo.size(), 3u);
+    for (const racer_info& r : g_RacerInfo)
+        expect(r.car);
     for (std::size_t n = vehicletable::kRacerCarLines; n < table.size(); ++n)
         expect(static_cast<int>(n));
     EXPECT_EQ(g_RaceVehicleNumbers, expected_numbers);

@@ -17,6 +17,7 @@
 #include "gen/effects_kit.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/parts_kit.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "plat/bytes.hpp"
 #include "respack/respack.hpp"
@@ -204,6 +205,8 @@ void write_cars_ini(const gen::Context& ctx, const std::vector<vehicletable::Veh
         for (const vehicletable::Vehicle& car : cars)
             lines.push_back(std::to_string(car.car_type) + "=" + vec_text(p.values));
     }
+    for (const std::string& line : gen::parts_kit::cars_ini_lines())
+        lines.push_back(line);
     ctx.write_text("Game/Ini/CARS.INI", ini_lines(lines));
 }
 
@@ -233,6 +236,8 @@ void write_car_container(const gen::Context& ctx)
     for (respack::Item& item : gen::effects_kit::items())
         items.push_back(std::move(item));
     for (respack::Item& item : gen::damage_kit::items())
+        items.push_back(std::move(item));
+    for (respack::Item& item : gen::parts_kit::items())
         items.push_back(std::move(item));
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/CARS.IMG", c.img);
@@ -272,6 +277,8 @@ void write_animation_files(const gen::Context& ctx)
         particles.push_back(name);
     for (const std::string& name : gen::race_hud_timeline::animation_names())
         particles.push_back(name);
+    for (const std::string& name : gen::parts_kit::animation_names())
+        particles.push_back(name);
     int count = 19;
     for (const std::string& name : particles) {
         lines.insert(lines.begin() + 2 + count, std::to_string(count) + "=" + name);
@@ -283,6 +290,8 @@ void write_animation_files(const gen::Context& ctx)
     for (const std::string& line : gen::damage_kit::animation_lines())
         lines.push_back(line);
     for (const std::string& line : gen::race_hud_timeline::animation_lines())
+        lines.push_back(line);
+    for (const std::string& line : gen::parts_kit::animation_lines())
         lines.push_back(line);
     ctx.write_text("Game/Ini/ANIMGEN.INI", ini_lines(lines));
 }

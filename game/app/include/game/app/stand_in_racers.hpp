@@ -1,8 +1,5 @@
 #pragma once
-// Stand-in for the racers' bookkeeping: their cars, countries, positions and race times:
-// what the program calls of it until it is built. Each function does nothing yet or gives a
-// neutral answer; a few keep what tests script or record what they were asked while a test
-// has turned recording on (stand_ins.hpp). The code that builds it replaces this file and
-// stand_in_racers.cpp.
+// The program's name for freeing the racers' stored positions at its end
+// (game/cars/racers.hpp).
 
 void seam_free_racer_positions();

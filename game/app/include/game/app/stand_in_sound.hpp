@@ -1,7 +1,7 @@
 #pragma once
 // The program's sound steps, each one call into the game's sound (game/sound): start-up,
-// volumes, speech, music, the police radio, the frame's listener and shut-down. The racers'
-// position speech (seam_handle_racer_voices) is still a stand-in.
+// volumes, speech, music, the police radio, the frame's listener and shut-down, with the
+// racers' stored positions and their position speech (game/cars/racers.hpp).
 
 void seam_cop_radio_init();
 void seam_init_sound_fx_engine();

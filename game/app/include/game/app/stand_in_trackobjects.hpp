@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for the connected car parts' types: what the program calls of them until they
-// are built. The code that builds them replaces this file and stand_in_trackobjects.cpp.
+// The program's name for freeing the connected car parts' types at its end
+// (game/cars/connected_parts.hpp).
 
 void seam_free_connected_object_types();

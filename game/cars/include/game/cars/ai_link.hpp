@@ -4,6 +4,8 @@
 // tests) the answers are the scripted values of stand_ins.hpp.
 #include <cstdint>
 
+#include "plat/d3dtypes.hpp"
+
 struct CarAiLink {
     void (*set_vehicle)(int agent, int vehicle) = nullptr; // CAIObject::SetVehicle
     std::uint32_t (*collision_group)(int agent) = nullptr; // the agent's collision bit
@@ -13,6 +15,14 @@ struct CarAiLink {
     void (*init_agents)() = nullptr;                       // init_ai_agents
     void (*update_race_positions)() = nullptr;             // update_race_positions
     void (*init_traffic_cars)() = nullptr;                 // init_traffic_cars
+    // The racers' and cops' cars handed to their agents.
+    void (*set_object_index)(int agent, int object) = nullptr;                  // CAIObject::SetObjectIndex
+    void (*set_own_object)(int agent, int object) = nullptr;                    // the agent's m_OwnObject
+    void (*set_start_position)(int agent, const D3DVECTOR& position) = nullptr; // a racer's start position
+    void (*set_dynamics_type)(int agent, int type) = nullptr;                   // its controls' SetDynamicsType
+    void (*reset_racer_distance)(int object) = nullptr;                         // reset_racer_distance
+    int (*racer_car_handler)(int object) = nullptr;                             // the racers' per-object handler
+    int (*local_cop_handler)(int object) = nullptr; // handle_local_cop, a police car's handler
 };
 
 void set_car_ai_link(const CarAiLink& link);
@@ -32,5 +42,15 @@ int seam_agent_object(int agent);
 void ai_link_init_agents();
 // The race positions counted (without the AI: recorded).
 void ai_link_update_race_positions();
+
+// The racers' and cops' cars handed to their agents (without the AI: recorded).
+void seam_ai_set_object_index(int agent, int object);
+void seam_ai_set_own_object(int agent, int object);
+void seam_ai_set_start_position(int agent, const D3DVECTOR& position);
+void seam_ai_set_dynamics_type(int agent, int type);
+void seam_ai_reset_racer_distance(int object);
+// The per-object handlers of racers' and police cars (nullptr without the AI).
+int (*seam_racer_car_handler())(int);
+int (*seam_local_cop_handler())(int);
 // The traffic pool made (without the AI: recorded as "traffic cars").
 void ai_link_init_traffic_cars();

@@ -15,6 +15,9 @@
 class CollisionEvent;
 class RealObject;
 
+// The speaker of a racer country (0-7); another country fails "Racer of unknown country"
+// and gives -1.
+int speaker_of_country(int country);
 // The player's car type for the player's object, a racer's car for its object, else -1;
 // and the reverse (-1 when none).
 int get_car_number_of_object(int object);

@@ -1,10 +1,5 @@
 #pragma once
-// Stand-in for the racers' bookkeeping: their cars, countries, positions and race times:
-// what the cars calls of it until it is built. Each function does nothing yet or gives a
-// neutral answer; a few keep what tests script or record what they were asked while a test
-// has turned recording on (stand_ins.hpp). The code that builds it replaces this file and
-// stand_in_racers.cpp.
-
-void seam_init_racer_cars();
-
+// The country of racer r (0-7) as the AI, the overlay and the player's speech ask for it:
+// its racer record's (game/race/racer_info.hpp); for a racer the records do not hold, the
+// value tests script in player_seam_values().racer_countries (0 when none).
 int seam_racer_country(int racer);

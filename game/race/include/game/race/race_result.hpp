@@ -48,7 +48,10 @@ void write_game_result();
 // record's money, turbo, radar bonus, checkpoint money and track time.
 void take_player_finished();
 void write_player_info();
+// The racers' estimated times and their ranking (racer_info.hpp), then their lines.
 void write_racer_info();
+// The racers' cars, places and times as the race left them go to their result lines.
+void take_racer_results();
 
 // Damage points -> the percentage the front end shows (1100 points give 100).
 int damage_percent(int damage_points);

@@ -90,16 +90,7 @@ struct PlayerSetup {
 };
 extern PlayerSetup g_PlayerSetup;
 
-// One accepted opponent of [RACERS].
-struct RacerSetup {
-    int car_type = 0;
-    int race_time = 0;
-    int position = 0;
-    int racer_number = 0; // the [RACERS] key it was loaded from
-    std::array<int, gameini::kDamageRegions> damage_mesh{};
-    std::array<float, gameini::kDamageRegions> damage_value{};
-};
-extern std::vector<RacerSetup> g_RacerSetup;
+// The accepted opponents of [RACERS] go to the racers' records (racer_info.hpp).
 
 void load_etappe_info();
 void load_gfx_options();

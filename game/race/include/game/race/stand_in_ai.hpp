@@ -5,8 +5,9 @@
 // record what they were asked while a test has turned recording on (stand_ins.hpp). The
 // code that builds it replaces this file and stand_in_ai.cpp.
 
-// The main object of opponent i (0 .. get_nr_opponents()-1); stand-in: the table of
-// bonus_seam_values().racer_objects, -1 past its end.
+// The main object of opponent i (0 .. get_nr_opponents()-1): its racer record's object
+// once its car exists; otherwise the scripted bonus_seam_values().racer_objects (empty in a
+// race), -1 past its end.
 int seam_get_racer_object(int racer);
 
 // The AI object of the racer whose car is `object`: turbo amount (capped at 100), nitro

@@ -1,0 +1,118 @@
+#include "game/cars/cops.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "game/cars/ai_link.hpp"
+#include "game/cars/car_damage.hpp"
+#include "game/cars/car_objects.hpp"
+#include "game/cars/car_subobjects.hpp"
+#include "game/cars/player.hpp"
+#include "game/cars/racers.hpp"
+#include "game/race/stand_in_sound.hpp"
+#include "game/race/vehicle_data.hpp"
+#include "plat/clock.hpp"
+#include "quorsupport/debuglog.hpp"
+
+namespace {
+
+constexpr std::uint32_t kBlinkMs = 200;
+
+std::array<int, kMaxActiveCops> g_ActiveCops = [] {
+    std::array<int, kMaxActiveCops> a{};
+    a.fill(-1);
+    return a;
+}();
+bool g_ActiveCopsInitialised = false;
+int g_ActiveCopCount = 0;
+bool g_AnyCopActive = false;
+int g_BlinkPhase = 0;
+std::uint32_t g_BlinkTick = 0;
+
+} // namespace
+
+void init_active_cops()
+{
+    g_ActiveCops.fill(-1);
+    g_ActiveCopsInitialised = true;
+}
+
+void set_cop_active(int object, bool active)
+{
+    g_ActiveCopCount = std::max(g_ActiveCopCount + (active ? 1 : -1), 0);
+    if (!g_ActiveCopsInitialised)
+        fatal_error("\n%s (%d) Array of active cops not initted yet!", "cops.cpp", __LINE__);
+    if (active && std::find(g_ActiveCops.begin(), g_ActiveCops.end(), object) == g_ActiveCops.end()) {
+        const auto free_slot = std::find(g_ActiveCops.begin(), g_ActiveCops.end(), -1);
+        if (free_slot != g_ActiveCops.end())
+            *free_slot = object;
+    }
+    g_AnyCopActive = g_ActiveCopCount > 0;
+}
+
+void update_cop_blink()
+{
+    const std::uint32_t now = plat::tick_count();
+    if (g_AnyCopActive && now - g_BlinkTick >= kBlinkMs) {
+        g_BlinkPhase = g_BlinkPhase != 0 ? 0 : 1;
+        g_BlinkTick = now;
+    }
+}
+
+void remove_active_cop(int object)
+{
+    for (int& slot : g_ActiveCops)
+        if (object >= 0 && slot == object)
+            slot = -1;
+}
+
+int active_cop_count()
+{
+    return g_ActiveCopCount;
+}
+
+bool any_cop_active()
+{
+    return g_AnyCopActive;
+}
+
+int cop_blink_phase()
+{
+    return g_BlinkPhase;
+}
+
+const std::array<int, kMaxActiveCops>& active_cops()
+{
+    return g_ActiveCops;
+}
+
+bool init_cop_car(int object, int vehicle, int agent)
+{
+    c_obj_main& o = main_objects[object];
+    o.m_prev_chunk = o.m_chunk;
+    o.m_waypoint = get_nearest_waypoint(object, racer_side_flag());
+    o.m_handler = seam_local_cop_handler();
+    InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.05f, 0, CK_TRACK_OBJECT, mesh_damage_collision_func, 0,
+                   agent);
+    seam_ai_set_own_object(agent, object);
+    attach_car_shadow(object);
+    const CVehicleData& data = g_VehicleDataList.GetVehicle(vehicle);
+    init_car_subobjects(data.m_CarType, object);
+    init_cop_lights(data.m_CarType, object);
+    rceng_register_physics_object(object);
+    main_objects[object].m_always_handle = 1;
+    seam_create_object_sound_source(object, "POLITIE_SIRENE");
+    return car_damage_manager().AddCar(object, CK_TRACK_OBJECT, data.m_DamageModelName);
+}
+
+void reset_cops_for_tests()
+{
+    g_ActiveCops.fill(-1);
+    g_ActiveCopsInitialised = false;
+    g_ActiveCopCount = 0;
+    g_AnyCopActive = false;
+    g_BlinkPhase = 0;
+    g_BlinkTick = 0;
+}
