@@ -645,22 +645,8 @@ int path_traffic_handler(int object)
 
 void apply_path_traffic_forces(SimpleCarBody& car, const float control[3])
 {
-    if (!(car.UpY() >= 0.9f))
-        return;
-    const float m = 1.0f / car.InverseMass();
-    D3DVECTOR force{-(m * 0.0033333334f * control[0]) * 0.1f, 0.0f, 0.0f};
-    if (control[1] > 0.0f)
-        force.z = 0.013f * m * control[1];
-    if (control[2] > 0.0f)
-        force.z = -0.013f * m * control[2];
-    car.SetConstantForce(force);
-
-    const float lateral = car.LateralSpeed();
-    const int first = lateral >= 0.0f ? 0 : 1;
-    const D3DVECTOR a = car.BoxCorner(first), b = car.BoxCorner(first + 4);
-    const D3DVECTOR mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
-    car.ApplyImpulse(car.ToWorld(D3DVECTOR{-m * lateral, 0.0f, 0.0f}), mid);
-    car.ApplyImpulse(D3DVECTOR{0.0f, -0.12f * m * std::fabs(car.ForwardSpeed()), 0.0f}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+    // The plain car's forces with pushes that follow the gas and the brake.
+    apply_simple_car_forces(car, control, 0.013f * control[1], 0.013f * control[2]);
 }
 
 void apply_path_traffic_forces(int object, const float control[3])

@@ -226,16 +226,16 @@ void update_car_dynamics(int object, CCarControls& controls)
     update_car_dynamics(DynamicsCar{object, &calls, object == g_player_object}, controls);
 }
 
-void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
+void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)
 {
     if (!(car.UpY() >= 0.9f))
         return;
     const float m = 1.0f / car.InverseMass();
     D3DVECTOR force{-(m * 0.0033333334f * control[0]) * 0.1f, 0.0f, 0.0f};
     if (control[1] > 0.0f)
-        force.z = 1.2f * m;
+        force.z = gas_push * m;
     if (control[2] > 0.0f)
-        force.z = -0.4f * m;
+        force.z = -brake_push * m;
     car.SetConstantForce(force);
 
     const float lateral = car.LateralSpeed();
@@ -245,6 +245,11 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
     car.ApplyImpulse(car.ToWorld(D3DVECTOR{-m * lateral, 0.0f, 0.0f}), mid);
 
     car.ApplyImpulse(D3DVECTOR{0.0f, -0.12f * m * std::fabs(car.ForwardSpeed()), 0.0f}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+}
+
+void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
+{
+    apply_simple_car_forces(car, control, 1.2f, 0.4f);
 }
 
 void apply_simple_car_forces(int object, const float control[3])

@@ -53,12 +53,7 @@ void fire(Firer firer, const char* prefix, int index, const std::string& name)
     }
 }
 
-struct PhysicsValues {
-    float mass;
-    float friction;
-    float elasticity;
-    int unmovable;
-};
+using PhysicsValues = ObjectPhysicsValues;
 
 // The physics set-up every physics native shares.
 void set_up_physics(int index, const PhysicsValues& p, int piling)
@@ -97,16 +92,6 @@ PhysicsValues args_physics(const ScriptArgs& a)
     const ScriptValue& u = a.at(3);
     const int unmovable = u.kind() == qs::ST_DOUBLE ? static_cast<int>(u.AsDouble()) : u.AsInt();
     return {number(0), number(1), number(2), unmovable == 1 ? 1 : 0};
-}
-
-PhysicsValues ini_physics(const std::string& section)
-{
-    const std::string file = get_object_physics_ini_name();
-    CQuorSettings mass("Mass", section, 250.0f, file);
-    CQuorSettings friction("Friction", section, 1.0f, file);
-    CQuorSettings elasticity("Elasticity", section, 0.2f, file);
-    CQuorSettings unmovable("Unmovable", section, 0, file);
-    return {mass.GetFloat(), friction.GetFloat(), elasticity.GetFloat(), unmovable.GetInt() != 0 ? 1 : 0};
 }
 
 int object_of(std::uint32_t o, const char* name)
@@ -210,7 +195,7 @@ void register_scripted_object_natives(qs::LinkTable& t)
     });
     t.AddMethod(kClass, "InitMultiObjectPhysics", [](std::uint32_t o, const ScriptArgs& a) {
         const int index = object_of(o, "InitMultiObjectPhysics");
-        set_up_parts(index, ini_physics(a.at(0).GetString()), 0);
+        set_up_parts(index, read_object_physics(a.at(0).GetString()), 0);
         return ScriptValue();
     });
     t.AddMethod(kClass, "InitPiledObjectPhysics", [](std::uint32_t o, const ScriptArgs& a) {
@@ -252,4 +237,14 @@ void register_scripted_object_natives(qs::LinkTable& t)
     });
     t.AddMethod(kClass, "CreateParticles",
                 [](std::uint32_t o, const ScriptArgs& a) { return scripted_create_particles(kClass, o, a); });
+}
+
+ObjectPhysicsValues read_object_physics(const std::string& section)
+{
+    const std::string file = get_object_physics_ini_name();
+    CQuorSettings mass("Mass", section, 250.0f, file);
+    CQuorSettings friction("Friction", section, 1.0f, file);
+    CQuorSettings elasticity("Elasticity", section, 0.2f, file);
+    CQuorSettings unmovable("Unmovable", section, 0, file);
+    return {mass.GetFloat(), friction.GetFloat(), elasticity.GetFloat(), unmovable.GetInt() != 0 ? 1 : 0};
 }

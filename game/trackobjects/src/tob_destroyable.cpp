@@ -16,22 +16,7 @@ namespace {
 
 constexpr const char* kDestroyableSource = "tob_destroyable.cpp";
 
-struct PieceValues {
-    float mass;
-    float friction;
-    float elasticity;
-    int unmovable;
-};
-
-PieceValues read_piece_values(const std::string& section)
-{
-    const std::string file = get_object_physics_ini_name();
-    CQuorSettings mass("Mass", section, 250.0f, file);
-    CQuorSettings friction("Friction", section, 1.0f, file);
-    CQuorSettings elasticity("Elasticity", section, 0.2f, file);
-    CQuorSettings unmovable("Unmovable", section, 0, file);
-    return {mass.GetFloat(), friction.GetFloat(), elasticity.GetFloat(), unmovable.GetInt() != 0 ? 1 : 0};
-}
+using PieceValues = ObjectPhysicsValues;
 
 void add_piece_body(int object, const PieceValues& v)
 {
@@ -101,7 +86,7 @@ void tob_add_destroyable(int object, const std::string& name)
 
 void init_destroyable_physics(int object, const std::string& name)
 {
-    const PieceValues v = read_piece_values(name);
+    const PieceValues v = read_object_physics(name);
     add_piece_body(object, v);
     const int anim = animation_of(object);
     if (anim < 0 || anim >= anims3d_ptr.size() || !anims3d_ptr.get_used(anim))

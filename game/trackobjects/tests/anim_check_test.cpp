@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         TrackFolder::SetUp();
-        for (const char* c : {"SAMPLE", "PICTURES", "D3DTEST", "STAGE", "SOUND"})
+        for (const char* c : {"SAMPLE", "PICTURES", "D3DTEST", "STAGE", "SOUND", "HUD"})
             ASSERT_TRUE(
                 xvga_init_fileio(nullptr, (tobtest::product_game() / (std::string(c) + ".IMG")).string().c_str()));
         load_etappe_info();

@@ -7,6 +7,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
+#include "vezaroz/picfile.hpp"
 
 namespace gen::race_hud_timeline {
 
@@ -42,6 +43,26 @@ std::uint32_t band_colour(int band)
     default:
         return kBorderColour;
     }
+}
+
+// The same bands as a palettised PCX for the 8-bit display: band b is palette index b + 1.
+std::vector<std::uint8_t> band_pcx()
+{
+    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
+    for (int b = 0; b < kBandCount; ++b) {
+        const std::uint32_t c = band_colour(b);
+        palette[static_cast<std::size_t>(3 * (b + 1))] = static_cast<std::uint8_t>(c >> 16);
+        palette[static_cast<std::size_t>(3 * (b + 1) + 1)] = static_cast<std::uint8_t>(c >> 8);
+        palette[static_cast<std::size_t>(3 * (b + 1) + 2)] = static_cast<std::uint8_t>(c);
+    }
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kTexture * kTexture), 0);
+    for (int y = 0; y < kTexture; ++y) {
+        const int band = y / kBandRows;
+        for (int x = 0; x < kTexture; ++x)
+            px[static_cast<std::size_t>(y * kTexture + x)] =
+                static_cast<std::uint8_t>(band < kBandCount ? band + 1 : 0);
+    }
+    return picfile::write_pcx(kTexture, kTexture, px.data(), kTexture, palette.data());
 }
 
 std::vector<std::uint32_t> band_texture()
@@ -113,6 +134,7 @@ std::vector<respack::Item> items()
 {
     std::vector<respack::Item> out;
     out.push_back({kTextureName, dx3d_files::encode_tga(kTexture, kTexture, band_texture(), false, true)});
+    out.push_back({"HUDTLINE.PCX", band_pcx()});
     for (int f = 0; f < kFlagFrames; ++f)
         out.push_back({flag_mesh(f), dx3d_files::encode_mesh(band_quad(-8, -6, 8, 6, f))});
     // The panel behind the strip holds the visible range (ten chunks either way) and the

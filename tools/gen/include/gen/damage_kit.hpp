@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/box_parts.hpp"
 #include "gen/car_kit.hpp"
 #include "gen/mesh_faces.hpp"
 #include "respack/respack.hpp"
@@ -40,28 +41,17 @@ inline const std::vector<Part>& parts()
 
 inline std::vector<respack::Item> items()
 {
-    std::vector<respack::Item> out;
-    for (const Part& p : parts())
-        out.push_back({p.mesh, dx3d_files::encode_mesh(box(p.from.x, p.from.y, p.from.z, p.to.x, p.to.y, p.to.z))});
-    return out;
+    return box_parts::items(parts());
 }
 
 inline std::vector<std::string> animation_names()
 {
-    std::vector<std::string> out;
-    for (const Part& p : parts())
-        out.emplace_back(p.animation);
-    return out;
+    return box_parts::animation_names(parts());
 }
 
-// The parts are dark grey (the car kit's CARBLACK picture).
 inline std::vector<std::string> animation_lines()
 {
-    std::vector<std::string> out;
-    for (const Part& p : parts())
-        out.insert(out.end(),
-                   {"", std::string("[") + p.animation + "]", "COUNT=1", std::string("0=") + p.mesh + ",CARBLACK.TGA"});
-    return out;
+    return box_parts::animation_lines(parts());
 }
 
 } // namespace gen::damage_kit

@@ -101,6 +101,9 @@ public:
 // object: its physics object, its inverse mass and the box of its current mesh.
 void apply_simple_car_forces(int object, const float control[3]);
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
+// The same with the forward pushes given per unit of mass: gas_push while control[1] is
+// above 0, backwards brake_push while control[2] is (the plain car: 1.2 and 0.4).
+void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push);
 
 // value := value - frame time x value x 10 for the object's stored velocity x and z
 // (object axes) and its yaw rate (the angular speed's y).

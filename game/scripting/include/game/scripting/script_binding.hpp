@@ -67,6 +67,16 @@ void fire_on_collision(int index, const std::string& name);
 // "ObjectPhysics.ini".
 const char* get_object_physics_ini_name();
 
+// A body's values from a section of ObjectPhysics.ini: Mass (default 250), Friction (1),
+// Elasticity (0.2), Unmovable (0; any other value counts as 1).
+struct ObjectPhysicsValues {
+    float mass;
+    float friction;
+    float elasticity;
+    int unmovable;
+};
+ObjectPhysicsValues read_object_physics(const std::string& section);
+
 // Tests: forget every handle.
 void reset_script_handles_for_tests();
 
