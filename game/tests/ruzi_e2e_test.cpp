@@ -1459,6 +1459,7 @@ TEST_F(Ruzi, TheTimelineShowsThePlayerTheGhostAndTheCheckpoint)
     namespace tl = gen::race_hud_timeline;
     set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
     set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    set("GAME.INI", "OPTIONS", "opponents", "0");     // no racers' portraits over the ghost's
     set("GAME.INI", "GFX OPTIONS", "particles", "0"); // no rain over the strip
     set("RACER.INI", "HELPDESK", "DEBUGON", "0");
     script("frame_ms 50\ndrive\nquit 1500\n");
