@@ -13,6 +13,7 @@
 #include "dx3d/picture_files.hpp"
 #include "gen/catalogue.hpp"
 #include "gen/gen.hpp"
+#include "gen/mesh_faces.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "respack/respack.hpp"
 #include "vezaroz/picfile.hpp"
@@ -121,25 +122,7 @@ std::vector<std::uint8_t> two_colour_pcx(int w, int h, const std::vector<std::ui
     return picfile::write_pcx(w, h, px.data(), w, palette.data());
 }
 
-// A pre-lit quad in the x-y plane from (x0, y0) to (x1, y1), facing the HUD camera (-z),
-// white, its texture coordinates (u0, v0) at the upper left to (u1, v1).
-MeshFile quad(float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
-{
-    MeshFile m;
-    m.version = -1;
-    const float corners[4][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
-    for (const auto& c : corners) {
-        MeshVertex v;
-        v.x = c[0];
-        v.y = c[1];
-        v.nz = -1;
-        v.u = c[2];
-        v.v = c[3];
-        m.vertices.push_back(v);
-    }
-    m.triangles = {{0, 1, 2}, {0, 2, 3}};
-    return m;
-}
+using gen::hud_quad;
 
 // A quad showing the text's big glyphs side by side, centred on the origin, each glyph
 // cell `scale` units a pixel. Texts of one glyph only (a quad has one texture rectangle):
@@ -153,8 +136,8 @@ MeshFile glyph_quads(const std::string& text, float scale)
         const Cell c = big_cell(text[i]);
         const float x0 = -total / 2 + cw * static_cast<float>(i);
         MeshFile q =
-            quad(x0, -cw / 2, x0 + cw, cw / 2, static_cast<float>(c.x) / kSheet, static_cast<float>(c.y) / kSheet,
-                 static_cast<float>(c.x + 16) / kSheet, static_cast<float>(c.y + 16) / kSheet);
+            hud_quad(x0, -cw / 2, x0 + cw, cw / 2, static_cast<float>(c.x) / kSheet, static_cast<float>(c.y) / kSheet,
+                     static_cast<float>(c.x + 16) / kSheet, static_cast<float>(c.y + 16) / kSheet);
         const auto base = static_cast<std::uint16_t>(m.vertices.size());
         m.vertices.insert(m.vertices.end(), q.vertices.begin(), q.vertices.end());
         for (auto t : q.triangles)
@@ -282,17 +265,17 @@ void write_container(const gen::Context& ctx)
         {"HUDDIAL.PCX", two_colour_pcx(64, 64, dial)},
         // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
         // right), the needle (pivoting at its origin, pointing up), the dial.
-        {"HUDLAYER.D3D", dx3d_files::encode_mesh(quad(-320, -240, 320, 240))},
-        {"HUDLAMP.D3D", dx3d_files::encode_mesh(quad(-6, -6, 6, 6))},
-        {"HUDBAR.D3D", dx3d_files::encode_mesh(quad(0, -8, 240, 8))},
-        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(quad(-2, 0, 2, 60))},
-        {"HUDDIAL.D3D", dx3d_files::encode_mesh(quad(-64, -64, 64, 64))},
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(hud_quad(-320, -240, 320, 240))},
+        {"HUDLAMP.D3D", dx3d_files::encode_mesh(hud_quad(-6, -6, 6, 6))},
+        {"HUDBAR.D3D", dx3d_files::encode_mesh(hud_quad(0, -8, 240, 8))},
+        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(hud_quad(-2, 0, 2, 60))},
+        {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
-        {"HUDMETER.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
+        {"HUDMETER.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
         // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
         // written into its mesh, and the bars change theirs every frame).
-        {"HUDMBACK.D3D", dx3d_files::encode_mesh(quad(-60, -6, 60, 6))},
+        {"HUDMBACK.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},

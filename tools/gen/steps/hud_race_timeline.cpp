@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/mesh_faces.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "vezaroz/picfile.hpp"
 
@@ -81,22 +82,9 @@ std::vector<std::uint32_t> band_texture()
 // inside the middle of one band (filtering never reaches the neighbours).
 dx3d_files::MeshFile band_quad(float x0, float y0, float x1, float y1, int band)
 {
-    dx3d_files::MeshFile m;
-    m.version = -1;
     const float v0 = (static_cast<float>(band * kBandRows) + 1.5f) / kTexture;
     const float v1 = (static_cast<float>(band * kBandRows) + 2.5f) / kTexture;
-    const float corners[4][4] = {{x0, y1, 0.25f, v0}, {x1, y1, 0.75f, v0}, {x1, y0, 0.75f, v1}, {x0, y0, 0.25f, v1}};
-    for (const auto& c : corners) {
-        dx3d_files::MeshVertex v;
-        v.x = c[0];
-        v.y = c[1];
-        v.nz = -1;
-        v.u = c[2];
-        v.v = c[3];
-        m.vertices.push_back(v);
-    }
-    m.triangles = {{0, 1, 2}, {0, 2, 3}};
-    return m;
+    return hud_quad(x0, y0, x1, y1, 0.25f, v0, 0.75f, v1);
 }
 
 std::string flag_mesh(int frame)

@@ -63,4 +63,25 @@ inline std::vector<std::uint8_t> solid_pcx(std::uint32_t argb)
     return picfile::write_pcx(64, 64, px.data(), 64, palette.data());
 }
 
+// A pre-lit quad in the x-y plane from (x0, y0) to (x1, y1), facing the HUD camera (-z),
+// white, its texture coordinates (u0, v0) at the upper left to (u1, v1).
+inline dx3d_files::MeshFile hud_quad(float x0, float y0, float x1, float y1, float u0 = 0, float v0 = 0, float u1 = 1,
+                                     float v1 = 1)
+{
+    dx3d_files::MeshFile m;
+    m.version = -1;
+    const float corners[4][4] = {{x0, y1, u0, v0}, {x1, y1, u1, v0}, {x1, y0, u1, v1}, {x0, y0, u0, v1}};
+    for (const auto& c : corners) {
+        dx3d_files::MeshVertex v;
+        v.x = c[0];
+        v.y = c[1];
+        v.nz = -1;
+        v.u = c[2];
+        v.v = c[3];
+        m.vertices.push_back(v);
+    }
+    m.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
 } // namespace gen
