@@ -368,11 +368,13 @@ bool ContextMenuAt(QWidget* w, const QPoint& global)
     return false;
 }
 
-void SendContextMenu(TControl* control)
+void SendContextMenu(TControl* control, int x, int y)
 {
     QWidget* w = control->Widget();
-    const QPoint local(w->width() / 2, w->height() / 2);
-    QWidget* target = w->childAt(local) ? w->childAt(local) : w;
+    const QPoint local = x < 0 || y < 0 ? QPoint(w->width() / 2, w->height() / 2) : QPoint(x, y);
+    QWidget* target = w;
+    for (QWidget* child = w->childAt(local); child; child = child->childAt(child->mapFrom(w, local)))
+        target = child;
     const QPoint at = target->mapFrom(w, local);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);

@@ -135,8 +135,9 @@ private:
 
 // The pop-up menu open now, or null.
 TPopupMenu* OpenPopupMenu();
-// A right click at the middle of the control, as a person gives it.
-void SendContextMenu(TControl* control);
+// A right click at x, y of the control (its middle when either is negative), as a person
+// gives it: the press and release reach the control, then the pop-up menu opens.
+void SendContextMenu(TControl* control, int x = -1, int y = -1);
 // Chooses the item as a person does: a menu-bar item after opening the items above it,
 // a pop-up item only while its pop-up menu is open (and closes it). An item with sub-items
 // is opened (its OnClick runs). False, with the reason in `why`, when the item is hidden,
