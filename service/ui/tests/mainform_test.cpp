@@ -21,6 +21,10 @@
 
 namespace {
 
+// The test's run folder, where the window's pictures are left (taken before a scratch
+// folder becomes the current one).
+const std::filesystem::path kRunFolder = std::filesystem::current_path();
+
 class MainForm : public servicestest::ServicesTest {
 protected:
     void SetUp() override
@@ -286,7 +290,6 @@ TEST_F(MainForm, EnterRunsTheSelectedServiceAndAFailureIsShown)
 TEST_F(MainForm, TheViewStylesByMenuPopupAndButtonsStayInStep)
 {
     ClearState();
-    const std::filesystem::path runFolder = std::filesystem::current_path();
     svc::TfrmMain* f = Open();
     EXPECT_TRUE(f->btnGrotepictogrammen->Down());
     EXPECT_TRUE(f->mnuBeeldGrotepictogrammen->Checked());
@@ -334,7 +337,7 @@ TEST_F(MainForm, TheViewStylesByMenuPopupAndButtonsStayInStep)
         }
         if (c.shot) {
             dsk::Application().ProcessMessages();
-            EXPECT_TRUE(f->Grab().SavePng((runFolder / c.shot).string()));
+            EXPECT_TRUE(f->Grab().SavePng((kRunFolder / c.shot).string()));
         }
     }
     Close(f);
