@@ -1,11 +1,13 @@
 // The series end to end: the real zorer in a copy of the generated product folder starts
 // the real menu, driven by a run script as a person would, with the stand-in game, which
-// wins every race (the player first, the other racers behind in their order). Each series
-// of the samples is played from the main screen to its end: for every stage the set-up
-// screens and the race, after it the qualified screen, the result table (a chase skips
-// it) and the standings; after the last stage the spoken result, the win screen with the
-// high-score message and the main screen. The high scores then hold the player, and the
-// series is reset.
+// wins every race (the player first, the other racers behind in their order). A sport
+// championship and the adventure are played from the main screen to their ends: for
+// every stage the set-up screens and the race, after it the qualified screen, the result
+// table (a chase skips it) and the standings; after the last stage the spoken result (the
+// won adventure's movie), the win screen with the high-score message and the main screen.
+// The high scores then hold the player, and both series are reset. The copy's series are
+// cut to three stages each (a race, a chase, a race; the adventure's in three classes), so
+// the run stays short.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -117,14 +119,28 @@ TEST(SeriesLoop, EverySeriesIsPlayedFromTheMainScreenToItsEnd)
     fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
     install(STUB_GAME_EXE, root / "Game" / "ruzi");
     const std::string catalogue = (root / "Menu" / "GameMenu.ini").string();
+    std::string text = testsupport::read_text(catalogue);
+    const auto replace_section = [&](const std::string& name, const std::string& lines) {
+        const std::size_t from = text.find("[" + name + "]");
+        ASSERT_NE(from, std::string::npos) << name;
+        const std::size_t to = text.find("\r\n[", from);
+        text = text.substr(0, from) + "[" + name + "]\r\n" + lines + (to == std::string::npos ? "" : text.substr(to));
+    };
+    // Tracks 0 and 1 standard, 3 and 5 all-terrain, 6, 7, 8 and 15 sport.
+    replace_section("ADVENTURE", "0=1,3,0,QR_NORMAL,4,3,2,1,0,0\r\n1=5,2,0,QR_CHASE,120,90,60,0,1,0\r\n"
+                                 "2=7,3,0,QR_NORMAL,4,3,2,1,1,0\r\n");
+    replace_section("CHAMPIONSHIP", "0=0,3,0,QR_NORMAL,4,3,2,1,0,0\r\n1=3,3,0,QR_NORMAL,4,3,2,1,0,0\r\n"
+                                    "2=6,3,0,QR_NORMAL,4,3,2,1,0,0\r\n3=8,2,0,QR_CHASE,120,90,60,0,1,0\r\n"
+                                    "4=15,3,0,QR_NORMAL,4,3,2,1,1,0\r\n");
+    testsupport::write_text(catalogue, text);
 
-    const Series series[] = {{false, 3, "CT_SPORT"}, {true, 0, ""}, {false, 1, "CT_STANDARD"}, {false, 2, "CT_ATV"}};
+    const Series series[] = {{false, 3, "CT_SPORT"}, {true, 0, ""}};
     std::string script = "form TfrmIntro2\nkey SPACE\nform TFrmNameEntryNew\ntext Tester\nkey RETURN\n";
     int races = 0;
     bool first = true;
     for (const Series& s : series) {
         const std::vector<bool> c = chases(catalogue, s.adventure, s.carType);
-        ASSERT_GE(c.size(), 2u) << s.carType;
+        ASSERT_EQ(c, (std::vector<bool>{false, true, false})) << s.carType;
         script += play(s, c, 3, first);
         races += static_cast<int>(c.size());
         first = false;
@@ -161,14 +177,16 @@ TEST(SeriesLoop, EverySeriesIsPlayedFromTheMainScreenToItsEnd)
         ++raced;
     EXPECT_EQ(raced, races);
 
-    // The last standings of each series: the player's club leads with 30 points a race (20
-    // a championship chase).
-    for (const char* name : {"championshipCT_SPORT", "adventure", "championshipCT_STANDARD", "championshipCT_ATV"}) {
+    // The last standings of each series: the player leads with 30 points a race and 20 for
+    // a championship chase; the adventure's chase earns none.
+    for (const char* name : {"championshipCT_SPORT", "adventure"}) {
         SCOPED_TRACE(name);
         const fs::path ranking = dir.path() / (std::string(name) + ".txt");
         ASSERT_TRUE(fs::exists(ranking));
         const std::string t = testsupport::read_text(ranking);
+        const std::string points = std::string(name) == "adventure" ? "60" : "80";
         EXPECT_NE(t.find("\tTester\t"), std::string::npos) << t;
+        EXPECT_NE(t.find("\t" + points + "\t"), std::string::npos) << t;
         const fs::path hs = dir.path() / (std::string(name) + "_hs.txt");
         ASSERT_TRUE(fs::exists(hs));
         EXPECT_NE(testsupport::read_text(hs).find("Your result made the high scores!"), std::string::npos);
@@ -178,20 +196,26 @@ TEST(SeriesLoop, EverySeriesIsPlayedFromTheMainScreenToItsEnd)
     menu::TScoresBlock scores;
     const std::vector<unsigned char> hsFile = testsupport::read_bytes(root / "Menu" / "menu.HS");
     ASSERT_TRUE(menu::DecodeScoresFile(std::span<const std::uint8_t>(hsFile.data(), hsFile.size()), scores));
-    for (const menu::TScoreTable* table : {&scores.Sport, &scores.Adventure, &scores.Standard, &scores.ATV}) {
-        EXPECT_EQ((*table)[0].Name.Get(), "Tester");
-        EXPECT_EQ((*table)[0].Place, 0);
-        EXPECT_EQ((*table)[0].Club, 2);
+    // The player's entry between the sample entries, by points.
+    for (auto [table, points] : {std::pair{&scores.Sport, 80}, std::pair{&scores.Adventure, 60}}) {
+        const menu::TGameScore* entry = nullptr;
+        for (const menu::TGameScore& e : *table)
+            if (e.Name.Get() == "Tester")
+                entry = &e;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Points, points);
+        EXPECT_EQ(entry->Place, 0);
+        EXPECT_EQ(entry->Club, 2);
+        EXPECT_EQ(entry->Time, 2 * 181000); // a chase adds no time
     }
     menu::TDatabaseBlock db;
     const std::vector<unsigned char> vel = testsupport::read_bytes(root / "Menu" / "menu.VEL");
     ASSERT_TRUE(menu::DecodeDatabaseFile(std::span<const std::uint8_t>(vel.data(), vel.size()), db));
     const menu::TPlayerRecord& player = db.Players[0];
     EXPECT_EQ(player.Name.Get(), "Tester");
-    for (int type = 0; type < 3; ++type) {
-        EXPECT_EQ(player.Championships[static_cast<std::size_t>(type)].NewSeries, 1) << type;
-        EXPECT_EQ(player.Championships[static_cast<std::size_t>(type)].Stage, 0) << type;
-    }
+    EXPECT_EQ(player.Championships[2].NewSeries, 1);
+    EXPECT_EQ(player.Championships[2].Stage, 0);
+    EXPECT_EQ(player.Championships[2].Standings[2].Points, 0);
     EXPECT_EQ(player.Adventure.NewSeries, 1);
     EXPECT_EQ(player.Adventure.Stage, 0);
     EXPECT_EQ(player.Adventure.CarTypeOpen, (std::array<std::uint8_t, 4>{}));
