@@ -568,3 +568,30 @@ TEST_F(Series, TheLastStageEndsTheSeriesAndTheNextOneStartsNew)
 }
 
 } // namespace
+
+namespace {
+
+// Every sample series can be won: a won last stage leads into its win flow.
+TEST_F(Series, EverySampleSeriesCanBeWonOnItsLastStage)
+{
+    struct Case {
+        int game, carType;
+        TFlowState win;
+    } const cases[] = {{kChampionship, CT_STANDARD, FS_CHWIN},
+                       {kChampionship, CT_ATV, FS_CHWIN},
+                       {kChampionship, CT_SPORT, FS_CHWIN},
+                       {kAdventure, CT_STANDARD, FS_ADWIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.carType);
+        series(c.game, c.carType, 0);
+        for (int difficulty = 0; difficulty < 3; ++difficulty) {
+            SeriesRules::Current(db()).Stage = SeriesRules::StageCount(db()) - 1;
+            db().GetCurrentDifficulty() = difficulty;
+            race_result(0, 100000, {{1, 1}, {3, 2}, {5, 3}, {7, 4}});
+            GlobalMenuManager->WizardModule()->ChoosePostRaceFlow();
+            EXPECT_EQ(matrix().GetState(), c.win) << difficulty;
+        }
+    }
+}
+
+} // namespace
