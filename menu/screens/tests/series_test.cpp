@@ -378,9 +378,52 @@ TEST_F(Series, TheStatusScreenShowsTheStandingsAndRestartAnsweredNoKeepsThem)
 
     // The last stage: the last race's text.
     c.Stage = SeriesRules::StageCount(db()) - 1;
+    matrix().ReleaseWizard();
     show(FS_CHSTANDARD, 2);
-    EXPECT_EQ(shown<TFrmCHShowStatus>()->TxtContent->Caption(),
-              dsk::Format(text(LT_MSG_ADSTATUS2), {text(LT_CB_FRANCE)}));
+    s = shown<TFrmCHShowStatus>();
+    EXPECT_EQ(s->TxtContent->Caption(), dsk::Format(text(LT_MSG_ADSTATUS2), {text(LT_CB_FRANCE)}));
+
+    // Yes: the series starts again at its intro movie, then its difficulty.
+    steps.push_back([&] { click(active(), "BtnOk"); });
+    FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(VK_SPACE, true); };
+    click(s, "BtnRestart");
+    for (int i = 0; i < 3 && !dynamic_cast<TFrmCHSelectDifficulty*>(matrix().ShownWizard()); ++i)
+        gui::Application().ProcessMessages();
+    FormIntro2::OnMovieShown = nullptr;
+    EXPECT_EQ(matrix().GetState(), FS_CHNEW);
+    shown<TFrmCHSelectDifficulty>();
+    EXPECT_EQ(c.Stage, 0);
+    EXPECT_EQ(c.Club, 0);
+    EXPECT_TRUE(db().IsNewSeries());
+    EXPECT_EQ(c.Standings[CB_FRANCE].Points, 0);
+    EXPECT_EQ(count_of("TFrmCHShowStatus"), 0);
+}
+
+TEST_F(Series, QuittingAResultScreenToTheStartLeadsToTheMainFlow)
+{
+    series(kChampionship, CT_STANDARD, 0);
+    race_result(0, 100000, {{1, 1}});
+    for (auto [answer, state] : {std::pair{"BtnCancel", FS_CHQUALIFIED}, std::pair{"BtnOk", FS_DEFAULT}}) {
+        show(FS_CHQUALIFIED, 0);
+        auto* q = shown<TFrmCHResultQualified>();
+        steps.push_back([answer = std::string(answer)] {
+            auto* d = dynamic_cast<TFrmReqQuit*>(active());
+            ASSERT_NE(d, nullptr);
+            click(d, answer);
+        });
+        q->Quit();
+        gui::Application().ProcessMessages();
+        EXPECT_EQ(matrix().GetState(), state) << answer;
+        if (state == FS_DEFAULT) {
+            EXPECT_EQ(matrix().GetIndex(), 0);
+            shown<TFrmMainWindow>();
+            EXPECT_EQ(count_of("TFrmCHResultQualified"), 0);
+        } else {
+            EXPECT_EQ(matrix().ShownWizard(), q);
+        }
+        matrix().ReleaseWizard();
+        gui::Application().ProcessMessages();
+    }
 }
 
 TEST_F(Series, TheGarageStartsAtTheUpgradeAndSells)
