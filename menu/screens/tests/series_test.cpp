@@ -533,6 +533,23 @@ TEST_F(Series, TheDisqualifiedScreenNamesTheWinnerAndBooksNothing)
         EXPECT_EQ(s.Points, 0);
 }
 
+TEST_F(Series, TryAgainRunsTheSameStageAgain)
+{
+    series(kChampionship, CT_ATV, 4);
+    race_result(4, 100000, {{1, 0}, {3, 1}, {5, 2}, {7, 3}});
+    show(FS_CHDISQUALIFIED, 0);
+    auto* d = shown<TFrmCHResultDisqualified>();
+    EXPECT_EQ(d->TxtContent->Caption(), dsk::Format(text(LT_MSG_CH_NOT_QUALIFIED), {club_name(1)}));
+    const std::string f = gameIni().string();
+    ASSERT_TRUE(plat::write_private_profile_string("ETAPPE", "Etappe", "-", f.c_str()));
+    click(d, "btnTryAgain");
+    EXPECT_TRUE(gui::Application().Terminated());
+    EXPECT_EQ(GlobalMenuManager->GameInterfaceModule()->ExitAction, EA_RACE);
+    EXPECT_EQ(plat::get_private_profile_string("ETAPPE", "Etappe", "", f.c_str()), "13");
+    EXPECT_EQ(db().GetCurrentChampionship().Stage, 4);
+    EXPECT_EQ(db().GetCurrentChampionship().Standings[0].Points, 0);
+}
+
 TEST_F(Series, TheRankingScreenBooksTheRaceOnceAndAdvancesTheStage)
 {
     series(kChampionship, CT_ATV, 0, CB_ENGLAND);
