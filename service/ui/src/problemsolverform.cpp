@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPageWidth = 472;
-constexpr int kPageHeight = 200;
+constexpr int kPageHeight = 208;
+// The wizard's frame covers the top of a page: the pages' contents start below it.
+constexpr int kPageTop = 8;
 
 template <typename T>
 T* Put(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
@@ -198,25 +200,25 @@ void TfrmProblemSolver::BuildPages()
     };
     int top = 0;
     for (const DocRow& r : rows) {
-        auto* b = Put(new dsk::TQuorButton(this), TabDocumentation, 8, top + 8, 40, 40, r.buttonName);
+        auto* b = Put(new dsk::TQuorButton(this), TabDocumentation, 8, top + 5, 40, 40, r.buttonName);
         b->SetCaption("");
         b->SetGlyph(ServicePicture(r.picture, true));
         b->OnClick = [this](dsk::TObject* s) { btnServiceClick(s); };
         *r.button = b;
-        *r.pointer = Put(new dsk::TImage(this), TabDocumentation, 52, top + 12, 12, 32, r.pointerName);
-        auto* p = Put(new dsk::TPanel(this), TabDocumentation, 64, top, 400, 56, r.panelName);
+        *r.pointer = Put(new dsk::TImage(this), TabDocumentation, 52, top + 9, 12, 32, r.pointerName);
+        auto* p = Put(new dsk::TPanel(this), TabDocumentation, 64, top, 400, 50, r.panelName);
         p->SetCaption("");
         p->BevelOuter = dsk::bvNone;
         p->SetColor(plat::clWindow);
         int y = 3;
         for (const char* line : r.lines) {
             MakeLabel(this, p, 6, y, 388, 14, line)->SetTransparent(true);
-            y += r.lines.size() > 2 ? 17 : 24;
+            y += r.lines.size() > 2 ? 15 : 22;
         }
         *r.panel = p;
-        top += 60;
+        top += 52;
     }
-    lblDocTry = MakeLabel(this, TabDocumentation, 8, 180, 456, 20, "", "lblDocTry");
+    lblDocTry = MakeLabel(this, TabDocumentation, 8, 158, 456, 28, "", "lblDocTry");
 
     // 3. Online update.
     btnUpdateOnline = Put(new dsk::TQuorButton(this), TabOnlineupdate, 8, 16, 40, 40, "btnUpdateOnline");
@@ -337,11 +339,11 @@ void TfrmProblemSolver::BuildPages()
     // The e-mail edit follows the country in the tab order.
     txtUserEmail->SetTabOrder(cboUserCountry->TabOrder() + 1);
     txtUserFax->OnChange = [this](dsk::TObject* s) { txtUserFaxChange(s); };
-    MakeLabel(this, TabPersonalInfo, 8, 151, 130, 14, "Telefonisch be&reikbaar van");
-    txtUserTimeFrom = Put(new dsk::TOATimeSpinEdit(this), TabPersonalInfo, 140, 147, 60, 21, "txtUserTimeFrom");
-    MakeLabel(this, TabPersonalInfo, 208, 151, 60, 14, "tot en &met");
-    txtUserTimeUntil = Put(new dsk::TOATimeSpinEdit(this), TabPersonalInfo, 264, 147, 60, 21, "txtUserTimeUntil");
-    MakeLabel(this, TabPersonalInfo, 330, 151, 30, 14, "uur");
+    MakeLabel(this, TabPersonalInfo, 8, 151, 150, 14, "Telefonisch be&reikbaar van");
+    txtUserTimeFrom = Put(new dsk::TOATimeSpinEdit(this), TabPersonalInfo, 160, 147, 60, 21, "txtUserTimeFrom");
+    MakeLabel(this, TabPersonalInfo, 228, 151, 60, 14, "tot en &met");
+    txtUserTimeUntil = Put(new dsk::TOATimeSpinEdit(this), TabPersonalInfo, 284, 147, 60, 21, "txtUserTimeUntil");
+    MakeLabel(this, TabPersonalInfo, 350, 151, 30, 14, "uur");
     for (dsk::TOATimeSpinEdit* t : {txtUserTimeFrom, txtUserTimeUntil}) {
         t->MinuteIncrement = 30;
         t->SetMaxLength(5);
@@ -405,6 +407,14 @@ void TfrmProblemSolver::BuildPages()
     lblReport2 = MakeLabel(this, TabHelpdeskReport, 8, 166, 288, 14, "", "lblReport2");
     Label3 = MakeLabel(this, TabHelpdeskReport, 8, 182, 456, 14,
                        "Klik op 'Vorige' voor informatie over de telefoonnummers van het Service Center.", "Label3");
+
+    for (int i = 0; i < pageProblemSolver->PageCount(); ++i) {
+        dsk::TTabSheet* sheet = pageProblemSolver->Page(i);
+        for (int k = 0; k < sheet->ControlCount(); ++k) {
+            dsk::TControl* c = sheet->Control(k);
+            c->SetTop(c->Top() + kPageTop);
+        }
+    }
 
     dlgSave = new dsk::TSaveDialog(this);
     dlgSave->SetName("dlgSave");
