@@ -658,9 +658,12 @@ void TfrmProblemSolver::FormEnterPage(dsk::TObject*, dsk::TTabSheet* page, dsk::
         {TabOnlineupdate, "hh_Update"},        {TabContactHelpdesk, "hh_HelpdeskContact"},
         {TabProblemDescription, "hh_Problem"}, {TabTechInfo, "hh_ViewSettings"},
         {TabPersonalInfo, "hh_Personal"},      {TabHelpdeskReport, "hh_SendHelpdeskReport"}};
+    // The form and the page take the page's topic (the Help button shows the page's); the
+    // notification page keeps the topic of the page before it.
     for (const auto& [sheet, topic] : topics)
         if (sheet == page)
             HelpContext = HelpContextOf(topic);
+    page->HelpContext = HelpContext;
     const std::string name = m_product ? m_product->Name->FToString() : std::string();
 
     if (page == TabOnlineupdate) {

@@ -15,6 +15,7 @@
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "plat/zip.hpp"
+#include "service/apphelp.hpp"
 #include "service/mail.hpp"
 #include "service/problemsolverform.hpp"
 #include "service/shared.hpp"
@@ -517,8 +518,7 @@ TEST_F(ProblemSolver, TheHundredthReportReusesTheOldestFolder)
     // A name from outside stays one folder inside Reports.
     f = Open();
     f->cboServiceItems->AddServiceItem(svc::TAddedApplication::CreateNamed("..\\..\\x"));
-    f->cboServiceItems->SetItemIndex(f->cboServiceItems->IndexOf("..\\..\\x (?"
-                                                                 "??)"));
+    f->cboServiceItems->SetItemIndex(f->cboServiceItems->IndexOf(std::string("..\\..\\x (") + "???" + ")"));
     EXPECT_EQ(f->CreateReportFolder(), "Reports\\.._.._x\\Report01");
     EXPECT_TRUE(fs::is_directory(program() / "Reports" / ".._.._x" / "Report01"));
     Close(f);
@@ -633,6 +633,79 @@ TEST_F(ProblemSolver, AnUnknownClosingIsReported)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Onjuiste afsluiting van de Probleemoplosser."), std::string::npos) << messages[0];
     Close(f);
+}
+
+TEST_F(ProblemSolver, HelpShowsTheTopicOfEachPage)
+{
+    std::vector<std::string> transcript;
+    dsk::SetTranscript([&](const std::string& line) {
+        if (line.rfind("help ", 0) == 0)
+            transcript.push_back(line);
+    });
+    svc::TfrmProblemSolver* f = Open();
+    const std::vector<std::pair<std::string, const char*>> pages = {
+        {"TabIntro", "hh_ProblemSolver"},
+        {"TabDocumentation", "hb_Doc"},
+        {"TabOnlineupdate", "hh_Update"},
+        {"TabContactHelpdesk", "hh_HelpdeskContact"},
+        {"TabProblemDescription", "hh_Problem"},
+        {"TabTechInfo", "hh_ViewSettings"},
+        {"TabPersonalInfo", "hh_Personal"},
+        {"tabNotification", "hh_Personal"}, // keeps the topic before it
+        {"TabHelpdeskReport", "hh_SendHelpdeskReport"},
+    };
+    for (const auto& [page, topic] : pages) {
+        ASSERT_EQ(Page(f), page);
+        transcript.clear();
+        dsk::SendClick(f->HelpButton());
+        EXPECT_EQ(transcript, std::vector<std::string>{"help " + std::to_string(svc::HelpContextOf(topic))}) << page;
+        EXPECT_EQ(f->HelpContext, svc::HelpContextOf(topic)) << page;
+        if (page == "TabProblemDescription")
+            Type(f->memoProblemDescription, "Het spel start niet.");
+        if (page == "TabPersonalInfo")
+            FillPerson(f, Person());
+        if (page != "TabHelpdeskReport")
+            Next(f);
+    }
+    dsk::SetTranscript(nullptr);
+    Close(f);
+}
+
+TEST_F(ProblemSolver, TheReportPageKeysReachItsButtons)
+{
+    // Without Internet the e-mail button is hidden and Ctrl+E does nothing; Ctrl+S saves.
+    SetUser("smtp.invalid", false);
+    svc::TfrmProblemSolver* f = ToReportPage();
+    EXPECT_FALSE(f->btnEMail->Visible());
+    messages.clear();
+    dsk::SendKey('E', dsk::ssCtrl);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    dsk::SetNextFileAnswer((root() / "Case.zip").string());
+    dsk::SendKey('S', dsk::ssCtrl);
+    EXPECT_EQ(messages, std::vector<std::string>{"Het Helpdeskrapport is opgeslagen voor verzending."});
+    EXPECT_TRUE(fs::exists(root() / "Case.zip"));
+    // Saved already: Finish with the diskette option closes without asking again.
+    messages.clear();
+    dsk::SetNextFileAnswer(std::nullopt);
+    EXPECT_TRUE(Finish(f));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    Close(f);
+}
+
+TEST_F(ProblemSolver, AReportCancelledOnItsPageIsOfferedAsStoredReport)
+{
+    svc::TfrmProblemSolver* f = ToReportPage();
+    const std::string folder = f->Report()->Folder();
+    dsk::SendClick(f->CancelButton());
+    Close(f);
+    svc::TServiceCollectorRef collector(new svc::TServiceCollector());
+    std::vector<svc::TServiceRef> found;
+    collector->CollectServices(discovered("Velorne Racer"), found);
+    int reports = 0;
+    for (const svc::TServiceRef& s : found)
+        if (auto* r = dynamic_cast<svc::THelpdeskReportService*>(s.get()))
+            reports += fs::path(r->Report()->Folder()) == fs::path(folder);
+    EXPECT_EQ(reports, 1);
 }
 
 } // namespace
