@@ -677,6 +677,16 @@ TEST_F(ProblemSolver, TheReportPageKeysReachItsButtons)
     SetUser("smtp.invalid", false);
     svc::TfrmProblemSolver* f = ToReportPage();
     EXPECT_FALSE(f->btnEMail->Visible());
+    // The search list holds the chosen sections; choosing one finds it in the report.
+    ASSERT_EQ(f->cboSearch->ItemCount(), 13);
+    EXPECT_EQ(f->cboSearch->ItemIndex(), 0);
+    f->cboSearch->SetFocus();
+    dsk::SendKey(dsk::VK_DOWN);
+    const std::string chosen = f->cboSearch->Item(1);
+    EXPECT_EQ(f->memoReportView->TextRangeUtf8(f->memoReportView->SelStart(),
+                                               f->memoReportView->SelStart() + f->memoReportView->SelLength()),
+              chosen);
+    EXPECT_TRUE(f->memoReportView->Focused());
     messages.clear();
     dsk::SendKey('E', dsk::ssCtrl);
     EXPECT_TRUE(messages.empty()) << messages.front();
