@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/formclasses.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "plat/zip.hpp"
@@ -91,9 +92,13 @@ protected:
     }
     svc::TfrmProblemSolver* Open(svc::THelpdeskReport* stored = nullptr)
     {
-        auto* f = new svc::TfrmProblemSolver(&dsk::Application());
+        // Made by class name and handed the report as the report service does.
+        svc::RegisterProblemSolverForm();
+        auto* f =
+            dynamic_cast<svc::TfrmProblemSolver*>(dsk::CreateFormByClassName("TfrmProblemSolver", &dsk::Application()));
+        EXPECT_NE(f, nullptr);
         if (stored)
-            f->SetReport(stored);
+            dynamic_cast<svc::IReportReceiver*>(f)->SetReport(stored);
         f->Show();
         dsk::Application().ProcessMessages();
         return f;
