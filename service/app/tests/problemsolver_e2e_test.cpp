@@ -184,6 +184,10 @@ TEST_F(ProblemSolverProgram, AReportForANamedProgramIsKeptWhenCancelledOnItsLast
                               "text Foo\n"
                               "click btnOk\n"
                               "form TfrmProblemSolver\n"
+                              // The name is listed now; a named program skips the documentation and online update.
+                              "click BackButton\n"
+                              "select cboServiceItems Foo (\?\?\?)\n"
+                              "click NextButton\n"
                               "check optContactFax on\n"
                               "click NextButton\n"
                               "click memoProblemDescription\ntext Foo stopt.\n"
