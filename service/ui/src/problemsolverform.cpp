@@ -236,8 +236,6 @@ void TfrmProblemSolver::BuildPages()
     lblUpdate3->SetTransparent(true);
 
     // 4. Contact.
-    MakeLabel(this, TabContactHelpdesk, 8, 4, 456, 28,
-              "Op welke manier wilt u het servicerapport naar het Service Center sturen?");
     struct {
         dsk::TRadioButton** option;
         const char *name, *caption;
@@ -249,14 +247,14 @@ void TfrmProblemSolver::BuildPages()
         {&optContactTelephone, "optContactTelephone",
          "&Telefonisch, het servicerapport wordt afgedrukt, zodat u alle gegevens bij de hand heeft."},
     };
-    top = 40;
+    top = 8;
     int order = 0;
     for (const auto& o : options) {
-        auto* r = Put(new dsk::TRadioButton(this), TabContactHelpdesk, 16, top, 448, 34, o.name);
+        auto* r = Put(new dsk::TRadioButton(this), TabContactHelpdesk, 4, top, 466, 34, o.name);
         r->SetCaption(o.caption);
         r->SetTabOrder(order++);
         *o.option = r;
-        top += 38;
+        top += 44;
     }
     optContactEmail->SetChecked(true);
 
@@ -265,26 +263,30 @@ void TfrmProblemSolver::BuildPages()
     txtProblemGoal = Put(new dsk::TOAEdit(this), TabProblemDescription, 8, 15, 456, 21, "txtProblemGoal");
     txtProblemGoal->SetTabOrder(0);
     lblProblemGoal->FocusControl = txtProblemGoal;
-    MakeLabel(this, TabProblemDescription, 8, 40, 456, 14, "&Geef een omschrijving van het probleem.")->FocusControl =
-        nullptr;
+    auto* lblDescription =
+        MakeLabel(this, TabProblemDescription, 8, 40, 456, 14, "&Geef een omschrijving van het probleem.");
     memoProblemDescription =
         Put(new dsk::TOAMemo(this), TabProblemDescription, 8, 55, 456, 50, "memoProblemDescription");
     memoProblemDescription->SetTabOrder(1);
-    MakeLabel(this, TabProblemDescription, 8, 108, 456, 14,
-              "&Beschrijf indien mogelijk de handelingen die u verrichtte toen het probleem optrad.");
+    lblDescription->FocusControl = memoProblemDescription;
+    auto* lblActions =
+        MakeLabel(this, TabProblemDescription, 8, 108, 456, 14,
+                  "&Beschrijf indien mogelijk de handelingen die u verrichtte toen het probleem optrad.");
     memoProblemActions = Put(new dsk::TOAMemo(this), TabProblemDescription, 8, 123, 456, 36, "memoProblemActions");
     memoProblemActions->SetTabOrder(2);
-    MakeLabel(this, TabProblemDescription, 8, 162, 456, 14,
-              "&Noteer een eventuele foutmelding, die door het programma gegeven werd.");
+    lblActions->FocusControl = memoProblemActions;
+    auto* lblErrorMessage = MakeLabel(this, TabProblemDescription, 8, 162, 456, 14,
+                                      "&Noteer een eventuele foutmelding, die door het programma gegeven werd.");
     txtProblemErrorMessage =
         Put(new dsk::TOAEdit(this), TabProblemDescription, 8, 177, 456, 21, "txtProblemErrorMessage");
+    lblErrorMessage->FocusControl = txtProblemErrorMessage;
     txtProblemErrorMessage->SetTabOrder(3);
 
     // 6. Technical information.
     MakeLabel(this, TabTechInfo, 8, 0, 456, 28,
               "Kies de onderdelen van de technische informatie over uw computer die in het servicerapport worden "
               "opgenomen.");
-    lstTechInfos = Put(new dsk::TListView(this), TabTechInfo, 8, 30, 456, 166, "lstTechInfos");
+    lstTechInfos = Put(new dsk::TListView(this), TabTechInfo, 8, 30, 456, 158, "lstTechInfos");
     lstTechInfos->SetViewStyle(dsk::vsReport);
     // One column as wide as the list's inside less a scroll bar.
     lstTechInfos->AddColumn("Onderdeel", 456 - 4 - 16);
