@@ -179,6 +179,11 @@ TEST_F(ProblemSolverProgram, AReportForANamedProgramIsKeptWhenCancelledOnItsLast
     // "-s" opens the first service of the general entry, the problem solver, at once.
     const RunResult r = Start("form TfrmProblemSolver\n"
                               "select cboServiceItems Anders...\n"
+                              // Without a name the introduction stays: Next asks again.
+                              "click NextButton\n"
+                              "form TfrmUnknownApp\n"
+                              "click btnCancel\n"
+                              "form TfrmProblemSolver\n"
                               "click NextButton\n"
                               "form TfrmUnknownApp\n"
                               "text Foo\n"
@@ -209,7 +214,8 @@ TEST_F(ProblemSolverProgram, AReportForANamedProgramIsKeptWhenCancelledOnItsLast
                               "key Alt+F4\n",
                               {"-s"});
     EXPECT_EQ(r.code, 0) << r.err << r.log;
-    ExpectInOrder(r.log, {"show TfrmUnknownApp \"Probleemoplosser\"", "close TfrmUnknownApp", "print 1",
+    ExpectInOrder(r.log, {"show TfrmUnknownApp \"Probleemoplosser\"", "close TfrmUnknownApp",
+                          "show TfrmUnknownApp \"Probleemoplosser\"", "close TfrmUnknownApp", "print 1",
                           "close TfrmProblemSolver", "close TfrmMain"});
     const fs::path folder = product() / "Service/Reports/Foo/Report01";
     EXPECT_TRUE(fs::exists(folder / "CASE.RTF"));
