@@ -211,9 +211,11 @@ void TfrmProblemSolver::BuildPages()
         p->BevelOuter = dsk::bvNone;
         p->SetColor(plat::clWindow);
         int y = 3;
+        // Three lines one below the other; of two, the second may wrap onto a line of its own.
+        const bool three = r.lines.size() > 2;
         for (const char* line : r.lines) {
-            MakeLabel(this, p, 6, y, 388, 14, line)->SetTransparent(true);
-            y += r.lines.size() > 2 ? 15 : 22;
+            MakeLabel(this, p, 6, y, 388, three ? 14 : 28, line)->SetTransparent(true);
+            y += three ? 15 : 16;
         }
         *r.panel = p;
         top += 52;
