@@ -177,6 +177,20 @@ TEST(SeriesLoop, EverySeriesIsPlayedFromTheMainScreenToItsEnd)
         ++raced;
     EXPECT_EQ(raced, races);
 
+    // The races: the sport championship's three tracks in the club's sport car, then the
+    // adventure's standard, all-terrain and sport tracks, each in the club's car of the
+    // class its stage unlocked.
+    const std::string clubs = plat::get_private_profile_string("CLUBS", "2", "", catalogue.c_str());
+    std::vector<std::string> fields;
+    for (std::size_t from = 0, to = 0; to != std::string::npos; from = to + 1) {
+        to = clubs.find(',', from);
+        fields.push_back(clubs.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    }
+    ASSERT_EQ(fields.size(), 9u) << clubs;
+    const std::string standard = fields[6], sport = fields[7], atv = fields[8];
+    EXPECT_EQ(testsupport::read_text(root / "races.txt"), "6 " + sport + "\n8 " + sport + "\n15 " + sport + "\n1 " +
+                                                              standard + "\n5 " + atv + "\n7 " + sport + "\n");
+
     // The last standings of each series: the player leads with 30 points a race and 20 for
     // a championship chase; the adventure's chase earns none.
     for (const char* name : {"championshipCT_SPORT", "adventure"}) {
