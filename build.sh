@@ -71,6 +71,7 @@ asan_tests=(
   service_ui_tests
   platform_net_tests
   physics_kit_tests
+  platform_zip_tests
 )
 
 build_preset() {

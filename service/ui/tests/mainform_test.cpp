@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "desktop/finalize.hpp"
-#include "desktop/formclasses.hpp"
 #include "desktop/menus.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
@@ -477,19 +476,8 @@ TEST_F(MainForm, TheHelpMenuOpensTheHelpFileAndTheWebPagesThroughTheBrowser)
 
 TEST_F(MainForm, WithSFirstTheGeneralEntrysFirstServiceRuns)
 {
-    // The first service of the general entry opens a form: a stand-in when the program
-    // has none registered yet. The run ends as soon as it shows.
-    const bool standIn = !dsk::IsFormClassRegistered("TfrmProblemSolver");
-    if (standIn)
-        dsk::RegisterFormClass("TfrmProblemSolver", [](dsk::TComponent* owner) -> dsk::TCustomForm* {
-            struct StandIn : dsk::TForm {
-                using dsk::TForm::TForm;
-                const char* ClassName() const override { return "TfrmProblemSolver"; }
-            };
-            auto* form = new StandIn(owner);
-            form->SetCaption("Probleemoplosser");
-            return form;
-        });
+    // The first service of the general entry is the problem solver; the run ends as soon
+    // as its window shows.
     std::vector<std::string> shown;
     dsk::SetTranscript([&](const std::string& line) {
         if (line.rfind("show ", 0) == 0) {
@@ -500,8 +488,6 @@ TEST_F(MainForm, WithSFirstTheGeneralEntrysFirstServiceRuns)
     });
     svc::TfrmMain* f = Open({"-s"});
     dsk::SetTranscript(nullptr);
-    if (standIn)
-        dsk::RegisterFormClass("TfrmProblemSolver", nullptr);
     EXPECT_EQ(service_names(svc::GeneralServiceItem()).front(), "Probleemoplosser");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), "TfrmProblemSolver") << "the service runs before the window shows";
