@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/finalize.hpp"
+#include "desktop/formclasses.hpp"
 #include "desktop/menus.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
@@ -15,6 +16,7 @@
 #include "service/browser.hpp"
 #include "service/discovery.hpp"
 #include "service/mainform.hpp"
+#include "service/problemsolverform.hpp"
 #include "service/techinfo.hpp"
 #include "support.hpp"
 
@@ -476,23 +478,33 @@ TEST_F(MainForm, TheHelpMenuOpensTheHelpFileAndTheWebPagesThroughTheBrowser)
 
 TEST_F(MainForm, WithSFirstTheGeneralEntrysFirstServiceRuns)
 {
-    // The first service of the general entry is the problem solver; the run ends as soon
-    // as its window shows.
+    // The first service of the general entry is the problem solver. The window registers
+    // the real one as it is made; a stand-in that ends as it shows takes its place here.
+    auto* f = new svc::TfrmMain(&dsk::Application(), {"-s"});
+    dsk::RegisterFormClass("TfrmProblemSolver", [](dsk::TComponent* owner) -> dsk::TCustomForm* {
+        struct StandIn : dsk::TForm {
+            using dsk::TForm::TForm;
+            const char* ClassName() const override { return "TfrmProblemSolver"; }
+        };
+        auto* form = new StandIn(owner);
+        form->SetCaption("Probleemoplosser");
+        form->OnShow = [form](dsk::TObject*) { form->SetModalResult(dsk::mrCancel); };
+        return form;
+    });
     std::vector<std::string> shown;
     dsk::SetTranscript([&](const std::string& line) {
-        if (line.rfind("show ", 0) == 0) {
+        if (line.rfind("show ", 0) == 0)
             shown.push_back(line.substr(5, line.find(' ', 5) - 5));
-            if (shown.back() == "TfrmProblemSolver")
-                dsk::Application().Terminate();
-        }
     });
-    svc::TfrmMain* f = Open({"-s"});
+    f->Show();
+    dsk::Application().ProcessMessages();
     dsk::SetTranscript(nullptr);
     EXPECT_EQ(service_names(svc::GeneralServiceItem()).front(), "Probleemoplosser");
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "TfrmProblemSolver") << "the service runs before the window shows";
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmProblemSolver", "TfrmMain"}))
+        << "the service runs before the window shows";
     EXPECT_EQ(f->cboServiceItems->Text(), "(Algemeen)");
     Close(f);
+    svc::RegisterProblemSolverForm();
 }
 
 } // namespace
