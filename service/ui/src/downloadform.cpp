@@ -40,13 +40,6 @@ TDownloadForm::TDownloadForm(dsk::TComponent* owner) : dsk::TQuorForm(owner)
 {
     SetBorderStyle(dsk::bsDialog);
     Position = dsk::poScreenCenter;
-    m_start = new dsk::TTimer(this);
-    m_start->SetEnabled(false);
-    m_start->SetInterval(0);
-    m_start->OnTimer = [this](dsk::TObject*) {
-        m_start->SetEnabled(false);
-        StartDownload();
-    };
 }
 
 std::string TDownloadForm::UserAgent()
@@ -66,7 +59,7 @@ void TDownloadForm::DoShow()
 {
     dsk::TQuorForm::DoShow();
     // The transfer starts from the loop, once the dialog is on screen.
-    m_start->SetEnabled(true);
+    dsk::PostCall(this, [this] { StartDownload(); });
 }
 
 void TDownloadForm::StartDownload()

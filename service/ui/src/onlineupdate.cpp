@@ -25,6 +25,7 @@
 #include "service/browser.hpp"
 #include "service/discovery.hpp"
 #include "service/downloadform.hpp"
+#include "service/enews.hpp"
 #include "service/mainform.hpp"
 #include "service/report.hpp"
 #include "service/serviceinterface.hpp"
@@ -319,6 +320,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
 
 void TfrmOnlineUpdate::BeforeDestroy()
 {
+    // The lists empty as the form goes; their events must not reach freed controls.
+    lstSetups->OnSelectItem = nullptr;
+    lstUpdates->OnSelectItem = nullptr;
+    lstUpdates->OnItemChecked = nullptr;
     ClearOffers();
     dsk::TQuorWizardForm::BeforeDestroy();
 }
@@ -580,6 +585,20 @@ void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TW
     } else if (page == tabInstall) {
         SetRunOnce(false);
     }
+}
+
+} // namespace svc
+
+namespace svc {
+
+void RegisterOnlineForms()
+{
+    dsk::RegisterFormClass("TfrmOnlineUpdate",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmOnlineUpdate(owner); });
+    dsk::RegisterFormClass("TfrmENews",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmENews(owner); });
+    dsk::RegisterFormClass("TfrmAddressChange",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmAddressChange(owner); });
 }
 
 } // namespace svc

@@ -13,7 +13,6 @@
 
 namespace dsk {
 class TQuorButton;
-class TTimer;
 } // namespace dsk
 
 namespace svc {
@@ -41,7 +40,6 @@ protected:
     void HttpFailure();
 
 private:
-    dsk::TTimer* m_start = nullptr;
     bool m_abort = false;
 };
 
