@@ -314,6 +314,7 @@ TfrmAddressChange::TfrmAddressChange(dsk::TComponent* owner) : dsk::TQuorForm(ow
     int tab = 0;
     auto edit = [&](int left, int top, int width, const char* name) {
         auto* e = At(new dsk::TOAEdit(this), this, left, top, width, 21, name);
+        e->SetEmptyBehavior(dsk::EB_EMPTYSTRING);
         e->SetTabOrder(tab++);
         return e;
     };
@@ -399,6 +400,13 @@ TfrmAddressChange::TfrmAddressChange(dsk::TComponent* owner) : dsk::TQuorForm(ow
 
     OldUser = dsk::TAppObj::New<TUser>();
     OldUser->ReadFromRegistry();
+    // A field the registry does not hold is an empty field, which the required-field
+    // checks name, not a value the form cannot validate.
+    for (dsk::TStringProp* prop : {OldUser->Initials, OldUser->Prefix, OldUser->LastName, OldUser->Organization,
+                                   OldUser->Street, OldUser->HouseNumber, OldUser->ZipCode, OldUser->City,
+                                   OldUser->Country, OldUser->EMail, OldUser->Tel, OldUser->Fax})
+        if (!prop->HasValue())
+            prop->SetValue("");
     NewUser = dsk::TAppObj::New<TUser>();
     NewUser->Assign(OldUser);
     Created();

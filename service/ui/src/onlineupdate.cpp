@@ -63,12 +63,12 @@ int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines
 {
     for (const std::string& line : lines) {
         auto* label = Put(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
-        label->SetCaption(line);
         if (bold) {
             plat::FontSpec font = label->Font();
             font.style |= plat::fsBold;
             label->SetFont(font);
         }
+        label->SetCaption(line);
         top += 14;
     }
     return top;
