@@ -179,14 +179,15 @@ std::string ReleaseDateText(const std::string& date)
 
 TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
                          std::string downloadUrl, std::string localFileName, std::string sha256)
-    : Item(item), Version(std::move(version)), Date(std::move(date)), SizeKB(sizeKB), InfoUrl(std::move(infoUrl)),
-      DownloadUrl(std::move(downloadUrl)), LocalFileName(std::move(localFileName)), Sha256(std::move(sha256))
+    : ItemName(svc::ItemName(item)), General(IsGeneral(item)), Version(std::move(version)), Date(std::move(date)),
+      SizeKB(sizeKB), InfoUrl(std::move(infoUrl)), DownloadUrl(std::move(downloadUrl)),
+      LocalFileName(std::move(localFileName)), Sha256(std::move(sha256))
 {
 }
 
 std::string TUpdateInfo::Caption() const
 {
-    return IsGeneral(Item) ? dsk::ApplicationTitle() : ItemName(Item);
+    return General ? dsk::ApplicationTitle() : ItemName;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -265,7 +266,8 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
         if (i < 0)
             return;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
-        TServiceItem* item = CurrentItem ? CurrentItem : offer->Item;
+        TakeMainWindowItems();
+        TServiceItem* item = CurrentItem ? CurrentItem : GeneralServiceItem();
         TServiceRef service(new TOfferInfoService(offer->InfoUrl));
         service->Execute(item);
     };
@@ -308,24 +310,53 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     OnCancelClick = [this](dsk::TObject*) { SetModalResult(dsk::mrCancel); };
     EndLoading();
 
-    if (auto* main = dynamic_cast<TfrmMain*>(dsk::Application().MainForm())) {
-        TServiceItemComboBox* combo = main->cboServiceItems;
-        CurrentItem = combo->GetCurrentServiceItem();
-        for (int i = 0; i < combo->ItemCount(); ++i)
-            if (auto* item = static_cast<TServiceItem*>(combo->ItemObject(i)))
-                ProductItems.push_back(item);
-    }
     Created();
 }
 
+void TfrmOnlineUpdate::TakeMainWindowItems()
+{
+    // The main window fills its list afresh when it is activated again (freeing the earlier
+    // fill), so its items are taken each time they are needed.
+    auto* main = dynamic_cast<TfrmMain*>(dsk::Application().MainForm());
+    if (!main)
+        return;
+    TServiceItemComboBox* combo = main->cboServiceItems;
+    CurrentItem = combo->GetCurrentServiceItem();
+    ProductItems.clear();
+    for (int i = 0; i < combo->ItemCount(); ++i)
+        if (auto* item = static_cast<TServiceItem*>(combo->ItemObject(i)))
+            ProductItems.push_back(item);
+}
+
+TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
+{
+    if (offer.General)
+        return GeneralServiceItem();
+    TakeMainWindowItems();
+    for (TServiceItem* item : ProductItems)
+        if (!IsGeneral(item) && ItemName(item) == offer.ItemName)
+            return item;
+    return nullptr;
+}
+
 void TfrmOnlineUpdate::BeforeDestroy()
+{
+    DetachLists();
+    dsk::TQuorWizardForm::BeforeDestroy();
+}
+
+TfrmOnlineUpdate::~TfrmOnlineUpdate()
+{
+    DetachLists();
+}
+
+void TfrmOnlineUpdate::DetachLists()
 {
     // The lists empty as the form goes; their events must not reach freed controls.
     lstSetups->OnSelectItem = nullptr;
     lstUpdates->OnSelectItem = nullptr;
     lstUpdates->OnItemChecked = nullptr;
     ClearOffers();
-    dsk::TQuorWizardForm::BeforeDestroy();
 }
 
 std::string TfrmOnlineUpdate::UpdateIniAddress()
@@ -382,6 +413,7 @@ int TfrmOnlineUpdate::DownloadUpdateIni()
 bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
 {
     ClearOffers();
+    TakeMainWindowItems();
     bool any = false;
     TGeneralServiceItem* general = GeneralServiceItem();
     if (!CurrentItem || CurrentItem == general) {
@@ -481,7 +513,10 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         if (!lstUpdates->ItemChecked(i))
             continue;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
-        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(offer->Item));
+        TServiceItem* item = ItemOf(*offer);
+        if (!item)
+            continue; // the product went from the main window meanwhile
+        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item));
         const std::string target = folder + "/" + offer->LocalFileName;
         // The file arrives under a name no service lists and becomes the program only once
         // its digest matches.
@@ -503,7 +538,7 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
             continue;
         }
         any = true;
-        lstSetups->AddService(TServiceRef(new TLocalUpdateService(offer->Item, target)).get());
+        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item, target)).get());
     }
     return any;
 }

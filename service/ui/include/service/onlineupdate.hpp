@@ -38,7 +38,10 @@ public:
     TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
                 std::string downloadUrl, std::string localFileName, std::string sha256);
     const char* ClassName() const override { return "TUpdateInfo"; }
-    TServiceItem* Item;
+    // The item it belongs to, by name (the main window may free and refill its items while
+    // the wizard runs).
+    std::string ItemName;
+    bool General;
     std::string Version;
     std::string Date;
     int SizeKB;
@@ -54,6 +57,7 @@ public:
 class TfrmOnlineUpdate : public dsk::TQuorWizardForm {
 public:
     explicit TfrmOnlineUpdate(dsk::TComponent* owner);
+    ~TfrmOnlineUpdate() override;
     const char* ClassName() const override { return "TfrmOnlineUpdate"; }
 
     dsk::TPageControl* pgcPages = nullptr;
@@ -66,7 +70,7 @@ public:
     dsk::TQuorButton* btnInstall = nullptr;
 
     // The products whose sections are read: the main window's current item and its list
-    // (taken from the main window when there is one; tests set them).
+    // (taken afresh from the main window whenever needed; without one, tests set them).
     TServiceItem* CurrentItem = nullptr;
     std::vector<TServiceItem*> ProductItems;
 
@@ -93,6 +97,9 @@ private:
     void FormEnterPage(dsk::TObject* sender, dsk::TTabSheet* page, dsk::TWizardDirection direction);
     void FormExitPage(dsk::TObject* sender, dsk::TTabSheet* page, dsk::TWizardDirection direction, bool& allow);
     void ClearOffers();
+    void DetachLists();
+    void TakeMainWindowItems();
+    TServiceItem* ItemOf(const TUpdateInfo& offer);
     void AddOffer(TUpdateInfo* offer);
     std::vector<TUpdateInfo*> m_pending;
 };
