@@ -12,8 +12,10 @@
 
 #include "desktop/oacontrols.hpp"
 #include "desktop/quorbuttons.hpp"
+#include "desktop/quorstack.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
+#include "service/downloadform.hpp"
 #include "service/enews.hpp"
 #include "service/shared.hpp"
 #include "support.hpp"
@@ -112,7 +114,19 @@ TEST_F(ScriptForms, ENewsSendsTheEncodedQueryAndWritesTheUser)
     EXPECT_EQ(f->lblEmail->Caption(), "&E-mail");
     Shot(f, "enews_form.png");
     Type(f->txtEmail, "jan#2@example.com");
+    // The request dialog shows its text under the hourglass while the request runs.
+    std::string during;
+    svc::SetDownloadIdleHook([&](svc::TDownloadForm* d) {
+        auto* dialog = dynamic_cast<svc::TfrmEnewsDownload*>(d);
+        if (dialog && during.empty())
+            during =
+                dialog->Caption() + " | " + dialog->lblText->Caption() + " | " + std::to_string(dsk::Screen().Cursor());
+    });
+    const auto cursorBefore = dsk::Screen().Cursor();
     dsk::SendClick(f->btnSend);
+    svc::SetDownloadIdleHook(nullptr);
+    EXPECT_EQ(during, "Versturen e-nieuws | Uw gegevens worden verstuurd. | " + std::to_string(dsk::crHourGlass));
+    EXPECT_EQ(dsk::Screen().Cursor(), cursorBefore);
     EXPECT_EQ(f->ModalResult(), dsk::mrOk);
     EXPECT_EQ(messages, std::vector<std::string>{"Uw opdracht is verwerkt."});
     EXPECT_EQ(Targets(), std::vector<std::string>{

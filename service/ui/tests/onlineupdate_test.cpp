@@ -11,6 +11,7 @@
 #include "desktop/formclasses.hpp"
 #include "desktop/quorbuttons.hpp"
 #include "desktop/versionlabel.hpp"
+#include "plat/canvas.hpp"
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
 #include "plat/sha256.hpp"
@@ -344,6 +345,30 @@ TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)
     EXPECT_FALSE(fs::exists(folder / "setup.exe.download"));
     EXPECT_FALSE(fs::exists(folder / "setup.exe.download.part"));
     dsk::TObject::Free(f);
+}
+
+// The download dialog's file label: the path shortened in the middle to fit, the file
+// name always whole.
+TEST_F(OnlineUpdate, TheFileNameIsShortenedInTheMiddle)
+{
+    auto* dialog = new svc::TfrmOnlineUpdateDownload(&dsk::Application());
+    const std::string path = "/home/anna/quorvani/service/updates/velorne racer/setup.exe.download";
+    plat::PixelBuffer scratch(1, 1);
+    plat::Canvas canvas(scratch.View());
+    canvas.Font = dialog->lblFilename->Font();
+    struct {
+        int width;
+        std::string shown;
+    } cases[] = {
+        {2000, path},
+        {canvas.TextWidth("/.../updates/velorne racer/setup.exe.download"),
+         "/.../updates/velorne racer/setup.exe.download"},
+        {canvas.TextWidth("/.../velorne racer/setup.exe.download"), "/.../velorne racer/setup.exe.download"},
+        {10, ".../setup.exe.download"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(svc::MinimizePath(path, *dialog->lblFilename, c.width), c.shown) << c.width;
+    dsk::TObject::Free(dialog);
 }
 
 TEST_F(OnlineUpdate, TheUpdateServicesOpenTheirFormsByClassName)
