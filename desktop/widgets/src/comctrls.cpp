@@ -134,7 +134,7 @@ TListView::TListView(TComponent* owner) : TWinControl(owner, new ListViewWidget)
         });
     }
     QObject::connect(&w->model, &QStandardItemModel::itemChanged, [this](QStandardItem* item) {
-        if (m_checkboxes && item->column() == 0 && OnItemChecked)
+        if (m_checkBoxes && item->column() == 0 && OnItemChecked)
             Application().Guard([&] { OnItemChecked(this); });
     });
     QObject::connect(w->list->selectionModel(), &QItemSelectionModel::selectionChanged,
@@ -239,7 +239,7 @@ int TListView::AddItem(const std::string& caption, int imageIndex, const std::st
         item->setData(ToQ(subItem), Qt::UserRole + 3);
     for (QStandardItem* cell : row)
         cell->setEditable(false);
-    if (m_checkboxes) {
+    if (m_checkBoxes) {
         item->setCheckable(true);
         item->setCheckState(Qt::Unchecked);
     }
@@ -303,31 +303,6 @@ std::string TListView::ItemColumnText(int i, int column) const
     return cell ? FromQ(cell->text()) : std::string();
 }
 
-void TListView::SetCheckboxes(bool on)
-{
-    m_checkboxes = on;
-    ListViewWidget* w = W(this);
-    for (int i = 0; i < w->model.rowCount(); ++i) {
-        QStandardItem* item = w->model.item(i, 0);
-        item->setCheckable(on);
-        if (on)
-            item->setCheckState(Qt::Unchecked);
-        else
-            item->setData(QVariant(), Qt::CheckStateRole);
-    }
-}
-
-bool TListView::ItemChecked(int i) const
-{
-    return m_checkboxes && W(this)->model.item(i, 0)->checkState() == Qt::Checked;
-}
-
-void TListView::SetItemChecked(int i, bool checked)
-{
-    if (m_checkboxes)
-        W(this)->model.item(i, 0)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
 void TListView::DeleteItem(int i)
 {
     // The view would select the item that takes the place of a deleted current one.
@@ -341,6 +316,30 @@ void TListView::Clear()
 {
     ListViewWidget* w = W(this);
     w->model.removeRows(0, w->model.rowCount());
+}
+
+void TListView::SetCheckBoxes(bool v)
+{
+    m_checkBoxes = v;
+    ListViewWidget* w = W(this);
+    for (int i = 0; i < w->model.rowCount(); ++i) {
+        QStandardItem* item = w->model.item(i, 0);
+        item->setCheckable(v);
+        item->setData(v ? QVariant(Qt::Unchecked) : QVariant(), Qt::CheckStateRole);
+    }
+}
+
+bool TListView::ItemChecked(int i) const
+{
+    const QStandardItem* item = W(this)->model.item(i, 0);
+    return item && m_checkBoxes && item->checkState() == Qt::Checked;
+}
+
+void TListView::SetItemChecked(int i, bool checked)
+{
+    QStandardItem* item = W(this)->model.item(i, 0);
+    if (item && m_checkBoxes)
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int TListView::Selected() const

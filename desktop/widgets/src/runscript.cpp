@@ -212,7 +212,7 @@ void Run(const Line& l)
             now = cb->Checked();
         else if (auto* rb = dynamic_cast<TRadioButton*>(c))
             now = rb->Checked();
-        else if (auto* lv = dynamic_cast<TListView*>(c); lv && lv->Checkboxes() && lv->Selected() >= 0) {
+        else if (auto* lv = dynamic_cast<TListView*>(c); lv && lv->CheckBoxes() && lv->Selected() >= 0) {
             // A list view's selected item, as a click on its box does.
             lv->SetItemChecked(lv->Selected(), on);
             return;

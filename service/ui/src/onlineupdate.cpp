@@ -255,7 +255,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     lstUpdates->AddColumn("Datum", 70);
     lstUpdates->AddColumn("Grootte", 60);
     lstUpdates->SetViewStyle(dsk::vsReport);
-    lstUpdates->SetCheckboxes(true);
+    lstUpdates->SetCheckBoxes(true);
     lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
     lstUpdates->OnSelectItem = [this](dsk::TObject*) { UpdateMarkedInfo(); };
     btnInfo = Put(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");

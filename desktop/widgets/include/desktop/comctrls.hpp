@@ -33,7 +33,7 @@ struct TListColumn {
     int Width = 50;
 };
 
-// A list of items, each a caption, an image index, one sub-item (the second column of the
+// A list of items, each a caption (with a check box when asked), an image index, one sub-item (the second column of the
 // details view) and a pointer of the program's. One item at a time is selected; a press on
 // empty space clears the selection. A double click on an item runs DblClick (OnDblClick by
 // default). Every change of the selection (by the user or by code) runs OnSelectItem. With
@@ -65,14 +65,15 @@ public:
     void SetItemColumns(int i, const std::vector<std::string>& texts);
     // The text of a column of an item (0 the caption, 1 the sub-item); "" beyond its texts.
     std::string ItemColumnText(int i, int column) const;
-    // Check boxes before the items; a click on one toggles it and runs OnItemChecked.
-    void SetCheckboxes(bool on);
-    bool Checkboxes() const { return m_checkboxes; }
-    bool ItemChecked(int i) const;
-    void SetItemChecked(int i, bool checked);
     void DeleteItem(int i);
     // Removes every item.
     void Clear();
+    // Check boxes before the items (a person toggles them with a click or the space bar;
+    // every change of a check, by the user or by code, runs OnItemChecked).
+    bool CheckBoxes() const { return m_checkBoxes; }
+    void SetCheckBoxes(bool v);
+    bool ItemChecked(int i) const;
+    void SetItemChecked(int i, bool checked);
     // The selected item's index, or -1; -1 clears the selection.
     int Selected() const;
     void SetSelected(int i);
@@ -96,10 +97,10 @@ private:
     friend struct ListViewAccess;
     void UpdateIcons();
     TViewStyle m_style = vsIcon;
+    bool m_checkBoxes = false;
     TImageList* m_large = nullptr;
     TImageList* m_small = nullptr;
     std::vector<TListColumn> m_columns;
-    bool m_checkboxes = false;
 };
 
 // A press (and release) of the left button at x, y of the control, on the child widget
