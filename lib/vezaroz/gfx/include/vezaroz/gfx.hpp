@@ -83,7 +83,8 @@ const char* dd_error_string(plat::DDResult code);
 void xvga_reset_for_tests();
 // Resets the layer and starts it windowed at 640x480 in 16 bits (5:6:5) on the null
 // window backend: the screen other layers' tests draw on. Gives init_xvga_lib's result.
-int xvga_start_test_screen();
+// With depth 8: full screen at 640x480 in 256 colours.
+int xvga_start_test_screen(int depth = 16);
 
 // ---------------------------------------------------------------------------------------
 // Window messages
