@@ -198,6 +198,9 @@ struct PictureItem {
     std::vector<std::uint8_t> data;
 };
 void read_pcx_palette(PictureItem& item, std::uint8_t* buffer);
+// The palette of the PCX item `name` into the palette table (read_pcx_palette); false, with
+// the table unchanged, when the item is missing or too short to hold a palette.
+bool load_pcx_palette(const char* name);
 std::shared_ptr<plat::DDSurface> load_pcx(const char* name, int* width, int* height);
 std::shared_ptr<plat::DDSurface> load_pcx_texture(const char* name, int* width, int* height, std::uint32_t caps,
                                                   const plat::DDPixelFormat& format);
