@@ -115,13 +115,15 @@ TEST_F(PaletteDisplay, SetUpTakesThePictureOfTheModeOrStaysOff)
             EXPECT_EQ(moving_sky().strip_height, 320);
             EXPECT_EQ(moving_sky().screen_width, 640);
         }
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(testsupport::read_text("debug.txt").find(c.logged), std::string::npos);
+        }
         // Drawing an off sky leaves the frame alone.
         fill_back(7);
         draw_moving_sky();
-        if (c.width == 0)
+        if (c.width == 0) {
             EXPECT_EQ(row(xvga_back_screen.get(), 0, 0, 640), std::vector<std::uint8_t>(640, 7));
+        }
         exit_moving_sky();
     }
 }

@@ -223,8 +223,9 @@ TEST_F(RaceRenderStates, TheLibraryStartKeepsAlphaBlendingOnlyWhereTheDeviceBlen
             m_rec->fail("GetCaps", plat::D3DERR_INITFAILED, 1);
         // The palette modes add the accumulator picture of the stage's container.
         const auto stage = testsupport::product_dir() / "Game" / "STAGE.IMG";
-        if (!c.hi_colour)
+        if (!c.hi_colour) {
             ASSERT_TRUE(xvga_init_fileio(nullptr, stage.string().c_str()));
+        }
         m_rec->clear();
         init_3d_library();
         set_debug_output(0, 0);
