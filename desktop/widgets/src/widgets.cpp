@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -1597,6 +1598,18 @@ void SendMouseLeave(TControl* control)
 {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(control->Widget(), &e);
+}
+
+void PostCall(TControl* control, std::function<void()> call)
+{
+    QPointer<QWidget> alive(control->Widget());
+    QMetaObject::invokeMethod(
+        qApp,
+        [alive, call = std::move(call)] {
+            if (alive)
+                Application().Guard([&] { call(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void SendClick(TControl* control, bool doubleClick)
