@@ -68,6 +68,7 @@ asan_tests=(
   input_tests
   menu_anim_tests
   service_report_tests
+  service_ui_tests
   platform_net_tests
   physics_kit_tests
   platform_zip_tests

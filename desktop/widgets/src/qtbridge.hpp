@@ -64,6 +64,8 @@ public:
     static void WindowHidden(TCustomForm* f) { f->WindowHidden(); }
     static bool CloseRequested(TCustomForm* f) { return f->CloseRequested(); }
     static void Activation(TCustomForm* f, bool active);
+    static void PlaceMenuBar(TCustomForm* f) { f->PlaceMenuBar(); }
+    static void ForgetMenu(TCustomForm* f, const TMainMenu* m);
     static void RunTimers() { Application().RunTimers(); }
 };
 
@@ -75,6 +77,12 @@ int VirtualKey(int qtKey);
 int QtKey(int virtualKey);
 unsigned ShiftOf(Qt::KeyboardModifiers m);
 Qt::KeyboardModifiers ModsOf(unsigned shift);
+
+// The shortcut of a key pressed in the form: the pop-up menus of the control and its
+// parents, then the form's menu bar (menus.cpp).
+bool DispatchMenuShortCut(TCustomForm* form, TControl* control, int key, unsigned shift);
+// A right click or the menu key over the widget: the nearest pop-up menu opens.
+bool ContextMenuAt(QWidget* w, const QPoint& global);
 
 // Every form alive, in creation order.
 std::vector<TCustomForm*>& AllForms();

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -753,6 +754,16 @@ int ExecutePrintDialog(int copies)
     answer = std::max(0, answer);
     Transcribe(answer > 0 ? "print " + std::to_string(answer) : std::string("print cancel"));
     return answer;
+}
+
+bool ExecutePrinterSetupDialog()
+{
+    Transcribe("printer-setup");
+    if (g_scriptActive || plat::headless() || QPrinterInfo::defaultPrinter().isNull())
+        return true;
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "desktop/comctrls.hpp"
 #include "desktop/cp1252.hpp"
+#include "desktop/menus.hpp"
 #include "desktop/richedit.hpp"
 #include "desktop/runscript.hpp"
 #include "desktop/stdctrls.hpp"
@@ -90,6 +91,21 @@ TControl* FindControl(const Line& l, const std::string& name)
     return found;
 }
 
+// The menu item of that name on the window taking input, else on any shown form, or null.
+TMenuItem* FindMenuItem(const std::string& name)
+{
+    std::vector<TCustomForm*> forms;
+    if (TCustomForm* f = InputForm())
+        forms.push_back(f);
+    for (TCustomForm* f : AllForms())
+        if (f->Widget()->isVisible() && (forms.empty() || f != forms.front()))
+            forms.push_back(f);
+    for (TCustomForm* f : forms)
+        if (auto* item = dynamic_cast<TMenuItem*>(f->FindComponent(name)))
+            return item;
+    return nullptr;
+}
+
 struct KeyName {
     const char* name;
     int key;
@@ -157,6 +173,12 @@ void Run(const Line& l)
 {
     const std::string& a = l.argument;
     if (l.command == "click" || l.command == "dblclick") {
+        if (TMenuItem* item = l.command == "click" ? FindMenuItem(a) : nullptr) {
+            std::string why;
+            if (!ChooseMenuItem(item, &why))
+                Fail(l.number, why);
+            return;
+        }
         TControl* c = FindControl(l, a);
         if (auto* sheet = dynamic_cast<TTabSheet*>(c); sheet && sheet->PageControl())
             sheet->PageControl()->SelectPageByUser(sheet);
@@ -168,6 +190,11 @@ void Run(const Line& l)
         if (!ParseKey(a, key, shift))
             Fail(l.number, "unknown key " + a);
         SendKey(key, shift);
+    } else if (l.command == "popup") {
+        TControl* c = FindControl(l, a);
+        SendContextMenu(c);
+        if (!OpenPopupMenu())
+            Fail(l.number, "no pop-up menu opened on " + a);
     } else if (l.command == "text") {
         SendText(a);
     } else if (l.command == "select") {
@@ -306,8 +333,8 @@ void Load(const std::string& file)
         bool good = true;
         if (c == "quit")
             good = l.argument.empty();
-        else if (c == "form" || c == "click" || c == "dblclick" || c == "key" || c == "answer" || c == "answer-file" ||
-                 c == "shot")
+        else if (c == "form" || c == "click" || c == "dblclick" || c == "popup" || c == "key" || c == "answer" ||
+                 c == "answer-file" || c == "shot")
             good =
                 !l.argument.empty() && (c == "answer-file" || c == "shot" || l.argument.find(' ') == std::string::npos);
         else if (c == "answer-print")

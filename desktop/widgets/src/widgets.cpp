@@ -1,8 +1,10 @@
 // Application, components, controls, forms, timers and the screen over Qt Widgets.
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -17,6 +19,7 @@
 
 #include "desktop/cp1252.hpp"
 #include "desktop/exceptiontext.hpp"
+#include "desktop/menus.hpp"
 #include "desktop/quormessages.hpp"
 #include "desktop/quorstack.hpp"
 #include "desktop/stdctrls.hpp"
@@ -63,6 +66,12 @@ protected:
         else
             e->accept();
     }
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QWidget::resizeEvent(e);
+        if (auto* f = dynamic_cast<TCustomForm*>(TControl::FromWidget(this)))
+            TLayer::PlaceMenuBar(f);
+    }
     void changeEvent(QEvent* e) override
     {
         if (e->type() == QEvent::ActivationChange)
@@ -91,6 +100,8 @@ public:
             auto* k = static_cast<QKeyEvent*>(e);
             return TLayer::KeyPress(w, k->key(), k->modifiers(), k->text());
         }
+        case QEvent::ContextMenu:
+            return ContextMenuAt(w, static_cast<QContextMenuEvent*>(e)->globalPos());
         case QEvent::Resize:
             if (TControl* c = TControl::FromWidget(w)) {
                 // The widget lays itself out first (a scroll area sizes its viewport), then
@@ -420,11 +431,13 @@ int TControl::Height() const
 }
 int TControl::ClientWidth() const
 {
-    return m_widget->width();
+    const auto* wc = dynamic_cast<const TWinControl*>(this);
+    return wc ? wc->ClientWidget()->width() : m_widget->width();
 }
 int TControl::ClientHeight() const
 {
-    return m_widget->height();
+    const auto* wc = dynamic_cast<const TWinControl*>(this);
+    return wc ? wc->ClientWidget()->height() : m_widget->height();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -718,7 +731,56 @@ void TCustomForm::SetCaption(const std::string& text)
 
 void TCustomForm::SetClientSize(int width, int height)
 {
-    SetBounds(Left(), Top(), width, height);
+    SetBounds(Left(), Top(), width, height + (m_menu ? m_menu->Bar()->sizeHint().height() : 0));
+}
+
+QWidget* TCustomForm::ClientWidget() const
+{
+    return m_client ? m_client : Widget();
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu)
+{
+    if (m_menu)
+        m_menu->Bar()->hide();
+    m_menu = menu;
+    if (menu && !m_client) {
+        // The controls move into a client area below the bar.
+        m_client = new QWidget(Widget());
+        for (QObject* o : Widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w != m_client && !w->isWindow())
+                if (TControl::FromWidget(w)) {
+                    const QRect g = w->geometry();
+                    const bool shown = !w->isHidden();
+                    w->setParent(m_client);
+                    w->setGeometry(g);
+                    w->setVisible(shown);
+                }
+        m_client->show();
+    }
+    if (menu) {
+        menu->Bar()->setParent(Widget());
+        menu->Bar()->show();
+    }
+    PlaceMenuBar();
+}
+
+void TCustomForm::PlaceMenuBar()
+{
+    if (!m_client)
+        return;
+    const int bar = m_menu ? m_menu->Bar()->sizeHint().height() : 0;
+    if (m_menu)
+        m_menu->Bar()->setGeometry(0, 0, Widget()->width(), bar);
+    m_client->setGeometry(0, bar, Widget()->width(), std::max(0, Widget()->height() - bar));
+}
+
+void TLayer::ForgetMenu(TCustomForm* f, const TMainMenu* m)
+{
+    if (f->m_menu == m) {
+        f->m_menu = nullptr;
+        f->PlaceMenuBar();
+    }
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height)
@@ -1065,6 +1127,10 @@ bool TLayer::KeyPress(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const Q
         return CharPress(ctl, text);
     bool consumed = false;
     Application().Guard([&] {
+        if (DispatchMenuShortCut(form, ctl ? static_cast<TControl*>(ctl) : c, key, shift)) {
+            consumed = true;
+            return;
+        }
         if (form->KeyPreview) {
             form->KeyDown(key, shift);
             if (key == 0) {

@@ -1,5 +1,6 @@
 // The real `service` in a copy of the generated product folder, driven by its run script:
-// the main window on "-r", the window state it leaves, and the starts that must stop.
+// the main window on "-r", its menus and pop-up menus, the window state it leaves, the
+// starts that must stop, and the window on a virtual X server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "plat/canvas.hpp"
 #include "plat/sha256.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/httpserver.hpp"
 #include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 namespace {
 
@@ -28,17 +31,25 @@ protected:
         std::filesystem::copy(from, dir.path() / "product", std::filesystem::copy_options::recursive);
     }
     std::filesystem::path product() const { return dir.path() / "product"; }
-    Outcome Start(const std::string& script, std::vector<std::string> args)
+    Outcome Start(const std::string& script, std::vector<std::string> args,
+                  std::vector<std::pair<std::string, std::string>> env = {{"QT_QPA_PLATFORM", "offscreen"}},
+                  std::function<bool()> terminateWhen = nullptr)
     {
         testsupport::write_text(dir.path() / "script.txt", script);
         testsupport::ChildOptions o;
         o.folder = product() / "Service";
         o.program = "./service";
         o.args = std::move(args);
-        o.set_env = {{"QT_QPA_PLATFORM", "offscreen"},
-                     {"SERVICE_RUN_SCRIPT", (dir.path() / "script.txt").string()},
-                     {"SERVICE_RUN_LOG", (dir.path() / "run.log").string()}};
-        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.set_env = std::move(env);
+        o.set_env.push_back({"SERVICE_RUN_SCRIPT", (dir.path() / "script.txt").string()});
+        o.set_env.push_back({"SERVICE_RUN_LOG", (dir.path() / "run.log").string()});
+        o.unset_env = {"WAYLAND_DISPLAY"};
+        bool display = false;
+        for (const auto& [name, value] : o.set_env)
+            display = display || name == "DISPLAY";
+        if (!display)
+            o.unset_env.push_back("DISPLAY");
+        o.terminate_when = std::move(terminateWhen);
         o.stderr_file = dir.path() / "stderr.txt";
         const testsupport::ChildResult r = testsupport::run_child(o);
         Outcome run{r.exit_code, "", r.stderr_text};
@@ -117,6 +128,115 @@ TEST_F(ServiceProgram, BadStartsShowWhyAndEndWithCodeOne)
         EXPECT_EQ(testsupport::read_text(hklm), regBefore) << c.what;
         testsupport::write_text(ghc, goodGhc);
         testsupport::write_text(hklm, goodReg);
+    }
+}
+
+TEST_F(ServiceProgram, TheMenusAndPopupMenusLeadToTheirFormsAndTheEnd)
+{
+    const Outcome r = Start("form TfrmMain\n"
+                            "click mnuBeeldDetails\n"
+                            "shot menu_details.png\n"
+                            "popup lstServices\n"
+                            "click mnuContextLijst\n"
+                            "click mnuHelpInfo\n"
+                            "form TfrmAbout\n"
+                            "key Escape\n"
+                            "form TfrmMain\n"
+                            "click mnuBestandMailserverinstelling\n"
+                            "form TfrmMailserver\n"
+                            "key Escape\n"
+                            "form TfrmMain\n"
+                            "click mnuBeeldStatusbalk\n"
+                            "shot menu_nostatus.png\n"
+                            "click mnuBestandAfsluitenServiceprogramma\n",
+                            {"-r"});
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    std::size_t at = 0;
+    for (const char* line :
+         {"show TfrmMain", "show TfrmAbout \"Info\"", "close TfrmAbout",
+          "show TfrmMailserver \"Mailserver instelling\"", "close TfrmMailserver", "close TfrmMain"}) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in order in\n" << r.log;
+    }
+    for (const char* shot : {"menu_details.png", "menu_nostatus.png"})
+        std::filesystem::copy_file(product() / "Service" / shot, runFolder / shot,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const std::string reg = testsupport::read_text(product() / "Registry/HKEY_CURRENT_USER.reg");
+    EXPECT_NE(reg.find("\"ListView\"=dword:00000002"), std::string::npos) << "the list style chosen last\n" << reg;
+    EXPECT_NE(reg.find("\"StatusBar\"=dword:00000000"), std::string::npos) << reg;
+}
+
+TEST_F(ServiceProgram, AMenuItemThatCannotBeChosenEndsTheScript)
+{
+    struct {
+        const char* what;
+        std::string script;
+        std::string shown;
+    } cases[] = {
+        {"nothing selected to open", "form TfrmMain\nclick mnuBestandOpenen\n",
+         "line 2: menu item mnuBestandOpenen is disabled"},
+        {"a pop-up item while its menu is closed", "form TfrmMain\nclick mnuContextDetails\n",
+         "line 2: the menu of mnuContextDetails is not open"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = Start(c.script, {"-r"});
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
+TEST_F(ServiceProgram, OnAVirtualXServerTheWindowEqualsItsOffscreenPicture)
+{
+    const std::string registry = testsupport::read_text(product() / "Registry/HKEY_CURRENT_USER.reg");
+    const Outcome off = Start("form TfrmMain\nshot offscreen.png\nquit\n", {"-rVelorne", "Racer"});
+    ASSERT_EQ(off.code, 0) << off.err;
+    plat::PixelBuffer png;
+    ASSERT_TRUE(plat::LoadPng((product() / "Service/offscreen.png").string(), png));
+    testsupport::write_text(product() / "Registry/HKEY_CURRENT_USER.reg", registry); // the same start again
+
+    testsupport::XServer x{1024, 768};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScreenImage shown;
+    int first = -3; // the first pixel that differs; -1 none, -2 another size
+    auto compare = [&] {
+        const std::vector<testsupport::ScreenRect> windows = x.shown_windows();
+        if (windows.empty())
+            return false;
+        shown = x.grab(windows.back());
+        if (shown.width != png.Width() || shown.height != png.Height()) {
+            first = -2;
+            return false;
+        }
+        first = -1;
+        for (int y = 0; y < shown.height && first == -1; ++y)
+            for (int xx = 0; xx < shown.width && first == -1; ++xx) {
+                const std::uint32_t c = png.View().ColorAt(xx, y); // 0x00BBGGRR
+                const std::uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+                if ((shown.at(xx, y) & 0xFFFFFF) != rgb)
+                    first = y * shown.width + xx;
+            }
+        return first == -1;
+    };
+    int tries = 0;
+    // The window stays until it shows the picture (or a few seconds went by).
+    Start("form TfrmMain\nwait 999999999\n", {"-rVelorne", "Racer"},
+          {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", x.display()}}, [&] { return compare() || ++tries > 400; });
+    EXPECT_EQ(first, -1) << "window " << shown.width << "x" << shown.height << " against " << png.Width() << "x"
+                         << png.Height();
+    if (first != -1 && shown.width > 0) {
+        plat::PixelBuffer onScreen(shown.width, shown.height);
+        for (int y = 0; y < shown.height; ++y)
+            for (int xx = 0; xx < shown.width; ++xx) {
+                const std::uint32_t p = shown.at(xx, y); // 0x00RRGGBB to the buffer's B, G, R, A
+                std::uint8_t* to = onScreen.View().At(xx, y);
+                to[0] = p & 0xFF;
+                to[1] = p >> 8 & 0xFF;
+                to[2] = p >> 16 & 0xFF;
+                to[3] = 0xFF;
+            }
+        plat::SavePng(onScreen.View(), (runFolder / "service_on_screen.png").string());
+        std::filesystem::copy_file(product() / "Service/offscreen.png", runFolder / "service_offscreen.png",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 }
 

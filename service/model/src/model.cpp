@@ -116,9 +116,11 @@ std::string TQuorApplication::GetDisplayName() const
 namespace {
 
 TGeneralServiceItem* g_general = nullptr;
+bool g_generalFinalizing = false; // free_general_item is active in the finalization registry
 
 void free_general_item()
 {
+    g_generalFinalizing = false;
     TGeneralServiceItem* item = g_general;
     g_general = nullptr;
     TObject::Free(item);
@@ -157,9 +159,19 @@ TGeneralServiceItem* GeneralServiceItem()
         if (!fin.IsRegistered(free_general_item))
             fin.RegisterFinalizeProcedure(free_general_item);
         g_general = TAppObj::New<TGeneralServiceItem>();
-        fin.AddFinalizeProcedure(free_general_item);
+        if (!g_generalFinalizing) {
+            fin.AddFinalizeProcedure(free_general_item);
+            g_generalFinalizing = true;
+        }
     }
     return g_general;
+}
+
+void FreeGeneralServiceItem()
+{
+    TGeneralServiceItem* item = g_general;
+    g_general = nullptr;
+    TObject::Free(item);
 }
 
 bool HasGeneralServiceItem()

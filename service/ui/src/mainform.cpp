@@ -6,8 +6,12 @@
 #include "desktop/bitmap.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
+#include "plat/spawn.hpp"
+#include "service/aboutform.hpp"
 #include "service/apphelp.hpp"
+#include "service/browser.hpp"
 #include "service/discovery.hpp"
+#include "service/mailserverform.hpp"
 #include "service/printing.hpp"
 #include "service/problemsolverform.hpp"
 #include "service/report.hpp"
@@ -59,6 +63,7 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
     SetName("frmMain");
     SetCaption("Quorvani Service");
     SetBounds(200, 120, 520, 360);
+    BuildMenus();
 
     pnlCombo = new dsk::TPanel(this);
     pnlCombo->SetParent(this);
@@ -109,6 +114,7 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
     lstServices->SetLargeImages(imgServicesLarge);
     lstServices->SetSmallImages(imgServicesSmall);
     lstServices->OnSelectItem = [this](dsk::TObject*) { SelectionChanged(); };
+    lstServices->PopupMenu = mnuContextGeenselectie;
 
     barStatus = new dsk::TPanel(this);
     barStatus->SetParent(this);
@@ -116,7 +122,6 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
     barStatus->BevelOuter = dsk::bvNone;
     barStatus->Alignment = dsk::taLeftJustify;
     barStatus->SetCaption("");
-    KeyPreview = true;
     EndLoading();
 
     // FormCreate: the model, the refresh on activation, the window state.
@@ -135,11 +140,116 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
 
 TfrmMain::~TfrmMain() = default;
 
+void TfrmMain::BuildMenus()
+{
+    auto add = [this](dsk::TMenuItem* parent, const char* name, const char* caption, dsk::TNotify onClick,
+                      dsk::TShortCut shortCut = {}) {
+        auto* item = new dsk::TMenuItem(this);
+        item->SetName(name);
+        item->SetCaption(caption);
+        item->SetShortCut(shortCut);
+        item->OnClick = std::move(onClick);
+        parent->Add(item);
+        return item;
+    };
+    auto radio = [](dsk::TMenuItem* item) {
+        item->SetRadioItem(true);
+        item->GroupIndex = 1;
+        return item;
+    };
+    mnuMain = new dsk::TMainMenu(this);
+    mnuMain->SetName("mnuMain");
+    dsk::TMenuItem* root = mnuMain->Items();
+
+    mnuBestand = add(root, "mnuBestand", "&Bestand", [this](dsk::TObject*) { UpdateServiceItems(); });
+    mnuBestandOpenen = add(mnuBestand, "mnuBestandOpenen", "&Openen",
+                           [this](dsk::TObject*) { lstServices->ExecuteSelected(); }, {dsk::VK_RETURN, 0});
+    mnuBestandVerwijderen = add(mnuBestand, "mnuBestandVerwijderen", "&Verwijderen",
+                                [this](dsk::TObject*) { lstServices->DeleteSelected(); }, {dsk::VK_DELETE, 0});
+    add(mnuBestand, "mnuBestandN1", "-", nullptr);
+    mnuBestandPrinterinstellingen = add(mnuBestand, "mnuBestandPrinterinstellingen", "&Printerinstellingen",
+                                        [](dsk::TObject*) { dsk::ExecutePrinterSetupDialog(); });
+    mnuBestandMailserverinstelling = add(mnuBestand, "mnuBestandMailserverinstelling", "&Mailserver-instelling",
+                                         [](dsk::TObject*) { ShowMailserverSettings(); });
+    mnuBestandAfdrukken = add(mnuBestand, "mnuBestandAfdrukken", "Afdruk&ken...",
+                              [this](dsk::TObject*) { PrintSelectedService(); }, {'P', dsk::ssCtrl});
+    add(mnuBestand, "mnuBestandN2", "-", nullptr);
+    mnuBestandAfsluitenServiceprogramma =
+        add(mnuBestand, "mnuBestandAfsluitenServiceprogramma", "&Afsluiten Quorvani Service",
+            [this](dsk::TObject*) { Close(); }, {dsk::VK_F1 + 3, dsk::ssAlt});
+
+    mnuBeeld = add(root, "mnuBeeld", "Beel&d", nullptr);
+    mnuBeeldStatusbalk = add(mnuBeeld, "mnuBeeldStatusbalk", "&Statusbalk",
+                             [this](dsk::TObject*) { SetStatusBarVisible(!barStatus->Visible()); });
+    mnuBeeldStatusbalk->SetChecked(true);
+    add(mnuBeeld, "mnuBeeldN1", "-", nullptr);
+    mnuBeeldGrotepictogrammen = radio(add(mnuBeeld, "mnuBeeldGrotepictogrammen", "&Grote pictogrammen",
+                                          [this](dsk::TObject*) { SetViewStyle(dsk::vsIcon); }));
+    mnuBeeldLijst =
+        radio(add(mnuBeeld, "mnuBeeldLijst", "&Lijst", [this](dsk::TObject*) { SetViewStyle(dsk::vsList); }));
+    mnuBeeldDetails =
+        radio(add(mnuBeeld, "mnuBeeldDetails", "&Details", [this](dsk::TObject*) { SetViewStyle(dsk::vsReport); }));
+    mnuBeeldGrotepictogrammen->SetChecked(true);
+    add(mnuBeeld, "mnuBeeldN2", "-", nullptr);
+    mnuBeeldVernieuwen =
+        add(mnuBeeld, "mnuBeeldVernieuwen", "&Vernieuwen", [this](dsk::TObject*) { Refresh(); }, {dsk::VK_F1 + 4, 0});
+
+    mnuHelp = add(root, "mnuHelp", "&Help",
+                  [this](dsk::TObject*) { mnuHelpQuorvaniopinternet->SetEnabled(IsBrowserAvailable()); });
+    mnuHelpHelponderwerpen = add(mnuHelp, "mnuHelpHelponderwerpen", "&Help-onderwerpen", [](dsk::TObject*) {
+        // The help file as a document: the desktop's opener picks its viewer.
+        plat::open_url(dsk::Application().HelpFile);
+    });
+    mnuHelpQuorvaniopinternet = add(mnuHelp, "mnuHelpQuorvaniopinternet", "&Quorvani op Internet", nullptr);
+    mnuHelpQuorvaniOnlineHomepage = add(mnuHelpQuorvaniopinternet, "mnuHelpQuorvaniOnlineHomepage", "Quorvani &Online",
+                                        [this](dsk::TObject*) { RunBrowserService(new TQuorvaniOnlineService()); });
+    mnuHelpQuorvaniOnlineHelpdesk =
+        add(mnuHelpQuorvaniopinternet, "mnuHelpQuorvaniOnlineHelpdesk", "Online &Service Center",
+            [this](dsk::TObject*) { RunBrowserService(new TOnlineHelpdeskService(GeneralServiceItem())); });
+    add(mnuHelp, "mnuHelpN1", "-", nullptr);
+    mnuHelpInfo = add(mnuHelp, "mnuHelpInfo", "&Info", [](dsk::TObject*) { ShowAbout(); });
+    SetMenu(mnuMain);
+
+    mnuContextSelectie = new dsk::TPopupMenu(this);
+    mnuContextSelectie->SetName("mnuContextSelectie");
+    mnuContextSelectie->OnPopup = [this](dsk::TObject*) { UpdateServiceItems(); };
+    dsk::TMenuItem* sel = mnuContextSelectie->Items();
+    mnuContextOpenen = add(sel, "mnuContextOpenen", "&Openen", mnuBestandOpenen->OnClick);
+    mnuContextVerwijderen = add(sel, "mnuContextVerwijderen", "&Verwijderen", mnuBestandVerwijderen->OnClick);
+    add(sel, "mnuContextN1", "-", nullptr);
+    mnuContextAfdrukken = add(sel, "mnuContextAfdrukken", "Afdruk&ken...", mnuBestandAfdrukken->OnClick);
+
+    mnuContextGeenselectie = new dsk::TPopupMenu(this);
+    mnuContextGeenselectie->SetName("mnuContextGeenselectie");
+    dsk::TMenuItem* none = mnuContextGeenselectie->Items();
+    mnuContextGrotepictogrammen =
+        radio(add(none, "mnuContextGrotepictogrammen", "&Grote pictogrammen", mnuBeeldGrotepictogrammen->OnClick));
+    mnuContextLijst = radio(add(none, "mnuContextLijst", "&Lijst", mnuBeeldLijst->OnClick));
+    mnuContextDetails = radio(add(none, "mnuContextDetails", "&Details", mnuBeeldDetails->OnClick));
+    mnuContextGrotepictogrammen->SetChecked(true);
+}
+
+void TfrmMain::UpdateServiceItems()
+{
+    IService* s = lstServices->GetSelectedService();
+    for (dsk::TMenuItem* item : {mnuBestandOpenen, mnuContextOpenen})
+        item->SetEnabled(s != nullptr);
+    for (dsk::TMenuItem* item : {mnuBestandVerwijderen, mnuContextVerwijderen})
+        item->SetEnabled(s && s->CanDelete());
+    for (dsk::TMenuItem* item : {mnuBestandAfdrukken, mnuContextAfdrukken})
+        item->SetEnabled(s && s->CanPrint());
+}
+
 void TfrmMain::BeforeDestroy()
 {
     dsk::Application().OnActivate = nullptr;
     OnActivate = nullptr;
     dsk::TForm::BeforeDestroy();
+    // What was made under the model goes before it: a model object freed after its
+    // description could not free its properties.
+    lstServices->ClearItems();
+    cboServiceItems->FreeItems();
+    FreeGeneralServiceItem();
     if (m_model) {
         dsk::TObject::Free(m_model);
         m_model = nullptr;
@@ -170,6 +280,9 @@ void TfrmMain::DoShow()
         HelpContext = HelpContextOf("hw_Welcome");
         cboServiceItems->HelpContext = HelpContextOf("hw_StatusBarToolBar");
         lstServices->HelpContext = HelpContextOf("hw_Icons");
+        mnuBestand->HelpContext = HelpContextOf("hw_MnuFile");
+        mnuBeeld->HelpContext = HelpContextOf("hw_MnuView");
+        mnuHelp->HelpContext = HelpContextOf("hw_MnuHelp");
         lstServices->SetCollector(TServiceCollectorRef(new TServiceCollector()));
         cboServiceItems->SetListView(lstServices);
         FillProductList();
@@ -277,11 +390,23 @@ void TfrmMain::SetViewStyle(dsk::TViewStyle style)
     btnDetails->SetDown(style == dsk::vsReport);
     for (dsk::TQuorSpeedButton* b : {btnGrotepictogrammen, btnLijst, btnDetails})
         b->Repaint();
+    const struct {
+        dsk::TMenuItem *view, *context;
+        dsk::TViewStyle style;
+    } marks[] = {{mnuBeeldGrotepictogrammen, mnuContextGrotepictogrammen, dsk::vsIcon},
+                 {mnuBeeldLijst, mnuContextLijst, dsk::vsList},
+                 {mnuBeeldDetails, mnuContextDetails, dsk::vsReport}};
+    for (const auto& m : marks)
+        if (m.style == style) {
+            m.view->SetChecked(true);
+            m.context->SetChecked(true);
+        }
 }
 
 void TfrmMain::SetStatusBarVisible(bool visible)
 {
     barStatus->SetVisible(visible);
+    mnuBeeldStatusbalk->SetChecked(visible);
     LayOut();
 }
 
@@ -352,9 +477,11 @@ void TfrmMain::SelectionChanged()
 {
     if (IService* s = lstServices->GetSelectedService()) {
         barStatus->SetCaption(s->GetDescription());
+        lstServices->PopupMenu = mnuContextSelectie;
         lstServices->HelpContext = s->GetHelpContext();
     } else {
         barStatus->SetCaption(kSelectHint);
+        lstServices->PopupMenu = mnuContextGeenselectie;
         lstServices->HelpContext =
             HelpContextOf(lstServices->ServiceItem() == GeneralServiceItem() ? "hw_GenIcons" : "hw_SpecIcons");
     }
@@ -374,28 +501,6 @@ void TfrmMain::PrintSelectedService()
     const int copies = dsk::ExecutePrintDialog(1);
     if (copies > 0)
         lstServices->PrintSelected(copies);
-}
-
-void TfrmMain::KeyDown(int& key, unsigned shift)
-{
-    if (key == dsk::VK_RETURN && shift == 0 && lstServices->Focused()) {
-        key = 0;
-        lstServices->ExecuteSelected();
-    } else if (key == dsk::VK_DELETE && shift == 0 && lstServices->Focused()) {
-        key = 0;
-        lstServices->DeleteSelected();
-    } else if (key == 'P' && shift == dsk::ssCtrl) {
-        key = 0;
-        PrintSelectedService();
-    } else if (key == 116 /* F5 */ && shift == 0) {
-        key = 0;
-        Refresh();
-    } else if (key == 115 /* F4 */ && shift == dsk::ssAlt) {
-        key = 0;
-        Close();
-    }
-    if (key)
-        dsk::TForm::KeyDown(key, shift);
 }
 
 } // namespace svc

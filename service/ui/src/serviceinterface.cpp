@@ -218,6 +218,15 @@ void TServiceItemComboBox::SetCurrentServiceItem(TServiceItem* item)
     SetItemIndex(i); // the layer runs Change for a change made by code
 }
 
+void TServiceItemComboBox::FreeItems()
+{
+    Clear();
+    std::vector<TServiceItem*> owned;
+    owned.swap(m_owned);
+    for (TServiceItem* item : owned)
+        dsk::TObject::Free(item);
+}
+
 void TServiceItemComboBox::FreeUnlisted()
 {
     std::vector<TServiceItem*> kept;

@@ -1,5 +1,5 @@
 // The main window on a copy of the generated product: what it lists and shows, its window
-// state in HKEY_CURRENT_USER, the command line and the refresh.
+// state in HKEY_CURRENT_USER, the command line, the refresh, its menus and pop-up menus.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,16 +8,23 @@
 #include <vector>
 
 #include "desktop/finalize.hpp"
+#include "desktop/formclasses.hpp"
+#include "desktop/menus.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
 #include "service/discovery.hpp"
 #include "service/mainform.hpp"
+#include "service/problemsolverform.hpp"
 #include "service/techinfo.hpp"
 #include "support.hpp"
 
 namespace {
+
+// The test's run folder, where the window's pictures are left (taken before a scratch
+// folder becomes the current one).
+const std::filesystem::path kRunFolder = std::filesystem::current_path();
 
 class MainForm : public servicestest::ServicesTest {
 protected:
@@ -41,6 +48,24 @@ protected:
     {
         f->Hide();
         dsk::TObject::Free(f);
+    }
+    // The index of the first service whose caption starts so, or -1.
+    static int Find(svc::TfrmMain* f, const std::string& start)
+    {
+        for (int i = 0; i < f->lstServices->ItemCount(); ++i)
+            if (f->lstServices->ItemCaption(i).rfind(start, 0) == 0)
+                return i;
+        return -1;
+    }
+    // A right click on the service's item, or on empty space of the list for -1.
+    static void RightClick(svc::TfrmMain* f, int item)
+    {
+        if (item < 0) {
+            dsk::SendContextMenu(f->lstServices, f->lstServices->Width() - 6, f->lstServices->Height() - 6);
+            return;
+        }
+        const dsk::TRect r = f->lstServices->ItemRect(item);
+        dsk::SendContextMenu(f->lstServices, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     }
     std::vector<std::string> Entries(svc::TfrmMain* f)
     {
@@ -263,25 +288,223 @@ TEST_F(MainForm, EnterRunsTheSelectedServiceAndAFailureIsShown)
     Close(f);
 }
 
-TEST_F(MainForm, TheViewButtonsSetTheStyleAndStayInStep)
+TEST_F(MainForm, TheViewStylesByMenuPopupAndButtonsStayInStep)
 {
     ClearState();
     svc::TfrmMain* f = Open();
     EXPECT_TRUE(f->btnGrotepictogrammen->Down());
+    EXPECT_TRUE(f->mnuBeeldGrotepictogrammen->Checked());
+    EXPECT_TRUE(f->mnuContextGrotepictogrammen->Checked());
+    enum Route { menu, popup, button };
     struct {
-        dsk::TQuorSpeedButton* button;
+        const char* what;
+        Route route;
+        dsk::TObject* by;
         dsk::TViewStyle style;
         const char* shot;
-    } cases[] = {{f->btnDetails, dsk::vsReport, "main_details.png"},
-                 {f->btnLijst, dsk::vsList, "main_list.png"},
-                 {f->btnGrotepictogrammen, dsk::vsIcon, "main_icons.png"}};
+    } cases[] = {
+        {"view menu: details", menu, f->mnuBeeldDetails, dsk::vsReport, "main_details.png"},
+        {"pop-up: list", popup, f->mnuContextLijst, dsk::vsList, "main_list.png"},
+        {"button: large icons", button, f->btnGrotepictogrammen, dsk::vsIcon, "main_icons.png"},
+        {"pop-up: details", popup, f->mnuContextDetails, dsk::vsReport, nullptr},
+        {"view menu: list", menu, f->mnuBeeldLijst, dsk::vsList, nullptr},
+        {"button: details", button, f->btnDetails, dsk::vsReport, nullptr},
+        {"pop-up: large icons", popup, f->mnuContextGrotepictogrammen, dsk::vsIcon, nullptr},
+    };
+    const struct {
+        dsk::TMenuItem *view, *context;
+        dsk::TQuorSpeedButton* button;
+        dsk::TViewStyle style;
+    } marks[] = {{f->mnuBeeldGrotepictogrammen, f->mnuContextGrotepictogrammen, f->btnGrotepictogrammen, dsk::vsIcon},
+                 {f->mnuBeeldLijst, f->mnuContextLijst, f->btnLijst, dsk::vsList},
+                 {f->mnuBeeldDetails, f->mnuContextDetails, f->btnDetails, dsk::vsReport}};
     for (const auto& c : cases) {
-        dsk::SendClick(c.button);
-        EXPECT_EQ(f->lstServices->ViewStyle(), c.style);
-        for (auto* b : {f->btnGrotepictogrammen, f->btnLijst, f->btnDetails})
-            EXPECT_EQ(b->Down(), b == c.button) << c.shot;
+        f->lstServices->SetSelected(-1);
+        if (c.route == button) {
+            dsk::SendClick(static_cast<dsk::TControl*>(c.by));
+        } else {
+            if (c.route == popup) {
+                RightClick(f, -1);
+                ASSERT_EQ(dsk::OpenPopupMenu(), f->mnuContextGeenselectie) << c.what;
+            }
+            std::string why;
+            EXPECT_TRUE(dsk::ChooseMenuItem(static_cast<dsk::TMenuItem*>(c.by), &why)) << c.what << ": " << why;
+        }
+        EXPECT_EQ(f->lstServices->ViewStyle(), c.style) << c.what;
+        for (const auto& m : marks) {
+            EXPECT_EQ(m.view->Checked(), m.style == c.style) << c.what << " " << m.view->Name();
+            EXPECT_EQ(m.context->Checked(), m.style == c.style) << c.what << " " << m.context->Name();
+            EXPECT_EQ(m.button->Down(), m.style == c.style) << c.what << " " << m.button->Name();
+        }
+        if (c.shot) {
+            dsk::Application().ProcessMessages();
+            EXPECT_TRUE(f->Grab().SavePng((kRunFolder / c.shot).string()));
+        }
     }
     Close(f);
+}
+
+TEST_F(MainForm, TheFileMenuAndThePopupMenuFollowTheSelectedService)
+{
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    const int uninstall = Find(f, "Velorne Racer de-installeren");
+    const int report = Find(f, "Servicerapport");
+    ASSERT_GE(uninstall, 0);
+    ASSERT_GE(report, 0);
+    struct {
+        const char* what;
+        int item;
+        bool open, remove, print;
+    } cases[] = {
+        {"nothing selected", -1, false, false, false},
+        {"the uninstaller", uninstall, true, false, false},
+        {"the stored report", report, true, true, true},
+    };
+    for (const auto& c : cases) {
+        f->lstServices->SetSelected(c.item);
+        ASSERT_TRUE(dsk::ChooseMenuItem(f->mnuBestand)) << c.what;
+        EXPECT_EQ(f->mnuBestandOpenen->Enabled(), c.open) << c.what;
+        EXPECT_EQ(f->mnuBestandVerwijderen->Enabled(), c.remove) << c.what;
+        EXPECT_EQ(f->mnuBestandAfdrukken->Enabled(), c.print) << c.what;
+
+        RightClick(f, c.item);
+        EXPECT_EQ(f->lstServices->Selected(), c.item) << c.what << ": the right click keeps the selection";
+        if (c.item < 0) {
+            EXPECT_EQ(dsk::OpenPopupMenu(), f->mnuContextGeenselectie) << c.what;
+        } else {
+            ASSERT_EQ(dsk::OpenPopupMenu(), f->mnuContextSelectie) << c.what;
+            EXPECT_EQ(f->mnuContextOpenen->Enabled(), c.open) << c.what;
+            EXPECT_EQ(f->mnuContextVerwijderen->Enabled(), c.remove) << c.what;
+            EXPECT_EQ(f->mnuContextAfdrukken->Enabled(), c.print) << c.what;
+        }
+        dsk::OpenPopupMenu()->CloseMenu();
+    }
+
+    // The pop-up's items do what the file menu's do: print, then delete the report.
+    const std::filesystem::path printed = root() / "printed";
+    std::filesystem::create_directories(printed);
+    setenv("RUZI_PRINT_DIR", printed.string().c_str(), 1);
+    RightClick(f, report);
+    dsk::SetNextPrintAnswer(2);
+    EXPECT_TRUE(dsk::ChooseMenuItem(f->mnuContextAfdrukken));
+    unsetenv("RUZI_PRINT_DIR");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(printed), std::filesystem::directory_iterator()), 2)
+        << "two copies";
+    const int count = f->lstServices->ItemCount();
+    dsk::SetQuorMessageShower([](const std::string&, const std::string&, unsigned) { return 6; }); // Ja
+    RightClick(f, Find(f, "Servicerapport"));
+    EXPECT_TRUE(dsk::ChooseMenuItem(f->mnuContextVerwijderen));
+    EXPECT_EQ(f->lstServices->ItemCount(), count - 1);
+    EXPECT_EQ(Find(f, "Servicerapport"), -1);
+    EXPECT_EQ(f->StatusText(), svc::kSelectHint);
+    Close(f);
+}
+
+TEST_F(MainForm, TheStatusBarComesAndGoesByTheViewMenu)
+{
+    ClearState();
+    svc::TfrmMain* f = Open();
+    EXPECT_TRUE(f->mnuBeeldStatusbalk->Checked());
+    const int listBottom = f->lstServices->Top() + f->lstServices->Height();
+    EXPECT_LT(listBottom, f->ClientHeight()) << "the status bar lies below the list";
+    ASSERT_TRUE(dsk::ChooseMenuItem(f->mnuBeeldStatusbalk));
+    EXPECT_FALSE(f->barStatus->Visible());
+    EXPECT_FALSE(f->mnuBeeldStatusbalk->Checked());
+    EXPECT_EQ(f->lstServices->Top() + f->lstServices->Height(), f->ClientHeight()) << "the list takes its room";
+    Close(f);
+    plat::reg::Registry reg(plat::reg::Root::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey(svc::kMainFormKey, false));
+    EXPECT_EQ(reg.ReadInteger("StatusBar"), 0);
+
+    f = Open(); // it stays hidden, and the menu shows that
+    EXPECT_FALSE(f->barStatus->Visible());
+    EXPECT_FALSE(f->mnuBeeldStatusbalk->Checked());
+    ASSERT_TRUE(dsk::ChooseMenuItem(f->mnuBeeldStatusbalk));
+    EXPECT_TRUE(f->barStatus->Visible());
+    EXPECT_TRUE(f->mnuBeeldStatusbalk->Checked());
+    EXPECT_EQ(f->lstServices->Top() + f->lstServices->Height(), listBottom);
+    Close(f);
+}
+
+TEST_F(MainForm, TheHelpMenuOpensTheHelpFileAndTheWebPagesThroughTheBrowser)
+{
+    std::vector<std::vector<std::string>> started;
+    svc::SetProgramStarter([&](const std::string& program, const std::vector<std::string>& args, const std::string&) {
+        std::vector<std::string> call{program};
+        call.insert(call.end(), args.begin(), args.end());
+        started.push_back(call);
+        return true;
+    });
+    std::vector<std::string> transcript;
+    dsk::SetTranscript([&](const std::string& line) { transcript.push_back(line); });
+    set_classes({{".htm", "htmlfile"}, {"htmlfile\\shell\\open\\command", "\"/usr/bin/true\" \"%1\""}});
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+
+    EXPECT_TRUE(dsk::ChooseMenuItem(f->mnuHelpHelponderwerpen));
+    ASSERT_EQ(opened().size(), 1u);
+    EXPECT_NE(opened().back().find("|" + (program() / "service.HLP").string()), std::string::npos) << opened().back();
+
+    auto* home = new svc::TQuorvaniOnlineService();
+    svc::TServiceRef holdHome(home);
+    const struct {
+        dsk::TMenuItem* item;
+        std::string url;
+    } pages[] = {{f->mnuHelpQuorvaniOnlineHomepage, home->Url()},
+                 {f->mnuHelpQuorvaniOnlineHelpdesk, svc::GeneralServiceItem()->HelpdeskURL->FToString()}};
+    for (const auto& p : pages) {
+        started.clear();
+        std::string why;
+        EXPECT_TRUE(dsk::ChooseMenuItem(p.item, &why)) << p.item->Name() << ": " << why;
+        ASSERT_EQ(started.size(), 1u) << p.item->Name();
+        EXPECT_EQ(started[0].front(), "/usr/bin/true");
+        EXPECT_EQ(started[0].back(), p.url) << p.item->Name();
+    }
+    EXPECT_FALSE(pages[1].url.empty());
+
+    // No browser association: the web menu is disabled as the help menu opens.
+    set_classes({});
+    started.clear();
+    std::string why;
+    EXPECT_FALSE(dsk::ChooseMenuItem(f->mnuHelpQuorvaniOnlineHomepage, &why));
+    EXPECT_EQ(why, "menu item mnuHelpQuorvaniopinternet is disabled");
+    EXPECT_FALSE(f->mnuHelpQuorvaniopinternet->Enabled());
+    EXPECT_TRUE(started.empty());
+
+    EXPECT_TRUE(dsk::ChooseMenuItem(f->mnuBestandPrinterinstellingen));
+    EXPECT_EQ(transcript.back(), "printer-setup");
+    Close(f);
+    dsk::SetTranscript(nullptr);
+}
+
+TEST_F(MainForm, WithSFirstTheGeneralEntrysFirstServiceRuns)
+{
+    // The first service of the general entry is the problem solver. The window registers
+    // the real one as it is made; a stand-in that ends as it shows takes its place here.
+    auto* f = new svc::TfrmMain(&dsk::Application(), {"-s"});
+    dsk::RegisterFormClass("TfrmProblemSolver", [](dsk::TComponent* owner) -> dsk::TCustomForm* {
+        struct StandIn : dsk::TForm {
+            using dsk::TForm::TForm;
+            const char* ClassName() const override { return "TfrmProblemSolver"; }
+        };
+        auto* form = new StandIn(owner);
+        form->SetCaption("Probleemoplosser");
+        form->OnShow = [form](dsk::TObject*) { form->SetModalResult(dsk::mrCancel); };
+        return form;
+    });
+    std::vector<std::string> shown;
+    dsk::SetTranscript([&](const std::string& line) {
+        if (line.rfind("show ", 0) == 0)
+            shown.push_back(line.substr(5, line.find(' ', 5) - 5));
+    });
+    f->Show();
+    dsk::Application().ProcessMessages();
+    dsk::SetTranscript(nullptr);
+    EXPECT_EQ(service_names(svc::GeneralServiceItem()).front(), "Probleemoplosser");
+    EXPECT_EQ(shown, (std::vector<std::string>{"TfrmProblemSolver", "TfrmMain"}))
+        << "the service runs before the window shows";
+    EXPECT_EQ(f->cboServiceItems->Text(), "(Algemeen)");
+    Close(f);
+    svc::RegisterProblemSolverForm();
 }
 
 } // namespace

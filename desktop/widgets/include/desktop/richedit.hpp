@@ -136,5 +136,8 @@ void SetNextPrintAnswer(int copies);
 // Asks for the number of copies (transcribed "print N" or "print cancel"); 0 when
 // cancelled.
 int ExecutePrintDialog(int copies = 1);
+// The printer set-up dialog (transcribed "printer-setup"); not shown headless, under a run
+// script or without a printer. True unless a person cancelled it.
+bool ExecutePrinterSetupDialog();
 
 } // namespace dsk

@@ -6,7 +6,10 @@
 // The lines run in turn, one each pass of the loop, on a manual clock that each pass moves
 // by 10 ms:
 //   form C           waits until the window taking input is of class C (at most 30 s)
-//   click N          clicks the control named N; dblclick N double-clicks it
+//   click N          clicks the control named N, or chooses the menu item N (a menu-bar
+//                    item after opening the items above it, a pop-up item while its menu is
+//                    open); dblclick N double-clicks the control N
+//   popup N          right-clicks the middle of control N: its pop-up menu opens
 //   key K            presses a key, with modifiers: "key Return", "key Ctrl+E", "key F1"
 //   text S           types S into the focused control
 //   select N ITEM    picks ITEM in the combo box N, the page of that caption in N, or the
@@ -20,8 +23,9 @@
 //   shot F           writes a PNG of the window taking input to F
 //   quit             ends the program
 // Empty lines and lines starting with "#" are skipped. A bad line, an unknown, hidden or
-// disabled control, or a `form` unmet after 30 s of script time ends the program with code
-// 1 and "run script <file> line <n>: <what>" on stderr. The end of the script ends the
+// disabled control or menu item, a pop-up menu that did not open, or a `form` unmet after
+// 30 s of script time ends the program with code 1 and "run script <file> line <n>: <what>"
+// on stderr. The end of the script ends the
 // program as `quit` does. The log (when named) gets one line for every box (caption, text,
 // buttons, answer), window shown or closed, file dialog and help context asked.
 #include <string>

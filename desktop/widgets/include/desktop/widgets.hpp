@@ -24,6 +24,8 @@ class TControl;
 class TWinControl;
 class TCustomForm;
 class TButton;
+class TMainMenu;
+class TPopupMenu;
 
 using TNotify = std::function<void(TObject* sender)>;
 using TKeyEvent = std::function<void(TObject* sender, int& key, unsigned shift)>;
@@ -164,6 +166,8 @@ public:
 
     TNotify OnClick;
     TNotify OnDblClick;
+    // Opens on a right click or the menu key over the control (or a child without one).
+    TPopupMenu* PopupMenu = nullptr;
     // Runs the click: the control's own action, then OnClick.
     virtual void Click();
 
@@ -348,6 +352,11 @@ public:
     void Created();
     void BeforeDestroy() override;
 
+    // The menu bar across the top; the client area (where the controls lie) is below it.
+    TMainMenu* Menu() const { return m_menu; }
+    void SetMenu(TMainMenu* menu);
+    QWidget* ClientWidget() const override;
+
 protected:
     friend class TLayer;
     friend class TButton;
@@ -377,6 +386,9 @@ private:
     bool m_focusByMouse = false;
     bool m_destroyed = false;
     TBorderStyle m_borderStyle = bsSizeable;
+    TMainMenu* m_menu = nullptr;
+    QWidget* m_client = nullptr;
+    void PlaceMenuBar();
 };
 
 class TForm : public TCustomForm {

@@ -130,6 +130,9 @@ extern const TSectionClass kSectionClasses[13];
 // registry. Its section classes must be registered by then.
 TGeneralServiceItem* GeneralServiceItem();
 bool HasGeneralServiceItem();
+// Frees the general item now (a window that made the model its properties belong to frees
+// it before the model); the next GeneralServiceItem() makes a new one.
+void FreeGeneralServiceItem();
 
 class TUser : public TAppObj {
     DSK_CLASS(TUser)

@@ -69,6 +69,8 @@ public:
     void SetCurrentServiceItem(TServiceItem* item);
     // Frees every item listed since the last call, except those listed now.
     void FreeUnlisted();
+    // Empties the entries and frees every item it owns (the list view must not show one).
+    void FreeItems();
     void Change() override;
 
 private:
