@@ -358,9 +358,29 @@ GLenum gl_prim(int prim)
     }
 }
 
-struct GlTexture {
+// One picture a texture held, uploaded: its colour and colour-key textures, and the pixels
+// and key they were made from.
+struct GlTextureVariant {
     GLuint color = 0, key = 0;
+    std::vector<std::uint16_t> pixels; // every level, one after another
+    bool key_enabled = false;
+    std::uint16_t key_value = 0;
+    unsigned last_use = 0;
+};
+
+// A texture's GL objects. A texture that takes turns holding a few pictures (a shared video
+// texture that the texture cache loads with each of its members in turn) keeps one upload
+// per picture, up to kMaxVariants (textures up to kVariantPixels in their first level; a
+// larger one keeps one), and binds the one that matches its pixels instead of uploading
+// them again: the software renderer copies a re-specified texture at its next draw, which
+// cost more than the whole rest of the frame.
+struct GlTexture {
+    static constexpr std::size_t kMaxVariants = 8;
+    static constexpr std::size_t kVariantPixels = 256 * 256;
+    GLuint color = 0, key = 0; // the current variant's
     unsigned version = 0;
+    unsigned uses = 0;
+    std::vector<GlTextureVariant> variants;
 };
 
 class GlDevice : public d3d_detail::BaseDevice {
@@ -400,10 +420,8 @@ public:
     {
         if (!make_current())
             return;
-        for (auto& [id, t] : m_gl_textures) {
-            glDeleteTextures(1, &t.color);
-            glDeleteTextures(1, &t.key);
-        }
+        for (auto& [id, t] : m_gl_textures)
+            delete_gl_texture(t);
         glDeleteTextures(1, &m_color);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
@@ -467,18 +485,61 @@ protected:
         glDisable(GL_SCISSOR_TEST);
     }
 
+    static void delete_gl_texture(GlTexture& t)
+    {
+        for (GlTextureVariant& v : t.variants) {
+            glDeleteTextures(1, &v.color);
+            glDeleteTextures(1, &v.key);
+        }
+        t.variants.clear();
+    }
+
     GlTexture* gl_texture(int id)
     {
         if (!valid_texture(id))
             return nullptr;
         auto& rec = *m_textures[static_cast<std::size_t>(id)];
         auto& t = m_gl_textures[id];
-        if (t.color == 0) {
-            glGenTextures(1, &t.color);
-            glGenTextures(1, &t.key);
-        }
-        if (t.version == rec.version)
+        if (!t.variants.empty() && t.version == rec.version)
             return &t;
+        t.version = rec.version;
+        ++t.uses;
+        std::vector<std::uint16_t> pixels;
+        for (const auto& level : rec.levels)
+            pixels.insert(pixels.end(), level.begin(), level.end());
+        // A picture this texture held before: its upload is bound again.
+        for (GlTextureVariant& v : t.variants)
+            if (v.key_enabled == rec.key_enabled && v.key_value == rec.key && v.pixels == pixels) {
+                v.last_use = t.uses;
+                t.color = v.color;
+                t.key = v.key;
+                return &t;
+            }
+        // A new picture: a new upload, or the least recently used one's objects re-specified.
+        GlTextureVariant* slot = nullptr;
+        const std::size_t first_level = rec.levels.empty() ? 0 : rec.levels.front().size();
+        const std::size_t most = first_level <= GlTexture::kVariantPixels ? GlTexture::kMaxVariants : 1;
+        if (t.variants.size() < most) {
+            slot = &t.variants.emplace_back();
+            glGenTextures(1, &slot->color);
+            glGenTextures(1, &slot->key);
+        } else {
+            slot = &*std::min_element(t.variants.begin(), t.variants.end(),
+                                      [](const auto& a, const auto& b) { return a.last_use < b.last_use; });
+        }
+        slot->pixels = std::move(pixels);
+        slot->key_enabled = rec.key_enabled;
+        slot->key_value = rec.key;
+        slot->last_use = t.uses;
+        t.color = slot->color;
+        t.key = slot->key;
+        upload_levels(id, rec, t);
+        return &t;
+    }
+
+    // The texture's levels into its current colour and key textures.
+    void upload_levels(int id, const d3d_detail::TextureRec& rec, const GlTexture& t)
+    {
         const int levels = static_cast<int>(rec.levels.size());
         std::vector<std::uint32_t> rgba;
         std::vector<std::uint8_t> key;
@@ -507,8 +568,6 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         }
-        t.version = rec.version;
-        return &t;
     }
 
     void do_release_texture(int id) override
@@ -518,8 +577,7 @@ protected:
         if (it == m_gl_textures.end())
             return;
         make_current();
-        glDeleteTextures(1, &it->second.color);
-        glDeleteTextures(1, &it->second.key);
+        delete_gl_texture(it->second);
         m_gl_textures.erase(it);
     }
 
