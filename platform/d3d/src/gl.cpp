@@ -408,6 +408,22 @@ public:
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         m_scene = link(kSceneVS, kSceneFS);
+        // The scene program's uniforms, looked up once: a draw sets them all.
+        m_su.u_blend = glGetUniformLocation(m_scene, "u_blend");
+        m_su.u_clip = glGetUniformLocation(m_scene, "u_clip");
+        m_su.u_flat = glGetUniformLocation(m_scene, "u_flat");
+        m_su.u_fog = glGetUniformLocation(m_scene, "u_fog");
+        m_su.u_fog_color = glGetUniformLocation(m_scene, "u_fog_color");
+        m_su.u_fog_mode = glGetUniformLocation(m_scene, "u_fog_mode");
+        m_su.u_fog_params = glGetUniformLocation(m_scene, "u_fog_params");
+        m_su.u_key = glGetUniformLocation(m_scene, "u_key");
+        m_su.u_keyed = glGetUniformLocation(m_scene, "u_keyed");
+        m_su.u_proj = glGetUniformLocation(m_scene, "u_proj");
+        m_su.u_tex = glGetUniformLocation(m_scene, "u_tex");
+        m_su.u_tex_alpha = glGetUniformLocation(m_scene, "u_tex_alpha");
+        m_su.u_textured = glGetUniformLocation(m_scene, "u_textured");
+        m_su.u_view = glGetUniformLocation(m_scene, "u_view");
+        m_su.u_world = glGetUniformLocation(m_scene, "u_world");
         m_blit = link(kBlitVS, kBlitFS);
         glGenVertexArrays(1, &m_vao);
         glGenBuffers(1, &m_vbo);
@@ -581,9 +597,9 @@ protected:
         m_gl_textures.erase(it);
     }
 
-    void set_uniform_matrix(const char* name, const D3DMATRIX& m)
+    static void set_uniform_matrix(GLint location, const D3DMATRIX& m)
     {
-        glUniformMatrix4fv(glGetUniformLocation(m_scene, name), 1, GL_FALSE, &m._11);
+        glUniformMatrix4fv(location, 1, GL_FALSE, &m._11);
     }
 
     // Consecutive triangle fans drawn under equal states, transforms, viewport and texture
@@ -745,28 +761,26 @@ protected:
                       fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
 
         glUseProgram(m_scene);
-        set_uniform_matrix("u_world", m_world);
-        set_uniform_matrix("u_view", m_view);
-        set_uniform_matrix("u_proj", m_proj);
-        glUniform4f(glGetUniformLocation(m_scene, "u_clip"), v.clip_x, v.clip_y, v.clip_width, v.clip_height);
+        set_uniform_matrix(m_su.u_world, m_world);
+        set_uniform_matrix(m_su.u_view, m_view);
+        set_uniform_matrix(m_su.u_proj, m_proj);
+        glUniform4f(m_su.u_clip, v.clip_x, v.clip_y, v.clip_width, v.clip_height);
         const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
         float fs, fe, fd;
         std::memcpy(&fs, &m_ls[D3DLIGHTSTATE_FOGSTART], 4);
         std::memcpy(&fe, &m_ls[D3DLIGHTSTATE_FOGEND], 4);
         std::memcpy(&fd, &m_ls[D3DLIGHTSTATE_FOGDENSITY], 4);
-        glUniform1i(glGetUniformLocation(m_scene, "u_fog_mode"),
-                    fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
-        glUniform3f(glGetUniformLocation(m_scene, "u_fog_params"), fs, fe, fd);
-        glUniform1i(glGetUniformLocation(m_scene, "u_fog"), fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
+        glUniform1i(m_su.u_fog_mode, fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
+        glUniform3f(m_su.u_fog_params, fs, fe, fd);
+        glUniform1i(m_su.u_fog, fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
         const std::uint32_t fc = m_rs[D3DRENDERSTATE_FOGCOLOR];
-        glUniform3f(glGetUniformLocation(m_scene, "u_fog_color"), ((fc >> 16) & 0xFF) / 255.0f,
-                    ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
-        glUniform1i(glGetUniformLocation(m_scene, "u_flat"), m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
-        glUniform1i(glGetUniformLocation(m_scene, "u_blend"), static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
+        glUniform3f(m_su.u_fog_color, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
+        glUniform1i(m_su.u_flat, m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
+        glUniform1i(m_su.u_blend, static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
 
         const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
         GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
-        glUniform1i(glGetUniformLocation(m_scene, "u_textured"), tex != nullptr);
+        glUniform1i(m_su.u_textured, tex != nullptr);
         if (tex) {
             const auto& rec = *m_textures[handle - 1];
             const bool mip = rec.levels.size() > 1;
@@ -782,11 +796,10 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
-            glUniform1i(glGetUniformLocation(m_scene, "u_tex"), 0);
-            glUniform1i(glGetUniformLocation(m_scene, "u_key"), 1);
-            glUniform1i(glGetUniformLocation(m_scene, "u_keyed"),
-                        m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
-            glUniform1i(glGetUniformLocation(m_scene, "u_tex_alpha"), rec.desc.format.a_mask != 0);
+            glUniform1i(m_su.u_tex, 0);
+            glUniform1i(m_su.u_key, 1);
+            glUniform1i(m_su.u_keyed, m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
+            glUniform1i(m_su.u_tex_alpha, rec.desc.format.a_mask != 0);
         }
 
         glBindVertexArray(m_vao);
@@ -950,6 +963,11 @@ private:
     int m_w = 0, m_h = 0;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    struct SceneUniforms {
+        GLint u_blend = -1, u_clip = -1, u_flat = -1, u_fog = -1, u_fog_color = -1, u_fog_mode = -1, u_fog_params = -1,
+              u_key = -1, u_keyed = -1, u_proj = -1, u_tex = -1, u_tex_alpha = -1, u_textured = -1, u_view = -1,
+              u_world = -1;
+    } m_su;
     bool m_complete = false;
     // The device drew since its picture was last read back or uploaded.
     bool m_gpu_newer = false;
