@@ -358,13 +358,15 @@ GLenum gl_prim(int prim)
     }
 }
 
-// One picture a texture held, uploaded: its colour and colour-key textures, and the pixels
-// and key they were made from.
+// One picture a texture held, uploaded: its colour and colour-key textures, and the pixels,
+// key and palette they were made from.
 struct GlTextureVariant {
     GLuint color = 0, key = 0;
     std::vector<std::uint16_t> pixels; // every level, one after another
     bool key_enabled = false;
     std::uint16_t key_value = 0;
+    bool has_palette = false;
+    D3DPalette palette{}; // an 8-bit texture's colours
     unsigned last_use = 0;
 };
 
@@ -525,7 +527,8 @@ protected:
             pixels.insert(pixels.end(), level.begin(), level.end());
         // A picture this texture held before: its upload is bound again.
         for (GlTextureVariant& v : t.variants)
-            if (v.key_enabled == rec.key_enabled && v.key_value == rec.key && v.pixels == pixels) {
+            if (v.key_enabled == rec.key_enabled && v.key_value == rec.key && v.has_palette == rec.has_palette &&
+                v.palette == rec.palette && v.pixels == pixels) {
                 v.last_use = t.uses;
                 t.color = v.color;
                 t.key = v.key;
@@ -546,6 +549,8 @@ protected:
         slot->pixels = std::move(pixels);
         slot->key_enabled = rec.key_enabled;
         slot->key_value = rec.key;
+        slot->has_palette = rec.has_palette;
+        slot->palette = rec.palette;
         slot->last_use = t.uses;
         t.color = slot->color;
         t.key = slot->key;
