@@ -95,17 +95,18 @@ function(ruzi_add_program name)
   endif()
 endfunction()
 
-# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT])
+# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END])
 # One GoogleTest executable, registered with CTest: each test case on its own, and the whole
 # program once more in a shuffled order (test "<name>.shuffled", fixed seed), so a test that
-# leans on what another left behind fails. Tests run in a scratch folder of their own;
+# leans on what another left behind fails; END_TO_END (every case runs a real program in a
+# process of its own) leaves the shuffled run out. Tests run in a scratch folder of their own;
 # RUZI_PRODUCT_DIR in the environment points at the generated product folder.
 set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
 function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NEEDS_CONTENT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NEEDS_CONTENT;END_TO_END" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
   # Test programs are never unity builds: their files keep helpers and fixtures in unnamed
@@ -126,19 +127,55 @@ function(ruzi_add_test name)
   file(MAKE_DIRECTORY "${workdir}")
   # The test main sets RUZI_PRODUCT_DIR, RUZI_SOURCE_DIR and RUZI_HEADLESS (see
   # platform/testsupport), so the tests see them however they are started.
+  # A parallel ctest starts the costliest tests first (COST; on later runs in the same
+  # build folder, the times it measured): the cases of an END_TO_END program each start a
+  # real program, so they go before the in-process ones, and ruzi_test_costs names the
+  # longest of them.
+  set(cost 0)
+  if(A_END_TO_END)
+    set(cost 20)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${workdir}"
+    PROPERTIES COST ${cost}
     DISCOVERY_TIMEOUT 60)
-  # The shuffled run has a folder of its own, so it can run beside the single cases.
-  set(shuffledir "${CMAKE_BINARY_DIR}/testrun/${name}.shuffled")
-  file(MAKE_DIRECTORY "${shuffledir}")
-  add_test(NAME ${name}.shuffled
-    COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
-    WORKING_DIRECTORY "${shuffledir}")
-  set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled)
+  # The shuffled run has a folder of its own, so it can run beside the single cases. It
+  # finds state that one case leaves behind in the process for the next. An END_TO_END
+  # program has none to leave: each of its cases starts the real program in a process and
+  # a scratch folder of its own, so a shuffled rerun would only repeat every run (the
+  # longest tests of the project) in another order; it gets none.
+  if(NOT A_END_TO_END)
+    set(shuffledir "${CMAKE_BINARY_DIR}/testrun/${name}.shuffled")
+    file(MAKE_DIRECTORY "${shuffledir}")
+    add_test(NAME ${name}.shuffled
+      COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
+      WORKING_DIRECTORY "${shuffledir}")
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled)
+  endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
   endif()
+endfunction()
+
+# ruzi_test_costs(program CASE SECONDS [CASE SECONDS ...])
+# The cases of a test program (GoogleTest names, "Suite.Case") that take longest, with their
+# time in seconds on the ci preset: a parallel ctest starts them first, longest first, so
+# they run beside the short tests instead of ending the run alone. Call it after the
+# program's ruzi_add_test, in the same folder; a name that no longer exists is ignored.
+function(ruzi_test_costs program)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  set(args ${ARGN})
+  set(text "")
+  while(args)
+    list(POP_FRONT args case seconds)
+    string(APPEND text "set_tests_properties(\"${case}\" PROPERTIES COST ${seconds})\n")
+  endwhile()
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake")
+  file(WRITE "${file}" "${text}")
+  # Read after the file of discovered tests that ruzi_add_test's gtest_discover_tests added.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()
 
 # ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [MAX_LEN bytes])

@@ -1211,11 +1211,12 @@ protected:
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
     // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
-    // later: Backspace every 3 s from 180 s to 210 s, and the last pictures are compared.
+    // later: Backspace every 3 s from 180 s to 195 s, and the last pictures are compared; the
+    // run ends soon after (pass 4000 is at 201 s).
     std::string keys = "frame_ms 50\ndrive\n";
-    for (int t = 180000; t <= 210000; t += 3000)
+    for (int t = 180000; t <= 195000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
-    keys += "quit 4700\n";
+    keys += "quit 4000\n";
     const std::vector<Screenshot> flag = Shots(keys, [] {});
     const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
     ASSERT_FALSE(flag.empty());
@@ -1411,8 +1412,10 @@ TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
     m_timeout_seconds = 900;
+    // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
+    // 30 ms of the clock, so the run ends at 199 s.
     script("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\n"
-           "key 29600 08 up\nkey 240000 08 down\nkey 240100 08 up\nquit 8100\n");
+           "key 29600 08 up\nkey 195000 08 down\nkey 195100 08 up\nquit 6600\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);

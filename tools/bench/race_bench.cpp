@@ -76,7 +76,9 @@ bool race(const fs::path& product, const fs::path& scratch, bool recording, Figu
     fs::remove_all(game.parent_path());
     fs::create_directories(game.parent_path());
     fs::copy(product / "Game", game, fs::copy_options::recursive);
-    if (!set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") || !set_ini(game, "GAME.INI", "OPTIONS", "NRLAPS", "3"))
+    // The road without civilian traffic, as the end-to-end races drive it.
+    if (!set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
+        !set_ini(game, "GAME.INI", "OPTIONS", "NRLAPS", "3") || !set_ini(game, "GAME.INI", "OPTIONS", "Traffic", "0"))
         return false;
     const fs::path script = game.parent_path() / "run.txt";
     if (std::FILE* s = std::fopen(script.c_str(), "w")) {

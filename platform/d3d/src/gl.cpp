@@ -358,9 +358,31 @@ GLenum gl_prim(int prim)
     }
 }
 
-struct GlTexture {
+// One picture a texture held, uploaded: its colour and colour-key textures, and the pixels,
+// key and palette they were made from.
+struct GlTextureVariant {
     GLuint color = 0, key = 0;
+    std::vector<std::uint16_t> pixels; // every level, one after another
+    bool key_enabled = false;
+    std::uint16_t key_value = 0;
+    bool has_palette = false;
+    D3DPalette palette{}; // an 8-bit texture's colours
+    unsigned last_use = 0;
+};
+
+// A texture's GL objects. A texture that takes turns holding a few pictures (a shared video
+// texture that the texture cache loads with each of its members in turn) keeps one upload
+// per picture, up to kMaxVariants (textures up to kVariantPixels in their first level; a
+// larger one keeps one), and binds the one that matches its pixels instead of uploading
+// them again: the software renderer copies a re-specified texture at its next draw, which
+// cost more than the whole rest of the frame.
+struct GlTexture {
+    static constexpr std::size_t kMaxVariants = 8;
+    static constexpr std::size_t kVariantPixels = 256 * 256;
+    GLuint color = 0, key = 0; // the current variant's
     unsigned version = 0;
+    unsigned uses = 0;
+    std::vector<GlTextureVariant> variants;
 };
 
 class GlDevice : public d3d_detail::BaseDevice {
@@ -388,6 +410,22 @@ public:
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         m_scene = link(kSceneVS, kSceneFS);
+        // The scene program's uniforms, looked up once: a draw sets them all.
+        m_su.u_blend = glGetUniformLocation(m_scene, "u_blend");
+        m_su.u_clip = glGetUniformLocation(m_scene, "u_clip");
+        m_su.u_flat = glGetUniformLocation(m_scene, "u_flat");
+        m_su.u_fog = glGetUniformLocation(m_scene, "u_fog");
+        m_su.u_fog_color = glGetUniformLocation(m_scene, "u_fog_color");
+        m_su.u_fog_mode = glGetUniformLocation(m_scene, "u_fog_mode");
+        m_su.u_fog_params = glGetUniformLocation(m_scene, "u_fog_params");
+        m_su.u_key = glGetUniformLocation(m_scene, "u_key");
+        m_su.u_keyed = glGetUniformLocation(m_scene, "u_keyed");
+        m_su.u_proj = glGetUniformLocation(m_scene, "u_proj");
+        m_su.u_tex = glGetUniformLocation(m_scene, "u_tex");
+        m_su.u_tex_alpha = glGetUniformLocation(m_scene, "u_tex_alpha");
+        m_su.u_textured = glGetUniformLocation(m_scene, "u_textured");
+        m_su.u_view = glGetUniformLocation(m_scene, "u_view");
+        m_su.u_world = glGetUniformLocation(m_scene, "u_world");
         m_blit = link(kBlitVS, kBlitFS);
         glGenVertexArrays(1, &m_vao);
         glGenBuffers(1, &m_vbo);
@@ -400,10 +438,8 @@ public:
     {
         if (!make_current())
             return;
-        for (auto& [id, t] : m_gl_textures) {
-            glDeleteTextures(1, &t.color);
-            glDeleteTextures(1, &t.key);
-        }
+        for (auto& [id, t] : m_gl_textures)
+            delete_gl_texture(t);
         glDeleteTextures(1, &m_color);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
@@ -467,18 +503,64 @@ protected:
         glDisable(GL_SCISSOR_TEST);
     }
 
+    static void delete_gl_texture(GlTexture& t)
+    {
+        for (GlTextureVariant& v : t.variants) {
+            glDeleteTextures(1, &v.color);
+            glDeleteTextures(1, &v.key);
+        }
+        t.variants.clear();
+    }
+
     GlTexture* gl_texture(int id)
     {
         if (!valid_texture(id))
             return nullptr;
         auto& rec = *m_textures[static_cast<std::size_t>(id)];
         auto& t = m_gl_textures[id];
-        if (t.color == 0) {
-            glGenTextures(1, &t.color);
-            glGenTextures(1, &t.key);
-        }
-        if (t.version == rec.version)
+        if (!t.variants.empty() && t.version == rec.version)
             return &t;
+        t.version = rec.version;
+        ++t.uses;
+        std::vector<std::uint16_t> pixels;
+        for (const auto& level : rec.levels)
+            pixels.insert(pixels.end(), level.begin(), level.end());
+        // A picture this texture held before: its upload is bound again.
+        for (GlTextureVariant& v : t.variants)
+            if (v.key_enabled == rec.key_enabled && v.key_value == rec.key && v.has_palette == rec.has_palette &&
+                v.palette == rec.palette && v.pixels == pixels) {
+                v.last_use = t.uses;
+                t.color = v.color;
+                t.key = v.key;
+                return &t;
+            }
+        // A new picture: a new upload, or the least recently used one's objects re-specified.
+        GlTextureVariant* slot = nullptr;
+        const std::size_t first_level = rec.levels.empty() ? 0 : rec.levels.front().size();
+        const std::size_t most = first_level <= GlTexture::kVariantPixels ? GlTexture::kMaxVariants : 1;
+        if (t.variants.size() < most) {
+            slot = &t.variants.emplace_back();
+            glGenTextures(1, &slot->color);
+            glGenTextures(1, &slot->key);
+        } else {
+            slot = &*std::min_element(t.variants.begin(), t.variants.end(),
+                                      [](const auto& a, const auto& b) { return a.last_use < b.last_use; });
+        }
+        slot->pixels = std::move(pixels);
+        slot->key_enabled = rec.key_enabled;
+        slot->key_value = rec.key;
+        slot->has_palette = rec.has_palette;
+        slot->palette = rec.palette;
+        slot->last_use = t.uses;
+        t.color = slot->color;
+        t.key = slot->key;
+        upload_levels(id, rec, t);
+        return &t;
+    }
+
+    // The texture's levels into its current colour and key textures.
+    void upload_levels(int id, const d3d_detail::TextureRec& rec, const GlTexture& t)
+    {
         const int levels = static_cast<int>(rec.levels.size());
         std::vector<std::uint32_t> rgba;
         std::vector<std::uint8_t> key;
@@ -507,8 +589,6 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         }
-        t.version = rec.version;
-        return &t;
     }
 
     void do_release_texture(int id) override
@@ -518,14 +598,13 @@ protected:
         if (it == m_gl_textures.end())
             return;
         make_current();
-        glDeleteTextures(1, &it->second.color);
-        glDeleteTextures(1, &it->second.key);
+        delete_gl_texture(it->second);
         m_gl_textures.erase(it);
     }
 
-    void set_uniform_matrix(const char* name, const D3DMATRIX& m)
+    static void set_uniform_matrix(GLint location, const D3DMATRIX& m)
     {
-        glUniformMatrix4fv(glGetUniformLocation(m_scene, name), 1, GL_FALSE, &m._11);
+        glUniformMatrix4fv(location, 1, GL_FALSE, &m._11);
     }
 
     // Consecutive triangle fans drawn under equal states, transforms, viewport and texture
@@ -687,28 +766,26 @@ protected:
                       fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
 
         glUseProgram(m_scene);
-        set_uniform_matrix("u_world", m_world);
-        set_uniform_matrix("u_view", m_view);
-        set_uniform_matrix("u_proj", m_proj);
-        glUniform4f(glGetUniformLocation(m_scene, "u_clip"), v.clip_x, v.clip_y, v.clip_width, v.clip_height);
+        set_uniform_matrix(m_su.u_world, m_world);
+        set_uniform_matrix(m_su.u_view, m_view);
+        set_uniform_matrix(m_su.u_proj, m_proj);
+        glUniform4f(m_su.u_clip, v.clip_x, v.clip_y, v.clip_width, v.clip_height);
         const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
         float fs, fe, fd;
         std::memcpy(&fs, &m_ls[D3DLIGHTSTATE_FOGSTART], 4);
         std::memcpy(&fe, &m_ls[D3DLIGHTSTATE_FOGEND], 4);
         std::memcpy(&fd, &m_ls[D3DLIGHTSTATE_FOGDENSITY], 4);
-        glUniform1i(glGetUniformLocation(m_scene, "u_fog_mode"),
-                    fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
-        glUniform3f(glGetUniformLocation(m_scene, "u_fog_params"), fs, fe, fd);
-        glUniform1i(glGetUniformLocation(m_scene, "u_fog"), fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
+        glUniform1i(m_su.u_fog_mode, fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
+        glUniform3f(m_su.u_fog_params, fs, fe, fd);
+        glUniform1i(m_su.u_fog, fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
         const std::uint32_t fc = m_rs[D3DRENDERSTATE_FOGCOLOR];
-        glUniform3f(glGetUniformLocation(m_scene, "u_fog_color"), ((fc >> 16) & 0xFF) / 255.0f,
-                    ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
-        glUniform1i(glGetUniformLocation(m_scene, "u_flat"), m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
-        glUniform1i(glGetUniformLocation(m_scene, "u_blend"), static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
+        glUniform3f(m_su.u_fog_color, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
+        glUniform1i(m_su.u_flat, m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
+        glUniform1i(m_su.u_blend, static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
 
         const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
         GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
-        glUniform1i(glGetUniformLocation(m_scene, "u_textured"), tex != nullptr);
+        glUniform1i(m_su.u_textured, tex != nullptr);
         if (tex) {
             const auto& rec = *m_textures[handle - 1];
             const bool mip = rec.levels.size() > 1;
@@ -724,11 +801,10 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
-            glUniform1i(glGetUniformLocation(m_scene, "u_tex"), 0);
-            glUniform1i(glGetUniformLocation(m_scene, "u_key"), 1);
-            glUniform1i(glGetUniformLocation(m_scene, "u_keyed"),
-                        m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
-            glUniform1i(glGetUniformLocation(m_scene, "u_tex_alpha"), rec.desc.format.a_mask != 0);
+            glUniform1i(m_su.u_tex, 0);
+            glUniform1i(m_su.u_key, 1);
+            glUniform1i(m_su.u_keyed, m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
+            glUniform1i(m_su.u_tex_alpha, rec.desc.format.a_mask != 0);
         }
 
         glBindVertexArray(m_vao);
@@ -916,6 +992,11 @@ private:
     PaletteMatcher m_matcher;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    struct SceneUniforms {
+        GLint u_blend = -1, u_clip = -1, u_flat = -1, u_fog = -1, u_fog_color = -1, u_fog_mode = -1, u_fog_params = -1,
+              u_key = -1, u_keyed = -1, u_proj = -1, u_tex = -1, u_tex_alpha = -1, u_textured = -1, u_view = -1,
+              u_world = -1;
+    } m_su;
     bool m_complete = false;
     // The device drew since its picture was last read back or uploaded.
     bool m_gpu_newer = false;

@@ -367,3 +367,85 @@ TEST_F(DDTarget, FansDrawnInARowKeepTheirOwnStatesAndShowOnRead)
 }
 
 } // namespace
+
+namespace {
+
+// A video texture that the texture cache loads with one memory texture after another, as a
+// shared texture does: each draw shows the picture loaded last, also when it comes back
+// after another, when its pixels change in place, and when its colour key changes.
+TEST_F(DDTarget, ATextureLoadedInTurnWithPicturesShowsTheLastOneAtEachDraw)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target);
+    use_viewport();
+    plat::D3DTextureDesc desc;
+    desc.width = desc.height = 8;
+    desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+    const auto make = [&](bool video, std::uint16_t colour) {
+        plat::D3DTextureDesc d = desc;
+        d.video_memory = video;
+        int id = -1;
+        EXPECT_EQ(dev->create_texture(d, id), plat::D3D_OK);
+        const plat::PixelView pv = dev->texture_level(id, 0);
+        for (int y = 0; y < pv.height; ++y)
+            for (int x = 0; x < pv.width; ++x)
+                reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = colour;
+        EXPECT_EQ(dev->texture_changed(id), plat::D3D_OK);
+        return id;
+    };
+    const int green = make(false, 0x07E0), blue = make(false, 0x001F), shared = make(true, 0xFFFF);
+    std::uint32_t handle = 0;
+    ASSERT_EQ(dev->get_texture_handle(shared, handle), plat::D3D_OK);
+    // The shared texture over the whole view, its texels as they are.
+    const auto draw = [&] {
+        const plat::D3DLVERTEX v[4] = {{-1, -0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 0, 1},
+                                       {-1, 0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 0, 0},
+                                       {1, 0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 1, 0},
+                                       {1, -0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 1, 1}};
+        EXPECT_EQ(dev->begin_scene(), plat::D3D_OK);
+        EXPECT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREHANDLE, handle), plat::D3D_OK);
+        EXPECT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREMAPBLEND, plat::D3DTBLEND_COPY), plat::D3D_OK);
+        EXPECT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_COLORKEYENABLE, 1), plat::D3D_OK);
+        EXPECT_EQ(dev->draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, v, 4, 0), plat::D3D_OK);
+        EXPECT_EQ(dev->end_scene(), plat::D3D_OK);
+        return px(*back, 16, 12);
+    };
+    const auto clear = [&] { EXPECT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK); };
+    EXPECT_EQ(draw(), 0xFFFF);
+    // Loaded in turn, back and forth.
+    struct Load {
+        int from;
+        std::uint16_t shows;
+    };
+    for (const Load l : {Load{green, 0x07E0}, Load{blue, 0x001F}, Load{green, 0x07E0}, Load{blue, 0x001F}}) {
+        ASSERT_EQ(dev->load_texture(shared, l.from), plat::D3D_OK);
+        EXPECT_EQ(draw(), l.shows) << "loaded from " << l.from;
+    }
+    // The blue picture changed in place, then loaded: the new pixels, not the earlier upload.
+    const plat::PixelView pv = dev->texture_level(blue, 0);
+    for (int y = 0; y < pv.height; ++y)
+        for (int x = 0; x < pv.width; ++x)
+            reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = 0xFFE0;
+    ASSERT_EQ(dev->texture_changed(blue), plat::D3D_OK);
+    ASSERT_EQ(dev->load_texture(shared, blue), plat::D3D_OK);
+    EXPECT_EQ(draw(), 0xFFE0);
+    // The same pixels with their colour keyed out: the clear's red shows through.
+    ASSERT_EQ(dev->set_texture_color_key(shared, true, 0xFFE0), plat::D3D_OK);
+    clear();
+    EXPECT_EQ(draw(), 0xF800);
+    ASSERT_EQ(dev->set_texture_color_key(shared, false, 0xFFE0), plat::D3D_OK);
+    EXPECT_EQ(draw(), 0xFFE0);
+    // More pictures in turn than the device keeps uploads of: each still shows.
+    for (int i = 0; i < 12; ++i) {
+        const auto colour = static_cast<std::uint16_t>(0x0841 * (i + 1));
+        const int picture = make(false, colour);
+        ASSERT_EQ(dev->load_texture(shared, picture), plat::D3D_OK);
+        EXPECT_EQ(draw(), colour) << i;
+        ASSERT_EQ(dev->load_texture(shared, green), plat::D3D_OK);
+        EXPECT_EQ(draw(), 0x07E0) << i;
+    }
+    dev.reset(); // before its target
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "plat/ddraw.hpp"
 #include "plat/window.hpp"
@@ -76,6 +77,8 @@ DirectDraw::~DirectDraw()
 
 void DirectDraw::forget(DDSurface* s)
 {
+    if (s == m_pending)
+        show_pending(); // its pixels are still there
     m_surfaces.erase(std::remove(m_surfaces.begin(), m_surfaces.end(), s), m_surfaces.end());
     if (s->is_primary())
         m_have_primary = false;
@@ -245,11 +248,42 @@ void DirectDraw::mark_all_lost()
         s->m_lost = true;
 }
 
+namespace {
+
+// True when a person can see the window: SDL runs on a display, not the offscreen or dummy
+// driver.
+bool window_can_be_seen(SDL_Window* window)
+{
+    if (!window)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+} // namespace
+
 void DirectDraw::present(DDSurface& primary)
 {
+    ++m_present_count;
+    m_pending = &primary;
+    if (window_can_be_seen(sdl_window(m_window)))
+        show_pending();
+}
+
+const std::vector<std::uint32_t>& DirectDraw::last_presented()
+{
+    show_pending();
+    return m_last_frame;
+}
+
+void DirectDraw::show_pending()
+{
+    if (!m_pending)
+        return;
+    DDSurface& primary = *m_pending;
+    m_pending = nullptr;
     // The frame buffer is kept between frames and filled row by row.
     primary.to_argb(m_last_frame);
-    ++m_present_count;
     SDL_Window* sw = sdl_window(m_window);
     if (!sw)
         return;
@@ -266,6 +300,7 @@ void DirectDraw::present(DDSurface& primary)
 
 bool DirectDraw::read_window_pixels(std::vector<std::uint32_t>& argb, int& width, int& height)
 {
+    show_pending();
     if (!m_presenter || !m_presenter->renderer || !m_presenter->texture || sdl_window(m_window) != m_presenter->window)
         return false;
     // Draw the last frame again and read what the renderer holds.

@@ -119,6 +119,41 @@ TEST_F(DDrawTest, KeyedAndStretchedBlits)
     EXPECT_EQ(dst->blt(nullptr, eight.get(), nullptr, 0), plat::DDERR_INVALIDPIXELFORMAT);
 }
 
+// A window nobody sees (no SDL window here) gets its frame when it is read: several frames
+// presented in a row read as the last of them, and a primary that goes leaves its last frame.
+TEST_F(DDrawTest, AnUnseenWindowShowsTheLastFramePresentedWhenRead)
+{
+    std::shared_ptr<plat::DDSurface> primary;
+    exclusive_chain(primary);
+    std::shared_ptr<plat::DDSurface> back;
+    ASSERT_EQ(primary->get_attached_surface(plat::DDSCAPS_BACKBUFFER, back), plat::DD_OK);
+    struct Frame {
+        std::uint32_t fill, shows;
+    };
+    const Frame frames[] = {{0x07E0, 0xFF00FF00u}, {0x001F, 0xFF0000FFu}, {0xF800, 0xFFFF0000u}};
+    const int before = dd->present_count();
+    for (const Frame& f : frames) {
+        ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, f.fill), plat::DD_OK);
+        ASSERT_EQ(primary->flip(nullptr, plat::DDFLIP_WAIT), plat::DD_OK);
+    }
+    EXPECT_EQ(dd->present_count(), before + 3);
+    ASSERT_EQ(dd->last_presented().size(), 320u * 200u);
+    EXPECT_EQ(dd->last_presented()[0], frames[2].shows);
+    // Read frame by frame.
+    for (const Frame& f : frames) {
+        ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, f.fill), plat::DD_OK);
+        ASSERT_EQ(primary->flip(nullptr, plat::DDFLIP_WAIT), plat::DD_OK);
+        EXPECT_EQ(dd->last_presented()[100], f.shows);
+    }
+    // Green presented, then the primary and its back buffer go before anything reads it.
+    ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, frames[0].fill), plat::DD_OK);
+    ASSERT_EQ(primary->flip(nullptr, plat::DDFLIP_WAIT), plat::DD_OK);
+    back.reset();
+    primary.reset();
+    ASSERT_EQ(dd->last_presented().size(), 320u * 200u);
+    EXPECT_EQ(dd->last_presented()[0], frames[0].shows);
+}
+
 TEST_F(DDrawTest, FlipChainSwapsAndPresents)
 {
     std::shared_ptr<plat::DDSurface> primary;

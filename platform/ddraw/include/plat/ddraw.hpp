@@ -369,20 +369,25 @@ public:
     const DDPixelFormat& display_format() const { return m_display_format; }
 
     // Shows the primary surface in the window (one SDL streaming texture; 8-bit through
-    // the primary's palette). Does nothing without an SDL window.
+    // the primary's palette). Does nothing without an SDL window. A window nobody can see
+    // (SDL's offscreen or dummy video driver, or no SDL window) gets the frame only when
+    // something reads it (last_presented, read_window_pixels) or the primary goes: the
+    // frame's conversion and copies are left out of every frame that nobody looks at.
     void present(DDSurface& primary);
     // Counts presentations (tests).
     int present_count() const { return m_present_count; }
     // Test hook: every surface of this object reports lost.
     void mark_all_lost();
     // The last frame presented, as 0xAARRGGBB (empty before the first one).
-    const std::vector<std::uint32_t>& last_presented() const { return m_last_frame; }
+    const std::vector<std::uint32_t>& last_presented();
     // What the window shows, read back from SDL's renderer (false without one).
     bool read_window_pixels(std::vector<std::uint32_t>& argb, int& width, int& height);
 
 private:
     friend class DDSurface;
     void forget(DDSurface* s);
+    // The frame presented last and not yet shown, into m_last_frame and the window.
+    void show_pending();
     struct Presenter;
     Window* m_window = nullptr;
     std::uint32_t m_coop = 0;
@@ -392,6 +397,7 @@ private:
     std::unique_ptr<Presenter> m_presenter;
     std::vector<std::uint32_t> m_last_frame;
     int m_present_count = 0;
+    DDSurface* m_pending = nullptr; // the primary whose frame is presented but not shown
     bool m_have_primary = false;
 };
 
