@@ -369,7 +369,7 @@ int g_light = 3;
 // generated stage and across the seams between its chunks.
 TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
 {
-    const int player = Player(2);
+    const int player = Player(20);
     Traffic(1, 1);
     init_traffic_cars();
     g_DrivingEnabled = 1;
@@ -378,11 +378,11 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
     ASSERT_EQ(cars.size(), 2u);
     for (const int c : cars) {
         for (int i = 0; i < 200 && main_objects[c].m_active == 0; ++i)
-            place_traffic_car(c, main_objects[c].m_side == 1 ? 20 : 28);
+            place_traffic_car(c, main_objects[c].m_side == 1 ? 26 : 34);
         ASSERT_NE(main_objects[c].m_active, 0) << c;
     }
     std::vector<LaneDrive> drives(cars.size());
-    for (int f = 0; f < 400; ++f) {
+    for (int f = 0; f < 600; ++f) {
         Frame(player);
         for (std::size_t i = 0; i < cars.size(); ++i) {
             const c_obj_main& o = main_objects[cars[i]];
@@ -409,13 +409,8 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
         SCOPED_TRACE(o.m_side);
         const int travelled = signed_chunk_difference(d.last_chunk, d.first_chunk, kChunks);
         EXPECT_GT(d.lowest_up, 0.95f);
-        if (o.m_side == 0) {
-            // The left lane climbs the stage's slope and meets the bend's edge near chunk
-            // 22: it drives off in its direction.
-            EXPECT_LE(travelled, -5);
-            continue;
-        }
-        EXPECT_GE(travelled, 10); // 120 m and more in 20 s
+        // 150 m and more in 30 s.
+        EXPECT_GE(o.m_side == 1 ? travelled : -travelled, 12);
         // A chunk's boundary on a bend may be seen crossed back once; never more.
         EXPECT_LE(d.chunk_steps_against, 1);
         EXPECT_LT(d.worst_offset, 25.0f); // within its lane: 2.5 m of its waypoints

@@ -253,7 +253,7 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float g
 
     // A side force on a body held by its side grip does not turn it: the steering sets the
     // turn rate a car with that wheel angle has at its forward speed.
-    const float wheelbase = 0.6f * kInputUnitsScale * (car.BoxCorner(4).z - car.BoxCorner(0).z);
+    const float wheelbase = 1.5f * kInputUnitsScale * (car.BoxCorner(4).z - car.BoxCorner(0).z);
     if (wheelbase > 0.0f) {
         constexpr float kMaxWheelAngle = 0.6f;
         const float angle = std::clamp(control[0] * (2.0f * 3.14159265f / 4096.0f), -kMaxWheelAngle, kMaxWheelAngle);

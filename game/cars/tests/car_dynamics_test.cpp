@@ -488,25 +488,25 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         EXPECT_EQ(hold.x, 0.0f);
         EXPECT_EQ(origin.x, 0.0f);
         EXPECT_EQ(origin.z, 0.0f);
-        // The turn: forward speed x tan(wheel angle) / wheelbase (0.6 x the 4 m box).
+        // The turn: forward speed x tan(wheel angle) / wheelbase (1.5 x the 4 m box).
         ASSERT_EQ(car.yaw_rates.size(), 1u);
         const float angle = c.steer * 2.0f * 3.14159265f / 4096.0f;
-        EXPECT_NEAR(car.yaw_rates[0], c.forward * std::tan(angle) / 2.4f, 1e-5) << c.steer;
+        EXPECT_NEAR(car.yaw_rates[0], c.forward * std::tan(angle) / 6.0f, 1e-5) << c.steer;
     }
 }
 
 TEST(SimpleCarForces, TheTurnFollowsTheSteeringUpToItsLock)
 {
     // steer (4096 a turn), forward speed, yaw rate (rad/s, positive to the right).
-    const float lock = 20.0f * std::tan(0.6f) / 2.4f;
+    const float lock = 20.0f * std::tan(0.6f) / 6.0f;
     const float cases[][3] = {
         {0, 20, 0},
         {100, 0, 0},
-        {100, 20, 20.0f * std::tan(0.15339808f) / 2.4f},
-        {-100, 20, -20.0f * std::tan(0.15339808f) / 2.4f},
+        {100, 20, 20.0f * std::tan(0.15339808f) / 6.0f},
+        {-100, 20, -20.0f * std::tan(0.15339808f) / 6.0f},
         {1024, 20, lock},
         {-683, 20, -lock},
-        {100, -5, -5.0f * std::tan(0.15339808f) / 2.4f},
+        {100, -5, -5.0f * std::tan(0.15339808f) / 6.0f},
     };
     for (const auto& c : cases) {
         RecordingSimpleCar car;

@@ -104,7 +104,8 @@ public:
 // the car stands upright. The body slides on the road without friction of its own: the
 // model gives it its grip. The side grip cancels the lateral speed; the car turns about
 // its up axis as a car whose front wheels stand at the steering angle (at most 0.6 rad)
-// with a wheelbase of 0.6 x the box's length. By main object: its physics object, its
+// with a wheelbase of 1.5 x the box's length (a car steering
+// at a point some 18 m ahead then runs along the circle through it). By main object: its physics object, its
 // inverse mass and the box of its current mesh.
 void apply_simple_car_forces(int object, const float control[3]);
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
