@@ -123,6 +123,7 @@ void init_game_cars()
 {
     write_debug_log("init_game_cars ( )\n");
     connected_objects().ReadTypes();
+    install_ghost_car_parts();
     // The player's car, once the engine runs with a road.
     if (g_engine_initialised && g_road.chunk_count() > 0)
         init_player_car();
