@@ -235,6 +235,10 @@ int TListView::AddItem(const std::string& caption, int imageIndex, const std::st
         item->setData(ToQ(subItem), Qt::UserRole + 3);
     for (QStandardItem* cell : row)
         cell->setEditable(false);
+    if (m_checkBoxes) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
     w->model.appendRow(row);
     // A current item keeps the view from selecting one by itself when it takes the focus.
     if (!w->list->selectionModel()->currentIndex().isValid())
@@ -284,6 +288,30 @@ void TListView::Clear()
 {
     ListViewWidget* w = W(this);
     w->model.removeRows(0, w->model.rowCount());
+}
+
+void TListView::SetCheckBoxes(bool v)
+{
+    m_checkBoxes = v;
+    ListViewWidget* w = W(this);
+    for (int i = 0; i < w->model.rowCount(); ++i) {
+        QStandardItem* item = w->model.item(i, 0);
+        item->setCheckable(v);
+        item->setData(v ? QVariant(Qt::Unchecked) : QVariant(), Qt::CheckStateRole);
+    }
+}
+
+bool TListView::ItemChecked(int i) const
+{
+    const QStandardItem* item = W(this)->model.item(i, 0);
+    return item && m_checkBoxes && item->checkState() == Qt::Checked;
+}
+
+void TListView::SetItemChecked(int i, bool checked)
+{
+    QStandardItem* item = W(this)->model.item(i, 0);
+    if (item && m_checkBoxes)
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int TListView::Selected() const

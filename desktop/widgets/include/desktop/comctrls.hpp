@@ -33,7 +33,7 @@ struct TListColumn {
     int Width = 50;
 };
 
-// A list of items, each a caption, an image index, one sub-item (the second column of the
+// A list of items, each a caption (with a check box when asked), an image index, one sub-item (the second column of the
 // details view) and a pointer of the program's. One item at a time is selected; a press on
 // empty space clears the selection. A double click on an item runs DblClick (OnDblClick by
 // default). Every change of the selection (by the user or by code) runs OnSelectItem.
@@ -63,6 +63,11 @@ public:
     void DeleteItem(int i);
     // Removes every item.
     void Clear();
+    // Check boxes before the items (a person toggles them with a click or the space bar).
+    bool CheckBoxes() const { return m_checkBoxes; }
+    void SetCheckBoxes(bool v);
+    bool ItemChecked(int i) const;
+    void SetItemChecked(int i, bool checked);
     // The selected item's index, or -1; -1 clears the selection.
     int Selected() const;
     void SetSelected(int i);
@@ -85,6 +90,7 @@ private:
     friend struct ListViewAccess;
     void UpdateIcons();
     TViewStyle m_style = vsIcon;
+    bool m_checkBoxes = false;
     TImageList* m_large = nullptr;
     TImageList* m_small = nullptr;
     std::vector<TListColumn> m_columns;
