@@ -133,6 +133,10 @@ TListView::TListView(TComponent* owner) : TWinControl(owner, new ListViewWidget)
                 Application().Guard([&] { ListViewAccess::DblClick(this); });
         });
     }
+    QObject::connect(&w->model, &QStandardItemModel::itemChanged, [this](QStandardItem* item) {
+        if (m_checkBoxes && item->column() == 0 && OnItemChecked)
+            Application().Guard([&] { OnItemChecked(this); });
+    });
     QObject::connect(w->list->selectionModel(), &QItemSelectionModel::selectionChanged,
                      [this](const QItemSelection&, const QItemSelection&) {
                          if (OnSelectItem)
@@ -273,6 +277,30 @@ int TListView::ItemImageIndex(int i) const
 void* TListView::ItemData(int i) const
 {
     return reinterpret_cast<void*>(W(this)->model.item(i, 0)->data(kDataRole).value<quintptr>());
+}
+
+void TListView::SetItemColumns(int i, const std::vector<std::string>& texts)
+{
+    ListViewWidget* w = W(this);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const int column = static_cast<int>(k) + 2;
+        if (column >= w->model.columnCount())
+            w->model.setColumnCount(column + 1);
+        auto* cell = new QStandardItem(ToQ(texts[k]));
+        cell->setEditable(false);
+        w->model.setItem(i, column, cell);
+    }
+}
+
+std::string TListView::ItemColumnText(int i, int column) const
+{
+    if (column == 0)
+        return ItemCaption(i);
+    if (column == 1)
+        return ItemSubItem(i);
+    const ListViewWidget* w = W(this);
+    const QStandardItem* cell = column < w->model.columnCount() ? w->model.item(i, column) : nullptr;
+    return cell ? FromQ(cell->text()) : std::string();
 }
 
 void TListView::DeleteItem(int i)

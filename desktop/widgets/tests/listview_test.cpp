@@ -184,3 +184,31 @@ TEST_F(ListView, CheckBoxesAreToggledByAClickOnTheBoxAndByTheSpaceBar)
 }
 
 } // namespace
+
+// Check boxes in the details view: a click on an item's box toggles it and tells the form;
+// checks set by code tell it too; the later columns hold their own texts.
+TEST_F(ListView, CheckBoxesToggleByClickAndColumnsHoldTheirTexts)
+{
+    lv->SetViewStyle(dsk::vsReport);
+    lv->AddColumn("Datum", 70);
+    lv->SetCheckBoxes(true);
+    lv->SetItemColumns(0, {"13-05-2026"});
+    int told = 0;
+    lv->OnItemChecked = [&](dsk::TObject*) { ++told; };
+    dsk::Application().ProcessMessages();
+    EXPECT_EQ(lv->ItemColumnText(0, 0), "Rood");
+    EXPECT_EQ(lv->ItemColumnText(0, 1), "de rode");
+    EXPECT_EQ(lv->ItemColumnText(0, 2), "13-05-2026");
+    EXPECT_EQ(lv->ItemColumnText(1, 2), "");
+    EXPECT_FALSE(lv->ItemChecked(0));
+    const dsk::TRect r = lv->ItemRect(1);
+    // The check box sits at the left of the first cell.
+    dsk::SendClickAt(lv, r.Left + 10, (r.Top + r.Bottom) / 2);
+    dsk::Application().ProcessMessages();
+    EXPECT_TRUE(lv->ItemChecked(1));
+    EXPECT_FALSE(lv->ItemChecked(0));
+    EXPECT_EQ(told, 1);
+    lv->SetItemChecked(1, false);
+    EXPECT_FALSE(lv->ItemChecked(1));
+    EXPECT_EQ(told, 2);
+}

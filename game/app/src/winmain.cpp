@@ -1,4 +1,5 @@
 #include "game/app/winmain.hpp"
+#include "game/race/moving_sky.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -252,7 +253,7 @@ void exit_game()
     free_car_shadow_object();
     clear_game_actions();
     if (g_RaceInfo.background == 0)
-        seam_exit_moving_sky();
+        exit_moving_sky();
     config_files().Clear();
     delete_race_console();
     CGameInputManager::Instance()->Exit();
