@@ -1559,6 +1559,25 @@ TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
     EXPECT_NE(debug_log().find("Traffic is disabled!, not creating traffic"), std::string::npos);
 }
 
+// A driven one-lap race with civilian traffic and the racers, no local cops, the horn held
+// from the first second: the scripted driver finishes it through the traffic.
+TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
+{
+    m_traffic = true;
+    set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+    set("GAME.INI", "OPTIONS", "LocalCops", "0");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    m_timeout_seconds = 600;
+    // The finish at about 80 s of the script's clock, Return well after it.
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(debug_log().find("Traffic is disabled!"), std::string::npos);
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1");
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+}
+
 // In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five
 // times Down and Space pick "Save Current Vehicle Dynamics to txt file" (the player's
 // record 0 beside ruzi); Backspace writes the screen while the menu waits; Escape leaves and

@@ -2,6 +2,7 @@
 // player and the per-object handler.
 #include "game/ai/traffic.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,7 @@
 #include "game/race/vehicle_data.hpp"
 #include "gameini/keys.hpp"
 #include "physics/objects.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/utils.hpp"
@@ -418,6 +420,7 @@ int traffic_car_handler(int object)
         // Left behind: its last drive force would keep it going; let it come to rest.
         if (o.m_physics != nullptr)
             o.m_physics->SetConstantForce({0, 0, 0});
+        slow_traffic_body(object, 3.0f, ai_frame_time());
         if (o.m_physics == nullptr || !o.m_physics->IsActive())
             switch_traffic_car_off(object);
     } else {
@@ -438,4 +441,19 @@ int traffic_car_handler(int object)
         if (o.m_sub_objects[i] >= 0)
             d3d_get_object(o.m_sub_objects[i]).update_matrix();
     return 1;
+}
+
+void slow_traffic_body(int object, float rate, float dt)
+{
+    if (!ai_valid_object(object) || main_objects[object].m_physics == nullptr)
+        return;
+    kit::Object* k = main_objects[object].m_physics->GetKitObject();
+    if (k == nullptr || k->IsResting())
+        return;
+    const double keep = std::max(0.0, 1.0 - static_cast<double>(rate) * static_cast<double>(dt));
+    const kit::Vec3 v = k->CentreVelocity();
+    // The fall keeps its speed: only the motion along the road slows.
+    k->SetCentreVelocity({v.x * keep, v.y, v.z * keep});
+    const kit::Vec3 w = k->RotationSpeed();
+    k->SetRotationSpeed({w.x, w.y * keep, w.z});
 }

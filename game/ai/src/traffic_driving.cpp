@@ -721,6 +721,7 @@ void AI_Traffic::HandleStateRedLight()
     m_TrafficControl[1] = 0;
     m_TrafficControl[2] = o.m_velocity.z > 0.5f ? 100.0f : 0.0f;
     apply_simple_car_forces(car, m_TrafficControl);
+    slow_traffic_body(car, 3.0f, dt);
 }
 
 void AI_Traffic::HandleStateEndOfRoad()

@@ -3,6 +3,7 @@
 // and traffic driving round the player over many frames of the object loop and physics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -349,6 +350,120 @@ TEST_F(TrafficStage, APathCarFollowsItsPointsAndEndsByItsKind)
             EXPECT_FLOAT_EQ(a.m_TrafficControl[2], 0.0f);
         }
     }
+}
+
+// What one traffic car did over the frames of a drive.
+struct LaneDrive {
+    int first_chunk = -1, last_chunk = -1;
+    float worst_offset = 0; // the largest distance across the road from its waypoint
+    float lowest_up = 1;    // the lowest y of its up axis
+    float top_speed = 0;
+    int chunk_steps_against = 0; // chunk changes against its side's direction
+};
+
+int g_light = 3;
+
+// The traffic cars placed on both sides a few chunks ahead of the player drive off in
+// their lanes' directions (chunks rising on the right, falling on the left), keep to the
+// lane they stand in, stay upright and reach their cruise speed, through the bends of the
+// generated stage and across the seams between its chunks.
+TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
+{
+    const int player = Player(20);
+    Traffic(1, 1);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 2u);
+    for (const int c : cars) {
+        for (int i = 0; i < 200 && main_objects[c].m_active == 0; ++i)
+            place_traffic_car(c, main_objects[c].m_side == 1 ? 26 : 34);
+        ASSERT_NE(main_objects[c].m_active, 0) << c;
+    }
+    std::vector<LaneDrive> drives(cars.size());
+    for (int f = 0; f < 600; ++f) {
+        Frame(player);
+        for (std::size_t i = 0; i < cars.size(); ++i) {
+            const c_obj_main& o = main_objects[cars[i]];
+            LaneDrive& d = drives[i];
+            if (d.first_chunk == -1)
+                d.first_chunk = d.last_chunk = o.m_chunk;
+            if (o.m_chunk != d.last_chunk) {
+                const int step = signed_chunk_difference(o.m_chunk, d.last_chunk, kChunks);
+                d.chunk_steps_against += (o.m_side == 1 ? step < 0 : step > 0) ? 1 : 0;
+                d.last_chunk = o.m_chunk;
+            }
+            const D3DVECTOR p = d3d_get_object(o.m_object3d).position;
+            const D3DVECTOR& w = g_driver_map[o.m_waypoint].m_position;
+            const c_chunk& k = g_road.chunk(o.m_chunk);
+            const float across = (p.x - w.x) * k.m_lateral.x + (p.z - w.z) * k.m_lateral.z;
+            d.worst_offset = std::max(d.worst_offset, std::fabs(across));
+            d.lowest_up = std::min(d.lowest_up, d3d_get_object(o.m_object3d).world._22);
+            d.top_speed = std::max(d.top_speed, o.m_velocity.z);
+        }
+    }
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const LaneDrive& d = drives[i];
+        const c_obj_main& o = main_objects[cars[i]];
+        SCOPED_TRACE(o.m_side);
+        const int travelled = signed_chunk_difference(d.last_chunk, d.first_chunk, kChunks);
+        EXPECT_GT(d.lowest_up, 0.95f);
+        // 150 m and more in 30 s.
+        EXPECT_GE(o.m_side == 1 ? travelled : -travelled, 12);
+        // A chunk's boundary on a bend may be seen crossed back once; never more.
+        EXPECT_LE(d.chunk_steps_against, 1);
+        EXPECT_LT(d.worst_offset, 25.0f); // within its lane: 2.5 m of its waypoints
+        const CAIObject& a = *CAIManager::Instance().GetObject(Entry(cars[i]));
+        EXPECT_GT(d.top_speed, a.m_CruiseSpeed - 2.0f);
+        EXPECT_LT(d.top_speed, a.m_CruiseSpeed + 2.0f);
+    }
+}
+
+// A driving car reaching a traffic-light waypoint while the light is red stops before it
+// has gone two chunks further, waits, and drives on once the light changes.
+TEST_F(TrafficStage, ACarStopsAtARedLightAndDrivesOnWhenItChanges)
+{
+    const int player = Player(2);
+    Traffic(0, 1);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    g_light = 0;
+    set_traffic_links({[] { return g_light; }, [] { return false; }});
+    const int car = TrafficCars().at(0);
+    for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
+        place_traffic_car(car, 12);
+    ASSERT_NE(main_objects[car].m_active, 0);
+    // Every right-side waypoint of chunk 22 is a stop line.
+    const c_chunk& k = g_road.chunk(22);
+    for (int i = 0; i < k.m_right_count; ++i)
+        g_driver_map[k.m_right_waypoints[i]].m_trigger = 10;
+    CAIObject& a = *CAIManager::Instance().GetObject(Entry(car));
+    int stopped_frames = 0;
+    int furthest = 12;
+    float speed_at_line = 0;
+    for (int f = 0; f < 600; ++f) {
+        Frame(player);
+        const c_obj_main& o = main_objects[car];
+        furthest = std::max(furthest, o.m_chunk);
+        if (a.GetFSM()->GetCurrentState() == REDLIGHT) {
+            if (speed_at_line == 0)
+                speed_at_line = o.m_velocity.z;
+            stopped_frames += std::fabs(o.m_velocity.z) < 0.5f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(speed_at_line, 10.0f); // it came at speed
+    EXPECT_EQ(a.GetFSM()->GetCurrentState(), REDLIGHT);
+    EXPECT_GT(stopped_frames, 100);
+    EXPECT_LE(furthest, 24);
+    // Green: it drives on.
+    g_light = 1;
+    for (int f = 0; f < 200; ++f)
+        Frame(player);
+    EXPECT_EQ(a.GetFSM()->GetCurrentState(), DRIVING);
+    EXPECT_GE(main_objects[car].m_chunk, 27);
+    g_light = 3;
 }
 
 } // namespace

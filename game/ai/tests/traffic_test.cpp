@@ -719,6 +719,8 @@ public:
     {
         impulses.emplace_back(impulse, point);
     }
+    float yaw_rate = -1;
+    void SetYawRate(float rate) override { yaw_rate = rate; }
 };
 
 TEST(TrafficPathForces, GasBrakeSteerAndGrip)
@@ -744,7 +746,7 @@ TEST(TrafficPathForces, GasBrakeSteerAndGrip)
         EXPECT_NEAR(car.force.x, c.fx, 1e-3) << c.control[0];
         EXPECT_NEAR(car.force.z, c.fz, 1e-3) << c.control[1] << " " << c.control[2];
         ASSERT_EQ(car.impulses.size(), 2u);
-        EXPECT_NEAR(car.impulses[0].first.x, -1000.0f * c.lateral, 1e-2);
+        EXPECT_NEAR(car.impulses[0].first.x, -10000.0f * c.lateral, 1e-1);
         EXPECT_NEAR(car.impulses[0].second.x, c.grip_x, 1e-4);
         EXPECT_NEAR(car.impulses[0].second.z, c.grip_z, 1e-4);
         EXPECT_NEAR(car.impulses[1].first.y, -0.12f * 1000.0f * std::fabs(c.forward), 1e-2);

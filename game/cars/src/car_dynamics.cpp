@@ -1,5 +1,6 @@
 #include "game/cars/car_dynamics.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dx3d/mesh.hpp"
@@ -18,6 +19,7 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "game/race/texture_dump.hpp"
+#include "physics/units.hpp"
 #include "physics/vehicle.hpp"
 #include "physics_kit/ops.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -238,13 +240,25 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float g
         force.z = -brake_push * m;
     car.SetConstantForce(force);
 
+    // The speed is in metres per second, an impulse in game units (ten to the metre): the
+    // impulse that cancels the lateral speed is ten times m x the speed.
     const float lateral = car.LateralSpeed();
     const int first = lateral >= 0.0f ? 0 : 1;
     const D3DVECTOR a = car.BoxCorner(first), b = car.BoxCorner(first + 4);
     const D3DVECTOR mid{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
-    car.ApplyImpulse(car.ToWorld(D3DVECTOR{-m * lateral, 0.0f, 0.0f}), mid);
+    car.ApplyImpulse(car.ToWorld(D3DVECTOR{-m * lateral / kInputUnitsScale, 0.0f, 0.0f}), mid);
 
-    car.ApplyImpulse(D3DVECTOR{0.0f, -0.12f * m * std::fabs(car.ForwardSpeed()), 0.0f}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+    const float forward = car.ForwardSpeed();
+    car.ApplyImpulse(D3DVECTOR{0.0f, -0.12f * m * std::fabs(forward), 0.0f}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+
+    // A side force on a body held by its side grip does not turn it: the steering sets the
+    // turn rate a car with that wheel angle has at its forward speed.
+    const float wheelbase = 1.5f * kInputUnitsScale * (car.BoxCorner(4).z - car.BoxCorner(0).z);
+    if (wheelbase > 0.0f) {
+        constexpr float kMaxWheelAngle = 0.6f;
+        const float angle = std::clamp(control[0] * (2.0f * 3.14159265f / 4096.0f), -kMaxWheelAngle, kMaxWheelAngle);
+        car.SetYawRate(forward * std::tan(angle) / wheelbase);
+    }
 }
 
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3])

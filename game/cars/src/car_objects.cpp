@@ -123,6 +123,7 @@ void init_game_cars()
 {
     write_debug_log("init_game_cars ( )\n");
     connected_objects().ReadTypes();
+    install_ghost_car_parts();
     // The player's car, once the engine runs with a road.
     if (g_engine_initialised && g_road.chunk_count() > 0)
         init_player_car();
@@ -155,9 +156,12 @@ int init_car_object(car_creation_record r)
         InitCarPhysics(v, index, 0.0f, heading, 0.0f, 0, 0.05f, 0, r.kind, r.callback, r.argument,
                        r.kind == CK_PLAYER ? -1 : r.agent);
     } else {
-        // Traffic cars take no collision bit each: the pool's cars would exhaust them.
-        init_main_object_physics(index, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(data.m_Mass), 0.9f,
-                                 0.2f, 0, r.callback, 0, r.kind == CK_TRAFFIC ? kNoCollisionGroup : 0);
+        // Traffic cars take no collision bit each: the pool's cars would exhaust them. Their
+        // bodies slide without friction: the simple force model gives them their grip, and
+        // the body's friction on the road would hold them against its drive force.
+        init_main_object_physics(index, 0.0f, -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, static_cast<float>(data.m_Mass),
+                                 r.kind == CK_TRAFFIC ? 0.0f : 0.9f, 0.2f, 0, r.callback, 0,
+                                 r.kind == CK_TRAFFIC ? kNoCollisionGroup : 0);
         set_object_scale(index, data.m_Scale);
     }
 

@@ -9,7 +9,9 @@
 #include "engine/timer.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
+#include "game/cars/car_objects.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/stand_in_cars.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -258,4 +260,16 @@ int connected_part_handler(int index)
 void free_connected_object_manager()
 {
     g_ConnectedObjects.reset();
+}
+
+void install_ghost_car_parts()
+{
+    set_ghost_car_hooks({[](int object, int car_type) {
+        if (racerNames.empty())
+            get_racer_names(racerNames);
+        if (car_type < 0 || car_type >= static_cast<int>(racerNames.size()))
+            return;
+        connected_objects().AddCarParts(object, racerNames[static_cast<std::size_t>(car_type)],
+                                        &connected_part_handler);
+    }});
 }

@@ -1,6 +1,7 @@
 #include "game/cars/physics_simple_car.hpp"
 
 #include "physics/objects.hpp"
+#include "physics_kit/kit.hpp"
 
 PhysicsSimpleCar::PhysicsSimpleCar(RealObject& body, float inverse_mass, const D3DVECTOR corners[8])
     : m_Body(body), m_InverseMass(inverse_mass)
@@ -43,4 +44,15 @@ void PhysicsSimpleCar::ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& p
     const D3DVECTOR at = ToWorld(point);
     const D3DVECTOR p = m_Body.GetPosition();
     m_Body.ApplyImpulse(D3DVECTOR{p.x + at.x, p.y + at.y, p.z + at.z}, impulse);
+}
+
+void PhysicsSimpleCar::SetYawRate(float rate)
+{
+    kit::Object* k = m_Body.GetKitObject();
+    if (k == nullptr || k->IsResting())
+        return;
+    // The kit's rotation speed is about the body's own axes, y pointing down.
+    kit::Vec3 w = k->RotationSpeed();
+    w.y = static_cast<double>(rate);
+    k->SetRotationSpeed(w);
 }

@@ -413,8 +413,8 @@ TEST_F(SimpleCar, SideGripWorksAgainstTheLateralSpeed)
         PhysicsSimpleCar car(*box, 1.0f / 1000.0f, kCorners);
         const float control[3] = {0.0f, 0.0f, 0.0f};
         apply_simple_car_forces(car, control);
-        // -m x lateral speed in game units, a tenth of it in the physics world.
-        EXPECT_NEAR(car.LateralSpeed(), 0.9 * lateral, 1e-3) << lateral;
+        // The grip's impulse cancels the lateral speed.
+        EXPECT_NEAR(car.LateralSpeed(), 0.0, 1e-3) << lateral;
     }
 }
 

@@ -437,6 +437,8 @@ public:
     {
         impulses.push_back({impulse, point});
     }
+    std::vector<float> yaw_rates;
+    void SetYawRate(float rate) override { yaw_rates.push_back(rate); }
 };
 
 TEST(SimpleCarForces, ForcesGripAndGroundHold)
@@ -471,11 +473,12 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         EXPECT_EQ(car.forces[0].y, 0.0f);
         EXPECT_FLOAT_EQ(car.forces[0].z, c.fz) << c.gas << " " << c.brake;
         ASSERT_EQ(car.impulses.size(), 2u);
-        // Side grip: -m x lateral speed along the car's x, in world axes, at the middle of
-        // the bottom edge on the side the speed picks (corners 0 and 4, or 1 and 5).
+        // Side grip: the impulse that cancels the lateral speed (m/s; an impulse is in game
+        // units, ten to the metre) along the car's x, in world axes, at the middle of the
+        // bottom edge on the side the speed picks (corners 0 and 4, or 1 and 5).
         const auto& [side, at] = car.impulses[0];
         EXPECT_FLOAT_EQ(side.x, 0.0f);
-        EXPECT_FLOAT_EQ(side.z, m * c.lateral);
+        EXPECT_FLOAT_EQ(side.z, 10.0f * m * c.lateral);
         EXPECT_EQ(at.x, c.side_x) << c.lateral;
         EXPECT_EQ(at.y, -5.0f);
         EXPECT_EQ(at.z, 0.0f);
@@ -485,6 +488,33 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         EXPECT_EQ(hold.x, 0.0f);
         EXPECT_EQ(origin.x, 0.0f);
         EXPECT_EQ(origin.z, 0.0f);
+        // The turn: forward speed x tan(wheel angle) / wheelbase (1.5 x the 4 m box).
+        ASSERT_EQ(car.yaw_rates.size(), 1u);
+        const float angle = c.steer * 2.0f * 3.14159265f / 4096.0f;
+        EXPECT_NEAR(car.yaw_rates[0], c.forward * std::tan(angle) / 6.0f, 1e-5) << c.steer;
+    }
+}
+
+TEST(SimpleCarForces, TheTurnFollowsTheSteeringUpToItsLock)
+{
+    // steer (4096 a turn), forward speed, yaw rate (rad/s, positive to the right).
+    const float lock = 20.0f * std::tan(0.6f) / 6.0f;
+    const float cases[][3] = {
+        {0, 20, 0},
+        {100, 0, 0},
+        {100, 20, 20.0f * std::tan(0.15339808f) / 6.0f},
+        {-100, 20, -20.0f * std::tan(0.15339808f) / 6.0f},
+        {1024, 20, lock},
+        {-683, 20, -lock},
+        {100, -5, -5.0f * std::tan(0.15339808f) / 6.0f},
+    };
+    for (const auto& c : cases) {
+        RecordingSimpleCar car;
+        car.forward = c[1];
+        const float control[3] = {c[0], 0, 0};
+        apply_simple_car_forces(car, control);
+        ASSERT_EQ(car.yaw_rates.size(), 1u);
+        EXPECT_NEAR(car.yaw_rates[0], c[2], 1e-4) << c[0] << " " << c[1];
     }
 }
 

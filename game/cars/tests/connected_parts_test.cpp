@@ -9,7 +9,9 @@
 #include "car_stage_fixture.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/timer.hpp"
+#include "game/cars/car_objects.hpp"
 #include "game/cars/connected_parts.hpp"
+#include "game/race/stand_in_cars.hpp"
 
 namespace {
 
@@ -150,6 +152,55 @@ TEST_F(ConnectedParts, CarsGetThePartsOfTheFirstLineNamingThem)
         }
         EXPECT_EQ(made, c.parts);
     }
+}
+
+// The ghost car (made by the race in the player's model) gets the parts of its car type's
+// name once the cars library has installed its hook; a car type that names no car (read
+// from a ghost file) gets none.
+TEST_F(ConnectedParts, TheGhostCarGetsThePartsOfItsCarType)
+{
+    Parts({"[Connected Object Types]", "Count=2", "0=PART_ROOFBOX,0,10,0,600", "1=PART_SPOILER,0,10,-18,800",
+           "[Connected Object Assignments]", "Count=2", "0=Arrow,0", "1=Badger,1,0"});
+    ASSERT_TRUE(connected_objects().ReadTypes());
+    const std::vector<std::string> kept = racerNames;
+    racerNames = {"Arrow", "Badger", "Comet"};
+    const int player = Car();
+    const int kept_player = g_player_object;
+    g_player_object = player;
+    D3DVECTOR at;
+    rceng_get_waypoint_position(&at, 10, 1, 1);
+    const auto names = [this](int ghost) {
+        std::vector<std::string> made;
+        for (int part : PartsOf(ghost)) {
+            const int type =
+                connected_objects().Type(0).model == d3d_get_object(main_objects[part].m_object3d).animation ? 0 : 1;
+            made.push_back(connected_objects().Type(type).name);
+            EXPECT_EQ(main_objects[part].m_handler, &connected_part_handler);
+        }
+        return made;
+    };
+    set_ghost_car_hooks({});
+    const int bare = seam_add_ghost_car(0, at);
+    ASSERT_GE(bare, 0);
+    EXPECT_TRUE(PartsOf(bare).empty());
+
+    install_ghost_car_parts();
+    const struct {
+        int car_type;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {0, {"PART_ROOFBOX"}}, {1, {"PART_SPOILER", "PART_ROOFBOX"}}, {2, {}}, {3, {}}, {-1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.car_type);
+        const int ghost = seam_add_ghost_car(c.car_type, at);
+        ASSERT_GE(ghost, 0);
+        main_objects[ghost].m_chunk = 10;
+        EXPECT_EQ(names(ghost), c.parts);
+    }
+    set_ghost_car_hooks({});
+    g_player_object = kept_player;
+    racerNames = kept;
 }
 
 TEST_F(ConnectedParts, AnUnknownTypeNumberIsFatalAndAnUndefinedTypeMakesNothing)

@@ -9,15 +9,41 @@ namespace kit {
 
 namespace {
 
+// A contact on a ground triangle (its face within about 45 degrees of level) takes the
+// face's normal. Between two compiled pieces (the road's chunks) the edge information of
+// one piece does not know the other, and a body sliding onto the next piece would meet
+// its edge with a normal that throws it back.
+void UseGroundFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle,
+                         const btCollisionObjectWrapper* b, bool triangle_is_b)
+{
+    const auto* t = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
+    btVector3 n = (t->m_vertices1[1] - t->m_vertices1[0]).cross(t->m_vertices1[2] - t->m_vertices1[0]);
+    if (n.length2() < 1e-12)
+        return;
+    n = (triangle->getWorldTransform().getBasis() * n).normalized();
+    if (std::fabs(n.y()) < 0.7)
+        return;
+    // The normal from the triangle towards the other body.
+    const btVector3 from_triangle = triangle_is_b ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    if (n.dot(from_triangle) < 0)
+        n = -n;
+    cp.m_normalWorldOnB = triangle_is_b ? n : -n;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - cp.m_normalWorldOnB * cp.m_distance1;
+    cp.m_localPointB = b->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
 // Contacts against compiled triangle pieces take the piece's face normal near shared
 // edges, so bodies slide over seams without bumps.
 bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                          const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
-    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
         btAdjustInternalEdgeContacts(cp, wrap1, wrap0, partId1, index1);
-    else if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        UseGroundFaceNormal(cp, wrap1, wrap1, true);
+    } else if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
         btAdjustInternalEdgeContacts(cp, wrap0, wrap1, partId0, index0);
+        UseGroundFaceNormal(cp, wrap0, wrap1, false);
+    }
     return true;
 }
 

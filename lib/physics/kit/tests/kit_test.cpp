@@ -148,6 +148,38 @@ TEST(KitSurfaces, DegenerateTrianglesAreSkippedAndAnEmptyCompileCollidesWithNoth
     EXPECT_GT(ball->GetPose().position.y, 4.0);
 }
 
+// A box sliding without friction from one compiled floor piece onto the next, both at
+// the same height, keeps its speed: the next piece's edge does not throw it back.
+TEST(KitSurfaces, ABodySlidesAcrossTheSeamOfTwoPieces)
+{
+    auto env = MakeWorld();
+    const kit::Material ice(0.0, 0.0);
+    const auto piece = [](double z0, double z1) {
+        kit::TriangleBuilder b;
+        b.AddTriangle({-5, 1, z0}, {5, 1, z0}, {5, 1, z1});
+        b.AddTriangle({-5, 1, z0}, {5, 1, z1}, {-5, 1, z1});
+        return b.Compile();
+    };
+    auto near_piece = piece(-20, 0);
+    auto far_piece = piece(0, 20);
+    kit::ObjectTemplate ground = Tmpl("0", 0);
+    ground.material = &ice;
+    env->CreatePolygonObject(*near_piece, ground, At(0, 0, 0));
+    env->CreatePolygonObject(*far_piece, ground, At(0, 0, 0));
+    // A 2 x 1 x 4 box, resting on the floor.
+    auto box = kit::MakeConvexHull(
+        {{-1, 0, -2}, {1, 0, -2}, {1, 0, 2}, {-1, 0, 2}, {-1, -1, -2}, {1, -1, -2}, {1, -1, 2}, {-1, -1, 2}});
+    ASSERT_TRUE(box);
+    kit::ObjectTemplate body = Tmpl("0", 1000);
+    body.material = &ice;
+    kit::Object* car = env->CreatePolygonObject(*box, body, At(0, 0.999, -10));
+    car->Wake();
+    car->SetCentreVelocity({0, 0, 10});
+    env->SimulateUntil(1.5);
+    EXPECT_GT(car->GetPose().position.z, 3.0); // past the seam at z 0
+    EXPECT_NEAR(car->CentreVelocity().z, 10.0, 0.5);
+}
+
 TEST(KitRays, NearestHitOfTheAllowedGroupsOr1e20)
 {
     auto env = MakeWorld();

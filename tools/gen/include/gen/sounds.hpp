@@ -2,8 +2,9 @@
 // The sample sounds of the product: one table of tones that the generator writes into the
 // SOUND container (Game/SOUND.IMG, .IND, .CHK) and the tests read back. Each kind of sound
 // keeps to its own band, so a capture tells them apart even at a changed pitch:
-//   engine and car loops 60-250 Hz, the traffic horn 450 Hz, music 600-900 Hz, speech, radio and samples played by
-//   name 1-2 kHz, the radio's files by car, location and racer 1.9-2.4 kHz, hits 2.5-4 kHz.
+//   engine and car loops 60-250 Hz, the police siren 340 Hz, the traffic horn 450 Hz,
+//   music 600-900 Hz, speech, radio and samples played by name 1-2 kHz, the radio's files
+//   by car, location and racer 1.9-2.4 kHz, hits 2.5-4 kHz.
 // ".wav" rows are PCM WAVs; ".MP3" rows are mp3s encoded at the row's rate and channels.
 #include <cmath>
 #include <cstddef>
@@ -115,6 +116,8 @@ inline constexpr SoundTone kSoundTones[] = {
     {"pedm5.wav", 1355.0, 300, 22050, 16, 1},
     // The traffic cars' horn, between the car loops and the music.
     {"toeter.wav", 450.0, 600, 22050, 16, 1},
+    // The police cars' siren, between the car loops and the horn.
+    {"sirene.wav", 340.0, 800, 22050, 16, 1},
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
@@ -238,6 +241,7 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"PEDM4", "pedm4.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
     {"PEDM5", "pedm5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
     {"TOETER", "toeter.wav", 0, 100, 30, 2000, 40, "ENVIRONMENT", 2},
+    {"POLITIE_SIRENE", "sirene.wav", 0, 100, 30, 3000, 40, "COPS", 2},
 };
 
 // The groups of SOUND.INI.

@@ -77,6 +77,10 @@ bool player_in_front_on_waypoint(int object);
 void follow_traffic_path(int entry);
 // When the car honks: the horn stops and the car has its own source back.
 void release_traffic_horn(int object);
+// The body of a traffic car (which slides without friction) loses `rate` x dt of its speed
+// and turn rate, as a car that brakes: the left-behind car comes to rest, the car at a red
+// light stops.
+void slow_traffic_body(int object, float rate, float dt);
 int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).

@@ -93,12 +93,20 @@ public:
     // Turns a vector of the car's axes into world axes.
     virtual D3DVECTOR ToWorld(const D3DVECTOR& v) const = 0;
     virtual void SetConstantForce(const D3DVECTOR& force) = 0;
-    // An impulse (world axes) at a point of the car (car axes, from its origin).
+    // An impulse (world axes, kg x game units/s) at a point of the car (car axes, from its
+    // origin).
     virtual void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) = 0;
+    // The turn rate about the car's up axis, rad/s, positive turning to the right.
+    virtual void SetYawRate(float rate) = 0;
 };
 
-// control: steer, gas, brake. Nothing happens unless the car stands upright. By main
-// object: its physics object, its inverse mass and the box of its current mesh.
+// control: steer (4096 a turn, positive to the right), gas, brake. Nothing happens unless
+// the car stands upright. The body slides on the road without friction of its own: the
+// model gives it its grip. The side grip cancels the lateral speed; the car turns about
+// its up axis as a car whose front wheels stand at the steering angle (at most 0.6 rad)
+// with a wheelbase of 1.5 x the box's length (a car steering
+// at a point some 18 m ahead then runs along the circle through it). By main object: its physics object, its
+// inverse mass and the box of its current mesh.
 void apply_simple_car_forces(int object, const float control[3]);
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
 // The same with the forward pushes given per unit of mass: gas_push while control[1] is

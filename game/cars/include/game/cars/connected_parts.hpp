@@ -64,3 +64,7 @@ int follow_parent_handler(int index);
 int connected_part_handler(int index);
 // Frees the type table and the part records (end of the program).
 void free_connected_object_manager();
+// Installs the race's ghost-car hook (game/race/stand_in_cars.hpp): the ghost car gets the
+// parts of its car type's name with connected_part_handler; a car type that names no car
+// (a ghost file's) gets none. init_game_cars installs it.
+void install_ghost_car_parts();

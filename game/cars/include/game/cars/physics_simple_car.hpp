@@ -20,6 +20,8 @@ public:
     void SetConstantForce(const D3DVECTOR& force) override;
     // The point is turned into the world and moved to the body's position.
     void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) override;
+    // Keeps the roll and pitch rates.
+    void SetYawRate(float rate) override;
 
 private:
     RealObject& m_Body;

@@ -20,5 +20,12 @@ void seam_stop_turbo_boost();
 int seam_add_ghost_car(int car_type, const D3DVECTOR& position);
 void seam_update_ghost_car_parts(int object);
 
+// The ghost car's connected parts, which the cars library gives it: installed when a race
+// makes its cars. Without the hook the ghost car has none.
+struct GhostCarHooks {
+    void (*add_parts)(int object, int car_type) = nullptr;
+};
+void set_ghost_car_hooks(const GhostCarHooks& hooks);
+
 // Wheels of a physics car touching the ground (0..4); stand-in: 4.
 int seam_wheels_on_ground(const VehicleObject* vehicle);
