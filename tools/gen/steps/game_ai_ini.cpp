@@ -1,5 +1,5 @@
 // The AI's files in Game/Ini: the behaviours and the track's assignment (BEHAVIOR.INI),
-// the state tables (statetable.ini, no transitions yet), the goals (aigoals.ini), the
+// the state tables (statetable.ini: the racers' transitions), the goals (aigoals.ini), the
 // personalities (persons.ini), the curve speeds and ratios (curvedata.ini) and the
 // short-term avoidance (AIShortTerm.ini), with one section for each of the twelve agent
 // types.
@@ -74,9 +74,31 @@ std::vector<std::string> statetable_ini()
 {
     std::vector<std::string> l = {"; Transitions of the agents' state machines: COUNT, then lines",
                                   "; \"from-state, to-state, expected result, decision\"."};
+    // The racers: the stuck test first, so it runs in every RACING frame; a wreck, the
+    // penalty bonus's freeze and the characters' harassment of the player, each left again
+    // when its condition ends. No ANY line: it would fire from FINISHED.
+    static const std::vector<std::string> racer = {
+        "RACING, BREAK_FREE, 1, ObjectStuck",
+        "BREAK_FREE, RACING, 1, BreakTimeElapsed",
+        "RACING, TOTAL_LOSS, 1, IsTotalLoss",
+        "RACING, PENALTY_BONUS, 1, PenaltyBonusActive",
+        "PENALTY_BONUS, LAST, 0, PenaltyBonusActive",
+        "RACING, IRRITATING, 1, CharacterConditionActive",
+        "RACING, AGGRESSIVE, 2, CharacterConditionActive",
+        "RACING, PUSHING_LEFT, 3, CharacterConditionActive",
+        "RACING, PUSHING_RIGHT, 4, CharacterConditionActive",
+        "IRRITATING, RACING, 0, CharacterConditionStillActive",
+        "AGGRESSIVE, RACING, 0, CharacterConditionStillActive",
+        "PUSHING_LEFT, RACING, 0, CharacterConditionStillActive",
+        "PUSHING_RIGHT, RACING, 0, CharacterConditionStillActive",
+    };
     for (const auto& t : agent_types()) {
         l.push_back("[" + t + "]");
-        l.push_back("COUNT=0");
+        const bool racing = is_racer(t);
+        l.push_back("COUNT=" + std::to_string(racing ? racer.size() : 0));
+        if (racing)
+            for (std::size_t i = 0; i < racer.size(); ++i)
+                l.push_back(std::to_string(i) + "=" + racer[i]);
         l.push_back("");
     }
     return l;
