@@ -1,0 +1,208 @@
+// A race with three computer racers on the generated stage: the racers' cars made by the
+// race's car set-up run the racers' car handler, whose agents drive their laps with the
+// full car dynamics while the scripted driver takes the player's car round; the race
+// positions, the finish and the racers' times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "car_stage_fixture.hpp"
+#include "engine/object_loop.hpp"
+#include "engine/timer.hpp"
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/ai/bonus_set.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/goals.hpp"
+#include "game/ai/racer_agents.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/cars/ai_link.hpp"
+#include "game/cars/connected_parts.hpp"
+#include "game/cars/racers.hpp"
+#include "game/cars/reposition.hpp"
+#include "game/cars/scripted_driver.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/race_timers.hpp"
+#include "game/race/racer_freeze.hpp"
+#include "game/race/racer_info.hpp"
+#include "plat/clock.hpp"
+#include "plat/rand.hpp"
+#include "shared/singleton.hpp"
+
+namespace {
+
+constexpr int kRacers = 3;
+constexpr int kFrameMs = 50;
+constexpr int kStartChunk = 4;
+
+void scripted_player(int index)
+{
+    scripted_drive(index, 100.0f, 0, main_objects[index].m_side, player_info.controls);
+}
+
+class RacerRace : public gametest::CarStage {
+protected:
+    void SetUp() override
+    {
+        CarStage::SetUp();
+        plat::set_clock(&m_clock);
+        plat::crt_srand(1);
+        reset_racer_info_for_tests();
+        reset_race_timers_for_tests();
+        reset_racer_agents_for_tests();
+        reset_reposition_for_tests();
+        reset_car_control_for_tests();
+        reset_physics_average_for_tests();
+        reset_racers_for_tests();
+        CAIGoal::ResetTick();
+        reset_player_for_tests();
+        player_info.car_type = 0;
+        free_connected_object_manager();
+        set_ai_seam_recording(true);
+        g_timer.m_frame_time = kFrameMs / 1000.0f;
+        set_ai_frame_time_for_tests(kFrameMs / 1000.0f);
+        // The generated GAME.INI: three opponents in cars 1, 2 and 3.
+        load_racer_info();
+        ASSERT_EQ(g_RacerInfo.size(), static_cast<std::size_t>(kRacers));
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        for (int car = 1; car <= 3; ++car) {
+            g_VehicleDataList.LoadVehicle(file, "cars", car);
+            const CVehicleData& v = g_VehicleDataList.GetVehicle(g_VehicleDataList.Count() - 1);
+            car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+            LoadRecord(v.m_DynamicsType);
+        }
+        car_damage_manager().ReadSettings();
+        g_RaceInfo.stages.assign(1, StageRecord{});
+        g_RaceInfo.stages[0].circuit = 1;
+        g_RaceInfo.etappe = 0;
+        g_RaceInfo.nr_laps = 3;
+        g_RaceInfo.race_mode = 0;
+        g_RaceInfo.start_chunk = kStartChunk;
+        g_RaceInfo.direction = 0;
+        g_RaceInfo.driving_flag = 0;
+        g_RaceInfo.tweak_mode = 0;
+        g_PlayerSetup.start_position = kRacers;
+        load_ai_settings();
+    }
+    void TearDown() override
+    {
+        g_DrivingEnabled = 0;
+        g_MainLoopRunning = 0;
+        g_PlayerControlsEnabled = 0;
+        set_player_input_handler(nullptr);
+        set_ai_seam_recording(false);
+        set_car_ai_link(CarAiLink());
+        free_connected_object_manager();
+        reset_racer_info_for_tests();
+        reset_race_timers_for_tests();
+        reset_racer_agents_for_tests();
+        CSingletonKiller::FreeInstance();
+        set_ai_frame_time_for_tests(-1.0f);
+        g_timer.m_frame_time = 0.0f;
+        g_RaceInfo = RaceInfo();
+        plat::set_clock(nullptr);
+        CarStage::TearDown();
+    }
+
+    // The race load's AI and car steps, then the start: the racers' timers run.
+    void Start()
+    {
+        CAIBonusSet::CreateInstance();
+        create_ai_manager();
+        init_ai_waypoints();
+        CAICarClassForces::Instance().Init();
+        CAICurveData::Instance().Init();
+        CAIBonusSet::Instance().Reset();
+        init_player_car();
+        init_racer_cars();
+        ai_link_init_agents();
+        set_player_input_handler(&scripted_player);
+        g_GameState = GS_RACING;
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        g_PlayerControlsEnabled = 1;
+        start_racer_timers();
+    }
+
+    void Frame()
+    {
+        m_clock.advance_ms(kFrameMs);
+        rceng_handle_objects(main_objects[player_info.object].m_chunk, gametest::kStageChunks);
+        update_physics_objects();
+    }
+
+    int MainObjects() const override { return 64; }
+
+    static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
+
+    plat::ManualClock m_clock;
+};
+
+struct RaceRun {
+    std::vector<int> times;
+    int frames = 0;
+    bool positions_ok = true;
+    int bad_frame = -1;
+    float longest_stuck = 0;
+    int placements[kRacers] = {};
+};
+
+TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeatExactly)
+{
+    const auto run = [this]() {
+        Start();
+        RaceRun out;
+        D3DVECTOR last[kRacers];
+        for (int r = 0; r < kRacers; ++r)
+            last[r] = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+        const auto all_finished = [] {
+            return std::all_of(g_RacerInfo.begin(), g_RacerInfo.end(), [](const racer_info& r) { return r.finished; });
+        };
+        for (int frame = 0; frame < 12000 && !all_finished(); ++frame) {
+            Frame();
+            ++out.frames;
+            std::vector<int> places = {player_info.race_position};
+            for (const racer_info& r : g_RacerInfo)
+                places.push_back(r.position);
+            std::sort(places.begin(), places.end());
+            if (out.positions_ok && places != std::vector<int>{0, 1, 2, 3}) {
+                out.positions_ok = false;
+                out.bad_frame = frame;
+            }
+            for (int r = 0; r < kRacers; ++r) {
+                out.longest_stuck = std::max(out.longest_stuck, Agent(r).m_StuckTime);
+                const D3DVECTOR p =
+                    main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+                if (std::hypot(p.x - last[r].x, p.z - last[r].z) > 35.0f)
+                    ++out.placements[r];
+                last[r] = p;
+            }
+        }
+        for (int r = 0; r < kRacers; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(Agent(r).m_Laps, 3);
+            EXPECT_EQ(g_RacerInfo[static_cast<std::size_t>(r)].finished, 1);
+            EXPECT_EQ(Agent(r).GetFSM()->GetCurrentState(), FINISHED);
+            EXPECT_LE(out.placements[r], 2) << "put back on the road at most twice";
+            out.times.push_back(g_RacerInfo[static_cast<std::size_t>(r)].time);
+        }
+        EXPECT_TRUE(out.positions_ok) << "frame " << out.bad_frame;
+        EXPECT_LT(out.longest_stuck, 6.0f) << "no racer really stuck";
+        return out;
+    };
+    const RaceRun first = run();
+    for (int t : first.times)
+        EXPECT_GT(t, 60000) << "three laps take minutes";
+    TearDown();
+    SetUp();
+    const RaceRun second = run();
+    EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
+}
+
+} // namespace
