@@ -31,8 +31,6 @@ void CAIBonus::GetBonusesFromTrack(float maxDistance)
     m_Objects.clear();
     const int count = main_objects.status() != 0 ? main_objects.size() : 0;
     for (int object = 0; object < count; ++object) {
-        if (!main_objects.get_used(object))
-            continue;
         const c_obj_main& o = main_objects[object];
         for (const std::string& name : m_Names) {
             if (o.m_name != name || o.m_active == 0)

@@ -4,6 +4,8 @@
 // positions, the finish and the racers' times.
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "car_stage_fixture.hpp"
 #include "engine/object_loop.hpp"
+#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/agents.hpp"
 #include "game/ai/ai_common.hpp"
@@ -19,6 +22,7 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/fsm.hpp"
 #include "game/ai/goals.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/waypoints.hpp"
@@ -28,6 +32,7 @@
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/racer_info.hpp"
@@ -40,6 +45,7 @@ namespace {
 constexpr int kRacers = 3;
 constexpr int kFrameMs = 50;
 constexpr int kStartChunk = 4;
+constexpr float kFrameS = kFrameMs / 1000.0f;
 
 void scripted_player(int index)
 {
@@ -139,6 +145,7 @@ protected:
 
     int MainObjects() const override { return 64; }
 
+    static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
     plat::ManualClock m_clock;
@@ -203,6 +210,126 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
     SetUp();
     const RaceRun second = run();
     EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
+}
+
+TEST_F(RacerRace, RacingSwitchesTheTurboByPlaceAndDesireAndKeepsToTheLaneAfterThreeSeconds)
+{
+    struct Case {
+        int position;
+        float random, desire;
+        bool turbo;
+    };
+    const Case cases[] = {
+        {0, 0, 10, false}, // the leader never
+        {1, 9, 10, true},
+        {2, 10, 10, false}, // strictly below the desire
+        {3, 11, 10, false},
+    };
+    Start();
+    CAIOpponent& racer = Racer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ai_seam_set_racer_position(0, c.position);
+        racer.m_RandomOffset = c.random;
+        racer.GetPersonality().TurboDesire = c.desire;
+        racer.m_TurboUnits = 100;
+        racer.m_StateTimer = 0;
+        racer.HandleStateRacing();
+        EXPECT_EQ(racer.m_Controls.m_Turbo, c.turbo ? 1 : 0);
+    }
+    // With the bash sub-goal the racer goes for its target (racer 1, one chunk behind on the
+    // grid) only in its first 3 s.
+    racer.GetGoalManager()->SetSubGoalForTests(TSG_BASHCAR);
+    racer.m_TargetObject = g_RacerInfo[1].object;
+    racer.m_StateTimer = 3.0f;
+    racer.HandleStateRacing();
+    EXPECT_FLOAT_EQ(racer.m_StateTimer, 3.0f) << "bashing";
+    racer.m_StateTimer = 3.01f;
+    racer.HandleStateRacing();
+    EXPECT_FLOAT_EQ(racer.m_StateTimer, 3.01f + kFrameS) << "only the lane";
+    EXPECT_TRUE(racer_handbrake_released());
+}
+
+TEST_F(RacerRace, ImpossibleSubGoalsAreFatal)
+{
+    Start();
+    CAIOpponent& racer = Racer();
+    for (const auto& [goal, text] : {std::pair{TSG_PICKUPBONUS, "TSG_PICKUPBONUS should never be a goal!"},
+                                     std::pair{TSG_ANNOYING, "TSG_ANNOYING should never be a goal!"}}) {
+        racer.GetGoalManager()->SetSubGoalForTests(goal);
+        EXPECT_EXIT(racer.HandleStateRacing(), ::testing::ExitedWithCode(1), ::testing::HasSubstr(text));
+    }
+}
+
+TEST_F(RacerRace, BreakingFreeSteersLeftWithoutGasThenBrakesHarder)
+{
+    Start();
+    CAIOpponent& racer = Racer();
+    racer.ChangeState(BREAK_FREE);
+    racer.m_Controls.SetGas(100);
+    racer.m_Controls.SetBrake(0);
+    racer.m_Stuck = 1;
+    racer.HandleStateBreakFree();
+    EXPECT_EQ(racer.m_Controls.m_Gas, 0.0f);
+    EXPECT_EQ(racer.m_Controls.m_Steer, -75.0f);
+    EXPECT_EQ(racer.m_StateTimer, -3.0f);
+    EXPECT_EQ(racer.m_BreakFreeAttempts, 1);
+    EXPECT_EQ(racer.m_Stuck, 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        racer.HandleStateBreakFree();
+        EXPECT_FLOAT_EQ(racer.m_Controls.m_Brake, 50.0f * kFrameS * static_cast<float>(frame));
+    }
+}
+
+// A racer put on a four-point path along its lane reaches each point (within a third of
+// the segment before it) before it aims at the next; at the end the path's type decides.
+TEST_F(RacerRace, OnAPathEachPointIsReachedBeforeTheNextAndTheEndActsByType)
+{
+    struct Case {
+        int type;
+        int state; // after the end
+    };
+    for (const Case c :
+         {Case{14, FOLLOW_PATH}, Case{15, ACT_LIKE_TRAFFIC}, Case{17, FOLLOW_PATH}, Case{18, ACT_LIKE_TRAFFIC}}) {
+        SCOPED_TRACE(c.type);
+        Start();
+        CAIOpponent& racer = Racer();
+        const int car = racer.GetObjectIndex();
+        clear_paths();
+        g_path_count = 1;
+        path_info& p = g_paths[0];
+        p.point_count = 4;
+        p.type = c.type;
+        p.time = 15; // the speed
+        for (int i = 0; i < 4; ++i)
+            rceng_get_waypoint_position(&p.points[i].position, kStartChunk + 2 * i, 0, 1);
+        racer.ChangeState(FOLLOW_PATH);
+        racer.m_PathIndex = 0;
+        racer.m_PathState.pathPoint = 1;
+        std::vector<int> reached;
+        for (int frame = 0;
+             frame < 600 && racer.GetFSM()->GetCurrentState() == FOLLOW_PATH && racer.m_PathState.pathPoint < 4;
+             ++frame) {
+            const int k = racer.m_PathState.pathPoint;
+            Frame();
+            if (racer.m_PathState.pathPoint == k)
+                continue;
+            const D3DVECTOR at = _d3d_objects[main_objects[car].m_object3d].position;
+            const D3DVECTOR P = p.points[k].position;
+            const D3DVECTOR Q = p.points[k - 1].position;
+            const float L = std::hypot(P.x - Q.x, P.z - Q.z);
+            EXPECT_LT(std::hypot(P.x - at.x, P.z - at.z), L / 3 + 15.0f) << "point " << k;
+            reached.push_back(k);
+        }
+        EXPECT_EQ(reached, (std::vector<int>{1, 2, 3}));
+        Frame();
+        EXPECT_EQ(racer.GetFSM()->GetCurrentState(), c.state);
+        if (c.state == FOLLOW_PATH)
+            EXPECT_EQ(racer.m_Controls.m_Gas, 0.0f) << "it stops";
+        clear_paths();
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -130,7 +130,9 @@ std::vector<std::string> persons_ini()
 {
     // RiskFactor 0 would stop a racer in every curve. The thresholds let every goal fire
     // in a race: a turbo below 30 units, damage above 300 points, a money wish above the
-    // random offset (0..10) of most racers, revenge from the second hit.
+    // random offset (0..10) of most racers, a racer's revenge after 25 hits (a collision
+    // counts in every frame of contact, so about a second of it; sooner, the racers wreck
+    // each other before the finish).
     std::vector<std::string> l = {"; Character values per agent type."};
     for (const auto& t : agent_types()) {
         const bool racer = is_racer(t);
@@ -141,7 +143,7 @@ std::vector<std::string> persons_ini()
                               "RepairPickupTreshHold=300.0",
                               "RiskFactor=1.0",
                               "MoneyHungry=" + std::string(racer ? "6.0" : "0.0"),
-                              "IrritationTreshHold=2.0",
+                              "IrritationTreshHold=" + std::string(racer ? "25.0" : "2.0"),
                               "DamageBehaviour=0.5",
                               "TurboDesire=" + std::string(racer ? "5.0" : "0.0"),
                               "",

@@ -5,6 +5,7 @@
 // objects of the repair, money and turbo kinds, and a cursor per racer and kind that yields
 // the next bonus ahead of the racer.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/singleton.hpp"
@@ -14,6 +15,8 @@
 class CAIBonus {
 public:
     explicit CAIBonus(const std::string& kind);
+    // A kind with the given object names (tests).
+    CAIBonus(const std::string& kind, std::vector<std::string> names) : m_Kind(kind), m_Names(std::move(names)) {}
     virtual ~CAIBonus() = default;
 
     // Collects the active main objects of the kind's names that lie closer than
