@@ -10,6 +10,7 @@
 #include "game/race/camera_seams.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_effects.hpp"
