@@ -38,6 +38,7 @@
 #include "game/race/racer_info.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
+#include "plat/window.hpp"
 #include "shared/singleton.hpp"
 
 namespace {
@@ -330,6 +331,69 @@ TEST_F(RacerRace, OnAPathEachPointIsReachedBeforeTheNextAndTheEndActsByType)
         TearDown();
         SetUp();
     }
+}
+
+// The penalty bonus's freeze: asked for, it zeroes the agents' stored velocities once and
+// stops the racers' steps; ended, only the racers get their velocities back. F11 in tweak
+// mode freezes and frees them once per press however long it is held.
+TEST_F(RacerRace, TheFreezeStopsTheRacersOnceAndTheKeyTogglesOncePerPress)
+{
+    plat::set_window_backend(plat::WindowBackend::Null);
+    plat::reset_message_queue();
+    plat::Window* window = plat::create_window(plat::WindowParams());
+    plat::show_window(window, plat::SW_SHOW);
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    const auto car = [](int r) { return g_RacerInfo[static_cast<std::size_t>(r)].object; };
+    const auto handle_all = [&] {
+        for (int r = 0; r < kRacers; ++r)
+            racer_car_handler(car(r));
+    };
+    D3DVECTOR moving[kRacers];
+    for (int r = 0; r < kRacers; ++r) {
+        moving[r] = main_objects[car(r)].m_velocity;
+        ASSERT_GT(moving[r].z, 1.0f) << r;
+    }
+    set_penalty_bonus_active(true);
+    handle_all();
+    EXPECT_TRUE(is_penalty_bonus_active());
+    for (int r = 0; r < kRacers; ++r)
+        EXPECT_EQ(main_objects[car(r)].m_velocity.z, 0.0f) << r;
+    // Zeroed once: a velocity set while frozen stays; the agents' state machines stand.
+    main_objects[car(1)].m_velocity.z = 5.0f;
+    const float in_state = Agent(0).GetFSM()->GetTimeInState();
+    handle_all();
+    EXPECT_EQ(main_objects[car(1)].m_velocity.z, 5.0f);
+    EXPECT_EQ(Agent(0).GetFSM()->GetTimeInState(), in_state);
+    set_penalty_bonus_active(false);
+    handle_all();
+    EXPECT_FALSE(is_racer_freeze_on());
+    for (int r = 0; r < kRacers; ++r)
+        EXPECT_EQ(main_objects[car(r)].m_velocity.z, moving[r].z) << r;
+    EXPECT_GT(Agent(0).GetFSM()->GetTimeInState(), in_state) << "racing again";
+
+    // F11 held over frames: one toggle; only in tweak mode.
+    constexpr int kF11 = 0x7A;
+    plat::inject_key(window, kF11, true);
+    handle_all();
+    handle_all();
+    EXPECT_FALSE(is_racer_freeze_by_key()) << "not in tweak mode";
+    plat::inject_key(window, kF11, false);
+    handle_all();
+    g_RaceInfo.tweak_mode = 1;
+    for (bool expected : {true, false}) {
+        plat::inject_key(window, kF11, true);
+        for (int frame = 0; frame < 3; ++frame)
+            handle_all();
+        EXPECT_EQ(is_racer_freeze_by_key(), expected);
+        plat::inject_key(window, kF11, false);
+        handle_all();
+    }
+    g_RaceInfo.tweak_mode = 0;
+    plat::destroy_window(window);
+    plat::reset_message_queue();
+    plat::set_window_backend(plat::WindowBackend::Sdl);
 }
 
 } // namespace
