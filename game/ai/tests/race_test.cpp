@@ -396,4 +396,25 @@ TEST_F(RacerRace, TheFreezeStopsTheRacersOnceAndTheKeyTogglesOncePerPress)
     plat::set_window_backend(plat::WindowBackend::Sdl);
 }
 
+// A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
+// without an agent is fatal, as is asking for the spin of a car without physics.
+TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
+{
+    Start();
+    const int car = g_RacerInfo[0].object;
+    const int before = car_damage_manager().GetDamagePoints(car);
+    racer_cop_collision_handler(car, player_info.object, 20000.0f, _d3d_objects[main_objects[car].m_object3d].position);
+    int hits = 0;
+    EXPECT_EQ(Agent(0).GetMostHittingObject(hits), player_info.object);
+    EXPECT_EQ(hits, 1);
+    EXPECT_GT(car_damage_manager().GetDamagePoints(car), before);
+    EXPECT_FALSE(is_physics_object_moving(car)) << "standing on the grid";
+    const int loose = main_objects.get_new();
+    EXPECT_EXIT(racer_cop_collision_handler(loose, car, 1.0f, {}), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Racer/Cop Collision handler called for non-racer/cop object"));
+    EXPECT_EXIT(is_physics_object_moving(loose), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Test requested for a non-physics object (" + std::to_string(loose) + ")"));
+    EXPECT_EQ(racer_car_handler(loose), 1) << "no agent, nothing to do";
+}
+
 } // namespace
