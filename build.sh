@@ -70,6 +70,7 @@ asan_tests=(
   service_report_tests
   platform_net_tests
   physics_kit_tests
+  platform_zip_tests
 )
 
 build_preset() {

@@ -14,6 +14,7 @@
 #include "service/apphelp.hpp"
 #include "service/discovery.hpp"
 #include "service/mainform.hpp"
+#include "service/onlineupdate.hpp"
 #include "service/shared.hpp"
 #include "service/techinfo.hpp"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     svc::RegisterTechInfoSections();
     dsk::StartDesktopFramework();
     svc::RegisterMakerProductTables();
+    svc::RegisterOnlineForms();
 
     auto* form = new svc::TfrmMain(&dsk::Application(), std::vector<std::string>(argv + 1, argv + argc));
     dsk::Application().Run(form);

@@ -133,6 +133,10 @@ TListView::TListView(TComponent* owner) : TWinControl(owner, new ListViewWidget)
                 Application().Guard([&] { ListViewAccess::DblClick(this); });
         });
     }
+    QObject::connect(&w->model, &QStandardItemModel::itemChanged, [this](QStandardItem* item) {
+        if (m_checkBoxes && item->column() == 0 && OnItemChecked)
+            Application().Guard([&] { OnItemChecked(this); });
+    });
     QObject::connect(w->list->selectionModel(), &QItemSelectionModel::selectionChanged,
                      [this](const QItemSelection&, const QItemSelection&) {
                          if (OnSelectItem)
@@ -235,6 +239,10 @@ int TListView::AddItem(const std::string& caption, int imageIndex, const std::st
         item->setData(ToQ(subItem), Qt::UserRole + 3);
     for (QStandardItem* cell : row)
         cell->setEditable(false);
+    if (m_checkBoxes) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
     w->model.appendRow(row);
     // A current item keeps the view from selecting one by itself when it takes the focus.
     if (!w->list->selectionModel()->currentIndex().isValid())
@@ -271,6 +279,30 @@ void* TListView::ItemData(int i) const
     return reinterpret_cast<void*>(W(this)->model.item(i, 0)->data(kDataRole).value<quintptr>());
 }
 
+void TListView::SetItemColumns(int i, const std::vector<std::string>& texts)
+{
+    ListViewWidget* w = W(this);
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const int column = static_cast<int>(k) + 2;
+        if (column >= w->model.columnCount())
+            w->model.setColumnCount(column + 1);
+        auto* cell = new QStandardItem(ToQ(texts[k]));
+        cell->setEditable(false);
+        w->model.setItem(i, column, cell);
+    }
+}
+
+std::string TListView::ItemColumnText(int i, int column) const
+{
+    if (column == 0)
+        return ItemCaption(i);
+    if (column == 1)
+        return ItemSubItem(i);
+    const ListViewWidget* w = W(this);
+    const QStandardItem* cell = column < w->model.columnCount() ? w->model.item(i, column) : nullptr;
+    return cell ? FromQ(cell->text()) : std::string();
+}
+
 void TListView::DeleteItem(int i)
 {
     // The view would select the item that takes the place of a deleted current one.
@@ -284,6 +316,30 @@ void TListView::Clear()
 {
     ListViewWidget* w = W(this);
     w->model.removeRows(0, w->model.rowCount());
+}
+
+void TListView::SetCheckBoxes(bool v)
+{
+    m_checkBoxes = v;
+    ListViewWidget* w = W(this);
+    for (int i = 0; i < w->model.rowCount(); ++i) {
+        QStandardItem* item = w->model.item(i, 0);
+        item->setCheckable(v);
+        item->setData(v ? QVariant(Qt::Unchecked) : QVariant(), Qt::CheckStateRole);
+    }
+}
+
+bool TListView::ItemChecked(int i) const
+{
+    const QStandardItem* item = W(this)->model.item(i, 0);
+    return item && m_checkBoxes && item->checkState() == Qt::Checked;
+}
+
+void TListView::SetItemChecked(int i, bool checked)
+{
+    QStandardItem* item = W(this)->model.item(i, 0);
+    if (item && m_checkBoxes)
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int TListView::Selected() const

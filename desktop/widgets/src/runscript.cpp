@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "desktop/comctrls.hpp"
 #include "desktop/cp1252.hpp"
 #include "desktop/richedit.hpp"
 #include "desktop/runscript.hpp"
@@ -188,6 +189,16 @@ void Run(const Line& l)
             if (!page || !page->TabVisible() || !page->Enabled())
                 Fail(l.number, "no page " + item + " in " + name);
             pc->SelectPageByUser(page);
+        } else if (auto* lv = dynamic_cast<TListView*>(c)) {
+            int found = -1;
+            for (int i = 0; i < lv->ItemCount() && found < 0; ++i)
+                if (SameText(lv->ItemCaption(i), item))
+                    found = i;
+            if (found < 0)
+                Fail(l.number, "no item " + item + " in " + name);
+            if (!lv->Focused() && lv->CanFocus())
+                lv->SetFocus();
+            lv->SetSelected(found);
         } else {
             Fail(l.number, name + " has no items");
         }
@@ -201,7 +212,11 @@ void Run(const Line& l)
             now = cb->Checked();
         else if (auto* rb = dynamic_cast<TRadioButton*>(c))
             now = rb->Checked();
-        else
+        else if (auto* lv = dynamic_cast<TListView*>(c); lv && lv->CheckBoxes() && lv->Selected() >= 0) {
+            // A list view's selected item, as a click on its box does.
+            lv->SetItemChecked(lv->Selected(), on);
+            return;
+        } else
             Fail(l.number, name + " cannot be checked");
         if (now != on)
             SendClick(c);

@@ -623,6 +623,8 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox)
         if (m_style == csDropDown)
             Application().Guard([&] { Change(); });
     });
+    // A person choosing an entry (from the list or with the arrow keys) clicks the box.
+    QObject::connect(cb, &QComboBox::activated, [this](int) { Application().Guard([&] { Click(); }); });
 }
 
 void TComboBox::SetStyle(TComboStyle s)

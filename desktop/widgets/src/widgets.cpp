@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
@@ -1531,6 +1532,18 @@ void SendMouseLeave(TControl* control)
 {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(control->Widget(), &e);
+}
+
+void PostCall(TControl* control, std::function<void()> call)
+{
+    QPointer<QWidget> alive(control->Widget());
+    QMetaObject::invokeMethod(
+        qApp,
+        [alive, call = std::move(call)] {
+            if (alive)
+                Application().Guard([&] { call(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void SendClick(TControl* control, bool doubleClick)

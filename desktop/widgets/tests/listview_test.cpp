@@ -149,4 +149,66 @@ TEST_F(ListView, ClicksSelectAndDoubleClicksReachOnlyItems)
     }
 }
 
+TEST_F(ListView, CheckBoxesAreToggledByAClickOnTheBoxAndByTheSpaceBar)
+{
+    lv->SetViewStyle(dsk::vsReport);
+    EXPECT_FALSE(lv->ItemChecked(0)) << "no check boxes yet";
+    lv->SetItemChecked(0, true);
+    EXPECT_FALSE(lv->ItemChecked(0)) << "no check boxes yet";
+    lv->SetCheckBoxes(true);
+    lv->AddItem("Blauw", 0, "de blauwe", nullptr);
+    dsk::Application().ProcessMessages();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(lv->ItemChecked(i)) << i;
+    lv->SetItemChecked(2, true);
+    EXPECT_TRUE(lv->ItemChecked(2));
+    // The box sits at the left of the row, before the picture.
+    const dsk::TRect r = lv->ItemRect(1);
+    const dsk::TGrab before = lv->Grab();
+    dsk::SendClickAt(lv, r.Left + 10, r.Top + r.Height() / 2);
+    EXPECT_TRUE(lv->ItemChecked(1));
+    EXPECT_FALSE(lv->ItemChecked(0));
+    dsk::Application().ProcessMessages();
+    const dsk::TGrab after = lv->Grab();
+    int changed = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Left + 20; ++x)
+            changed += before.At(x, y) != after.At(x, y);
+    EXPECT_GT(changed, 4) << "the tick shows";
+    lv->SetFocus();
+    lv->SetSelected(1);
+    dsk::SendKey(' ');
+    EXPECT_FALSE(lv->ItemChecked(1));
+    lv->SetCheckBoxes(false);
+    EXPECT_FALSE(lv->ItemChecked(2));
+}
+
 } // namespace
+
+// Check boxes in the details view: a click on an item's box toggles it and tells the form;
+// checks set by code tell it too; the later columns hold their own texts.
+TEST_F(ListView, CheckBoxesToggleByClickAndColumnsHoldTheirTexts)
+{
+    lv->SetViewStyle(dsk::vsReport);
+    lv->AddColumn("Datum", 70);
+    lv->SetCheckBoxes(true);
+    lv->SetItemColumns(0, {"13-05-2026"});
+    int told = 0;
+    lv->OnItemChecked = [&](dsk::TObject*) { ++told; };
+    dsk::Application().ProcessMessages();
+    EXPECT_EQ(lv->ItemColumnText(0, 0), "Rood");
+    EXPECT_EQ(lv->ItemColumnText(0, 1), "de rode");
+    EXPECT_EQ(lv->ItemColumnText(0, 2), "13-05-2026");
+    EXPECT_EQ(lv->ItemColumnText(1, 2), "");
+    EXPECT_FALSE(lv->ItemChecked(0));
+    const dsk::TRect r = lv->ItemRect(1);
+    // The check box sits at the left of the first cell.
+    dsk::SendClickAt(lv, r.Left + 10, (r.Top + r.Bottom) / 2);
+    dsk::Application().ProcessMessages();
+    EXPECT_TRUE(lv->ItemChecked(1));
+    EXPECT_FALSE(lv->ItemChecked(0));
+    EXPECT_EQ(told, 1);
+    lv->SetItemChecked(1, false);
+    EXPECT_FALSE(lv->ItemChecked(1));
+    EXPECT_EQ(told, 2);
+}

@@ -633,6 +633,27 @@ TEST_F(Widgets, ComboBoxesKeepObjectsSortAndFindItems)
     EXPECT_EQ(c->SelLength(), 4);
 }
 
+TEST_F(Widgets, ChoosingAComboBoxEntryClicksItButCodeDoesNot)
+{
+    TestForm* f = ShowForm();
+    for (dsk::TComboStyle style : {dsk::csDropDown, dsk::csDropDownList}) {
+        dsk::TComboBox* c = f->Combo1;
+        c->Clear();
+        c->SetStyle(style);
+        c->AddItem("een");
+        c->AddItem("twee");
+        int clicks = 0;
+        c->OnClick = [&](dsk::TObject*) { ++clicks; };
+        c->SetItemIndex(0);
+        EXPECT_EQ(clicks, 0) << style;
+        c->SetFocus();
+        dsk::SendKey(dsk::VK_DOWN);
+        EXPECT_EQ(c->ItemIndex(), 1) << style;
+        EXPECT_EQ(clicks, 1) << style;
+        c->OnClick = nullptr;
+    }
+}
+
 TEST_F(Widgets, TextsCrossAsCodePage1252)
 {
     TestForm* f = ShowForm();

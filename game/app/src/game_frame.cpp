@@ -10,6 +10,7 @@
 #include "game/effects/shadows.hpp"
 #include "game/effects/skidmarks.hpp"
 #include "game/overlay/race_overlay.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/track_triggers.hpp"
 
 #include <algorithm>
@@ -230,9 +231,11 @@ void render_game()
     if (g_Wireframe != 0)
         clear_screen(1, 0);
     if (g_PaletteMode)
-        seam_draw_moving_sky();
-    // The backdrop covers every pixel: only the z-buffer needs clearing then.
-    d3d_clear_viewport(backdrop_object() >= 0 ? 0u : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
+        draw_moving_sky();
+    // Only the z-buffer is cleared in the palette modes (clearing the target would erase
+    // the sky strip just drawn) and when the backdrop covers every pixel.
+    d3d_clear_viewport(g_PaletteMode || backdrop_object() >= 0 ? 0u
+                                                               : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
     if (g_PaletteMode)
         use_accumulator_texture();
     begin_scene();

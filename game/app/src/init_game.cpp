@@ -38,6 +38,7 @@
 #include "game/race/game_actions.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/menuanim.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/race_console.hpp"
 #include "game/race/race_frame.hpp"
@@ -126,7 +127,7 @@ void init_game()
     progress_step();
     init_race_console();
     write_debug_log("init_moving_sky( )\n");
-    seam_init_moving_sky();
+    init_moving_sky();
     write_debug_log("init_game_actions()\n");
     init_game_actions();
     write_debug_log("InitSndFxEngine()\n");

@@ -21,10 +21,6 @@ void seam_progress_bar_start()
 {
 }
 
-void seam_init_moving_sky()
-{
-}
-
 void seam_init_radar()
 {
 }
@@ -37,17 +33,9 @@ void seam_init_clouds()
 {
 }
 
-void seam_exit_moving_sky()
-{
-}
-
 void seam_delete_texture_detail_manager()
 {
     CTextureDetailManager::DeleteInstance();
-}
-
-void seam_draw_moving_sky()
-{
 }
 
 void seam_draw_clouds()

@@ -1,5 +1,6 @@
 #include "game/app/winmain.hpp"
 #include "game/ai/bonus_set.hpp"
+#include "game/race/moving_sky.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -253,7 +254,7 @@ void exit_game()
     free_car_shadow_object();
     clear_game_actions();
     if (g_RaceInfo.background == 0)
-        seam_exit_moving_sky();
+        exit_moving_sky();
     config_files().Clear();
     delete_race_console();
     CGameInputManager::Instance()->Exit();

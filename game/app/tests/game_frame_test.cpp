@@ -38,14 +38,18 @@
 #include "game/race/camera_seams.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/game_actions.hpp"
+#include "game/race/game_display.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/race_load.hpp"
+#include "game/race/race_setup.hpp"
 #include "game/race/racer_info.hpp"
+#include "game/race/skelet2d.hpp"
 #include "game/race/stand_ins.hpp"
 #include "physics/world.hpp"
 #include "plat/clock.hpp"
@@ -97,15 +101,33 @@ protected:
         g_PendingOverlayText = -1;
         FPSMULT = 1.0f;
 
-        ASSERT_EQ(xvga_start_test_screen(), 1);
+        ASSERT_EQ(xvga_start_test_screen(palette_mode() ? 8 : 16), 1);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(use_gl() ? plat::gl_direct3d_factory() : plat::recording_direct3d_factory(m_rec));
         init_d3dlib(1, 10, 10, 4096);
         d3d_init_objects(16);
-        d3d_init_textures(8);
+        int road[4] = {0, 1, 2, 3};
+        if (palette_mode()) {
+            // The palette modes' textures: the accumulator with the race palette and the
+            // road textures as its tiles, drawn unchanged (COPY).
+            g_HiColourMode = false;
+            g_PaletteMode = true;
+            ASSERT_TRUE(xvga_init_fileio(nullptr, (game / "STAGE.IMG").string().c_str()));
+            d3d_set_texture_partition(6.0f);
+            d3d_init_textures(8);
+            d3d_set_texture_source(0);
+            ASSERT_TRUE(load_pcx_palette("init.pcx"));
+            set_palette_entries(xvga_palette_table(), 0, 256);
+            d3d_add_accumulator_texture("init.pcx");
+            for (int i : {0, 1, 3, 2})
+                road[i] = d3d_add_texture_tiled(("E00_RD" + std::to_string(i + 1)).c_str());
+            set_game_render_states();
+        } else {
+            d3d_init_textures(8);
+        }
         PhysicalWorld::ResetUniqueCollisionIDs();
-        rceng_init_engine(16, 0, 1, 2, 3);
-        rceng_set_textured_objects(1);
+        rceng_init_engine(16, road[0], road[1], road[3], road[2]);
+        rceng_set_textured_objects(palette_mode() ? 0 : 1);
         rceng_load_etappe((game / "E00").string().c_str());
         ASSERT_GT(g_road.chunk_count(), kCarChunk);
 
@@ -122,6 +144,11 @@ protected:
     }
     void TearDown() override
     {
+        if (palette_mode()) {
+            exit_moving_sky();
+            xvga_exit_fileio();
+            d3d_set_texture_partition(16.0f);
+        }
         CGameInputManager::Instance()->Exit();
         cameras.destroy();
         gametest::end_stage_engine();
@@ -147,6 +174,8 @@ protected:
     }
 
     virtual bool use_gl() const { return false; }
+    // The 256-colour display of the palette modes at 640 x 480.
+    virtual bool palette_mode() const { return false; }
 
     void frame()
     {
@@ -601,6 +630,83 @@ TEST_F(GlFrame, ThePlayerCameraShowsTheCarInTheLowerMiddle)
     EXPECT_GT(cy, 0.5 * h);
     EXPECT_LT(cy, 0.85 * h);
     xvga_exit_fileio();
+}
+
+// A race frame of the palette modes on the 256-colour screen.
+class GlPaletteFrame : public GameFrame {
+protected:
+    bool use_gl() const override { return true; }
+    bool palette_mode() const override { return true; }
+    // A row of indices of a surface from column x, n wide.
+    static std::vector<std::uint8_t> row(plat::DDSurface* s, int x, int y, int n)
+    {
+        int pitch = 0;
+        auto* px = static_cast<std::uint8_t*>(lock_surface(s, &pitch));
+        std::vector<std::uint8_t> out(px + y * pitch + x, px + y * pitch + x + n);
+        unlock_surface(s, px);
+        return out;
+    }
+    // The sky picture's row y as the screen shows it from the offset (wrapped).
+    static std::vector<std::uint8_t> sky_row(int y)
+    {
+        const MovingSky& s = moving_sky();
+        std::vector<std::uint8_t> out = row(s.surface.get(), s.offset, y, s.width - s.offset);
+        const std::vector<std::uint8_t> from_start = row(s.surface.get(), 0, y, s.width);
+        out.insert(out.end(), from_start.begin(), from_start.end());
+        out.resize(static_cast<std::size_t>(xvga_screen_width));
+        return out;
+    }
+    void face(float heading)
+    {
+        c_3dobject& car = d3d_get_object(m_car);
+        const D3DVECTOR at = car.position;
+        d3d_matrix_rotate_y(car.world, heading);
+        car.world._41 = at.x;
+        car.world._42 = at.y;
+        car.world._43 = at.z;
+        for (int i = 0; i < 80; ++i)
+            handle_game_cameras();
+    }
+};
+
+// The frame shows the sky strip from the offset of the camera's heading above the horizon
+// and the road in the road textures' palette entries below it; a turn of the camera
+// scrolls the strip.
+TEST_F(GlPaletteFrame, TheSkyScrollsWithTheCameraAboveTheRoadInThePalettesEntries)
+{
+    StageRecord stage;
+    stage.skies = {"E00_SKY1.pcx", "E00_SKY2.pcx"};
+    g_RaceInfo.stages = {stage};
+    g_RaceInfo.etappe = 0;
+    g_RaceInfo.background = 0;
+    g_ScreenSize = 1;
+    game_body().render_focus = 1;
+    init_moving_sky();
+    ASSERT_TRUE(moving_sky().on);
+    c_3dobject& car = d3d_get_object(m_car);
+    D3DVECTOR at;
+    rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
+    car.position = at;
+    set_player_camera_object(m_player);
+    const float heading = rceng_get_chunk_heading(kCarChunk, 0);
+    face(heading);
+    render_game();
+    render_game();
+    plat::DDSurface* back = xvga_focus_surface(1);
+    const int first = moving_sky().offset;
+    for (int y : {0, 40})
+        EXPECT_EQ(row(back, 0, y, 640), sky_row(y)) << "row " << y;
+    // The lower rows: the road's grey and lane marks, the land's green (the palette's
+    // entries of E00_RD1 and E00_RD2) cover most of them.
+    const std::vector<std::uint8_t> bottom = row(back, 0, 470, 640);
+    const auto road = std::count_if(bottom.begin(), bottom.end(),
+                                    [](std::uint8_t i) { return i == 129 || i == 215 || i == 255 || i == 55; });
+    EXPECT_GT(road, 600) << "bottom row";
+
+    face(heading + std::numbers::pi_v<float> / 2.0f);
+    render_game();
+    EXPECT_NE(moving_sky().offset, first);
+    EXPECT_EQ(row(back, 0, 0, 640), sky_row(0));
 }
 
 } // namespace

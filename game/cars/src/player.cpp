@@ -31,6 +31,7 @@
 #include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
@@ -315,7 +316,7 @@ int player_car_handler(int index)
     }
 
     const D3DMATRIX m = d3d_get_object(o.m_object3d).world;
-    seam_update_moving_sky_position(m._33);
+    update_moving_sky_position(m._33);
 
     if (g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED) {
         player_info.controls.SetGas(0.0f);

@@ -17,6 +17,7 @@
 #include "game/race/camera_seams.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_load.hpp"
 #include "game/race/race_setup.hpp"
@@ -432,7 +433,7 @@ void handle_game_cameras()
         angle = std::atan2(dz / length, dx / length);
     angle -= std::numbers::pi_v<float> / 2.0f;
     const int units = static_cast<int>(angle * d3d_table_size_f / (2.0f * std::numbers::pi_v<float>));
-    seam_update_moving_sky_position(cos_table[units & d3d_angle_mask]);
+    update_moving_sky_position(cos_table[units & d3d_angle_mask]);
 }
 
 // ---- the race's finish and game-over cameras ----

@@ -14,7 +14,6 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/skelet2d.hpp"
-#include "game/race/stand_in_display.hpp"
 #include "gameini/keys.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
@@ -157,7 +156,12 @@ void init_3d_library()
     d3d_init_textures(kRaceTextures);
     write_debug_log("loading background pic\n");
     if (g_PaletteMode) {
-        seam_add_accumulator_texture("init.pcx");
+        // The accumulator picture carries the race's palette: every picture of the palette
+        // modes is drawn in it, so it fills the palette table and the screen's palette
+        // before the first texture takes that palette.
+        if (load_pcx_palette("init.pcx"))
+            set_palette_entries(xvga_palette_table(), 0, 256);
+        d3d_add_accumulator_texture("init.pcx");
     } else {
         if (g_GfxOptions.gamma != 0) {
             set_color_squaring(0);

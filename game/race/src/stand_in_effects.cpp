@@ -75,10 +75,3 @@ void seam_particle_manager_add(int system)
     // The weather follows the camera over the player's car.
     create_managed_particle_system(made.count, made.offset, player_info.object, 0, 1, made.type);
 }
-
-void seam_update_moving_sky_position(float value)
-{
-    auto& values = camera_seams().sky_values;
-    if (stand_in_recording() && values.size() < 100000)
-        values.push_back(value);
-}

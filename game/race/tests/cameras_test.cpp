@@ -23,6 +23,7 @@
 #include "game/race/cameras.hpp"
 #include "game/race/game_actions.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/moving_sky.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
 #include "game/race/paths.hpp"
@@ -377,13 +378,12 @@ TEST_F(Cameras, TheStepSetsTheViewOfTheActiveCameraAndTurnsTheSky)
     d3d_look_at_matrix(expected, cam.m_position, cam.m_look_at, cam.m_up, 0.0f);
     expect_matrix_eq(d3d_device.view, expected);
     // The car faces +x, the camera looks along it: heading 0 less a quarter turn.
-    ASSERT_FALSE(camera_seams().sky_values.empty());
-    EXPECT_NEAR(camera_seams().sky_values.back(), 0.0f, 2e-3f);
+    EXPECT_NEAR(moving_sky().last_value, 0.0f, 2e-3f);
 
     // Looking along +z the sky value is the cosine of 0.
     place_car(1250.0f, 0.0f);
     handle_game_cameras();
-    EXPECT_NEAR(camera_seams().sky_values.back(), 1.0f, 1e-3f);
+    EXPECT_NEAR(moving_sky().last_value, 1.0f, 1e-3f);
 }
 
 TEST_F(Cameras, OutsideRacingTheActionsAreIgnoredButChunkAndViewStillUpdate)

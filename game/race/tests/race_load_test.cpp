@@ -17,6 +17,7 @@
 #include "game/race/race_load.hpp"
 #include "game/race/race_timers.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "vezaroz/fileio.hpp"
 
 namespace {
 
@@ -220,9 +221,19 @@ TEST_F(RaceRenderStates, TheLibraryStartKeepsAlphaBlendingOnlyWhereTheDeviceBlen
         d3d_set_texture_source(0);
         if (c.caps_fail)
             m_rec->fail("GetCaps", plat::D3DERR_INITFAILED, 1);
+        // The palette modes add the accumulator picture of the stage's container.
+        const auto stage = testsupport::product_dir() / "Game" / "STAGE.IMG";
+        if (!c.hi_colour) {
+            ASSERT_TRUE(xvga_init_fileio(nullptr, stage.string().c_str()));
+        }
         m_rec->clear();
         init_3d_library();
         set_debug_output(0, 0);
+        if (!c.hi_colour) {
+            ASSERT_NE(d3d_get_texture(0), nullptr);
+            EXPECT_STREQ(d3d_get_texture(0)->name.get(), "init.pcx");
+            xvga_exit_fileio();
+        }
         EXPECT_EQ(_d3d_mesh_ptr.size(), 1500);
         EXPECT_EQ(_d3d_texture_ptr.size(), 100);
         EXPECT_EQ(_d3d_objects.size(), 3500);

@@ -45,7 +45,6 @@ TEST(StandIns, RecordOnlyWhileRecordingIsOn)
         {"ai turbo", [] { ai_racer_add_turbo(4, 10); }, [] { return bonus_seam_calls().size(); }},
         {"bridge", [] { seam_bridge_trigger(7); }, [] { return trigger_seam_calls().size(); }},
         {"damaged parts", [] { seam_set_damaged_parts_active(2, 1); }, [] { return camera_seams().calls.size(); }},
-        {"moving sky", [] { seam_update_moving_sky_position(0.5f); }, [] { return camera_seams().sky_values.size(); }},
     };
     for (const auto& c : cases) {
         ResetAll();

@@ -1,6 +1,9 @@
 #include "menu/scorecontrols.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "desktop/format.hpp"
 #include "menu/gamemenuutils.hpp"
@@ -9,6 +12,8 @@
 #include "menu/gdilabel.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/languagetext.hpp"
+#include "menu/mdldatabase.hpp"
+#include "menu/mdlgameinterface.hpp"
 #include "menu/mdlinfo.hpp"
 #include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
@@ -345,6 +350,177 @@ void TCtrlTrackScore::ShowLapTimes(int region)
 void TCtrlTrackScore::ShowTrackTimes(int region)
 {
     ShowGroup(region, false);
+}
+
+// --- the series tables -------------------------------------------------------------
+
+namespace {
+
+constexpr int kChampionshipGameType = 1;
+
+struct TRankingEntry {
+    bool IsPlayer = false; // kept with the entry, not shown
+    std::string Name;
+    std::int32_t Points = 0;
+    std::int32_t Club = 0;
+    std::int32_t Time = 0;
+    std::int32_t Position = 0;
+};
+
+// The series record's standings, rivals and club for the ranking tables.
+struct TRankingSeries {
+    const std::array<TClubStanding, 8>* Standings = nullptr;
+    std::array<std::int32_t, 4> Rivals{};
+    std::int32_t Club = 0;
+};
+
+TRankingSeries ranking_series()
+{
+    TMenuManager& m = score_manager();
+    dsk::Assert(m.DatabaseModule() != nullptr, "TCtrlScore: the player database is not running");
+    TDatabaseModule& db = *m.DatabaseModule();
+    TRankingSeries s;
+    switch (db.GetGameType()) {
+    case kChampionshipGameType: {
+        const TChampionshipRecord& c = db.GetCurrentChampionship();
+        s.Standings = &c.Standings;
+        s.Rivals = {c.Rivals[0], c.Rivals[1], c.Rivals[2], c.Rivals[3]};
+        s.Club = c.Club;
+        break;
+    }
+    case kAdventureGameType: {
+        const TAdventureRecord& a = db.GetCurrentAdventure();
+        s.Standings = &a.Standings;
+        s.Rivals = {a.Rivals[0], a.Rivals[1], a.Rivals[2], a.Rivals[3]};
+        s.Club = a.Club;
+        break;
+    }
+    default:
+        dsk::Assert(false, "TCtrlEndRanking.Create is not available in quickrace");
+    }
+    auto check = [](std::int32_t club) { dsk::Assert(club >= 0 && club < 8, dsk::Format("%d is no club", {club})); };
+    check(s.Club);
+    for (std::int32_t r : s.Rivals)
+        check(r);
+    return s;
+}
+
+// The player's club and the four rivals, in that order.
+std::vector<TRankingEntry> ranking_entries(const TRankingSeries& s)
+{
+    TMenuManager& m = score_manager();
+    std::vector<TRankingEntry> list;
+    auto add = [&](std::int32_t club, bool player) {
+        const TClubStanding& st = (*s.Standings)[static_cast<std::size_t>(club)];
+        TRankingEntry e;
+        e.IsPlayer = player;
+        if (player)
+            e.Name = m.DatabaseModule()->GetCurrentPlayerName();
+        else
+            m.ClubInfoModule()->GetClubName(club, e.Name);
+        e.Points = st.Points;
+        e.Club = club;
+        e.Time = st.TotalTime;
+        e.Position = st.Rank;
+        list.push_back(e);
+    };
+    add(s.Club, true);
+    for (std::int32_t r : s.Rivals)
+        add(r, false);
+    return list;
+}
+
+std::string club_label(std::int32_t club)
+{
+    std::string label;
+    score_manager().ClubInfoModule()->GetClubLabel(club, label);
+    return label;
+}
+
+const TRaceResults& imported_results()
+{
+    TMenuManager& m = score_manager();
+    dsk::Assert(m.GameInterfaceModule() != nullptr, "TCtrlScore: the race interface is not running");
+    return m.GameInterfaceModule()->GetResults();
+}
+
+} // namespace
+
+TCtrlEndRanking::TCtrlEndRanking(plat::gui::TComponent* form, plat::gui::TWinControl* host) : TCtrlScore(form, host)
+{
+    TSafeIniFile ini(GameMenuUtils::GetMenuIniFileName());
+    const TCtrlScoreFormat format = read_layout(
+        ini, "SCORE_LAYOUT-C", {{CTT_NAME, "NAME"}, {CTT_SCORE, "SCORE"}, {CTT_CLUB, "CLUB"}, {CTT_TIME, "TIME"}},
+        &ReadFormat, &TitleText);
+    const TRankingSeries series = ranking_series();
+    if (score_manager().DatabaseModule()->GetGameType() == kAdventureGameType)
+        dsk::Assert(imported_results().NrOpponents <= 4, "There are not enough racers to show on the result list!");
+    std::array<std::optional<TRankingEntry>, 5> rows;
+    for (const TRankingEntry& e : ranking_entries(series))
+        if (e.Position >= 0 && e.Position < 5 && !rows[static_cast<std::size_t>(e.Position)])
+            rows[static_cast<std::size_t>(e.Position)] = e;
+    CreateList(5, format);
+    for (int i = 0; i < 5; ++i) {
+        const auto& e = rows[static_cast<std::size_t>(i)];
+        if (!e) {
+            DisableScore(i);
+            continue;
+        }
+        SetScore(i, CTT_NAME, e->Name);
+        SetScore(i, CTT_SCORE, std::int64_t{e->Points});
+        SetScore(i, CTT_CLUB, club_label(e->Club));
+        SetScore(i, CTT_TIME, score_time(e->Time, false));
+    }
+}
+
+TCtrlStatusRanking::TCtrlStatusRanking(plat::gui::TComponent* form, plat::gui::TWinControl* host)
+    : TCtrlScore(form, host)
+{
+    TSafeIniFile ini(GameMenuUtils::GetMenuIniFileName());
+    const TCtrlScoreFormat format = read_layout(
+        ini, "SCORE_LAYOUT-D", {{CTT_NAME, "NAME"}, {CTT_SCORE, "SCORE"}, {CTT_CLUB, "CLUB"}}, &ReadFormat, &TitleText);
+    std::vector<TRankingEntry> list = ranking_entries(ranking_series());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TRankingEntry& a, const TRankingEntry& b) { return a.Points > b.Points; });
+    CreateList(static_cast<int>(list.size()), format);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const int row = static_cast<int>(i);
+        SetScore(row, CTT_NAME, list[i].Name);
+        SetScore(row, CTT_SCORE, std::int64_t{list[i].Points});
+        SetScore(row, CTT_CLUB, club_label(list[i].Club));
+    }
+}
+
+TCtrlGameResults::TCtrlGameResults(plat::gui::TComponent* form, plat::gui::TWinControl* host) : TCtrlScore(form, host)
+{
+    TSafeIniFile ini(GameMenuUtils::GetMenuIniFileName());
+    const TCtrlScoreFormat format =
+        read_layout(ini, "SCORE_LAYOUT-B", {{CTT_NAME, "NAME"}, {CTT_TRACKTIME, "TRACKTIME"}}, &ReadFormat, &TitleText);
+    TMenuManager& m = score_manager();
+    const TRaceResults& r = imported_results();
+    std::vector<TRankingEntry> list;
+    TRankingEntry player;
+    player.IsPlayer = true;
+    player.Name = m.DatabaseModule()->GetCurrentPlayerName();
+    player.Position = r.Position;
+    player.Time = r.TrackTime;
+    list.push_back(player);
+    dsk::Assert(r.NrOpponents <= 4, "There are too many racers to show on the result list!");
+    for (int i = 0; i < r.NrOpponents; ++i) {
+        const TRacerResult& racer = r.Racers[static_cast<std::size_t>(i)];
+        TRankingEntry e;
+        m.ClubInfoModule()->GetClubName(racer.Country, e.Name);
+        e.Position = racer.Position;
+        e.Time = racer.Time;
+        list.push_back(e);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const TRankingEntry& a, const TRankingEntry& b) { return a.Position < b.Position; });
+    CreateList(static_cast<int>(list.size()), format);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SetScore(static_cast<int>(i), CTT_NAME, list[i].Name);
+        SetScore(static_cast<int>(i), CTT_TRACKTIME, score_time(list[i].Time, true));
+    }
 }
 
 } // namespace menu

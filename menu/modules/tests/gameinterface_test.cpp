@@ -737,6 +737,11 @@ TEST_F(GameInterface, ThePostRaceFlowFollowsTheImportedResult)
         {"adventure last stage lost", 2, 7, "1", 3, FS_ADDISQUALIFIED},
         {"adventure broken off", 2, 7, "0", 0, FS_ADESC},
     };
+    // The sample series end in qualifying races; here the standard championship's last
+    // stage becomes a chase.
+    const std::string catalogue = (menuDir / "GameMenu.ini").string();
+    ASSERT_TRUE(
+        plat::write_private_profile_string("CHAMPIONSHIP", "8", "20,2,0,QR_CHASE,120,90,60,0,1,1", catalogue.c_str()));
     database([](TDatabaseModule& d) { quick_race(d, QR_TRACK); });
     ASSERT_EQ(manager->TrackInfoModule()->GetChampionshipCount(CT_STANDARD), 9);
     ASSERT_EQ(manager->TrackInfoModule()->GetChampionshipTrack(CT_STANDARD, 8).RaceType, QR_CHASE);

@@ -6,6 +6,7 @@
 #include "menu/options.hpp"
 #include "menu/optionsbindings.hpp"
 #include "menu/quickrace.hpp"
+#include "menu/seriesscreens.hpp"
 #include "menu/showcontrols.hpp"
 
 namespace menu {
@@ -38,6 +39,28 @@ void RegisterScreenClasses()
     add<TFrmQRResultWin>("TFrmQRResultWin");
     add<TFrmQRResultLoose>("TFrmQRResultLoose");
     add<TFrmShowControls>("TFrmShowControls");
+    add<TFrmCHSelectType>("TFrmCHSelectType");
+    add<TFrmCHSelectClub>("TFrmCHSelectClub");
+    add<TFrmCHSelectDifficulty>("TFrmCHSelectDifficulty");
+    add<TFrmCHShowTrack>("TFrmCHShowTrack");
+    add<TFrmCHShowStatus>("TFrmCHShowStatus");
+    add<TFrmCHGarage>("TFrmCHGarage");
+    add<TFrmCHResultQualified>("TFrmCHResultQualified");
+    add<TFrmCHResultDisqualified>("TFrmCHResultDisqualified");
+    add<TFrmCHResultRanking>("TFrmCHResultRanking");
+    add<TFrmCHResultWin>("TFrmCHResultWin");
+    add<TFrmCHResults>("TFrmCHResults");
+    add<TFrmADSelectCar>("TFrmADSelectCar");
+    add<TFrmADSelectClub>("TFrmADSelectClub");
+    add<TFrmADSelectDifficulty>("TFrmADSelectDifficulty");
+    add<TFrmADShowTrack>("TFrmADShowTrack");
+    add<TFrmADShowStatus>("TFrmADShowStatus");
+    add<TFrmADGarage>("TFrmADGarage");
+    add<TFrmADResultQualified>("TFrmADResultQualified");
+    add<TFrmADResultDisqualified>("TFrmADResultDisqualified");
+    add<TFrmADResultRanking>("TFrmADResultRanking");
+    add<TFrmADResultWin>("TFrmADResultWin");
+    add<TFrmADResults>("TFrmADResults");
     add<TFrmHighscore>("TFrmHighscore");
     add<TFrmInternet>("TFrmInternet");
     add<TFrmOptions>("TFrmOptions");

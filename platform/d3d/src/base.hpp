@@ -41,7 +41,9 @@ struct Shared {
 
 struct TextureRec {
     D3DTextureDesc desc;
-    std::vector<std::vector<std::uint16_t>> levels;
+    std::vector<std::vector<std::uint8_t>> levels; // rows of width x bytes per texel
+    D3DPalette palette{};                          // 8-bit textures: the attached palette
+    bool has_palette = false;
     bool key_enabled = false;
     std::uint16_t key = 0;
     std::size_t vram_bytes = 0;
@@ -88,6 +90,7 @@ public:
     PixelView texture_level(int id, int level) override;
     HRESULT texture_changed(int id) override;
     HRESULT set_texture_color_key(int id, bool enabled, std::uint32_t key) override;
+    HRESULT set_texture_palette(int id, const D3DPalette& palette) override;
     HRESULT get_texture_handle(int id, std::uint32_t& handle) override;
     HRESULT load_texture(int dst, int src) override;
     bool texture_lost(int id) override;

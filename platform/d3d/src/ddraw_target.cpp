@@ -25,14 +25,37 @@ DDSurfaceRenderTarget::~DDSurfaceRenderTarget()
 
 PixelView DDSurfaceRenderTarget::pixels()
 {
-    return {m_surface->pixels(), m_surface->pitch(), m_surface->width(), m_surface->height(),
-            d3d_pixel_format(m_surface->pixel_format())};
+    PixelView v{m_surface->pixels(), m_surface->pitch(), m_surface->width(), m_surface->height(),
+                d3d_pixel_format(m_surface->pixel_format())};
+    if (v.indexed() && palette(m_palette))
+        v.palette = &m_palette;
+    return v;
 }
+
+bool DDSurfaceRenderTarget::palette(D3DPalette& out)
+{
+    const auto pal = m_surface->palette();
+    if (m_surface->bits_per_pixel() != 8 || !pal)
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        const DDPaletteEntry& e = pal->entry(i);
+        out[static_cast<std::size_t>(i)] = 0xFF000000u | (static_cast<std::uint32_t>(e.red) << 16) |
+                                           (static_cast<std::uint32_t>(e.green) << 8) | e.blue;
+    }
+    return true;
+}
+
+namespace {
+bool exchanged_depth(int bits)
+{
+    return bits == 16 || bits == 8;
+}
+} // namespace
 
 void DDSurfaceRenderTarget::attach_device(D3DDevice* device)
 {
     m_device = device;
-    const bool hook = device && device->renders() && m_surface->bits_per_pixel() == 16;
+    const bool hook = device && device->renders() && exchanged_depth(m_surface->bits_per_pixel());
     if (hook)
         m_surface->set_render_hook(this);
     else if (m_surface->render_hook() == this)
@@ -63,7 +86,8 @@ void DDSurfaceRenderTarget::after_cpu_write(DDSurface&, const DDRect* dirty)
 bool DDSurfaceRenderTarget::blit_onto(DDSurface&, const DDRect& dst_rect, DDSurface& src, const DDRect& src_rect,
                                       bool src_color_key)
 {
-    if (!m_device || src.bits_per_pixel() != 16)
+    // A source of another depth than the target's is left to the surface layer.
+    if (!m_device || src.bits_per_pixel() != m_surface->bits_per_pixel())
         return false;
     const PixelView sv{src.pixels(), src.pitch(), src.width(), src.height(), d3d_pixel_format(src.pixel_format())};
     const D3DRECT d{dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom};

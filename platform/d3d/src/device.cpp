@@ -438,8 +438,10 @@ HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
     if (desc.width <= 0 || desc.height <= 0 || desc.levels < 1 || desc.width > 4096 || desc.height > 4096 ||
         desc.levels > 13)
         return D3DERR_INVALIDPARAMS;
-    if (desc.format.bits != 16)
-        return D3DERR_TEXTURE_NO_SUPPORT; // palettised textures belong to the ramp device
+    const bool indexed = desc.format.bits == 8 && (desc.format.flags & D3DPF_PALETTEINDEXED8);
+    // Palettised textures belong to the ramp device.
+    if (!(desc.format.bits == 16 || (indexed && m_kind == D3DDeviceKind::ramp)))
+        return D3DERR_TEXTURE_NO_SUPPORT;
     auto t = std::make_unique<TextureRec>();
     t->desc = desc;
     if (desc.video_memory) {
@@ -450,7 +452,9 @@ HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
     }
     int w = desc.width, h = desc.height;
     for (int l = 0; l < desc.levels; ++l) {
-        t->levels.emplace_back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        t->levels.emplace_back(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                   static_cast<std::size_t>(desc.format.bits / 8),
+                               0);
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
@@ -473,8 +477,10 @@ PixelView BaseDevice::texture_level(int id, int level)
     if (level < 0 || level >= static_cast<int>(t.levels.size()))
         return {};
     const int w = std::max(1, t.desc.width >> level), h = std::max(1, t.desc.height >> level);
-    return {reinterpret_cast<std::uint8_t*>(t.levels[static_cast<std::size_t>(level)].data()), w * 2, w, h,
-            t.desc.format};
+    PixelView v{t.levels[static_cast<std::size_t>(level)].data(), w * (t.desc.format.bits / 8), w, h, t.desc.format};
+    if (t.has_palette)
+        v.palette = &t.palette;
+    return v;
 }
 
 HRESULT BaseDevice::texture_changed(int id)
@@ -494,6 +500,21 @@ HRESULT BaseDevice::set_texture_color_key(int id, bool enabled, std::uint32_t ke
     auto& t = *m_textures[static_cast<std::size_t>(id)];
     t.key_enabled = enabled;
     t.key = static_cast<std::uint16_t>(key);
+    ++t.version;
+    return D3D_OK;
+}
+
+HRESULT BaseDevice::set_texture_palette(int id, const D3DPalette& palette)
+{
+    if (HRESULT r = m_shared->record(format_call("SetTexturePalette %d", id)); d3d_failed(r))
+        return r;
+    if (!valid_texture(id))
+        return D3DERR_INVALIDPARAMS;
+    auto& t = *m_textures[static_cast<std::size_t>(id)];
+    if (t.desc.format.bits != 8)
+        return D3DERR_INVALIDPALETTE;
+    t.palette = palette;
+    t.has_palette = true;
     ++t.version;
     return D3D_OK;
 }
@@ -526,6 +547,10 @@ HRESULT BaseDevice::load_texture(int dst, int src)
     for (std::size_t l = 0; l < d.levels.size(); ++l)
         d.levels[l] = s.levels[l];
     d.key = s.key;
+    if (s.has_palette) {
+        d.palette = s.palette;
+        d.has_palette = true;
+    }
     d.key_enabled = s.key_enabled || d.key_enabled;
     ++d.version;
     return D3D_OK;

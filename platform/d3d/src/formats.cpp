@@ -115,13 +115,71 @@ Pixel16Codec::Pixel16Codec(const D3DPixelFormat& f)
 
 MemoryRenderTarget::MemoryRenderTarget(int width, int height, D3DPixelFormat format)
     : m_width(width), m_height(height), m_format(format),
-      m_pixels(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)))
+      m_pixels(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) *
+               static_cast<std::size_t>(format.bits == 8 ? 1 : 2))
 {
 }
 
 PixelView MemoryRenderTarget::pixels()
 {
-    return {reinterpret_cast<std::uint8_t*>(m_pixels.data()), m_width * 2, m_width, m_height, m_format};
+    PixelView v{m_pixels.data(), m_width * (m_format.bits == 8 ? 1 : 2), m_width, m_height, m_format};
+    if (m_format.bits == 8)
+        v.palette = &m_palette;
+    return v;
+}
+
+bool MemoryRenderTarget::palette(D3DPalette& out)
+{
+    if (m_format.bits != 8)
+        return false;
+    out = m_palette;
+    return true;
+}
+
+std::uint32_t PixelView::argb(int x, int y) const
+{
+    if (format.bits == 8) {
+        const std::uint8_t i = at8(x, y);
+        return palette ? ((*palette)[i] | 0xFF000000u) : (0xFF000000u | i * 0x010101u);
+    }
+    return pixel16_to_argb(at(x, y), format);
+}
+
+void PaletteMatcher::set_palette(const D3DPalette& palette)
+{
+    if (m_set && palette == m_palette)
+        return;
+    m_palette = palette;
+    m_set = true;
+    m_keys.assign(1u << 16, 0);
+    m_values.assign(1u << 16, 0);
+}
+
+std::uint8_t PaletteMatcher::index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    const std::uint32_t rgb = (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+    if (m_keys.empty())
+        set_palette(m_palette);
+    const std::uint32_t slot = ((rgb * 2654435761u) >> 16) & 0xFFFFu;
+    if (m_keys[slot] == (rgb | 0x01000000u))
+        return m_values[slot];
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 256; ++i) {
+        const std::uint32_t e = m_palette[static_cast<std::size_t>(i)];
+        const long dr = static_cast<long>((e >> 16) & 0xFF) - r, dg = static_cast<long>((e >> 8) & 0xFF) - g,
+                   db = static_cast<long>(e & 0xFF) - b;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+            if (d == 0)
+                break;
+        }
+    }
+    m_keys[slot] = rgb | 0x01000000u;
+    m_values[slot] = static_cast<std::uint8_t>(best);
+    return static_cast<std::uint8_t>(best);
 }
 
 } // namespace plat

@@ -488,8 +488,8 @@ protected:
             key.resize(rgba.size());
             for (int y = 0; y < pv.height; ++y)
                 for (int x = 0; x < pv.width; ++x) {
-                    const std::uint16_t p = pv.at(x, y);
-                    const std::uint32_t argb = pixel16_to_argb(p, pv.format);
+                    const std::uint16_t p = pv.indexed() ? pv.at8(x, y) : pv.at(x, y);
+                    const std::uint32_t argb = pv.argb(x, y);
                     const std::size_t i =
                         static_cast<std::size_t>(y) * static_cast<std::size_t>(pv.width) + static_cast<std::size_t>(x);
                     // Bytes in memory: R, G, B, A.
@@ -771,16 +771,28 @@ protected:
         if (!m_complete || !m_gpu_newer)
             return;
         const PixelView pv = m_target.pixels();
-        if (pv.format.bits != 16 || !pv.data)
-            return; // only 16-bit pixels are exchanged with the CPU side
+        if ((pv.format.bits != 16 && pv.format.bits != 8) || !pv.data)
+            return; // 16-bit pixels and palette indices are exchanged with the CPU side
         bind_target();
         const std::size_t row_bytes = static_cast<std::size_t>(m_w) * 4;
         m_rows.resize(row_bytes * static_cast<std::size_t>(m_h));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // The colour buffer's own layout: the driver copies it without converting.
         glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
-        const Pixel16Codec codec(pv.format);
         const int w = std::min(pv.width, m_w);
+        if (pv.indexed()) {
+            // Each colour to its palette index.
+            m_matcher.set_palette(target_palette());
+            for (int y = 0; y < pv.height && y < m_h; ++y) {
+                const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
+                std::uint8_t* out = pv.data + static_cast<std::ptrdiff_t>(y) * pv.pitch;
+                for (int x = 0; x < w; ++x, in += 4)
+                    out[x] = m_matcher.index_of(in[0], in[1], in[2]);
+            }
+            m_gpu_newer = false;
+            return;
+        }
+        const Pixel16Codec codec(pv.format);
         for (int y = 0; y < pv.height && y < m_h; ++y) {
             // GL rows go upwards.
             const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
@@ -796,8 +808,8 @@ protected:
         flush_fans();
         make_current();
         const PixelView pv = m_target.pixels();
-        if (pv.format.bits != 16 || !pv.data)
-            return; // only 16-bit pixels are exchanged with the CPU side
+        if ((pv.format.bits != 16 && pv.format.bits != 8) || !pv.data)
+            return; // 16-bit pixels and palette indices are exchanged with the CPU side
         D3DRECT r = dirty ? *dirty : D3DRECT{0, 0, m_w, m_h};
         r.x1 = std::clamp(r.x1, 0, std::min(m_w, pv.width));
         r.x2 = std::clamp(r.x2, 0, std::min(m_w, pv.width));
@@ -808,14 +820,14 @@ protected:
         const int w = r.x2 - r.x1, h = r.y2 - r.y1;
         m_rows.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
         const Pixel16Codec codec(pv.format);
+        const D3DPalette pal = pv.indexed() ? target_palette() : D3DPalette{};
         for (int y = 0; y < h; ++y) {
             // GL rows go upwards: the bottom row of the rectangle comes first.
             std::uint8_t* out = m_rows.data() + static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) * 4;
-            const auto* in =
-                reinterpret_cast<const std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(r.y1 + y) * pv.pitch) +
-                r.x1;
+            const std::uint8_t* row = pv.data + static_cast<std::ptrdiff_t>(r.y1 + y) * pv.pitch;
+            const auto* in = reinterpret_cast<const std::uint16_t*>(row) + r.x1;
             for (int x = 0; x < w; ++x, out += 4) {
-                const std::uint32_t argb = codec.to_argb(in[x]);
+                const std::uint32_t argb = pv.indexed() ? pal[row[r.x1 + x]] : codec.to_argb(in[x]);
                 out[0] = static_cast<std::uint8_t>(argb >> 16);
                 out[1] = static_cast<std::uint8_t>(argb >> 8);
                 out[2] = static_cast<std::uint8_t>(argb);
@@ -835,10 +847,12 @@ protected:
         const int w = s.x2 - s.x1, h = s.y2 - s.y1;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
         const Pixel16Codec codec(src.format);
+        // An 8-bit source copies indices: they show in the target's palette.
+        const D3DPalette pal = src.indexed() ? target_palette() : D3DPalette{};
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const std::uint16_t p = src.at(s.x1 + x, s.y1 + y);
-                const std::uint32_t argb = codec.to_argb(p);
+                const std::uint16_t p = src.indexed() ? src.at8(s.x1 + x, s.y1 + y) : src.at(s.x1 + x, s.y1 + y);
+                const std::uint32_t argb = src.indexed() ? pal[p] : codec.to_argb(p);
                 std::uint8_t* o = rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 4;
                 o[0] = static_cast<std::uint8_t>(argb >> 16);
                 o[1] = static_cast<std::uint8_t>(argb >> 8);
@@ -882,14 +896,24 @@ protected:
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
             return;
-        const std::uint32_t argb = pixel16_to_argb(pixel, m_target.pixels().format);
+        const D3DPixelFormat format = m_target.pixels().format;
+        const std::uint32_t argb = format.bits == 8 ? target_palette()[pixel & 0xFF] : pixel16_to_argb(pixel, format);
         glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
 
 private:
+    // The target's palette (all black when it has none).
+    D3DPalette target_palette()
+    {
+        D3DPalette p{};
+        m_target.palette(p);
+        return p;
+    }
+
     int m_w = 0, m_h = 0;
+    PaletteMatcher m_matcher;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
     bool m_complete = false;

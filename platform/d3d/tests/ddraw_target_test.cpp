@@ -120,34 +120,203 @@ TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
     EXPECT_EQ(back->render_hook(), nullptr);
 }
 
-TEST_F(DDTarget, EightBitSurfaceKeepsItsBytes)
-{
-    // The device exchanges pixels with 16-bit surfaces only: an 8-bit (palettised) screen
-    // is neither read as 16-bit pixels nor overwritten with them.
-    plat::DDSurfaceDesc d;
-    d.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_PIXELFORMAT;
-    d.width = 32;
-    d.height = 24;
-    d.caps = plat::DDSCAPS_SYSTEMMEMORY;
-    d.format = plat::dd_format_8bit();
+// An 8-bit palettised surface with a palette of 256 distinct colours, rendered into by the
+// ramp device: the test palette and how the device shows it.
+class DDTarget8 : public DDTarget {
+protected:
+    static constexpr int kSize = 32;
+    static plat::DDPaletteEntry entry(int i)
+    {
+        return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                static_cast<std::uint8_t>((i * 7) & 255), 0};
+    }
+    void make_surface(const plat::DDPaletteEntry* entries)
+    {
+        plat::DDSurfaceDesc d;
+        d.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_PIXELFORMAT;
+        d.width = kSize;
+        d.height = kSize;
+        d.caps = plat::DDSCAPS_SYSTEMMEMORY;
+        d.format = plat::dd_format_8bit();
+        ASSERT_EQ(dd->create_surface(d, back), plat::DD_OK);
+        ASSERT_EQ(dd->create_palette(plat::DDPCAPS_8BIT | plat::DDPCAPS_ALLOW256, entries, palette), plat::DD_OK);
+        ASSERT_EQ(back->set_palette(palette), plat::DD_OK);
+    }
+    void start_ramp(plat::DDSurfaceRenderTarget& target)
+    {
+        ASSERT_EQ(d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::ramp), target, dev), plat::D3D_OK);
+        ASSERT_EQ(dev->create_viewport(viewport), plat::D3D_OK);
+        ASSERT_EQ(dev->add_viewport(viewport), plat::D3D_OK);
+        plat::D3DVIEWPORT2 v;
+        v.width = kSize;
+        v.height = kSize;
+        v.clip_x = -1;
+        v.clip_y = 1;
+        v.clip_width = 2;
+        v.clip_height = 2;
+        ASSERT_EQ(dev->set_viewport(viewport, v), plat::D3D_OK);
+        ASSERT_EQ(dev->set_current_viewport(viewport), plat::D3D_OK);
+    }
+    std::vector<std::uint8_t> read_indices()
+    {
+        plat::DDSurfaceDesc d;
+        EXPECT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+        std::vector<std::uint8_t> out(kSize * kSize);
+        for (int y = 0; y < kSize; ++y)
+            std::memcpy(out.data() + y * kSize, static_cast<const std::uint8_t*>(d.surface) + y * d.pitch, kSize);
+        EXPECT_EQ(back->unlock(nullptr), plat::DD_OK);
+        return out;
+    }
+    // A quad from pixel (x1, y1) to (x2, y2) of the 32 x 32 target, texture corners 0 and 1.
+    void draw_quad(int x1, int y1, int x2, int y2, std::uint32_t argb)
+    {
+        const auto nx = [](int x) { return 2.0f * static_cast<float>(x) / kSize - 1.0f; };
+        const auto ny = [](int y) { return 1.0f - 2.0f * static_cast<float>(y) / kSize; };
+        const plat::D3DLVERTEX v[4] = {{nx(x1), ny(y1), 0.5f, 0, argb, 0, 0, 0},
+                                       {nx(x2), ny(y1), 0.5f, 0, argb, 0, 1, 0},
+                                       {nx(x2), ny(y2), 0.5f, 0, argb, 0, 1, 1},
+                                       {nx(x1), ny(y2), 0.5f, 0, argb, 0, 0, 1}};
+        ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_CULLMODE, plat::D3DCULL_NONE), plat::D3D_OK);
+        ASSERT_EQ(dev->draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, v, 4, 0), plat::D3D_OK);
+    }
     std::shared_ptr<plat::DDSurface> back;
-    ASSERT_EQ(dd->create_surface(d, back), plat::DD_OK);
+    std::shared_ptr<plat::DDPalette> palette;
+};
+
+TEST_F(DDTarget8, PalettisedTextureDrawnWithCopyReadsBackIndexForIndexAndItsKeyLeavesTheBackground)
+{
+    plat::DDPaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = entry(i);
+    make_surface(entries);
+    // The CPU fills the target with index 9 before the device draws.
+    plat::DDSurfaceDesc d;
     ASSERT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
-    const int pitch = d.pitch;
-    for (int y = 0; y < 24; ++y)
-        std::memset(static_cast<std::uint8_t*>(d.surface) + y * pitch, 7, 32);
+    for (int y = 0; y < kSize; ++y)
+        std::memset(static_cast<std::uint8_t*>(d.surface) + y * d.pitch, 9, kSize);
     ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
 
     plat::DDSurfaceRenderTarget target(back);
-    start_device(target); // its clear is red
-    dev->read_back();
-    ASSERT_EQ(back->lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
-    int changed = 0;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 32; ++x)
-            changed += static_cast<const std::uint8_t*>(d.surface)[y * pitch + x] != 7;
-    ASSERT_EQ(back->unlock(nullptr), plat::DD_OK);
-    EXPECT_EQ(changed, 0);
+    start_ramp(target);
+    ASSERT_EQ(back->render_hook(), &target);
+
+    // A CPU blit before the scene: a 2 x 1 sprite of indices 40 and 41 at (1, 30).
+    plat::DDSurfaceDesc sd;
+    sd.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT | plat::DDSD_PIXELFORMAT;
+    sd.width = 2;
+    sd.height = 1;
+    sd.caps = plat::DDSCAPS_SYSTEMMEMORY;
+    sd.format = plat::dd_format_8bit();
+    std::shared_ptr<plat::DDSurface> sprite;
+    ASSERT_EQ(dd->create_surface(sd, sprite), plat::DD_OK);
+    ASSERT_EQ(sprite->lock(nullptr, sd, plat::DDLOCK_WAIT), plat::DD_OK);
+    static_cast<std::uint8_t*>(sd.surface)[0] = 40;
+    static_cast<std::uint8_t*>(sd.surface)[1] = 41;
+    ASSERT_EQ(sprite->unlock(nullptr), plat::DD_OK);
+    plat::DDRect dst{1, 30, 3, 31};
+    ASSERT_EQ(back->blt(&dst, sprite.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+
+    // A 16 x 16 texture holding every index, keyed at 254, drawn with COPY one texel a pixel.
+    plat::D3DTextureDesc td;
+    td.width = td.height = 16;
+    td.format = plat::pixel_format_pal8();
+    int tex = -1;
+    ASSERT_EQ(dev->create_texture(td, tex), plat::D3D_OK);
+    const plat::PixelView tv = dev->texture_level(tex, 0);
+    for (int i = 0; i < 256; ++i)
+        tv.at8(i % 16, i / 16) = static_cast<std::uint8_t>(i);
+    plat::D3DPalette pal{};
+    for (int i = 0; i < 256; ++i)
+        pal[static_cast<std::size_t>(i)] =
+            0xFF000000u | (entries[i].red << 16) | (entries[i].green << 8) | entries[i].blue;
+    ASSERT_EQ(dev->set_texture_palette(tex, pal), plat::D3D_OK);
+    ASSERT_EQ(dev->texture_changed(tex), plat::D3D_OK);
+    ASSERT_EQ(dev->set_texture_color_key(tex, true, 254), plat::D3D_OK);
+    std::uint32_t handle = 0;
+    ASSERT_EQ(dev->get_texture_handle(tex, handle), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREHANDLE, handle), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREMAPBLEND, plat::D3DTBLEND_COPY), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_COLORKEYENABLE, 1), plat::D3D_OK);
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    draw_quad(8, 8, 24, 24, 0xFF808080u);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+
+    const auto px8 = read_indices();
+    for (int i = 0; i < 256; ++i) {
+        const int x = 8 + i % 16, y = 8 + i / 16;
+        EXPECT_EQ(px8[static_cast<std::size_t>(y * kSize + x)], i == 254 ? 9 : i) << "index " << i;
+    }
+    EXPECT_EQ(px8[0], 9);               // where the scene draws nothing
+    EXPECT_EQ(px8[30 * kSize + 1], 40); // the CPU blit stays
+    EXPECT_EQ(px8[30 * kSize + 2], 41);
+    dev.reset(); // before its target
+}
+
+TEST_F(DDTarget8, ColoursOutsideThePaletteReadBackAsTheirNearestEntry)
+{
+    // Black, white, red, mid grey; every other entry black again (the lowest equal index wins).
+    plat::DDPaletteEntry entries[256] = {};
+    entries[1] = {255, 255, 255, 0};
+    entries[2] = {255, 0, 0, 0};
+    entries[3] = {128, 128, 128, 0};
+    make_surface(entries);
+    plat::DDSurfaceRenderTarget target(back);
+    start_ramp(target);
+
+    // Fog halfway (linear from eye depth 0 to 1, drawn at 0.5) from white to black gives a
+    // grey near entry 3; a dark red quad is nearest to red; black reads as entry 0.
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_FOGENABLE, 1), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_FOGCOLOR, 0x000000u), plat::D3D_OK);
+    ASSERT_EQ(dev->set_light_state(plat::D3DLIGHTSTATE_FOGMODE, plat::D3DFOG_LINEAR), plat::D3D_OK);
+    ASSERT_EQ(dev->set_light_state_f(plat::D3DLIGHTSTATE_FOGSTART, 0.0f), plat::D3D_OK);
+    ASSERT_EQ(dev->set_light_state_f(plat::D3DLIGHTSTATE_FOGEND, 1.0f), plat::D3D_OK);
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    draw_quad(0, 0, 16, 16, 0xFFFFFFFFu);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_FOGENABLE, 0), plat::D3D_OK);
+    draw_quad(16, 0, 32, 16, 0xFFC01010u);
+    draw_quad(0, 16, 16, 32, 0xFF000000u);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+
+    const auto px8 = read_indices();
+    EXPECT_EQ(px8[4 * kSize + 4], 3);
+    EXPECT_EQ(px8[4 * kSize + 20], 2);
+    EXPECT_EQ(px8[20 * kSize + 4], 0);
+
+    // A palette change takes effect at the next read: grey now sits at entry 1.
+    entries[1] = {120, 120, 120, 0};
+    entries[3] = {0, 0, 255, 0};
+    ASSERT_EQ(palette->set_entries(0, 256, entries), plat::DD_OK);
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_FOGENABLE, 1), plat::D3D_OK);
+    draw_quad(0, 0, 16, 16, 0xFFFFFFFFu);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+    EXPECT_EQ(read_indices()[4 * kSize + 4], 1);
+    dev.reset(); // before its target
+}
+
+TEST_F(DDTarget8, OnlyTheRampDeviceTakesPalettisedTexturesAndPalettesFitOnlyThem)
+{
+    plat::DDPaletteEntry entries[256] = {};
+    make_surface(entries);
+    plat::D3DTextureDesc td;
+    td.width = td.height = 16;
+    td.format = plat::pixel_format_pal8();
+    for (auto kind : {plat::D3DDeviceKind::hal, plat::D3DDeviceKind::rgb}) {
+        plat::DDSurfaceRenderTarget target(back);
+        ASSERT_EQ(d3d->create_device(plat::d3d_device_guid(kind), target, dev), plat::D3D_OK);
+        int tex = -1;
+        EXPECT_EQ(dev->create_texture(td, tex), plat::D3DERR_TEXTURE_NO_SUPPORT);
+        dev.reset();
+    }
+    plat::DDSurfaceRenderTarget target(back);
+    start_ramp(target);
+    int tex8 = -1, tex16 = -1;
+    ASSERT_EQ(dev->create_texture(td, tex8), plat::D3D_OK);
+    td.format = plat::pixel_format_565();
+    ASSERT_EQ(dev->create_texture(td, tex16), plat::D3D_OK);
+    EXPECT_EQ(dev->set_texture_palette(tex8, plat::D3DPalette{}), plat::D3D_OK);
+    EXPECT_EQ(dev->set_texture_palette(tex16, plat::D3DPalette{}), plat::D3DERR_INVALIDPALETTE);
+    EXPECT_EQ(dev->texture_level(tex8, 0).pitch, 16);
     dev.reset(); // before its target
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "plat/sha256.hpp"
 #include "testsupport/child.hpp"
+#include "testsupport/httpserver.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -115,6 +117,67 @@ TEST_F(ServiceProgram, BadStartsShowWhyAndEndWithCodeOne)
         EXPECT_EQ(testsupport::read_text(hklm), regBefore) << c.what;
         testsupport::write_text(ghc, goodGhc);
         testsupport::write_text(hklm, goodReg);
+    }
+}
+
+// The online update end to end: the store's update address points at the loopback server,
+// the wizard lists the tool's own newer version, downloads and checks it, and the main
+// window then offers it as a service of the general entry.
+TEST_F(ServiceProgram, OnlineUpdateDownloadsTheToolsNewVersionIntoAService)
+{
+    const std::filesystem::path site = dir.path() / "site";
+    std::string package = "MZ";
+    for (int i = 0; i < 4000; ++i)
+        package += static_cast<char>('a' + i % 26);
+    testsupport::write_text(site / "pkg/service_setup.exe", package);
+    testsupport::HttpServer server(site.string());
+    testsupport::write_text(site / "Update2.ini", "[Quorvani Service]\r\nReleaseVersion=1.2\r\nUpdateSize=4\r\n"
+                                                  "UpdateExe=" +
+                                                      server.url("/pkg/service_setup.exe") + "\r\nUpdateSha256=" +
+                                                      plat::sha256_hex(package) + "\r\nReleaseDate=20261201\r\n");
+    const std::filesystem::path machine = product() / "Registry/HKEY_LOCAL_MACHINE.reg";
+    std::string reg = testsupport::read_text(machine);
+    const std::string builtIn = "https://update.example.com/service/Update2.ini";
+    ASSERT_NE(reg.find(builtIn), std::string::npos);
+    reg.replace(reg.find(builtIn), builtIn.size(), server.url("/Update2.ini"));
+    testsupport::write_text(machine, reg);
+
+    const Outcome r = Start("form TfrmMain\n"
+                            "select lstServices Online Update\n"
+                            "key Return\n"
+                            "form TfrmOnlineUpdate\n"
+                            "click NextButton\n"
+                            "form TfrmOnlineUpdate\n"
+                            "select lstUpdates Quorvani Service\n"
+                            "check lstUpdates on\n"
+                            "shot online_update_e2e_offers.png\n"
+                            "click NextButton\n"
+                            "form TfrmOnlineUpdate\n"
+                            "select lstSetups Quorvani Service update\n"
+                            "shot online_update_e2e_install.png\n"
+                            "click NextButton\n"
+                            "form TfrmMain\n"
+                            "select lstServices Quorvani Service update\n"
+                            "shot online_update_e2e_main.png\n"
+                            "key Alt+F4\n",
+                            {"-r"});
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    EXPECT_NE(r.log.find("show TfrmOnlineUpdate"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("show TfrmOnlineUpdateDownload"), std::string::npos) << r.log;
+    const std::filesystem::path setup = product() / "Service/Updates/(Algemeen)/setup.exe";
+    EXPECT_EQ(testsupport::read_text(setup), package);
+    EXPECT_EQ(testsupport::read_text(setup.string() + ".sha256"), plat::sha256_hex(package) + "\n");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].line, "GET /Update2.ini HTTP/1.1");
+    EXPECT_EQ(requests[0].headers.at("user-agent"), "Quorvani Service 1.1.0.0");
+    EXPECT_EQ(requests[1].line, "GET /pkg/service_setup.exe HTTP/1.1");
+    for (const char* shot :
+         {"online_update_e2e_offers.png", "online_update_e2e_install.png", "online_update_e2e_main.png"}) {
+        const std::filesystem::path made = product() / "Service" / shot;
+        EXPECT_TRUE(std::filesystem::exists(made)) << shot;
+        if (std::filesystem::exists(made))
+            std::filesystem::copy_file(made, runFolder / shot, std::filesystem::copy_options::overwrite_existing);
     }
 }
 

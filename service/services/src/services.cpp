@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "desktop/cp1252.hpp"
@@ -17,6 +18,7 @@
 #include "desktop/widgets.hpp"
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
+#include "plat/sha256.hpp"
 #include "plat/spawn.hpp"
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
@@ -308,8 +310,25 @@ TLocalUpdateService::TLocalUpdateService(TServiceItem* item, const std::string& 
     m_canDelete = true;
 }
 
+std::string LocalUpdateDigestFile(const std::string& program)
+{
+    return program + ".sha256";
+}
+
+bool LocalUpdateDigestMatches(const std::string& program)
+{
+    std::ifstream in(LocalUpdateDigestFile(program), std::ios::binary);
+    std::string digest;
+    if (!(in >> digest))
+        return false;
+    return plat::sha256_equal(digest, plat::sha256_file_hex(program));
+}
+
 bool TLocalUpdateService::Execute(TServiceItem* item)
 {
+    // A downloaded program starts only while it is the file whose digest was checked.
+    if (!LocalUpdateDigestMatches(m_file))
+        return false;
     const bool started = TExternalService::Execute(item);
     if (started && m_endProgram) {
         if (g_programEnd)
@@ -324,6 +343,7 @@ bool TLocalUpdateService::Delete(TServiceItem* item)
 {
     TService::Delete(item);
     std::error_code ec;
+    std::filesystem::remove(LocalUpdateDigestFile(m_file), ec);
     return std::filesystem::remove(m_file, ec);
 }
 
@@ -365,7 +385,9 @@ bool TBrowserService::Execute(TServiceItem*)
 
 namespace {
 
-std::string home_page()
+} // namespace
+
+std::string HomePage()
 {
     try {
         plat::reg::Registry reg(plat::reg::Root::LocalMachine);
@@ -378,6 +400,8 @@ std::string home_page()
     }
     return kBuiltInHomePage;
 }
+
+namespace {
 
 std::string helpdesk_name(const TServiceItem* item)
 {
@@ -394,7 +418,7 @@ std::string helpdesk_description(const TServiceItem* item)
 } // namespace
 
 TQuorvaniOnlineService::TQuorvaniOnlineService()
-    : TBrowserService(home_page(), "Quorvani Online", "Informatie op het Internet over Quorvani programma's.",
+    : TBrowserService(HomePage(), "Quorvani Online", "Informatie op het Internet over Quorvani programma's.",
                       "hlp_QuorvaniOnline", kImageQuorvaniOnline)
 {
 }

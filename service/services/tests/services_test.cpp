@@ -8,6 +8,7 @@
 #include "desktop/formclasses.hpp"
 #include "desktop/quorobj.hpp"
 #include "desktop/widgets.hpp"
+#include "plat/sha256.hpp"
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
 #include "service/report.hpp"
@@ -191,6 +192,7 @@ TEST_F(ServicesTest, RunningServicesStartsWhatTheyStandFor)
     int ended = 0;
     svc::SetProgramEnd([&] { ++ended; });
     servicestest::write_file(program() / "Updates/(Algemeen)/setup.EXE", "MZ");
+    servicestest::write_file(program() / "Updates/(Algemeen)/setup.EXE.sha256", plat::sha256_hex("MZ") + "\n");
     servicestest::write_file(program() / "Updates/(Algemeen)/notes.txt", "no program");
     auto* game = discovered("Velorne Racer");
     ASSERT_NE(game, nullptr);
@@ -226,6 +228,51 @@ TEST_F(ServicesTest, RunningServicesStartsWhatTheyStandFor)
 
     ASSERT_TRUE(update->Delete(svc::GeneralServiceItem()));
     EXPECT_FALSE(fs::exists(program() / "Updates/(Algemeen)/setup.EXE"));
+    EXPECT_FALSE(fs::exists(program() / "Updates/(Algemeen)/setup.EXE.sha256"));
+}
+
+// A downloaded program starts only while it still is the file whose digest was checked.
+TEST_F(ServicesTest, ALocalUpdateStartsOnlyWhileItsDigestMatches)
+{
+    struct Case {
+        const char* what;
+        const char* program;
+        const char* digestOf; // nullptr: no digest file
+        bool starts;
+    };
+    const Case cases[] = {
+        {"matching digest", "MZ program", "MZ program", true},
+        {"digest in capitals", "MZ program", "MZ program", true},
+        {"program changed after the check", "MZ changed", "MZ program", false},
+        {"no digest kept", "MZ program", nullptr, false},
+        {"digest file not a digest", "MZ program", "", false},
+    };
+    int started = 0;
+    svc::SetProgramStarter([&](const std::string&, const std::vector<std::string>&, const std::string&) {
+        ++started;
+        return true;
+    });
+    svc::SetProgramEnd([] {});
+    auto* game = product("Velorne Racer");
+    const fs::path exe = program() / "Updates/Velorne Racer/setup.exe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        started = 0;
+        servicestest::write_file(exe, c.program);
+        fs::remove(exe.string() + ".sha256");
+        if (c.digestOf) {
+            std::string digest = *c.digestOf ? plat::sha256_hex(c.digestOf) : "not a digest";
+            if (std::string(c.what) == "digest in capitals")
+                for (char& ch : digest)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            servicestest::write_file(exe.string() + ".sha256", digest + "\n");
+        }
+        svc::TServiceRef update(new svc::TLocalUpdateService(game, exe.string()));
+        EXPECT_EQ(update->Execute(game), c.starts);
+        EXPECT_EQ(started, c.starts ? 1 : 0);
+    }
+    svc::SetProgramStarter(nullptr);
+    svc::SetProgramEnd(nullptr);
 }
 
 TEST_F(ServicesTest, StoredReportsAreServicesAndGoToTheProblemSolver)

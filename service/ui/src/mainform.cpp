@@ -9,6 +9,7 @@
 #include "service/apphelp.hpp"
 #include "service/discovery.hpp"
 #include "service/printing.hpp"
+#include "service/problemsolverform.hpp"
 #include "service/report.hpp"
 #include "service/serviceimages.hpp"
 #include "service/shared.hpp"
@@ -123,6 +124,7 @@ TfrmMain::TfrmMain(dsk::TComponent* owner, std::vector<std::string> parameters)
     m_model->AddObjDescTypes(
         {&TServiceItemDesc::StaticClass(), &THelpdeskReportDesc::StaticClass(), &TUserDesc::StaticClass()});
     InstallReportPrinter(); // stored reports print through the rich edit
+    RegisterProblemSolverForm();
     dsk::Application().OnActivate = [this](dsk::TObject*) { Refresh(); };
     OnActivate = [this](dsk::TObject*) { Refresh(); };
     OnHide = [this](dsk::TObject*) { FormHide(); };

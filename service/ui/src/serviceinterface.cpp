@@ -35,6 +35,9 @@ TServiceItemListView::TServiceItemListView(dsk::TComponent* owner) : dsk::TListV
 
 TServiceItemListView::~TServiceItemListView()
 {
+    // Emptying the view as it goes changes the selection; the form's handler, whose controls
+    // may be gone already, must not hear of it.
+    OnSelectItem = nullptr;
     m_collector = TServiceCollectorRef();
     ClearItems();
     if (m_combo && m_combo->m_listView == this)

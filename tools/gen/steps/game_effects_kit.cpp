@@ -10,6 +10,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/effects_kit.hpp"
+#include "gen/game_palette.hpp"
 #include "vezaroz/picfile.hpp"
 
 namespace gen::effects_kit {
@@ -139,33 +140,15 @@ void puff(std::vector<std::uint32_t>& px, float u0, float v0, float u1, float v1
         }
 }
 
-// An 8-bit picture of the colours: index 0 black, 254 the transparent colour (black), the
-// others in order of first use.
+// An 8-bit picture of the colours in the game palette: black is the transparent index 254,
+// every other colour the palette's nearest entry.
 std::vector<std::uint8_t> palette_pcx(int w, int h, const std::vector<std::uint32_t>& px)
 {
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
-    std::vector<std::uint32_t> used;
     std::vector<std::uint8_t> out(px.size(), 254);
-    for (std::size_t i = 0; i < px.size(); ++i) {
-        const std::uint32_t rgb = px[i] & 0xFFFFFFu;
-        if (rgb == 0)
-            continue;
-        auto it = std::find(used.begin(), used.end(), rgb);
-        if (it == used.end()) {
-            if (used.size() >= 253) { // out of entries: the nearest kept colour would do; never here
-                out[i] = 1;
-                continue;
-            }
-            used.push_back(rgb);
-            it = used.end() - 1;
-        }
-        const auto index = static_cast<std::size_t>(1 + (it - used.begin()));
-        palette[index * 3] = static_cast<std::uint8_t>(rgb >> 16);
-        palette[index * 3 + 1] = static_cast<std::uint8_t>(rgb >> 8);
-        palette[index * 3 + 2] = static_cast<std::uint8_t>(rgb);
-        out[i] = static_cast<std::uint8_t>(index);
-    }
-    return picfile::write_pcx(w, h, out.data(), w, palette.data());
+    for (std::size_t i = 0; i < px.size(); ++i)
+        if ((px[i] & 0xFFFFFFu) != 0)
+            out[i] = gen::game_palette::nearest(px[i] & 0xFFFFFFu);
+    return gen::game_palette::pcx(w, h, out);
 }
 
 std::vector<std::uint32_t> parts_pixels()

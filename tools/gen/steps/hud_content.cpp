@@ -12,6 +12,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "gen/catalogue.hpp"
+#include "gen/game_palette.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
@@ -110,16 +111,14 @@ std::vector<std::uint32_t> font_sheet()
     return px;
 }
 
-// The PCX form of a picture of two colours: the key colour becomes the transparent index
-// 254 (black in the palette), everything else index 1 of the given colour.
+// The PCX form of a picture of two colours in the game palette: the key colour becomes the
+// transparent index 254, everything else white (255).
 std::vector<std::uint8_t> two_colour_pcx(int w, int h, const std::vector<std::uint32_t>& argb)
 {
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
-    palette[3] = palette[4] = palette[5] = 255;
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (std::size_t i = 0; i < px.size(); ++i)
-        px[i] = argb[i] == kKey ? 254 : 1;
-    return picfile::write_pcx(w, h, px.data(), w, palette.data());
+        px[i] = argb[i] == kKey ? 254 : 255;
+    return gen::game_palette::pcx(w, h, px);
 }
 
 using gen::hud_quad;

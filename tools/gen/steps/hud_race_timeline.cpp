@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/game_palette.hpp"
 #include "gen/mesh_faces.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "vezaroz/picfile.hpp"
@@ -46,24 +47,18 @@ std::uint32_t band_colour(int band)
     }
 }
 
-// The same bands as a palettised PCX for the 8-bit display: band b is palette index b + 1.
+// The same bands as a PCX for the 8-bit display, in the game palette: each band its
+// colour's nearest entry, black below the bands.
 std::vector<std::uint8_t> band_pcx()
 {
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
-    for (int b = 0; b < kBandCount; ++b) {
-        const std::uint32_t c = band_colour(b);
-        palette[static_cast<std::size_t>(3 * (b + 1))] = static_cast<std::uint8_t>(c >> 16);
-        palette[static_cast<std::size_t>(3 * (b + 1) + 1)] = static_cast<std::uint8_t>(c >> 8);
-        palette[static_cast<std::size_t>(3 * (b + 1) + 2)] = static_cast<std::uint8_t>(c);
-    }
     std::vector<std::uint8_t> px(static_cast<std::size_t>(kTexture * kTexture), 0);
     for (int y = 0; y < kTexture; ++y) {
         const int band = y / kBandRows;
+        const std::uint8_t index = band < kBandCount ? gen::game_palette::nearest(band_colour(band) & 0xFFFFFFu) : 0;
         for (int x = 0; x < kTexture; ++x)
-            px[static_cast<std::size_t>(y * kTexture + x)] =
-                static_cast<std::uint8_t>(band < kBandCount ? band + 1 : 0);
+            px[static_cast<std::size_t>(y * kTexture + x)] = index;
     }
-    return picfile::write_pcx(kTexture, kTexture, px.data(), kTexture, palette.data());
+    return gen::game_palette::pcx(kTexture, kTexture, px);
 }
 
 std::vector<std::uint32_t> band_texture()

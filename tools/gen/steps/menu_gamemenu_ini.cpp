@@ -21,11 +21,13 @@ std::string section(const std::string& name, const std::vector<std::string>& lin
     return s + "\r\n";
 }
 
-// A series stage: every third stage a chase, the rest qualifying races; cops grow.
-std::string series_line(int track, int stage)
+// A series stage: every third stage a chase, the rest qualifying races; cops grow. The last
+// stage is always a qualifying race: a series is won by qualifying in its last race, which
+// a chase (no place) never does.
+std::string series_line(int track, int stage, bool last)
 {
     const std::string t = std::to_string(track);
-    if (stage % 3 == 2)
+    if (stage % 3 == 2 && !last)
         return t + ",2,0,QR_CHASE,120,90,60,0,1," + (stage > 4 ? "1" : "0");
     return t + ",3,0,QR_NORMAL,4,3,2,1," + (stage > 2 ? "1" : "0") + ",0";
 }
@@ -52,13 +54,18 @@ RUZI_GEN_STEP(menu_gamemenu_ini)
     // Championships by class, with qualifying and chase stages.
     for (int carType = 0; carType < 3; ++carType) {
         int stage = 0;
+        int count = 0;
+        for (const auto& t : tracks)
+            count += t.car_type == carType;
         for (std::size_t i = 0; i < tracks.size(); ++i)
-            if (tracks[i].car_type == carType)
-                championship.push_back(series_line(static_cast<int>(i), stage++));
+            if (tracks[i].car_type == carType) {
+                championship.push_back(series_line(static_cast<int>(i), stage, stage + 1 == count));
+                ++stage;
+            }
     }
     // The adventure: eight stages over all regions.
     for (int stage = 0; stage < 8; ++stage)
-        adventure.push_back(series_line(stage * 2 + 1, stage));
+        adventure.push_back(series_line(stage * 2 + 1, stage, stage == 7));
 
     std::vector<std::string> cars;
     std::vector<int> byType[3];

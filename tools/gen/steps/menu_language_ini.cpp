@@ -9,6 +9,7 @@
 #include "gen/menutexts_highscore.hpp"
 #include "gen/menutexts_options.hpp"
 #include "gen/menutexts_quickrace.hpp"
+#include "gen/menutexts_series.hpp"
 #include "menu/languagetext.hpp"
 
 namespace {
@@ -31,16 +32,6 @@ const std::map<std::string, std::string>& special_texts()
         {"LT_MSG_QRDIFFICULTY", "Choose the difficulty of the %s."},
         {"LT_MSG_CHDIFFICULTY", "Choose the difficulty for the %s class."},
         {"LT_MSG_QR_PS_WON", "%s won the race."},
-        {"LT_MSG_CH_QUALIFIED", "You qualified. %s won the race."},
-        {"LT_MSG_CH_NOT_QUALIFIED", "You did not qualify. %s won the race."},
-        {"LT_MSG_AD_QUALIFIED", "You qualified. %s won the race."},
-        {"LT_MSG_ADSTATUS", "%s races to go against %s."},
-        {"LT_MSG_ADSTATUS2", "The last race against %s."},
-        {"LT_GRG_EURO", "%d euro"},
-        {"LT_GRG_UPGRADE1", "Upgrade to stage 1 for %s euro (you have %s)."},
-        {"LT_GRG_UPGRADE2", "Upgrade to stage 2 for %s euro (you have %s)."},
-        {"LT_GRG_UPGRADE3", "Upgrade to stage 3 for %s euro (you have %s)."},
-        {"LT_GRG_UPGRADE4", "Your car is fully upgraded."},
         // The main screen and the player dialogs.
         {"LT_MSG_GAMEMODE", "Choose the kind of game you want to play."},
         {"LT_GT_QUICKRACE", "Quick race"},
@@ -100,7 +91,11 @@ std::string english_text(std::string_view name)
         return oi->second;
     const auto& h = gen::high_score_texts();
     const auto hi = h.find(std::string(name));
-    return hi != h.end() ? hi->second : plain_text(name);
+    if (hi != h.end())
+        return hi->second;
+    const auto& c = gen::series_texts();
+    const auto ci = c.find(std::string(name));
+    return ci != c.end() ? ci->second : plain_text(name);
 }
 
 } // namespace

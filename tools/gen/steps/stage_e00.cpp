@@ -11,6 +11,7 @@
 
 #include "dx3d/picture_files.hpp"
 #include "engine_files/stage_files.hpp"
+#include "gen/game_palette.hpp"
 #include "gen/gen.hpp"
 #include "gen/track_objects.hpp"
 #include "respack/respack.hpp"
@@ -156,6 +157,51 @@ std::vector<std::uint32_t> with_mip_strip(const std::vector<std::uint32_t>& px)
     return out;
 }
 
+// ---- the pictures of the 256-colour modes, in the game palette ----
+
+namespace pal = gen::game_palette;
+
+// A road texture of 128 x 128 in one entry, with white lane marks down both edges.
+std::vector<std::uint8_t> palette_road(std::uint8_t index, bool lane_marks)
+{
+    std::vector<std::uint8_t> px(128 * 128, index);
+    if (lane_marks)
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                if ((x < 2 || x >= 126) && (y / 16) % 2 == 0)
+                    px[static_cast<std::size_t>(y * 128 + x)] = 255;
+    return px;
+}
+
+// A sky strip of w x h: a gradient from deep blue overhead to a pale horizon, clouds at
+// uneven places and a line of hills along the bottom whose height changes from column to
+// column, so that every offset of a scroll shows a different picture.
+std::vector<std::uint8_t> palette_sky(int w, int h)
+{
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h));
+    const double turn = 2.0 * kPi / w;
+    const struct {
+        double x, y, rx, ry; // as parts of the width and height
+    } clouds[] = {{0.07, 0.25, 0.05, 0.08}, {0.23, 0.4, 0.08, 0.1},  {0.37, 0.18, 0.04, 0.06},
+                  {0.55, 0.33, 0.09, 0.09}, {0.67, 0.2, 0.03, 0.05}, {0.86, 0.45, 0.07, 0.08}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double t = static_cast<double>(y) / (h - 1);
+            auto c = static_cast<std::uint32_t>(static_cast<int>(20 + 170 * t) << 16 |
+                                                static_cast<int>(60 + 170 * t) << 8 | static_cast<int>(160 + 95 * t));
+            for (const auto& k : clouds) {
+                const double dx = (x - k.x * w) / (k.rx * w), dy = (y - k.y * h) / (k.ry * h);
+                if (dx * dx + dy * dy < 1.0)
+                    c = dy < -0.3 ? 0xFFFFFFu : 0xCCCCCCu;
+            }
+            const double hill = h * (0.12 + 0.05 * std::sin(3 * turn * x) + 0.03 * std::sin(7 * turn * x + 1.0));
+            if (y >= h - static_cast<int>(hill))
+                c = (x / 8) % 2 == 0 ? 0x336633u : 0x339933u;
+            px[static_cast<std::size_t>(y * w + x)] = pal::nearest(c);
+        }
+    return px;
+}
+
 } // namespace
 
 RUZI_GEN_STEP(stage_e00)
@@ -270,6 +316,15 @@ RUZI_GEN_STEP(stage_e00)
         {"E00_RD2.TGA", dx3d_files::encode_tga(384, 256, with_mip_strip(texture(0xFF30A030u, false)), false, false)},
         {"E00_RD3.TGA", dx3d_files::encode_tga(384, 256, with_mip_strip(texture(0xFFE0E000u, false)), false, false)},
         {"E00_RD4.TGA", dx3d_files::encode_tga(256, 256, texture(0xFFC02020u, false), false, false)},
+        // The 256-colour modes: the accumulator picture with the game palette (a plain page,
+        // so that the cells no tile fills show), the road textures and the sky strips.
+        {"init.pcx", pal::pcx(512, 512, std::vector<std::uint8_t>(512 * 512, pal::cube(5, 0, 5)))},
+        {"E00_RD1.pcx", pal::pcx(128, 128, palette_road(pal::cube(3, 3, 3), true))},
+        {"E00_RD2.pcx", pal::pcx(128, 128, palette_road(pal::cube(1, 3, 1), false))},
+        {"E00_RD3.pcx", pal::pcx(128, 128, palette_road(pal::cube(4, 4, 0), false))},
+        {"E00_RD4.pcx", pal::pcx(128, 128, palette_road(pal::cube(4, 1, 1), false))},
+        {"E00_SKY1.pcx", pal::pcx(320, 134, palette_sky(320, 134))},
+        {"E00_SKY2.pcx", pal::pcx(1280, 320, palette_sky(1280, 320))},
     };
     const respack::Container c = respack::pack(items);
     ctx.write_bytes("Game/STAGE.IMG", c.img);

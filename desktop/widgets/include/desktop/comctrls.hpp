@@ -33,10 +33,11 @@ struct TListColumn {
     int Width = 50;
 };
 
-// A list of items, each a caption, an image index, one sub-item (the second column of the
+// A list of items, each a caption (with a check box when asked), an image index, one sub-item (the second column of the
 // details view) and a pointer of the program's. One item at a time is selected; a press on
 // empty space clears the selection. A double click on an item runs DblClick (OnDblClick by
-// default). Every change of the selection (by the user or by code) runs OnSelectItem.
+// default). Every change of the selection (by the user or by code) runs OnSelectItem. With
+// check boxes, every change of an item's check (by the user or by code) runs OnItemChecked.
 class TListView : public TWinControl {
 public:
     explicit TListView(TComponent* owner);
@@ -60,9 +61,19 @@ public:
     std::string ItemSubItem(int i) const;
     int ItemImageIndex(int i) const;
     void* ItemData(int i) const;
+    // The texts of the details view's third and later columns of an item.
+    void SetItemColumns(int i, const std::vector<std::string>& texts);
+    // The text of a column of an item (0 the caption, 1 the sub-item); "" beyond its texts.
+    std::string ItemColumnText(int i, int column) const;
     void DeleteItem(int i);
     // Removes every item.
     void Clear();
+    // Check boxes before the items (a person toggles them with a click or the space bar;
+    // every change of a check, by the user or by code, runs OnItemChecked).
+    bool CheckBoxes() const { return m_checkBoxes; }
+    void SetCheckBoxes(bool v);
+    bool ItemChecked(int i) const;
+    void SetItemChecked(int i, bool checked);
     // The selected item's index, or -1; -1 clears the selection.
     int Selected() const;
     void SetSelected(int i);
@@ -73,6 +84,7 @@ public:
     TRect ItemRect(int i) const;
 
     TNotify OnSelectItem;
+    TNotify OnItemChecked;
 
     bool WantsKey(int key, unsigned shift) const override;
     QWidget* FocusWidget() const override;
@@ -85,6 +97,7 @@ private:
     friend struct ListViewAccess;
     void UpdateIcons();
     TViewStyle m_style = vsIcon;
+    bool m_checkBoxes = false;
     TImageList* m_large = nullptr;
     TImageList* m_small = nullptr;
     std::vector<TListColumn> m_columns;

@@ -9,8 +9,10 @@
 //   click N          clicks the control named N; dblclick N double-clicks it
 //   key K            presses a key, with modifiers: "key Return", "key Ctrl+E", "key F1"
 //   text S           types S into the focused control
-//   select N ITEM    picks ITEM in the combo box N, or the page of that caption in N
-//   check N on|off   sets the check box or radio button N as a click does
+//   select N ITEM    picks ITEM in the combo box N, the page of that caption in N, or the
+//                    item of that caption in the list view N
+//   check N on|off   sets the check box or radio button N as a click does, or the check
+//                    box of the list view N's selected item
 //   answer B         the next message box is answered with its button B (e.g. "Ja")
 //   answer-file P    the next file dialog answers the path P ("cancel" cancels it)
 //   answer-print N   the next print dialog answers N copies ("cancel" cancels it)

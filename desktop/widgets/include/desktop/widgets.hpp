@@ -492,6 +492,10 @@ void Transcribe(const std::string& line);
 // case), or none; the run script's `answer` sets it.
 void SetNextBoxAnswer(const std::string& label);
 
+// A posted message: runs `call` from the loop (Run, ShowModal or ProcessMessages) once the
+// events waiting now were handled, unless the control went first; what it raises is shown.
+void PostCall(TControl* control, std::function<void()> call);
+
 // Simulated input, as a person gives it: keys and text to the focused control, clicks at
 // the middle of a control. `key` is a virtual-key code; letters and digits are their
 // upper-case character.

@@ -17,6 +17,19 @@ void set_xvga_palette()
         set_palette_entries(table, 0, 256);
 }
 
+bool get_xvga_palette(plat::D3DPalette& out)
+{
+    const auto pal = xvga_screen ? xvga_screen->palette() : nullptr;
+    if (!pal)
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        const plat::DDPaletteEntry& e = pal->entry(i);
+        out[static_cast<std::size_t>(i)] = 0xFF000000u | (static_cast<std::uint32_t>(e.red) << 16) |
+                                           (static_cast<std::uint32_t>(e.green) << 8) | e.blue;
+    }
+    return true;
+}
+
 } // namespace
 
 void d3d_use_xvga_screen()
@@ -27,6 +40,7 @@ void d3d_use_xvga_screen()
     s.bits_per_pixel = xvga_screen_depth;
     s.pixel_format = plat::d3d_pixel_format(xvga_pixel_format);
     s.set_palette = &set_xvga_palette;
+    s.get_palette = &get_xvga_palette;
     const std::shared_ptr<plat::DDSurface> surfaces[3] = {xvga_screen, xvga_back_screen, xvga_buffer_screen};
     for (int f = 0; f < 3; ++f) {
         if (g_targets[f] && (!surfaces[f] || &g_targets[f]->surface() != surfaces[f].get()))

@@ -150,7 +150,8 @@ void c_texture::sync_memory_texture()
             break;
         for (int y = 0; y < pv.height && y < s.height(); ++y)
             std::memcpy(pv.data + y * pv.pitch, s.pixels() + y * s.pitch(),
-                        static_cast<std::size_t>(std::min(pv.width, s.width())) * 2);
+                        static_cast<std::size_t>(std::min(pv.width, s.width())) *
+                            static_cast<std::size_t>(pv.format.bits / 8));
     }
     dev.texture_changed(memory_texture);
 }
@@ -250,8 +251,16 @@ void c_texture::load(const char* a_name, int mode, int d)
         write_debug_log("************** NO HAL **************\n");
         video_texture = memory_texture;
         video_ref = memory_ref;
-        if (d3d_texture_format_kind() == TXF_8BPP_RAMP)
+        if (d3d_texture_format_kind() == TXF_8BPP_RAMP) {
             write_debug_log("Setting texture palette\n");
+            plat::D3DPalette palette{};
+            if (d3d_screen().get_palette)
+                d3d_screen().get_palette(palette);
+            r = dev.set_texture_palette(memory_texture, palette);
+            if (d3d_failed(r))
+                fatal_error(" %s(%d) : D3DError setting device texture palette : %s\n", __FILE__, __LINE__,
+                            D3DErrorToString(r));
+        }
     } else if (mode != 4) {
         r = dev.load_texture(video_texture, memory_texture);
         if (d3d_failed(r))

@@ -1,5 +1,5 @@
 #pragma once
-// The 2D layer at 640 x 480 x 16 (null window), the 3D library on its back screen, the
+// The 2D layer at 640 x 480 x 16 or 8 (null window), the 3D library on its back screen, the
 // generated D3DTEST container, and tables for meshes, textures and objects.
 #include <plat/d3d_gl.hpp>
 #include <plat/d3d_recording.hpp>
@@ -24,12 +24,12 @@ struct Stage {
     testsupport::ScratchDir dir;
     std::shared_ptr<plat::D3DRecorder> rec = std::make_shared<plat::D3DRecorder>();
 
-    explicit Stage(bool gl = false)
+    explicit Stage(bool gl = false, int depth = 16)
     {
         quor_detail::reset_debug_log_for_tests();
         LogDebug("test start");
         set_debug_output(0, 1);
-        EXPECT_EQ(xvga_start_test_screen(), 1);
+        EXPECT_EQ(xvga_start_test_screen(depth), 1);
         set_color_key_rgb(0x7F00FF);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(gl ? plat::gl_direct3d_factory(rec) : plat::recording_direct3d_factory(rec));

@@ -151,6 +151,16 @@ std::shared_ptr<plat::DDSurface> make_texture(int w, int h, const void* ctx)
 
 } // namespace
 
+bool load_pcx_palette(const char* name)
+{
+    PictureItem item;
+    std::uint8_t palette[picfile::kPcxPaletteSize];
+    if (!read_item(name, item) || !picfile::pcx_read_palette(item.data, palette))
+        return false;
+    read_pcx_palette(item, palette);
+    return true;
+}
+
 void read_pcx_palette(PictureItem& item, std::uint8_t* buffer)
 {
     if (!picfile::pcx_read_palette(item.data, buffer))

@@ -634,14 +634,15 @@ void xvga_reset_for_tests()
     plat::dd_clear_failures();
 }
 
-int xvga_start_test_screen()
+int xvga_start_test_screen(int depth)
 {
     plat::set_window_backend(plat::WindowBackend::Null);
     xvga_reset_for_tests();
     plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
-    plat::dd_set_display_modes({{640, 480, 16}});
+    plat::dd_set_display_modes({{640, 480, depth == 8 ? 8 : 16}});
     plat::dd_set_16bit_format(plat::dd_format_565());
-    set_xvga_var(0, 9, 0);
-    set_windowed_mode(1);
+    // 640 x 480 in 256 colours only full screen: a window keeps the desktop's format.
+    set_xvga_var(0, depth == 8 ? 3 : 9, 0);
+    set_windowed_mode(depth == 8 ? 0 : 1);
     return init_xvga_lib(nullptr, plat::SW_SHOWNORMAL, "Quorvani Entertainment", "test");
 }

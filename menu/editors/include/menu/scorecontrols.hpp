@@ -5,6 +5,13 @@
 // championships' best series ([SCORE_LAYOUT-A], 5 rows), `TCtrlTrackScore` a region's lap
 // or race records ([SCORE_LAYOUT-E], 7 rows). A negative time (a reset entry) shows an
 // empty cell. Misuse is an assertion with its text.
+//
+// During a series three tables show the current championship or adventure of the player
+// database and the imported race result, each filled once when it is made:
+// `TCtrlEndRanking` the standings of the player's club and its four rivals in standings
+// order with points, club and total time ([SCORE_LAYOUT-C]), `TCtrlStatusRanking` the
+// same clubs sorted by points ([SCORE_LAYOUT-D]), `TCtrlGameResults` the race's racers by
+// place with their times ([SCORE_LAYOUT-B]).
 #include <array>
 #include <memory>
 #include <string>
@@ -117,6 +124,31 @@ public:
 
 private:
     void ShowGroup(int region, bool laps);
+};
+
+// The standings of the current series in standings order (the clubs' places): name,
+// points, club label, total time; 5 rows. A place outside 0..4 or taken twice leaves a
+// row empty (hidden).
+class TCtrlEndRanking : public TCtrlScore {
+public:
+    TCtrlEndRanking(plat::gui::TComponent* form, plat::gui::TWinControl* host);
+    const char* ClassName() const override { return "TCtrlEndRanking"; }
+};
+
+// The player's club and the four rivals by points, highest first (equal points keep that
+// order): name, points, club label; 5 rows.
+class TCtrlStatusRanking : public TCtrlScore {
+public:
+    TCtrlStatusRanking(plat::gui::TComponent* form, plat::gui::TWinControl* host);
+    const char* ClassName() const override { return "TCtrlStatusRanking"; }
+};
+
+// The imported race result by place, first first (the player before an opponent of the
+// same place): name and race time; one row per racer.
+class TCtrlGameResults : public TCtrlScore {
+public:
+    TCtrlGameResults(plat::gui::TComponent* form, plat::gui::TWinControl* host);
+    const char* ClassName() const override { return "TCtrlGameResults"; }
 };
 
 } // namespace menu

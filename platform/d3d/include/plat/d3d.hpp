@@ -335,13 +335,38 @@ private:
     Channel m_r, m_g, m_b, m_a;
 };
 
-// CPU pixels of a 16-bit surface: what a render target and a texture level are made of.
+// A palette of 256 colours as 0xAARRGGBB.
+using D3DPalette = std::array<std::uint32_t, 256>;
+
+// CPU pixels of a surface (16 bits, or 8-bit palette indices): what a render target and a
+// texture level are made of. An 8-bit view may carry its palette.
 struct PixelView {
     std::uint8_t* data = nullptr;
     int pitch = 0; // bytes per row
     int width = 0, height = 0;
     D3DPixelFormat format;
+    const D3DPalette* palette = nullptr;
     std::uint16_t& at(int x, int y) const { return reinterpret_cast<std::uint16_t*>(data + y * pitch)[x]; }
+    std::uint8_t& at8(int x, int y) const { return data[y * pitch + x]; }
+    bool indexed() const { return format.bits == 8; }
+    // The colour of one pixel as 0xAARRGGBB (an index through the palette, grey without one).
+    std::uint32_t argb(int x, int y) const;
+};
+
+// Maps colours to the indices of a palette: a colour that is an entry gives that entry (the
+// lowest index of equal entries), any other the entry nearest by RGB distance. The answers
+// are cached until the palette changes.
+class PaletteMatcher {
+public:
+    // Takes the palette; a palette equal to the last one keeps the cache.
+    void set_palette(const D3DPalette& palette);
+    std::uint8_t index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+private:
+    D3DPalette m_palette{};
+    bool m_set = false;
+    std::vector<std::uint32_t> m_keys; // colour | 1 << 24 of each cached answer, 0 when empty
+    std::vector<std::uint8_t> m_values;
 };
 
 // The surface a device renders into (the 2D layer's back screen, or a test surface).
@@ -352,18 +377,27 @@ public:
     virtual PixelView pixels() = 0;
     // A device starts (non-null) or stops (null) rendering into this target.
     virtual void attach_device(D3DDevice* device) { (void)device; }
+    // The palette of an 8-bit target; false when it has none.
+    virtual bool palette(D3DPalette& out)
+    {
+        (void)out;
+        return false;
+    }
 };
 
-// A plain 16-bit surface in memory: the render target of tests and tools.
+// A plain 16-bit or 8-bit palettised surface in memory: the render target of tests and tools.
 class MemoryRenderTarget : public D3DRenderTarget {
 public:
     MemoryRenderTarget(int width, int height, D3DPixelFormat format = pixel_format_565());
     PixelView pixels() override;
+    bool palette(D3DPalette& out) override;
+    void set_palette(const D3DPalette& palette) { m_palette = palette; }
 
 private:
     int m_width, m_height;
     D3DPixelFormat m_format;
-    std::vector<std::uint16_t> m_pixels;
+    std::vector<std::uint8_t> m_pixels;
+    D3DPalette m_palette{};
 };
 
 struct D3DDeviceInfo {
@@ -417,6 +451,8 @@ public:
     virtual PixelView texture_level(int id, int level) = 0;
     virtual HRESULT texture_changed(int id) = 0; // CPU pixels were written
     virtual HRESULT set_texture_color_key(int id, bool enabled, std::uint32_t key) = 0;
+    // The palette an 8-bit palettised texture is sampled through.
+    virtual HRESULT set_texture_palette(int id, const D3DPalette& palette) = 0;
     virtual HRESULT get_texture_handle(int id, std::uint32_t& handle) = 0;
     virtual HRESULT load_texture(int dst, int src) = 0;
     virtual bool texture_lost(int id) = 0;
@@ -424,7 +460,8 @@ public:
     virtual void release_texture(int id) = 0;
 
     // The render target: its CPU pixels brought up to date (read back), CPU pixels
-    // written (upload), a 2D blit drawn onto it, a colour fill.
+    // written (upload), a 2D blit drawn onto it, a colour fill. On an 8-bit target the
+    // pixels, the source key and the fill value are palette indices.
     virtual void read_back() = 0;
     virtual void upload(const D3DRECT* dirty) = 0;
     virtual HRESULT blit_onto(const D3DRECT& dst, const PixelView& src, const D3DRECT& src_rect, bool color_key,

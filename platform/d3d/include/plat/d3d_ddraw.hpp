@@ -22,6 +22,7 @@ public:
 
     PixelView pixels() override;
     void attach_device(D3DDevice* device) override;
+    bool palette(D3DPalette& out) override;
     DDSurface& surface() { return *m_surface; }
 
     void before_cpu_access(DDSurface& s) override;
@@ -34,6 +35,7 @@ private:
     std::shared_ptr<DDSurface> m_surface;
     D3DDevice* m_device = nullptr;
     bool m_busy = false;
+    D3DPalette m_palette{}; // the palette the last 8-bit view points to
 };
 
 } // namespace plat

@@ -238,8 +238,9 @@ protected:
     bool m_runsProgram = false;
 };
 
-// A downloaded update program; deletable; for the general item it ends the tool after it
-// started.
+// A downloaded update program; deletable (with its digest file); for the general item it
+// ends the tool after it started. It starts only while the SHA-256 digest kept beside it in
+// "<file>.sha256" matches the file (Execute is false otherwise).
 class TLocalUpdateService : public TExternalService {
 public:
     TLocalUpdateService(TServiceItem* item, const std::string& file);
@@ -269,6 +270,11 @@ public:
     explicit TUninstallService(TServiceItem* item);
     const char* ClassName() const override { return "TUninstallService"; }
 };
+
+// The file holding a downloaded program's checked digest, and whether the program still
+// matches it.
+std::string LocalUpdateDigestFile(const std::string& program);
+bool LocalUpdateDigestMatches(const std::string& program);
 
 // A web page opened in the browser; no browser: the constructor raises
 // "<class>.Create: Geen Internetbrowser gevonden.".
@@ -304,6 +310,8 @@ public:
 
 // The maker's home page when the registry names none.
 inline constexpr const char* kBuiltInHomePage = "https://www.example.com/";
+// The maker's home page: the store's "URL" of the shared NL key, else the built-in one.
+std::string HomePage();
 
 class TServiceCollector : public TInterfacedObject, public IServiceCollector {
 public:

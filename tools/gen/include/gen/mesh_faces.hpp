@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/game_palette.hpp"
 #include "vezaroz/picfile.hpp"
 
 namespace gen {
@@ -52,15 +53,12 @@ inline dx3d_files::MeshFile box(float x0, float y0, float z0, float x1, float y1
     return m;
 }
 
-// A 64 x 64 PCX picture of one colour.
+// A 64 x 64 PCX picture of one colour: the game palette's entry nearest to it, as the
+// 256-colour modes draw every picture in that palette.
 inline std::vector<std::uint8_t> solid_pcx(std::uint32_t argb)
 {
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
-    palette[3] = static_cast<std::uint8_t>(argb >> 16);
-    palette[4] = static_cast<std::uint8_t>(argb >> 8);
-    palette[5] = static_cast<std::uint8_t>(argb);
-    const std::vector<std::uint8_t> px(64 * 64, 1);
-    return picfile::write_pcx(64, 64, px.data(), 64, palette.data());
+    const std::vector<std::uint8_t> px(64 * 64, game_palette::nearest(argb & 0xFFFFFFu));
+    return game_palette::pcx(64, 64, px);
 }
 
 // A pre-lit quad in the x-y plane from (x0, y0) to (x1, y1), facing the HUD camera (-z),

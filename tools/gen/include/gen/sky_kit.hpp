@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
+#include "gen/game_palette.hpp"
 #include "vezaroz/picfile.hpp"
 
 namespace gen::sky_kit {
@@ -51,20 +52,14 @@ inline std::vector<std::uint8_t> tga()
     return dx3d_files::encode_tga(kPictureSize, kPictureSize, pixels(), false, false);
 }
 
-// The same picture with one palette entry a row.
+// The same picture in the game palette: each row its colour's nearest entry.
 inline std::vector<std::uint8_t> pcx()
 {
-    std::vector<std::uint8_t> palette(picfile::kPcxPaletteSize, 0);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(kPictureSize * kPictureSize));
-    for (int y = 0; y < kPictureSize; ++y) {
-        const std::uint32_t c = row_colour(y);
-        palette[static_cast<std::size_t>(3 * y)] = static_cast<std::uint8_t>(c >> 16);
-        palette[static_cast<std::size_t>(3 * y + 1)] = static_cast<std::uint8_t>(c >> 8);
-        palette[static_cast<std::size_t>(3 * y + 2)] = static_cast<std::uint8_t>(c);
+    for (int y = 0; y < kPictureSize; ++y)
         for (int x = 0; x < kPictureSize; ++x)
-            px[static_cast<std::size_t>(y * kPictureSize + x)] = static_cast<std::uint8_t>(y);
-    }
-    return picfile::write_pcx(kPictureSize, kPictureSize, px.data(), kPictureSize, palette.data());
+            px[static_cast<std::size_t>(y * kPictureSize + x)] = game_palette::nearest(row_colour(y) & 0xFFFFFFu);
+    return game_palette::pcx(kPictureSize, kPictureSize, px);
 }
 
 // The box, each face seen from inside with its corners clockwise (top left, top right,

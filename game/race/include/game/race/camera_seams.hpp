@@ -33,7 +33,6 @@ struct CameraSeams {
     std::set<std::string> held_actions;
     D3DVECTOR mouse_move{0.0f, 0.0f, 0.0f};
     std::function<void()> pump; // set: runs in place of the window's pump
-    std::vector<float> sky_values;
     std::vector<std::string> calls;
 };
 CameraSeams& camera_seams();

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the graphic effects: the particle manager and its systems, the finish flag,
-// the moving sky, skid marks, clouds, sparks, the radar, shadows, the backdrop, the
+// skid marks, clouds, sparks, the radar, shadows, the backdrop, the
 // progress bar and the texture detail manager: what the race calls of it until it is built.
 // Each function does nothing yet or gives a neutral answer; a few keep what tests script or
 // record what they were asked while a test has turned recording on (stand_ins.hpp). The
@@ -31,6 +31,3 @@ int seam_create_weather_system(const std::string& type, int count, const D3DVECT
 // Hands a system to the particle manager ("add particle system <handle>"): made through
 // the hooks, following the camera over the player's car.
 void seam_particle_manager_add(int system);
-
-// update_moving_sky_position (value -1 .. 1); recorded.
-void seam_update_moving_sky_position(float value);

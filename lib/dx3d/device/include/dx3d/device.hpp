@@ -14,6 +14,8 @@ struct d3d_screen_info {
     plat::D3DPixelFormat pixel_format = plat::pixel_format_565();
     plat::D3DRenderTarget* surfaces[3] = {nullptr, nullptr, nullptr};
     void (*set_palette)() = nullptr; // all 256 entries from the palette table (8-bit modes)
+    // The screen's palette as it stands (8-bit modes): what palettised textures draw in.
+    bool (*get_palette)(plat::D3DPalette& out) = nullptr;
 };
 // A screen set here is used as it is (tests); without one (no surface for the focus),
 // init_d3dlib takes the 2D layer's screen (d3d_use_xvga_screen).

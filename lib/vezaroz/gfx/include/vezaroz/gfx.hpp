@@ -83,7 +83,8 @@ const char* dd_error_string(plat::DDResult code);
 void xvga_reset_for_tests();
 // Resets the layer and starts it windowed at 640x480 in 16 bits (5:6:5) on the null
 // window backend: the screen other layers' tests draw on. Gives init_xvga_lib's result.
-int xvga_start_test_screen();
+// With depth 8: full screen at 640x480 in 256 colours.
+int xvga_start_test_screen(int depth = 16);
 
 // ---------------------------------------------------------------------------------------
 // Window messages
@@ -197,6 +198,9 @@ struct PictureItem {
     std::vector<std::uint8_t> data;
 };
 void read_pcx_palette(PictureItem& item, std::uint8_t* buffer);
+// The palette of the PCX item `name` into the palette table (read_pcx_palette); false, with
+// the table unchanged, when the item is missing or too short to hold a palette.
+bool load_pcx_palette(const char* name);
 std::shared_ptr<plat::DDSurface> load_pcx(const char* name, int* width, int* height);
 std::shared_ptr<plat::DDSurface> load_pcx_texture(const char* name, int* width, int* height, std::uint32_t caps,
                                                   const plat::DDPixelFormat& format);

@@ -1,0 +1,138 @@
+// The 8-bit display: the ramp device, palettised textures drawn in the screen's palette,
+// and tiles of the accumulator drawn from their cell.
+#include <gtest/gtest.h>
+
+#include "dx3d/material.hpp"
+#include "dx3d/texture_format.hpp"
+#include "stage.hpp"
+#include "vezaroz/picfile.hpp"
+
+using dx3d_test::Stage;
+using namespace plat;
+
+namespace {
+
+// A 256-colour palette of distinct colours (as the PCX file stores it: red, green, blue).
+std::vector<std::uint8_t> test_palette()
+{
+    std::vector<std::uint8_t> p(768);
+    for (int i = 0; i < 256; ++i) {
+        p[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(i);
+        p[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(255 - i);
+        p[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>((i * 7) & 255);
+    }
+    return p;
+}
+
+// An edge x edge picture: the left half index `a`, the right half index `b`.
+std::vector<std::uint8_t> halves(int edge, std::uint8_t a, std::uint8_t b)
+{
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(edge * edge));
+    for (int y = 0; y < edge; ++y)
+        for (int x = 0; x < edge; ++x)
+            px[static_cast<std::size_t>(y * edge + x)] = x < edge / 2 ? a : b;
+    return px;
+}
+
+// The 8-bit stage: its screen palette from test_palette, PCX textures, our pictures.
+struct Stage8 : Stage {
+    explicit Stage8(bool gl = false) : Stage(gl, 8)
+    {
+        const auto pal = test_palette();
+        DDPaletteEntry entries[256];
+        for (int i = 0; i < 256; ++i)
+            entries[i] = {pal[static_cast<std::size_t>(3 * i)], pal[static_cast<std::size_t>(3 * i + 1)],
+                          pal[static_cast<std::size_t>(3 * i + 2)], 0};
+        set_palette_entries(entries, 0, 256);
+        d3d_set_texture_source(0);
+        const auto h64 = halves(64, 10, 20), h32 = halves(32, 30, 40);
+        add_container("own", {{"acc.pcx", picfile::write_pcx(64, 64, halves(64, 1, 1).data(), 64, pal.data())},
+                              {"h64.pcx", picfile::write_pcx(64, 64, h64.data(), 64, pal.data())},
+                              {"h32.pcx", picfile::write_pcx(32, 32, h32.data(), 32, pal.data())}});
+    }
+};
+
+TEST(Dx3dPalette, EightBitScreenTakesTheRampDeviceAndPalettisedTexturesInItsPalette)
+{
+    Stage8 s;
+    EXPECT_EQ(s.rec->calls_starting("CreateDevice"), std::vector<std::string>{"CreateDevice RAMP"});
+    EXPECT_EQ(d3d_device.device_type, D3D_DEVICE_RAMP);
+    EXPECT_EQ(d3d_texture_format_kind(), TXF_8BPP_RAMP);
+    EXPECT_NE(s.log().find("TXF_8BPP_RAMP selected = "), std::string::npos);
+    EXPECT_EQ(s.log().find("Could not create HAL device"), std::string::npos);
+
+    s.rec->clear();
+    const int n = d3d_add_texture("h64", -1);
+    const c_texture& t = *d3d_get_texture(n);
+    EXPECT_EQ(s.rec->count("SetTexturePalette " + std::to_string(t.memory_texture)), 1u);
+    EXPECT_NE(s.log().find("Setting texture palette\n"), std::string::npos);
+    // The texels are the picture's indices, every one of each row; the key is index 254.
+    const PixelView pv = d3d_device.device()->texture_level(t.memory_texture, 0);
+    ASSERT_TRUE(pv.indexed());
+    ASSERT_NE(pv.palette, nullptr);
+    for (int y : {0, 63})
+        for (int x : {0, 31, 32, 63})
+            EXPECT_EQ(pv.at8(x, y), x < 32 ? 10 : 20) << x << "," << y;
+    EXPECT_EQ((*pv.palette)[20] & 0xFFFFFFu, 0x14EB8Cu);
+    EXPECT_EQ(s.rec->count("SetColorKey " + std::to_string(t.memory_texture) + " 1 0x00FE"), 1u);
+}
+
+TEST(Dx3dPaletteDeathTest, RefusedTexturePaletteIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            Stage8 s;
+            s.rec->fail("SetTexturePalette", D3DERR_INVALIDPALETTE);
+            d3d_add_texture("h64", -1);
+        },
+        ::testing::ExitedWithCode(1), "D3DError setting device texture palette : D3DERR_INVALIDPALETTE");
+}
+
+TEST(Dx3dPalette, TileDrawnFromItsCellShowsItsIndicesOnTheScreen)
+{
+    Stage8 s(true);
+    d3d_set_texture_partition(2.0f);
+    d3d_init_textures(20);
+    ASSERT_EQ(d3d_add_accumulator_texture("acc"), 0);
+    d3d_add_texture_tiled("h32");               // top-left cell
+    const int t = d3d_add_texture_tiled("h64"); // top-right cell, scaled to 32 x 32
+    // The accumulator's second cell holds h64's indices.
+    const PixelView acc = d3d_device.device()->texture_level(d3d_get_texture(0)->memory_texture, 0);
+    EXPECT_EQ(acc.at8(33, 5), 10);
+    EXPECT_EQ(acc.at8(63, 5), 20);
+    EXPECT_EQ(acc.at8(5, 5), 30);
+
+    // A mesh textured with the tile is mapped into its cell.
+    const int quad = d3d_load_mesh(2, "quad.d3d");
+    ASSERT_EQ(d3d_device.begin_scene(), D3D_OK);
+    d3d_set_mesh_texture(quad, t);
+    ASSERT_EQ(d3d_device.end_scene(), D3D_OK);
+    const c_mesh& m = d3d_get_mesh(quad);
+    EXPECT_FLOAT_EQ(m.lvertices[0].tu, 0.5f);
+    EXPECT_FLOAT_EQ(m.lvertices[1].tu, 1.0f);
+
+    // The accumulator drawn with the cell's corners over the whole screen, with COPY: the
+    // screen shows the tile's indices, 10 on the left half and 20 on the right.
+    const c_texture& tile = *d3d_get_texture(t);
+    const auto lv = [](float x, float y, float u, float v) { return D3DLVERTEX{x, y, 0.5f, 0, 0xFF808080u, 0, u, v}; };
+    const D3DLVERTEX v[4] = {lv(-1, 0.75f, tile.left, tile.top), lv(1, 0.75f, tile.right, tile.top),
+                             lv(1, -0.75f, tile.right, tile.bottom), lv(-1, -0.75f, tile.left, tile.bottom)};
+    d3d_device.set_world_transform(d3d_identity());
+    d3d_device.set_view_transform(d3d_identity());
+    d3d_device.set_projection_transform(d3d_identity());
+    d3d_device.set_texture(0);
+    d3d_device.set_texture_blend(D3DTBLEND_COPY);
+    ASSERT_EQ(d3d_checked_device().set_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    ASSERT_EQ(d3d_device.begin_scene(), D3D_OK);
+    ASSERT_EQ(d3d_device.draw_primitive(D3DPT_TRIANGLEFAN, D3DVT_LVERTEX, v, 4, 0), D3D_OK);
+    ASSERT_EQ(d3d_device.end_scene(), D3D_OK);
+    int pitch = 0;
+    const auto* px = static_cast<const std::uint8_t*>(lock_surface(xvga_back_screen.get(), &pitch));
+    ASSERT_NE(px, nullptr);
+    const std::uint8_t left = px[240 * pitch + 100], right = px[240 * pitch + 540];
+    unlock_surface(xvga_back_screen.get(), const_cast<std::uint8_t*>(px));
+    EXPECT_EQ(left, 10);
+    EXPECT_EQ(right, 20);
+}
+
+} // namespace

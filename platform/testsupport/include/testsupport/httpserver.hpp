@@ -1,0 +1,59 @@
+#pragma once
+// A loopback HTTP/1.1 server for tests: it listens on 127.0.0.1 on a free port, serves the
+// files of a folder on a thread of its own (one connection at a time, closed after each
+// answer) and records every request's line and headers. A path (without its query) can be
+// given a status of its own, a redirect, a stall (headers and half the body, then nothing
+// until the client goes) or a body cut short (a length announced that never arrives).
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+struct HttpRequest {
+    std::string line;                           // "GET /path?query HTTP/1.1"
+    std::string target;                         // "/path?query"
+    std::map<std::string, std::string> headers; // lower-case names, values trimmed
+};
+
+class HttpServer {
+public:
+    explicit HttpServer(std::string folder);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    int port() const { return m_port; }
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string url(const std::string& path) const;
+
+    enum class Mode { Plain, Answer, Redirect, Stall, CutShort };
+    void set_status(const std::string& path, int status);
+    void set_redirect(const std::string& path, const std::string& location);
+    void set_stall(const std::string& path);
+    void set_cut_short(const std::string& path);
+    void clear_rules();
+    std::vector<HttpRequest> requests() const;
+
+private:
+    struct Rule {
+        Mode mode = Mode::Plain;
+        int status = 200;
+        std::string location;
+    };
+    void serve();
+    void answer(int fd);
+
+    std::string m_folder;
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Rule> m_rules;
+    std::vector<HttpRequest> m_requests;
+    std::thread m_thread;
+};
+
+} // namespace testsupport

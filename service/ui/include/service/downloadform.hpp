@@ -1,0 +1,90 @@
+#pragma once
+// The download dialogs: `TDownloadForm` fetches one web address into a file while it is on
+// screen (the transfer starts once it shows, runs on the UI thread with the dialog's events
+// flowing, and closes the dialog with OK on success and Cancel on failure);
+// `TfrmOnlineUpdateDownload` shows the file and a progress bar and can be cancelled;
+// `TfrmEnewsDownload` shows a short text under the hourglass. `RunDownload` runs one.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "desktop/quorprogress.hpp"
+#include "desktop/quorwizard.hpp"
+
+namespace dsk {
+class TQuorButton;
+} // namespace dsk
+
+namespace svc {
+
+class TDownloadForm : public dsk::TQuorForm {
+public:
+    explicit TDownloadForm(dsk::TComponent* owner);
+    const char* ClassName() const override { return "TDownloadForm"; }
+
+    std::string Url;
+    std::string FileName;
+    bool Success = false;
+
+    // Stops a running transfer; the dialog then closes with Cancel.
+    void Abort();
+    bool Aborted() const { return m_abort; }
+    // The header the requests send: "Quorvani Service " and the tool's file version.
+    static std::string UserAgent();
+
+protected:
+    void DoShow() override;
+    virtual void StartDownload();
+    virtual void HttpPacketReceived(std::int64_t received, std::int64_t total);
+    void HttpSuccess();
+    void HttpFailure();
+
+private:
+    bool m_abort = false;
+};
+
+class TfrmOnlineUpdateDownload : public TDownloadForm {
+public:
+    explicit TfrmOnlineUpdateDownload(dsk::TComponent* owner);
+    const char* ClassName() const override { return "TfrmOnlineUpdateDownload"; }
+    dsk::TLabel* lblDownload = nullptr;
+    dsk::TLabel* lblFilename = nullptr;
+    dsk::TQuorProgressBar* barProgress = nullptr;
+    dsk::TQuorButton* btnCancel = nullptr;
+
+protected:
+    void DoShow() override;
+    void HttpPacketReceived(std::int64_t received, std::int64_t total) override;
+};
+
+class TfrmEnewsDownload : public TDownloadForm {
+public:
+    explicit TfrmEnewsDownload(dsk::TComponent* owner);
+    const char* ClassName() const override { return "TfrmEnewsDownload"; }
+    dsk::TLabel* lblText = nullptr;
+
+protected:
+    void DoShow() override;
+    void StartDownload() override;
+};
+
+using TDownloadFormFactory = TDownloadForm* (*)(dsk::TComponent* owner);
+template <class T>
+TDownloadForm* MakeDownloadForm(dsk::TComponent* owner)
+{
+    return new T(owner);
+}
+
+// Deletes an existing target (or makes its folder), runs the dialog modally with the
+// caption (none keeps the dialog's own) and returns whether the file arrived.
+bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
+                 const std::string& fileName);
+
+// A path shortened with "..." in the middle (whole folder names taken out after the first
+// one) so that it fits `width` pixels of the label's font.
+std::string MinimizePath(const std::string& path, const dsk::TLabel& label, int width);
+
+// Tests: called on every pass of a running transfer with the dialog.
+void SetDownloadIdleHook(std::function<void(TDownloadForm*)> hook);
+
+} // namespace svc

@@ -1,0 +1,111 @@
+#pragma once
+// The online update: a wizard that fetches the update INI, lists the newer versions of the
+// installed products and of the tool itself, downloads the marked ones into
+// "Updates/<product>/" below the tool's folder and offers them as local update services.
+// Every offer carries a SHA-256 digest: an offer without one is not listed, and a download
+// whose digest differs is deleted and counts as failed. A checked program gets its execute
+// permission and its digest in "<file>.sha256" beside it.
+#include <string>
+#include <vector>
+
+#include "desktop/quorwizard.hpp"
+#include "service/model.hpp"
+
+namespace dsk {
+class TListView;
+class TQuorButton;
+} // namespace dsk
+
+namespace svc {
+
+class TServiceItemListView;
+
+// The built-in address of the update INI, used when the store names none.
+inline constexpr const char* kBuiltInUpdateIni = "https://update.example.com/service/Update2.ini";
+
+// The groups of a version text as 32-bit numbers: "1.2" gives 1, 2, 0, 0 (at least four
+// groups); letters after the last group's digits are dropped; anything else, or a group
+// beyond 32 bits, raises EConvertError.
+std::vector<std::uint32_t> VersionGroups(const std::string& version);
+// True when the offered version is newer than the installed one, group by group.
+bool IsNewerVersion(const std::string& offered, const std::string& installed);
+// The release date "yyyymmdd" (or "yyyyddmm" when the middle pair is above 12) in the
+// short date format; "" for an impossible date; raises for a text that is not numbers.
+std::string ReleaseDateText(const std::string& date);
+
+class TUpdateInfo : public dsk::TQuorObject {
+public:
+    TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
+                std::string downloadUrl, std::string localFileName, std::string sha256);
+    const char* ClassName() const override { return "TUpdateInfo"; }
+    // The item it belongs to, by name (the main window may free and refill its items while
+    // the wizard runs).
+    std::string ItemName;
+    bool General;
+    std::string Version;
+    std::string Date;
+    int SizeKB;
+    std::string InfoUrl;
+    std::string DownloadUrl;
+    std::string LocalFileName;
+    std::string Sha256;
+    // The caption of its list item: the product's name, the application title for the
+    // general item.
+    std::string Caption() const;
+};
+
+class TfrmOnlineUpdate : public dsk::TQuorWizardForm {
+public:
+    explicit TfrmOnlineUpdate(dsk::TComponent* owner);
+    ~TfrmOnlineUpdate() override;
+    const char* ClassName() const override { return "TfrmOnlineUpdate"; }
+
+    dsk::TPageControl* pgcPages = nullptr;
+    dsk::TTabSheet *tabConnection = nullptr, *tabNoUpdates = nullptr, *tabUpdates = nullptr, *tabInstall = nullptr;
+    dsk::TLabel *lblURL = nullptr, *lblUrl2 = nullptr;
+    dsk::TListView* lstUpdates = nullptr;
+    dsk::TQuorButton* btnInfo = nullptr;
+    dsk::TPanel* pnlInfo = nullptr;
+    TServiceItemListView* lstSetups = nullptr;
+    dsk::TQuorButton* btnInstall = nullptr;
+
+    // The products whose sections are read: the main window's current item and its list
+    // (taken afresh from the main window whenever needed; without one, tests set them).
+    TServiceItem* CurrentItem = nullptr;
+    std::vector<TServiceItem*> ProductItems;
+
+    // 1 no updates, 2 updates found, 3 no connection.
+    int DownloadUpdateIni();
+    bool ReadUpdates(const std::string& iniPath);
+    bool ReadProductUpdates(TServiceItem* item, const std::string& iniPath);
+    bool ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section);
+    void UpdateMarkedInfo();
+    bool DownloadMarkedUpdates();
+    void SetRunOnce(bool on);
+    void SetLinkLabel(dsk::TLabel* label, bool browserExists);
+    // The update INI's address: the store's "UpdateIni" of the current language, else the
+    // built-in one.
+    static std::string UpdateIniAddress();
+    // The tool's installed version: its file version, or "1.0.7.0" without one.
+    static std::string ToolVersion();
+
+protected:
+    void BeforeDestroy() override;
+
+private:
+    void FormShow(dsk::TObject* sender);
+    void FormEnterPage(dsk::TObject* sender, dsk::TTabSheet* page, dsk::TWizardDirection direction);
+    void FormExitPage(dsk::TObject* sender, dsk::TTabSheet* page, dsk::TWizardDirection direction, bool& allow);
+    void ClearOffers();
+    void DetachLists();
+    void TakeMainWindowItems();
+    TServiceItem* ItemOf(const TUpdateInfo& offer);
+    void AddOffer(TUpdateInfo* offer);
+    std::vector<TUpdateInfo*> m_pending;
+};
+
+// Registers the forms of the online services by class name: "TfrmOnlineUpdate",
+// "TfrmENews" and "TfrmAddressChange".
+void RegisterOnlineForms();
+
+} // namespace svc

@@ -1,0 +1,639 @@
+#include "service/onlineupdate.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "desktop/comctrls.hpp"
+#include "desktop/datetime.hpp"
+#include "desktop/format.hpp"
+#include "desktop/formclasses.hpp"
+#include "desktop/quorbuttons.hpp"
+#include "desktop/quormessages.hpp"
+#include "desktop/stringlist.hpp"
+#include "desktop/versionlabel.hpp"
+#include "plat/path.hpp"
+#include "plat/profile.hpp"
+#include "plat/registry.hpp"
+#include "plat/sha256.hpp"
+#include "service/apphelp.hpp"
+#include "service/browser.hpp"
+#include "service/discovery.hpp"
+#include "service/downloadform.hpp"
+#include "service/enews.hpp"
+#include "service/mainform.hpp"
+#include "service/report.hpp"
+#include "service/serviceinterface.hpp"
+#include "service/services.hpp"
+#include "service/shared.hpp"
+
+namespace svc {
+
+namespace {
+
+constexpr const char* kNoConnection = "Uw PC kan geen verbinding maken met Quorvani Online";
+constexpr const char* kRunOnceKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\RunOnce";
+
+int Topic(const char* name)
+{
+    try {
+        return HelpContextOf(name);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+template <typename T>
+T* Put(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
+{
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    if (name)
+        control->SetName(name);
+    return control;
+}
+
+// Label lines from `top` down, 14 pixels apart; a bold line where asked.
+int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines, bool bold)
+{
+    for (const std::string& line : lines) {
+        auto* label = Put(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
+        if (bold) {
+            plat::FontSpec font = label->Font();
+            font.style |= plat::fsBold;
+            label->SetFont(font);
+        }
+        label->SetCaption(line);
+        top += 14;
+    }
+    return top;
+}
+
+std::string Ini(const std::string& path, const std::string& section, const char* key)
+{
+    return plat::get_private_profile_string(section.c_str(), key, "", path.c_str());
+}
+
+int IniInt(const std::string& path, const std::string& section, const char* key)
+{
+    return plat::get_private_profile_int(section.c_str(), key, 0, path.c_str());
+}
+
+std::string ItemName(const TServiceItem* item)
+{
+    return item->Name->HasValue() ? item->Name->GetValue() : std::string();
+}
+
+bool IsGeneral(const TServiceItem* item)
+{
+    return dynamic_cast<const TGeneralServiceItem*>(item) != nullptr;
+}
+
+// The information page of an offer, opened in the browser.
+class TOfferInfoService : public TBrowserService {
+public:
+    explicit TOfferInfoService(const std::string& url)
+        : TBrowserService(url, "Info", "Informatie over de update.", "hh_UpdateStep2b", kImageUpdate)
+    {
+    }
+    const char* ClassName() const override { return "TOfferInfoService"; }
+};
+
+std::string ProgramPath()
+{
+    std::string self = plat::program_file();
+    return self;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Versions and dates
+
+std::vector<std::uint32_t> VersionGroups(const std::string& version)
+{
+    std::vector<std::string> texts;
+    std::string part;
+    for (char c : version) {
+        if (c == '.') {
+            texts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    texts.push_back(part);
+    // Letters after the last group's digits are dropped.
+    std::string& last = texts.back();
+    while (!last.empty() && std::isalpha(static_cast<unsigned char>(last.back())))
+        last.pop_back();
+    std::vector<std::uint32_t> groups;
+    for (const std::string& text : texts) {
+        if (text.empty() || text.size() > 10)
+            throw dsk::EConvertError("'" + version + "' is not a valid version");
+        std::uint64_t value = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9')
+                throw dsk::EConvertError("'" + version + "' is not a valid version");
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        if (value > std::numeric_limits<std::uint32_t>::max())
+            throw dsk::EConvertError("'" + version + "' is not a valid version");
+        groups.push_back(static_cast<std::uint32_t>(value));
+    }
+    while (groups.size() < 4)
+        groups.push_back(0);
+    return groups;
+}
+
+bool IsNewerVersion(const std::string& offered, const std::string& installed)
+{
+    std::vector<std::uint32_t> a = VersionGroups(offered), b = VersionGroups(installed);
+    const std::size_t n = std::max(a.size(), b.size());
+    a.resize(n, 0);
+    b.resize(n, 0);
+    return b < a;
+}
+
+std::string ReleaseDateText(const std::string& date)
+{
+    int year = 0, month = 0, day = 0;
+    if (!dsk::TryStrToInt(date.substr(0, 4), year) || date.size() < 6 || !dsk::TryStrToInt(date.substr(4, 2), month) ||
+        date.size() < 8 || !dsk::TryStrToInt(date.substr(6, 2), day))
+        throw dsk::EConvertError("'" + date + "' is not a valid integer value");
+    if (month > 12)
+        std::swap(month, day);
+    dsk::TDateTime value = 0;
+    if (!dsk::TryEncodeDate(year, month, day, value))
+        return {};
+    return dsk::DateToStr(value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Offers
+
+TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
+                         std::string downloadUrl, std::string localFileName, std::string sha256)
+    : ItemName(svc::ItemName(item)), General(IsGeneral(item)), Version(std::move(version)), Date(std::move(date)),
+      SizeKB(sizeKB), InfoUrl(std::move(infoUrl)), DownloadUrl(std::move(downloadUrl)),
+      LocalFileName(std::move(localFileName)), Sha256(std::move(sha256))
+{
+}
+
+std::string TUpdateInfo::Caption() const
+{
+    return General ? dsk::ApplicationTitle() : ItemName;
+}
+
+// ---------------------------------------------------------------------------------------
+// The wizard
+
+TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardForm(owner)
+{
+    BeginLoading();
+    SetName("frmOnlineUpdate");
+    SetCaption("Online Update");
+    Position = dsk::poScreenCenter;
+    SetClientSize(460, 330);
+    pgcPages = Put(new dsk::TPageControl(this), this, 0, 0, 460, 280, "pgcPages");
+    Pages = pgcPages;
+    auto page = [&](const char* name, const char* caption) {
+        auto* sheet = new dsk::TTabSheet(this);
+        sheet->SetName(name);
+        sheet->SetPageControl(pgcPages);
+        sheet->SetCaption(caption);
+        return sheet;
+    };
+    tabConnection = page("tabConnection", "Verbinding maken");
+    tabNoUpdates = page("tabNoUpdates", "Geen nieuwe updates");
+    tabUpdates = page("tabUpdates", "Nieuwe updates");
+    tabInstall = page("tabInstall", "Updates installeren");
+
+    int top = Lines(tabConnection, 8,
+                    {"Online Update maakt verbinding met het Internet om te controleren of",
+                     "er nieuwere versies beschikbaar zijn van de door u geregistreerde", "programma's."},
+                    true);
+    top = Lines(tabConnection, top + 8,
+                {"Online Update geeft u daarna de mogelijkheid een of meer updates te downloaden", "en te installeren.",
+                 "Meer informatie over de programma-updates is te vinden op Quorvani Online:"},
+                false);
+    lblURL = Put(new dsk::TLabel(this), tabConnection, 24, top, 300, 13, "lblURL");
+    Lines(tabConnection, top + 24,
+          {"Klik op 'Volgende' om te controleren of er een update beschikbaar is op Internet."}, false);
+
+    top = Lines(tabNoUpdates, 8, {"Meer informatie over de programma-updates is te vinden op Quorvani Online:"}, false);
+    lblUrl2 = Put(new dsk::TLabel(this), tabNoUpdates, 24, top, 300, 13, "lblUrl2");
+    top = Lines(
+        tabNoUpdates, top + 22,
+        {"U werkt op dit moment met de meest recente versies van de door u", "geregistreerde Quorvani programma's."},
+        true);
+    top = Lines(tabNoUpdates, top + 6,
+                {"Probeert u het over enige tijd nogmaals.", "Klik op 'Voltooien' om Online Update te be\xEB"
+                                                             "indigen."},
+                false);
+    top = Lines(tabNoUpdates, top + 6, {"U kunt de verbinding met het Internet verbreken."}, true);
+    Lines(
+        tabNoUpdates, top + 6,
+        {"Als u zich abonneert op Quorvani E-nieuws, wordt u per e-mail op de hoogte gehouden", "van nieuwe updates."},
+        false);
+
+    top =
+        Lines(tabUpdates, 8, {"Er zijn updates beschikbaar van door u geregistreerde Quorvani", "programma's."}, true);
+    top = Lines(tabUpdates, top + 4,
+                {"Markeer de updates die u wilt downloaden.",
+                 "Klik op 'Info' als u meer informatie wilt over de veranderingen in de update.",
+                 "Klik op 'Volgende' om de gemarkeerde updates te downloaden."},
+                false);
+    lstUpdates = Put(new dsk::TListView(this), tabUpdates, 8, top + 4, 360, 110, "lstUpdates");
+    lstUpdates->AddColumn("     Programma", 189);
+    lstUpdates->AddColumn("Versie", 70);
+    lstUpdates->AddColumn("Datum", 70);
+    lstUpdates->AddColumn("Grootte", 60);
+    lstUpdates->SetViewStyle(dsk::vsReport);
+    lstUpdates->SetCheckBoxes(true);
+    lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
+    lstUpdates->OnSelectItem = [this](dsk::TObject*) { UpdateMarkedInfo(); };
+    btnInfo = Put(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");
+    btnInfo->SetCaption("Info");
+    btnInfo->SetEnabled(false);
+    btnInfo->OnClick = [this](dsk::TObject*) {
+        const int i = lstUpdates->Selected();
+        if (i < 0)
+            return;
+        auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
+        TakeMainWindowItems();
+        TServiceItem* item = CurrentItem ? CurrentItem : GeneralServiceItem();
+        TServiceRef service(new TOfferInfoService(offer->InfoUrl));
+        service->Execute(item);
+    };
+    pnlInfo = Put(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
+    pnlInfo->BevelOuter = dsk::bvLowered;
+    pnlInfo->Alignment = dsk::taLeftJustify;
+
+    top = Lines(tabInstall, 8, {"Update nu installeren"}, true);
+    top = Lines(tabInstall, top,
+                {"Controleer of het programma waarvan u de update wilt installeren, afgesloten is.",
+                 "Dubbelklik op het pictogram om de Installatie Wizard te starten."},
+                false);
+    lstSetups = Put(new TServiceItemListView(this), tabInstall, 8, top + 4, 340, 70, "lstSetups");
+    lstSetups->SetViewStyle(dsk::vsSmallIcon);
+    lstSetups->OnSelectItem = [this](dsk::TObject*) { btnInstall->SetEnabled(lstSetups->Selected() >= 0); };
+    btnInstall = Put(new dsk::TQuorButton(this), tabInstall, 356, top + 4, 92, 25, "btnInstall");
+    btnInstall->SetCaption("Installeren");
+    btnInstall->SetEnabled(false);
+    btnInstall->OnClick = [this](dsk::TObject*) { lstSetups->ExecuteSelected(); };
+    top = Lines(tabInstall, top + 80, {"Update later installeren"}, true);
+    Lines(tabInstall, top,
+          {"De pictogrammen van de updates staan ook in het hoofdvenster van het",
+           "Serviceprogramma. U kunt de updates op een later moment installeren door te",
+           "dubbelklikken op het pictogram in het hoofdvenster.",
+           "Klik op 'Voltooien' om Online Update te be\xEB"
+           "indigen."},
+          false);
+
+    tabConnection->HelpContext = Topic("hh_UpdateStep1");
+    tabNoUpdates->HelpContext = Topic("hh_UpdateStep2");
+    tabUpdates->HelpContext = Topic("hh_UpdateStep2b");
+    tabInstall->HelpContext = Topic("hh_UpdateStep3");
+    pgcPages->SetActivePage(tabConnection);
+
+    OnShow = [this](dsk::TObject* s) { FormShow(s); };
+    OnEnterPage = [this](dsk::TObject* s, dsk::TTabSheet* p, dsk::TWizardDirection d) { FormEnterPage(s, p, d); };
+    OnExitPage = [this](dsk::TObject* s, dsk::TTabSheet* p, dsk::TWizardDirection d, bool& allow) {
+        FormExitPage(s, p, d, allow);
+    };
+    OnCancelClick = [this](dsk::TObject*) { SetModalResult(dsk::mrCancel); };
+    EndLoading();
+
+    Created();
+}
+
+void TfrmOnlineUpdate::TakeMainWindowItems()
+{
+    // The main window fills its list afresh when it is activated again (freeing the earlier
+    // fill), so its items are taken each time they are needed.
+    auto* main = dynamic_cast<TfrmMain*>(dsk::Application().MainForm());
+    if (!main)
+        return;
+    TServiceItemComboBox* combo = main->cboServiceItems;
+    CurrentItem = combo->GetCurrentServiceItem();
+    ProductItems.clear();
+    for (int i = 0; i < combo->ItemCount(); ++i)
+        if (auto* item = static_cast<TServiceItem*>(combo->ItemObject(i)))
+            ProductItems.push_back(item);
+}
+
+TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
+{
+    if (offer.General)
+        return GeneralServiceItem();
+    TakeMainWindowItems();
+    for (TServiceItem* item : ProductItems)
+        if (!IsGeneral(item) && ItemName(item) == offer.ItemName)
+            return item;
+    return nullptr;
+}
+
+void TfrmOnlineUpdate::BeforeDestroy()
+{
+    DetachLists();
+    dsk::TQuorWizardForm::BeforeDestroy();
+}
+
+TfrmOnlineUpdate::~TfrmOnlineUpdate()
+{
+    DetachLists();
+}
+
+void TfrmOnlineUpdate::DetachLists()
+{
+    // The lists empty as the form goes; their events must not reach freed controls.
+    lstSetups->OnSelectItem = nullptr;
+    lstUpdates->OnSelectItem = nullptr;
+    lstUpdates->OnItemChecked = nullptr;
+    ClearOffers();
+}
+
+std::string TfrmOnlineUpdate::UpdateIniAddress()
+{
+    try {
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        if (reg.OpenKeyReadOnly("Software\\Quorvani\\Shared")) {
+            const std::string language = reg.ReadString("CurrentLanguage");
+            if (reg.OpenKeyReadOnly("\\Software\\Quorvani\\Shared\\" + language) && reg.ValueExists("UpdateIni"))
+                return reg.ReadString("UpdateIni");
+        }
+    } catch (const std::exception&) {
+    }
+    return kBuiltInUpdateIni;
+}
+
+std::string TfrmOnlineUpdate::ToolVersion()
+{
+    dsk::TQuorVersionLabel label(nullptr);
+    label.SetVersionResource(dsk::VR_FILE_VERSION);
+    label.SetShowInfoPrefix(false);
+    const std::string version = label.GetVersionText();
+    return version.empty() ? "1.0.7.0" : version;
+}
+
+void TfrmOnlineUpdate::ClearOffers()
+{
+    for (int i = 0; i < lstUpdates->ItemCount(); ++i)
+        delete static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
+    lstUpdates->Clear();
+    for (TUpdateInfo* offer : m_pending)
+        delete offer;
+    m_pending.clear();
+}
+
+void TfrmOnlineUpdate::AddOffer(TUpdateInfo* offer)
+{
+    m_pending.push_back(offer);
+}
+
+int TfrmOnlineUpdate::DownloadUpdateIni()
+{
+    ClearOffers();
+    try {
+        const std::string target = ProgramFolder() + "/Temp/Update2.ini";
+        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target))
+            return 3;
+        return ReadUpdates(target) ? 2 : 1;
+    } catch (const std::exception&) {
+        return 3;
+    }
+}
+
+bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
+{
+    ClearOffers();
+    TakeMainWindowItems();
+    bool any = false;
+    TGeneralServiceItem* general = GeneralServiceItem();
+    if (!CurrentItem || CurrentItem == general) {
+        std::vector<TServiceItem*> items = ProductItems;
+        if (std::find(items.begin(), items.end(), general) == items.end())
+            items.push_back(general);
+        for (TServiceItem* item : items) {
+            try {
+                any = ReadProductUpdates(item, iniPath) || any;
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        try {
+            any = ReadProductUpdates(CurrentItem, iniPath);
+        } catch (const std::exception&) {
+        }
+        try {
+            any = ReadProductUpdates(general, iniPath) || any;
+        } catch (const std::exception&) {
+        }
+    }
+    // The list shows the offers sorted by their product's name; equal names keep the order
+    // of reading (the update before the upgrade).
+    std::stable_sort(m_pending.begin(), m_pending.end(), [](const TUpdateInfo* a, const TUpdateInfo* b) {
+        return dsk::TStringList::CompareText(a->Caption(), b->Caption()) < 0;
+    });
+    for (TUpdateInfo* offer : m_pending) {
+        const int i = lstUpdates->AddItem(offer->Caption(), -1, offer->Version, offer);
+        lstUpdates->SetItemColumns(i, {offer->Date, dsk::Format("%d kB", {offer->SizeKB})});
+    }
+    m_pending.clear();
+    UpdateMarkedInfo();
+    return any;
+}
+
+bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const std::string& iniPath)
+{
+    const std::string title = IsGeneral(item) ? dsk::ApplicationTitle() : ItemName(item);
+    const std::string section = GetProductIdentification(title);
+    if (plat::get_private_profile_keys(section.c_str(), iniPath.c_str()).empty())
+        return false;
+    return ReadUpdateSection(item, iniPath, section);
+}
+
+bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section)
+{
+    const std::string offered = Ini(iniPath, section, "ReleaseVersion");
+    const std::string installed =
+        IsGeneral(item) ? ToolVersion() : (item->Build->HasValue() ? item->Build->GetValue() : std::string());
+    if (!IsNewerVersion(offered, installed))
+        return false;
+    const int size = IniInt(iniPath, section, "UpdateSize");
+    const std::string info = Ini(iniPath, section, "UpdateInfo");
+    const std::string exe = Ini(iniPath, section, "UpdateExe");
+    const std::string date = ReleaseDateText(Ini(iniPath, section, "ReleaseDate"));
+    const std::string digest = Ini(iniPath, section, "UpdateSha256");
+    bool listed = false;
+    // An offer without a digest cannot be checked after its download, so it is not listed.
+    if (plat::sha256_equal(digest, digest)) {
+        AddOffer(new TUpdateInfo(item, offered, date, size, info, exe, "setup.exe", digest));
+        listed = true;
+    }
+    const std::string upgrade = Ini(iniPath, section, "UpgradeExe");
+    const std::string upgradeDigest = Ini(iniPath, section, "UpgradeSha256");
+    if (!upgrade.empty() && plat::sha256_equal(upgradeDigest, upgradeDigest)) {
+        AddOffer(new TUpdateInfo(item, "Upgrade", "", IniInt(iniPath, section, "UpgradeSize"),
+                                 Ini(iniPath, section, "UpgradeInfo"), upgrade, "demo.exe", upgradeDigest));
+        listed = true;
+    }
+    return listed;
+}
+
+void TfrmOnlineUpdate::UpdateMarkedInfo()
+{
+    int count = 0, total = 0;
+    for (int i = 0; i < lstUpdates->ItemCount(); ++i)
+        if (lstUpdates->ItemChecked(i)) {
+            ++count;
+            total += static_cast<TUpdateInfo*>(lstUpdates->ItemData(i))->SizeKB;
+        }
+    if (count == 0)
+        pnlInfo->SetCaption("Geen updates gemarkeerd");
+    else if (count == 1)
+        pnlInfo->SetCaption(dsk::Format("1 update gemarkeerd. Totale download-grootte: %d kB", {total}));
+    else
+        pnlInfo->SetCaption(dsk::Format("%d updates gemarkeerd. Totale download-grootte: %d kB", {count, total}));
+    const int selected = lstUpdates->Selected();
+    btnInfo->SetEnabled(selected >= 0 && !static_cast<TUpdateInfo*>(lstUpdates->ItemData(selected))->InfoUrl.empty());
+}
+
+bool TfrmOnlineUpdate::DownloadMarkedUpdates()
+{
+    lstSetups->ClearItems();
+    bool any = false;
+    for (int i = 0; i < lstUpdates->ItemCount(); ++i) {
+        if (!lstUpdates->ItemChecked(i))
+            continue;
+        auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
+        TServiceItem* item = ItemOf(*offer);
+        if (!item)
+            continue; // the product went from the main window meanwhile
+        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item));
+        const std::string target = folder + "/" + offer->LocalFileName;
+        // The file arrives under a name no service lists and becomes the program only once
+        // its digest matches.
+        const std::string staging = target + ".download";
+        bool ok = RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging);
+        std::error_code ec;
+        if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256))
+            ok = false;
+        if (ok) {
+            std::ofstream(target + ".sha256", std::ios::binary | std::ios::trunc) << offer->Sha256 << "\n";
+            std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         ec);
+            std::filesystem::rename(staging, target, ec);
+            ok = !ec;
+        }
+        if (!ok) {
+            std::filesystem::remove(staging, ec);
+            ShowInformation(kNoConnection);
+            continue;
+        }
+        any = true;
+        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item, target)).get());
+    }
+    return any;
+}
+
+void TfrmOnlineUpdate::SetRunOnce(bool on)
+{
+    try {
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        if (!reg.OpenKey(kRunOnceKey, true))
+            return;
+        if (on)
+            reg.WriteString(dsk::ApplicationTitle(), ProgramPath());
+        else
+            reg.DeleteValue(dsk::ApplicationTitle());
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmOnlineUpdate::SetLinkLabel(dsk::TLabel* label, bool browserExists)
+{
+    label->SetCaption(HomePage());
+    plat::FontSpec font = label->Font();
+    if (browserExists) {
+        font.color = plat::TColor(0x008000);
+        font.style |= plat::fsUnderline;
+        label->OnClick = [](dsk::TObject*) {
+            TServiceRef service(new TQuorvaniOnlineService());
+            service->Execute(GeneralServiceItem());
+        };
+    } else {
+        font.color = plat::clWindowText;
+        font.style &= ~static_cast<unsigned>(plat::fsUnderline);
+        label->OnClick = nullptr;
+    }
+    label->SetFont(font);
+}
+
+void TfrmOnlineUpdate::FormShow(dsk::TObject*)
+{
+    const bool browser = IsBrowserAvailable();
+    SetLinkLabel(lblURL, browser);
+    SetLinkLabel(lblUrl2, browser);
+    UpdateMarkedInfo();
+}
+
+void TfrmOnlineUpdate::FormEnterPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TWizardDirection)
+{
+    if (page == tabInstall) {
+        SetRunOnce(true);
+        SetCancelButtonClose();
+    } else if (page == tabNoUpdates) {
+        SetCancelButtonClose();
+    }
+}
+
+void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TWizardDirection direction, bool& allow)
+{
+    if (direction != dsk::wdForward)
+        return;
+    if (page == tabConnection) {
+        switch (DownloadUpdateIni()) {
+        case 1:
+            tabUpdates->SetEnabled(false);
+            tabInstall->SetEnabled(false);
+            break;
+        case 2:
+            tabNoUpdates->SetEnabled(false);
+            break;
+        default:
+            ShowInformation(kNoConnection);
+            allow = false;
+            break;
+        }
+    } else if (page == tabUpdates) {
+        bool marked = false;
+        for (int i = 0; i < lstUpdates->ItemCount(); ++i)
+            marked = marked || lstUpdates->ItemChecked(i);
+        allow = marked && DownloadMarkedUpdates();
+    } else if (page == tabInstall) {
+        SetRunOnce(false);
+    }
+}
+
+} // namespace svc
+
+namespace svc {
+
+void RegisterOnlineForms()
+{
+    dsk::RegisterFormClass("TfrmOnlineUpdate",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmOnlineUpdate(owner); });
+    dsk::RegisterFormClass("TfrmENews",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmENews(owner); });
+    dsk::RegisterFormClass("TfrmAddressChange",
+                           [](dsk::TComponent* owner) -> dsk::TCustomForm* { return new TfrmAddressChange(owner); });
+}
+
+} // namespace svc

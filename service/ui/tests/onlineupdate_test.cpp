@@ -1,0 +1,385 @@
+// The online update against the loopback HTTP server: versions and dates, the wizard's
+// pages as a person walks them, the requests the server received, the downloads on disk
+// with their digests, cancelling a stalled transfer, and the RunOnce entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/comctrls.hpp"
+#include "desktop/formclasses.hpp"
+#include "desktop/quorbuttons.hpp"
+#include "desktop/versionlabel.hpp"
+#include "plat/canvas.hpp"
+#include "plat/path.hpp"
+#include "plat/registry.hpp"
+#include "plat/sha256.hpp"
+#include "service/discovery.hpp"
+#include "service/downloadform.hpp"
+#include "service/onlineupdate.hpp"
+#include "service/serviceinterface.hpp"
+#include "support.hpp"
+#include "testsupport/httpserver.hpp"
+#include "testsupport/smtpsink.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRunFolder = fs::current_path();
+
+class OnlineUpdate : public servicestest::ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        fs::create_directories(site());
+        server = std::make_unique<testsupport::HttpServer>(site().string());
+        SetUpdateIni(server->url("/Update2.ini"));
+        game = product("Velorne Racer");
+        game->Build->SetAsString("1.0");
+    }
+    void TearDown() override
+    {
+        svc::SetDownloadIdleHook(nullptr);
+        dsk::TQuorVersionLabel::SetVersionFile("");
+        server.reset();
+        ServicesTest::TearDown();
+    }
+    fs::path site() const { return root() / "site"; }
+    void SetUpdateIni(const std::string& url)
+    {
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        ASSERT_TRUE(reg.OpenKey("\\Software\\Quorvani\\Shared\\NL", true));
+        reg.WriteString("UpdateIni", url);
+    }
+    // A package on the server; its digest for the INI.
+    std::string Package(const std::string& path, std::size_t size)
+    {
+        std::string body = "MZ";
+        for (std::size_t i = 2; i < size; ++i)
+            body += static_cast<char>('a' + i % 26);
+        servicestest::write_file(site() / path.substr(1), body);
+        return plat::sha256_hex(body);
+    }
+    std::string GameSection() const { return svc::GetProductIdentification("Velorne Racer"); }
+    std::string ToolSection() const { return svc::GetProductIdentification("Quorvani Service"); }
+    // A section offering the game's update (and, when given, its upgrade).
+    std::string GameOffer(const std::string& version, const std::string& date, bool upgrade = false)
+    {
+        std::string s = "[" + GameSection() + "]\r\nReleaseVersion=" + version +
+                        "\r\nUpdateSize=120\r\nUpdateInfo=https://www.example.com/info\r\nUpdateExe=" +
+                        server->url("/pkg/game_setup.exe") +
+                        "\r\nUpdateSha256=" + Package("/pkg/game_setup.exe", 3000) + "\r\nReleaseDate=" + date + "\r\n";
+        if (upgrade)
+            s += "UpgradeExe=" + server->url("/pkg/game_demo.exe") +
+                 "\r\nUpgradeSize=180\r\nUpgradeSha256=" + Package("/pkg/game_demo.exe", 5000) + "\r\n";
+        return s;
+    }
+    std::string ToolOffer(const std::string& version)
+    {
+        return "[" + ToolSection() + "]\r\nReleaseVersion=" + version +
+               "\r\nUpdateSize=80\r\nUpdateExe=" + server->url("/pkg/tool_setup.exe") +
+               "\r\nUpdateSha256=" + Package("/pkg/tool_setup.exe", 2000) + "\r\nReleaseDate=20261201\r\n";
+    }
+    void ServeIni(const std::string& text) { servicestest::write_file(site() / "Update2.ini", text); }
+
+    svc::TfrmOnlineUpdate* Open(svc::TServiceItem* current)
+    {
+        auto* f = new svc::TfrmOnlineUpdate(&dsk::Application());
+        f->CurrentItem = current;
+        f->ProductItems = {game, svc::GeneralServiceItem()};
+        f->Show();
+        dsk::Application().ProcessMessages();
+        return f;
+    }
+    static std::string Page(svc::TfrmOnlineUpdate* f) { return f->pgcPages->ActivePage()->Caption(); }
+    static void Next(svc::TfrmOnlineUpdate* f)
+    {
+        dsk::SendClick(f->NextButton());
+        dsk::Application().ProcessMessages();
+    }
+    // The offers as the list shows them: "Programma|Versie|Datum|Grootte".
+    static std::vector<std::string> Rows(svc::TfrmOnlineUpdate* f)
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < f->lstUpdates->ItemCount(); ++i)
+            rows.push_back(f->lstUpdates->ItemColumnText(i, 0) + "|" + f->lstUpdates->ItemColumnText(i, 1) + "|" +
+                           f->lstUpdates->ItemColumnText(i, 2) + "|" + f->lstUpdates->ItemColumnText(i, 3));
+        return rows;
+    }
+    static void Shot(dsk::TControl* c, const std::string& name) { c->Grab().SavePng((kRunFolder / name).string()); }
+    std::string RunOnce()
+    {
+        plat::reg::reload();
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        if (!reg.OpenKey("\\Software\\MicroSoft\\Windows\\CurrentVersion\\RunOnce", false) ||
+            !reg.ValueExists("Quorvani Service"))
+            return "<none>";
+        return reg.ReadString("Quorvani Service");
+    }
+
+    std::unique_ptr<testsupport::HttpServer> server;
+    svc::TQuorApplication* game = nullptr;
+};
+
+TEST(UpdateVersions, GroupsCompareAsNumbersAndDatesReadBothOrders)
+{
+    struct {
+        const char* offered;
+        const char* installed;
+        bool newer;
+    } versions[] = {
+        {"1.0.0.1", "1.0", true},       // missing groups count as zeros
+        {"2.9", "2.10", false},         // ten against nine
+        {"1.0.1.0", "1.0.0.150", true}, // a group of 100 or more stays in its own place
+        {"1.2", "1.2.0.0", false},      {"1.2.0.0.1", "1.2", true},
+        {"7.01b", "7.1", false},        {"4294967295", "4294967294", true},
+    };
+    for (const auto& v : versions)
+        EXPECT_EQ(svc::IsNewerVersion(v.offered, v.installed), v.newer) << v.offered << " / " << v.installed;
+    for (const char* bad : {"", "1..2", "1.x.3", "4294967296", "-1", "1.2 "})
+        EXPECT_THROW(svc::VersionGroups(bad), dsk::EConvertError) << bad;
+
+    struct {
+        const char* date;
+        const char* shown;
+    } dates[] = {{"20260513", "13-5-2026"}, {"20261305", "13-5-2026"}, {"20260230", ""}, {"20263232", ""}};
+    for (const auto& d : dates)
+        EXPECT_EQ(svc::ReleaseDateText(d.date), d.shown) << d.date;
+    for (const char* bad : {"", "2026", "2026ab01", "202605"})
+        EXPECT_THROW(svc::ReleaseDateText(bad), dsk::EConvertError) << bad;
+}
+
+// Which offers the list shows for one update INI, by table.
+TEST_F(OnlineUpdate, TheListShowsTheNewerOffersOfTheProductsRead)
+{
+    svc::TQuorApplication* other = product("Ander Spel");
+    other->Build->SetAsString("1.0");
+    const std::string otherOffer =
+        "[" + svc::GetProductIdentification("Ander Spel") +
+        "]\r\nReleaseVersion=3.0\r\nUpdateSize=10\r\nUpdateExe=" + server->url("/pkg/x.exe") +
+        "\r\nUpdateSha256=" + std::string(64, 'a') + "\r\nReleaseDate=20260101\r\n";
+    const std::string noDigest =
+        "[" + GameSection() + "]\r\nReleaseVersion=2.0\r\nUpdateSize=10\r\nUpdateExe=x\r\nReleaseDate=20260101\r\n";
+    struct Case {
+        const char* what;
+        std::string ini;
+        svc::TServiceItem* current;
+        bool anyListed;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"update and upgrade",
+         GameOffer("1.0.0.1", "20261305", true),
+         game,
+         true,
+         {"Velorne Racer|1.0.0.1|13-5-2026|120 kB", "Velorne Racer|Upgrade||180 kB"}},
+        {"empty release date", GameOffer("2.0", ""), game, false, {}},
+        {"installed is newer", GameOffer("0.9", "20260101"), game, false, {}},
+        {"no digest", noDigest, game, false, {}},
+        {"one product shown: its section and the tool's only",
+         GameOffer("2.0", "20260101") + otherOffer + ToolOffer("1.2"),
+         game,
+         true,
+         {"Quorvani Service|1.2|1-12-2026|80 kB", "Velorne Racer|2.0|1-1-2026|120 kB"}},
+        {"the general entry: every product",
+         GameOffer("2.0", "20260101") + otherOffer,
+         svc::GeneralServiceItem(),
+         true,
+         {"Ander Spel|3.0|1-1-2026|10 kB", "Velorne Racer|2.0|1-1-2026|120 kB"}},
+        {"the tool at its own version", ToolOffer("1.1.0.0"), game, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        servicestest::write_file(root() / "case.ini", c.ini);
+        svc::TfrmOnlineUpdate* f = Open(c.current);
+        f->ProductItems = {game, other, svc::GeneralServiceItem()};
+        EXPECT_EQ(f->ReadUpdates((root() / "case.ini").string()), c.anyListed);
+        EXPECT_EQ(Rows(f), c.rows);
+        dsk::TObject::Free(f);
+    }
+}
+
+TEST_F(OnlineUpdate, TheToolWithoutAVersionRecordComparesAs1070)
+{
+    servicestest::write_file(root() / "noversion.bin", "not a program");
+    dsk::TQuorVersionLabel::SetVersionFile((root() / "noversion.bin").string());
+    EXPECT_EQ(svc::TfrmOnlineUpdate::ToolVersion(), "1.0.7.0");
+    for (const auto& [offered, listed] :
+         std::vector<std::pair<std::string, bool>>{{"1.0.7.0", false}, {"1.0.7.1", true}}) {
+        servicestest::write_file(root() / "tool.ini", ToolOffer(offered));
+        svc::TfrmOnlineUpdate* f = Open(svc::GeneralServiceItem());
+        f->ProductItems = {svc::GeneralServiceItem()};
+        EXPECT_EQ(f->ReadUpdates((root() / "tool.ini").string()), listed) << offered;
+        dsk::TObject::Free(f);
+    }
+}
+
+TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
+{
+    ServeIni(GameOffer("2.0", "20260101"));
+    const fs::path ini = program() / "Temp/Update2.ini";
+    struct {
+        const char* what;
+        std::string url;
+    } cases[] = {{"404", server->url("/missing/Update2.ini")},
+                 {"closed port", "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/Update2.ini"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        servicestest::write_file(ini, "[old]\r\nReleaseVersion=9\r\n");
+        SetUpdateIni(c.url);
+        svc::TfrmOnlineUpdate* f = Open(game);
+        EXPECT_EQ(Page(f), "Verbinding maken");
+        Next(f);
+        EXPECT_EQ(Page(f), "Verbinding maken");
+        EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+        EXPECT_FALSE(fs::exists(ini)) << "no Update2.ini is left from the failed try";
+        EXPECT_FALSE(fs::exists(ini.string() + ".part"));
+        dsk::TObject::Free(f);
+    }
+}
+
+TEST_F(OnlineUpdate, NoNewerVersionGoesToNoUpdates)
+{
+    ServeIni(GameOffer("1.0", "20260101") + ToolOffer("1.0"));
+    svc::TfrmOnlineUpdate* f = Open(game);
+    Shot(f, "online_update_connection.png");
+    Next(f);
+    EXPECT_EQ(Page(f), "Geen nieuwe updates");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(f->NextButton()->Caption(), "Voltooien");
+    Shot(f, "online_update_no_updates.png");
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].line, "GET /Update2.ini HTTP/1.1");
+    EXPECT_EQ(requests[0].headers.at("user-agent"), "Quorvani Service 1.1.0.0");
+    EXPECT_TRUE(fs::exists(program() / "Temp/Update2.ini"));
+    dsk::TObject::Free(f);
+}
+
+// The whole walk: the offers, the summary as boxes are checked, the downloads into one
+// folder, a digest mismatch, the install page and its RunOnce entry.
+TEST_F(OnlineUpdate, MarkedOffersDownloadCheckedIntoTheProductsFolder)
+{
+    ServeIni(GameOffer("2.0", "20261305", true) + ToolOffer("1.2"));
+    svc::TfrmOnlineUpdate* f = Open(game);
+    Next(f);
+    ASSERT_EQ(Page(f), "Nieuwe updates");
+    ASSERT_EQ(Rows(f),
+              (std::vector<std::string>{"Quorvani Service|1.2|1-12-2026|80 kB", "Velorne Racer|2.0|13-5-2026|120 kB",
+                                        "Velorne Racer|Upgrade||180 kB"}));
+    EXPECT_EQ(f->pnlInfo->Caption(), "Geen updates gemarkeerd");
+    Next(f);
+    EXPECT_EQ(Page(f), "Nieuwe updates") << "nothing marked: the page stays";
+
+    f->lstUpdates->SetItemChecked(1, true);
+    EXPECT_EQ(f->pnlInfo->Caption(), "1 update gemarkeerd. Totale download-grootte: 120 kB");
+    f->lstUpdates->SetItemChecked(2, true);
+    EXPECT_EQ(f->pnlInfo->Caption(), "2 updates gemarkeerd. Totale download-grootte: 300 kB");
+    f->lstUpdates->SetItemChecked(0, true);
+    EXPECT_EQ(f->pnlInfo->Caption(), "3 updates gemarkeerd. Totale download-grootte: 380 kB");
+    f->lstUpdates->SetSelected(1);
+    EXPECT_TRUE(f->btnInfo->Enabled());
+    f->lstUpdates->SetSelected(0);
+    EXPECT_FALSE(f->btnInfo->Enabled()) << "the tool's offer has no information page";
+    Shot(f, "online_update_offers.png");
+
+    // The tool's package changes on the server after the INI was written.
+    servicestest::write_file(site() / "pkg/tool_setup.exe", "MZ tampered");
+    messages.clear();
+    Next(f);
+    ASSERT_EQ(Page(f), "Updates installeren");
+    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+    const fs::path gameFolder = program() / "Updates/Velorne Racer";
+    EXPECT_EQ(servicestest::read_file(gameFolder / "setup.exe"),
+              servicestest::read_file(site() / "pkg/game_setup.exe"));
+    EXPECT_EQ(servicestest::read_file(gameFolder / "demo.exe"), servicestest::read_file(site() / "pkg/game_demo.exe"));
+    for (const char* name : {"setup.exe", "demo.exe"}) {
+        EXPECT_TRUE(svc::LocalUpdateDigestMatches((gameFolder / name).string())) << name;
+        EXPECT_NE(fs::status(gameFolder / name).permissions() & fs::perms::owner_exec, fs::perms::none) << name;
+    }
+    EXPECT_FALSE(fs::exists(program() / "Updates/(Algemeen)/setup.exe"));
+    EXPECT_FALSE(fs::exists(program() / "Updates/(Algemeen)/setup.exe.download"));
+    ASSERT_EQ(f->lstSetups->ItemCount(), 2);
+    EXPECT_EQ(f->lstSetups->ItemCaption(0), "Velorne Racer update");
+    EXPECT_FALSE(f->btnInstall->Enabled());
+    f->lstSetups->SetSelected(0);
+    EXPECT_TRUE(f->btnInstall->Enabled());
+
+    EXPECT_EQ(RunOnce(), plat::program_file());
+    EXPECT_EQ(f->CancelButton()->Caption(), "Sluiten");
+    Shot(f, "online_update_install.png");
+    Next(f); // Voltooien
+    EXPECT_EQ(RunOnce(), "<none>");
+    EXPECT_EQ(f->ModalResult(), dsk::mrOk);
+    dsk::TObject::Free(f);
+}
+
+TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)
+{
+    ServeIni(GameOffer("2.0", "20260101"));
+    server->set_stall("/pkg/game_setup.exe");
+    svc::TfrmOnlineUpdate* f = Open(game);
+    Next(f);
+    f->lstUpdates->SetItemChecked(0, true);
+    std::string seen;
+    svc::SetDownloadIdleHook([&](svc::TDownloadForm* d) {
+        auto* dialog = dynamic_cast<svc::TfrmOnlineUpdateDownload*>(d);
+        if (dialog && dialog->barProgress->Position() == 50 && seen.empty()) {
+            seen = dialog->Caption() + " | " + dialog->lblDownload->Caption() + " | " + dialog->lblFilename->Caption();
+            Shot(dialog, "online_update_download.png");
+            dsk::SendClick(dialog->btnCancel);
+        }
+    });
+    messages.clear();
+    Next(f);
+    EXPECT_EQ(Page(f), "Nieuwe updates") << "no download succeeded";
+    EXPECT_NE(seen.find("Online update | Downloaden bestand: | "), std::string::npos) << seen;
+    EXPECT_NE(seen.find("setup.exe.download"), std::string::npos) << seen;
+    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+    const fs::path folder = program() / "Updates/Velorne Racer";
+    EXPECT_FALSE(fs::exists(folder / "setup.exe"));
+    EXPECT_FALSE(fs::exists(folder / "setup.exe.download"));
+    EXPECT_FALSE(fs::exists(folder / "setup.exe.download.part"));
+    dsk::TObject::Free(f);
+}
+
+// The download dialog's file label: the path shortened in the middle to fit, the file
+// name always whole.
+TEST_F(OnlineUpdate, TheFileNameIsShortenedInTheMiddle)
+{
+    auto* dialog = new svc::TfrmOnlineUpdateDownload(&dsk::Application());
+    const std::string path = "/home/anna/quorvani/service/updates/velorne racer/setup.exe.download";
+    plat::PixelBuffer scratch(1, 1);
+    plat::Canvas canvas(scratch.View());
+    canvas.Font = dialog->lblFilename->Font();
+    struct {
+        int width;
+        std::string shown;
+    } cases[] = {
+        {2000, path},
+        {canvas.TextWidth("/.../updates/velorne racer/setup.exe.download"),
+         "/.../updates/velorne racer/setup.exe.download"},
+        {canvas.TextWidth("/.../velorne racer/setup.exe.download"), "/.../velorne racer/setup.exe.download"},
+        {10, ".../setup.exe.download"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(svc::MinimizePath(path, *dialog->lblFilename, c.width), c.shown) << c.width;
+    dsk::TObject::Free(dialog);
+}
+
+TEST_F(OnlineUpdate, TheUpdateServicesOpenTheirFormsByClassName)
+{
+    svc::RegisterOnlineForms();
+    for (const char* name : {"TfrmOnlineUpdate", "TfrmENews", "TfrmAddressChange"}) {
+        dsk::TCustomForm* form = dsk::CreateFormByClassName(name, &dsk::Application());
+        ASSERT_NE(form, nullptr) << name;
+        EXPECT_EQ(std::string(form->ClassName()), name);
+        dsk::TObject::Free(form);
+    }
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// The championship and adventure screens' pictures in the menu's picture folder: the
+// screens' backgrounds, the club logos ("CBLogo0".."CBLogo7"), the clubs' pictures on the
+// club screens ("cbimgcO0".."cbimgcO7"), the welcome pictures ("Welc0".."Welc7"), a
+// landmark per track ("LMark%d"), the garage's items and the player's leader picture
+// "Res1". Every picture has a flat colour of its own (a lighter frame around it), so a
+// screen shot tells them apart.
+#include <string>
+#include <vector>
+
+#include "gen/catalogue.hpp"
+#include "gen/gen.hpp"
+#include "gen/menupictures.hpp"
+
+namespace {
+
+using gen::menupictures::picture;
+using gen::menupictures::Pixel;
+
+// The flat colour of the n-th picture of this step: the green channel alone tells them
+// apart (n stays below 120).
+Pixel series_colour(int n)
+{
+    return {static_cast<std::uint8_t>(40 + (n % 3) * 60), static_cast<std::uint8_t>(n * 2),
+            static_cast<std::uint8_t>(250 - (n % 5) * 30), 255};
+}
+
+} // namespace
+
+RUZI_GEN_STEP(menu_series_pictures)
+{
+    struct Entry {
+        std::string name;
+        int w, h;
+    };
+    std::vector<Entry> entries;
+    for (const char* bg : {"BgAdvC", "BgAdvT", "BgAdvS", "BgGar", "BGStdna", "BGRes", "BgCar"})
+        entries.push_back({bg, 800, 600});
+    for (int c = 0; c < 8; ++c) {
+        entries.push_back({"CBLogo" + std::to_string(c), 96, 64});
+        entries.push_back({"cbimgcO" + std::to_string(c), 200, 120});
+        entries.push_back({"Welc" + std::to_string(c), 300, 200});
+    }
+    const int tracks = static_cast<int>(gen::sample_tracks().size());
+    for (int t = 0; t < tracks; ++t)
+        entries.push_back({"LMark" + std::to_string(t), 300, 200});
+    for (const char* item : {"GNit50", "GNit10", "GPak1", "GPak2", "GPak3", "GPak4", "GRep10", "GRep50"})
+        entries.push_back({item, 160, 100});
+    entries.push_back({"Res1", 300, 200});
+
+    const std::string dir = std::string(gen::kMenuDir) + "/Bitmaps/";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Pixel flat = series_colour(static_cast<int>(i));
+        const auto pixels = picture(e.w, e.h, 24, [&](int x, int y) -> Pixel {
+            const bool frame = e.w > 20 && (x < 2 || y < 2 || x >= e.w - 2 || y >= e.h - 2);
+            return frame ? Pixel{230, 230, 230, 255} : flat;
+        });
+        ctx.write_bytes(dir + e.name + ".tga", menu::picfiles::targa_file(e.w, e.h, 24, pixels, true, false));
+    }
+}
