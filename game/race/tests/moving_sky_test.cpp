@@ -206,6 +206,8 @@ protected:
     {
         PaletteDisplay::SetUp();
         d3d_set_screen(d3d_screen_info{});
+        // The alternate-device choice is program-wide; a resolution test may have left it on.
+        d3d_use_alternate_device(0);
         plat::set_direct3d_factory(plat::recording_direct3d_factory(m_rec));
         init_d3dlib(1, 10, 10, 4096);
         d3d_set_texture_source(0);
