@@ -171,8 +171,9 @@ TEST_F(OpponentTest, RevengeTacticsActOnlyInTheirRangeElseTheRacerKeepsItsLane)
         EXPECT_FLOAT_EQ(m_racer->m_StateTimer, c.acts ? 0.0f : kDt);
         // The racer speaks while the player is near: American, person 0.
         EXPECT_EQ(player_seam_calls(), c.acts ? std::vector<std::string>{"say 0 1"} : std::vector<std::string>{});
-        if (c.turbo >= 0)
+        if (c.turbo >= 0) {
             EXPECT_EQ(m_racer->m_Controls.m_Turbo, c.turbo);
+        }
     }
 }
 

@@ -325,8 +325,9 @@ TEST_F(RacerRace, OnAPathEachPointIsReachedBeforeTheNextAndTheEndActsByType)
         EXPECT_EQ(reached, (std::vector<int>{1, 2, 3}));
         Frame();
         EXPECT_EQ(racer.GetFSM()->GetCurrentState(), c.state);
-        if (c.state == FOLLOW_PATH)
+        if (c.state == FOLLOW_PATH) {
             EXPECT_EQ(racer.m_Controls.m_Gas, 0.0f) << "it stops";
+        }
         clear_paths();
         TearDown();
         SetUp();
