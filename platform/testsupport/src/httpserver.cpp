@@ -1,4 +1,5 @@
 #include "testsupport/httpserver.hpp"
+#include "loopback.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -66,27 +67,15 @@ std::string head(int status, std::size_t length, const std::string& extra = {})
 
 HttpServer::HttpServer(std::string folder) : m_folder(std::move(folder))
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-        ::pipe(m_wake) != 0)
-        throw std::runtime_error("HttpServer: cannot listen on loopback");
-    m_port = ntohs(addr.sin_port);
+    m_port = loopback::open_listener(m_listen, m_wake, "HttpServer");
     m_thread = std::thread([this] { serve(); });
 }
 
 HttpServer::~HttpServer()
 {
-    const char stop = 1;
-    (void)!::write(m_wake[1], &stop, 1);
+    loopback::wake(m_wake);
     m_thread.join();
-    ::close(m_listen);
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
+    loopback::close_listener(m_listen, m_wake);
 }
 
 std::string HttpServer::url(const std::string& path) const
