@@ -18,13 +18,6 @@ TDatabaseModule& carousel_db()
     return *GlobalMenuManager->DatabaseModule();
 }
 
-std::string carousel_text(int id)
-{
-    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
-        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
-    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
-}
-
 // A picture name: the prefix, the number (two digits at least), the suffix.
 std::string numbered(const char* prefix, int n, const char* suffix)
 {
@@ -235,7 +228,7 @@ void TQRTrackCarouselEditor::UpdateControls()
     if (!m_name || GetCount() == 0)
         return;
     const TTrackInfo& t = GlobalMenuManager->TrackInfoModule()->GetTrack(carousel_db().GetCurrentTrack());
-    m_name->SetCaption(!t.NameText.empty() ? t.NameText : carousel_text(t.NameId));
+    m_name->SetCaption(!t.NameText.empty() ? t.NameText : MenuText(t.NameId));
 }
 
 // --- the adventure's car carousel -------------------------------------------------
@@ -306,7 +299,7 @@ TCarPropertiesEditor::TCarPropertiesEditor(TGDIGraphic* plate, std::uint8_t item
     static const TLanguageText captions[7] = {LT_CPROP_UPGRADE,  LT_CPROP_SPEED,  LT_CPROP_ACCELERATION, LT_CPROP_GRIP,
                                               LT_CPROP_STRENGTH, LT_CPROP_DAMAGE, LT_CPROP_NITRO};
     for (int i = 0; i < 7; ++i) {
-        m_items[static_cast<std::size_t>(i)].Caption = carousel_text(captions[i]);
+        m_items[static_cast<std::size_t>(i)].Caption = MenuText(captions[i]);
         m_items[static_cast<std::size_t>(i)].Blocks = i == 0 ? 3 : 10;
         if (m_set & (1u << i))
             m_bar->AddItem(m_items[static_cast<std::size_t>(i)]);
@@ -354,7 +347,7 @@ void TCarPropertiesEditor::UpdateControls()
     const int type = db.GetCurrentCarType();
     std::string club;
     GlobalMenuManager->ClubInfoModule()->GetClubLabel(db.GetCurrentClub(), club);
-    m_bar->SetTitle((type >= 0 && type < 4 ? carousel_text(classes[type]) : std::string()) + ", " + club);
+    m_bar->SetTitle((type >= 0 && type < 4 ? MenuText(classes[type]) : std::string()) + ", " + club);
     m_bar->UpdateLabels();
     m_bar->EndUpdate();
 }
@@ -376,8 +369,8 @@ void TTrackInfoTextEditor::UpdateControls()
     // A downloaded track (car type 3) is offered on the track screen: its info shows
     // without a class line rather than ending the menu.
     dsk::Assert(t.CarType >= 0 && t.CarType <= 3, "Unknown car type");
-    const std::string info = !t.QuickRaceInfoText.empty() ? t.QuickRaceInfoText : carousel_text(t.QuickRaceInfoId);
-    m_label->SetCaption(t.CarType == 3 ? info : info + "\r\n" + carousel_text(classes[t.CarType]));
+    const std::string info = !t.QuickRaceInfoText.empty() ? t.QuickRaceInfoText : MenuText(t.QuickRaceInfoId);
+    m_label->SetCaption(t.CarType == 3 ? info : info + "\r\n" + MenuText(classes[t.CarType]));
 }
 
 TDuelInfoTextEditor::~TDuelInfoTextEditor()
@@ -397,7 +390,7 @@ void TDuelInfoTextEditor::UpdateControls()
         GlobalMenuManager->ClubInfoModule()->GetClubInfo(club, info);
         m_label->SetCaption(name + "\r\n\r\n" + info);
     } else if (*m_type == 1) {
-        m_label->SetCaption(carousel_text(LT_INF_ED_CHIEFPOLICE));
+        m_label->SetCaption(MenuText(LT_INF_ED_CHIEFPOLICE));
     }
 }
 

@@ -19,13 +19,6 @@ TDatabaseModule& garage_db()
     return *GlobalMenuManager->DatabaseModule();
 }
 
-std::string garage_text(int id)
-{
-    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
-        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
-    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
-}
-
 // The current car's upgrade stage, kept in 0..3.
 int garage_stage()
 {
@@ -151,7 +144,7 @@ void TGarageCarouselEditor::UpdateControls()
 {
     TCarouselEditor::UpdateControls();
     if (m_cost)
-        m_cost->SetCaption(garage_format(garage_text(LT_GRG_EURO), {GarageItemPrice(LoadIndex())}));
+        m_cost->SetCaption(garage_format(MenuText(LT_GRG_EURO), {GarageItemPrice(LoadIndex())}));
 }
 
 void TGarageCarouselEditor::StoreIndex(int index)
@@ -213,12 +206,12 @@ void TUpgradeTextEditor::UpdateControls()
     const int item = *m_item;
     const int text = GarageItemText(item);
     if (text == LT_GRG_UPGRADE4) {
-        m_label->SetCaption(garage_format(garage_text(text), {}));
+        m_label->SetCaption(garage_format(MenuText(text), {}));
         return;
     }
     const std::string price = std::to_string(GarageItemPrice(item));
     const std::string money = std::to_string(garage_db().GetCurrentRacerInfo().Money);
-    m_label->SetCaption(garage_format(garage_text(text), {price, money}));
+    m_label->SetCaption(garage_format(MenuText(text), {price, money}));
 }
 
 } // namespace menu

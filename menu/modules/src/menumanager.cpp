@@ -1,8 +1,29 @@
 #include "menu/menumanager.hpp"
 
+#include "desktop/format.hpp"
+#include "menu/languagetext.hpp"
+#include "menu/mdltranslation.hpp"
+
 namespace menu {
 
 TMenuManager* GlobalMenuManager = nullptr;
+
+std::string MenuText(int id)
+{
+    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
+        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
+    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
+}
+
+std::string MenuTextFormat(int id, const std::string& arg)
+{
+    const std::string format = MenuText(id);
+    try {
+        return dsk::Format(format, {arg});
+    } catch (const dsk::Exception&) {
+        return format;
+    }
+}
 
 void TMenuManager::DoCreateModules()
 {

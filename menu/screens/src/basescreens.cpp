@@ -70,9 +70,7 @@ TGDIGraphic* TBaseFrmCaption::MakeGraphic(const std::string& name)
 
 std::string TBaseFrmCaption::Text(int id)
 {
-    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
-        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
-    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
+    return MenuText(id);
 }
 
 void TBaseFrmCaption::AfterConstruction()

@@ -33,25 +33,6 @@ void qr_update_flow()
         GlobalMenuManager->WizardModule()->UpdateFlow();
 }
 
-std::string qr_text(int id)
-{
-    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
-        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
-    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
-}
-
-// The text used as a format with one text argument; a text with other placeholders shows
-// as it stands.
-std::string qr_format(int id, const std::string& arg)
-{
-    const std::string format = qr_text(id);
-    try {
-        return dsk::Format(format, {arg});
-    } catch (const dsk::Exception&) {
-        return format;
-    }
-}
-
 void qr_music()
 {
     sound::PlayMusic(SNDCB_NORMAL, qr_db().GetMusicVolume());
@@ -92,12 +73,12 @@ std::string TQuickRaceScreen::RaceTypeText()
 {
     static const TLanguageText texts[4] = {LT_QR_TRACK, LT_QR_DUEL, LT_QR_TIMETRIAL, LT_QR_SUDDENDEATH};
     const int type = qr_db().GetQuickRaceSettings().RaceType;
-    return type >= 0 && type < 4 ? qr_text(texts[type]) : std::string();
+    return type >= 0 && type < 4 ? MenuText(texts[type]) : std::string();
 }
 
 void TQuickRaceScreen::SetRaceTypeContent(int textId)
 {
-    SetContentText(qr_format(textId, RaceTypeText()));
+    SetContentText(MenuTextFormat(textId, RaceTypeText()));
 }
 
 TGDIRadioButton* TQuickRaceScreen::Radio(int number, const std::string& caption)
@@ -291,7 +272,7 @@ void TFrmQRSelectTrack::PrepareForm()
         const int count = tracks ? tracks->GetQuickRaceCount(region) : 0;
         for (int i = 0; i < count; ++i) {
             const TTrackInfo& t = tracks->GetTrack(tracks->GetQuickRaceTrack(region, i).Track);
-            names += (i ? ", " : "") + (!t.NameText.empty() ? t.NameText : qr_text(t.NameId));
+            names += (i ? ", " : "") + (!t.NameText.empty() ? t.NameText : MenuText(t.NameId));
         }
         l->SetCaption(names);
     }
@@ -338,10 +319,10 @@ TQRWinner FindQRWinner(const TRaceResults& results, int winner, int raceType, in
 {
     TQRWinner w;
     if (winner == 0) {
-        w.Text = qr_text(LT_MSG_QR_YOUWON);
+        w.Text = MenuText(LT_MSG_QR_YOUWON);
         w.Picture = "Chaw8";
     } else if (raceType == QR_DUEL && opponentType == 1) {
-        w.Text = qr_format(LT_MSG_QR_PS_WON, qr_text(LT_ED_CHIEFPOLICE));
+        w.Text = MenuTextFormat(LT_MSG_QR_PS_WON, MenuText(LT_ED_CHIEFPOLICE));
         w.Picture = "Chaw9";
     } else {
         const int n = std::min(results.NrOpponents, static_cast<int>(results.Racers.size()));
@@ -352,7 +333,7 @@ TQRWinner FindQRWinner(const TRaceResults& results, int winner, int raceType, in
             std::string club;
             if (GlobalMenuManager && GlobalMenuManager->ClubInfoModule())
                 GlobalMenuManager->ClubInfoModule()->GetClubName(r.Country, club);
-            w.Text = qr_format(LT_MSG_QR_PS_WON, club);
+            w.Text = MenuTextFormat(LT_MSG_QR_PS_WON, club);
             w.Picture = "ChaW" + std::to_string(r.Country);
             break;
         }

@@ -35,25 +35,6 @@ TGameInterfaceModule& sr_game()
     return *GlobalMenuManager->GameInterfaceModule();
 }
 
-std::string sr_text(int id)
-{
-    if (GlobalMenuManager && GlobalMenuManager->TranslationModule())
-        return GlobalMenuManager->TranslationModule()->Text(static_cast<TLanguageText>(id));
-    return std::string(LanguageTextName(static_cast<TLanguageText>(id)));
-}
-
-// The text used as a format with one text argument; a text with other placeholders shows
-// as it stands.
-std::string sr_format(int id, const std::string& arg)
-{
-    const std::string format = sr_text(id);
-    try {
-        return dsk::Format(format, {arg});
-    } catch (const dsk::Exception&) {
-        return format;
-    }
-}
-
 std::string sr_club_name(int club)
 {
     std::string name;
@@ -262,7 +243,7 @@ TSeriesSelectClub::TSeriesSelectClub(plat::gui::TComponent* owner, bool adventur
 void TSeriesSelectClub::AfterConstruction()
 {
     TSeriesScreen::AfterConstruction();
-    SetContentText(sr_format(LT_MSG_CLUB, sr_text(Adventure() ? LT_GT_ADVENTURE : LT_GT_CHAMPIONSHIP)));
+    SetContentText(MenuTextFormat(LT_MSG_CLUB, MenuText(Adventure() ? LT_GT_ADVENTURE : LT_GT_CHAMPIONSHIP)));
     std::vector<TTarga*> clubs, drivers;
     for (int c = 0; c < 8; ++c) {
         clubs.push_back(Picture("cbimgcO" + std::to_string(c)));
@@ -304,12 +285,13 @@ void TSeriesSelectDifficulty::AfterConstruction()
 {
     TSeriesScreen::AfterConstruction();
     if (Adventure()) {
-        SetContentText(sr_format(LT_MSG_QRDIFFICULTY, sr_text(LT_GT_ADVENTURE)));
+        SetContentText(MenuTextFormat(LT_MSG_QRDIFFICULTY, MenuText(LT_GT_ADVENTURE)));
     } else {
         // The class as its button on the class screen names it.
         static const TLanguageText classes[4] = {LT_CC_CLASSIC, LT_CC_STANDARD, LT_CC_ATV, LT_CC_SPORT};
         const int type = sr_db().GetCurrentCarType();
-        SetContentText(sr_format(LT_MSG_CHDIFFICULTY, type >= 0 && type < 4 ? sr_text(classes[type]) : std::string()));
+        SetContentText(
+            MenuTextFormat(LT_MSG_CHDIFFICULTY, type >= 0 && type < 4 ? MenuText(classes[type]) : std::string()));
     }
     std::vector<TTarga*> pictures;
     for (int i = 0; i < 3; ++i)
@@ -340,11 +322,11 @@ void TSeriesShowTrack::AfterConstruction()
     TSeriesScreen::AfterConstruction();
     const int index = sr_stage().Track;
     const TTrackInfo& track = TrackInfoOf(sr_db()).GetTrack(index);
-    std::string content = !track.SeriesInfoText.empty() ? track.SeriesInfoText : sr_text(track.SeriesInfoId);
+    std::string content = !track.SeriesInfoText.empty() ? track.SeriesInfoText : MenuText(track.SeriesInfoId);
     if (Adventure()) {
         static const TLanguageText classes[3] = {LT_TXT_CC_STANDARD, LT_TXT_CC_ATV, LT_TXT_CC_SPORT};
         dsk::Assert(track.CarType >= 0 && track.CarType < 3, "Unknown car type");
-        content += "\r\n\r\n" + sr_text(classes[track.CarType]);
+        content += "\r\n\r\n" + MenuText(classes[track.CarType]);
     }
     SetContentText(content);
     ShowPicture(LandMarkImg, "LMark" + std::to_string(index));
@@ -447,7 +429,7 @@ TFrmADSelectCar::TFrmADSelectCar(plat::gui::TComponent* owner) : TSeriesScreen(o
 void TFrmADSelectCar::AfterConstruction()
 {
     TSeriesScreen::AfterConstruction();
-    SetContentText(sr_text(LT_MSG_QRCAR));
+    SetContentText(MenuText(LT_MSG_QRCAR));
     TDatabaseModule& db = sr_db();
     TAdventureRecord& a = db.GetCurrentAdventure();
     const int type = TrackInfoOf(db).GetTrack(sr_stage().Track).CarType;
@@ -501,10 +483,10 @@ void TSeriesResultQualified::AfterConstruction()
     const TSeriesWinner w = FindSeriesWinner(sr_game().GetResults());
     const bool chase = sr_db().GetCurrentRaceType() == QR_CHASE;
     if (!w.Player && !chase && w.Club >= 0) {
-        SetContentText(sr_format(Adventure() ? LT_MSG_AD_QUALIFIED : LT_MSG_CH_QUALIFIED, sr_club_name(w.Club)));
+        SetContentText(MenuTextFormat(Adventure() ? LT_MSG_AD_QUALIFIED : LT_MSG_CH_QUALIFIED, sr_club_name(w.Club)));
         m_picture = "ChaW" + std::to_string(w.Club);
     } else {
-        SetContentText(sr_text(Adventure() ? LT_MSG_AD_YOUWON : LT_MSG_CH_YOUWON));
+        SetContentText(MenuText(Adventure() ? LT_MSG_AD_YOUWON : LT_MSG_CH_YOUWON));
         m_picture = "ChaW8";
     }
     ShowPicture(WinnerImage, m_picture);
@@ -544,11 +526,11 @@ void TSeriesResultDisqualified::AfterConstruction()
     const TSeriesWinner w = FindSeriesWinner(sr_game().GetResults());
     const int text = Adventure() ? LT_MSG_AD_NOT_QUALIFIED : LT_MSG_CH_NOT_QUALIFIED;
     if (w.Club >= 0) {
-        SetContentText(sr_format(text, sr_club_name(w.Club)));
+        SetContentText(MenuTextFormat(text, sr_club_name(w.Club)));
         m_picture = "ChaW" + std::to_string(w.Club);
         ShowPicture(WinnerImage, m_picture);
     } else {
-        SetContentText(sr_format(text, std::string()));
+        SetContentText(MenuTextFormat(text, std::string()));
     }
 }
 

@@ -16,6 +16,8 @@
 #include "menu/mdlwizard.hpp"
 #include "menu/xvgastream.hpp"
 
+#include <string>
+
 namespace menu {
 
 class TMenuManager : public TManager {
@@ -63,5 +65,13 @@ private:
 
 // The program's one manager (null before it exists and while it is destroyed).
 extern TMenuManager* GlobalMenuManager;
+
+// A text of the menu in the current language; the text's name while no translation module
+// is loaded (tests that build a screen alone).
+std::string MenuText(int id);
+
+// A text used as a format with one text argument; a text with other placeholders shows as
+// it stands.
+std::string MenuTextFormat(int id, const std::string& arg);
 
 } // namespace menu
