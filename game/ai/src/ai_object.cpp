@@ -17,7 +17,6 @@
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
-#include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/world.hpp"
 #include "plat/rand.hpp"
@@ -587,7 +586,7 @@ int CAIObject::IsTotalLoss()
 
 int CAIObject::PenaltyBonusActive()
 {
-    return is_penalty_bonus_active() ? 1 : 0;
+    return ai_seam_is_penalty_bonus_active() ? 1 : 0;
 }
 
 int CAIObject::PlayerOutOfView()

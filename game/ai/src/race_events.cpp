@@ -1,5 +1,4 @@
 #include "game/ai/race_events.hpp"
-#include "game/ai/racer_agents.hpp"
 
 #include <cfloat>
 #include <cstdlib>
@@ -147,7 +146,7 @@ void init_ai_agents()
             handle_road_event(r, speed);
         }
     }
-    load_racer_settings();
+    ai_seam_read_racer_settings();
     const auto cops = [](int first, int end, int kind, const char* tactics) {
         for (int c = first; c < end; ++c) {
             CAIObject& a = *agent(c);

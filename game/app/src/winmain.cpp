@@ -1,5 +1,4 @@
 #include "game/app/winmain.hpp"
-#include "game/ai/bonus_set.hpp"
 #include "game/race/moving_sky.hpp"
 
 #include <csignal>
@@ -175,7 +174,7 @@ void init_main(void* instance, int show_command)
     else
         fatal_error("%s(%d) - (init_main) - Illegal renderfocus.\n", __FILE__, __LINE__);
     CObjectManager::CreateInstance();
-    CAIBonusSet::CreateInstance();
+    seam_create_ai_bonus_set();
     write_debug_log("Initing game\n");
     init_game();
     write_debug_log("Initing game timer.\n");
@@ -185,7 +184,7 @@ void init_main(void* instance, int show_command)
     write_debug_log("Init CopRadio\n");
     seam_cop_radio_init();
     init_bonus_settings();
-    CAIBonusSet::Instance().Reset();
+    seam_ai_bonus_set_reset();
     if (g_RaceInfo.ghost_car)
         init_ghost_car();
     create_trick_counter();
