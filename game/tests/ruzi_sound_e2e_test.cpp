@@ -149,6 +149,28 @@ TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
     EXPECT_LT(finish, length - 0.5);
 }
 
+// A driven race with the product's three computer racers, in tweak mode, is captured from
+// its load to the quit: the run ends normally, the racers took part, and the music is heard
+// in every half second of the capture.
+TEST_F(RuziSound, TheRaceWithThreeRacersIsCapturedWholeWithItsMusic)
+{
+    Set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nquit 600\n"), 0)
+        << m_Stderr;
+    std::size_t racers = 0;
+    const std::string log = DebugLog();
+    for (auto at = log.find("racer car added"); at != std::string::npos; at = log.find("racer car added", at + 1))
+        ++racers;
+    EXPECT_EQ(racers, 3u);
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    EXPECT_GE(length, 600 * 0.025) << "600 passes of at least 25 ms";
+    const double music = ToneOf("MUSIC01.MP3");
+    for (double t = 1.0; t + 0.5 <= length; t += 0.5)
+        EXPECT_GT(Level(p, music, t, t + 0.5), kHeard) << "music at " << t;
+}
+
 TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)
 {
     Set("GAME.INI", "SOUND", "MusicVolume", "0");
