@@ -1411,6 +1411,7 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("GAME.INI", "OPTIONS", "opponents", "0"); // the capture hears the player's engine alone
     m_timeout_seconds = 900;
     // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
     // 30 ms of the clock, so the run ends at 199 s.
