@@ -6,12 +6,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/animsys.hpp"
+#include "effects_fixture.hpp"
 #include "engine/road_records.hpp"
 #include "game/effects/particles.hpp"
 #include "game/effects/radar.hpp"
@@ -251,6 +253,90 @@ TEST_F(RadarDeathTest, PaintingWithoutABoxEndsTheGame)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(paint_radar_road(), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr("Road bounding box not initted!"));
+}
+
+} // namespace
+
+namespace {
+
+// The generated stage's map on the generated "hiradar" picture, drawn on a quad facing the
+// camera in an OpenGL frame: every chunk's entry point shows the road's green where the
+// map puts it, the picture's corners do not.
+class RadarFrame : public gametest::EffectsFrame {};
+
+TEST_F(RadarFrame, AQuadWithTheRadarTextureShowsTheStagesRoad)
+{
+    LoadAnimation("ANIMGEN.INI", "RADAR");
+    // The game palette's entries the map uses (the race loads the whole palette).
+    plat::DDPaletteEntry* palette = xvga_palette_table();
+    palette[0] = {0, 0, 0, 0};
+    palette[13] = {0, 102, 51, 0};
+    palette[254] = {0, 0, 0, 0};
+    init_radar(true, false);
+    const RadarPicture& r = radar_picture();
+    ASSERT_EQ(r.width, 128);
+    d3d_look_at_matrix(m_View, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0, 1, 0}, 0.0f);
+    d3d_device.set_view_transform(m_View);
+    constexpr float kHalf = 4.0f, kDepth = 10.0f;
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    const plat::D3DLVERTEX quad[4] = {{-kHalf, kHalf, kDepth, 0, kWhite, 0, 0.0f, 0.0f},
+                                      {kHalf, kHalf, kDepth, 0, kWhite, 0, 1.0f, 0.0f},
+                                      {kHalf, -kHalf, kDepth, 0, kWhite, 0, 1.0f, 1.0f},
+                                      {-kHalf, -kHalf, kDepth, 0, kWhite, 0, 0.0f, 1.0f}};
+    d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
+    ASSERT_EQ(d3d_device.begin_scene(), plat::D3D_OK);
+    d3d_device.set_fog_enable(0);
+    d3d_device.set_texture(r.picture_texture);
+    d3d_device.set_world_transform(d3d_identity());
+    ASSERT_EQ(d3d_device.draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, quad, 4, 0), plat::D3D_OK);
+    d3d_device.end_scene();
+    gametest::ReadBackScreen(kWidth, kHeight, m_Pixels);
+    SaveBmp("radar_map.bmp");
+
+    const auto green = [](std::uint32_t p) {
+        const int red = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        return g > red + 40 && g > b + 20;
+    };
+    // The map's dots in the picture, and the green's extent on the screen.
+    const float scale = (r.max_x - r.min_x) / 118.0f;
+    std::vector<std::pair<float, float>> dots;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < g_road.chunk_count(); ++i) {
+        const D3DVECTOR& p = g_road.chunk(i).m_point;
+        const float px = std::trunc((p.x - r.box_centre.x) / scale + 64.0f);
+        const float py = std::trunc(-(p.z - r.box_centre.z) / scale + 64.0f);
+        dots.emplace_back(px, py);
+        x0 = std::min(x0, px - 2.0f), x1 = std::max(x1, px + 2.0f);
+        y0 = std::min(y0, py - 2.0f), y1 = std::max(y1, py + 2.0f);
+    }
+    int sx0 = kWidth, sy0 = kHeight, sx1 = -1, sy1 = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (green(Pixel(x, y))) {
+                sx0 = std::min(sx0, x), sx1 = std::max(sx1, x);
+                sy0 = std::min(sy0, y), sy1 = std::max(sy1, y);
+            }
+    ASSERT_GT(sx1, sx0 + 50) << "no road shown";
+    ASSERT_GT(sy1, sy0 + 50) << "no road shown";
+    // Each dot, placed within the screen's extent as within the picture's, shows green;
+    // the middle of the box (inside the loop) and the outside do not.
+    const auto at = [&](float px, float py) {
+        const auto x =
+            static_cast<int>(static_cast<float>(sx0) + (px - x0) / (x1 - x0) * static_cast<float>(sx1 - sx0));
+        const auto y =
+            static_cast<int>(static_cast<float>(sy0) + (py - y0) / (y1 - y0) * static_cast<float>(sy1 - sy0));
+        return Pixel(x, y);
+    };
+    int shown = 0;
+    for (const auto& [px, py] : dots)
+        shown += green(at(px, py)) ? 1 : 0;
+    EXPECT_EQ(shown, static_cast<int>(dots.size()));
+    EXPECT_FALSE(green(at((x0 + x1) / 2.0f + 4.0f, (y0 + y1) / 2.0f)));
+    EXPECT_FALSE(green(Pixel(sx0 - 10, sy0 - 10)));
+    EXPECT_FALSE(green(Pixel(sx1 + 10, sy1 + 10)));
+    // The picture is square: the stage's loop shows taller than wide, as in the world.
+    EXPECT_NEAR(static_cast<float>(sy1 - sy0) / static_cast<float>(sx1 - sx0), (y1 - y0) / (x1 - x0), 0.3f);
 }
 
 } // namespace
