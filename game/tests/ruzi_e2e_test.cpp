@@ -1244,6 +1244,48 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
         }
 }
 
+// The loading screen as the main loop starts: the loading bar's last step reached 100, so
+// all eleven lamps of the bar are lit, in a row 20 pixels apart. (Each step's lamps are the
+// overlay's tests'.)
+TEST_F(RuziEffects, TheLoadingScreenShowsEveryLampLitAsTheRaceStarts)
+{
+    const std::vector<Screenshot> loaded = Shots("frame_ms 25\nkey 1000 08 down\nkey 1100 08 up\nquit 10\n", [] {});
+    // Each pass with Backspace down writes a picture: the first is looked at.
+    ASSERT_FALSE(loaded.empty());
+    const Screenshot& a = loaded.front();
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(a.height, 480);
+    for (int lamp = 0; lamp <= 10; ++lamp) {
+        const std::uint32_t p = a.pixels[static_cast<std::size_t>(440 * a.width + 220 + 20 * lamp)];
+        const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF),
+                  b = static_cast<int>(p & 0xFF);
+        EXPECT_TRUE(r > 120 && g > 100 && b + 60 < g) << "lamp " << lamp << ": " << std::hex << p;
+    }
+}
+
+// A calibration run measures the load: the table it writes has one entry for each of the
+// race load's eighteen steps, never falling, ending at 100 or close to it.
+TEST_F(Ruzi, ACalibrationRunWritesTheLoadsEighteenSteps)
+{
+    set("RACER.INI", "PROGRESS", "CALCULATE", "1");
+    set("RACER.INI", "PROGRESS", "COUNT", "0");
+    script("frame_ms 25\nquit 10\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(get("RACER.INI", "PROGRESS", "COUNT"), "18");
+    int previous = 0;
+    for (int i = 0; i < 18; ++i) {
+        const std::string text = get("RACER.INI", "PROGRESS", ("percent" + std::to_string(i)).c_str());
+        ASSERT_FALSE(text.empty()) << i;
+        const int value = std::stoi(text);
+        EXPECT_GE(value, previous) << i;
+        EXPECT_LE(value, 100) << i;
+        previous = value;
+    }
+    EXPECT_GE(previous, 90);
+    EXPECT_EQ(get("RACER.INI", "PROGRESS", "percent18"), "");
+}
+
 // A grey pixel (all three channels within 4 of each other) and its level.
 bool grey_level(std::uint32_t p, int& level)
 {

@@ -5,6 +5,7 @@
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/effects/backdrop.hpp"
+#include "game/effects/clouds.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "game/effects/shadows.hpp"
@@ -253,7 +254,7 @@ void render_game()
     DrawParticleSystems(particle_player_matrix(player));
     seam_ai_debug_draw(start, count);
     draw_skidmarks();
-    seam_draw_clouds();
+    draw_clouds();
     fog_off();
     ParticleManager::Instance().Draw();
     draw_finish_flag();

@@ -12,6 +12,7 @@
 #include "game/ai/curve_data.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/app/game_frame.hpp"
 #include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_display.hpp"
@@ -26,8 +27,11 @@
 #include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/effects/backdrop.hpp"
+#include "game/effects/clouds.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/progress_bar.hpp"
+#include "game/effects/radar.hpp"
 #include "game/effects/shadows.hpp"
 #include "game/effects/skidmarks.hpp"
 #include "game/effects/texture_detail.hpp"
@@ -66,7 +70,12 @@ std::string collided_object_name(int object)
 void progress_step()
 {
     write_debug_log("CProgressBar::Instance().Handle()");
-    seam_progress_bar_handle();
+    CProgressBar::Instance().Handle();
+}
+
+void render_race_overlay()
+{
+    CRaceOverlay::Instance().Render();
 }
 
 // A custom texture memory above what the device reports is lowered to it.
@@ -92,6 +101,7 @@ void init_game()
 {
     seam_texture_detail_manager_instance();
     install_texture_detail_hooks();
+    install_progress_bar_hooks({&render_race_overlay, &update_game_screen});
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
     set_game_display();
@@ -118,7 +128,7 @@ void init_game()
     write_debug_log("load_anim_config\n");
     load_anim_config();
     load_general_animations();
-    seam_progress_bar_start();
+    CProgressBar::Instance().Start();
     HudSetAnimSystem(&g_AnimSys);
     HudSetAlphaBlendingOption(g_GfxOptions.alpha_blending != 0);
     link_race_overlay();
@@ -153,7 +163,7 @@ void init_game()
     write_debug_log("rceng_init_surface ( )\n");
     rceng_init_surface(road[0], road[1], road[2], road[3]);
     write_debug_log("CProgressBar::Instance().Handle()\n");
-    seam_progress_bar_handle();
+    CProgressBar::Instance().Handle();
     take_wheel_collision_group();
     progress_step();
     write_debug_log("CAIManager::CreateInstance()\n");
@@ -191,12 +201,12 @@ void init_game()
     init_particle_emitters();
     if (g_GfxOptions.radar != 0) {
         write_debug_log("init_radar()\n");
-        seam_init_radar();
+        init_radar(!g_PaletteMode, opponents_enabled());
     }
     write_debug_log("init_sparks()\n");
-    seam_init_sparks();
+    init_sparks();
     write_debug_log("init_clouds()\n");
-    seam_init_clouds();
+    init_clouds();
     progress_step();
     write_debug_log("init_finish_flag()\n");
     init_finish_flag();
@@ -211,7 +221,7 @@ void init_game()
     init_3d_paths();
     write_debug_log("init_etappe_timer()\n");
     init_etappe_timer();
-    seam_progress_bar_handle();
+    CProgressBar::Instance().Handle();
     write_debug_log("init_game_cameras ( )\n");
     init_game_cameras();
     seam_ai_debug_bind_keys();

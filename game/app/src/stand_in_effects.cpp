@@ -4,42 +4,14 @@
 #include "game/effects/debug_lines.hpp"
 #include "game/effects/texture_detail.hpp"
 
-void seam_progress_bar_handle()
-{
-}
-
-void seam_progress_bar_end()
-{
-}
-
 void seam_texture_detail_manager_instance()
 {
     CTextureDetailManager::Instance();
 }
 
-void seam_progress_bar_start()
-{
-}
-
-void seam_init_radar()
-{
-}
-
-void seam_init_sparks()
-{
-}
-
-void seam_init_clouds()
-{
-}
-
 void seam_delete_texture_detail_manager()
 {
     CTextureDetailManager::DeleteInstance();
-}
-
-void seam_draw_clouds()
-{
 }
 
 void seam_draw_debug_lines()

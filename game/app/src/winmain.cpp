@@ -27,6 +27,7 @@
 #include "game/controls/input.hpp"
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
+#include "game/effects/progress_bar.hpp"
 #include "game/overlay/race_overlay.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/config_files.hpp"
@@ -193,9 +194,9 @@ void init_main(void* instance, int show_command)
     CObjectManager::Instance().Lock();
     CObjectManager::Instance().Init();
     write_debug_log("Calling 'handle_progress_bar'\n");
-    seam_progress_bar_handle();
+    CProgressBar::Instance().Handle();
     write_debug_log("Calling 'end_progress_bar'\n");
-    seam_progress_bar_end();
+    CProgressBar::Instance().End();
     CRaceOverlay::Instance().SetState(OS_FADE_OUT);
 }
 

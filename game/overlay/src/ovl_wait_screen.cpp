@@ -7,8 +7,8 @@
 
 #include "engine/timer.hpp"
 #include "game/cars/stand_in_racers.hpp"
+#include "game/effects/progress_bar.hpp"
 #include "game/overlay/race_overlay.hpp"
-#include "game/overlay/stand_in_effects.hpp"
 #include "game/race/language.hpp"
 #include "game/race/race_setup.hpp"
 #include "hud/hud_element.hpp"
@@ -169,7 +169,7 @@ void COvlWaitScreen::Update(int state)
 {
     switch (state) {
     case OS_GAME_INIT:
-        m_Progress.SetPercentage(seam_progress_percent());
+        m_Progress.SetPercentage(CProgressBar::Instance().GetPercent());
         break;
     case OS_FADE_OUT: {
         if (!m_FadeStarted) {

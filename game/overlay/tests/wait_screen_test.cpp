@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "game/cars/stand_ins.hpp"
+#include "game/effects/progress_bar.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "hud/hud_element.hpp"
 #include "hud/hud_string.hpp"
 #include "overlay_rig.hpp"
+#include "vezaroz/gfx.hpp"
 #include "vezaroz/ini.hpp"
 #include <algorithm>
 
@@ -39,6 +41,33 @@ struct WaitScreen : OverlayRig {
     static std::uint32_t alpha(const CHudComponent* c) { return c->GetRGBA() >> 24; }
 };
 
+// What each shown frame of the loading bar held: the lit lamps and the scene's draws.
+struct ShownFrame {
+    int lamps = 0;
+    std::size_t draws = 0;
+    std::size_t scenes = 0;
+};
+std::vector<ShownFrame> g_Shown;
+plat::D3DRecorder* g_ShownRecorder = nullptr;
+
+void render_wait_overlay()
+{
+    CRaceOverlay::Instance().Render();
+}
+
+void note_shown_frame()
+{
+    ShownFrame f;
+    const COvlProgress& progress = CRaceOverlay::Instance().GetWaitScreen()->GetProgress();
+    for (int i = 0; i < COvlProgress::NUM_ELEMENTS; ++i)
+        f.lamps += progress.GetElement(i)->IsVisible() ? 1 : 0;
+    f.draws = g_ShownRecorder->draws.size();
+    f.scenes = g_ShownRecorder->count("EndScene");
+    g_Shown.push_back(f);
+    g_ShownRecorder->clear();
+    g_ShownRecorder->draws.clear();
+}
+
 const std::vector<std::string> kFileLines = {"LINE 0", "LINE 1", "LINE 2", "LINE 3", "LINE 4", "LINE 5", "LINE 6"};
 
 } // namespace
@@ -61,6 +90,42 @@ TEST_F(WaitScreen, TheLampsFollowTheLoadingProgress)
     wait().Update(OS_GAME_INIT);
     EXPECT_TRUE(wait().GetProgress().GetElement(0)->IsVisible());
     EXPECT_FALSE(wait().GetProgress().GetElement(1)->IsVisible());
+}
+
+// The product's loading table (18 steps rising evenly to 100) through the progress bar:
+// every step is one scene of the overlay, shown once, with (percent + 5) / 10 + 1 lamps
+// lit, the lamps' draws growing with them.
+TEST_F(WaitScreen, EachLoadingStepShowsOneFrameWithItsLampsLit)
+{
+    set_ini_path("Ini");
+    wait();
+    g_Shown.clear();
+    g_ShownRecorder = m_Rig.rec.get();
+    install_progress_bar_hooks({&render_wait_overlay, &note_shown_frame});
+    CProgressBar& bar = CProgressBar::Instance();
+    bar.Start();
+    m_Rig.rec->clear();
+    m_Rig.rec->draws.clear();
+    m_Rig.rec->keep_draws = true;
+    constexpr int kSteps = 18;
+    for (int k = 0; k < kSteps; ++k)
+        bar.Handle();
+    bar.End();
+    m_Rig.rec->keep_draws = false;
+    install_progress_bar_hooks({});
+    delete &CProgressBar::Instance();
+    ASSERT_EQ(g_Shown.size(), static_cast<std::size_t>(kSteps));
+    for (int k = 0; k < kSteps; ++k) {
+        const ShownFrame& f = g_Shown[static_cast<std::size_t>(k)];
+        const int percent = (k + 1) * 100 / kSteps;
+        EXPECT_EQ(f.scenes, 1u) << k;
+        EXPECT_EQ(f.lamps, (percent + 5) / 10 + 1) << k;
+        if (k > 0) {
+            const ShownFrame& before = g_Shown[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(f.draws > before.draws, f.lamps > before.lamps) << k;
+        }
+    }
+    EXPECT_EQ(g_Shown.back().lamps, COvlProgress::NUM_ELEMENTS);
 }
 
 TEST_F(WaitScreen, TheFadeDarkensForTwoSecondsThenTheCountDownBegins)

@@ -1,13 +1,21 @@
 #include "engine/engine_seams.hpp"
 
+namespace {
+track_object_placement g_track_object_placement = nullptr;
+void (*g_progress_handler)() = nullptr;
+} // namespace
+
+void rceng_set_progress_handler(void (*handler)())
+{
+    g_progress_handler = handler;
+}
+
 void seam_handle_progress_bar()
 {
     engine_seam_calls().push_back("progress");
+    if (g_progress_handler != nullptr)
+        g_progress_handler();
 }
-
-namespace {
-track_object_placement g_track_object_placement = nullptr;
-} // namespace
 
 void rceng_set_track_object_placement(track_object_placement placement)
 {

@@ -167,12 +167,20 @@ struct Anim {
 std::vector<Anim> anims()
 {
     return {
-        {"par_spark", {"PSPARK.D3D,S_SFX.PCX"}},       {"par_Bird", {"PBIRDUP.D3D,PARTS.PCX", "PBIRDDN.D3D,PARTS.PCX"}},
-        {"par_Leaf", {"PLEAF.D3D,PARTS.PCX"}},         {"par_mail", {"PMAIL.D3D,PARTS.PCX"}},
-        {"par_trash", {"PTRASH.D3D,PARTS.PCX"}},       {"par_paper", {"PPAPER.D3D,PARTS.PCX"}},
-        {"Par_Damage", {"PDAMAGE.D3D,PARTS.PCX"}},     {"par_dirt", {"PDIRT.D3D,PARTS.PCX"}},
-        {"par_dirtpieces", {"PDIRTPC.D3D,PARTS.PCX"}}, {"par_water", {"PWATER.D3D,PARTS.PCX"}},
+        {"par_spark", {"PSPARK.D3D,S_SFX.PCX"}},
+        {"par_Bird", {"PBIRDUP.D3D,PARTS.PCX", "PBIRDDN.D3D,PARTS.PCX"}},
+        {"par_Leaf", {"PLEAF.D3D,PARTS.PCX"}},
+        {"par_mail", {"PMAIL.D3D,PARTS.PCX"}},
+        {"par_trash", {"PTRASH.D3D,PARTS.PCX"}},
+        {"par_paper", {"PPAPER.D3D,PARTS.PCX"}},
+        {"Par_Damage", {"PDAMAGE.D3D,PARTS.PCX"}},
+        {"par_dirt", {"PDIRT.D3D,PARTS.PCX"}},
+        {"par_dirtpieces", {"PDIRTPC.D3D,PARTS.PCX"}},
+        {"par_water", {"PWATER.D3D,PARTS.PCX"}},
         {"par_waterdrops", {"PDROP.D3D,PARTS.PCX"}},
+        // The radar pictures the race paints the stage's map on: the textured modes take
+        // the first, the palette modes the second (a tile of the texture page).
+        {"RADAR", {"PPAPER.D3D,HIRADAR.PCX", "PPAPER.D3D,LORADAR.PCX"}},
     };
 }
 
@@ -196,6 +204,22 @@ std::vector<std::uint32_t> sfx_pixels()
     return px;
 }
 
+namespace {
+
+// A radar picture: a dark slate square with a lighter frame.
+std::vector<std::uint32_t> radar_pixels(int size)
+{
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(size * size), 0xFF283848u);
+    for (int i = 0; i < size; ++i)
+        for (int k : {0, size - 1}) {
+            px[static_cast<std::size_t>(k * size + i)] = 0xFF8090A0u;
+            px[static_cast<std::size_t>(i * size + k)] = 0xFF8090A0u;
+        }
+    return px;
+}
+
+} // namespace
+
 std::vector<respack::Item> items()
 {
     const std::vector<std::uint32_t> sfx = sfx_pixels();
@@ -217,6 +241,10 @@ std::vector<respack::Item> items()
         {"S_SFX.PCX", palette_pcx(kSfxSize, kSfxSize, sfx)},
         {"PARTS.TGA", dx3d_files::encode_tga(64, 64, parts, false, false)},
         {"PARTS.PCX", palette_pcx(64, 64, parts)},
+        {"HIRADAR.TGA", dx3d_files::encode_tga(kHiRadarSize, kHiRadarSize, radar_pixels(kHiRadarSize), false, false)},
+        {"HIRADAR.PCX", palette_pcx(kHiRadarSize, kHiRadarSize, radar_pixels(kHiRadarSize))},
+        {"LORADAR.TGA", dx3d_files::encode_tga(kLoRadarSize, kLoRadarSize, radar_pixels(kLoRadarSize), false, false)},
+        {"LORADAR.PCX", palette_pcx(kLoRadarSize, kLoRadarSize, radar_pixels(kLoRadarSize))},
     };
 }
 

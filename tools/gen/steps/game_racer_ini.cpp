@@ -1,5 +1,5 @@
 // RACER.INI of the game: program settings, the resource containers, the stage table and
-// the music list.
+// the music list, the loading bar's table.
 #include <string>
 
 #include "gen/catalogue.hpp"
@@ -19,6 +19,12 @@ RUZI_GEN_STEP(game_racer_ini)
             out += std::to_string(i) + first.substr(1) + "\r\n";
         return out;
     };
+    // The loading bar's table: the race load's 18 steps rising evenly to 100, until a
+    // calibration run (CALCULATE=1) writes measured values.
+    constexpr int kLoadSteps = 18;
+    std::string progress = "[PROGRESS]\r\nCALCULATE=0\r\nCOUNT=" + std::to_string(kLoadSteps) + "\r\n";
+    for (int i = 0; i < kLoadSteps; ++i)
+        progress += "percent" + std::to_string(i) + "=" + std::to_string((i + 1) * 100 / kLoadSteps) + "\r\n";
     ctx.write_text("Game/Ini/RACER.INI", gen::crlf({
                                              "[PROGRAM]",
                                              "NAME=Velorne Racer",
@@ -75,5 +81,7 @@ RUZI_GEN_STEP(game_racer_ini)
                                                  "0=MUSIC01.MP3",
                                                  "1=MUSIC02.MP3",
                                                  "LAST=1",
-                                             }));
+                                                 "",
+                                             }) +
+                                             progress);
 }

@@ -413,9 +413,14 @@ void d3d_reload_texture(int n)
 {
     if (n < 0 || n >= _d3d_texture_ptr.size())
         fatal_error(" %s(%d) : Illegal texturenumber (%d) to reload\n", __FILE__, __LINE__, n);
+    c_texture& t = _d3d_texture_ptr[_d3d_texture_ptr[n].tile ? 0 : n];
+    // The memory surface and the device's memory texture are separate copies: whatever was
+    // painted into the surface reaches the device first (on every device, the software
+    // ones included).
+    if (t.memory_texture >= 0 && !t.memory_surface.empty())
+        t.sync_memory_texture();
     if (!hardware())
         return;
-    c_texture& t = _d3d_texture_ptr[_d3d_texture_ptr[n].tile ? 0 : n];
     if (t.video_texture < 0 || t.video_texture == t.memory_texture)
         return;
     const HRESULT r = d3d_checked_device().load_texture(t.video_texture, t.memory_texture);

@@ -1,14 +1,17 @@
 #pragma once
-// Stand-ins for what the stage loader calls of parts not built yet: the loading progress
-// bar and the track objects. Each records its call (engine_seam_calls) so tests follow
-// the loader; the owning part replaces the body.
+// What the stage loader calls of the game above it: the loading progress bar and the track
+// objects, each through a hook the game installs at start-up. Every call is recorded
+// (engine_seam_calls) so tests follow the loader.
 #include <string>
 #include <vector>
 
 #include "plat/d3dtypes.hpp"
 
-// One step of the loading progress bar ("progress").
+// One step of the loading progress bar ("progress"), handed on to the handler the game
+// installed (none: only recorded).
 void seam_handle_progress_bar();
+// The game's progress step; null removes it.
+void rceng_set_progress_handler(void (*handler)());
 // A track object of the stage's .omp file ("track object <type> <model> chunk <chunk>"),
 // handed on to the placement the game installed (none: only recorded).
 void seam_tob_add_track_object(int type, const char* model, const char* file, const D3DVECTOR& rotation,

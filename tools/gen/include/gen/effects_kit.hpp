@@ -1,7 +1,8 @@
 #pragma once
 // The effects' sample content, packed into the car container by the car-kit step: the
 // effects texture S_SFX (TGA and 8-bit PCX) with its fixed rectangles, the particle meshes
-// and their shared picture, and the particle animations' sections of ANIMGEN.INI.
+// and their shared picture, the radar pictures, and the particle and radar animations'
+// sections of ANIMGEN.INI.
 #include <string>
 #include <vector>
 
@@ -10,8 +11,12 @@
 namespace gen::effects_kit {
 
 inline constexpr int kSfxSize = 256;
+// The radar pictures of the textured and the palette modes (animation "RADAR").
+inline constexpr int kHiRadarSize = 128;
+inline constexpr int kLoRadarSize = 64;
 
-// The container items: meshes, S_SFX.TGA/.PCX and PARTS.TGA/.PCX.
+// The container items: meshes, S_SFX.TGA/.PCX, PARTS.TGA/.PCX and the radar pictures
+// HIRADAR and LORADAR (.TGA/.PCX).
 std::vector<respack::Item> items();
 // The animation names, in the order of the [CONFIG] list.
 std::vector<std::string> animation_names();

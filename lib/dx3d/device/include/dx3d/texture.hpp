@@ -69,6 +69,8 @@ int d3d_add_accumulator_texture(const char* name);
 int d3d_add_texture(const char* name, int dimension);
 int d3d_add_texture_mode4(const char* name, int dimension);
 int d3d_add_texture_tiled(const char* name);
+// Copies texture n's memory surface (its tile's page for a tile) into its device texture
+// and, with a hardware device, on into the video texture.
 void d3d_reload_texture(int n);
 // Texture `member` draws with the video texture and handle of texture `owner` from now
 // on, holding one more reference to it; its own video texture goes with its last holder.
