@@ -169,8 +169,9 @@ TEST_F(DDTarget, AFrameShownOnAPlainSurfaceStaysThatFrameWhileTheDeviceDrawsTheN
         plat::DDRect corner{0, 0, 2, 1};
         ASSERT_EQ(sprite->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0xFFFF),
                   plat::DD_OK);
-        if (read == Read::Lock)
+        if (read == Read::Lock) {
             ASSERT_EQ(screen->blt(&corner, sprite.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+        }
         EXPECT_EQ(shown(5, 5), 0x07E0);
         EXPECT_EQ(shown(1, 0), read == Read::Lock ? 0xFFFF : 0x07E0);
 
