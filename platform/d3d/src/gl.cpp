@@ -487,6 +487,7 @@ protected:
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         if (flags & D3DCLEAR_TARGET)
             m_gpu_newer = true;
@@ -617,6 +618,7 @@ protected:
     // release or the end of the scene draws the gathered fans first.
     void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
     {
+        settle_kept();
         m_gpu_newer = true;
         if (verts.empty() || !m_complete)
             return;
@@ -873,7 +875,10 @@ protected:
         m_gpu_newer = false;
     }
 
-    // The copy of the picture the screen shows: one blit on the device, no read-back.
+    // The copy of the picture the screen shows. The copy is made (a framebuffer blit, which
+    // needs the finished picture) only when the target is about to change, so the renderer
+    // finishes the frame while the game works out its next one; until then the target
+    // itself is the copy.
     bool keep_picture() override
     {
         flush_fans();
@@ -886,20 +891,17 @@ protected:
             glGenFramebuffers(1, &m_kept_fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, m_kept_fbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_kept_color);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+            if (!complete) {
                 glDeleteFramebuffers(1, &m_kept_fbo);
                 glDeleteRenderbuffers(1, &m_kept_color);
                 m_kept_fbo = m_kept_color = 0;
-                glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
                 return false;
             }
         }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_fbo);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, m_w, m_h, 0, 0, m_w, m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        // The copy is drawn while the game goes on with its next frame.
+        m_keep_pending = true;
+        // The frame goes to the renderer now.
         glFlush();
         return true;
     }
@@ -909,7 +911,9 @@ protected:
         if (m_kept_fbo == 0 || out.format.bits != 16 || !out.data || !make_current())
             return;
         flush_fans();
-        glBindFramebuffer(GL_FRAMEBUFFER, m_kept_fbo);
+        // A copy not made yet is the target as it stands.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_keep_pending ? m_fbo : m_kept_fbo);
+        m_keep_pending = false;
         read_rows();
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         rows_to_pixels16(out);
@@ -918,6 +922,7 @@ protected:
     void do_upload(const D3DRECT* dirty) override
     {
         flush_fans();
+        settle_kept();
         make_current();
         const PixelView pv = m_target.pixels();
         if ((pv.format.bits != 16 && pv.format.bits != 8) || !pv.data)
@@ -954,6 +959,7 @@ protected:
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         m_gpu_newer = true;
         const int w = s.x2 - s.x1, h = s.y2 - s.y1;
@@ -1004,6 +1010,7 @@ protected:
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
@@ -1016,6 +1023,20 @@ protected:
     }
 
 private:
+    // The copy of the shown picture, made before the target changes.
+    void settle_kept()
+    {
+        if (!m_keep_pending)
+            return;
+        m_keep_pending = false;
+        make_current();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, m_w, m_h, 0, 0, m_w, m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    }
+
     // The bound framebuffer's colour into m_rows (RGBA, GL rows going upwards).
     void read_rows()
     {
@@ -1052,6 +1073,7 @@ private:
     PaletteMatcher m_matcher;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_kept_fbo = 0, m_kept_color = 0; // the copy of the picture a screen shows
+    bool m_keep_pending = false;             // the copy is still the target itself
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
     struct SceneUniforms {
         GLint u_blend = -1, u_clip = -1, u_flat = -1, u_fog = -1, u_fog_color = -1, u_fog_mode = -1, u_fog_params = -1,

@@ -162,9 +162,15 @@ TEST_F(DDTarget, AFrameShownOnAPlainSurfaceStaysThatFrameWhileTheDeviceDrawsTheN
         EXPECT_EQ(shown(5, 5), 0xF800);
         EXPECT_EQ(px(*back, 5, 5), 0x07E0);
 
+        // Read before the device draws again, then kept through the next frame.
         show();
+        EXPECT_EQ(shown(5, 5), 0x07E0);
         fill_back(0x001F);
+        EXPECT_EQ(shown(5, 5), 0x07E0);
+
         // A blit onto part of the screen keeps the rest of the shown frame.
+        show();
+        fill_back(0xF800);
         auto sprite = plain(2, 1);
         plat::DDRect corner{0, 0, 2, 1};
         ASSERT_EQ(sprite->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0xFFFF),
@@ -172,13 +178,16 @@ TEST_F(DDTarget, AFrameShownOnAPlainSurfaceStaysThatFrameWhileTheDeviceDrawsTheN
         if (read == Read::Lock) {
             ASSERT_EQ(screen->blt(&corner, sprite.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
         }
-        EXPECT_EQ(shown(5, 5), 0x07E0);
-        EXPECT_EQ(shown(1, 0), read == Read::Lock ? 0xFFFF : 0x07E0);
+        EXPECT_EQ(shown(5, 5), 0x001F);
+        EXPECT_EQ(shown(1, 0), read == Read::Lock ? 0xFFFF : 0x001F);
 
+        // The device goes, with and without a frame drawn after the one shown.
         show();
-        fill_back(0xF800);
-        dev.reset(); // the blue frame is read before the device goes
-        EXPECT_EQ(shown(30, 20), 0x001F);
+        if (read == Read::Pixels || read == Read::Argb) {
+            fill_back(0x07E0);
+        }
+        dev.reset();
+        EXPECT_EQ(shown(30, 20), 0xF800);
     }
 }
 
