@@ -1411,6 +1411,7 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("GAME.INI", "OPTIONS", "opponents", "0"); // the capture hears the player's engine alone
     m_timeout_seconds = 900;
     // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
     // 30 ms of the clock, so the run ends at 199 s.
@@ -1627,3 +1628,52 @@ TEST_F(Ruzi, TheTweakMenuDumpsTheVehicleAndShowsOverTheRace)
     EXPECT_EQ(other, 0u) << "only the text's colours";
     EXPECT_GT(text, 200u) << "the title's glyphs";
 }
+
+namespace {
+
+// A race with the product's three computer racers, without cops and traffic: the scripted
+// driver takes the player round; Return well after the racers' finish ends the finish
+// action. The result holds every place once, the player's and the racers', with the racers'
+// times, and a second run from a fresh copy writes the same lines.
+TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
+{
+    std::vector<std::string> lines[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            fs::remove_all(m_game);
+            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+            set("GAME.INI", "PLAYER", "finished", "1");
+        }
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        set("GAME.INI", "OPTIONS", "Traffic", "0");
+        ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
+        m_timeout_seconds = 600;
+        script("frame_ms 50\ndrive\nkey 240000 13 down\nkey 240300 13 up\nquit 6000\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::string log = debug_log();
+        EXPECT_EQ(count_of(log, "racer car added"), 3u);
+        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        const std::string p = get("GAME.INI", "PLAYER", "position");
+        std::vector<int> places = {std::stoi(p)};
+        lines[pass].push_back(p);
+        for (int k = 0; k < 3; ++k) {
+            const std::string line = get("GAME.INI", "RACERS", std::to_string(k).c_str());
+            lines[pass].push_back(line);
+            const auto first = line.find(',');
+            const auto second = line.find(',', first + 1);
+            ASSERT_NE(second, std::string::npos) << line;
+            places.push_back(std::stoi(line.substr(first + 1, second - first - 1)));
+            EXPECT_GT(std::stol(line.substr(second + 1)), 0) << line;
+        }
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
+} // namespace

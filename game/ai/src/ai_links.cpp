@@ -1,8 +1,11 @@
 // The AI's answers to the cars' questions (game/cars/ai_link.hpp).
+#include <algorithm>
+
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/race/race_setup.hpp"
@@ -15,6 +18,11 @@ CAIObject* agent_or_null(int agent)
     if (!CAIManager::Exists() || agent < 0 || agent >= CAIManager::Instance().GetObjectCount())
         return nullptr;
     return CAIManager::Instance().GetObject(agent);
+}
+
+CAIObject* agent_of_car(int object)
+{
+    return CAIManager::Exists() ? agent_or_null(CAIManager::GetFSMIndex(object)) : nullptr;
 }
 
 } // namespace
@@ -59,11 +67,29 @@ void install_ai_links()
             a->m_Controls.SetDynamicsType(type);
     };
     link.reset_racer_distance = &reset_racer_distance;
+    link.racer_car_handler = &racer_car_handler;
+    link.agent_collision = &racer_cop_collision_handler;
     set_car_ai_link(link);
     RacerAgentLink racers;
     racers.travelled_chunks = [](int racer) {
         const CAIObject* a = agent_or_null(racer);
         return a != nullptr ? a->m_Distance : 0;
+    };
+    // The bonuses' effects on a racer's agent.
+    racers.add_turbo = [](int object, int amount) {
+        if (CAIObject* a = agent_of_car(object))
+            a->m_TurboUnits = std::min(a->m_TurboUnits + amount, 100);
+    };
+    racers.give_nitro = [](int object, int value) {
+        if (CAIObject* a = agent_of_car(object))
+            a->m_Nitro = value;
+    };
+    racers.make_invulnerable = [](int object, unsigned tick, float seconds) {
+        if (CAIObject* a = agent_of_car(object)) {
+            a->m_Invulnerable = 1;
+            a->m_InvulnerableStart = tick;
+            a->m_InvulnerableTime = seconds;
+        }
     };
     set_racer_agent_link(racers);
 }

@@ -17,6 +17,7 @@
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/world.hpp"
 #include "plat/rand.hpp"
@@ -586,7 +587,7 @@ int CAIObject::IsTotalLoss()
 
 int CAIObject::PenaltyBonusActive()
 {
-    return ai_seam_is_penalty_bonus_active() ? 1 : 0;
+    return is_penalty_bonus_active() ? 1 : 0;
 }
 
 int CAIObject::PlayerOutOfView()

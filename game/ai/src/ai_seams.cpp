@@ -37,11 +37,6 @@ bool racer_record(int racer)
 }
 } // namespace
 
-bool ai_seam_is_penalty_bonus_active()
-{
-    return seam_is_penalty_bonus_active();
-}
-
 int ai_seam_tactic_stage_entry(const CAIObject&)
 {
     return -1;
@@ -113,11 +108,6 @@ void ai_seam_set_racer_finished(int racer, int car)
     if (racer_entry(racer))
         g_RacerFinished[racer] = true;
     record("racer finished " + std::to_string(car));
-}
-
-void ai_seam_read_racer_settings()
-{
-    record("racer settings");
 }
 
 void ai_seam_load_cop_tactics(const char* section)

@@ -1,4 +1,5 @@
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 
 #include <cfloat>
 #include <cstdlib>
@@ -146,7 +147,7 @@ void init_ai_agents()
             handle_road_event(r, speed);
         }
     }
-    ai_seam_read_racer_settings();
+    load_racer_settings();
     const auto cops = [](int first, int end, int kind, const char* tactics) {
         for (int c = first; c < end; ++c) {
             CAIObject& a = *agent(c);

@@ -13,6 +13,7 @@
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/bonus_set.hpp"
 #include "game/cars/cops.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/race/game_state.hpp"
@@ -50,6 +51,14 @@ protected:
         config_files().Register("GAME.INI", kGameSettings);
         player_seam_values().racer_countries = {{0, 0}, {1, 3}, {2, 5}};
         init_active_cops(); // as the race's car set-up leaves the active-cop list
+        make_bonus_set();
+    }
+
+    // The racers need the AI's bonus set, which the program makes at start-up.
+    static void make_bonus_set()
+    {
+        if (!CAIBonusSet::Exists())
+            CAIBonusSet::CreateInstance();
     }
 
     static void clean()

@@ -114,6 +114,7 @@ TEST_F(AiManagerTest, UnknownCountryInvalidEntryAndSecondInstanceAssert)
 
     player_seam_values().racer_countries[1] = 3;
     PhysicalWorld::ResetUniqueCollisionIDs();
+    make_bonus_set();
     CAIManager::CreateInstance();
     EXPECT_THAT(assertion_of([] { CAIManager::Instance().GetObject(52); }),
                 HasSubstr("IsValidObjectIndex(a_Index)\nInvalid object index (52)"));

@@ -14,6 +14,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/ai_seams.hpp"
+#include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/short_term.hpp"
@@ -78,6 +79,7 @@ protected:
     // linked to racer entry 0, and the agents prepared.
     void Start(int parked, int parkedLane)
     {
+        CAIBonusSet::CreateInstance();
         create_ai_manager();
         init_ai_waypoints();
         CAICarClassForces::Instance().Init();

@@ -17,6 +17,7 @@
 #include "game/ai/agents.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
+#include "game/ai/bonus_set.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -66,6 +67,7 @@ protected:
         load_ai_settings();
         ASSERT_GT(g_AIDifficulty.max_speed80, 10.0f);
         plat::crt_srand(1);
+        CAIBonusSet::CreateInstance();
         CAIManager::CreateInstance();
     }
     void TearDown() override

@@ -3,14 +3,6 @@
 
 #include "game/app/stand_ins.hpp"
 
-void seam_create_ai_bonus_set()
-{
-}
-
-void seam_ai_bonus_set_reset()
-{
-}
-
 void seam_ai_debug_bind_keys()
 {
 }

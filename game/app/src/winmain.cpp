@@ -1,4 +1,5 @@
 #include "game/app/winmain.hpp"
+#include "game/ai/bonus_set.hpp"
 #include "game/race/moving_sky.hpp"
 
 #include <csignal>
@@ -174,7 +175,7 @@ void init_main(void* instance, int show_command)
     else
         fatal_error("%s(%d) - (init_main) - Illegal renderfocus.\n", __FILE__, __LINE__);
     CObjectManager::CreateInstance();
-    seam_create_ai_bonus_set();
+    CAIBonusSet::CreateInstance();
     write_debug_log("Initing game\n");
     init_game();
     write_debug_log("Initing game timer.\n");
@@ -184,7 +185,7 @@ void init_main(void* instance, int show_command)
     write_debug_log("Init CopRadio\n");
     seam_cop_radio_init();
     init_bonus_settings();
-    seam_ai_bonus_set_reset();
+    CAIBonusSet::Instance().Reset();
     if (g_RaceInfo.ghost_car)
         init_ghost_car();
     create_trick_counter();

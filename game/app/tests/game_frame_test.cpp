@@ -28,6 +28,7 @@
 #include "fixture.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/bonus_set.hpp"
 #include "game/app/game_frame.hpp"
 #include "game/app/stand_ins.hpp"
 #include "game/cars/player.hpp"
@@ -503,6 +504,7 @@ TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / f, fs::path("Ini") / f,
                       fs::copy_options::overwrite_existing);
     const int idle = main_objects.get_new();
+    CAIBonusSet::CreateInstance();
     create_ai_manager();
     CAIManager::Instance().GetObject(2)->SetObjectIndex(a);
     CAIManager::Instance().GetObject(40)->SetObjectIndex(b);
@@ -515,6 +517,7 @@ TEST_F(GameFrame, TheCameraWatchVisitsTheEntriesThenThePlayer)
         EXPECT_EQ(g_active_chunk, main_objects[e[1]].m_chunk);
     }
     delete &CAIManager::Instance();
+    delete &CAIBonusSet::Instance();
     EXPECT_EQ(ai_watch_object(2), -1) << "no manager, no watch";
 }
 

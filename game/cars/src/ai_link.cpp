@@ -121,3 +121,11 @@ int (*seam_local_cop_handler())(int)
 {
     return g_Link.local_cop_handler;
 }
+
+void ai_link_agent_collision(int object, int other, float strength, const D3DVECTOR& point)
+{
+    if (g_Link.agent_collision != nullptr)
+        g_Link.agent_collision(object, other, strength, point);
+    else
+        record_player_call(FormatString("agent collision %d %d %.0f", object, other, static_cast<double>(strength)));
+}

@@ -415,9 +415,9 @@ void mesh_damage_collision_func(CollisionEvent& event, RealObject*)
         const float sb = compute_collision_strength(b, a, speed, normal);
         const D3DVECTOR point = event.GetContactPoint();
         if (a >= 0 && seam_ai_fsm_index(a) != -1)
-            seam_racer_cop_collision_handler(a, b, sa, point);
+            ai_link_agent_collision(a, b, sa, point);
         if (b >= 0 && seam_ai_fsm_index(b) != -1)
-            seam_racer_cop_collision_handler(b, a, sb, point);
+            ai_link_agent_collision(b, a, sb, point);
         const int player = player_info.object;
         if (a != player && b != player)
             return;

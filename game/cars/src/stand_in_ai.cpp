@@ -15,8 +15,3 @@ void seam_init_supercop()
 {
     record_car_call("super cop");
 }
-
-void seam_racer_cop_collision_handler(int object, int other, float strength, const D3DVECTOR&)
-{
-    record_player_call(FormatString("agent collision %d %d %.0f", object, other, static_cast<double>(strength)));
-}

@@ -77,7 +77,7 @@ protected:
         m_anims.init(200, 100, 200, 50);
         PhysicalWorld::ResetUniqueCollisionIDs();
         reset_main_object_names_for_tests();
-        rceng_init_engine(16, 0, 1, 2, 3);
+        rceng_init_engine(MainObjects(), 0, 1, 2, 3);
         take_wheel_collision_group();
         Road();
 
@@ -214,6 +214,8 @@ protected:
     // A fixture that draws starts the 3D device here, before the car kit loads; true when
     // it did.
     virtual bool StartDevice() { return false; }
+    // The size of the main-object table.
+    virtual int MainObjects() const { return 16; }
 
     c_animsys m_anims;
 };

@@ -12,6 +12,7 @@
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
+#include "game/race/racer_freeze.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_cars.hpp"
 #include "game/race/stand_in_effects.hpp"
@@ -201,7 +202,7 @@ void start_invulnerable_bonus(float seconds)
 
 void start_freeze_racers_bonus(float seconds)
 {
-    seam_set_penalty_bonus_active(true);
+    set_penalty_bonus_active(true);
     clock_init_timer(kFreezeTimer, extended_duration(kFreezeTimer, seconds), 1);
     clock_start_timer(kFreezeTimer);
 }
@@ -240,8 +241,8 @@ void handle_bonus_timers()
         g_PlayerInvulnerable = 0;
         clock_set_timer(kInvulnerableTimer, 0);
     }
-    if (seam_is_penalty_bonus_active() && clock_timer_expired(kFreezeTimer)) {
-        seam_set_penalty_bonus_active(false);
+    if (is_penalty_bonus_active() && clock_timer_expired(kFreezeTimer)) {
+        set_penalty_bonus_active(false);
         clock_set_timer(kFreezeTimer, 0);
     }
     if (g_FastForwardActive != 0 && clock_timer_expired(kFastForwardTimer)) {

@@ -9,6 +9,7 @@
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_effects.hpp"
@@ -223,7 +224,7 @@ void add_racer_turbo(int racer, int amount)
     if (is_player_object(racer))
         set_player_turbo(get_player_turbo() + amount);
     else
-        seam_ai_add_turbo(racer, amount);
+        ai_racer_add_turbo(racer, amount);
 }
 
 void give_racer_nitro(int racer, int value)
@@ -232,8 +233,8 @@ void give_racer_nitro(int racer, int value)
         set_player_turbo_bonus(1);
         set_player_turbo(get_player_turbo() + 100);
     } else {
-        seam_ai_give_nitro(racer, value & 0xFF);
-        seam_ai_add_turbo(racer, 100);
+        ai_racer_give_nitro(racer, value & 0xFF);
+        ai_racer_add_turbo(racer, 100);
     }
 }
 
@@ -242,7 +243,7 @@ void make_racer_invulnerable(int racer, float seconds)
     if (is_player_object(racer))
         start_invulnerable_bonus(seconds);
     else
-        seam_ai_make_invulnerable(racer, plat::tick_count(), seconds);
+        ai_racer_make_invulnerable(racer, plat::tick_count(), seconds);
 }
 
 void make_racer_invulnerable_forever(int racer)

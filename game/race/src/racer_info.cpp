@@ -8,6 +8,7 @@
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
+#include "game/race/stand_ins.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "vezaroz/ini.hpp"
@@ -120,6 +121,30 @@ void set_racer_finished(int object)
 void set_racer_agent_link(const RacerAgentLink& link)
 {
     g_RacerAgentLink = link;
+}
+
+void ai_racer_add_turbo(int object, int amount)
+{
+    if (g_RacerAgentLink.add_turbo != nullptr)
+        g_RacerAgentLink.add_turbo(object, amount);
+    else
+        record_bonus_call("ai turbo " + std::to_string(object) + " " + std::to_string(amount));
+}
+
+void ai_racer_give_nitro(int object, int value)
+{
+    if (g_RacerAgentLink.give_nitro != nullptr)
+        g_RacerAgentLink.give_nitro(object, value);
+    else
+        record_bonus_call("ai nitro " + std::to_string(object) + " " + std::to_string(value));
+}
+
+void ai_racer_make_invulnerable(int object, unsigned tick, float seconds)
+{
+    if (g_RacerAgentLink.make_invulnerable != nullptr)
+        g_RacerAgentLink.make_invulnerable(object, tick, seconds);
+    else
+        record_bonus_call("ai invulnerable " + std::to_string(object) + " " + stand_in_number(seconds));
 }
 
 void compute_unfinished_race_times()

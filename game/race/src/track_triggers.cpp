@@ -224,6 +224,8 @@ void finish_line(int index)
         g_PendingOverlayText = 40;
     }
     clock_start_timer(kLapTimer);
+    // The player's place is the race positions' (0 without opponents).
+    r.position = player_info.race_position;
     const bool out =
         g_RaceInfo.race_mode == gameini::QR_SUDDENDEATH && r.position > get_nr_opponents() - g_PlayerLapCount;
     if (g_PlayerLapCount < laps && !out)

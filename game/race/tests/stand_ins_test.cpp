@@ -10,6 +10,7 @@
 #include "game/race/camera_seams.hpp"
 #include "game/race/overlay_link.hpp"
 #include "game/race/overlay_state.hpp"
+#include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_in_effects.hpp"
@@ -41,7 +42,7 @@ TEST(StandIns, RecordOnlyWhileRecordingIsOn)
              seam_set_game_over_camera_offset({1.0f, 2.0f, 3.0f});
          },
          [] { return race_seam_offsets().size(); }},
-        {"ai turbo", [] { seam_ai_add_turbo(4, 10); }, [] { return bonus_seam_calls().size(); }},
+        {"ai turbo", [] { ai_racer_add_turbo(4, 10); }, [] { return bonus_seam_calls().size(); }},
         {"bridge", [] { seam_bridge_trigger(7); }, [] { return trigger_seam_calls().size(); }},
         {"damaged parts", [] { seam_set_damaged_parts_active(2, 1); }, [] { return camera_seams().calls.size(); }},
     };
@@ -63,10 +64,8 @@ TEST(StandIns, KeepTheirStateWithRecordingOff)
     ResetAll();
     set_stand_in_recording(false);
     race_overlay_set_state(OS_GAME_PLAYING);
-    seam_set_penalty_bonus_active(true);
     seam_set_car_damage(3, 2000);
     EXPECT_EQ(race_overlay_get_state(), OS_GAME_PLAYING);
-    EXPECT_TRUE(seam_is_penalty_bonus_active());
     EXPECT_EQ(seam_get_car_damage(3), 1100) << "the setter clamps";
     EXPECT_TRUE(race_seam_calls().empty());
     EXPECT_TRUE(bonus_seam_calls().empty());

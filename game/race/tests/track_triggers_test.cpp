@@ -226,8 +226,8 @@ TEST_F(TrackTriggers, SuddenDeathPutsOutAPlayerBehindTheLapsPlaces)
         SetUp();
         g_RaceInfo.race_mode = gameini::QR_SUDDENDEATH;
         ASSERT_EQ(get_nr_opponents(), 4);
-        g_RaceResult.position = c.position;
         const int p = Player();
+        player_info.race_position = c.position; // the race positions' place
         Cross(p, 127, 0);
         Lap(p, 20000);
         EXPECT_EQ(g_GameState, c.out ? GS_PLAYER_FINISHED : GS_RACING);
@@ -237,8 +237,8 @@ TEST_F(TrackTriggers, SuddenDeathPutsOutAPlayerBehindTheLapsPlaces)
     // Outside sudden death the same place races on.
     TearDown();
     SetUp();
-    g_RaceResult.position = 4;
     const int p = Player();
+    player_info.race_position = 4;
     Cross(p, 127, 0);
     Lap(p, 20000);
     EXPECT_EQ(g_GameState, GS_RACING);

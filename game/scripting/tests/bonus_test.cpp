@@ -11,6 +11,7 @@
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/player.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/racer_freeze.hpp"
 #include "game/race/stand_in_ai.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_ins.hpp"
@@ -147,14 +148,20 @@ TEST_F(Bonus, ASecondInvulnerabilityAddsToTheDurationFromTheSecondPickUp)
 
 TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
 {
+    reset_racer_freeze();
     start_freeze_racers_bonus(6.0f);
-    EXPECT_TRUE(seam_is_penalty_bonus_active());
+    EXPECT_TRUE(is_penalty_bonus_requested());
+    EXPECT_FALSE(is_penalty_bonus_active()) << "until a racer's frame applies it";
+    EXPECT_EQ(step_racer_freeze(false), RacerFreezeChange::Began);
+    EXPECT_TRUE(is_penalty_bonus_active());
     At(105.9f);
     handle_bonus_timers();
-    EXPECT_TRUE(seam_is_penalty_bonus_active());
+    EXPECT_TRUE(is_penalty_bonus_requested());
     At(106.0f);
     handle_bonus_timers();
-    EXPECT_FALSE(seam_is_penalty_bonus_active());
+    EXPECT_FALSE(is_penalty_bonus_requested());
+    EXPECT_EQ(step_racer_freeze(false), RacerFreezeChange::Ended);
+    EXPECT_FALSE(is_penalty_bonus_active());
 
     // A negative number of seconds gives duration 0: over in the next pass, which also
     // ends the fast-forward sound state.
@@ -167,7 +174,7 @@ TEST_F(Bonus, FrozenRacersAndTheFastForwardEndOnTheirTimers)
     EXPECT_FALSE(get_fast_forward_pending());
     EXPECT_EQ(get_player_turbo_state(), 0);
     EXPECT_FALSE(is_turbo_boost_active());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "penalty 0", "turbo boost 50000", "turbo boost stop"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"turbo boost 50000", "turbo boost stop"}));
 }
 
 TEST_F(Bonus, TheRaceSetUpPreparesTheFastForwardTimer)
@@ -309,7 +316,7 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
          {"ai invulnerable @ 1e+06", "particles BonusSilver"},
          300},
         {"pw_fastf_ANIM", 300, 100, 1000, 25, {"particles BonusRed", "say 10 9"}, {"particles BonusRed"}, 300},
-        {"pw_stop_ANIM", 300, 20, 1000, -1, {"penalty 1", "sample PW_FREEZ"}, {"penalty 1"}, 300},
+        {"pw_stop_ANIM", 300, 20, 1000, -1, {"sample PW_FREEZ"}, {}, 300},
     };
     ASSERT_EQ(CBonusManager::Instance().Kinds().size(), cases.size());
     const int item = Cube();
@@ -339,6 +346,7 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
             reset_race_seams_for_tests();
             reset_race_timers_for_tests();
             reset_bonus_for_tests();
+            reset_racer_freeze();
             init_bonus_items();
             bonus_seam_values().racer_objects = m_opponent;
             g_PendingOverlayText = -1;
@@ -375,6 +383,7 @@ TEST_F(Bonus, EachKindGivesItsEffectToThePlayerAndToAnOpponent)
                 EXPECT_EQ(RaceTimers[kInvulnerableTimer].duration, 1000000000);
             }
             EXPECT_EQ(get_fast_forward_pending(), player && key == "pw_fastf_ANIM");
+            EXPECT_EQ(is_penalty_bonus_requested(), key == "pw_stop_ANIM") << "the racers' freeze asked for";
             if (key == "pw_stop_ANIM") {
                 EXPECT_EQ(RaceTimers[kFreezeTimer].duration, 6000) << "the item's effect duration";
             }

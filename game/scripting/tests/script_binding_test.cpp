@@ -14,6 +14,7 @@
 #include "game/race/game_display.hpp"
 #include "game/race/language.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/racer_freeze.hpp"
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_ins.hpp"
 #include "physics/objects.hpp"
@@ -319,6 +320,7 @@ TEST_F(Script, TheNativesActOnGameData)
     EXPECT_EQ(race_seam_calls(), std::vector<std::string>{"sample PW_REPS"});
 
     bonus_seam_values().damage[g_player_object] = 10;
+    reset_racer_freeze();
     Fire("Player", b);
     EXPECT_EQ(get_player_money(), 999999);
     EXPECT_EQ(get_player_turbo(), 100);
@@ -327,7 +329,8 @@ TEST_F(Script, TheNativesActOnGameData)
     EXPECT_EQ(RaceTimers[kInvulnerableTimer].duration, 20000);
     EXPECT_EQ(RaceTimers[kFreezeTimer].duration, 6000);
     EXPECT_TRUE(get_fast_forward_active());
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"penalty 1", "turbo boost 4000"}));
+    EXPECT_TRUE(is_penalty_bonus_requested());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"turbo boost 4000"}));
     EXPECT_FLOAT_EQ(g_FovTarget, 0.8f);
     EXPECT_EQ(g_FovRate, 4.0f);
 

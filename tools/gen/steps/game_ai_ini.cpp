@@ -1,5 +1,5 @@
 // The AI's files in Game/Ini: the behaviours and the track's assignment (BEHAVIOR.INI),
-// the state tables (statetable.ini, no transitions yet), the goals (aigoals.ini), the
+// the state tables (statetable.ini: the racers' transitions), the goals (aigoals.ini), the
 // personalities (persons.ini), the curve speeds and ratios (curvedata.ini) and the
 // short-term avoidance (AIShortTerm.ini), with one section for each of the twelve agent
 // types.
@@ -74,9 +74,31 @@ std::vector<std::string> statetable_ini()
 {
     std::vector<std::string> l = {"; Transitions of the agents' state machines: COUNT, then lines",
                                   "; \"from-state, to-state, expected result, decision\"."};
+    // The racers: the stuck test first, so it runs in every RACING frame; a wreck, the
+    // penalty bonus's freeze and the characters' harassment of the player, each left again
+    // when its condition ends. No ANY line: it would fire from FINISHED.
+    static const std::vector<std::string> racer = {
+        "RACING, BREAK_FREE, 1, ObjectStuck",
+        "BREAK_FREE, RACING, 1, BreakTimeElapsed",
+        "RACING, TOTAL_LOSS, 1, IsTotalLoss",
+        "RACING, PENALTY_BONUS, 1, PenaltyBonusActive",
+        "PENALTY_BONUS, LAST, 0, PenaltyBonusActive",
+        "RACING, IRRITATING, 1, CharacterConditionActive",
+        "RACING, AGGRESSIVE, 2, CharacterConditionActive",
+        "RACING, PUSHING_LEFT, 3, CharacterConditionActive",
+        "RACING, PUSHING_RIGHT, 4, CharacterConditionActive",
+        "IRRITATING, RACING, 0, CharacterConditionStillActive",
+        "AGGRESSIVE, RACING, 0, CharacterConditionStillActive",
+        "PUSHING_LEFT, RACING, 0, CharacterConditionStillActive",
+        "PUSHING_RIGHT, RACING, 0, CharacterConditionStillActive",
+    };
     for (const auto& t : agent_types()) {
         l.push_back("[" + t + "]");
-        l.push_back("COUNT=0");
+        const bool racing = is_racer(t);
+        l.push_back("COUNT=" + std::to_string(racing ? racer.size() : 0));
+        if (racing)
+            for (std::size_t i = 0; i < racer.size(); ++i)
+                l.push_back(std::to_string(i) + "=" + racer[i]);
         l.push_back("");
     }
     return l;
@@ -108,7 +130,9 @@ std::vector<std::string> persons_ini()
 {
     // RiskFactor 0 would stop a racer in every curve. The thresholds let every goal fire
     // in a race: a turbo below 30 units, damage above 300 points, a money wish above the
-    // random offset (0..10) of most racers, revenge from the second hit.
+    // random offset (0..10) of most racers, a racer's revenge after 25 hits (a collision
+    // counts in every frame of contact, so about a second of it; sooner, the racers wreck
+    // each other before the finish).
     std::vector<std::string> l = {"; Character values per agent type."};
     for (const auto& t : agent_types()) {
         const bool racer = is_racer(t);
@@ -119,7 +143,7 @@ std::vector<std::string> persons_ini()
                               "RepairPickupTreshHold=300.0",
                               "RiskFactor=1.0",
                               "MoneyHungry=" + std::string(racer ? "6.0" : "0.0"),
-                              "IrritationTreshHold=2.0",
+                              "IrritationTreshHold=" + std::string(racer ? "25.0" : "2.0"),
                               "DamageBehaviour=0.5",
                               "TurboDesire=" + std::string(racer ? "5.0" : "0.0"),
                               "",
@@ -132,10 +156,12 @@ std::vector<std::string> curvedata_ini()
 {
     // Curve speeds by sharpness bucket 0..10, from the sample car's top speed of 180 km/h
     // down to 40 km/h for a hairpin. The sample stage turns 7.5 degrees a chunk (12 m),
-    // bucket 2: at 100 km/h the sample car keeps its grip there, faster it spins out in the
-    // S-bend. Each waypoint further ahead allows brakeforce x brakeForceFactor (3 m/s) more,
-    // so a racer starts braking about eight chunks before a bend.
-    static const int speeds[11] = {180, 160, 100, 90, 80, 72, 64, 58, 52, 46, 40};
+    // bucket 2: with its wheels on the road faces' own normals the sample car keeps its grip
+    // there at 85 km/h (racers take 5 % more); at 100 km/h racers slide wide into the outer
+    // barrier in every bend and wreck their cars within three laps. Each waypoint further
+    // ahead allows brakeforce x brakeForceFactor (3 m/s) more, so a racer starts braking
+    // about eight chunks before a bend.
+    static const int speeds[11] = {180, 150, 85, 80, 74, 68, 62, 56, 50, 45, 40};
     std::vector<std::string> l = {"; Curve speeds (km/h) by AI car class and sharpness, curve ratios by agent type.",
                                   "[General]", "brakeForceFactor=0.03", ""};
     for (const char* cls : {"NONE", "ATV", "SPORTS", "STANDARD", "CLASSIC"}) {

@@ -27,7 +27,10 @@ const std::vector<Category>& categories()
 
 RUZI_GEN_STEP(game_bonus_ini)
 {
-    std::vector<std::string> lines;
+    // The computer racers' view of the bonuses: how many chunks ahead they look for one,
+    // within how many chunks they aim straight at it, and how far from the driver map an
+    // item may lie for them to use it.
+    std::vector<std::string> lines = {"[General]", "LookAhead=20", "PickupRange=5", "MaxDistance=100.0", ""};
     for (const Category& c : categories()) {
         lines.push_back(std::string("[") + c.name + "]");
         lines.push_back("Count=" + std::to_string(c.objects.size()));

@@ -10,8 +10,6 @@
 
 class CAIObject;
 
-// The racers' penalty bonus.
-bool ai_seam_is_penalty_bonus_active();
 // The cop's current tactic stage entry: its stage number, -1 for none.
 int ai_seam_tactic_stage_entry(const CAIObject& agent);
 // The chunk distance at which a cop gives up its target.
@@ -31,8 +29,7 @@ int ai_seam_racer_position(int racer);
 void ai_seam_set_racer_position(int racer, int position);
 bool ai_seam_racer_finished(int racer);
 void ai_seam_set_racer_finished(int racer, int car);
-// The racers' per-race settings and the cops' tactic sets of a section.
-void ai_seam_read_racer_settings();
+// The cops' tactic sets of a section.
 void ai_seam_load_cop_tactics(const char* section);
 // The per-object handler of an active local cop's car (null: the car keeps its own).
 using ai_object_handler = int (*)(int object);

@@ -171,6 +171,8 @@ public:
     void CreateGoals();
     void Update();
     int GetSubGoal() const { return m_Chosen; }
+    // Tests: the chosen sub-goal until the next Update.
+    void SetSubGoalForTests(int kind) { m_Chosen = kind; }
 
     CAIGoal* GetPickupTurbo() const { return m_Goals[0].get(); }
     CAIGoal* GetPickupRepair() const { return m_Goals[1].get(); }

@@ -6,8 +6,6 @@
 // (stand_ins.hpp). The code that builds it replaces this file and stand_in_ai.cpp.
 
 // init_main
-void seam_create_ai_bonus_set();
-void seam_ai_bonus_set_reset();
 void seam_ai_debug_bind_keys();
 void seam_exit_paths();
 

@@ -23,6 +23,8 @@ struct CarAiLink {
     void (*reset_racer_distance)(int object) = nullptr;                         // reset_racer_distance
     int (*racer_car_handler)(int object) = nullptr;                             // the racers' per-object handler
     int (*local_cop_handler)(int object) = nullptr; // handle_local_cop, a police car's handler
+    // racer_cop_collision_handler: one side of a collision that is an agent's car.
+    void (*agent_collision)(int object, int other, float strength, const D3DVECTOR& point) = nullptr;
 };
 
 void set_car_ai_link(const CarAiLink& link);
@@ -52,5 +54,8 @@ void seam_ai_reset_racer_distance(int object);
 // The per-object handlers of racers' and police cars (nullptr without the AI).
 int (*seam_racer_car_handler())(int);
 int (*seam_local_cop_handler())(int);
+// One side of a collision that is an agent's car (without the AI: recorded as "agent
+// collision O OTHER STRENGTH" in player_seam_calls).
+void ai_link_agent_collision(int object, int other, float strength, const D3DVECTOR& point);
 // The traffic pool made (without the AI: recorded as "traffic cars").
 void ai_link_init_traffic_cars();

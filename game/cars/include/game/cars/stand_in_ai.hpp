@@ -13,5 +13,3 @@
 // The dynamics type the path cars registered for a main object (-1: none).
 int seam_path_car_dynamics_type(int index);
 void seam_init_supercop();
-
-void seam_racer_cop_collision_handler(int object, int other, float strength, const D3DVECTOR& point);

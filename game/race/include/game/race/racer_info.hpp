@@ -50,8 +50,20 @@ void set_racer_finished(int object);
 // covered no distance).
 struct RacerAgentLink {
     int (*travelled_chunks)(int racer) = nullptr; // chunks the racer's agent has driven
+    // The bonuses' effects on the agent of the racer car `object`.
+    void (*add_turbo)(int object, int amount) = nullptr;
+    void (*give_nitro)(int object, int value) = nullptr;
+    void (*make_invulnerable)(int object, unsigned tick, float seconds) = nullptr;
 };
 void set_racer_agent_link(const RacerAgentLink& link);
+
+// The bonuses' effects on a computer racer's car `object`: turbo units added (at most 100
+// in all), the nitro flag, invulnerability from a tick for a number of seconds. Without
+// the AI's link they are recorded (stand_ins.hpp: "ai turbo O A", "ai nitro O V",
+// "ai invulnerable O S").
+void ai_racer_add_turbo(int object, int amount);
+void ai_racer_give_nitro(int object, int value);
+void ai_racer_make_invulnerable(int object, unsigned tick, float seconds);
 
 // The end of the race once the player finished: racers still driving get their time
 // estimated from their pace over the chunks they still had to go (a racer that covered no

@@ -10,13 +10,4 @@
 // race), -1 past its end.
 int seam_get_racer_object(int racer);
 
-// The AI object of the racer whose car is `object`: turbo amount (capped at 100), nitro
-// flag, invulnerability (flag 1, start tick, duration).
-void seam_ai_add_turbo(int object, int amount);
-void seam_ai_give_nitro(int object, int value);
-void seam_ai_make_invulnerable(int object, unsigned tick, float seconds);
-
-// The AI's penalty-bonus flag (frozen racers).
-void seam_set_penalty_bonus_active(bool on);
-bool seam_is_penalty_bonus_active();
 void seam_ai_debug_display_off();

@@ -42,7 +42,6 @@ struct BonusSeamValues {
     std::function<bool(int item, int racer)> in_range;
     std::function<bool(int index, int player)> touches;
     std::map<int, int> damage; // by object
-    bool penalty_active = false;
     int next_sound_source = 1;
 };
 BonusSeamValues& bonus_seam_values();

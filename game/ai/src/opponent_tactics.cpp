@@ -1,0 +1,506 @@
+// How a computer racer drives in each state of its state machine (CAIOpponent's state
+// handlers) and the tactics they use: racing its lane, going for a bonus, revenge on the
+// car that hit it most, harassing the player, breaking free, finishing, following a path.
+#include <cmath>
+#include <string>
+
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/car_view.hpp"
+#include "game/ai/goals.hpp"
+#include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/cars/car_damage.hpp"
+#include "game/cars/car_dynamics.hpp"
+#include "game/cars/player.hpp"
+#include "game/cars/stand_in_sound.hpp"
+#include "game/race/bonus.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "shared/settings.hpp"
+#include "vezaroz/gfx.hpp"
+
+namespace {
+
+constexpr int kTacticsTextFocus = 1;
+constexpr float kLaneOnlyTime = 3.0f;
+constexpr int kSpeechRange = 12;
+
+// The first racer to reach the end of its RACING step in a run releases its handbrake.
+bool g_HandbrakeReleased = false;
+
+D3DVECTOR waypoint_position(int w)
+{
+    return w >= 0 && g_driver_map.status() != 0 && w < g_driver_map.size() ? g_driver_map[w].m_position
+                                                                           : D3DVECTOR{0, 0, 0};
+}
+
+bool camera_follows(int object)
+{
+    return object >= 0 && object == g_camera_object;
+}
+
+bool bonus_debug(int object)
+{
+    return GetDebugAIBonuses().GetInt() != 0 && camera_follows(object);
+}
+
+float distance(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The list of driver-map waypoints of chunk c that holds w (right side first), and w's
+// position in it; -1 when w is in neither.
+int lane_in_chunk(int c, int w, int side)
+{
+    if (c < 0 || c >= g_road.chunk_count() || w < 0)
+        return -1;
+    const c_chunk& k = g_road.chunk(c);
+    const int* list = side == 0 ? k.m_left_waypoints : k.m_right_waypoints;
+    const int count = side == 0 ? k.m_left_count : k.m_right_count;
+    for (int i = 0; i < count && i < kMaxLaneWaypoints; ++i)
+        if (list[i] == w)
+            return i;
+    return -1;
+}
+
+// The waypoint of chunk c whose side link leads to w, -1 for none.
+int waypoint_leading_to(int c, int w)
+{
+    if (c < 0 || c >= g_road.chunk_count())
+        return -1;
+    const c_chunk& k = g_road.chunk(c);
+    for (int side = 0; side < 2; ++side) {
+        const int* list = side == 0 ? k.m_left_waypoints : k.m_right_waypoints;
+        const int count = side == 0 ? k.m_left_count : k.m_right_count;
+        for (int i = 0; i < count && i < kMaxLaneWaypoints; ++i)
+            if (waypoint_link(list[i], WPL_FIRST_SIDE) == w || waypoint_link(list[i], WPL_SECOND_SIDE) == w)
+                return list[i];
+    }
+    return -1;
+}
+
+const char* bonus_state_text(int state)
+{
+    switch (state) {
+    case 0:
+        return "obj_state(a_BonusObjectIndex) = BONUS_STATE_IDLE";
+    case 1:
+        return "obj_state(a_BonusObjectIndex) = BONUS_STATE_PICKUP";
+    case 2:
+        return "obj_state(a_BonusObjectIndex) = BONUS_STATE_FADEOUT";
+    case 3:
+        return "obj_state(a_BonusObjectIndex) = BONUS_STATE_DEAD";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CAIOpponent::CAIOpponent(const char* agentTypeName)
+    : CAIObject(agentTypeName, true), m_BonusCursors{
+                                          CAIBonusCursor(&CAIBonusSet::Instance().GetBonus(CAIBonusSet::REPAIR)),
+                                          CAIBonusCursor(&CAIBonusSet::Instance().GetBonus(CAIBonusSet::MONEY)),
+                                          CAIBonusCursor(&CAIBonusSet::Instance().GetBonus(CAIBonusSet::TURBO))}
+{
+    m_TurboUnits = 100;
+}
+
+// ---- driving services ----
+
+void CAIOpponent::DriveOnLane()
+{
+    const int w = g_LaneChoices[choose_agent_lane(m_FSMIndex)].waypoint;
+    m_TargetRelation = 0;
+    if (w >= 0) {
+        const D3DVECTOR p = waypoint_position(w);
+        DriveToPosition(m_FSMIndex, w, p.x, p.y, p.z);
+    }
+    m_StateTimer += ai_frame_time();
+}
+
+void CAIOpponent::DriveToOffset(int target, const D3DVECTOR& offset, float speedOffset)
+{
+    const c_3dobject* t = ai_object3d(target);
+    if (t == nullptr)
+        return;
+    const D3DMATRIX& m = t->world;
+    const D3DVECTOR P{t->position.x + offset.x * m._11 + offset.y * m._21 + offset.z * m._31,
+                      t->position.y + offset.x * m._12 + offset.y * m._22 + offset.z * m._32,
+                      t->position.z + offset.x * m._13 + offset.y * m._23 + offset.z * m._33};
+    const float s = std::trunc(ai_forward_speed(target));
+    m_TargetRelation = 0;
+    DriveToPoint(P, ai_car_forward(target), s, std::trunc(s + speedOffset));
+}
+
+void CAIOpponent::Speak()
+{
+    const int person = speaker_of_country(ai_seam_racer_country(m_FSMIndex));
+    if (person >= 0)
+        seam_voices_say(person, 1);
+}
+
+namespace {
+int chunk_gap(int a, int b)
+{
+    return signed_chunk_difference(ai_chunk_of(a), ai_chunk_of(b));
+}
+} // namespace
+
+void CAIOpponent::BashCar()
+{
+    const int T = m_TargetObject;
+    if (T != -1 && std::abs(chunk_gap(T, m_ObjectIndex)) < 4) {
+        if (std::abs(chunk_gap(player_info.object, m_ObjectIndex)) < kSpeechRange)
+            Speak();
+        DriveToOffset(T, {1, 1, -10}, 10);
+    } else {
+        DriveOnLane();
+    }
+}
+
+void CAIOpponent::HinderCar()
+{
+    const int T = m_TargetObject;
+    const int k = T != -1 ? chunk_gap(m_ObjectIndex, T) : -1;
+    if (k >= 0 && k <= 3) {
+        if (std::abs(chunk_gap(player_info.object, m_ObjectIndex)) < kSpeechRange)
+            Speak();
+        if (ai_debug_on())
+            print_text(kTacticsTextFocus, 300, 0, "In hinder range...");
+        DriveToOffset(T, {0, 0, 120}, -5);
+        m_Controls.SetTurbo(false);
+    } else {
+        DriveOnLane();
+    }
+}
+
+void CAIOpponent::CutOff()
+{
+    const int T = m_TargetObject;
+    const int k = T != -1 ? chunk_gap(m_ObjectIndex, T) : 1;
+    if (k == -1 || k == 0) {
+        if (std::abs(chunk_gap(player_info.object, m_ObjectIndex)) < kSpeechRange)
+            Speak();
+        if (ai_debug_on())
+            print_text(kTacticsTextFocus, 300, 0, "In cutoff range...");
+        const D3DVECTOR F = ai_car_forward(T);
+        const D3DVECTOR M = ai_car_position(m_ObjectIndex);
+        const D3DVECTOR Q = ai_car_position(T);
+        const float side = (Q.z - M.z) * F.x > (Q.x - M.x) * F.z ? 15.0f : -15.0f;
+        DriveToOffset(T, {side, 0, 30}, 12);
+        m_Controls.SetTurbo(k == -1);
+    } else {
+        DriveOnLane();
+    }
+}
+
+bool CAIOpponent::RouteToBonus(int& lane, D3DVECTOR& point, int bonus)
+{
+    CAIBonusSet& set = CAIBonusSet::Instance();
+    const int c = ai_chunk_of(m_ObjectIndex);
+    const int b = ai_chunk_of(bonus);
+    const int diff = b - c;
+    if (diff > set.GetLookAhead())
+        return false;
+    const int V = get_nearest_waypoint(m_ObjectIndex, -1);
+    const int bonusWaypoint = get_nearest_waypoint(bonus, 1);
+    const bool debug = bonus_debug(m_ObjectIndex);
+    int w = bonusWaypoint;
+    bool walked = w >= 0;
+    for (int i = b; walked && i > c; --i) {
+        int previous = get_waypoint_successor(w, 3);
+        if (previous < 0)
+            previous = waypoint_leading_to(i - 1, w);
+        if (previous < 0) {
+            walked = false;
+            break;
+        }
+        if (debug) {
+            D3DVECTOR from = waypoint_position(w);
+            D3DVECTOR to = waypoint_position(previous);
+            from.y += 10;
+            to.y += 10;
+            ai_seam_add_debug_line(from, to, 0x00FFFFFFu, 0x00FFFFFFu, 2.0f);
+        }
+        w = previous;
+    }
+    // The racer's and the bonus's lanes in chunk c: positions in the list that holds V.
+    int side = 1;
+    int r = lane_in_chunk(c, V, 1);
+    if (r < 0) {
+        side = 0;
+        r = lane_in_chunk(c, V, 0);
+    }
+    const int q = lane_in_chunk(c, w, side);
+    const bool completed = walked && r >= 0 && q >= 0;
+    if (completed)
+        lane = r > q ? 2 : (r == q ? 0 : 1);
+    if (debug) {
+        print_text(kTacticsTextFocus, 0, 16, "%d - Bonus chunk (Waypoint - %d)", b, bonusWaypoint);
+        print_text(kTacticsTextFocus, 0, 32, "%d - Racer's chunk (Waypoint - %d)", c,
+                   get_nearest_waypoint(m_ObjectIndex, 1));
+        print_text(kTacticsTextFocus, 0, 48, "%d - Racer lane", r);
+        print_text(kTacticsTextFocus, 0, 64, "%d - Bonus lane", q);
+        print_text(kTacticsTextFocus, 0, 80,
+                   completed ? "Backtrack from bonuschunk to current chunk completed"
+                             : "Backtrack from bonuschunk to current chunk NOT completed");
+        const int state = ai_valid_object(bonus) ? main_objects[bonus].m_bonus_state : -1;
+        if (const char* text = bonus_state_text(state))
+            print_text(kTacticsTextFocus, 0, 112, "%s", text);
+        else
+            print_text(kTacticsTextFocus, 0, 112, "obj_state(a_BonusObjectIndex) = %d", state);
+        print_text(kTacticsTextFocus, 0, 128, "m_ObjectIndex = %d", m_ObjectIndex);
+    }
+    if (completed && diff <= set.GetPickupRange()) {
+        if (diff >= 1 && r == q)
+            point = ai_car_position(bonus);
+        if (diff >= 0)
+            handle_bonus_item(bonus);
+    }
+    return completed;
+}
+
+// ---- state handlers ----
+
+void CAIOpponent::HandleStateRacing()
+{
+    m_Controls.SetTurbo(false);
+    const float dt = ai_frame_time();
+    if (m_StateTimer > kLaneOnlyTime) {
+        DriveOnLane();
+    } else {
+        if (ai_debug_on() && m_TargetObject != -1) {
+            if (m_TargetObject == player_info.object) {
+                write_debug_log("%s : my target is PLAYER [%d]!\n", m_AgentTypeName.c_str(), player_info.object);
+            } else {
+                const int e = CAIManager::GetFSMIndex(m_TargetObject);
+                if (e >= 0 && e <= 7)
+                    write_debug_log("%s : my target is %s [%d]\n", m_AgentTypeName.c_str(),
+                                    CAIManager::Instance().GetObject(e)->GetAgentTypeName().c_str(), m_TargetObject);
+            }
+        }
+        const int goal = GetGoalManager()->GetSubGoal();
+        switch (goal) {
+        case TSG_PICKUPBONUS:
+            fatal_error("%s (%d) TSG_PICKUPBONUS should never be a goal!", __FILE__, __LINE__);
+        case TSG_PICKUPTURBO:
+        case TSG_PICKUPREPAIR:
+        case TSG_PICKUPMONEY: {
+            const CAIBonusSet::Kind kind = goal == TSG_PICKUPTURBO    ? CAIBonusSet::TURBO
+                                           : goal == TSG_PICKUPREPAIR ? CAIBonusSet::REPAIR
+                                                                      : CAIBonusSet::MONEY;
+            const int B = m_BonusCursors[kind].NextBonus(ai_chunk_of(m_ObjectIndex));
+            if (B == -1) {
+                DriveOnLane();
+                break;
+            }
+            const int W = g_LaneChoices[choose_agent_lane(m_FSMIndex)].waypoint;
+            int lane = 0;
+            D3DVECTOR point = waypoint_position(W);
+            RouteToBonus(lane, point, B);
+            m_TargetRelation = lane;
+            if (W >= 0)
+                DriveToPosition(m_FSMIndex, W, point.x, point.y, point.z);
+            m_StateTimer += dt;
+            break;
+        }
+        case TSG_ANNOYING:
+            fatal_error("%s (%d) TSG_ANNOYING should never be a goal!", __FILE__, __LINE__);
+        case TSG_BASHCAR:
+            BashCar();
+            break;
+        case TSG_HINDERCAR:
+            HinderCar();
+            break;
+        case TSG_CUTOFF:
+            CutOff();
+            break;
+        default:
+            DriveOnLane();
+            break;
+        }
+    }
+    if (bonus_debug(m_ObjectIndex)) {
+        const int goal = GetGoalManager()->GetSubGoal();
+        if (goal < 10)
+            print_text(kTacticsTextFocus, 0, 0, "Subgoal = %s", goal == 0 ? "NOSUBGOAL" : GetSubGoalName(goal));
+        print_text(kTacticsTextFocus, 0, 200, "Money: ?");
+        print_text(kTacticsTextFocus, 0, 216, "Turbo: %d", m_TurboUnits);
+        print_text(kTacticsTextFocus, 0, 232, "Damage: %d", ai_seam_car_damage(m_ObjectIndex));
+    }
+    if (!g_HandbrakeReleased) {
+        m_Controls.SetHandbrake(false);
+        g_HandbrakeReleased = true;
+    }
+    if (ai_seam_racer_position(m_FSMIndex) >= 1 && m_RandomOffset < GetPersonality().TurboDesire)
+        m_Controls.SetTurbo(true);
+    UpdateCarControls(m_FSMIndex);
+}
+
+void CAIOpponent::HandleStateIrritating()
+{
+    m_TargetObject = player_info.object;
+    m_TargetRelation = compare_target_lane(m_FSMIndex);
+    const int W = g_LaneChoices[choose_agent_lane(m_FSMIndex)].waypoint;
+    if (W >= 0) {
+        const D3DVECTOR p = waypoint_position(W);
+        DriveToPosition(m_FSMIndex, W, p.x, p.y, p.z);
+    }
+    UpdateCarControls(m_FSMIndex);
+    m_StateTimer += ai_frame_time();
+}
+
+void CAIOpponent::HandleStateAggressive()
+{
+    HandleStateIrritating();
+}
+
+void CAIOpponent::HandleStatePushing()
+{
+    const int W = g_LaneChoices[choose_agent_lane(m_FSMIndex)].waypoint;
+    if (W >= 0) {
+        const D3DVECTOR o = get_push_offset(m_FSMIndex, W);
+        const D3DVECTOR p = waypoint_position(W);
+        DriveToPosition(m_FSMIndex, W, p.x + o.x, p.y + o.y, p.z + o.z);
+    }
+    UpdateCarControls(m_FSMIndex);
+    const float dt = ai_frame_time();
+    m_StateTimer += dt;
+    m_ArrestTimer += dt;
+}
+
+void CAIOpponent::HandleStateBreakFree()
+{
+    const float dt = ai_frame_time();
+    m_BreakFreeTime += dt;
+    if (ai_debug_on())
+        write_debug_log("%s HandleStateBreakFree attempt: %d in %f\n", m_AgentTypeName.c_str(), m_BreakFreeAttempts,
+                        static_cast<double>(m_BreakFreeTime));
+    if (m_BreakFreeAttempts > 2 && m_BreakFreeTime > 5.5f) {
+        if (ai_debug_on())
+            write_debug_log("This is the 2th attempt - we seem to be stuck\n");
+        m_BreakFreeAttempts = 0;
+        m_BreakFreeTime = 0;
+        m_ReallyStuck = 1;
+    }
+    if (m_Stuck != 0) {
+        m_Controls.SetGas(0);
+        m_Controls.SetSteer(-75);
+        m_StateTimer = -3;
+        m_SlowTime = 0;
+        m_Stuck = 0;
+        ++m_BreakFreeAttempts;
+    } else {
+        m_Controls.AddBrake(dt * 50);
+        if (ai_forward_speed(m_ObjectIndex) < 2)
+            m_SlowTime += dt;
+    }
+    UpdateCarControls(m_FSMIndex);
+}
+
+void CAIOpponent::HandleStateUnderArrest()
+{
+    m_Controls.SetGas(0);
+    m_Controls.SetBrake(0);
+    if (ai_valid_object(m_ObjectIndex)) {
+        main_objects[m_ObjectIndex].m_velocity.x = 0;
+        main_objects[m_ObjectIndex].m_velocity.z = 0;
+    }
+}
+
+void CAIOpponent::HandleStateTotalLoss()
+{
+    m_Controls.SetBrake(0);
+    m_Controls.SetGas(0);
+    m_Controls.SetSteer(0);
+}
+
+void CAIOpponent::HandleStatePenaltyBonus()
+{
+    HandleStateTotalLoss();
+}
+
+void CAIOpponent::HandleStateFinished()
+{
+    m_Controls.SetHandbrake(true);
+    SteerToPosition(m_FSMIndex, m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
+    m_Controls.SetGas(0);
+    m_Controls.SetBrake(0);
+    m_Controls.SetTurbo(false);
+    if (ai_valid_object(m_ObjectIndex))
+        update_car_dynamics(m_ObjectIndex, m_Controls);
+}
+
+void CAIOpponent::HandleStateFollowPath()
+{
+    const int path = check_path_index(m_PathIndex);
+    const path_info& info = g_paths[path];
+    int& k = m_PathState.pathPoint;
+    if (k < info.point_count) {
+        // A path is entered at its second point: the first segment gives the length.
+        if (k < 1)
+            k = 1;
+        if (k < info.point_count) {
+            const D3DVECTOR own = ai_car_position(m_ObjectIndex);
+            const float L = distance(info.points[k].position, info.points[k - 1].position);
+            D3DVECTOR P = info.points[k].position;
+            // Point k is reached within a third of its segment; the next one is aimed at.
+            if (distance(P, own) < L / 3) {
+                ++k;
+                if (k < info.point_count)
+                    P = info.points[k].position;
+            }
+            SetCarSpeed(m_FSMIndex, static_cast<float>(info.time));
+            SteerToPosition(m_FSMIndex, P.x, P.y, P.z);
+            UpdateCarControls(m_FSMIndex);
+            return;
+        }
+    }
+    const int car = m_ObjectIndex;
+    if (car < 0)
+        return;
+    switch (info.type) {
+    case 13:
+    case 16:
+        car_damage_manager().SetDamagedPartsActive(car, 0);
+        ai_seam_stop_object_sound(car);
+        free_main_object(car);
+        release_cop(m_FSMIndex);
+        break;
+    case 14:
+    case 17:
+        SetCarSpeed(m_FSMIndex, 0);
+        UpdateCarControls(m_FSMIndex);
+        ai_seam_stop_object_sound(car);
+        break;
+    case 15:
+    case 18:
+        ChangeState(ACT_LIKE_TRAFFIC);
+        ai_seam_stop_object_sound(car);
+        break;
+    default:
+        break;
+    }
+}
+
+bool racer_handbrake_released()
+{
+    return g_HandbrakeReleased;
+}
+
+void reset_racer_handbrake_for_tests()
+{
+    g_HandbrakeReleased = false;
+}

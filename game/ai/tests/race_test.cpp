@@ -1,0 +1,479 @@
+// A race with three computer racers on the generated stage: the racers' cars made by the
+// race's car set-up run the racers' car handler, whose agents drive their laps with the
+// full car dynamics while the scripted driver takes the player's car round; the race
+// positions, the finish and the racers' times.
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "car_stage_fixture.hpp"
+#include "engine/object_loop.hpp"
+#include "engine/rceng.hpp"
+#include "engine/timer.hpp"
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/ai/bonus_set.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/fsm.hpp"
+#include "game/ai/goals.hpp"
+#include "game/ai/racer_agents.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/cars/ai_link.hpp"
+#include "game/cars/connected_parts.hpp"
+#include "game/cars/racers.hpp"
+#include "game/cars/reposition.hpp"
+#include "game/cars/scripted_driver.hpp"
+#include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/race_timers.hpp"
+#include "game/race/racer_freeze.hpp"
+#include "game/race/racer_info.hpp"
+#include "physics/objects.hpp"
+#include "physics_kit/kit.hpp"
+#include "plat/clock.hpp"
+#include "plat/rand.hpp"
+#include "plat/window.hpp"
+#include "shared/singleton.hpp"
+
+namespace {
+
+constexpr int kRacers = 3;
+constexpr int kFrameMs = 50;
+constexpr int kStartChunk = 4;
+constexpr float kFrameS = kFrameMs / 1000.0f;
+
+void scripted_player(int index)
+{
+    scripted_drive(index, 100.0f, 0, main_objects[index].m_side, player_info.controls);
+}
+
+class RacerRace : public gametest::CarStage {
+protected:
+    void SetUp() override
+    {
+        CarStage::SetUp();
+        plat::set_clock(&m_clock);
+        plat::crt_srand(1);
+        reset_racer_info_for_tests();
+        reset_race_timers_for_tests();
+        reset_racer_agents_for_tests();
+        reset_reposition_for_tests();
+        reset_car_control_for_tests();
+        reset_physics_average_for_tests();
+        reset_racers_for_tests();
+        CAIGoal::ResetTick();
+        reset_player_for_tests();
+        player_info.car_type = 0;
+        free_connected_object_manager();
+        set_ai_seam_recording(true);
+        g_timer.m_frame_time = kFrameMs / 1000.0f;
+        set_ai_frame_time_for_tests(kFrameMs / 1000.0f);
+        // The generated GAME.INI: three opponents in cars 1, 2 and 3.
+        load_racer_info();
+        ASSERT_EQ(g_RacerInfo.size(), static_cast<std::size_t>(kRacers));
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        for (int car = 1; car <= 3; ++car) {
+            g_VehicleDataList.LoadVehicle(file, "cars", car);
+            const CVehicleData& v = g_VehicleDataList.GetVehicle(g_VehicleDataList.Count() - 1);
+            car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+            LoadRecord(v.m_DynamicsType);
+        }
+        car_damage_manager().ReadSettings();
+        g_RaceInfo.stages.assign(1, StageRecord{});
+        g_RaceInfo.stages[0].circuit = 1;
+        g_RaceInfo.etappe = 0;
+        g_RaceInfo.nr_laps = 3;
+        g_RaceInfo.race_mode = 0;
+        g_RaceInfo.start_chunk = kStartChunk;
+        g_RaceInfo.direction = 0;
+        g_RaceInfo.driving_flag = 0;
+        g_RaceInfo.tweak_mode = 0;
+        g_PlayerSetup.start_position = kRacers;
+        load_ai_settings();
+    }
+    void TearDown() override
+    {
+        g_DrivingEnabled = 0;
+        g_MainLoopRunning = 0;
+        g_PlayerControlsEnabled = 0;
+        set_player_input_handler(nullptr);
+        set_ai_seam_recording(false);
+        set_car_ai_link(CarAiLink());
+        free_connected_object_manager();
+        reset_racer_info_for_tests();
+        reset_race_timers_for_tests();
+        reset_racer_agents_for_tests();
+        CSingletonKiller::FreeInstance();
+        set_ai_frame_time_for_tests(-1.0f);
+        g_timer.m_frame_time = 0.0f;
+        g_RaceInfo = RaceInfo();
+        plat::set_clock(nullptr);
+        CarStage::TearDown();
+    }
+
+    // The race load's AI and car steps, then the start: the racers' timers run.
+    void Start()
+    {
+        CAIBonusSet::CreateInstance();
+        create_ai_manager();
+        init_ai_waypoints();
+        CAICarClassForces::Instance().Init();
+        CAICurveData::Instance().Init();
+        CAIBonusSet::Instance().Reset();
+        init_player_car();
+        init_racer_cars();
+        ai_link_init_agents();
+        set_player_input_handler(&scripted_player);
+        g_GameState = GS_RACING;
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        g_PlayerControlsEnabled = 1;
+        start_racer_timers();
+    }
+
+    void Frame()
+    {
+        m_clock.advance_ms(kFrameMs);
+        rceng_handle_objects(main_objects[player_info.object].m_chunk, gametest::kStageChunks);
+        update_physics_objects();
+    }
+
+    int MainObjects() const override { return 64; }
+
+    static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
+    static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
+
+    plat::ManualClock m_clock;
+};
+
+struct RaceRun {
+    std::vector<int> times;
+    int frames = 0;
+    bool positions_ok = true;
+    int bad_frame = -1;
+    float longest_stuck = 0;
+    int placements[kRacers] = {};
+};
+
+TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeatExactly)
+{
+    const auto run = [this]() {
+        Start();
+        RaceRun out;
+        D3DVECTOR last[kRacers];
+        for (int r = 0; r < kRacers; ++r)
+            last[r] = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+        const auto all_finished = [] {
+            return std::all_of(g_RacerInfo.begin(), g_RacerInfo.end(), [](const racer_info& r) { return r.finished; });
+        };
+        for (int frame = 0; frame < 12000 && !all_finished(); ++frame) {
+            Frame();
+            ++out.frames;
+            std::vector<int> places = {player_info.race_position};
+            for (const racer_info& r : g_RacerInfo)
+                places.push_back(r.position);
+            std::sort(places.begin(), places.end());
+            if (out.positions_ok && places != std::vector<int>{0, 1, 2, 3}) {
+                out.positions_ok = false;
+                out.bad_frame = frame;
+            }
+            for (int r = 0; r < kRacers; ++r) {
+                out.longest_stuck = std::max(out.longest_stuck, Agent(r).m_StuckTime);
+                const D3DVECTOR p =
+                    main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+                if (std::hypot(p.x - last[r].x, p.z - last[r].z) > 35.0f)
+                    ++out.placements[r];
+                last[r] = p;
+            }
+        }
+        for (int r = 0; r < kRacers; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(Agent(r).m_Laps, 3);
+            EXPECT_EQ(g_RacerInfo[static_cast<std::size_t>(r)].finished, 1);
+            EXPECT_EQ(Agent(r).GetFSM()->GetCurrentState(), FINISHED);
+            EXPECT_LE(out.placements[r], 2) << "put back on the road at most twice";
+            out.times.push_back(g_RacerInfo[static_cast<std::size_t>(r)].time);
+        }
+        EXPECT_TRUE(out.positions_ok) << "frame " << out.bad_frame;
+        EXPECT_LT(out.longest_stuck, 6.0f) << "no racer really stuck";
+        return out;
+    };
+    const RaceRun first = run();
+    for (int t : first.times)
+        EXPECT_GT(t, 60000) << "three laps take minutes";
+    TearDown();
+    SetUp();
+    const RaceRun second = run();
+    EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
+}
+
+TEST_F(RacerRace, RacingSwitchesTheTurboByPlaceAndDesireAndKeepsToTheLaneAfterThreeSeconds)
+{
+    struct Case {
+        int position;
+        float random, desire;
+        bool turbo;
+    };
+    const Case cases[] = {
+        {0, 0, 10, false}, // the leader never
+        {1, 9, 10, true},
+        {2, 10, 10, false}, // strictly below the desire
+        {3, 11, 10, false},
+    };
+    Start();
+    CAIOpponent& racer = Racer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ai_seam_set_racer_position(0, c.position);
+        racer.m_RandomOffset = c.random;
+        racer.GetPersonality().TurboDesire = c.desire;
+        racer.m_TurboUnits = 100;
+        racer.m_StateTimer = 0;
+        racer.HandleStateRacing();
+        EXPECT_EQ(racer.m_Controls.m_Turbo, c.turbo ? 1 : 0);
+    }
+    // With the bash sub-goal the racer goes for its target (racer 1, one chunk behind on the
+    // grid) only in its first 3 s.
+    racer.GetGoalManager()->SetSubGoalForTests(TSG_BASHCAR);
+    racer.m_TargetObject = g_RacerInfo[1].object;
+    racer.m_StateTimer = 3.0f;
+    racer.HandleStateRacing();
+    EXPECT_FLOAT_EQ(racer.m_StateTimer, 3.0f) << "bashing";
+    racer.m_StateTimer = 3.01f;
+    racer.HandleStateRacing();
+    EXPECT_FLOAT_EQ(racer.m_StateTimer, 3.01f + kFrameS) << "only the lane";
+    EXPECT_TRUE(racer_handbrake_released());
+}
+
+TEST_F(RacerRace, ImpossibleSubGoalsAreFatal)
+{
+    Start();
+    CAIOpponent& racer = Racer();
+    for (const auto& [goal, text] : {std::pair{TSG_PICKUPBONUS, "TSG_PICKUPBONUS should never be a goal!"},
+                                     std::pair{TSG_ANNOYING, "TSG_ANNOYING should never be a goal!"}}) {
+        racer.GetGoalManager()->SetSubGoalForTests(goal);
+        EXPECT_EXIT(racer.HandleStateRacing(), ::testing::ExitedWithCode(1), ::testing::HasSubstr(text));
+    }
+}
+
+TEST_F(RacerRace, BreakingFreeSteersLeftWithoutGasThenBrakesHarder)
+{
+    Start();
+    CAIOpponent& racer = Racer();
+    racer.ChangeState(BREAK_FREE);
+    racer.m_Controls.SetGas(100);
+    racer.m_Controls.SetBrake(0);
+    racer.m_Stuck = 1;
+    racer.HandleStateBreakFree();
+    EXPECT_EQ(racer.m_Controls.m_Gas, 0.0f);
+    EXPECT_EQ(racer.m_Controls.m_Steer, -75.0f);
+    EXPECT_EQ(racer.m_StateTimer, -3.0f);
+    EXPECT_EQ(racer.m_BreakFreeAttempts, 1);
+    EXPECT_EQ(racer.m_Stuck, 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        racer.HandleStateBreakFree();
+        EXPECT_FLOAT_EQ(racer.m_Controls.m_Brake, 50.0f * kFrameS * static_cast<float>(frame));
+    }
+}
+
+// A racer put on a four-point path along its lane reaches each point (within a third of
+// the segment before it) before it aims at the next; at the end the path's type decides.
+TEST_F(RacerRace, OnAPathEachPointIsReachedBeforeTheNextAndTheEndActsByType)
+{
+    struct Case {
+        int type;
+        int state; // after the end
+    };
+    for (const Case c :
+         {Case{14, FOLLOW_PATH}, Case{15, ACT_LIKE_TRAFFIC}, Case{17, FOLLOW_PATH}, Case{18, ACT_LIKE_TRAFFIC}}) {
+        SCOPED_TRACE(c.type);
+        Start();
+        CAIOpponent& racer = Racer();
+        const int car = racer.GetObjectIndex();
+        clear_paths();
+        g_path_count = 1;
+        path_info& p = g_paths[0];
+        p.point_count = 4;
+        p.type = c.type;
+        p.time = 15; // the speed
+        for (int i = 0; i < 4; ++i)
+            rceng_get_waypoint_position(&p.points[i].position, kStartChunk + 2 * i, 0, 1);
+        racer.ChangeState(FOLLOW_PATH);
+        racer.m_PathIndex = 0;
+        racer.m_PathState.pathPoint = 1;
+        std::vector<int> reached;
+        for (int frame = 0;
+             frame < 600 && racer.GetFSM()->GetCurrentState() == FOLLOW_PATH && racer.m_PathState.pathPoint < 4;
+             ++frame) {
+            const int k = racer.m_PathState.pathPoint;
+            Frame();
+            if (racer.m_PathState.pathPoint == k)
+                continue;
+            const D3DVECTOR at = _d3d_objects[main_objects[car].m_object3d].position;
+            const D3DVECTOR P = p.points[k].position;
+            const D3DVECTOR Q = p.points[k - 1].position;
+            const float L = std::hypot(P.x - Q.x, P.z - Q.z);
+            EXPECT_LT(std::hypot(P.x - at.x, P.z - at.z), L / 3 + 15.0f) << "point " << k;
+            reached.push_back(k);
+        }
+        EXPECT_EQ(reached, (std::vector<int>{1, 2, 3}));
+        Frame();
+        EXPECT_EQ(racer.GetFSM()->GetCurrentState(), c.state);
+        if (c.state == FOLLOW_PATH) {
+            EXPECT_EQ(racer.m_Controls.m_Gas, 0.0f) << "it stops";
+        }
+        clear_paths();
+        TearDown();
+        SetUp();
+    }
+}
+
+// The penalty bonus's freeze: asked for, it zeroes the agents' stored velocities once and
+// stops the racers' steps; ended, only the racers get their velocities back. F11 in tweak
+// mode freezes and frees them once per press however long it is held.
+TEST_F(RacerRace, TheFreezeStopsTheRacersOnceAndTheKeyTogglesOncePerPress)
+{
+    plat::set_window_backend(plat::WindowBackend::Null);
+    plat::reset_message_queue();
+    plat::Window* window = plat::create_window(plat::WindowParams());
+    plat::show_window(window, plat::SW_SHOW);
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    const auto car = [](int r) { return g_RacerInfo[static_cast<std::size_t>(r)].object; };
+    const auto handle_all = [&] {
+        for (int r = 0; r < kRacers; ++r)
+            racer_car_handler(car(r));
+    };
+    D3DVECTOR moving[kRacers];
+    for (int r = 0; r < kRacers; ++r) {
+        moving[r] = main_objects[car(r)].m_velocity;
+        ASSERT_GT(moving[r].z, 1.0f) << r;
+    }
+    set_penalty_bonus_active(true);
+    handle_all();
+    EXPECT_TRUE(is_penalty_bonus_active());
+    for (int r = 0; r < kRacers; ++r)
+        EXPECT_EQ(main_objects[car(r)].m_velocity.z, 0.0f) << r;
+    // Zeroed once: a velocity set while frozen stays; the agents' state machines stand.
+    main_objects[car(1)].m_velocity.z = 5.0f;
+    const float in_state = Agent(0).GetFSM()->GetTimeInState();
+    handle_all();
+    EXPECT_EQ(main_objects[car(1)].m_velocity.z, 5.0f);
+    EXPECT_EQ(Agent(0).GetFSM()->GetTimeInState(), in_state);
+    set_penalty_bonus_active(false);
+    handle_all();
+    EXPECT_FALSE(is_racer_freeze_on());
+    for (int r = 0; r < kRacers; ++r)
+        EXPECT_EQ(main_objects[car(r)].m_velocity.z, moving[r].z) << r;
+    EXPECT_GT(Agent(0).GetFSM()->GetTimeInState(), in_state) << "racing again";
+
+    // F11 held over frames: one toggle; only in tweak mode.
+    constexpr int kF11 = 0x7A;
+    plat::inject_key(window, kF11, true);
+    handle_all();
+    handle_all();
+    EXPECT_FALSE(is_racer_freeze_by_key()) << "not in tweak mode";
+    plat::inject_key(window, kF11, false);
+    handle_all();
+    g_RaceInfo.tweak_mode = 1;
+    for (bool expected : {true, false}) {
+        plat::inject_key(window, kF11, true);
+        for (int frame = 0; frame < 3; ++frame)
+            handle_all();
+        EXPECT_EQ(is_racer_freeze_by_key(), expected);
+        plat::inject_key(window, kF11, false);
+        handle_all();
+    }
+    g_RaceInfo.tweak_mode = 0;
+    plat::destroy_window(window);
+    plat::reset_message_queue();
+    plat::set_window_backend(plat::WindowBackend::Sdl);
+}
+
+// A racer's car spinning faster than 10 about any axis is put back on the road only when
+// the spin has lasted longer than 0.25 s: held for exactly that time it stays where it is,
+// the next frame it stands on a lane of the road; a slower spin, or one broken by a calm
+// frame, never moves it. Frames of 1/16 s make 0.25 s exactly four frames.
+TEST_F(RacerRace, ASpinLongerThanAQuarterSecondPutsTheCarBackOnTheRoad)
+{
+    constexpr float kFrame = 0.0625f;
+    struct Case {
+        const char* name;
+        std::vector<kit::Vec3> spins; // one a frame
+        int corrected_at;             // the frame that puts the car back, or -1
+    };
+    const kit::Vec3 fast_y{0, 12, 0}, fast_x{-10.5, 0, 0}, fast_z{0, 0, 11}, limit{10, 10, 10}, calm{0, 0, 0};
+    const Case cases[] = {
+        {"fast about y", {fast_y, fast_y, fast_y, fast_y, fast_y, fast_y}, 4},
+        {"fast about x", {fast_x, fast_x, fast_x, fast_x, fast_x}, 4},
+        {"fast about z", {fast_z, fast_z, fast_z, fast_z, fast_z}, 4},
+        {"at the limit", {limit, limit, limit, limit, limit, limit, limit, limit}, -1},
+        {"broken by a calm frame", {fast_y, fast_y, fast_y, fast_y, calm, fast_y, fast_y, fast_y, fast_y}, -1},
+        {"broken, then long enough", {fast_y, fast_y, calm, fast_y, fast_y, fast_y, fast_y, fast_y}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        set_ai_frame_time_for_tests(kFrame);
+        const int car = g_RacerInfo[0].object;
+        RealObject& body = *main_objects[car].m_physics;
+        // Off the road beside its lane, turned across it.
+        const D3DVECTOR grid = body.GetPosition();
+        const D3DVECTOR off{grid.x + 60.0f, grid.y + 25.0f, grid.z};
+        body.MoveTo(off, {0.5f, 1.2f, 0.3f});
+        int corrected = -1;
+        for (std::size_t f = 0; f < c.spins.size() && corrected < 0; ++f) {
+            body.GetKitObject()->SetRotationSpeed(c.spins[f]);
+            racer_car_handler(car);
+            const D3DVECTOR at = body.GetPosition();
+            if (std::hypot(at.x - off.x, at.z - off.z) > 1.0f || std::fabs(at.y - off.y) > 1.0f)
+                corrected = static_cast<int>(f);
+        }
+        EXPECT_EQ(corrected, c.corrected_at);
+        if (corrected >= 0) {
+            // On a lane's waypoint, a little above the road.
+            const D3DVECTOR at = body.GetPosition();
+            float nearest = 1e9f;
+            for (int w = 0; w < g_driver_map.size(); ++w) {
+                const D3DVECTOR p = g_driver_map[w].m_position;
+                nearest = std::min(nearest, std::hypot(at.x - p.x, at.z - p.z));
+            }
+            EXPECT_LT(nearest, 1.0f);
+            EXPECT_EQ(Agent(0).m_SpinTimer, 0.0f) << "the spin time starts again";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
+// without an agent is fatal, as is asking for the spin of a car without physics.
+TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
+{
+    Start();
+    const int car = g_RacerInfo[0].object;
+    const int before = car_damage_manager().GetDamagePoints(car);
+    racer_cop_collision_handler(car, player_info.object, 20000.0f, _d3d_objects[main_objects[car].m_object3d].position);
+    int hits = 0;
+    EXPECT_EQ(Agent(0).GetMostHittingObject(hits), player_info.object);
+    EXPECT_EQ(hits, 1);
+    EXPECT_GT(car_damage_manager().GetDamagePoints(car), before);
+    EXPECT_FALSE(is_physics_object_moving(car)) << "standing on the grid";
+    const int loose = main_objects.get_new();
+    EXPECT_EXIT(racer_cop_collision_handler(loose, car, 1.0f, {}), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Racer/Cop Collision handler called for non-racer/cop object"));
+    EXPECT_EXIT(is_physics_object_moving(loose), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Test requested for a non-physics object (" + std::to_string(loose) + ")"));
+    EXPECT_EQ(racer_car_handler(loose), 1) << "no agent, nothing to do";
+}
+
+} // namespace
