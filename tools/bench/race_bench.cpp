@@ -51,8 +51,12 @@ bool set_ini(const fs::path& game, const char* file, const char* section, const 
 // In the child: the game in `game` with the chosen 3D backend; the figures go to `out`.
 [[noreturn]] void run_child(const fs::path& game, bool recording, int out)
 {
-    if (recording)
-        plat::set_direct3d_factory(plat::recording_direct3d_factory(std::make_shared<plat::D3DRecorder>()));
+    if (recording) {
+        // The game's own work is measured, not a list of every call of the race.
+        auto recorder = std::make_shared<plat::D3DRecorder>();
+        recorder->keep_calls = false;
+        plat::set_direct3d_factory(plat::recording_direct3d_factory(recorder));
+    }
     if (chdir(game.c_str()) != 0)
         std::_Exit(3);
     plat::install_run_script_from_environment();

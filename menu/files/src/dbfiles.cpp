@@ -1,7 +1,10 @@
 #include "menu/dbfiles.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "plat/bytes.hpp"
 
@@ -9,28 +12,76 @@ namespace menu {
 namespace {
 
 // One description of each record serves both directions: `In` reads the fields in
-// order, `Out` writes them.
+// order, `Out` writes them, `Size` adds up their sizes. A block is read from (or written
+// to) a window of exactly the block's size that the bounded reader takes (or the writer
+// sizes) once; the layout's size was checked against the block's size (layout_fits), so
+// every field lies inside the window and the fields need no checks of their own.
+// A 32-bit value between the host's order and the files' little-endian order.
+constexpr std::uint32_t little_endian(std::uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
 struct In {
-    plat::ByteReader& r;
-    void operator()(std::int32_t& v) { v = r.i32(); }
-    void operator()(std::uint8_t& v) { v = r.u8(); }
-    void operator()(double& v) { v = r.f64(); }
+    const std::uint8_t* p;
+    std::uint32_t u32()
+    {
+        std::uint32_t v;
+        std::memcpy(&v, p, 4);
+        p += 4;
+        return little_endian(v);
+    }
+    void operator()(std::int32_t& v) { v = static_cast<std::int32_t>(u32()); }
+    void operator()(std::uint8_t& v) { v = *p++; }
+    void operator()(double& v)
+    {
+        const std::uint64_t lo = u32();
+        const std::uint64_t hi = u32();
+        v = std::bit_cast<double>(lo | (hi << 32));
+    }
     template <std::size_t N>
     void operator()(std::array<std::uint8_t, N>& a)
     {
-        r.bytes(a.data(), N);
+        std::memcpy(a.data(), p, N);
+        p += N;
     }
 };
 
 struct Out {
-    plat::ByteWriter& w;
-    void operator()(std::int32_t& v) { w.i32(v); }
-    void operator()(std::uint8_t& v) { w.u8(v); }
-    void operator()(double& v) { w.f64(v); }
+    std::uint8_t* p;
+    void u32(std::uint32_t v)
+    {
+        v = little_endian(v);
+        std::memcpy(p, &v, 4);
+        p += 4;
+    }
+    void operator()(std::int32_t& v) { u32(static_cast<std::uint32_t>(v)); }
+    void operator()(std::uint8_t& v) { *p++ = v; }
+    void operator()(double& v)
+    {
+        const auto u = std::bit_cast<std::uint64_t>(v);
+        u32(static_cast<std::uint32_t>(u));
+        u32(static_cast<std::uint32_t>(u >> 32));
+    }
     template <std::size_t N>
     void operator()(std::array<std::uint8_t, N>& a)
     {
-        w.bytes(a.data(), N);
+        std::memcpy(p, a.data(), N);
+        p += N;
+    }
+};
+
+struct Size {
+    std::size_t n = 0;
+    void operator()(std::int32_t&) { n += 4; }
+    void operator()(std::uint8_t&) { n += 1; }
+    void operator()(double&) { n += 8; }
+    template <std::size_t N>
+    void operator()(std::array<std::uint8_t, N>&)
+    {
+        n += N;
     }
 };
 
@@ -190,32 +241,45 @@ void visit(S& s, TScoresBlock& b)
         }
 }
 
+// True when the record layout takes exactly blockSize bytes (worked out once per block
+// type): only then may the fields be read and written inside a window of that size.
+template <class Block>
+bool layout_fits(std::size_t blockSize)
+{
+    static const std::size_t size = [] {
+        const auto block = std::make_unique<Block>();
+        Size s;
+        visit(s, *block);
+        return s.n;
+    }();
+    return size == blockSize;
+}
+
 // Into `bytes`, whose room is used again.
 template <class Block>
 void encode(std::string_view header, std::size_t blockSize, const Block& block, std::vector<std::uint8_t>& bytes)
 {
-    plat::ByteWriter w;
-    w.data().swap(bytes);
-    w.data().clear();
-    w.data().reserve(kHeaderSize + blockSize);
-    w.bytes(header.data(), header.size());
-    Out out{w};
+    if (!layout_fits<Block>(blockSize))
+        std::abort(); // the record layout and the block size disagree: a build fault
+    bytes.resize(kHeaderSize + blockSize);
+    std::memcpy(bytes.data(), header.data(), kHeaderSize);
+    Out out{bytes.data() + kHeaderSize};
     // The visitors take the fields by reference for both directions; writing only reads
     // them.
     visit(out, const_cast<Block&>(block));
-    bytes.swap(w.data());
 }
 
 template <class Block>
 bool decode(std::string_view header, std::size_t blockSize, std::span<const std::uint8_t> data, Block& block)
 {
-    if (data.size() < kHeaderSize + blockSize || std::memcmp(data.data(), header.data(), kHeaderSize) != 0)
+    plat::ByteReader r(data);
+    const auto head = r.take(kHeaderSize);
+    const auto body = r.take(blockSize);
+    if (!r.ok() || std::memcmp(head.data(), header.data(), kHeaderSize) != 0 || !layout_fits<Block>(blockSize))
         return false;
-    // The block's fields take exactly blockSize bytes, which are all there.
-    plat::ByteReader r(data.data() + kHeaderSize, blockSize);
-    In in{r};
+    In in{body.data()};
     visit(in, block);
-    return r.ok() && r.at_end();
+    return true;
 }
 
 bool in_range(std::int32_t v, int lo, int hi)

@@ -113,6 +113,9 @@ void TFormDefModule::ApplyBounds(const std::string& section, const std::string& 
 
 void TFormDefModule::ApplyFormDefinition(plat::gui::TCustomForm& form)
 {
+    // A form's definition reads its section key by key: the chain's files are parsed once
+    // for the whole form.
+    const TIniReadScope scope;
     const std::string section = form.ClassName();
     for (int i = 0; i < form.ComponentCount(); ++i) {
         plat::gui::TComponent* component = form.Components(i);

@@ -54,6 +54,9 @@ bool exchanged_depth(int bits)
 
 void DDSurfaceRenderTarget::attach_device(D3DDevice* device)
 {
+    // A picture kept for a surface is read while its device is still there.
+    if (m_shown && device != m_device)
+        m_shown->fill_shown();
     m_device = device;
     const bool hook = device && device->renders() && exchanged_depth(m_surface->bits_per_pixel());
     if (hook)
@@ -105,6 +108,39 @@ bool DDSurfaceRenderTarget::fill(DDSurface&, const DDRect* rect, std::uint32_t c
         return !d3d_failed(m_device->fill(&r, static_cast<std::uint16_t>(color)));
     }
     return !d3d_failed(m_device->fill(nullptr, static_cast<std::uint16_t>(color)));
+}
+
+bool DDSurfaceRenderTarget::keep_shown(DDSurface& shown)
+{
+    const DDPixelFormat& a = shown.pixel_format();
+    const DDPixelFormat& b = m_surface->pixel_format();
+    // 16-bit pixels of one format only: the kept picture then reads as the same values.
+    if (!m_device || m_busy || a.bit_count != 16 || b.bit_count != 16 || a.r_mask != b.r_mask || a.g_mask != b.g_mask ||
+        a.b_mask != b.b_mask || shown.width() != m_surface->width() || shown.height() != m_surface->height())
+        return false;
+    if (m_shown && m_shown != &shown)
+        m_shown->fill_shown();
+    m_shown = nullptr;
+    if (!m_device->keep_picture())
+        return false;
+    m_shown = &shown;
+    return true;
+}
+
+void DDSurfaceRenderTarget::read_shown(DDSurface& shown)
+{
+    if (m_shown != &shown)
+        return;
+    m_shown = nullptr;
+    if (m_device)
+        m_device->read_kept(PixelView{shown.pixels(), shown.pitch(), shown.width(), shown.height(),
+                                      d3d_pixel_format(shown.pixel_format())});
+}
+
+void DDSurfaceRenderTarget::forget_shown(DDSurface& shown)
+{
+    if (m_shown == &shown)
+        m_shown = nullptr;
 }
 
 } // namespace plat

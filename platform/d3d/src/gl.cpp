@@ -436,11 +436,15 @@ public:
 
     ~GlDevice() override
     {
+        // A picture kept for a surface is read before the device's objects go.
+        m_target.attach_device(nullptr);
         if (!make_current())
             return;
         for (auto& [id, t] : m_gl_textures)
             delete_gl_texture(t);
         glDeleteTextures(1, &m_color);
+        glDeleteRenderbuffers(1, &m_kept_color);
+        glDeleteFramebuffers(1, &m_kept_fbo);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
         glDeleteProgram(m_scene);
@@ -483,6 +487,7 @@ protected:
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         if (flags & D3DCLEAR_TARGET)
             m_gpu_newer = true;
@@ -613,6 +618,7 @@ protected:
     // release or the end of the scene draws the gathered fans first.
     void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
     {
+        settle_kept();
         m_gpu_newer = true;
         if (verts.empty() || !m_complete)
             return;
@@ -850,11 +856,8 @@ protected:
         if ((pv.format.bits != 16 && pv.format.bits != 8) || !pv.data)
             return; // 16-bit pixels and palette indices are exchanged with the CPU side
         bind_target();
+        read_rows();
         const std::size_t row_bytes = static_cast<std::size_t>(m_w) * 4;
-        m_rows.resize(row_bytes * static_cast<std::size_t>(m_h));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        // The colour buffer's own layout: the driver copies it without converting.
-        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
         const int w = std::min(pv.width, m_w);
         if (pv.indexed()) {
             // Each colour to its palette index.
@@ -868,20 +871,58 @@ protected:
             m_gpu_newer = false;
             return;
         }
-        const Pixel16Codec codec(pv.format);
-        for (int y = 0; y < pv.height && y < m_h; ++y) {
-            // GL rows go upwards.
-            const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
-            auto* out = reinterpret_cast<std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(y) * pv.pitch);
-            for (int x = 0; x < w; ++x, in += 4)
-                out[x] = codec.from_rgba(in[0], in[1], in[2], 0xFF);
-        }
+        rows_to_pixels16(pv);
         m_gpu_newer = false;
+    }
+
+    // The copy of the picture the screen shows. The copy is made (a framebuffer blit, which
+    // needs the finished picture) only when the target is about to change, so the renderer
+    // finishes the frame while the game works out its next one; until then the target
+    // itself is the copy.
+    bool keep_picture() override
+    {
+        flush_fans();
+        if (!m_complete || !make_current())
+            return false;
+        if (m_kept_fbo == 0) {
+            glGenRenderbuffers(1, &m_kept_color);
+            glBindRenderbuffer(GL_RENDERBUFFER, m_kept_color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_w, m_h);
+            glGenFramebuffers(1, &m_kept_fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, m_kept_fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_kept_color);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+            if (!complete) {
+                glDeleteFramebuffers(1, &m_kept_fbo);
+                glDeleteRenderbuffers(1, &m_kept_color);
+                m_kept_fbo = m_kept_color = 0;
+                return false;
+            }
+        }
+        m_keep_pending = true;
+        // The frame goes to the renderer now.
+        glFlush();
+        return true;
+    }
+
+    void read_kept(const PixelView& out) override
+    {
+        if (m_kept_fbo == 0 || out.format.bits != 16 || !out.data || !make_current())
+            return;
+        flush_fans();
+        // A copy not made yet is the target as it stands.
+        glBindFramebuffer(GL_FRAMEBUFFER, m_keep_pending ? m_fbo : m_kept_fbo);
+        m_keep_pending = false;
+        read_rows();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        rows_to_pixels16(out);
     }
 
     void do_upload(const D3DRECT* dirty) override
     {
         flush_fans();
+        settle_kept();
         make_current();
         const PixelView pv = m_target.pixels();
         if ((pv.format.bits != 16 && pv.format.bits != 8) || !pv.data)
@@ -918,6 +959,7 @@ protected:
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         m_gpu_newer = true;
         const int w = s.x2 - s.x1, h = s.y2 - s.y1;
@@ -968,6 +1010,7 @@ protected:
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
         flush_fans();
+        settle_kept();
         bind_target();
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
@@ -980,6 +1023,44 @@ protected:
     }
 
 private:
+    // The copy of the shown picture, made before the target changes.
+    void settle_kept()
+    {
+        if (!m_keep_pending)
+            return;
+        m_keep_pending = false;
+        make_current();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, m_w, m_h, 0, 0, m_w, m_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    }
+
+    // The bound framebuffer's colour into m_rows (RGBA, GL rows going upwards).
+    void read_rows()
+    {
+        m_rows.resize(static_cast<std::size_t>(m_w) * 4 * static_cast<std::size_t>(m_h));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // The colour buffer's own layout: the driver copies it without converting.
+        glReadPixels(0, 0, m_w, m_h, GL_RGBA, GL_UNSIGNED_BYTE, m_rows.data());
+    }
+
+    // m_rows as 16-bit pixels of the view's format.
+    void rows_to_pixels16(const PixelView& pv)
+    {
+        const std::size_t row_bytes = static_cast<std::size_t>(m_w) * 4;
+        const int w = std::min(pv.width, m_w);
+        const Pixel16Codec codec(pv.format);
+        for (int y = 0; y < pv.height && y < m_h; ++y) {
+            // GL rows go upwards.
+            const std::uint8_t* in = m_rows.data() + static_cast<std::size_t>(m_h - 1 - y) * row_bytes;
+            auto* out = reinterpret_cast<std::uint16_t*>(pv.data + static_cast<std::ptrdiff_t>(y) * pv.pitch);
+            for (int x = 0; x < w; ++x, in += 4)
+                out[x] = codec.from_rgba(in[0], in[1], in[2], 0xFF);
+        }
+    }
+
     // The target's palette (all black when it has none).
     D3DPalette target_palette()
     {
@@ -991,6 +1072,8 @@ private:
     int m_w = 0, m_h = 0;
     PaletteMatcher m_matcher;
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
+    GLuint m_kept_fbo = 0, m_kept_color = 0; // the copy of the picture a screen shows
+    bool m_keep_pending = false;             // the copy is still the target itself
     GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
     struct SceneUniforms {
         GLint u_blend = -1, u_clip = -1, u_flat = -1, u_fog = -1, u_fog_color = -1, u_fog_mode = -1, u_fog_params = -1,

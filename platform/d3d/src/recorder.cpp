@@ -30,6 +30,8 @@ HRESULT D3DRecorder::record(std::string call)
             break;
         }
     }
+    if (!keep_calls)
+        return result;
     if (d3d_failed(result))
         call += " -> refused";
     calls.push_back(std::move(call));

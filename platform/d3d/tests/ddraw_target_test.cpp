@@ -120,6 +120,77 @@ TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
     EXPECT_EQ(back->render_hook(), nullptr);
 }
 
+// The frame blitted whole onto a plain surface (the screen) is what that surface shows,
+// whatever the device draws afterwards and however the pixels are read: through a lock,
+// directly, as ARGB, as the source of another blit, or after the device is gone.
+TEST_F(DDTarget, AFrameShownOnAPlainSurfaceStaysThatFrameWhileTheDeviceDrawsTheNext)
+{
+    enum class Read { Lock, Pixels, Argb, BlitSource };
+    for (const Read read : {Read::Lock, Read::Pixels, Read::Argb, Read::BlitSource}) {
+        SCOPED_TRACE(static_cast<int>(read));
+        auto back = plain(32, 24);
+        auto screen = plain(32, 24);
+        auto copy = plain(32, 24);
+        plat::DDSurfaceRenderTarget target(back);
+        start_device(target);
+        const auto shown = [&](int x, int y) -> std::uint16_t {
+            switch (read) {
+            case Read::Lock:
+                return px(*screen, x, y);
+            case Read::Pixels: {
+                const std::uint8_t* row = screen->pixels() + y * screen->pitch();
+                return static_cast<std::uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+            }
+            case Read::Argb: {
+                const std::uint32_t c = screen->to_argb()[static_cast<std::size_t>(y * 32 + x)];
+                return static_cast<std::uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+            }
+            case Read::BlitSource:
+                EXPECT_EQ(copy->blt(nullptr, screen.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+                return px(*copy, x, y);
+            }
+            return 0;
+        };
+        const auto fill_back = [&](std::uint32_t colour) {
+            ASSERT_EQ(back->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, colour),
+                      plat::DD_OK);
+        };
+        const auto show = [&] { ASSERT_EQ(screen->blt(nullptr, back.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK); };
+
+        show();            // the device's red clear
+        fill_back(0x07E0); // the next frame, green
+        EXPECT_EQ(shown(5, 5), 0xF800);
+        EXPECT_EQ(px(*back, 5, 5), 0x07E0);
+
+        // Read before the device draws again, then kept through the next frame.
+        show();
+        EXPECT_EQ(shown(5, 5), 0x07E0);
+        fill_back(0x001F);
+        EXPECT_EQ(shown(5, 5), 0x07E0);
+
+        // A blit onto part of the screen keeps the rest of the shown frame.
+        show();
+        fill_back(0xF800);
+        auto sprite = plain(2, 1);
+        plat::DDRect corner{0, 0, 2, 1};
+        ASSERT_EQ(sprite->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0xFFFF),
+                  plat::DD_OK);
+        if (read == Read::Lock) {
+            ASSERT_EQ(screen->blt(&corner, sprite.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+        }
+        EXPECT_EQ(shown(5, 5), 0x001F);
+        EXPECT_EQ(shown(1, 0), read == Read::Lock ? 0xFFFF : 0x001F);
+
+        // The device goes, with and without a frame drawn after the one shown.
+        show();
+        if (read == Read::Pixels || read == Read::Argb) {
+            fill_back(0x07E0);
+        }
+        dev.reset();
+        EXPECT_EQ(shown(30, 20), 0xF800);
+    }
+}
+
 // An 8-bit palettised surface with a palette of 256 distinct colours, rendered into by the
 // ramp device: the test palette and how the device shows it.
 class DDTarget8 : public DDTarget {

@@ -24,6 +24,18 @@ TEST(D3DRecording, FailureRulesRefuseMatchingCallsTheGivenNumberOfTimes)
     EXPECT_EQ(r.rec->calls, (std::vector<std::string>{"CreateDevice HAL -> refused", "CreateDevice HAL"}));
 }
 
+TEST(D3DRecording, WithoutKeptCallsTheRulesStillRefuseAndTheListStaysEmpty)
+{
+    Rig r;
+    r.rec->keep_calls = false;
+    r.rec->fail("CreateDevice HAL", plat::D3DERR_INVALID_DEVICE, 1);
+    EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev),
+              plat::D3DERR_INVALID_DEVICE);
+    EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev), plat::D3D_OK);
+    ASSERT_NE(r.dev, nullptr);
+    EXPECT_TRUE(r.rec->calls.empty());
+}
+
 TEST(D3DRecording, DeviceWithoutHalOfferIsRefused)
 {
     Rig r;

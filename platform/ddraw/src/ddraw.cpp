@@ -307,6 +307,8 @@ DDSurface::DDSurface(DirectDraw* owner, const DDSurfaceDesc& desc)
 
 DDSurface::~DDSurface()
 {
+    if (m_shown_from)
+        m_shown_from->forget_shown(*this);
     if (m_owner)
         m_owner->forget(this);
 }
@@ -367,6 +369,30 @@ void DDSurface::fill_rect(const DDRect& r, std::uint32_t color)
     }
 }
 
+void DDSurface::fill_shown() const
+{
+    if (SurfaceRenderHook* from = m_shown_from) {
+        m_shown_from = nullptr;
+        from->read_shown(const_cast<DDSurface&>(*this));
+    }
+}
+
+bool DDSurface::keep_shown_from(DDSurface& src)
+{
+    SurfaceRenderHook* hook = src.m_hook;
+    if (m_hook || !hook || m_width != src.m_width || m_height != src.m_height)
+        return false;
+    // A picture another device keeps for this surface is read first.
+    if (m_shown_from && m_shown_from != hook)
+        fill_shown();
+    if (!hook->keep_shown(*this)) {
+        fill_shown();
+        return false;
+    }
+    m_shown_from = hook;
+    return true;
+}
+
 void DDSurface::present_if_primary()
 {
     if (is_primary() && m_owner)
@@ -379,6 +405,7 @@ DDResult DDSurface::lock_for_cpu(DDSurfaceDesc& desc)
         return DDERR_SURFACELOST;
     if (m_locked)
         return DDERR_SURFACEBUSY;
+    fill_shown();
     if (m_hook)
         m_hook->before_cpu_access(*this);
     m_locked = true;
@@ -449,6 +476,7 @@ DDResult DDSurface::blt(const DDRect* dst_rect, DDSurface* src, const DDRect* sr
             return DD_OK;
         if (m_hook && m_hook->fill(*this, &d, fill_color))
             return DD_OK;
+        fill_shown();
         if (m_hook)
             m_hook->before_cpu_access(*this);
         fill_rect(d, fill_color);
@@ -477,6 +505,19 @@ DDResult DDSurface::blt(const DDRect* dst_rect, DDSurface* src, const DDRect* sr
     if (!clip_rect(d))
         return DD_OK;
 
+    // The whole picture of a device's target shown on a plain surface (the frame on the
+    // screen): kept on the device, read only when the pixels are wanted.
+    const DDRect whole{0, 0, m_width, m_height};
+    const auto same = [](const DDRect& a, const DDRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    if (!keyed && src != this && src->m_hook && same(full, whole) && same(d, whole) &&
+        same(s, DDRect{0, 0, src->m_width, src->m_height}) && keep_shown_from(*src)) {
+        present_if_primary();
+        return DD_OK;
+    }
+    src->fill_shown();
+    fill_shown();
     if (src->m_hook && src != this)
         src->m_hook->before_cpu_access(*src);
     if (m_hook && m_hook->blit_onto(*this, d, *src, s, keyed))
@@ -545,11 +586,16 @@ DDResult DDSurface::flip(DDSurface*, std::uint32_t)
     if (m_locked || m_back->m_locked)
         return DDERR_SURFACEBUSY;
     if (m_back->m_hook) {
-        // The GPU copy stays with the back buffer: bring its CPU pixels up to date and
-        // show them; the back buffer keeps what it had.
-        m_back->m_hook->before_cpu_access(*m_back);
-        m_pixels = m_back->m_pixels;
+        // The GPU copy stays with the back buffer: its picture is kept on the device for
+        // this surface, or its CPU pixels are brought up to date and shown; the back
+        // buffer keeps what it had.
+        if (!keep_shown_from(*m_back)) {
+            m_back->m_hook->before_cpu_access(*m_back);
+            m_pixels = m_back->m_pixels;
+        }
     } else {
+        fill_shown();
+        m_back->fill_shown();
         std::swap(m_pixels, m_back->m_pixels);
     }
     present_if_primary();
@@ -653,6 +699,7 @@ std::vector<std::uint32_t> DDSurface::to_argb()
 
 void DDSurface::to_argb(std::vector<std::uint32_t>& out)
 {
+    fill_shown();
     if (m_hook)
         m_hook->before_cpu_access(*this);
     const std::size_t w = static_cast<std::size_t>(m_width);

@@ -467,6 +467,12 @@ public:
     virtual HRESULT blit_onto(const D3DRECT& dst, const PixelView& src, const D3DRECT& src_rect, bool color_key,
                               std::uint16_t key) = 0;
     virtual HRESULT fill(const D3DRECT* rect, std::uint16_t pixel) = 0;
+    // A copy of the target's picture kept on the device, which later drawing leaves alone:
+    // the frame a screen shows, read only when its pixels are wanted. keep_picture replaces
+    // the copy (false when the device keeps none: its CPU pixels are the picture);
+    // read_kept fills a 16-bit view of the target's size with it, in the view's format.
+    virtual bool keep_picture() { return false; }
+    virtual void read_kept(const PixelView& out) { (void)out; }
 };
 
 // The interface object: device list, device creation, z-buffer, texture-memory probe.

@@ -30,12 +30,16 @@ public:
     bool blit_onto(DDSurface& dst, const DDRect& dst_rect, DDSurface& src, const DDRect& src_rect,
                    bool src_color_key) override;
     bool fill(DDSurface& dst, const DDRect* rect, std::uint32_t color) override;
+    bool keep_shown(DDSurface& shown) override;
+    void read_shown(DDSurface& shown) override;
+    void forget_shown(DDSurface& shown) override;
 
 private:
     std::shared_ptr<DDSurface> m_surface;
     D3DDevice* m_device = nullptr;
     bool m_busy = false;
-    D3DPalette m_palette{}; // the palette the last 8-bit view points to
+    D3DPalette m_palette{};       // the palette the last 8-bit view points to
+    DDSurface* m_shown = nullptr; // the surface whose picture the device keeps
 };
 
 } // namespace plat

@@ -33,7 +33,9 @@ public:
     std::vector<D3DPixelFormat> texture_formats = {pixel_format_565(), pixel_format_555(), pixel_format_1555(),
                                                    pixel_format_4444(), pixel_format_pal8()};
 
-    // Every call, in order.
+    // Every call, in order (while keep_calls is set; a long run that only needs the
+    // failure rules, such as a benchmark, clears it so the list does not grow all run).
+    bool keep_calls = true;
     std::vector<std::string> calls;
     void clear()
     {

@@ -242,9 +242,21 @@ public:
     const DDPixelFormat& pixel_format() const { return m_format; }
     std::uint32_t caps() const { return m_caps; }
     // The CPU copy of the pixels (pitch bytes per row). Reading it directly skips the
-    // render hook: call lock() when the GPU copy may be newer.
-    std::uint8_t* pixels() { return m_pixels.data(); }
-    const std::uint8_t* pixels() const { return m_pixels.data(); }
+    // render hook: call lock() when the GPU copy may be newer. A picture shown on this
+    // surface and kept on a device (SurfaceRenderHook::keep_shown) is filled in first.
+    std::uint8_t* pixels()
+    {
+        fill_shown();
+        return m_pixels.data();
+    }
+    const std::uint8_t* pixels() const
+    {
+        fill_shown();
+        return m_pixels.data();
+    }
+    // A picture shown on this surface and kept on the device that drew it: its pixels are
+    // read now (every CPU access does this first).
+    void fill_shown() const;
     bool has_color_key() const { return m_has_key; }
     const DDColorKey& color_key() const { return m_key; }
     std::shared_ptr<DDPalette> palette() const { return m_palette; }
@@ -302,6 +314,10 @@ private:
     // The shared end of lock and get_dc: a lost or locked surface is refused; otherwise the
     // surface is locked for the CPU and described in `desc` with its pixels.
     DDResult lock_for_cpu(DDSurfaceDesc& desc);
+    // The whole picture of `src` (which has a render hook) shown on this surface without a
+    // hook, kept on the device instead of read back; false when the hook cannot keep it
+    // (the caller copies the pixels).
+    bool keep_shown_from(DDSurface& src);
 
     DirectDraw* m_owner;
     int m_width, m_height, m_pitch;
@@ -319,6 +335,8 @@ private:
     std::shared_ptr<DDSurface> m_back;  // the attached back buffer of a flip chain
     DDSurface* m_front_owner = nullptr; // set on an attached back buffer
     SurfaceRenderHook* m_hook = nullptr;
+    // The hook that keeps the picture this surface shows, until its pixels are read.
+    mutable SurfaceRenderHook* m_shown_from = nullptr;
 };
 
 // A display driver as enumerated.

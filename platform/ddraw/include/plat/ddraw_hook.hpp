@@ -26,6 +26,21 @@ public:
                            bool src_color_key) = 0;
     // A colour fill of the render target; true when the hook did it.
     virtual bool fill(DDSurface& dst, const DDRect* rect, std::uint32_t color) = 0;
+
+    // The whole picture is about to be shown on `shown`, a surface without a hook (a flip,
+    // or an unstretched blit of the whole surface onto it). A hook that can keep a copy of
+    // the picture on the device returns true: the picture is then not read back now, and
+    // `shown`'s pixels are filled from the copy by read_shown when first read. A hook keeps
+    // one such copy: the surface it was kept for is filled before another one takes it.
+    virtual bool keep_shown(DDSurface& shown)
+    {
+        (void)shown;
+        return false;
+    }
+    // Fills `shown`'s pixels with the copy kept for it.
+    virtual void read_shown(DDSurface& shown) { (void)shown; }
+    // `shown` goes away: its copy is not needed.
+    virtual void forget_shown(DDSurface& shown) { (void)shown; }
 };
 
 } // namespace plat
