@@ -4,6 +4,7 @@
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/traffic.hpp"
@@ -68,6 +69,7 @@ void install_ai_links()
     };
     link.reset_racer_distance = &reset_racer_distance;
     link.racer_car_handler = &racer_car_handler;
+    link.local_cop_handler = &handle_local_cop;
     link.agent_collision = &racer_cop_collision_handler;
     set_car_ai_link(link);
     RacerAgentLink racers;

@@ -11,6 +11,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/cop_tactics.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/short_term.hpp"
 #include "game/ai/waypoints.hpp"
@@ -332,13 +333,17 @@ float CAIObject::GetSlowdownFactor() const
 
 int CAIObject::GetTacticStageEntry()
 {
-    return ai_seam_tactic_stage_entry(*this);
+    if (m_CopTactics == nullptr)
+        return TS_NO_STAGE;
+    return m_CopTactics->GetEntry(m_TacticIndex, m_TacticStage).stage;
 }
 
 int CAIObject::ChooseRandomTactic()
 {
     AI_ASSERT(m_CopTactics != nullptr, "m_CopTactics != 0", std::string());
-    return 0;
+    const int nrCopTactics = m_CopTactics != nullptr ? m_CopTactics->GetNrTactics() : 0;
+    AI_ASSERT(nrCopTactics > 0, "nrCopTactics > 0", std::string());
+    return nrCopTactics > 0 ? plat::crt_rand() % nrCopTactics : 0;
 }
 
 // ---- state operations of the base ----
@@ -555,7 +560,7 @@ int CAIObject::NewTargetFound()
 int CAIObject::DistanceTooBig()
 {
     const int d = std::abs(signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(m_TargetObject)));
-    return d > ai_seam_give_up_chunk_distance() ? 1 : 0;
+    return d > get_give_up_chunk_distance() ? 1 : 0;
 }
 
 int CAIObject::TargetIsFarEnough()

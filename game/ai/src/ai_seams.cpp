@@ -37,16 +37,6 @@ bool racer_record(int racer)
 }
 } // namespace
 
-int ai_seam_tactic_stage_entry(const CAIObject&)
-{
-    return -1;
-}
-
-int ai_seam_give_up_chunk_distance()
-{
-    return 20;
-}
-
 void ai_seam_set_cop_active(int object, int on)
 {
     record("cop active " + std::to_string(object) + " " + std::to_string(on));
@@ -108,16 +98,6 @@ void ai_seam_set_racer_finished(int racer, int car)
     if (racer_entry(racer))
         g_RacerFinished[racer] = true;
     record("racer finished " + std::to_string(car));
-}
-
-void ai_seam_load_cop_tactics(const char* section)
-{
-    record(std::string("tactics ") + section);
-}
-
-ai_object_handler ai_seam_local_cop_handler()
-{
-    return nullptr;
 }
 
 void ai_seam_remove_active_cop(int object)

@@ -13,6 +13,8 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/car_view.hpp"
+#include "game/ai/cop_agents.hpp"
+#include "game/ai/cop_tactics.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/player.hpp"
@@ -148,7 +150,7 @@ void init_ai_agents()
         }
     }
     load_racer_settings();
-    const auto cops = [](int first, int end, int kind, const char* tactics) {
+    const auto cops = [](int first, int end, int kind, CAICopTactics& tactics, const char* section) {
         for (int c = first; c < end; ++c) {
             CAIObject& a = *agent(c);
             a.CreateShortTerm();
@@ -157,10 +159,10 @@ void init_ai_agents()
             init_path_state(c);
             a.m_AgentKind = kind;
         }
-        ai_seam_load_cop_tactics(tactics);
+        tactics.Load(section);
     };
-    cops(AI_FIRST_LOCALCOP, AI_FIRST_EUROCOP, AI_KIND_LOCALCOP, "LocalCop Tactics");
-    cops(AI_FIRST_EUROCOP, AI_SUPERCOP, AI_KIND_EUROCOP, "EuroCop Tactics");
+    cops(AI_FIRST_LOCALCOP, AI_FIRST_EUROCOP, AI_KIND_LOCALCOP, local_cop_tactics(), "LocalCop Tactics");
+    cops(AI_FIRST_EUROCOP, AI_SUPERCOP, AI_KIND_EUROCOP, euro_cop_tactics(), "EuroCop Tactics");
     CAIObject& s = *agent(AI_SUPERCOP);
     s.CreateShortTerm();
     s.CreateFSM(PATROL);
@@ -213,8 +215,7 @@ int activate_cop(int copCar, int target)
         c_obj_main& o = main_objects[copCar];
         o.m_flags |= 3;
         o.m_side = ai_valid_object(player_info.object) ? main_objects[player_info.object].m_side : o.m_side;
-        if (ai_object_handler h = ai_seam_local_cop_handler())
-            o.m_handler = h;
+        o.m_handler = &handle_local_cop;
         o.m_ai_flag = 0;
     }
     ai_seam_set_cop_active(copCar, 1);

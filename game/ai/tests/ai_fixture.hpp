@@ -14,6 +14,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/bonus_set.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/cars/cops.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/race/game_state.hpp"
@@ -25,7 +26,8 @@
 
 namespace aitest {
 
-inline const char* const kAiFiles[] = {"BEHAVIOR.INI", "statetable.ini", "aigoals.ini", "persons.ini", "curvedata.ini"};
+inline const char* const kAiFiles[] = {"BEHAVIOR.INI", "statetable.ini", "aigoals.ini",
+                                       "persons.ini",  "curvedata.ini",  "COPS.INI"};
 
 class AiFolder : public gametest::GameFolder {
 protected:
@@ -75,6 +77,7 @@ protected:
         g_RaceStopped = 0;
         player_info = PlayerInfo();
         reset_cops_for_tests();
+        reset_cop_settings_for_tests();
         plat::crt_srand(1);
     }
 

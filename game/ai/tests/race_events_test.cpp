@@ -208,7 +208,7 @@ protected:
             cop.CreateFSM(RACING);
         }
         reset_player_seams_for_tests();
-        // The cops' tactic sets come later: their missing set's assertion is let pass.
+        // The tactic sets are not read here: the empty set's assertion is let pass.
         m_Handler = GetAssertHandler();
         SetAssertHandler([](const char*, const char*, int, const std::string&) {});
     }

@@ -22,15 +22,20 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/ai/goals.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
+#include "game/cars/anim_main.hpp"
+#include "game/cars/car_objects.hpp"
 #include "game/cars/connected_parts.hpp"
+#include "game/cars/cops.hpp"
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
+#include "game/cars/stand_ins.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/race_timers.hpp"
@@ -474,6 +479,107 @@ TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
     EXPECT_EXIT(is_physics_object_moving(loose), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr("Test requested for a non-physics object (" + std::to_string(loose) + ")"));
     EXPECT_EQ(racer_car_handler(loose), 1) << "no agent, nothing to do";
+}
+
+// ---- the police on the same stage ----
+
+// The race with a police car parked on chunk 70 (lane 1 of the right side) as the stage
+// places it, bound to local cop 8; the racers' cars stand aside, so only the player speeds
+// (130 km/h in the 120 km/h zone from chunk 66 on, then 60 once a cop chases him).
+class PoliceRace : public RacerRace {
+protected:
+    void SetUp() override
+    {
+        RacerRace::SetUp();
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        std::vector<std::string> names;
+        get_racer_names(names);
+        const auto it = std::find(names.begin(), names.end(), "Police_Dutch");
+        ASSERT_NE(it, names.end());
+        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
+        m_vehicle = g_VehicleDataList.FindVehicleIndex("Police_Dutch");
+        ASSERT_GE(m_vehicle, 0);
+        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        LoadRecord(v.m_DynamicsType);
+        reset_player_seams_for_tests();
+    }
+    // Start, then the police car parked and the racers taken out of the handled objects.
+    int StartWithCop(float playerKmh)
+    {
+        s_PlayerKmh = playerKmh;
+        init_active_cops(); // as the race's car set-up does
+        Start();
+        set_player_input_handler(&speeding_player);
+        for (const racer_info& r : g_RacerInfo)
+            main_objects[r.object].m_active = 0;
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, kCopChunk, 1, 1);
+        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+        const int car = add_main_object(p.x, p.y + 5.0f, p.z, 0, 0, 0, seam_find_anim_name_index(v.m_AnimationName), 0,
+                                        nullptr, 0, 0);
+        main_objects[car].m_chunk = kCopChunk;
+        main_objects[car].m_prev_chunk = -1;
+        EXPECT_TRUE(init_cop_car(car, m_vehicle, AI_FIRST_LOCALCOP));
+        EXPECT_EQ(main_objects[car].m_handler, &handle_local_cop);
+        player_info.cop_timer = 1.0f;
+        return car;
+    }
+    static void speeding_player(int index)
+    {
+        scripted_drive(index, s_PlayerKmh, 0, main_objects[index].m_side, player_info.controls);
+    }
+    static CAICop& Cop() { return static_cast<CAICop&>(Agent(AI_FIRST_LOCALCOP)); }
+    static int State(const CAIObject& a) { return a.GetFSM() != nullptr ? a.GetFSM()->GetCurrentState() : NO_STATE; }
+
+    static constexpr int kCopChunk = 70;
+    static inline float s_PlayerKmh = 130.0f;
+    int m_vehicle = -1;
+};
+
+TEST_F(PoliceRace, ASpeederIsChasedToASlotAndTheCopLeavesPlayWhenHeGetsAway)
+{
+    const int car = StartWithCop(130.0f);
+    std::vector<int> states;
+    bool held = false, reached = false;
+    for (int frame = 0; frame < 6000 && !reached; ++frame) {
+        Frame();
+        // Caught speeding, the player slows down and lets the cop come.
+        if (Cop().GetObjectIndex() == car)
+            s_PlayerKmh = 60.0f;
+        const int s = State(Cop());
+        if (Cop().GetObjectIndex() == car && (states.empty() || states.back() != s))
+            states.push_back(s);
+        held = held || Cop().m_Slot >= 0;
+        reached = held && Cop().m_Slot >= 0 && CAICop::GetOccupation(player_info.object).IsReached(Cop().m_Slot);
+    }
+    EXPECT_THAT(player_seam_calls(), ::testing::Contains(::testing::HasSubstr("radio event 1")));
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[0], COP_WAIT);
+    EXPECT_EQ(states[1], SPEED_UP);
+    EXPECT_EQ(states[2], FOLLOW_TACTIC);
+    EXPECT_TRUE(held) << "a slot around the player";
+    EXPECT_TRUE(reached) << "and the cop in it";
+    EXPECT_NE(std::find(active_cops().begin(), active_cops().end(), car), active_cops().end());
+
+    // The player gets 31 chunks away: the cop gives up, drives on as traffic and leaves.
+    const int far = (main_objects[player_info.object].m_chunk + 31) % gametest::kStageChunks;
+    reposition_on_road(player_info.object, far, 0);
+    s_PlayerKmh = 0;
+    std::vector<int> after;
+    for (int frame = 0; frame < 400 && Cop().GetObjectIndex() == car; ++frame) {
+        Frame();
+        if (after.empty() || after.back() != State(Cop()))
+            after.push_back(State(Cop()));
+    }
+    EXPECT_NE(std::find(after.begin(), after.end(), GIVE_UP), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), ACT_LIKE_TRAFFIC), after.end());
+    EXPECT_EQ(Cop().GetObjectIndex(), -1) << "unlinked";
+    EXPECT_EQ(Cop().m_Slot, -1);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_FALSE(CAICop::GetOccupation(player_info.object).IsTaken(s)) << s;
+    EXPECT_EQ(std::find(active_cops().begin(), active_cops().end(), car), active_cops().end());
+    EXPECT_EQ(main_objects[car].m_active, 0);
 }
 
 } // namespace

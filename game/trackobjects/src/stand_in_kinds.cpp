@@ -3,6 +3,8 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "game/cars/ai_link.hpp"
+#include "game/cars/cops.hpp"
 #include "game/effects/light_fade.hpp"
 #include "game/effects/texture_detail.hpp"
 #include "game/trackobjects/stand_ins.hpp"
@@ -34,6 +36,10 @@ void seam_init_cop_car(int object, int vehicle, void*, int slot)
 {
     record_trackobject_call("cop car " + std::to_string(object) + " " + std::to_string(vehicle) + " " +
                             std::to_string(slot));
+    // With the AI in the race (its link carries the police cars' handler) the parked car
+    // becomes its cop's car; without it the record stands as placed.
+    if (car_ai_link().local_cop_handler != nullptr)
+        init_cop_car(object, vehicle, slot);
 }
 
 void seam_init_supercop_car(int object, void*, int slot)

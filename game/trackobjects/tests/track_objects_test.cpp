@@ -114,6 +114,8 @@ TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
     ASSERT_EQ(used_objects(), tobtest::placed_objects());
     int k = 0;
     for (const gto::Record& r : gto::kRecords) {
+        if (tobtest::is_police_record(r))
+            continue;
         const c_obj_main& o = main_objects[k];
         SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.type));
         EXPECT_EQ(o.m_handler, rceng_get_static_handler(r.type));

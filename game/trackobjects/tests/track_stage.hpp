@@ -24,6 +24,7 @@
 #include "game/characters/pedestrian_settings.hpp"
 #include "game/race/anim_system.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/cop_car_types.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
@@ -58,12 +59,19 @@ inline int parts_of(const gto::Record& r)
     return 0;
 }
 
-// The records and their parts.
+// A parked police car, which TrackStage leaves off.
+inline bool is_police_record(const gto::Record& r)
+{
+    return r.type == TOB_LOCAL_COP_CAR || r.type == TOB_EURO_COP_CAR;
+}
+
+// The records and their parts (the police cars left off).
 inline int placed_objects()
 {
     int n = 0;
     for (const gto::Record& r : gto::kRecords)
-        n += 1 + parts_of(r);
+        if (!is_police_record(r))
+            n += 1 + parts_of(r);
     return n;
 }
 
@@ -139,8 +147,10 @@ protected:
     {
         TrackFolder::SetUp();
         load_etappe_info();
-        g_RaceOptions.local_cops = 1;
-        g_RaceOptions.euro_cops = 1;
+        // The stage's parked police cars are drawn from the cars' animations, which the
+        // race's car set-up loads and this fixture does not: they stay off here.
+        g_RaceOptions.local_cops = 0;
+        g_RaceOptions.euro_cops = 0;
         g_RaceOptions.super_cops = 1;
         g_VehicleDataList.Load(kCarConfigurations);
         d3d_init_meshes(400);

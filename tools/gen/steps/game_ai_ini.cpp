@@ -1,5 +1,5 @@
 // The AI's files in Game/Ini: the behaviours and the track's assignment (BEHAVIOR.INI),
-// the state tables (statetable.ini: the racers' transitions), the goals (aigoals.ini), the
+// the state tables (statetable.ini: the racers' and the cops' transitions), the goals (aigoals.ini), the
 // personalities (persons.ini), the curve speeds and ratios (curvedata.ini) and the
 // short-term avoidance (AIShortTerm.ini), with one section for each of the twelve agent
 // types.
@@ -92,13 +92,28 @@ std::vector<std::string> statetable_ini()
         "PUSHING_LEFT, RACING, 0, CharacterConditionStillActive",
         "PUSHING_RIGHT, RACING, 0, CharacterConditionStillActive",
     };
+    // The local and European cops: wait a frame, catch up, run the tactic, give up when
+    // the target gets away or the tactic is used up, drive on as traffic and leave play
+    // out of the player's view.
+    static const std::vector<std::string> cop = {
+        "ANY, TOTAL_LOSS, 1, IsTotalLoss",
+        "COP_WAIT, SPEED_UP, 1, AlwaysTrue",
+        "SPEED_UP, FOLLOW_TACTIC, 1, GotSpeedOfTarget",
+        "SPEED_UP, GIVE_UP, 1, DistanceTooBig",
+        "FOLLOW_TACTIC, GIVE_UP, 1, DistanceTooBig",
+        "FOLLOW_TACTIC, GIVE_UP, 1, TacticNoLongerValid",
+        "FOLLOW_TACTIC, BREAK_FREE, 1, IsCopStuck",
+        "BREAK_FREE, SPEED_UP, 1, BreakTimeElapsed",
+        "GIVE_UP, ACT_LIKE_TRAFFIC, 1, AlwaysTrue",
+        "ACT_LIKE_TRAFFIC, KILL_COP, 1, PlayerOutOfView",
+    };
     for (const auto& t : agent_types()) {
         l.push_back("[" + t + "]");
-        const bool racing = is_racer(t);
-        l.push_back("COUNT=" + std::to_string(racing ? racer.size() : 0));
-        if (racing)
-            for (std::size_t i = 0; i < racer.size(); ++i)
-                l.push_back(std::to_string(i) + "=" + racer[i]);
+        const bool policing = t == "AI_LocalCop" || t == "AI_EuroCop";
+        const std::vector<std::string>& table = is_racer(t) ? racer : policing ? cop : std::vector<std::string>{};
+        l.push_back("COUNT=" + std::to_string(table.size()));
+        for (std::size_t i = 0; i < table.size(); ++i)
+            l.push_back(std::to_string(i) + "=" + table[i]);
         l.push_back("");
     }
     return l;

@@ -266,6 +266,10 @@ RUZI_GEN_STEP(stage_e00)
             c.triggers = {48, 0};
         else if (i == 100)
             c.triggers = {72, 0};
+        else if (i == gen::track_objects::kSpeedZoneChunk) // the speed zone: 120 km/h, the cop on chunk 70 watches it
+            c.triggers = {6, 0};
+        else if (i == gen::track_objects::kSpeedZoneEndChunk)
+            c.triggers = {8, 0};
         else if (i == gen::track_objects::kBridgeTriggerChunk)
             c.triggers = {71, 0};
         c.rails = {2 * i, 2 * i + 1};
@@ -303,7 +307,7 @@ RUZI_GEN_STEP(stage_e00)
         o.z = static_cast<float>(e.z + l.z * r.offset);
         o.model = r.name;
         o.value = r.parameter;
-        if (r.type == 31) // a pedestrian area lies along the road
+        if (r.type == 31 || r.type == 9 || r.type == 36) // along the road, police cars facing its direction
             o.ry = static_cast<float>(std::atan2(-l.z, l.x) * 180.0 / kPi);
         objects.push_back(o);
     }

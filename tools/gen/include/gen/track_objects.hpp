@@ -202,6 +202,14 @@ struct AreaPlacement {
     int first_chunk, end_chunk;
 };
 inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
+// The police: a 120 km/h zone from chunk 66 (trigger 6) to chunk 80 (trigger 8), and police
+// cars parked in lane 1 of the right side facing the driving direction; the one on chunk 70
+// watches chunk 68, inside the zone. Type 9 local, type 36 European.
+inline constexpr int kSpeedZoneChunk = 66;
+inline constexpr int kSpeedZoneEndChunk = 80;
+inline constexpr int kZoneCopChunk = 70;
+inline constexpr int kLocalCopChunks[] = {12, kZoneCopChunk, 110};
+inline constexpr int kEuroCopChunk = 30;
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
@@ -243,6 +251,10 @@ inline constexpr Record kRecords[] = {
     {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},
     {6, 32, 50.0f, "Woman_PED_0001", 0},
     {7, 32, 55.0f, "Man_PED_0001", 0},
+    {kLocalCopChunks[0], 9, kLane1, "LOCALCOP", 0},
+    {kLocalCopChunks[1], 9, kLane1, "LOCALCOP", 0},
+    {kLocalCopChunks[2], 9, kLane1, "LOCALCOP", 0},
+    {kEuroCopChunk, 36, kLane1, "EUROCOP", 0},
 };
 
 } // namespace gen::track_objects

@@ -63,19 +63,73 @@ RUZI_AI_RACER(AI_ItalianRacer);
 RUZI_AI_RACER(AI_DutchRacer);
 #undef RUZI_AI_RACER
 
+// A police agent: the slot it holds around its target (cop_agents.hpp), its state
+// handlers and the ten tactic stages that FOLLOW_TACTIC runs.
 class CAICop : public CAIObject {
 public:
     explicit CAICop(const char* agentTypeName) : CAIObject(agentTypeName, false) {}
+    ~CAICop() override;
+
+    // The slot's offset in the target's axes, from the table of the cop's kind.
+    D3DVECTOR GetRelativePosition(int slot) const;
+    // The occupation record of a car: the player's own, or that of the agent driving it.
+    static CAIRelativePositions& GetOccupation(int a_ObjectIndex);
+    // Gives the held slot back in the target's record; all three fields -1.
+    void ReleaseSlot();
+    void ResetCopBookkeeping() override { ReleaseSlot(); }
+    // One frame of driving to a slot around the target (chosen when the target or the
+    // stage changed, from `preferredSlot` on), within the chunk window.
+    void DriveToSlot(int preferredSlot, float scale, float speedFactor, int minChunk, int maxChunk);
+
+    void HandleStateTotalLoss() override;
+    void HandleStateCopWait() override;
+    void HandleStateSpeedUp() override;
+    void HandleStateFollowTactic() override;
+    void HandleStateGiveUp() override;
+    void HandleStateActLikeTraffic() override;
+    void HandleStateRoadblock() override;
+    void HandleStateFinished() override;
+    void HandleStateBreakFree() override;
+    void HandleStateKillCop() override;
+    void HandleStateHandbrakeTurn() override;
+
+    virtual void StageFront();
+    virtual void StageBeside();
+    virtual void StageMegaphone();
+    virtual void StageInto();
+    virtual void StageHandbrake();
+    virtual void StagePushing();
+    virtual void StageCutoff();
+    virtual void StageFishbone();
+    virtual void StageBoxing();
+    virtual void StageBoxingPush();
+
+    int m_Slot = -1;
+    int m_SlotTarget = -1;
+    int m_SlotStage = -1;
+    // ACT_LIKE_TRAFFIC took the car out of the simulation.
+    bool m_OutOfSimulation = false;
+
+private:
+    // The cop's position in the target's axes.
+    D3DVECTOR TargetFrameOffset() const;
+    // The side slot (2 right, 6 left) on the side of the target where the cop already is.
+    int BesideSlot() const;
+    // Drives along the road towards the target by the lane choice.
+    void DriveAlongRoad();
+    void EndStageFrame();
 };
 
 class AI_LocalCop : public CAICop {
 public:
-    AI_LocalCop() : CAICop("AI_LocalCop") {}
+    AI_LocalCop();
+    ~AI_LocalCop() override = default;
 };
 
 class AI_EuroCop : public CAICop {
 public:
-    AI_EuroCop() : CAICop("AI_EuroCop") {}
+    AI_EuroCop();
+    ~AI_EuroCop() override = default;
 };
 
 class CAISuperCop : public CAICop {

@@ -75,7 +75,8 @@ public:
     // "Racer", "LocalCop", "EuroCop", "Supercop" (traffic: "Traffic").
     const char* GetAgentKindName() const;
 
-    // Tactic-set access for cops.
+    // Tactic-set access for cops: the stage of the current stage record (-1 without a
+    // set or past the tactic's last stage), and a random tactic of the set.
     virtual int GetTacticStageEntry();
     virtual int ChooseRandomTactic();
 
@@ -223,6 +224,8 @@ public:
 protected:
     // The base's answer to a state operation it does not handle.
     void BaseStateFailure();
+    void SetCopTactics(CAICopTactics* tactics) { m_CopTactics = tactics; }
+    const CAICopTactics* GetCopTactics() const { return m_CopTactics; }
 
 private:
     std::unique_ptr<CAIGoalManager> m_GoalManager;

@@ -14,7 +14,8 @@ void seam_texture_detail_add(const std::string& texture, const std::string& deta
 int seam_add_3d_source_of_type(int sound_type);
 // The AI object of a slot of the AI table, handed on to the police car's set-up.
 void* seam_ai_object(int slot);
-// A police car on its main object ("cop car <object> <vehicle> <slot>").
+// A police car on its main object ("cop car <object> <vehicle> <slot>"); a real car of its
+// cop agent once the AI's link is installed.
 void seam_init_cop_car(int object, int vehicle, void* ai_object, int slot);
 // The super cop ("supercop <object> <slot>").
 void seam_init_supercop_car(int object, void* ai_object, int slot);
