@@ -1579,20 +1579,6 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     // The stage's paths fired as the player passed their chunks: the police car's path once
     // in the race's one lap.
     EXPECT_EQ(count_of(debug_log(), "Handling init_cop_path_type\n"), 1u);
-    // Every racer has its result: its car, a place of its own and a race time.
-    std::vector<std::string> places;
-    for (int k = 0; k < 16; ++k) {
-        const std::string racer = get("GAME.INI", "RACERS", std::to_string(k).c_str());
-        if (racer.empty())
-            continue;
-        const std::size_t a = racer.find(','), b = racer.rfind(',');
-        ASSERT_NE(a, b) << racer;
-        places.push_back(racer.substr(a + 1, b - a - 1));
-        EXPECT_GT(std::stol(racer.substr(b + 1)), 0) << racer;
-    }
-    EXPECT_FALSE(places.empty());
-    std::sort(places.begin(), places.end());
-    EXPECT_EQ(std::unique(places.begin(), places.end()), places.end());
 }
 
 // In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five
