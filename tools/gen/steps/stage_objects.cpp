@@ -46,6 +46,7 @@ RUZI_GEN_STEP(stage_objects)
         items.push_back({m.mesh, dx3d_files::encode_mesh(gen::box(m.x0, m.y0, m.z0, m.x1, m.y1, m.z1))});
         items.push_back({std::string(m.picture) + ".TGA",
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, m.argb), false, false)});
+        items.push_back({std::string(m.picture) + ".PCX", gen::solid_pcx(m.argb)});
     }
     // The stage's sky.
     items.push_back({gen::sky_kit::kMesh, dx3d_files::encode_mesh(gen::sky_kit::mesh())});
