@@ -1619,6 +1619,9 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+    // The stage's paths fired as the player passed their chunks: the police car's path once
+    // in the race's one lap.
+    EXPECT_EQ(count_of(debug_log(), "Handling init_cop_path_type\n"), 1u);
 }
 
 // In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five

@@ -624,6 +624,9 @@ int path_traffic_handler(int object)
         a.ChangeState(DRIVING);
         main_objects[object].m_handler = &traffic_car_handler;
     } else if (kind == 13 || kind == 16 || kind == 19) {
+        // The path no longer owns the car: the race's end must not free it a second time.
+        if (g_paths[a.m_PathIndex].object == object)
+            g_paths[a.m_PathIndex].object = -1;
         release_horn(object);
         DeleteTrafficObject(object);
         free_main_object(object);

@@ -328,7 +328,7 @@ void handle_game()
         write_debug_log("physics step dropped for this frame\n");
     }
     respawn_cars();
-    seam_trigger_paths();
+    trigger_paths();
     handle_active_paths();
     write_debug_log("calling -> handle_game_actions()\n");
     handle_game_actions();

@@ -10,6 +10,7 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
+#include "game/ai/path_objects.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/app/game_frame.hpp"
@@ -217,6 +218,7 @@ void init_game()
     init_bkg();
     write_debug_log("init_game_cars ( )\n");
     init_game_cars();
+    install_path_object_types();
     write_debug_log("init_3d_paths()\n");
     init_3d_paths();
     write_debug_log("init_etappe_timer()\n");

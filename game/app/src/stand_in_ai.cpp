@@ -7,14 +7,6 @@ void seam_ai_debug_bind_keys()
 {
 }
 
-void seam_exit_paths()
-{
-}
-
-void seam_trigger_paths()
-{
-}
-
 void seam_ai_debug_handle_keys()
 {
 }

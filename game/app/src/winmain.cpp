@@ -1,6 +1,7 @@
 #include "game/app/winmain.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/race/moving_sky.hpp"
+#include "game/race/paths.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -251,7 +252,7 @@ void exit_game()
     write_debug_log("release_anim_config\n");
     release_anim_config();
     free_2d_graphics();
-    seam_exit_paths();
+    exit_paths();
     free_car_shadow_object();
     clear_game_actions();
     if (g_RaceInfo.background == 0)

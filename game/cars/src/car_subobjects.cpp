@@ -1,4 +1,5 @@
 #include "game/cars/car_subobjects.hpp"
+#include "game/cars/path_car_vehicles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -132,8 +133,11 @@ bool wheel_dynamics(int index, int& type, int& level)
         level = agent < 8 ? get_car_upgrade_level(seam_get_racer_car(agent)) : 0;
         return type >= 0;
     }
-    type = seam_path_car_dynamics_type(index);
+    const int vehicle = g_PathCarVehicles.FindVehicle(index);
     level = 0;
+    if (vehicle < 0 || vehicle >= g_VehicleDataList.Count())
+        return false;
+    type = g_VehicleDataList.GetVehicle(vehicle).m_DynamicsType;
     return type >= 0;
 }
 

@@ -6,11 +6,6 @@
 #include "game/cars/stand_ins.hpp"
 #include "quorsupport/debuglog.hpp"
 
-int seam_path_car_dynamics_type(int)
-{
-    return -1;
-}
-
 void seam_init_supercop()
 {
     record_car_call("super cop");

@@ -2,9 +2,13 @@
 
 #include "engine/timer.hpp"
 
+#include <cmath>
 #include <cstdio>
 
+#include "engine/obj_main.hpp"
 #include "game/race/cameras.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
 #include "game/race/race_setup.hpp"
 #include "pathfile/path_file.hpp"
 #include "plat/file_access.hpp"
@@ -21,13 +25,18 @@ struct ActiveSlot {
 };
 ActiveSlot g_active[kPathFollowerSlots];
 
+// The firing state: the player's chunk at the last call (-1 before the first) and the lap
+// count at the last change of chunk.
+int g_trigger_chunk = -1;
+int g_trigger_lap = 0;
+
 int nothing_to_do(path_follower& /*follower*/)
 {
     return 1;
 }
 
 // Type 0 ends at once; type 1 is the camera flight; the other types come with the
-// objects they move.
+// objects they move (set_path_type).
 path_type make_type(int type)
 {
     path_type t;
@@ -41,7 +50,7 @@ path_type make_type(int type)
     return t;
 }
 
-const path_type* type_table()
+path_type* type_table()
 {
     static path_type table[kPathTypes];
     static bool made = false;
@@ -53,11 +62,32 @@ const path_type* type_table()
     return table;
 }
 
+// The type of a path that is about to be started or ended.
+const path_type& checked_type(int type)
+{
+    if (type < 0 || type >= kPathTypes)
+        fatal_error("%s (%d) Incorrect path type: %d", __FILE__, __LINE__, type);
+    return type_table()[type];
+}
+
 } // namespace
 
 const path_type& get_path_type(int type)
 {
     return type_table()[type];
+}
+
+void set_path_type(int type, const path_type& functions)
+{
+    if (type < 0 || type >= kPathTypes)
+        fatal_error("%s (%d) Incorrect path type: %d", __FILE__, __LINE__, type);
+    type_table()[type] = functions;
+}
+
+void reset_path_types_for_tests()
+{
+    for (int i = 0; i < kPathTypes; ++i)
+        type_table()[i] = make_type(i);
 }
 
 void init_3d_paths()
@@ -103,6 +133,91 @@ void init_3d_paths()
         p.started = 0;
         p.object = -1;
     }
+    for (int i = 0; i < g_path_count; ++i) {
+        const path_type& t = checked_type(g_paths[i].type);
+        if (t.init != nullptr)
+            t.init(i);
+    }
+}
+
+void exit_paths()
+{
+    for (int i = 0; i < g_path_count; ++i) {
+        const path_type& t = checked_type(g_paths[i].type);
+        if (t.exit != nullptr)
+            t.exit(i);
+    }
+}
+
+void trigger_paths()
+{
+    const int player = player_info.object;
+    if (player < 0 || player >= main_objects.size())
+        return;
+    const int current = main_objects[player].m_chunk;
+    if (current == g_trigger_chunk)
+        return;
+    g_trigger_chunk = current;
+    if (g_PlayerLapCount != g_trigger_lap) {
+        for (int i = 0; i < g_path_count; ++i)
+            g_paths[i].started = 0;
+        g_trigger_lap = g_PlayerLapCount;
+    }
+    for (int i = 0; i < g_path_count; ++i) {
+        path_info& p = g_paths[i];
+        if (p.trigger_chunk == 0 || p.trigger_chunk != current || p.started != 0)
+            continue;
+        if (p.lap != 0 && p.lap != g_PlayerLapCount + 1)
+            continue;
+        const path_type& t = checked_type(p.type);
+        if (t.start != nullptr && t.start(i) != 0)
+            ++p.started;
+    }
+}
+
+void round_path_steps(path_follower& follower)
+{
+    const path_info& p = g_paths[check_path_index(follower.path)];
+    const int n = follower.loop ? p.point_count : p.point_count - 1;
+    if (n > 0)
+        follower.total_steps = (follower.total_steps / n) * n;
+}
+
+void compute_path_time_from_length(int path)
+{
+    path_info& p = g_paths[check_path_index(path)];
+    // The time word holds a speed here: 0 would divide by zero.
+    if (p.time == 0)
+        fatal_error("%s (%d) Time not set for path %d", __FILE__, __LINE__, path);
+    double length = 0.0;
+    for (int i = 1; i < p.point_count && i < kMaxPathPoints; ++i) {
+        const D3DVECTOR& a = p.points[i - 1].position;
+        const D3DVECTOR& b = p.points[i].position;
+        const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        length += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    p.time = static_cast<int>((length / (static_cast<double>(p.time) * 0.001)) * 0.1);
+}
+
+D3DVECTOR get_path_start_angles(int path)
+{
+    const path_info& p = g_paths[check_path_index(path)];
+    if (p.point_count < 2)
+        return {0.0f, 0.0f, 0.0f};
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kUnits = 4096.0;
+    const D3DVECTOR& a = p.points[0].position;
+    const D3DVECTOR& b = p.points[1].position;
+    double dx = static_cast<double>(b.x) - a.x;
+    const double dz = static_cast<double>(b.z) - a.z;
+    if (dx == 0.0)
+        dx = 0.0001;
+    double h = ((std::atan(-dz / dx) + kPi / 2) / kPi) * kUnits / 2;
+    if (h < 0)
+        h += kUnits;
+    if (dx < 0)
+        h += kUnits / 2;
+    return {0.0f, static_cast<float>(-h), 0.0f};
 }
 
 int check_path_index(int index)
@@ -180,9 +295,7 @@ int start_path_object(const path_follower& follower)
     f.total_steps = static_cast<int>((static_cast<float>(p.time) * 0.001f) / g_timer.get_frame_time());
     f.current_step = 0;
     g_active[slot].in_use = 1;
-    const int n = f.loop ? p.point_count : p.point_count - 1;
-    if (n > 0)
-        f.total_steps = (f.total_steps / n) * n;
+    round_path_steps(f);
     return slot;
 }
 
@@ -204,8 +317,9 @@ void handle_active_paths()
                         __LINE__, f.path, type);
         if (t.handler(f) == 0)
             continue;
-        if (t.end != nullptr)
-            t.end(f);
+        const path_type& finished = checked_type(g_paths[f.path].type);
+        if (finished.end != nullptr)
+            finished.end(f);
         slot.in_use = 0;
     }
 }
@@ -232,4 +346,6 @@ void clear_paths()
     g_path_count = 0;
     for (ActiveSlot& slot : g_active)
         slot = ActiveSlot();
+    g_trigger_chunk = -1;
+    g_trigger_lap = 0;
 }

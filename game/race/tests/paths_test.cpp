@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/obj_main.hpp"
 #include "engine/timer.hpp"
 #include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/stand_ins.hpp"
 #include "pathfile/path_file.hpp"
@@ -25,8 +29,12 @@ protected:
     void TearDown() override
     {
         clear_paths();
+        reset_path_types_for_tests();
         reset_race_seams_for_tests();
         g_timer.m_frame_time = 0.0f; // the time step 0.1 until a test sets another
+        free_main_objects();
+        player_info.object = -1;
+        g_PlayerLapCount = 0;
     }
     static path_info& add_path(int type, int time, std::initializer_list<D3DVECTOR> points)
     {
@@ -226,6 +234,198 @@ TEST_F(PathsDeathTest, AFaultyPathFileIsFatal)
         EXPECT_EXIT(init_3d_paths(), ::testing::ExitedWithCode(1), c.message);
     }
     g_RaceInfo = RaceInfo();
+}
+
+// Paths fire from a test type whose start counts its calls and answers as scripted.
+class PathFiring : public Paths {
+protected:
+    static inline std::vector<int> started;
+    static inline int answer = 1;
+    void SetUp() override
+    {
+        Paths::SetUp();
+        started.clear();
+        answer = 1;
+        path_type t;
+        t.start = [](int path) {
+            started.push_back(path);
+            return answer;
+        };
+        set_path_type(3, t);
+        init_main_objects(4);
+        player_info.object = main_objects.get_new();
+        g_PlayerLapCount = 0;
+    }
+    static void enter(int chunk)
+    {
+        main_objects[player_info.object].m_chunk = chunk;
+        trigger_paths();
+    }
+    static path_info& add_fired(int trigger, int lap)
+    {
+        path_info& p = add_path(3, 1000, {{0, 0, 0}, {10, 0, 0}});
+        p.trigger_chunk = trigger;
+        p.lap = lap;
+        return p;
+    }
+};
+
+TEST_F(PathFiring, APathFiresOncePerLapOnEnteringItsChunk)
+{
+    add_fired(5, 0); // any lap
+    add_fired(5, 1); // only before the first crossing
+    add_fired(0, 0); // never by the player
+    add_fired(6, 2); // only in the second lap
+    enter(0);        // chunk 0 fires nothing, not even a trigger chunk 0
+    EXPECT_TRUE(started.empty());
+    enter(5);
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
+    enter(5); // staying in the chunk
+    enter(4);
+    enter(5); // back in the same lap: both started already
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
+    EXPECT_EQ(g_paths[0].started, 1);
+
+    started.clear();
+    g_PlayerLapCount = 1;
+    enter(4); // the new lap clears the started counters
+    EXPECT_EQ(g_paths[0].started, 0);
+    enter(5);
+    enter(6);
+    EXPECT_EQ(started, (std::vector<int>{0, 3}));
+}
+
+TEST_F(PathFiring, ADeclinedStartFiresAgainAtTheNextEntry)
+{
+    add_fired(7, 0);
+    answer = 0;
+    enter(7);
+    enter(7);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(g_paths[0].started, 0);
+    enter(8);
+    answer = 1;
+    enter(7);
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(g_paths[0].started, 1);
+    // A path whose type has no start never counts as started.
+    set_path_type(3, path_type{});
+    enter(8);
+    g_PlayerLapCount = 1;
+    enter(7);
+    EXPECT_EQ(g_paths[0].started, 0);
+}
+
+TEST_F(PathFiring, AFollowerWithEndChunkZeroRunsOnAtItsEnd)
+{
+    // A type whose handler finishes only when the player is in the path's end chunk.
+    static int ends = 0;
+    ends = 0;
+    path_type t;
+    t.handler = [](path_follower& f) {
+        const int end = g_paths[f.path].end_chunk;
+        return end != 0 && end == main_objects[player_info.object].m_chunk ? 1 : 0;
+    };
+    t.end = [](path_follower&) { ++ends; };
+    set_path_type(4, t);
+    add_path(4, 1000, {{0, 0, 0}, {1, 0, 0}}).end_chunk = 0;
+    add_path(4, 1000, {{0, 0, 0}, {1, 0, 0}}).end_chunk = 9;
+    path_follower f;
+    f.running = 1;
+    ASSERT_EQ(start_path_object(f), 0);
+    f.path = 1;
+    ASSERT_EQ(start_path_object(f), 1);
+    for (int chunk : {0, 3, 9}) {
+        enter(chunk);
+        handle_active_paths();
+    }
+    EXPECT_NE(active_path_follower(0), nullptr);
+    EXPECT_EQ(active_path_follower(1), nullptr);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Paths, InitAndExitRunOncePerPathInIndexOrder)
+{
+    static std::vector<int> calls;
+    calls.clear();
+    path_type t;
+    t.init = [](int path) { calls.push_back(path); };
+    t.exit = [](int path) { calls.push_back(100 + path); };
+    set_path_type(4, t);
+    testsupport::ScratchDir dir;
+    pathfile::Path train;
+    train.type = 4;
+    train.time = 1000;
+    train.points = {{0, 0, 0, 0}, {0, 1, 0, 0}};
+    pathfile::Path nothing = train;
+    nothing.type = 11;
+    const auto bytes = pathfile::write_path_file({train, nothing, train});
+    testsupport::write_text("etappe02.pth", std::string(bytes.begin(), bytes.end()));
+    g_RaceInfo.etappe = 2;
+    init_3d_paths();
+    exit_paths();
+    EXPECT_EQ(calls, (std::vector<int>{0, 2, 100, 102}));
+    // A race started again loads the paths afresh.
+    calls.clear();
+    g_paths[0].started = 3;
+    init_3d_paths();
+    EXPECT_EQ(calls, (std::vector<int>{0, 2}));
+    EXPECT_EQ(g_paths[0].started, 0);
+    g_RaceInfo = RaceInfo();
+}
+
+TEST_F(Paths, TimeFromLengthAndStartAnglesAndWholeSegments)
+{
+    // Three points 100 apart at speed word 20: 200 / 0.02 x 0.1.
+    add_path(13, 20, {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}});
+    compute_path_time_from_length(0);
+    EXPECT_EQ(g_paths[0].time, 1000);
+
+    struct Case {
+        D3DVECTOR to;
+        float angle;
+    };
+    // Heading of the first segment, negated: +z 0, +x 1024, -z 2048, -x 3072 (4096 a turn).
+    const Case cases[] = {
+        {{0, 0, 10}, 0.0f},     {{10, 0, 0}, -1024.0f},    {{0, 0, -10}, -2048.0f},  {{-10, 0, 0}, -3072.0f},
+        {{10, 0, 10}, -512.0f}, {{-10, 0, -10}, -2560.0f}, {{10, 0, -10}, -1536.0f}, {{-10, 0, 10}, -3584.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        clear_paths();
+        add_path(13, 20, {{5, 0, 5}, {5 + c.to.x, 0, 5 + c.to.z}});
+        const D3DVECTOR a = get_path_start_angles(0);
+        EXPECT_EQ(a.x, 0.0f);
+        EXPECT_EQ(a.z, 0.0f);
+        // dx = 0 counts as a tiny positive dx: +z and -z stay within a hair of their angle.
+        EXPECT_NEAR(a.y, c.angle, 0.5f);
+    }
+
+    clear_paths();
+    add_path(6, 1000, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    path_follower f;
+    for (const auto& [loop, total, rounded] : {std::tuple{0, 17, 15}, {1, 17, 16}, {0, 2, 0}, {0, 9, 9}}) {
+        f.loop = loop;
+        f.total_steps = total;
+        round_path_steps(f);
+        EXPECT_EQ(f.total_steps, rounded);
+    }
+}
+
+TEST_F(PathsDeathTest, BadIndexesTypesAndTimesAreFatal)
+{
+    add_path(13, 0, {{0, 0, 0}, {100, 0, 0}});
+    EXPECT_EXIT(compute_path_time_from_length(0), ::testing::ExitedWithCode(1), "Time not set for path 0");
+    EXPECT_EXIT(compute_path_time_from_length(1), ::testing::ExitedWithCode(1), "Path does not exist! \nIndex: 1");
+    EXPECT_EXIT(get_path_start_angles(-1), ::testing::ExitedWithCode(1), "Path does not exist! \nIndex: -1");
+    EXPECT_EXIT(set_path_type(22, path_type{}), ::testing::ExitedWithCode(1), "Incorrect path type: 22");
+    g_paths[0].type = 30;
+    g_paths[0].trigger_chunk = 2;
+    init_main_objects(2);
+    player_info.object = main_objects.get_new();
+    main_objects[player_info.object].m_chunk = 2;
+    EXPECT_EXIT(trigger_paths(), ::testing::ExitedWithCode(1), "Incorrect path type: 30");
+    EXPECT_EXIT(exit_paths(), ::testing::ExitedWithCode(1), "Incorrect path type: 30");
 }
 
 } // namespace

@@ -1,10 +1,69 @@
-// The path file of the generated stage (stage 0): one start-camera path that comes down
-// from high behind the start toward the player's car.
+// The path file of the generated stage (stage 0): the start-camera path that comes down
+// from high behind the start toward the player's car, and the stage's scripted paths along
+// the road: a helicopter over the stage from chunk 20 to chunk 60, a plane and a train
+// beside the road, a traffic car that drives the left side's lane again and again, a car
+// that merges into the right side, a police car and a civilian car that drive in from the
+// land and join traffic, a police car that takes its path, and two exits on the right side
+// for traffic (one taken at random, one always).
+#include <cmath>
+#include <vector>
+
 #include "gen/gen.hpp"
+#include "gen/stage_road.hpp"
 #include "pathfile/path_file.hpp"
+
+namespace {
+
+using gen::stage_road::P;
+
+// A point at chunk c's entry line, `across` to the driver's right of the centre line and
+// `lift` above it.
+pathfile::Point road_point(const std::vector<P>& line, int c, double across, double lift)
+{
+    const P& e = line[static_cast<std::size_t>(c)];
+    const P l = gen::stage_road::lateral(line, c);
+    return {0, static_cast<float>(e.x + l.x * across), static_cast<float>(e.y + lift),
+            static_cast<float>(e.z + l.z * across)};
+}
+
+struct Spot {
+    int chunk;
+    double across;
+    double lift;
+};
+
+pathfile::Path path(const std::vector<P>& line, int type, int trigger, int end, int time,
+                    const std::vector<Spot>& spots)
+{
+    pathfile::Path p;
+    p.type = type;
+    p.trigger_chunk = trigger;
+    p.end_chunk = end;
+    p.time = time;
+    for (const Spot& s : spots)
+        p.points.push_back(road_point(line, s.chunk, s.across, s.lift));
+    return p;
+}
+
+// The speed word of a path car: its path's length over it gives the car's speed on the
+// path (length / (word x 0.001) x 0.1).
+void set_path_speed(pathfile::Path& p, double speed)
+{
+    double length = 0;
+    for (std::size_t i = 1; i < p.points.size(); ++i) {
+        const double dx = p.points[i].x - p.points[i - 1].x, dy = p.points[i].y - p.points[i - 1].y,
+                     dz = p.points[i].z - p.points[i - 1].z;
+        length += std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    p.time = static_cast<int>(std::lround(length * 100.0 / speed));
+}
+
+} // namespace
 
 RUZI_GEN_STEP(game_paths)
 {
+    const std::vector<P> line = gen::stage_road::centre_line();
+
     pathfile::Path camera;
     camera.type = 1;
     camera.time = 4000;
@@ -14,5 +73,30 @@ RUZI_GEN_STEP(game_paths)
         {0, 40.0f, 70.0f, -200.0f},
         {0, 0.0f, 45.0f, -120.0f},
     };
-    ctx.write_bytes("Game/etappe00.pth", pathfile::write_path_file({camera}));
+    std::vector<pathfile::Path> paths = {camera};
+    // The helicopter follows the road on its left, climbing and dipping.
+    paths.push_back(
+        path(line, 5, 20, 60, 40000,
+             {{22, -250, 150}, {30, -250, 190}, {38, -300, 160}, {46, -250, 210}, {54, -250, 170}, {60, -250, 150}}));
+    // The plane crosses high beside the road on its left.
+    paths.push_back(path(line, 7, 6, 30, 15000, {{8, -600, 250}, {16, -600, 270}, {24, -600, 260}, {30, -600, 250}}));
+    // The train runs on the land on the left of the straight after the S-bend.
+    paths.push_back(path(line, 4, 64, 100, 25000, {{64, -170, 0}, {70, -170, 0}, {76, -170, 0}, {80, -170, 0}}));
+    // The looping traffic car drives the left side's inner lane, against the chunk order.
+    paths.push_back(path(line, 6, 4, 0, 8000, {{14, -20, 2}, {12, -20, 2}, {10, -20, 2}, {8, -20, 2}}));
+    // A car merges from the land into the right side's inner lane.
+    paths.push_back(path(line, 10, 2, 0, 1000, {{5, 180, 2}, {6, 120, 2}, {7, 60, 2}, {8, 20, 2}}));
+    // A police car and a civilian car drive in from the land and join the right side.
+    pathfile::Path police = path(line, 13, 28, 0, 0, {{31, 170, 2}, {32, 100, 2}, {33, 60, 2}, {35, 60, 2}});
+    set_path_speed(police, 60.0);
+    paths.push_back(police);
+    pathfile::Path civilian = path(line, 21, 40, 0, 0, {{43, 170, 2}, {44, 100, 2}, {45, 60, 2}, {47, 60, 2}});
+    set_path_speed(civilian, 50.0);
+    paths.push_back(civilian);
+    // A police car that takes its path onto the road.
+    paths.push_back(path(line, 2, 48, 0, 3000, {{51, 170, 2}, {52, 100, 2}, {53, 60, 2}, {56, 60, 2}}));
+    // Exits off the right side: one taken by half the traffic, one by all of it.
+    paths.push_back(path(line, 11, 70, 0, 1000, {{71, 60, 2}, {72, 100, 2}, {74, 170, 2}}));
+    paths.push_back(path(line, 12, 90, 0, 1000, {{91, 20, 2}, {93, 100, 2}, {95, 170, 2}}));
+    ctx.write_bytes("Game/etappe00.pth", pathfile::write_path_file(paths));
 }

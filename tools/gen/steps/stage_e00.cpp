@@ -13,6 +13,7 @@
 #include "engine_files/stage_files.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/gen.hpp"
+#include "gen/stage_road.hpp"
 #include "gen/track_objects.hpp"
 #include "respack/respack.hpp"
 
@@ -20,66 +21,18 @@ namespace {
 
 using namespace engine_files;
 
-constexpr int kChunks = 128;
-constexpr double kChunkLength = 120.0;
-constexpr double kPi = 3.14159265358979323846;
+using gen::stage_road::centre_line;
+using gen::stage_road::kChunkLength;
+using gen::stage_road::kChunks;
+using gen::stage_road::kPi;
+using gen::stage_road::lateral;
+using gen::stage_road::P;
+using gen::stage_road::turn;
 constexpr float kLane = 40.0f;
 constexpr float kRoadEdge = 2 * kLane; // the road: two lanes each side
 constexpr float kRail = 90.0f;         // barriers just outside the road
 constexpr float kLandEdge = 200.0f;
 constexpr std::uint32_t kGrey = 0x00A0A0A0, kWhite = 0x00FFFFFF;
-
-struct P {
-    double x = 0, y = 0, z = 0;
-};
-
-// Turn of the road at chunk i in degrees: straights, a half turn left, an S-bend (right,
-// then left), another half turn left; 360 degrees in all.
-double turn(int i)
-{
-    if (i >= 16 && i < 40)
-        return 7.5;
-    if (i >= 48 && i < 56)
-        return -7.5;
-    if (i >= 56 && i < 64)
-        return 7.5;
-    if (i >= 80 && i < 104)
-        return 7.5;
-    return 0.0;
-}
-
-// The entry points: walked by the turns, the small closing gap spread over the loop, and
-// two hills and two dips of 30.
-std::vector<P> centre_line()
-{
-    std::vector<P> pts(kChunks + 1);
-    double heading = 0; // radians from +z towards +x
-    for (int i = 0; i < kChunks; ++i) {
-        heading -= turn(i) * kPi / 180.0; // a left turn in the x/z plane seen from above
-        pts[static_cast<std::size_t>(i + 1)] = {pts[static_cast<std::size_t>(i)].x + std::sin(heading) * kChunkLength,
-                                                0,
-                                                pts[static_cast<std::size_t>(i)].z + std::cos(heading) * kChunkLength};
-    }
-    const P gap = pts[kChunks];
-    for (int i = 0; i <= kChunks; ++i) {
-        P& p = pts[static_cast<std::size_t>(i)];
-        const double f = static_cast<double>(i) / kChunks;
-        p.x = std::round((p.x - gap.x * f) * 16) / 16;
-        p.z = std::round((p.z - gap.z * f) * 16) / 16;
-        p.y = std::round(30.0 * std::sin(2 * kPi * 2 * f) * 16) / 16;
-    }
-    return pts;
-}
-
-// The unit vector across the road at i (to the driver's right), from the neighbours.
-P lateral(const std::vector<P>& pts, int i)
-{
-    const P& prev = pts[static_cast<std::size_t>((i + kChunks - 1) % kChunks)];
-    const P& next = pts[static_cast<std::size_t>((i + 1) % kChunks)];
-    const double lx = next.z - prev.z, lz = prev.x - next.x;
-    const double l = std::sqrt(lx * lx + lz * lz);
-    return {lx / l, 0, lz / l};
-}
 
 // A quad from offset a to b across the road, from entry line i to entry line i + 1, at
 // height lift; wound so its normal points up.

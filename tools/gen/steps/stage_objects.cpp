@@ -2,12 +2,14 @@
 // (box meshes, one-colour pictures as TGA and PCX), the stage's 3D animation file
 // ANIME00.INI (with the sky, gen/sky_kit.hpp) and the animation types ANMTYPES.INI
 // (gen/track_objects.hpp). The records themselves are written with the stage (stage_e00).
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/path_movers.hpp"
 #include "gen/sky_kit.hpp"
 #include "gen/track_objects.hpp"
 #include "respack/respack.hpp"
@@ -39,6 +41,13 @@ RUZI_GEN_STEP(stage_objects)
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
         items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
     }
+    // The path movers.
+    for (const gen::path_movers::Look& m : gen::path_movers::kLooks) {
+        items.push_back({m.mesh, dx3d_files::encode_mesh(gen::box(m.x0, m.y0, m.z0, m.x1, m.y1, m.z1))});
+        items.push_back({std::string(m.picture) + ".TGA",
+                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, m.argb), false, false)});
+        items.push_back({std::string(m.picture) + ".PCX", gen::solid_pcx(m.argb)});
+    }
     // The stage's sky.
     items.push_back({gen::sky_kit::kMesh, dx3d_files::encode_mesh(gen::sky_kit::mesh())});
     items.push_back({std::string(gen::sky_kit::kPicture) + ".TGA", gen::sky_kit::tga()});
@@ -50,10 +59,15 @@ RUZI_GEN_STEP(stage_objects)
 
     // The priority list: the stage texture that gets the smallest size the memory allows.
     std::vector<std::string> lines = {
-        "[PRIORITY LIST]", "COUNT=1", "0=E00_RD3", "", "[CONFIG]", "COUNT=" + std::to_string(anims().size() + 1)};
+        "[PRIORITY LIST]", "COUNT=1",
+        "0=E00_RD3",       "",
+        "[CONFIG]",        "COUNT=" + std::to_string(anims().size() + 1 + std::size(gen::path_movers::kLooks))};
     for (std::size_t i = 0; i < anims().size(); ++i)
         lines.push_back(std::to_string(i) + "=" + anims()[i].name);
     lines.push_back(std::to_string(anims().size()) + "=" + gen::sky_kit::kAnimation);
+    std::size_t next = anims().size() + 1;
+    for (const gen::path_movers::Look& m : gen::path_movers::kLooks)
+        lines.push_back(std::to_string(next++) + "=" + m.animation);
     for (const Anim& a : anims()) {
         lines.push_back("");
         lines.push_back(std::string("[") + a.name + "]");
@@ -63,6 +77,9 @@ RUZI_GEN_STEP(stage_objects)
     }
     lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
                                std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});
+    for (const gen::path_movers::Look& m : gen::path_movers::kLooks)
+        lines.insert(lines.end(), {"", std::string("[") + m.animation + "]", "COUNT=1",
+                                   std::string("0=") + m.mesh + "," + m.picture + ".TGA"});
     ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
 
     std::vector<std::string> types = {"[General]", "NrAnims=" + std::to_string(anim_types().size())};

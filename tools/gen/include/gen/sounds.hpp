@@ -118,6 +118,11 @@ inline constexpr SoundTone kSoundTones[] = {
     {"toeter.wav", 450.0, 600, 22050, 16, 1},
     // The police cars' siren, between the car loops and the horn.
     {"sirene.wav", 340.0, 800, 22050, 16, 1},
+    // The stage's path movers: helicopter, train, plane and the looping traffic car.
+    {"heli.wav", 103.0, 800, 22050, 16, 1},
+    {"trein.wav", 67.0, 800, 22050, 16, 1},
+    {"vliegt.wav", 213.0, 800, 22050, 16, 1},
+    {"hoog4.wav", 177.0, 800, 22050, 16, 1},
 };
 
 // Files without a type of their own: the radio makes their types from a default type when
@@ -242,6 +247,10 @@ inline constexpr SoundTypeRow kSoundTypes[] = {
     {"PEDM5", "pedm5.wav", 0, 90, 20, 1000, 20, "ENVIRONMENT", 1},
     {"TOETER", "toeter.wav", 0, 100, 30, 2000, 40, "ENVIRONMENT", 2},
     {"POLITIE_SIRENE", "sirene.wav", 0, 100, 30, 3000, 40, "COPS", 2},
+    {"HELI", "heli.wav", 0, 100, 30, 3000, 40, "ENVIRONMENT", 2},
+    {"TRAIN", "trein.wav", 0, 100, 30, 3000, 40, "ENVIRONMENT", 2},
+    {"PLANE", "vliegt.wav", 0, 100, 30, 3000, 40, "ENVIRONMENT", 2},
+    {"HOOG4", "hoog4.wav", 0, 100, 30, 2000, 40, "ENVIRONMENT", 2},
 };
 
 // The groups of SOUND.INI.

@@ -1,15 +1,12 @@
 #pragma once
-// Stand-in for the AI drivers, police and traffic (CAIManager and its agents, the path
-// objects, the AI's debug keys and drawing): what the cars calls of it until it is built.
-// Each function does nothing yet or gives a neutral answer; a few keep what tests script or
-// record what they were asked while a test has turned recording on (stand_ins.hpp). The
-// code that builds it replaces this file and stand_in_ai.cpp.
+// Stand-in for the AI drivers, police and traffic (CAIManager and its agents, the AI's debug keys and drawing): what
+// the cars calls of it until it is built. Each function does nothing yet or gives a neutral answer; a few keep what
+// tests script or record what they were asked while a test has turned recording on (stand_ins.hpp). The code that
+// builds it replaces this file and stand_in_ai.cpp.
 #include <cstdint>
 
 #include "plat/d3dtypes.hpp"
 
 #include "game/cars/ai_link.hpp"
 
-// The dynamics type the path cars registered for a main object (-1: none).
-int seam_path_car_dynamics_type(int index);
 void seam_init_supercop();
