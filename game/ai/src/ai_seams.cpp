@@ -42,6 +42,16 @@ int ai_seam_tactic_stage_entry(const CAIObject&)
     return -1;
 }
 
+int ai_seam_tactic_stage_seconds(const CAIObject&)
+{
+    return 0;
+}
+
+const char* ai_seam_tactic_stage_name(int)
+{
+    return "?";
+}
+
 int ai_seam_give_up_chunk_distance()
 {
     return 20;

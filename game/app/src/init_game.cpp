@@ -7,6 +7,7 @@
 #include "dx3d/device.hpp"
 #include "engine/models.hpp"
 #include "engine/rceng.hpp"
+#include "game/ai/ai_debug.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
@@ -92,6 +93,7 @@ void init_game()
 {
     seam_texture_detail_manager_instance();
     install_texture_detail_hooks();
+    install_ai_debug_link();
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
     set_game_display();
@@ -214,7 +216,7 @@ void init_game()
     seam_progress_bar_handle();
     write_debug_log("init_game_cameras ( )\n");
     init_game_cameras();
-    seam_ai_debug_bind_keys();
+    ai_debug_bind_keys();
     set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));

@@ -3,26 +3,10 @@
 
 #include "game/app/stand_ins.hpp"
 
-void seam_ai_debug_bind_keys()
-{
-}
-
 void seam_exit_paths()
 {
 }
 
 void seam_trigger_paths()
-{
-}
-
-void seam_ai_debug_handle_keys()
-{
-}
-
-void seam_ai_debug_draw(int, int)
-{
-}
-
-void seam_ai_debug_draw_info()
 {
 }

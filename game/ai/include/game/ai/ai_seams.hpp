@@ -12,6 +12,9 @@ class CAIObject;
 
 // The cop's current tactic stage entry: its stage number, -1 for none.
 int ai_seam_tactic_stage_entry(const CAIObject& agent);
+// The seconds its current tactic stage lasts, and a stage's name.
+int ai_seam_tactic_stage_seconds(const CAIObject& agent);
+const char* ai_seam_tactic_stage_name(int stage);
 // The chunk distance at which a cop gives up its target.
 int ai_seam_give_up_chunk_distance();
 void ai_seam_set_cop_active(int object, int on);
