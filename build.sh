@@ -74,6 +74,7 @@ asan_tests=(
   platform_zip_tests
   dx3d_tests
   platform_ddraw_tests
+  platform_sound_tests
 )
 
 build_preset() {

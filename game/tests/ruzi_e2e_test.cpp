@@ -1445,6 +1445,7 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("GAME.INI", "OPTIONS", "opponents", "0"); // the capture hears the player's engine alone
     m_timeout_seconds = 900;
     // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
     // 30 ms of the clock, so the run ends at 199 s.
@@ -1680,6 +1681,7 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         }
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        set("GAME.INI", "OPTIONS", "Traffic", "0");
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
         m_timeout_seconds = 600;
         script("frame_ms 50\ndrive\nkey 240000 13 down\nkey 240300 13 up\nquit 6000\n");
@@ -1687,6 +1689,7 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
         EXPECT_EQ(count_of(log, "racer car added"), 3u);
+        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
         EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
         const std::string p = get("GAME.INI", "PLAYER", "position");

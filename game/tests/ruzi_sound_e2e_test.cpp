@@ -60,8 +60,10 @@ protected:
         m_game = m_scratch.path() / "Game";
         Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         Set("GAME.INI", "PLAYER", "finished", "1");
-        // The captures hear the player's car alone: no civilian traffic.
+        // The captures hear the player's car alone: no civilian traffic and no computer
+        // racers unless a test asks for them.
         Set("GAME.INI", "OPTIONS", "Traffic", "0");
+        Set("GAME.INI", "OPTIONS", "NrOpponents", "0");
     }
     void Set(const char* file, const char* section, const char* key, const char* value)
     {
@@ -112,7 +114,9 @@ protected:
 
 TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
 {
-    // 200 passes of 25 ms; T held at 4 s of the script's clock.
+    // 200 passes of 25 ms; T held at 4 s of the script's clock. The radio's pools follow
+    // the three computer racers'.
+    Set("GAME.INI", "OPTIONS", "NrOpponents", "3");
     ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nkey 4000 T down\nkey 4100 T up\nquit 200\n"), 0) << m_Stderr;
     EXPECT_NE(DebugLog().find("Initializing CSndEngine version"), std::string::npos);
     EXPECT_NE(DebugLog().find("COPRADIO: Init"), std::string::npos);
@@ -121,8 +125,9 @@ TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
     const double length = static_cast<double>(p.frames()) / p.rate;
     // The capture opens with the sound engine before the first pass, at the script's clock
     // start (1 s), and closes at the quit: each of the 200 passes advances the clock by its
-    // 25 ms and by 1 ms for each of the race frame's five key-state polls.
-    EXPECT_NEAR(length, 200 * 0.030, 0.01);
+    // 25 ms and by 1 ms for each of the race frame's six key-state polls (the racers'
+    // freeze key is one).
+    EXPECT_NEAR(length, 200 * 0.031, 0.01);
     const double music = ToneOf("MUSIC01.MP3");
     const double start = FirstHeard(p, music);
     ASSERT_GE(start, 0.0) << "no music";
@@ -147,6 +152,29 @@ TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
     EXPECT_GT(finish, 100.0);
     const double length = static_cast<double>(p.frames()) / p.rate;
     EXPECT_LT(finish, length - 0.5);
+}
+
+// A driven race with the product's three computer racers, in tweak mode, is captured from
+// its load to the quit: the run ends normally, the racers took part, and the music is heard
+// in every half second of the capture.
+TEST_F(RuziSound, TheRaceWithThreeRacersIsCapturedWholeWithItsMusic)
+{
+    Set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    Set("GAME.INI", "OPTIONS", "NrOpponents", "3");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nquit 600\n"), 0)
+        << m_Stderr;
+    std::size_t racers = 0;
+    const std::string log = DebugLog();
+    for (auto at = log.find("racer car added"); at != std::string::npos; at = log.find("racer car added", at + 1))
+        ++racers;
+    EXPECT_EQ(racers, 3u);
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    const double length = static_cast<double>(p.frames()) / p.rate;
+    EXPECT_GE(length, 600 * 0.025) << "600 passes of at least 25 ms";
+    const double music = ToneOf("MUSIC01.MP3");
+    for (double t = 1.0; t + 0.5 <= length; t += 0.5)
+        EXPECT_GT(Level(p, music, t, t + 0.5), kHeard) << "music at " << t;
 }
 
 TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)

@@ -30,7 +30,7 @@ TEST_F(CurveTest, CurveSpeedsOfTheGeneratedFile)
     CAICurveData& d = CAICurveData::Instance();
     d.Init();
     EXPECT_EQ(d.GetCurveSpeed(2, 0), 180);
-    EXPECT_EQ(d.GetCurveSpeed(2, 2), 100);
+    EXPECT_EQ(d.GetCurveSpeed(2, 2), 85);
     EXPECT_EQ(d.GetCurveSpeed(2, 10), 40);
     try {
         d.GetCurveSpeed(2, 11);

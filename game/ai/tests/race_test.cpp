@@ -36,6 +36,8 @@
 #include "game/race/race_timers.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/racer_info.hpp"
+#include "physics/objects.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "plat/window.hpp"
@@ -395,6 +397,62 @@ TEST_F(RacerRace, TheFreezeStopsTheRacersOnceAndTheKeyTogglesOncePerPress)
     plat::destroy_window(window);
     plat::reset_message_queue();
     plat::set_window_backend(plat::WindowBackend::Sdl);
+}
+
+// A racer's car spinning faster than 10 about any axis is put back on the road only when
+// the spin has lasted longer than 0.25 s: held for exactly that time it stays where it is,
+// the next frame it stands on a lane of the road; a slower spin, or one broken by a calm
+// frame, never moves it. Frames of 1/16 s make 0.25 s exactly four frames.
+TEST_F(RacerRace, ASpinLongerThanAQuarterSecondPutsTheCarBackOnTheRoad)
+{
+    constexpr float kFrame = 0.0625f;
+    struct Case {
+        const char* name;
+        std::vector<kit::Vec3> spins; // one a frame
+        int corrected_at;             // the frame that puts the car back, or -1
+    };
+    const kit::Vec3 fast_y{0, 12, 0}, fast_x{-10.5, 0, 0}, fast_z{0, 0, 11}, limit{10, 10, 10}, calm{0, 0, 0};
+    const Case cases[] = {
+        {"fast about y", {fast_y, fast_y, fast_y, fast_y, fast_y, fast_y}, 4},
+        {"fast about x", {fast_x, fast_x, fast_x, fast_x, fast_x}, 4},
+        {"fast about z", {fast_z, fast_z, fast_z, fast_z, fast_z}, 4},
+        {"at the limit", {limit, limit, limit, limit, limit, limit, limit, limit}, -1},
+        {"broken by a calm frame", {fast_y, fast_y, fast_y, fast_y, calm, fast_y, fast_y, fast_y, fast_y}, -1},
+        {"broken, then long enough", {fast_y, fast_y, calm, fast_y, fast_y, fast_y, fast_y, fast_y}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        set_ai_frame_time_for_tests(kFrame);
+        const int car = g_RacerInfo[0].object;
+        RealObject& body = *main_objects[car].m_physics;
+        // Off the road beside its lane, turned across it.
+        const D3DVECTOR grid = body.GetPosition();
+        const D3DVECTOR off{grid.x + 60.0f, grid.y + 25.0f, grid.z};
+        body.MoveTo(off, {0.5f, 1.2f, 0.3f});
+        int corrected = -1;
+        for (std::size_t f = 0; f < c.spins.size() && corrected < 0; ++f) {
+            body.GetKitObject()->SetRotationSpeed(c.spins[f]);
+            racer_car_handler(car);
+            const D3DVECTOR at = body.GetPosition();
+            if (std::hypot(at.x - off.x, at.z - off.z) > 1.0f || std::fabs(at.y - off.y) > 1.0f)
+                corrected = static_cast<int>(f);
+        }
+        EXPECT_EQ(corrected, c.corrected_at);
+        if (corrected >= 0) {
+            // On a lane's waypoint, a little above the road.
+            const D3DVECTOR at = body.GetPosition();
+            float nearest = 1e9f;
+            for (int w = 0; w < g_driver_map.size(); ++w) {
+                const D3DVECTOR p = g_driver_map[w].m_position;
+                nearest = std::min(nearest, std::hypot(at.x - p.x, at.z - p.z));
+            }
+            EXPECT_LT(nearest, 1.0f);
+            EXPECT_EQ(Agent(0).m_SpinTimer, 0.0f) << "the spin time starts again";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car

@@ -42,6 +42,12 @@ constexpr const char* kProviderEax = "Creative Labs EAX (OpenAL Soft EFX)";
 constexpr const char* kReverbFilter = "Reverb3 Filter";
 constexpr std::size_t kWavHeader = 44;
 constexpr ALCsizei kRenderChunk = 4096;
+// Every render but the last one at shut-down is a whole multiple of this many sample
+// frames (the rest waits for the next call): OpenAL Soft 1.19's reverb cross-fades its
+// delay lines in steps of four frames, and a render that ends inside a cross-fade at any
+// other count leaves it a step of less than four frames, which its next render mixes as
+// an endless loop that writes past the reverb's buffers.
+constexpr std::uint64_t kRenderGrain = 4;
 
 void load_preset(ALuint effect, bool eax, const EFXEAXREVERBPROPERTIES& p)
 {
@@ -203,7 +209,9 @@ private:
         alSourcei(src, AL_BUFFER, 0);
     }
     ALuint buffer_for(const SampleState& s);
-    void render_to_now();
+    // Renders the mix up to plat::clock(); `last` renders every frame (at shut-down),
+    // otherwise the rest short of a whole kRenderGrain waits for the next call.
+    void render_to_now(bool last = false);
     void write_header();
 
     ALCdevice* m_device = nullptr;
@@ -299,7 +307,7 @@ void OpenAlDevice::close_driver()
 {
     if (!m_device)
         return;
-    render_to_now();
+    render_to_now(true);
     if (m_capture) {
         write_header();
         std::fclose(m_capture);
@@ -455,7 +463,7 @@ void OpenAlDevice::write_header()
     std::fflush(m_capture);
 }
 
-void OpenAlDevice::render_to_now()
+void OpenAlDevice::render_to_now(bool last)
 {
     if (!m_capture || !m_device)
         return;
@@ -464,7 +472,9 @@ void OpenAlDevice::render_to_now()
     const std::uint64_t freq = c.perf_frequency();
     if (ticks <= m_start_ticks || freq == 0)
         return;
-    const std::uint64_t target = (ticks - m_start_ticks) * static_cast<std::uint64_t>(m_rate) / freq;
+    std::uint64_t target = (ticks - m_start_ticks) * static_cast<std::uint64_t>(m_rate) / freq;
+    if (!last)
+        target -= target % kRenderGrain;
     if (target <= m_rendered)
         return;
     // The mix is taken as floats and made 16-bit here: no dither and no limiter, so

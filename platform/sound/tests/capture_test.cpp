@@ -301,3 +301,57 @@ TEST_F(Capture, RunScriptLineTurnsTheCaptureOnAtTheScriptsClock)
     EXPECT_EQ(pcm.frames(), static_cast<std::size_t>(kOutRate / 2)) << "25 frames of 20 ms";
     EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.5), 440.0, 8.8);
 }
+
+// The reverb slot keeps mixing whatever lengths the frames have: a first frame of a few
+// dozen sample frames, frames that are not whole multiples of four sample frames, and a
+// room change between them. Each run is heard whole: its full length, the tone at its
+// pitch and the room's tail after the tone ends.
+TEST_F(Capture, ReverbMixesFramesOfAnyLengthAndRoomChangesBetweenThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> frames_us; // the frames' lengths, repeated to 2 s
+        int room_at_frame;                    // -1: the room stays
+    };
+    const Case cases[] = {
+        {"a 66-frame first frame then 25 ms frames", {1497, 20499, 25000}, -1},
+        {"frames of 1.5 ms", {1500}, -1},
+        {"frames of 0.1 ms", {100}, -1},
+        {"25 ms frames, the room changing after the ninth", {25000}, 9},
+        {"frames of 1.5 ms, the room changing after the ninth", {1500}, 9},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_clock = plat::ManualClock(1000);
+        start("reverb_frames_" + std::to_string(n++) + ".wav");
+        const plat::SoundHandle eax = provider_named("Creative Labs EAX");
+        ASSERT_NE(eax, 0u) << "OpenAL Soft offers EFX";
+        ASSERT_EQ(plat::sound_open_3d_provider(eax), 0);
+        plat::sound_set_3d_room_type(eax, 0);
+        // A one-second tone at the reference distance, all of it sent to the reverb.
+        const auto [data, bytes] = tone(440.0, kDataRate);
+        const plat::SoundHandle s = plat::sound_allocate_3d_sample(eax);
+        ASSERT_EQ(plat::sound_set_3d_sample_info(s, data, bytes, kDataRate, 16, 1), 1);
+        plat::sound_set_3d_sample_distances(s, 100.0f, 10.0f);
+        plat::sound_set_3d_position(s, 0, 0, 10.0f);
+        plat::sound_set_3d_sample_effects_level(s, 1.0f);
+        plat::sound_start_3d_sample(s);
+        std::uint64_t elapsed = 0;
+        for (std::size_t frame = 0; elapsed < 2000000; ++frame) {
+            const std::uint64_t us = c.frames_us[std::min(frame, c.frames_us.size() - 1)];
+            m_clock.advance_us(us);
+            elapsed += us;
+            plat::sound_serve();
+            if (static_cast<int>(frame) == c.room_at_frame)
+                plat::sound_set_3d_room_type(eax, 8);
+        }
+        const soundtest::Pcm pcm = finish();
+        EXPECT_EQ(pcm.frames(), static_cast<std::size_t>(elapsed * kOutRate / 1000000));
+        EXPECT_GT(soundtest::rms(pcm, 0, 0.1, 0.9), 1000.0);
+        EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.9), 440.0, 8.8);
+        if (c.room_at_frame >= 0) {
+            EXPECT_GT(soundtest::rms(pcm, 0, 1.2, 1.6), 5.0) << "the cave rings after the tone";
+        }
+    }
+}

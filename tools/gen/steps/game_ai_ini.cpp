@@ -156,10 +156,12 @@ std::vector<std::string> curvedata_ini()
 {
     // Curve speeds by sharpness bucket 0..10, from the sample car's top speed of 180 km/h
     // down to 40 km/h for a hairpin. The sample stage turns 7.5 degrees a chunk (12 m),
-    // bucket 2: at 100 km/h the sample car keeps its grip there, faster it spins out in the
-    // S-bend. Each waypoint further ahead allows brakeforce x brakeForceFactor (3 m/s) more,
-    // so a racer starts braking about eight chunks before a bend.
-    static const int speeds[11] = {180, 160, 100, 90, 80, 72, 64, 58, 52, 46, 40};
+    // bucket 2: with its wheels on the road faces' own normals the sample car keeps its grip
+    // there at 85 km/h (racers take 5 % more); at 100 km/h racers slide wide into the outer
+    // barrier in every bend and wreck their cars within three laps. Each waypoint further
+    // ahead allows brakeforce x brakeForceFactor (3 m/s) more, so a racer starts braking
+    // about eight chunks before a bend.
+    static const int speeds[11] = {180, 150, 85, 80, 74, 68, 62, 56, 50, 45, 40};
     std::vector<std::string> l = {"; Curve speeds (km/h) by AI car class and sharpness, curve ratios by agent type.",
                                   "[General]", "brakeForceFactor=0.03", ""};
     for (const char* cls : {"NONE", "ATV", "SPORTS", "STANDARD", "CLASSIC"}) {
