@@ -570,6 +570,40 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
 }
 
+// The AI overlay in tweak mode: F1 switches the waypoint links on, and the Backspace
+// screenshot after it shows their pure red lines along the road ahead; the same run
+// without F1 has no such pixels.
+TEST_F(Ruzi, F1DrawsTheWaypointLinksInRedInTweakMode)
+{
+    const auto shoot = [&](bool f1) {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        script(std::string("frame_ms 25\n") + (f1 ? "key 8000 112 down\nkey 8100 112 up\n" : "") +
+               "key 9000 08 down\nkey 9100 08 up\nquit 400\n");
+        const RunResult r = run();
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return read_screenshot(m_game / "lvl00_00.bmp");
+    };
+    const auto is_red = [](std::uint32_t p) {
+        return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60;
+    };
+    const Screenshot with = shoot(true);
+    const Screenshot without = shoot(false);
+    ASSERT_EQ(with.pixels.size(), 640u * 480u);
+    ASSERT_EQ(without.pixels.size(), with.pixels.size());
+    // Red pixels only the run with F1 has: the links across the road up to its horizon (the
+    // sky above it keeps none).
+    std::size_t added = 0, in_sky = 0;
+    for (std::size_t i = 0; i < with.pixels.size(); ++i)
+        if (is_red(with.pixels[i]) && !is_red(without.pixels[i])) {
+            ++added;
+            in_sky += i < 40u * 640u ? 1 : 0;
+        }
+    EXPECT_GT(added, 1000u);
+    EXPECT_EQ(in_sky, 0u);
+}
+
 // The sample stage rains: the tweak-mode screenshot against the same run with the option
 // `particles` off is brighter in its upper half and hardly anywhere darker (the rain adds
 // its light); the particle manager's debug counters show at the top; Particles.ini is read,

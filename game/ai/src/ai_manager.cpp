@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "game/ai/agents.hpp"
 #include "game/ai/ai_assert.hpp"
@@ -200,5 +201,6 @@ void CAIManager::ReadBehaviorSettings()
 
 void handle_ai_agent(int entry)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     CAIManager::Instance().GetObject(entry)->HandleFrame();
 }

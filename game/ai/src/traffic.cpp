@@ -1,6 +1,7 @@
 // Civilian traffic: the traffic types, the pool of parked cars, their placement ahead of the
 // player and the per-object handler.
 #include "game/ai/traffic.hpp"
+#include "engine/frame_sections.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -312,6 +313,7 @@ bool DeleteTrafficObject(int object)
 
 void ai_check_cars_outside_handling_range(int player)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     if (!CAIManager::Exists() || !ai_valid_object(player))
         return;
     const int v = g_RaceInfo.visible_chunks;
@@ -413,6 +415,7 @@ int waypoint_has_foreign_object_on_side(int chunk, int object)
 
 int traffic_car_handler(int object)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     c_obj_main& o = main_objects[object];
     const int player = player_info.object;
     const int player_chunk = ai_valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dx3d/mesh.hpp"
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
 #include "game/ai/agents.hpp"
@@ -580,6 +581,7 @@ void follow_traffic_path(int entry)
 
 int path_traffic_handler(int object)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     if (!CAIManager::Exists())
         return 1;
     const int e = CAIManager::Instance().GetTrafficIndex(object);
@@ -654,6 +656,7 @@ void apply_path_traffic_forces(SimpleCarBody& car, const float control[3])
 
 void apply_path_traffic_forces(int object, const float control[3])
 {
+    const FrameSectionScope timing(kFrameSectionDynamics);
     if (!ai_valid_object(object) || main_objects[object].m_physics == nullptr)
         return;
     c_obj_main& o = main_objects[object];

@@ -1,5 +1,6 @@
 // The race frame, its keys, its 3D frame and the screen update.
 #include "game/app/game_frame.hpp"
+#include "game/ai/ai_debug.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/cars/car_damage.hpp"
@@ -24,7 +25,6 @@
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
-#include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"
@@ -220,7 +220,7 @@ void check_game_keys()
     if (keyboard_command_pressed("CM_KEYB_D"))
         CRaceOverlay::Instance().ToggleDetailLevel();
     if (tweak_mode())
-        seam_ai_debug_handle_keys();
+        ai_debug_handle_keys();
     check_pause_keys();
 }
 
@@ -252,7 +252,7 @@ void render_game()
         use_accumulator_texture();
     draw_main_objects(start, count);
     DrawParticleSystems(particle_player_matrix(player));
-    seam_ai_debug_draw(start, count);
+    ai_debug_draw(start, count);
     draw_skidmarks();
     draw_clouds();
     fog_off();
@@ -262,7 +262,7 @@ void render_game()
     set_fog();
     end_scene();
     ParticleManager::Instance().DrawDebugText();
-    seam_ai_debug_draw_info();
+    ai_debug_draw_info();
     if (tweak_mode()) {
         if (key('Y'))
             g_PhysicalWorld.Report();

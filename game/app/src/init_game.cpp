@@ -7,6 +7,7 @@
 #include "dx3d/device.hpp"
 #include "engine/models.hpp"
 #include "engine/rceng.hpp"
+#include "game/ai/ai_debug.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/curve_data.hpp"
@@ -14,7 +15,6 @@
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/app/game_frame.hpp"
-#include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_display.hpp"
 #include "game/app/stand_in_effects.hpp"
@@ -103,6 +103,7 @@ void init_game()
     seam_texture_detail_manager_instance();
     install_texture_detail_hooks();
     install_progress_bar_hooks({&render_race_overlay, &update_game_screen});
+    install_ai_debug_link();
     write_debug_log("==== Entry init_game ====\n");
     write_debug_log("set_game_display ( )\n");
     set_game_display();
@@ -226,7 +227,7 @@ void init_game()
     CProgressBar::Instance().Handle();
     write_debug_log("init_game_cameras ( )\n");
     init_game_cameras();
-    seam_ai_debug_bind_keys();
+    ai_debug_bind_keys();
     set_fog();
     rceng_set_ambient_light(static_cast<float>(stage.ambient_r), static_cast<float>(stage.ambient_g),
                             static_cast<float>(stage.ambient_b));

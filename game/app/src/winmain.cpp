@@ -15,7 +15,6 @@
 #include "engine/texture_cache.hpp"
 #include "engine/timer.hpp"
 #include "game/app/game_frame.hpp"
-#include "game/app/stand_in_ai.hpp"
 #include "game/app/stand_in_car_sound.hpp"
 #include "game/app/stand_in_effects.hpp"
 #include "game/app/stand_in_force_feedback.hpp"

@@ -26,6 +26,7 @@
 #include "engine/timer.hpp"
 #include "engine_fixture.hpp"
 #include "fixture.hpp"
+#include "game/ai/ai_debug.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/bonus_set.hpp"
@@ -83,6 +84,7 @@ protected:
         m_window = plat::create_window(plat::WindowParams());
         plat::show_window(m_window, plat::SW_SHOW);
         CGameInputManager::Instance()->Init(nullptr);
+        ai_debug_bind_keys(); // as the race load binds them
 
         reset_race_seams_for_tests();
         reset_camera_seams_for_tests();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dx3d/mesh.hpp"
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
@@ -218,6 +219,7 @@ c_obj_main* main_object(int object)
 
 void update_car_dynamics(int object, CCarControls& controls)
 {
+    const FrameSectionScope timing(kFrameSectionDynamics);
     c_obj_main* o = main_object(object);
     auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
     if (!vehicle) {
@@ -230,6 +232,7 @@ void update_car_dynamics(int object, CCarControls& controls)
 
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)
 {
+    const FrameSectionScope timing(kFrameSectionDynamics);
     if (!(car.UpY() >= 0.9f))
         return;
     const float m = 1.0f / car.InverseMass();
@@ -268,6 +271,7 @@ void apply_simple_car_forces(SimpleCarBody& car, const float control[3])
 
 void apply_simple_car_forces(int object, const float control[3])
 {
+    const FrameSectionScope timing(kFrameSectionDynamics);
     c_obj_main* o = main_object(object);
     if (!o || !o->m_physics)
         return;

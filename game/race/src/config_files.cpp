@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "game/race/stand_in_ai.hpp"
+#include "game/race/ai_debug_link.hpp"
 #include "game/race/stand_in_trackobjects.hpp"
 #include "gameini/keys.hpp"
 #include "plat/path.hpp"
@@ -100,7 +100,7 @@ void load_option_flags()
     g_RaceOptions.bonus_count_down = read_ini_value_setting(kOptionsAlt, kBonusCountDown);
     g_RaceOptions.invulnerable = read_ini_value_setting(kOptionsAlt, kInvulnerable);
     g_RaceOptions.pedestrians = read_ini_value_setting(kOptionsAlt, kPedestrians);
-    seam_ai_debug_display_off();
+    ai_debug_display_off_link();
 }
 
 void clear_player_finished()

@@ -16,7 +16,3 @@ int seam_get_racer_object(int racer)
         return -1;
     return objects[static_cast<std::size_t>(racer)];
 }
-
-void seam_ai_debug_display_off()
-{
-}

@@ -8,6 +8,7 @@
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/frames.hpp"
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -74,6 +75,7 @@ void rceng_handle_objects(int chunk, int count)
 
 void update_physics_objects()
 {
+    const FrameSectionScope timing(kFrameSectionPhysics);
     const float frame = g_timer.get_frame_time();
     if (g_average_count == 0)
         g_average_frame_time = frame;

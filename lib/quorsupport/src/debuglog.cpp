@@ -87,6 +87,11 @@ void set_debug_output(int target, int enabled)
     g_log_enabled = enabled;
 }
 
+bool debug_output_enabled()
+{
+    return g_log_enabled == 1;
+}
+
 void write_debug_log(const char* format, ...)
 {
     if (g_log_enabled != 1)

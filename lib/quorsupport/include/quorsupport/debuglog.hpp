@@ -12,6 +12,9 @@ void LogDebugString(const std::string& text);
 // The 2D layer's log: writes only while switched on with target 0 ("debug.txt",
 // appended) or 1 (debugger output). Adds no line end.
 void set_debug_output(int target, int enabled);
+// Whether the 2D layer's log writes (a caller that switches it on for one line puts this
+// state back afterwards).
+bool debug_output_enabled();
 void write_debug_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Logs, minimizes the window, drains its messages, shows the "Fout" box and ends the

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in for the AI drivers, police and traffic (CAIManager and its agents, the path
-// objects, the AI's debug keys and drawing): what the race calls of it until it is built.
+// objects): what the race calls of it until it is built.
 // Each function does nothing yet or gives a neutral answer; a few keep what tests script or
 // record what they were asked while a test has turned recording on (stand_ins.hpp). The
 // code that builds it replaces this file and stand_in_ai.cpp.
@@ -9,5 +9,3 @@
 // once its car exists; otherwise the scripted bonus_seam_values().racer_objects (empty in a
 // race), -1 past its end.
 int seam_get_racer_object(int racer);
-
-void seam_ai_debug_display_off();
