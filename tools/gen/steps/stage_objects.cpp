@@ -1,8 +1,11 @@
 // The looks of the sample stage's track objects: the container Game/TOBJ.IMG/.IND/.CHK
-// (box meshes, one-colour pictures as TGA and PCX), the stage's 3D animation file
+// (a box mesh per colour, the colours' picture sheet as TGA and PCX), the stage's 3D animation file
 // ANIME00.INI (with the sky, gen/sky_kit.hpp) and the animation types ANMTYPES.INI
 // (gen/track_objects.hpp). The records themselves are written with the stage (stage_e00).
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -15,6 +18,27 @@
 namespace {
 
 using namespace gen::track_objects;
+
+const Mesh& shape_named(const char* name)
+{
+    for (const Mesh& m : kMeshes)
+        if (std::string_view(m.name) == name)
+            return m;
+    throw std::logic_error(std::string("no shape ") + name);
+}
+
+// The sheet's pixels, each cell in its colour.
+std::vector<std::uint32_t> sheet_pixels()
+{
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kSheetSize * kSheetSize), 0xFF000000u);
+    for (int y = 0; y < kSheetSize; ++y)
+        for (int x = 0; x < kSheetSize; ++x) {
+            const auto cell = static_cast<std::size_t>(y / kSheetCell * kSheetColumns + x / kSheetCell);
+            if (cell < std::size(kPictures))
+                px[static_cast<std::size_t>(y * kSheetSize + x)] = kPictures[cell].argb;
+        }
+    return px;
+}
 
 std::string lines_text(const std::vector<std::string>& lines)
 {
@@ -29,16 +53,24 @@ std::string lines_text(const std::vector<std::string>& lines)
 RUZI_GEN_STEP(stage_objects)
 {
     std::vector<respack::Item> items;
-    for (const Mesh& m : kMeshes) {
+    for (const ColourMesh& c : colour_meshes()) {
+        const Mesh& m = shape_named(c.shape);
         const float left = m.from_origin ? 0.0f : -m.width / 2;
-        items.push_back({m.name, dx3d_files::encode_mesh(
-                                     gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2))});
+        dx3d_files::MeshFile mesh = gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2);
+        const int cell = sheet_cell(std::string_view(c.file).substr(0, c.file.size() - 4));
+        for (dx3d_files::MeshVertex& v : mesh.vertices) {
+            v.u = sheet_u(cell);
+            v.v = sheet_v(cell);
+        }
+        items.push_back({c.file, dx3d_files::encode_mesh(mesh)});
     }
-    for (const Picture& p : kPictures) {
-        items.push_back({std::string(p.name) + ".TGA",
-                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
-        items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
-    }
+    const std::vector<std::uint32_t> sheet = sheet_pixels();
+    items.push_back(
+        {std::string(kSheet) + ".TGA", dx3d_files::encode_tga(kSheetSize, kSheetSize, sheet, false, false)});
+    std::vector<std::uint8_t> indices(sheet.size());
+    for (std::size_t i = 0; i < sheet.size(); ++i)
+        indices[i] = gen::game_palette::nearest(sheet[i] & 0xFFFFFFu);
+    items.push_back({std::string(kSheet) + ".PCX", gen::game_palette::pcx(kSheetSize, kSheetSize, indices)});
     // The stage's sky.
     items.push_back({gen::sky_kit::kMesh, dx3d_files::encode_mesh(gen::sky_kit::mesh())});
     items.push_back({std::string(gen::sky_kit::kPicture) + ".TGA", gen::sky_kit::tga()});
@@ -59,7 +91,8 @@ RUZI_GEN_STEP(stage_objects)
         lines.push_back(std::string("[") + a.name + "]");
         lines.push_back("COUNT=" + std::to_string(a.pictures.size()));
         for (std::size_t f = 0; f < a.pictures.size(); ++f)
-            lines.push_back(std::to_string(f) + "=" + a.mesh + "," + a.pictures[f] + ".TGA");
+            lines.push_back(std::to_string(f) + "=" + mesh_file(a.mesh, a.pictures[f]) + "," +
+                            picture_file(a.pictures[f]));
     }
     lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
                                std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});

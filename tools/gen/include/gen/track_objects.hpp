@@ -4,6 +4,9 @@
 // in E00.omp. The steps that write those files and the tests that read them share these
 // tables, so they always agree.
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +14,9 @@
 
 namespace gen::track_objects {
 
-// A picture of the TOBJ container, written as NAME.TGA and NAME.PCX, 64 x 64 of one colour.
+// A colour of the objects' picture sheet: the track objects are textured from one picture,
+// so the 256-colour modes give them one tile of the accumulator (it holds 35). The name
+// stands for the colour in the tables below and names the mesh of each object drawn in it.
 struct Picture {
     const char* name;
     std::uint32_t argb;
@@ -63,8 +68,37 @@ inline constexpr Picture kPictures[] = {
     {"PEDAREA", 0xFF80FF80u},
 };
 
-// A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0,
-// centred on x 0 or, with from_origin, running from x 0 to the width.
+// The picture sheet, OBJSHEET.TGA and OBJSHEET.PCX in the TOBJ container: 64 x 64, eight rows of
+// eight cells of 8 x 8 pixels; cell i (rows from the top, cells from the left) has the
+// colour of kPictures[i], the cells after the last colour are black.
+inline constexpr const char* kSheet = "OBJSHEET";
+inline constexpr int kSheetSize = 64;
+inline constexpr int kSheetCell = 8;
+inline constexpr int kSheetColumns = kSheetSize / kSheetCell;
+static_assert(std::size(kPictures) <= static_cast<std::size_t>(kSheetColumns * kSheetColumns));
+
+// The cell of a colour of the sheet, -1 for a name that is not one of them.
+constexpr int sheet_cell(std::string_view colour)
+{
+    for (std::size_t i = 0; i < std::size(kPictures); ++i)
+        if (colour == kPictures[i].name)
+            return static_cast<int>(i);
+    return -1;
+}
+// The texture coordinates of the centre of cell i.
+constexpr float sheet_u(int cell)
+{
+    return (static_cast<float>(cell % kSheetColumns * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
+constexpr float sheet_v(int cell)
+{
+    return (static_cast<float>(cell / kSheetColumns * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
+
+// A box shape of the track objects: width (x), height (y) and depth (z), standing on y 0,
+// centred on x 0 or, with from_origin, running from x 0 to the width. An object drawn in a
+// colour of the sheet gets the mesh file COLOUR.D3D: its shape with every texture
+// coordinate at the colour's cell.
 struct Mesh {
     const char* name;
     float width, height, depth;
@@ -91,7 +125,7 @@ inline constexpr Mesh kMeshes[] = {
     {"PEDAREA.D3D", 45, 0.2f, 480},
 };
 
-// The animations of the stage's 3D animation file: name, mesh and the frames' pictures.
+// The animations of the stage's 3D animation file: name, shape and the frames' colours.
 struct Anim {
     const char* name;
     const char* mesh;
@@ -131,7 +165,8 @@ inline const std::vector<AnimType>& anim_types()
     return list;
 }
 
-// The stage INI's object lines: the mesh-based objects' name, mesh, picture and type.
+// The stage INI's object lines: the mesh-based objects' name, shape (or mesh file), colour
+// (or picture) and type.
 struct Look {
     const char* name;
     const char* mesh;
@@ -164,6 +199,52 @@ inline constexpr Look kLooks[] = {
 };
 // The particle-system line's type: its mesh field is no file.
 inline constexpr int kParticleSystemType = 33;
+
+// The mesh file and the picture file of a frame or an object line: a colour of the sheet
+// draws its own mesh (COLOUR.D3D) from the sheet; anything else names its files itself.
+inline std::string mesh_file(const char* shape, const char* picture)
+{
+    return sheet_cell(picture) >= 0 ? std::string(picture) + ".D3D" : std::string(shape);
+}
+inline std::string picture_file(const char* picture)
+{
+    return (sheet_cell(picture) >= 0 ? std::string(kSheet) : std::string(picture)) + ".TGA";
+}
+inline std::string line_mesh(const Look& l)
+{
+    return l.type == kParticleSystemType ? std::string(l.mesh) : mesh_file(l.mesh, l.picture);
+}
+
+// The colour meshes to write: each colour's file and its shape. A colour drawn on two
+// shapes would need two files of one name, which the tables must not ask for.
+struct ColourMesh {
+    std::string file;
+    const char* shape;
+};
+inline std::vector<ColourMesh> colour_meshes()
+{
+    std::vector<ColourMesh> out;
+    const auto add = [&](const char* shape, const char* picture) {
+        if (sheet_cell(picture) < 0)
+            return;
+        const std::string file = mesh_file(shape, picture);
+        for (const ColourMesh& m : out) {
+            if (m.file != file)
+                continue;
+            if (std::string_view(m.shape) != shape)
+                throw std::logic_error("the colour " + std::string(picture) + " is drawn on two shapes");
+            return;
+        }
+        out.push_back({file, shape});
+    };
+    for (const Anim& a : anims())
+        for (const char* p : a.pictures)
+            add(a.mesh, p);
+    for (const Look& l : kLooks)
+        if (l.type != kParticleSystemType)
+            add(l.mesh, l.picture);
+    return out;
+}
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
 // driver's right positive), name and parameter. Lanes: 20 and 60 either side; the land
