@@ -53,16 +53,21 @@ std::string lines_text(const std::vector<std::string>& lines)
 RUZI_GEN_STEP(stage_objects)
 {
     std::vector<respack::Item> items;
-    for (const ColourMesh& c : colour_meshes()) {
-        const Mesh& m = shape_named(c.shape);
+    for (const MeshToWrite& w : meshes_to_write()) {
+        const Mesh& m = shape_named(w.shape);
         const float left = m.from_origin ? 0.0f : -m.width / 2;
         dx3d_files::MeshFile mesh = gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2);
-        const int cell = sheet_cell(std::string_view(c.file).substr(0, c.file.size() - 4));
-        for (dx3d_files::MeshVertex& v : mesh.vertices) {
-            v.u = sheet_u(cell);
-            v.v = sheet_v(cell);
-        }
-        items.push_back({c.file, dx3d_files::encode_mesh(mesh)});
+        if (w.cell >= 0)
+            for (dx3d_files::MeshVertex& v : mesh.vertices) {
+                v.u = sheet_u(w.cell);
+                v.v = sheet_v(w.cell);
+            }
+        items.push_back({w.file, dx3d_files::encode_mesh(mesh)});
+    }
+    for (const Picture& p : kOwnPictures) {
+        items.push_back({std::string(p.name) + ".TGA",
+                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
+        items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
     }
     const std::vector<std::uint32_t> sheet = sheet_pixels();
     items.push_back(

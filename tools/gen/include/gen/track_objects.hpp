@@ -35,10 +35,6 @@ inline constexpr Picture kPictures[] = {
     {"BLOKKADE", 0xFFB00000u},
     {"OBSTAKEL", 0xFFC000C0u},
     {"PROP", 0xFF806040u},
-    {"CACHE1A", 0xFF406080u},
-    {"CACHE1B", 0xFF4080A0u},
-    {"CACHE2A", 0xFF608040u},
-    {"CACHE2B", 0xFF80A040u},
     {"ANIM0", 0xFF00C0C0u},
     {"ANIM1", 0xFF00A0A0u},
     {"ANIM2", 0xFF008080u},
@@ -68,6 +64,16 @@ inline constexpr Picture kPictures[] = {
     {"PEDAREA", 0xFF80FF80u},
 };
 
+// The pictures of their own, NAME.TGA and NAME.PCX, 64 x 64 of one colour: the objects of
+// the cached types, each of which brings its own texture to the video texture its
+// pipeline shares.
+inline constexpr Picture kOwnPictures[] = {
+    {"CACHE1A", 0xFF406080u},
+    {"CACHE1B", 0xFF4080A0u},
+    {"CACHE2A", 0xFF608040u},
+    {"CACHE2B", 0xFF80A040u},
+};
+
 // The picture sheet, OBJSHEET.TGA and OBJSHEET.PCX in the TOBJ container: 64 x 64, eight rows of
 // eight cells of 8 x 8 pixels; cell i (rows from the top, cells from the left) has the
 // colour of kPictures[i], the cells after the last colour are black.
@@ -84,6 +90,14 @@ constexpr int sheet_cell(std::string_view colour)
         if (colour == kPictures[i].name)
             return static_cast<int>(i);
     return -1;
+}
+// True for a picture of kOwnPictures.
+constexpr bool own_picture(std::string_view name)
+{
+    for (const Picture& p : kOwnPictures)
+        if (name == p.name)
+            return true;
+    return false;
 }
 // The texture coordinates of the centre of cell i.
 constexpr float sheet_u(int cell)
@@ -112,6 +126,7 @@ inline constexpr Mesh kMeshes[] = {
     {"POST.D3D", 2, 40, 2},
     {"BLOCK.D3D", 30, 8, 3},
     {"PROP.D3D", 10, 10, 10},
+    {"CACHE.D3D", 10, 10, 10},
     {"BONUS.D3D", 6, 6, 6},
     {"SNDBOX.D3D", 6, 6, 6},
     {"TRASH.D3D", 6, 10, 6},
@@ -177,10 +192,10 @@ inline constexpr Look kLooks[] = {
     {"PILON", "PILON.D3D", "PILON", 2},
     {"PROP", "PROP.D3D", "PROP", 0},
     {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},
-    {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
-    {"CACHE1B", "PROP.D3D", "CACHE1B", 14},
-    {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
-    {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
+    {"CACHE1A", "CACHE.D3D", "CACHE1A", 11},
+    {"CACHE1B", "CACHE.D3D", "CACHE1B", 14},
+    {"CACHE2A", "CACHE.D3D", "CACHE2A", 16},
+    {"CACHE2B", "CACHE.D3D", "CACHE2B", 17},
     {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
     {"TRASHCAN", "TRASH.D3D", "TRASH", 19},
     {"MAILBOX", "MAILBOX.D3D", "MAILBOX", 20},
@@ -215,33 +230,33 @@ inline std::string line_mesh(const Look& l)
     return l.type == kParticleSystemType ? std::string(l.mesh) : mesh_file(l.mesh, l.picture);
 }
 
-// The colour meshes to write: each colour's file and its shape. A colour drawn on two
-// shapes would need two files of one name, which the tables must not ask for.
-struct ColourMesh {
+// The meshes to write: each colour's file with its shape and cell, and the shapes drawn
+// with a picture of their own (cell -1, texture coordinates over the whole picture). Two
+// meshes of one file name would overwrite each other, which the tables must not ask for.
+struct MeshToWrite {
     std::string file;
     const char* shape;
+    int cell;
 };
-inline std::vector<ColourMesh> colour_meshes()
+inline std::vector<MeshToWrite> meshes_to_write()
 {
-    std::vector<ColourMesh> out;
+    std::vector<MeshToWrite> out;
     const auto add = [&](const char* shape, const char* picture) {
-        if (sheet_cell(picture) < 0)
-            return;
-        const std::string file = mesh_file(shape, picture);
-        for (const ColourMesh& m : out) {
-            if (m.file != file)
+        const MeshToWrite m{mesh_file(shape, picture), shape, sheet_cell(picture)};
+        for (const MeshToWrite& o : out) {
+            if (o.file != m.file)
                 continue;
-            if (std::string_view(m.shape) != shape)
-                throw std::logic_error("the colour " + std::string(picture) + " is drawn on two shapes");
+            if (std::string_view(o.shape) != shape || o.cell != m.cell)
+                throw std::logic_error("two meshes named " + m.file);
             return;
         }
-        out.push_back({file, shape});
+        out.push_back(m);
     };
     for (const Anim& a : anims())
         for (const char* p : a.pictures)
             add(a.mesh, p);
     for (const Look& l : kLooks)
-        if (l.type != kParticleSystemType)
+        if (l.type != kParticleSystemType && (sheet_cell(l.picture) >= 0 || own_picture(l.picture)))
             add(l.mesh, l.picture);
     return out;
 }
