@@ -72,6 +72,8 @@ asan_tests=(
   platform_net_tests
   physics_kit_tests
   platform_zip_tests
+  dx3d_tests
+  platform_ddraw_tests
 )
 
 build_preset() {

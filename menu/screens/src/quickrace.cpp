@@ -1,12 +1,10 @@
 #include "menu/quickrace.hpp"
 
-#include "desktop/datetime.hpp"
 #include "desktop/format.hpp"
 #include "menu/gametypes.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlgraphics.hpp"
 #include "menu/mdlinfo.hpp"
-#include "menu/mdlscores.hpp"
 #include "menu/mdlwizard.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
@@ -379,29 +377,7 @@ void TFrmQRResultWin::AfterConstruction()
 
 void TFrmQRResultWin::WizardShown()
 {
-    TGameInterfaceModule* gi = GlobalMenuManager ? GlobalMenuManager->GameInterfaceModule() : nullptr;
-    TScoresModule* scores = GlobalMenuManager ? GlobalMenuManager->ScoresModule() : nullptr;
-    if (!gi || !scores || !gi->GetResults().Finished)
-        return;
-    TDatabaseModule& db = qr_db();
-    const TRaceResults& r = gi->GetResults();
-    TTrackRecord entry;
-    entry.Track = db.GetCurrentTrack();
-    entry.Name.Set(db.GetCurrentPlayerName());
-    entry.CarType = db.GetCurrentCarType();
-    entry.Date = dsk::Now();
-    entry.Time = r.BestLap;
-    const bool lap = scores->SubmitLapTime(entry.Track, entry);
-    entry.Time = r.TrackTime;
-    const bool track = scores->SubmitTrackTime(entry.Track, entry);
-    if (lap && track) {
-        ReqAndMessages::ShowFastestLapTrack(this);
-    } else {
-        if (lap)
-            ReqAndMessages::ShowFastestLap(this);
-        if (track)
-            ReqAndMessages::ShowFastestTrack(this);
-    }
+    ReqAndMessages::SubmitRaceRecords(this);
 }
 
 void TFrmQRResultWin::GoNext()

@@ -1,9 +1,12 @@
 #include "menu/reqandmessages.hpp"
 
+#include "desktop/datetime.hpp"
 #include "desktop/format.hpp"
 #include "menu/dialogs.hpp"
 #include "menu/highscore.hpp"
 #include "menu/mdldatabase.hpp"
+#include "menu/mdlgameinterface.hpp"
+#include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/options.hpp"
@@ -104,6 +107,33 @@ void ShowFastestLapTrack(TBaseFrmCaption*)
 {
     if (message_observer())
         message_observer()("ShowFastestLapTrack");
+}
+
+void SubmitRaceRecords(TBaseFrmCaption* owner)
+{
+    TGameInterfaceModule* gi = GlobalMenuManager ? GlobalMenuManager->GameInterfaceModule() : nullptr;
+    TScoresModule* scores = GlobalMenuManager ? GlobalMenuManager->ScoresModule() : nullptr;
+    TDatabaseModule* db = GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
+    if (!gi || !scores || !db || !gi->GetResults().Finished)
+        return;
+    const TRaceResults& r = gi->GetResults();
+    TTrackRecord entry;
+    entry.Track = db->GetCurrentTrack();
+    entry.Name.Set(db->GetCurrentPlayerName());
+    entry.CarType = db->GetCurrentCarType();
+    entry.Date = dsk::Now();
+    entry.Time = r.BestLap;
+    const bool lap = scores->SubmitLapTime(entry.Track, entry);
+    entry.Time = r.TrackTime;
+    const bool track = scores->SubmitTrackTime(entry.Track, entry);
+    if (lap && track) {
+        ShowFastestLapTrack(owner);
+    } else {
+        if (lap)
+            ShowFastestLap(owner);
+        if (track)
+            ShowFastestTrack(owner);
+    }
 }
 
 void ShowGameHighScore(TBaseFrmCaption* owner)

@@ -69,34 +69,6 @@ std::string sr_car_picture()
     return name;
 }
 
-// The lap and track records of a finished race; the record hooks tell the player.
-void submit_records(TBaseFrmCaption* screen)
-{
-    TGameInterfaceModule& gi = sr_game();
-    TScoresModule* scores = GlobalMenuManager->ScoresModule();
-    if (!scores || !gi.GetResults().Finished)
-        return;
-    TDatabaseModule& db = sr_db();
-    const TRaceResults& r = gi.GetResults();
-    TTrackRecord entry;
-    entry.Track = db.GetCurrentTrack();
-    entry.Name.Set(db.GetCurrentPlayerName());
-    entry.CarType = db.GetCurrentCarType();
-    entry.Date = dsk::Now();
-    entry.Time = r.BestLap;
-    const bool lap = scores->SubmitLapTime(entry.Track, entry);
-    entry.Time = r.TrackTime;
-    const bool track = scores->SubmitTrackTime(entry.Track, entry);
-    if (lap && track) {
-        ReqAndMessages::ShowFastestLapTrack(screen);
-    } else {
-        if (lap)
-            ReqAndMessages::ShowFastestLap(screen);
-        if (track)
-            ReqAndMessages::ShowFastestTrack(screen);
-    }
-}
-
 TGDIPanel* make_panel(TBaseFrmCaption* form, const char* name)
 {
     auto* p = new TGDIPanel(form);
@@ -494,7 +466,7 @@ void TSeriesResultQualified::AfterConstruction()
 
 void TSeriesResultQualified::WizardShown()
 {
-    submit_records(this);
+    ReqAndMessages::SubmitRaceRecords(this);
 }
 
 void TSeriesResultQualified::GoNext()
@@ -536,7 +508,7 @@ void TSeriesResultDisqualified::AfterConstruction()
 
 void TSeriesResultDisqualified::WizardShown()
 {
-    submit_records(this);
+    ReqAndMessages::SubmitRaceRecords(this);
 }
 
 TSeriesResults::TSeriesResults(plat::gui::TComponent* owner, bool adventure)

@@ -30,6 +30,7 @@
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
 #include "plat/profile.hpp"
+#include "screenflow.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -41,106 +42,17 @@ namespace fs = std::filesystem;
 constexpr int kChampionship = 1, kAdventure = 2;
 constexpr int VK_SPACE = 32;
 
-class Series : public ::testing::Test {
+class Series : public menutest::ScreenFlow {
 public:
-    static void SetUpTestSuite()
-    {
-        plat::set_clock(&s_clock);
-        s_dir = std::make_unique<testsupport::ScratchDir>();
-        s_menu = s_dir->path() / "Menu";
-        fs::create_directories(s_menu);
-        fs::create_directories(s_dir->path() / "Game" / "Ini");
-        menutest::copy_menu_data(s_menu);
-        fs::copy(testsupport::product_dir() / "Menu" / "Bitmaps", s_menu / "Bitmaps", fs::copy_options::recursive);
-        fs::copy(testsupport::product_dir() / "Menu" / "Movies", s_menu / "Movies", fs::copy_options::recursive);
-        s_oldDir = fs::current_path();
-        fs::current_path(s_menu);
-        GameMenuUtils::SetProgram((s_menu / "menu").string(), {});
-        menutest::start_manager(s_manager);
-    }
-    static void TearDownTestSuite()
-    {
-        menutest::end_manager_quietly(s_manager);
-        gui::FreeApplication();
-        dsk::TFinalizationList::Finalize();
-        fs::current_path(s_oldDir);
-        s_dir.reset();
-        plat::set_clock(nullptr);
-    }
-    void SetUp() override
-    {
-        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
-                      fs::copy_options::overwrite_existing);
-        RegisterScreenClasses();
-        gui::Application().CreateForm<gui::TForm>();
-        new TData(&gui::Application());
-        db().ResetDatabase();
-        db().NewPlayer("Tester", 0, 0);
-        db().SetFlowMode(1);
-        GlobalMenuManager->ScoresModule()->ResetScores();
-        sound::Clear();
-        heard.clear();
-        ReqAndMessages::SetMessageObserver([this](const char* name) { heard.push_back(name); });
-        auto& app = gui::Application();
-        app.OnIdle = [this](bool&) {
-            auto& a = gui::Application();
-            if (steps.empty()) {
-                ADD_FAILURE() << "a dialog waits for a step that is not there";
-                a.Terminate();
-                return;
-            }
-            const auto step = steps.front();
-            steps.pop_front();
-            step();
-        };
-        app.OnException = [](std::exception_ptr e) { std::rethrow_exception(e); };
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(steps.empty()) << steps.size() << " steps left";
-        ReqAndMessages::SetMessageObserver(nullptr);
-        gui::FreeApplication();
-    }
-
-    static fs::path gameIni() { return s_dir->path() / "Game" / "Ini" / "GAME.INI"; }
-    static TDatabaseModule& db() { return *GlobalMenuManager->DatabaseModule(); }
-    static TFlowMatrix& matrix() { return GlobalMenuManager->WizardModule()->FlowMatrix(); }
-    static std::string text(TLanguageText id) { return GlobalMenuManager->TranslationModule()->Text(id); }
+    static void SetUpTestSuite() { StartMenu(true); }
+    void PreparePlayer() override { GlobalMenuManager->ScoresModule()->ResetScores(); }
     static std::string club_name(int c)
     {
         std::string s;
         GlobalMenuManager->ClubInfoModule()->GetClubName(c, s);
         return s;
     }
-    static gui::TCustomForm* active() { return gui::Application().ActiveForm(); }
-    template <class T>
-    static T* shown()
-    {
-        auto* f = dynamic_cast<T*>(matrix().ShownWizard());
-        EXPECT_NE(f, nullptr) << (matrix().ShownWizard() ? matrix().ShownWizard()->ClassName() : "nothing shown");
-        return f;
-    }
-    static void click(gui::TCustomForm* f, const std::string& name)
-    {
-        ASSERT_NE(f, nullptr);
-        auto* c = dynamic_cast<gui::TControl*>(f->FindComponent(name));
-        ASSERT_NE(c, nullptr) << name << " on " << f->ClassName();
-        gui::Application().ClickControl(c);
-        gui::Application().ProcessMessages();
-    }
-    static void show(TFlowState state, int index)
-    {
-        matrix().SetFlowAndIndex(state, index);
-        matrix().ShowWizard();
-        gui::Application().ProcessMessages();
-    }
-    static int count_of(const char* className)
-    {
-        int n = 0;
-        for (const auto* f : gui::Application().Forms())
-            n += std::string(f->ClassName()) == className && !f->Released() ? 1 : 0;
-        return n;
-    }
+
     // A series of the game type at the stage, for the club, against the clubs 1, 3, 5, 7
     // (the club 0 unless told).
     static void series(int game, int carType, int stage, int club = 0)
@@ -165,6 +77,7 @@ public:
             a.Rivals = {1, 3, 5, 7, 0};
         }
     }
+
     // A result in GAME.INI, imported: the player's place and time, the opponents as
     // (club, place).
     static void race_result(int place, int trackTime, std::vector<std::pair<int, int>> opponents, int money = 0)
@@ -189,24 +102,7 @@ public:
         }
         GlobalMenuManager->GameInterfaceModule()->ImportResults();
     }
-    // The pixel at the middle of a picture (COLORREF).
-    static std::uint32_t middle(TDIB& p)
-    {
-        TDIB copy;
-        copy.Assign(&p);
-        if (copy.Empty())
-            return 0xFFFFFFFF;
-        const std::uint8_t* q = copy.ScanLine(copy.Height() / 2) + (copy.Width() / 2) * (copy.BitCount() / 8);
-        return static_cast<std::uint32_t>(q[2]) | static_cast<std::uint32_t>(q[1]) << 8 |
-               static_cast<std::uint32_t>(q[0]) << 16;
-    }
-    static std::uint32_t file_middle(const std::string& name)
-    {
-        std::unique_ptr<TTarga> t;
-        TData::PreLoadImage(t, name);
-        EXPECT_FALSE(t->Empty()) << name;
-        return middle(*t);
-    }
+
     // The texts of a table's row, "|"-joined over the given slots.
     static std::string row(const TCtrlScore& t, int r, std::initializer_list<int> slots)
     {
@@ -215,13 +111,6 @@ public:
             s += (s.empty() ? "" : "|") + t.ValueLabel(r, slot)->Caption();
         return s;
     }
-
-    std::deque<std::function<void()>> steps;
-    std::vector<std::string> heard;
-    static inline plat::ManualClock s_clock{1000};
-    static inline std::unique_ptr<testsupport::ScratchDir> s_dir;
-    static inline fs::path s_menu, s_oldDir;
-    static inline std::unique_ptr<TMenuManager> s_manager;
 };
 
 TEST_F(Series, TheClassChoiceLeadsIntoANewOrTheRunningChampionship)

@@ -25,6 +25,10 @@ void SetMessageObserver(TMessageObserver observer);
 void ShowFastestLap(TBaseFrmCaption* owner);
 void ShowFastestTrack(TBaseFrmCaption* owner);
 void ShowFastestLapTrack(TBaseFrmCaption* owner);
+// Books the finished race's best lap and race time as the current player's records on the
+// current track and shows the message for what became a record; nothing for a race that
+// did not finish.
+void SubmitRaceRecords(TBaseFrmCaption* owner);
 void ShowGameHighScore(TBaseFrmCaption* owner);
 void ShowNoPlayer(TBaseFrmCaption* owner);
 void ShowListFull(TBaseFrmCaption* owner);
