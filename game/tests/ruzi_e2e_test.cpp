@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +39,7 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 #include "vezaroz/fileio.hpp"
+#include "vezaroz/picfile.hpp"
 
 namespace {
 
@@ -296,6 +301,12 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
         {"256 colours in a window (it keeps the desktop's format)",
          [this] {
              set("GAME.INI", "OPTIONS", "RESOLUTION", "1");
+             set("RACER.INI", "PROGRAM", "WINDOWED", "1");
+         },
+         "could not set the palette"},
+        {"256 colours at 320 x 200 in a window",
+         [this] {
+             set("GAME.INI", "OPTIONS", "RESOLUTION", "0");
              set("RACER.INI", "PROGRAM", "WINDOWED", "1");
          },
          "could not set the palette"},
@@ -1753,6 +1764,228 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
     }
     EXPECT_EQ(lines[0], lines[1]);
+}
+
+// An item of the product's containers, read as the game reads it.
+std::vector<std::uint8_t> container_item(const fs::path& game, const char* container, const std::string& name)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!xvga_init_fileio(nullptr, (game / container).string().c_str()))
+        return bytes;
+    if (XvgaHandle h = xvga_src_fopen(name.c_str())) {
+        bytes.resize(static_cast<std::size_t>(std::max(xvga_src_filelength(h), 0)));
+        xvga_src_fread(h, bytes.data(), 1, static_cast<int>(bytes.size()));
+        xvga_src_fclose(h);
+    }
+    xvga_exit_fileio();
+    return bytes;
+}
+
+// An 8-bit picture: its indices, rows from the top, and its palette as 0xRRGGBB.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint32_t> palette;
+    std::uint32_t rgb(int x, int y) const { return palette[pixels[static_cast<std::size_t>(y * width + x)]]; }
+};
+
+IndexedPicture read_indexed(std::span<const std::uint8_t> file)
+{
+    IndexedPicture p;
+    picfile::PcxHeader h;
+    std::uint8_t pal[picfile::kPcxPaletteSize] = {};
+    if (picfile::pcx_decode(file, h, p.pixels) != picfile::PcxStatus::Ok || !picfile::pcx_read_palette(file, pal))
+        return {};
+    // The screen's palette: only index 254 is exactly black.
+    picfile::pcx_fix_palette(pal);
+    p.width = h.width;
+    p.height = h.height;
+    for (std::size_t i = 0; i < 256; ++i)
+        p.palette.push_back(std::uint32_t{pal[3 * i]} << 16 | std::uint32_t{pal[3 * i + 1]} << 8 | pal[3 * i + 2]);
+    return p;
+}
+
+// The sky picture's column from which the screenshot's upper rows are shown: for each
+// offset c, the pixels of rows 0 .. rows-1 that equal the picture's row read from column c
+// (wrapped) are counted. Returns the best offset, its count and the best count of the
+// offsets more than 8 columns away from it.
+struct SkyMatch {
+    int offset = -1;
+    std::size_t best = 0;
+    std::size_t other = 0;
+};
+SkyMatch match_sky(const Screenshot& shot, const IndexedPicture& sky, int rows)
+{
+    std::vector<std::size_t> counts(static_cast<std::size_t>(sky.width), 0);
+    for (int y = 0; y < rows; ++y) {
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(sky.width));
+        for (int x = 0; x < sky.width; ++x)
+            line[static_cast<std::size_t>(x)] = sky.rgb(x, y);
+        const std::uint32_t* row = shot.pixels.data() + static_cast<std::size_t>(y * shot.width);
+        for (int c = 0; c < sky.width; ++c) {
+            std::size_t n = 0;
+            for (int x = 0, s = c; x < shot.width; ++x, s = s + 1 == sky.width ? 0 : s + 1)
+                n += row[x] == line[static_cast<std::size_t>(s)] ? 1 : 0;
+            counts[static_cast<std::size_t>(c)] += n;
+        }
+    }
+    SkyMatch m;
+    for (int c = 0; c < sky.width; ++c)
+        if (counts[static_cast<std::size_t>(c)] > m.best) {
+            m.best = counts[static_cast<std::size_t>(c)];
+            m.offset = c;
+        }
+    for (int c = 0; c < sky.width; ++c) {
+        const int d = std::abs(c - m.offset);
+        if (std::min(d, sky.width - d) > 8)
+            m.other = std::max(m.other, counts[static_cast<std::size_t>(c)]);
+    }
+    return m;
+}
+
+// The cell a tile was blitted to, from the debug log: the "dest" line after the tile's
+// load ("Need to create new texture NAME").
+struct Cell {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::optional<Cell> tile_cell(const std::string& log, const std::string& name)
+{
+    const std::size_t at = log.find("Need to create new texture " + name + "\n");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t dest = log.find("\ndest ", at);
+    Cell c;
+    if (dest == std::string::npos ||
+        std::sscanf(log.c_str() + dest, "\ndest %d,%d: %d,%d", &c.x0, &c.y0, &c.x1, &c.y1) != 4)
+        return std::nullopt;
+    return c;
+}
+
+} // namespace
+
+// The 256-colour modes in a full-screen start: the ramp device with its 8-bit textures;
+// two tweak-mode screenshots with the camera moved aside between them show the sky picture
+// of the mode above the horizon, each from its own offset, and the road in the road
+// textures' palette colours; F writes the accumulator with the road textures in their
+// cells.
+TEST_F(Ruzi, ThePaletteModesDrawTheMovingSkyOverTheRoadAndDumpTheAccumulator)
+{
+    struct Mode {
+        const char* resolution;
+        int width, height;
+        const char* sky;
+    };
+    for (const Mode& mode : {Mode{"1", 640, 480, "E00_SKY2.pcx"}, Mode{"0", 320, 200, "E00_SKY1.pcx"}}) {
+        SCOPED_TRACE(std::string("RESOLUTION ") + mode.resolution);
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        set("GAME.INI", "OPTIONS", "BACKGROUND", "0");
+        // A screenshot, L held (the camera's offset moves to the side, so it turns to keep
+        // the car in view), a second screenshot, then the texture dump.
+        script("frame_ms 25\nkey 9000 08 down\nkey 9025 08 up\nkey 9200 L down\nkey 11000 L up\n"
+               "key 12000 08 down\nkey 12025 08 up\nkey 12500 F down\nkey 12525 F up\nquit 520\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::string log = debug_log();
+
+        // The ramp device: the GUID its description lists is the one created.
+        const std::size_t ramp = log.find("D3DDevice Name : <Ramp Emulation>\n");
+        ASSERT_NE(ramp, std::string::npos) << log.substr(0, 4000);
+        unsigned guid = 0;
+        const std::size_t guid_line = log.find("D3DDevice GUID : ", ramp);
+        ASSERT_NE(guid_line, std::string::npos);
+        ASSERT_EQ(std::sscanf(log.c_str() + guid_line, "D3DDevice GUID : %u", &guid), 1);
+        EXPECT_NE(log.find("Creating d3d_device with GUID:" + std::to_string(guid) + "\n"), std::string::npos);
+        EXPECT_NE(log.find("TXF_8BPP_RAMP selected = "), std::string::npos);
+
+        const IndexedPicture sky = read_indexed(container_item(m_game, "STAGE.IMG", mode.sky));
+        ASSERT_GE(sky.width, mode.width) << mode.sky;
+        std::vector<fs::path> shots;
+        for (const auto& e : fs::directory_iterator(m_game))
+            if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("lvl00_", 0) == 0)
+                shots.push_back(e.path());
+        std::sort(shots.begin(), shots.end());
+        ASSERT_EQ(shots.size(), 2u);
+        // The strip's rows: the upper two thirds of the screen.
+        const int rows = mode.height - mode.height / 3;
+        std::vector<int> offsets;
+        for (const fs::path& file : shots) {
+            SCOPED_TRACE(file.filename().string());
+            const Screenshot shot = read_screenshot(file);
+            ASSERT_EQ(shot.width, mode.width);
+            ASSERT_EQ(shot.height, mode.height);
+            // Every pixel is a colour of the game palette.
+            const std::set<std::uint32_t> palette(sky.palette.begin(), sky.palette.end());
+            EXPECT_EQ(std::count_if(shot.pixels.begin(), shot.pixels.end(),
+                                    [&](std::uint32_t p) { return palette.count(p) == 0; }),
+                      0);
+            // The sky's rows from one offset, clearly more of them than from any other offset
+            // (its clouds show where the window starts).
+            const SkyMatch m = match_sky(shot, sky, rows);
+            const std::size_t all = static_cast<std::size_t>(rows * mode.width);
+            EXPECT_GT(m.best, all / 20) << "offset " << m.offset << " other " << m.other;
+            EXPECT_GT(m.best, m.other + static_cast<std::size_t>(mode.width / 4))
+                << "offset " << m.offset << " best " << m.best << " other " << m.other;
+            offsets.push_back(m.offset);
+            // Below the horizon: the road's grey and the land's green, the palette entries of
+            // E00_RD1 and E00_RD2, cover much of the lower half.
+            std::size_t road = 0;
+            for (std::size_t i = shot.pixels.size() / 2; i < shot.pixels.size(); ++i)
+                road += shot.pixels[i] == 0x999999u || shot.pixels[i] == 0x339933u ? 1 : 0;
+            EXPECT_GT(road, shot.pixels.size() / 2 / 4);
+        }
+        ASSERT_EQ(offsets.size(), 2u);
+        EXPECT_NE(offsets[0], offsets[1]) << "the turn scrolls the sky";
+
+        // PICTURE.PCX: the accumulator, each road texture in the cell it was blitted to
+        // (only its own colours there, the most frequent one first).
+        const std::vector<std::uint8_t> dump_file = testsupport::read_bytes(m_game / "PICTURE.PCX");
+        const IndexedPicture dump = read_indexed(dump_file);
+        ASSERT_EQ(dump.width, 512);
+        ASSERT_EQ(dump.height, 512);
+        for (const char* road : {"E00_RD1", "E00_RD2", "E00_RD3", "E00_RD4"}) {
+            SCOPED_TRACE(road);
+            const IndexedPicture picture =
+                read_indexed(container_item(m_game, "STAGE.IMG", std::string(road) + ".pcx"));
+            ASSERT_GT(picture.width, 0);
+            const std::optional<Cell> cell = tile_cell(log, std::string(road) + ".PCX");
+            ASSERT_TRUE(cell.has_value());
+            const auto most = [](const std::vector<std::uint8_t>& px) {
+                std::array<std::size_t, 256> n = {};
+                for (std::uint8_t i : px)
+                    ++n[i];
+                return std::max_element(n.begin(), n.end()) - n.begin();
+            };
+            const std::set<std::uint8_t> own(picture.pixels.begin(), picture.pixels.end());
+            std::vector<std::uint8_t> in_cell;
+            for (int y = cell->y0; y < cell->y1; ++y)
+                for (int x = cell->x0; x < cell->x1; ++x)
+                    in_cell.push_back(dump.pixels[static_cast<std::size_t>(y * dump.width + x)]);
+            EXPECT_EQ(std::count_if(in_cell.begin(), in_cell.end(), [&](std::uint8_t i) { return own.count(i) == 0; }),
+                      0);
+            EXPECT_EQ(most(in_cell), most(picture.pixels));
+        }
+    }
+}
+
+// A whole race in the 256-colour mode at 640 x 480, driven by the run script to its finish.
+TEST_F(Ruzi, APaletteModeRaceIsDrivenToItsFinish)
+{
+    set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
+    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+    set("GAME.INI", "OPTIONS", "RESOLUTION", "1");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    script("frame_ms 50\ndrive\nquit 1400\n");
+    m_timeout_seconds = 600;
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+    EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1");
 }
 
 } // namespace

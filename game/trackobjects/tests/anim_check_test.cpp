@@ -35,10 +35,10 @@ using FileCheckDeathTest = FileCheck;
 TEST_F(FileCheck, TheProductPassesAndItsTexturesAreRegisteredForDetail)
 {
     init_game_info();
-    EXPECT_TRUE(Called("detail PILON.TGA PILON.TGA"));
+    EXPECT_TRUE(Called("detail OBJSHEET.TGA OBJSHEET.TGA")); // the stage's object lines
     EXPECT_TRUE(Called("detail CACHE1B.TGA CACHED_PIPELINE_1"));
     EXPECT_TRUE(Called("detail CACHE2A.TGA CACHED_PIPELINE_2"));
-    EXPECT_TRUE(Called("detail TLGREEN.TGA TLGREEN.TGA")); // the stage's animation file
+    EXPECT_TRUE(Called("detail SKY.TGA SKY.TGA"));         // the stage's animation file
     EXPECT_TRUE(Called("detail COPBLUE.TGA COPBLUE.TGA")); // the general one
     EXPECT_EQ(config_files().GetFileName("Object Animations"), "E00.INI");
     EXPECT_EQ(config_files().GetFileName("Etappe Animations"), "ANIME00.INI");
@@ -69,7 +69,7 @@ TEST_F(FileCheckDeathTest, MissingFilesStopTheGameWithTheirList)
     // A texture on disk only as TGA: found at resolution 3, missing at 1; one mesh missing;
     // a line without a mesh is not looked at.
     testsupport::write_text("ONLY.TGA", "x");
-    write_ini("E00.ini", ini({"[Objects]", "Count=3", "0=PILON.D3D,only.pcx,0,2, A", "1=NOMESH.D3D,PILON.TGA,0,0, B",
+    write_ini("E00.ini", ini({"[Objects]", "Count=3", "0=PILON.D3D,only.pcx,0,2, A", "1=NOMESH.D3D,OBJSHEET.TGA,0,0, B",
                               "2=,NOTEX.TGA,0,0, C"}));
     EXPECT_EXIT(init_game_info(), ::testing::ExitedWithCode(1),
                 engine_test::Fatal("The following mesh files are missing:\n\nE00.INI => \tnomesh.d3d\n"));

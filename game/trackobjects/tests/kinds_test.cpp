@@ -249,8 +249,9 @@ TEST_F(Kinds, TheCratesFallApartIntoPartsThatMoveOnTheirOwn)
         EXPECT_EQ(o.m_physics->GetCollisionCallback(), &destroyable_collision_callback);
         EXPECT_EQ(Position(p).x, Position(crates).x);
     }
+    // Each part is drawn from its frame's mesh (the frame's colour).
     for (int p = 1; p <= 4; ++p) {
-        EXPECT_EQ(get_string_list_entry(crates + p), "CRATE");
+        EXPECT_EQ(get_string_list_entry(crates + p), "CRATE" + std::to_string(p));
         EXPECT_EQ(d3d_get_object(main_objects[crates + p].m_object3d).kind, 1);
     }
     EXPECT_NE(main_objects[crates + 5].m_name, "CRATES"); // four parts, not more
@@ -465,7 +466,7 @@ TEST_F(Kinds, TheSampleCratesPartsComeFromItsScript)
         EXPECT_NEAR(o.m_inv_mass, 1.0f / 40.0f, 1e-6f); // ObjectPhysics.ini [Crate]
         EXPECT_EQ(o.m_physics->GetCollisionCallback(), &seam_scripted_object_collision);
     }
-    EXPECT_EQ(get_string_list_entry(crate + 1), "CRATE");
+    EXPECT_EQ(get_string_list_entry(crate + 1), "SCRATE1");
     // A hit reaches the crate's state through the race's collision seam.
     Hit(crate + 1, &seam_scripted_object_collision);
     EXPECT_EQ(State(crate + 1), 1);

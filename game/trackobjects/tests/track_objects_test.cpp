@@ -129,7 +129,7 @@ TEST_F(TrackStage, EveryRecordBecomesAMainObjectWithItsHandlerAndModelName)
         std::string model;
         for (const gto::Look& l : gto::kLooks)
             if (std::string(l.name) == r.name)
-                model = std::string(l.mesh).substr(0, std::string(l.mesh).size() - 4);
+                model = gto::line_mesh(l).substr(0, gto::line_mesh(l).size() - 4);
         EXPECT_EQ(get_string_list_entry(k), model);
         EXPECT_EQ(d3d_get_object(o.m_object3d).kind, mesh_based ? 1 : 2);
         k += 1 + tobtest::parts_of(r);

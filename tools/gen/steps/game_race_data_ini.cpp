@@ -9,15 +9,15 @@
 
 namespace {
 
-// The mesh-based track objects' lines: mesh, picture, an unused value, the type and the
+// The mesh-based track objects' lines: mesh, picture (gen/track_objects.hpp), an unused value, the type and the
 // name behind one blank.
 std::string objects_section()
 {
     std::string out = "[Objects]\r\nCount=" + std::to_string(std::size(gen::track_objects::kLooks)) + "\r\n";
     int i = 0;
     for (const auto& l : gen::track_objects::kLooks)
-        out += std::to_string(i++) + "=" + l.mesh + "," + l.picture + ".TGA,0," + std::to_string(l.type) + ", " +
-               l.name + "\r\n";
+        out += std::to_string(i++) + "=" + gen::track_objects::line_mesh(l) + "," +
+               gen::track_objects::picture_file(l.picture) + ",0," + std::to_string(l.type) + ", " + l.name + "\r\n";
     return out;
 }
 

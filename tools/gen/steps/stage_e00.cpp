@@ -135,8 +135,21 @@ std::vector<std::uint8_t> palette_sky(int w, int h)
     const double turn = 2.0 * kPi / w;
     const struct {
         double x, y, rx, ry; // as parts of the width and height
-    } clouds[] = {{0.07, 0.25, 0.05, 0.08}, {0.23, 0.4, 0.08, 0.1},  {0.37, 0.18, 0.04, 0.06},
-                  {0.55, 0.33, 0.09, 0.09}, {0.67, 0.2, 0.03, 0.05}, {0.86, 0.45, 0.07, 0.08}};
+    } clouds[] = {{0.07, 0.25, 0.05, 0.08},
+                  {0.23, 0.4, 0.08, 0.1},
+                  {0.37, 0.18, 0.04, 0.06},
+                  {0.55, 0.33, 0.09, 0.09},
+                  {0.67, 0.2, 0.03, 0.05},
+                  {0.86, 0.45, 0.07, 0.08},
+                  // High wisps near the top, above the horizon of every view, each of its own
+                  // width: any screen-wide window of the strip shows where it starts.
+                  {0.04, 0.06, 0.02, 0.03},
+                  {0.17, 0.07, 0.035, 0.03},
+                  {0.29, 0.05, 0.015, 0.025},
+                  {0.45, 0.07, 0.03, 0.03},
+                  {0.61, 0.06, 0.02, 0.03},
+                  {0.74, 0.05, 0.04, 0.025},
+                  {0.9, 0.07, 0.025, 0.03}};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double t = static_cast<double>(y) / (h - 1);

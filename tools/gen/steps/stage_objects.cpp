@@ -1,9 +1,12 @@
 // The looks of the sample stage's track objects: the container Game/TOBJ.IMG/.IND/.CHK
-// (box meshes, one-colour pictures as TGA and PCX), the stage's 3D animation file
+// (a box mesh per colour, the colours' picture sheet as TGA and PCX), the stage's 3D animation file
 // ANIME00.INI (with the sky, gen/sky_kit.hpp) and the animation types ANMTYPES.INI
 // (gen/track_objects.hpp). The records themselves are written with the stage (stage_e00).
+#include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -18,6 +21,27 @@ namespace {
 
 using namespace gen::track_objects;
 
+const Mesh& shape_named(const char* name)
+{
+    for (const Mesh& m : kMeshes)
+        if (std::string_view(m.name) == name)
+            return m;
+    throw std::logic_error(std::string("no shape ") + name);
+}
+
+// The sheet's pixels, each cell in its colour.
+std::vector<std::uint32_t> sheet_pixels()
+{
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kSheetSize * kSheetSize), 0xFF000000u);
+    for (int y = 0; y < kSheetSize; ++y)
+        for (int x = 0; x < kSheetSize; ++x) {
+            const auto cell = static_cast<std::size_t>(y / kSheetCell * kSheetColumns + x / kSheetCell);
+            if (cell < std::size(kPictures))
+                px[static_cast<std::size_t>(y * kSheetSize + x)] = kPictures[cell].argb;
+        }
+    return px;
+}
+
 std::string lines_text(const std::vector<std::string>& lines)
 {
     std::string out;
@@ -31,23 +55,55 @@ std::string lines_text(const std::vector<std::string>& lines)
 RUZI_GEN_STEP(stage_objects)
 {
     std::vector<respack::Item> items;
-    for (const Mesh& m : kMeshes) {
+    for (const MeshToWrite& w : meshes_to_write()) {
+        const Mesh& m = shape_named(w.shape);
         const float left = m.from_origin ? 0.0f : -m.width / 2;
-        items.push_back({m.name, dx3d_files::encode_mesh(
-                                     gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2))});
+        dx3d_files::MeshFile mesh = gen::box(left, 0.0f, -m.depth / 2, left + m.width, m.height, m.depth / 2);
+        if (w.cell >= 0)
+            for (dx3d_files::MeshVertex& v : mesh.vertices) {
+                v.u = sheet_u(w.cell);
+                v.v = sheet_v(w.cell);
+            }
+        items.push_back({w.file, dx3d_files::encode_mesh(mesh)});
     }
-    for (const Picture& p : kPictures) {
+    for (const Picture& p : kOwnPictures) {
         items.push_back({std::string(p.name) + ".TGA",
                          dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, p.argb), false, false)});
         items.push_back({std::string(p.name) + ".PCX", gen::solid_pcx(p.argb)});
     }
-    // The path movers.
-    for (const gen::path_movers::Look& m : gen::path_movers::kLooks) {
-        items.push_back({m.mesh, dx3d_files::encode_mesh(gen::box(m.x0, m.y0, m.z0, m.x1, m.y1, m.z1))});
-        items.push_back({std::string(m.picture) + ".TGA",
-                         dx3d_files::encode_tga(64, 64, std::vector<std::uint32_t>(64 * 64, m.argb), false, false)});
-        items.push_back({std::string(m.picture) + ".PCX", gen::solid_pcx(m.argb)});
+    // The path movers, from their own sheet.
+    {
+        namespace pm = gen::path_movers;
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(pm::kSheetSize * pm::kSheetSize), 0xFF000000u);
+        for (std::size_t i = 0; i < std::size(pm::kLooks); ++i) {
+            const pm::Look& m = pm::kLooks[i];
+            dx3d_files::MeshFile mesh = gen::box(m.x0, m.y0, m.z0, m.x1, m.y1, m.z1);
+            for (dx3d_files::MeshVertex& v : mesh.vertices) {
+                v.u = pm::sheet_u(i);
+                v.v = pm::sheet_v(i);
+            }
+            items.push_back({m.mesh, dx3d_files::encode_mesh(mesh)});
+            const int cx = static_cast<int>(i) % (pm::kSheetSize / pm::kSheetCell) * pm::kSheetCell;
+            const int cy = static_cast<int>(i) / (pm::kSheetSize / pm::kSheetCell) * pm::kSheetCell;
+            for (int y = cy; y < cy + pm::kSheetCell; ++y)
+                for (int x = cx; x < cx + pm::kSheetCell; ++x)
+                    px[static_cast<std::size_t>(y * pm::kSheetSize + x)] = m.argb;
+        }
+        items.push_back({std::string(pm::kSheet) + ".TGA",
+                         dx3d_files::encode_tga(pm::kSheetSize, pm::kSheetSize, px, false, false)});
+        std::vector<std::uint8_t> indices(px.size());
+        for (std::size_t i = 0; i < px.size(); ++i)
+            indices[i] = gen::game_palette::nearest(px[i] & 0xFFFFFFu);
+        items.push_back(
+            {std::string(pm::kSheet) + ".PCX", gen::game_palette::pcx(pm::kSheetSize, pm::kSheetSize, indices)});
     }
+    const std::vector<std::uint32_t> sheet = sheet_pixels();
+    items.push_back(
+        {std::string(kSheet) + ".TGA", dx3d_files::encode_tga(kSheetSize, kSheetSize, sheet, false, false)});
+    std::vector<std::uint8_t> indices(sheet.size());
+    for (std::size_t i = 0; i < sheet.size(); ++i)
+        indices[i] = gen::game_palette::nearest(sheet[i] & 0xFFFFFFu);
+    items.push_back({std::string(kSheet) + ".PCX", gen::game_palette::pcx(kSheetSize, kSheetSize, indices)});
     // The stage's sky.
     items.push_back({gen::sky_kit::kMesh, dx3d_files::encode_mesh(gen::sky_kit::mesh())});
     items.push_back({std::string(gen::sky_kit::kPicture) + ".TGA", gen::sky_kit::tga()});
@@ -73,13 +129,14 @@ RUZI_GEN_STEP(stage_objects)
         lines.push_back(std::string("[") + a.name + "]");
         lines.push_back("COUNT=" + std::to_string(a.pictures.size()));
         for (std::size_t f = 0; f < a.pictures.size(); ++f)
-            lines.push_back(std::to_string(f) + "=" + a.mesh + "," + a.pictures[f] + ".TGA");
+            lines.push_back(std::to_string(f) + "=" + mesh_file(a.mesh, a.pictures[f]) + "," +
+                            picture_file(a.pictures[f]));
     }
     lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
                                std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});
     for (const gen::path_movers::Look& m : gen::path_movers::kLooks)
         lines.insert(lines.end(), {"", std::string("[") + m.animation + "]", "COUNT=1",
-                                   std::string("0=") + m.mesh + "," + m.picture + ".TGA"});
+                                   std::string("0=") + m.mesh + "," + gen::path_movers::kSheet + ".TGA"});
     ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
 
     std::vector<std::string> types = {"[General]", "NrAnims=" + std::to_string(anim_types().size())};

@@ -1,27 +1,44 @@
 #pragma once
 // The looks of the sample stage's path movers: box meshes (each box's corners in the
-// object's own axes, its front toward +z) and one-colour pictures in the container TOBJ, and
-// their animations in the stage's animation file ANIME00.INI.
+// object's own axes, its front toward +z) textured from one picture sheet in the container
+// TOBJ (mover i draws from cell i, one colour each, so the movers take one texture tile in
+// the palette modes), and their animations in the stage's animation file ANIME00.INI.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace gen::path_movers {
 
 struct Look {
     const char* animation;
     const char* mesh;
-    const char* picture;
     std::uint32_t argb;
     float x0, y0, z0, x1, y1, z1;
 };
 
 inline constexpr Look kLooks[] = {
-    {"e00_rond", "E00_ROND.D3D", "E00_ROND", 0xFFC03030u, -10, 0, -10, 10, 20, 10},
-    {"C_TREIN", "C_TREIN.D3D", "C_TREIN", 0xFF3050C0u, -15, 0, -150, 15, 40, 150},
-    {"C_HELI", "C_HELI.D3D", "C_HELI", 0xFF206020u, -10, -10, -80, 10, 10, 20},
-    {"C_LBLADE", "C_LBLADE.D3D", "C_LBLADE", 0xFF202020u, -50, 11, -3, 50, 12, 3},
-    {"C_SBLADE", "C_SBLADE.D3D", "C_SBLADE", 0xFF202020u, 1, -10, -2, 2, 10, 2},
-    {"a_VLIEGT", "A_VLIEGT.D3D", "A_VLIEGT", 0xFFF0F0F0u, -60, 0, -50, 60, 15, 50},
-    {"MPOLIZEI", "MPOLIZEI.D3D", "MPOLIZEI", 0xFFFFFFFFu, -10, 0, -22, 10, 14, 22},
+    {"e00_rond", "E00_ROND.D3D", 0xFFC03030u, -10, 0, -10, 10, 20, 10},
+    {"C_TREIN", "C_TREIN.D3D", 0xFF3050C0u, -15, 0, -150, 15, 40, 150},
+    {"C_HELI", "C_HELI.D3D", 0xFF206020u, -10, -10, -80, 10, 10, 20},
+    {"C_LBLADE", "C_LBLADE.D3D", 0xFF202020u, -50, 11, -3, 50, 12, 3},
+    {"C_SBLADE", "C_SBLADE.D3D", 0xFF202020u, 1, -10, -2, 2, 10, 2},
+    {"a_VLIEGT", "A_VLIEGT.D3D", 0xFFF0F0F0u, -60, 0, -50, 60, 15, 50},
+    {"MPOLIZEI", "MPOLIZEI.D3D", 0xFFFFFFFFu, -10, 0, -22, 10, 14, 22},
 };
+
+// The movers' picture sheet: 64 x 64 in cells of 8 x 8, mover i in cell i (row-major).
+inline constexpr const char* kSheet = "PATHMOVE";
+inline constexpr int kSheetSize = 64;
+inline constexpr int kSheetCell = 8;
+static_assert(std::size(kLooks) <= static_cast<std::size_t>((kSheetSize / kSheetCell) * (kSheetSize / kSheetCell)));
+// The texture coordinates of the centre of mover i's cell.
+constexpr float sheet_u(std::size_t i)
+{
+    return (static_cast<float>(i % (kSheetSize / kSheetCell) * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
+constexpr float sheet_v(std::size_t i)
+{
+    return (static_cast<float>(i / (kSheetSize / kSheetCell) * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
 
 } // namespace gen::path_movers

@@ -4,6 +4,9 @@
 // in E00.omp. The steps that write those files and the tests that read them share these
 // tables, so they always agree.
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +14,9 @@
 
 namespace gen::track_objects {
 
-// A picture of the TOBJ container, written as NAME.TGA and NAME.PCX, 64 x 64 of one colour.
+// A colour of the objects' picture sheet: the track objects are textured from one picture,
+// so the 256-colour modes give them one tile of the accumulator (it holds 35). The name
+// stands for the colour in the tables below and names the mesh of each object drawn in it.
 struct Picture {
     const char* name;
     std::uint32_t argb;
@@ -30,10 +35,6 @@ inline constexpr Picture kPictures[] = {
     {"BLOKKADE", 0xFFB00000u},
     {"OBSTAKEL", 0xFFC000C0u},
     {"PROP", 0xFF806040u},
-    {"CACHE1A", 0xFF406080u},
-    {"CACHE1B", 0xFF4080A0u},
-    {"CACHE2A", 0xFF608040u},
-    {"CACHE2B", 0xFF80A040u},
     {"ANIM0", 0xFF00C0C0u},
     {"ANIM1", 0xFF00A0A0u},
     {"ANIM2", 0xFF008080u},
@@ -63,8 +64,55 @@ inline constexpr Picture kPictures[] = {
     {"PEDAREA", 0xFF80FF80u},
 };
 
-// A box mesh of the TOBJ container: width (x), height (y) and depth (z), standing on y 0,
-// centred on x 0 or, with from_origin, running from x 0 to the width.
+// The pictures of their own, NAME.TGA and NAME.PCX, 64 x 64 of one colour: the objects of
+// the cached types, each of which brings its own texture to the video texture its
+// pipeline shares.
+inline constexpr Picture kOwnPictures[] = {
+    {"CACHE1A", 0xFF406080u},
+    {"CACHE1B", 0xFF4080A0u},
+    {"CACHE2A", 0xFF608040u},
+    {"CACHE2B", 0xFF80A040u},
+};
+
+// The picture sheet, OBJSHEET.TGA and OBJSHEET.PCX in the TOBJ container: 64 x 64, eight rows of
+// eight cells of 8 x 8 pixels; cell i (rows from the top, cells from the left) has the
+// colour of kPictures[i], the cells after the last colour are black.
+inline constexpr const char* kSheet = "OBJSHEET";
+inline constexpr int kSheetSize = 64;
+inline constexpr int kSheetCell = 8;
+inline constexpr int kSheetColumns = kSheetSize / kSheetCell;
+static_assert(std::size(kPictures) <= static_cast<std::size_t>(kSheetColumns * kSheetColumns));
+
+// The cell of a colour of the sheet, -1 for a name that is not one of them.
+constexpr int sheet_cell(std::string_view colour)
+{
+    for (std::size_t i = 0; i < std::size(kPictures); ++i)
+        if (colour == kPictures[i].name)
+            return static_cast<int>(i);
+    return -1;
+}
+// True for a picture of kOwnPictures.
+constexpr bool own_picture(std::string_view name)
+{
+    for (const Picture& p : kOwnPictures)
+        if (name == p.name)
+            return true;
+    return false;
+}
+// The texture coordinates of the centre of cell i.
+constexpr float sheet_u(int cell)
+{
+    return (static_cast<float>(cell % kSheetColumns * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
+constexpr float sheet_v(int cell)
+{
+    return (static_cast<float>(cell / kSheetColumns * kSheetCell) + kSheetCell / 2.0f) / kSheetSize;
+}
+
+// A box shape of the track objects: width (x), height (y) and depth (z), standing on y 0,
+// centred on x 0 or, with from_origin, running from x 0 to the width. An object drawn in a
+// colour of the sheet gets the mesh file COLOUR.D3D: its shape with every texture
+// coordinate at the colour's cell.
 struct Mesh {
     const char* name;
     float width, height, depth;
@@ -78,6 +126,7 @@ inline constexpr Mesh kMeshes[] = {
     {"POST.D3D", 2, 40, 2},
     {"BLOCK.D3D", 30, 8, 3},
     {"PROP.D3D", 10, 10, 10},
+    {"CACHE.D3D", 10, 10, 10},
     {"BONUS.D3D", 6, 6, 6},
     {"SNDBOX.D3D", 6, 6, 6},
     {"TRASH.D3D", 6, 10, 6},
@@ -91,7 +140,7 @@ inline constexpr Mesh kMeshes[] = {
     {"PEDAREA.D3D", 45, 0.2f, 480},
 };
 
-// The animations of the stage's 3D animation file: name, mesh and the frames' pictures.
+// The animations of the stage's 3D animation file: name, shape and the frames' colours.
 struct Anim {
     const char* name;
     const char* mesh;
@@ -131,7 +180,8 @@ inline const std::vector<AnimType>& anim_types()
     return list;
 }
 
-// The stage INI's object lines: the mesh-based objects' name, mesh, picture and type.
+// The stage INI's object lines: the mesh-based objects' name, shape (or mesh file), colour
+// (or picture) and type.
 struct Look {
     const char* name;
     const char* mesh;
@@ -142,10 +192,10 @@ inline constexpr Look kLooks[] = {
     {"PILON", "PILON.D3D", "PILON", 2},
     {"PROP", "PROP.D3D", "PROP", 0},
     {"SNDBOX", "SNDBOX.D3D", "SNDBOX", 1},
-    {"CACHE1A", "PROP.D3D", "CACHE1A", 11},
-    {"CACHE1B", "PROP.D3D", "CACHE1B", 14},
-    {"CACHE2A", "PROP.D3D", "CACHE2A", 16},
-    {"CACHE2B", "PROP.D3D", "CACHE2B", 17},
+    {"CACHE1A", "CACHE.D3D", "CACHE1A", 11},
+    {"CACHE1B", "CACHE.D3D", "CACHE1B", 14},
+    {"CACHE2A", "CACHE.D3D", "CACHE2A", 16},
+    {"CACHE2B", "CACHE.D3D", "CACHE2B", 17},
     {"MILL_ANIM_001", "MILL0000.D3D", "MILL", 30},
     {"TRASHCAN", "TRASH.D3D", "TRASH", 19},
     {"MAILBOX", "MAILBOX.D3D", "MAILBOX", 20},
@@ -164,6 +214,52 @@ inline constexpr Look kLooks[] = {
 };
 // The particle-system line's type: its mesh field is no file.
 inline constexpr int kParticleSystemType = 33;
+
+// The mesh file and the picture file of a frame or an object line: a colour of the sheet
+// draws its own mesh (COLOUR.D3D) from the sheet; anything else names its files itself.
+inline std::string mesh_file(const char* shape, const char* picture)
+{
+    return sheet_cell(picture) >= 0 ? std::string(picture) + ".D3D" : std::string(shape);
+}
+inline std::string picture_file(const char* picture)
+{
+    return (sheet_cell(picture) >= 0 ? std::string(kSheet) : std::string(picture)) + ".TGA";
+}
+inline std::string line_mesh(const Look& l)
+{
+    return l.type == kParticleSystemType ? std::string(l.mesh) : mesh_file(l.mesh, l.picture);
+}
+
+// The meshes to write: each colour's file with its shape and cell, and the shapes drawn
+// with a picture of their own (cell -1, texture coordinates over the whole picture). Two
+// meshes of one file name would overwrite each other, which the tables must not ask for.
+struct MeshToWrite {
+    std::string file;
+    const char* shape;
+    int cell;
+};
+inline std::vector<MeshToWrite> meshes_to_write()
+{
+    std::vector<MeshToWrite> out;
+    const auto add = [&](const char* shape, const char* picture) {
+        const MeshToWrite m{mesh_file(shape, picture), shape, sheet_cell(picture)};
+        for (const MeshToWrite& o : out) {
+            if (o.file != m.file)
+                continue;
+            if (std::string_view(o.shape) != shape || o.cell != m.cell)
+                throw std::logic_error("two meshes named " + m.file);
+            return;
+        }
+        out.push_back(m);
+    };
+    for (const Anim& a : anims())
+        for (const char* p : a.pictures)
+            add(a.mesh, p);
+    for (const Look& l : kLooks)
+        if (l.type != kParticleSystemType && (sheet_cell(l.picture) >= 0 || own_picture(l.picture)))
+            add(l.mesh, l.picture);
+    return out;
+}
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
 // driver's right positive), name and parameter. Lanes: 20 and 60 either side; the land
