@@ -1987,5 +1987,3 @@ TEST_F(Ruzi, APaletteModeRaceIsDrivenToItsFinish)
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1");
 }
-
-} // namespace

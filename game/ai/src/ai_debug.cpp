@@ -206,11 +206,8 @@ void print_agent_lines(int first, int last)
                 state += "no stage?";
             } else {
                 char seconds[32];
-                std::snprintf(
-                    seconds, sizeof seconds, "(%.1f)",
-                    static_cast<double>(
-                        static_cast<float>(a.GetCopTactics()->GetEntry(a.m_TacticIndex, a.m_TacticStage).seconds) -
-                        a.m_StageTimer));
+                std::snprintf(seconds, sizeof seconds, "(%.1f)",
+                              static_cast<double>(static_cast<float>(a.GetTacticStageSeconds()) - a.m_StageTimer));
                 state += std::string(get_tactic_stage_name(stage)) + seconds;
             }
         }

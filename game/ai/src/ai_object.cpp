@@ -338,6 +338,13 @@ int CAIObject::GetTacticStageEntry()
     return m_CopTactics->GetEntry(m_TacticIndex, m_TacticStage).stage;
 }
 
+int CAIObject::GetTacticStageSeconds() const
+{
+    if (m_CopTactics == nullptr)
+        return 0;
+    return m_CopTactics->GetEntry(m_TacticIndex, m_TacticStage).seconds;
+}
+
 int CAIObject::ChooseRandomTactic()
 {
     AI_ASSERT(m_CopTactics != nullptr, "m_CopTactics != 0", std::string());

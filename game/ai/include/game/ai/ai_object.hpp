@@ -78,6 +78,8 @@ public:
     // Tactic-set access for cops: the stage of the current stage record (-1 without a
     // set or past the tactic's last stage), and a random tactic of the set.
     virtual int GetTacticStageEntry();
+    // The seconds the current tactic stage lasts; 0 without a stage.
+    int GetTacticStageSeconds() const;
     virtual int ChooseRandomTactic();
 
     // State operations: the base reports the state as not handled by this class.
