@@ -1029,12 +1029,17 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
     ASSERT_FALSE(engine_files::decode_track_objects(testsupport::read_bytes(m_game / "E00.omp"), "E00.omp", records)
                      .has_value());
     ASSERT_GE(records.size(), 20u);
+    // The product races without European police cars (type 36): those records are skipped.
+    ASSERT_EQ(get("GAME.INI", "OPTIONS", "EuroCops"), "0");
+    const auto wanted = static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(), [](const engine_files::TrackObject& t) { return t.type != 36; }));
+    ASSERT_LT(wanted, records.size());
     script("frame_ms 20\nquit 100\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
-    EXPECT_EQ(count_of(log, "Adding trackobject in chunk nr."), records.size());
-    EXPECT_EQ(count_of(log, "Object created succesfully\n"), records.size());
+    EXPECT_EQ(count_of(log, "Adding trackobject in chunk nr."), wanted);
+    EXPECT_EQ(count_of(log, "Object created succesfully\n"), wanted);
 }
 
 // Driven over the stage's objects for most of a lap: the crates, the scripted crate and
