@@ -61,8 +61,8 @@ protected:
         Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         Set("GAME.INI", "PLAYER", "finished", "1");
         // The captures hear the player's car alone: no civilian traffic, no police and no
-        // computer racers unless a test asks for them (a cop's chase and arrest would end the
-        // scripted driver's race long before its laps).
+        // computer racers unless a test asks for them (the product's
+        // game settings put live police on every race).
         Set("GAME.INI", "OPTIONS", "Traffic", "0");
         Set("GAME.INI", "OPTIONS", "LocalCops", "0");
         Set("GAME.INI", "OPTIONS", "NrOpponents", "0");
