@@ -60,9 +60,11 @@ protected:
         m_game = m_scratch.path() / "Game";
         Set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         Set("GAME.INI", "PLAYER", "finished", "1");
-        // The captures hear the player's car alone: no civilian traffic and no computer
-        // racers unless a test asks for them.
+        // The captures hear the player's car alone: no civilian traffic, no police and no
+        // computer racers unless a test asks for them (the product's
+        // game settings put live police on every race).
         Set("GAME.INI", "OPTIONS", "Traffic", "0");
+        Set("GAME.INI", "OPTIONS", "LocalCops", "0");
         Set("GAME.INI", "OPTIONS", "NrOpponents", "0");
     }
     void Set(const char* file, const char* section, const char* key, const char* value)

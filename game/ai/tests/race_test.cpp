@@ -562,8 +562,10 @@ TEST_F(PoliceRace, ASpeederIsChasedToASlotAndTheCopLeavesPlayWhenHeGetsAway)
     EXPECT_TRUE(reached) << "and the cop in it";
     EXPECT_NE(std::find(active_cops().begin(), active_cops().end(), car), active_cops().end());
 
-    // The player gets 31 chunks away: the cop gives up, drives on as traffic and leaves.
-    const int far = (main_objects[player_info.object].m_chunk + 31) % gametest::kStageChunks;
+    // The player gets more than 30 chunks away from the cop: the cop gives up, drives on as traffic
+    // and leaves. The distance counts from the cop, whose slot may lie a chunk ahead of the player,
+    // with a margin for the chunks it drives toward the player before the hand-over.
+    const int far = (main_objects[car].m_chunk + 33) % gametest::kStageChunks;
     reposition_on_road(player_info.object, far, 0);
     s_PlayerKmh = 0;
     std::vector<int> after;

@@ -118,10 +118,11 @@ inline constexpr SoundTone kSoundTones[] = {
     {"toeter.wav", 450.0, 600, 22050, 16, 1},
     // The police cars' siren, between the car loops and the horn.
     {"sirene.wav", 340.0, 800, 22050, 16, 1},
-    // The stage's path movers: helicopter, train, plane and the looping traffic car.
+    // The stage's path movers: helicopter, train, plane and the looping traffic car. The plane,
+    // loud as it passes over, sits between harmonics of finish.wav's tone (1050 Hz = 4.5 x 233).
     {"heli.wav", 103.0, 800, 22050, 16, 1},
     {"trein.wav", 67.0, 800, 22050, 16, 1},
-    {"vliegt.wav", 213.0, 800, 22050, 16, 1},
+    {"vliegt.wav", 233.0, 800, 22050, 16, 1},
     {"hoog4.wav", 177.0, 800, 22050, 16, 1},
 };
 
