@@ -1891,9 +1891,12 @@ TEST_F(Ruzi, ThePaletteModesDrawTheMovingSkyOverTheRoadAndDumpTheAccumulator)
         set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
         set("GAME.INI", "OPTIONS", "BACKGROUND", "0");
         // A screenshot, L held (the camera's offset moves to the side, so it turns to keep
-        // the car in view), a second screenshot, then the texture dump.
-        script("frame_ms 25\nkey 9000 08 down\nkey 9025 08 up\nkey 9200 L down\nkey 11000 L up\n"
-               "key 12000 08 down\nkey 12025 08 up\nkey 12500 F down\nkey 12525 F up\nquit 520\n");
+        // the car in view), a second screenshot, then the texture dump. Each key is held for
+        // 100 ms: every key poll moves the scripted clock on, so a frame takes more than its
+        // 25 ms and a shorter press can fall between two reads of the key; a held Backspace
+        // writes a screenshot each frame, so a press leaves one or more of them.
+        script("frame_ms 25\nkey 9000 08 down\nkey 9100 08 up\nkey 9200 L down\nkey 11000 L up\n"
+               "key 12000 08 down\nkey 12100 08 up\nkey 12500 F down\nkey 12600 F up\nquit 520\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
@@ -1915,7 +1918,9 @@ TEST_F(Ruzi, ThePaletteModesDrawTheMovingSkyOverTheRoadAndDumpTheAccumulator)
             if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("lvl00_", 0) == 0)
                 shots.push_back(e.path());
         std::sort(shots.begin(), shots.end());
-        ASSERT_EQ(shots.size(), 2u);
+        // The first comes from the first press, the last from the second (three seconds on).
+        ASSERT_GE(shots.size(), 2u);
+        ASSERT_LE(shots.size(), 4u);
         // The strip's rows: the upper two thirds of the screen.
         const int rows = mode.height - mode.height / 3;
         std::vector<int> offsets;
@@ -1944,8 +1949,8 @@ TEST_F(Ruzi, ThePaletteModesDrawTheMovingSkyOverTheRoadAndDumpTheAccumulator)
                 road += shot.pixels[i] == 0x999999u || shot.pixels[i] == 0x339933u ? 1 : 0;
             EXPECT_GT(road, shot.pixels.size() / 2 / 4);
         }
-        ASSERT_EQ(offsets.size(), 2u);
-        EXPECT_NE(offsets[0], offsets[1]) << "the turn scrolls the sky";
+        ASSERT_EQ(offsets.size(), shots.size());
+        EXPECT_NE(offsets.front(), offsets.back()) << "the turn scrolls the sky";
 
         // PICTURE.PCX: the accumulator, each road texture in the cell it was blitted to
         // (only its own colours there, the most frequent one first).

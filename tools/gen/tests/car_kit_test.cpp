@@ -150,7 +150,7 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
     ASSERT_FALSE(general.empty());
     EXPECT_TRUE(fs::exists(fs::path("Ini") / value("RACER.INI", "3D Anims", "0")));
     // The cars' three, the HUD's sixteen, the particles' eleven, the damage parts' four and
-    // the race timeline's seven, the connected parts' two and the radar's one.
+    // the race timeline's seven, the connected parts' two and the radar.
     EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 44);
     for (const General g : {General{"S_SHADOW", 1},     General{"CAR_REFLECT", 1},    General{"COPLIGHTS", 2},
                             General{"par_spark", 1},    General{"par_Bird", 2},       General{"par_Leaf", 1},
@@ -158,7 +158,7 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
                             General{"Par_Damage", 1},   General{"par_dirt", 1},       General{"par_dirtpieces", 1},
                             General{"par_water", 1},    General{"par_waterdrops", 1}, General{"DMG_BUMPERF", 1},
                             General{"DMG_BUMPERR", 1},  General{"DMG_BONNET", 1},     General{"DMG_ARMOUR", 1},
-                            General{"PART_ROOFBOX", 1}, General{"PART_SPOILER", 1}}) {
+                            General{"PART_ROOFBOX", 1}, General{"PART_SPOILER", 1},   General{"RADAR", 2}}) {
         const int a = load_section(general, g.name);
         ASSERT_GE(a, 0) << g.name;
         EXPECT_EQ(frames_found(a), g.frames) << g.name;

@@ -173,9 +173,10 @@ TEST_F(PalettePictures, TheRaceTakesNoMoreTilesThanTheAccumulatorHolds)
     for (const auto& [name, where] : p)
         list += name + " (" + where + ")\n";
     EXPECT_LE(p.size(), static_cast<std::size_t>(kTileRoom)) << list;
-    // The road textures and the track objects' sheet are among them: the gathering reads
-    // the files it should.
-    for (const char* expected : {"E00_RD1.PCX", "E00_RD4.PCX", "OBJSHEET.PCX", "CARRED.PCX", "S_SFX.PCX"})
+    // The road textures, the track objects' sheet, the radar's pictures (loaded in every
+    // mode) and the stage movers' sheet are among them: the gathering reads the files it should.
+    for (const char* expected : {"E00_RD1.PCX", "E00_RD4.PCX", "OBJSHEET.PCX", "CARRED.PCX", "S_SFX.PCX", "HIRADAR.PCX",
+                                 "LORADAR.PCX", "PATHMOVE.PCX"})
         EXPECT_EQ(p.count(expected), 1u) << expected << "\n" << list;
 }
 
