@@ -32,6 +32,7 @@
 #include "gen/sounds.hpp"
 #include "gen/track_objects.hpp"
 #include "ghostfile/ghost_file.hpp"
+#include "pathfile/path_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
@@ -1236,6 +1237,10 @@ protected:
         set("RACER.INI", "HELPDESK", "DEBUGON", "0");
         set("RACER.INI", "HELPDESK", "tweak_mode", "1");
         set("GAME.INI", "OPTIONS", "FOG", "0");
+        // The effects are seen on the player's own race: no computer racers or police cars
+        // that could block or wreck his car before the shots.
+        set("GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set("GAME.INI", "OPTIONS", "LocalCops", "0");
         options();
         m_timeout_seconds = 600;
         script(run_script);
@@ -1743,9 +1748,21 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "OPTIONS", "LocalCops", "0");
         set("GAME.INI", "OPTIONS", "Traffic", "0");
+        // Nor the stage's cars that drive onto the road along their paths: the race is the
+        // racers' and the player's alone.
+        const pathfile::PathFile stagePaths =
+            pathfile::read_path_file(testsupport::read_bytes(m_game / "etappe00.pth"));
+        std::vector<pathfile::Path> kept;
+        for (const pathfile::Path& p : stagePaths.paths)
+            if (p.type != 2 && p.type != 8 && !(p.type >= 9 && p.type <= 21 && p.type != 11 && p.type != 12))
+                kept.push_back(p);
+        ASSERT_LT(kept.size(), stagePaths.paths.size());
+        testsupport::write_bytes(m_game / "etappe00.pth", pathfile::write_path_file(kept));
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
         m_timeout_seconds = 600;
-        script("frame_ms 50\ndrive\nkey 240000 13 down\nkey 240300 13 up\nquit 6000\n");
+        // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
+        // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
+        script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
