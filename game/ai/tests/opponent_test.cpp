@@ -142,23 +142,23 @@ TEST_F(OpponentTest, RevengeTacticsActOnlyInTheirRangeElseTheRacerKeepsItsLane)
 {
     struct Case {
         const char* what;
-        void (CAIOpponent::*tactic)();
+        void (*tactic)(CAIOpponent&);
         int own, target;
         bool acts;
         int turbo; // -1: not checked
     };
     const Case cases[] = {
-        {"bash 3 chunks ahead", &CAIOpponent::BashCar, 5, 8, true, -1},
-        {"bash 3 chunks behind", &CAIOpponent::BashCar, 8, 5, true, -1},
-        {"bash 4 chunks ahead", &CAIOpponent::BashCar, 5, 9, false, -1},
-        {"hinder the target level", &CAIOpponent::HinderCar, 5, 5, true, 0},
-        {"hinder 3 behind", &CAIOpponent::HinderCar, 8, 5, true, 0},
-        {"hinder 4 behind", &CAIOpponent::HinderCar, 9, 5, false, -1},
-        {"hinder one ahead", &CAIOpponent::HinderCar, 5, 6, false, -1},
-        {"cut off in the same chunk", &CAIOpponent::CutOff, 5, 5, true, 0},
-        {"cut off one ahead", &CAIOpponent::CutOff, 5, 6, true, 1},
-        {"cut off one behind", &CAIOpponent::CutOff, 6, 5, false, -1},
-        {"cut off two ahead", &CAIOpponent::CutOff, 5, 7, false, -1},
+        {"bash 3 chunks ahead", [](CAIOpponent& r) { r.BashCar(); }, 5, 8, true, -1},
+        {"bash 3 chunks behind", [](CAIOpponent& r) { r.BashCar(); }, 8, 5, true, -1},
+        {"bash 4 chunks ahead", [](CAIOpponent& r) { r.BashCar(); }, 5, 9, false, -1},
+        {"hinder the target level", [](CAIOpponent& r) { r.HinderCar(); }, 5, 5, true, 0},
+        {"hinder 3 behind", [](CAIOpponent& r) { r.HinderCar(); }, 8, 5, true, 0},
+        {"hinder 4 behind", [](CAIOpponent& r) { r.HinderCar(); }, 9, 5, false, -1},
+        {"hinder one ahead", [](CAIOpponent& r) { r.HinderCar(); }, 5, 6, false, -1},
+        {"cut off in the same chunk", [](CAIOpponent& r) { r.CutOff(); }, 5, 5, true, 0},
+        {"cut off one ahead", [](CAIOpponent& r) { r.CutOff(); }, 5, 6, true, 1},
+        {"cut off one behind", [](CAIOpponent& r) { r.CutOff(); }, 6, 5, false, -1},
+        {"cut off two ahead", [](CAIOpponent& r) { r.CutOff(); }, 5, 7, false, -1},
     };
     Road();
     for (const Case& c : cases) {
@@ -166,7 +166,7 @@ TEST_F(OpponentTest, RevengeTacticsActOnlyInTheirRangeElseTheRacerKeepsItsLane)
         Cars(c.own, c.target, c.own + 1);
         m_racer->m_Controls.SetTurbo(c.turbo != 1);
         player_seam_calls().clear();
-        (m_racer->*c.tactic)();
+        c.tactic(*m_racer);
         // The lane drive counts the racer's time on its lane; the tactics aim at the target.
         EXPECT_FLOAT_EQ(m_racer->m_StateTimer, c.acts ? 0.0f : kDt);
         // The racer speaks while the player is near: American, person 0.
