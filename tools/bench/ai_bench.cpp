@@ -10,8 +10,6 @@
 //
 // Each field runs in a child process of its own (the game's state is program-wide) on a
 // fresh copy of the product's Game folder in a scratch folder.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +21,7 @@
 
 #include "engine/frame_sections.hpp"
 #include "game/app/winmain.hpp"
+#include "game_run.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
 #include "plat/path.hpp"
@@ -87,28 +86,18 @@ void on_section(int section, bool begin)
         t.dynamics_in_ai += seconds;
 }
 
-bool set_ini(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
-{
-    return plat::write_private_profile_string(section, key, value, (game / "Ini" / file).string().c_str());
-}
-
-[[noreturn]] void run_child(const fs::path& game, int out)
+// In the child: the game on the recording backend with the timing hook; its figures.
+Figures run_child(const fs::path& game)
 {
     plat::set_direct3d_factory(plat::recording_direct3d_factory(std::make_shared<plat::D3DRecorder>()));
-    if (chdir(game.c_str()) != 0)
-        std::_Exit(3);
-    plat::install_run_script_from_environment();
-    plat::set_drive_root_to_product_of((game / "ruzi").string(), 1);
     set_frame_section_hook(&on_section);
     Figures f;
-    f.exit_code = WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
+    f.exit_code = bench::run_game(game);
     set_frame_section_hook(nullptr);
     f.ai = g_Timing.ai - g_Timing.dynamics_in_ai;
     f.physics = g_Timing.physics + g_Timing.dynamics_in_ai;
     f.frames = std::min(std::max(g_Timing.physics_steps - kWarmUpFrames, 0), kMeasuredFrames);
-    const bool written = write(out, &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    std::fflush(nullptr);
-    std::_Exit(written ? 0 : 4);
+    return f;
 }
 
 struct Field {
@@ -120,16 +109,15 @@ struct Field {
 bool race(const fs::path& product, const fs::path& scratch, const Field& field, Figures& f)
 {
     const fs::path game = scratch / field.name / "Game";
-    fs::remove_all(game.parent_path());
-    fs::create_directories(game.parent_path());
-    fs::copy(product / "Game", game, fs::copy_options::recursive);
+    bench::copy_game(product, game);
     const char* on = field.cops_and_traffic ? "1" : "0";
-    if (!set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "NrOpponents", field.opponents) ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "opponents", "1") ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "LocalCops", on) ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "EuroCops", "0") ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "SuperCops", "0") || !set_ini(game, "GAME.INI", "OPTIONS", "Traffic", on))
+    if (!bench::set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "NrOpponents", field.opponents) ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "opponents", "1") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "LocalCops", on) ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "EuroCops", "0") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "SuperCops", "0") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "Traffic", on))
         return false;
     // The sample names four racers; a larger field takes more lines of the same cars.
     const int opponents = std::atoi(field.opponents);
@@ -139,40 +127,18 @@ bool race(const fs::path& product, const fs::path& scratch, const Field& field, 
         const std::string regions = "-1,-1,-1,-1,-1,-1,-1,-1";
         const std::string values = "0,0,0,0,0,0,0,0";
         static constexpr const char* kCountries[] = {"1", "2", "4", "7", "1"};
-        if (!set_ini(game, "GAME.INI", "RACERS", n.c_str(), car.c_str()) ||
-            !set_ini(game, "GAME.INI", "RACERS", ("DAM" + n).c_str(), regions.c_str()) ||
-            !set_ini(game, "GAME.INI", "RACERS", ("VAL" + n).c_str(), values.c_str()) ||
-            !set_ini(game, "GAME.INI", "RACERS", (i < 10 ? "COUNTRY0" + n : "COUNTRY" + n).c_str(), kCountries[i - 4]))
+        if (!bench::set_ini(game, "GAME.INI", "RACERS", n.c_str(), car.c_str()) ||
+            !bench::set_ini(game, "GAME.INI", "RACERS", ("DAM" + n).c_str(), regions.c_str()) ||
+            !bench::set_ini(game, "GAME.INI", "RACERS", ("VAL" + n).c_str(), values.c_str()) ||
+            !bench::set_ini(game, "GAME.INI", "RACERS", (i < 10 ? "COUNTRY0" + n : "COUNTRY" + n).c_str(),
+                            kCountries[i - 4]))
             return false;
     }
-    if (opponents >= 4 && !set_ini(game, "GAME.INI", "RACERS", "COUNT", std::to_string(opponents + 1).c_str()))
+    if (opponents >= 4 && !bench::set_ini(game, "GAME.INI", "RACERS", "COUNT", std::to_string(opponents + 1).c_str()))
         return false;
-    const fs::path script = game.parent_path() / "run.txt";
-    if (std::FILE* s = std::fopen(script.c_str(), "w")) {
-        std::fputs(kRunScript, s);
-        std::fclose(s);
-    } else {
+    if (!bench::use_run_script(game, kRunScript))
         return false;
-    }
-    setenv("RUZI_RUN_SCRIPT", script.c_str(), 1);
-
-    std::fflush(nullptr); // the child must not print the parent's buffered lines again
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        run_child(game, pipe_ends[1]);
-    }
-    close(pipe_ends[1]);
-    const bool read_all = read(pipe_ends[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench::run_in_child(f, [&] { return run_child(game); });
 }
 
 } // namespace
@@ -184,11 +150,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ai_bench: no generated product with the game in %s\n", product.c_str());
         return 2;
     }
-    if (std::getenv("DISPLAY") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("RUZI_HEADLESS", "1", 0);
+    bench::set_headless_environment();
 
     char pattern[] = "/tmp/ai_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr)

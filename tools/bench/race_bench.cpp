@@ -7,8 +7,6 @@
 //
 // Each race runs in a child process of its own (the game's state is program-wide) on a
 // fresh copy of the product's Game folder in a scratch folder.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "game/app/winmain.hpp"
+#include "game_run.hpp"
 #include "plat/clock.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
@@ -43,13 +42,8 @@ struct Figures {
     int laps = 0;
 };
 
-bool set_ini(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
-{
-    return plat::write_private_profile_string(section, key, value, (game / "Ini" / file).string().c_str());
-}
-
-// In the child: the game in `game` with the chosen 3D backend; the figures go to `out`.
-[[noreturn]] void run_child(const fs::path& game, bool recording, int out)
+// In the child: the game in `game` with the chosen 3D backend; its figures.
+Figures run_child(const fs::path& game, bool recording)
 {
     if (recording) {
         // The game's own work is measured, not a list of every call of the race.
@@ -57,59 +51,29 @@ bool set_ini(const fs::path& game, const char* file, const char* section, const 
         recorder->keep_calls = false;
         plat::set_direct3d_factory(plat::recording_direct3d_factory(recorder));
     }
-    if (chdir(game.c_str()) != 0)
-        std::_Exit(3);
-    plat::install_run_script_from_environment();
-    plat::set_drive_root_to_product_of((game / "ruzi").string(), 1);
     const auto start = std::chrono::steady_clock::now();
     Figures f;
-    f.exit_code = WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
+    f.exit_code = bench::run_game(game);
     f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.simulated = (static_cast<double>(plat::clock_ms()) - 1000.0) / 1000.0;
     f.presenting = flip_screen_seconds();
     f.laps = plat::get_private_profile_int("PLAYER", "lapcount", 0, (game / "Ini" / "GAME.INI").string().c_str());
-    const bool written = write(out, &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    std::fflush(nullptr);
-    std::_Exit(written ? 0 : 4);
+    return f;
 }
 
 // One race on a fresh copy of the product's Game folder.
 bool race(const fs::path& product, const fs::path& scratch, bool recording, Figures& f)
 {
     const fs::path game = scratch / (recording ? "recording" : "opengl") / "Game";
-    fs::remove_all(game.parent_path());
-    fs::create_directories(game.parent_path());
-    fs::copy(product / "Game", game, fs::copy_options::recursive);
+    bench::copy_game(product, game);
     // The road without civilian traffic, as the end-to-end races drive it.
-    if (!set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
-        !set_ini(game, "GAME.INI", "OPTIONS", "NRLAPS", "3") || !set_ini(game, "GAME.INI", "OPTIONS", "Traffic", "0"))
+    if (!bench::set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "NRLAPS", "3") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "Traffic", "0"))
         return false;
-    const fs::path script = game.parent_path() / "run.txt";
-    if (std::FILE* s = std::fopen(script.c_str(), "w")) {
-        std::fputs(kRunScript, s);
-        std::fclose(s);
-    } else {
+    if (!bench::use_run_script(game, kRunScript))
         return false;
-    }
-    setenv("RUZI_RUN_SCRIPT", script.c_str(), 1);
-
-    std::fflush(nullptr); // the child must not print the parent's buffered lines again
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        run_child(game, recording, pipe_ends[1]);
-    }
-    close(pipe_ends[1]);
-    const bool read_all = read(pipe_ends[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return bench::run_in_child(f, [&] { return run_child(game, recording); });
 }
 
 } // namespace
@@ -121,12 +85,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "race_bench: no generated product with the game in %s\n", product.c_str());
         return 2;
     }
-    // Headless unless a display is given: SDL's offscreen video, no sound device.
-    if (std::getenv("DISPLAY") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("RUZI_HEADLESS", "1", 0);
+    bench::set_headless_environment();
 
     char pattern[] = "/tmp/race_bench.XXXXXX";
     if (mkdtemp(pattern) == nullptr)

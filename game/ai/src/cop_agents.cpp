@@ -41,7 +41,6 @@ constexpr int kCopTextFocus = 1;
 constexpr int kCopRadioGiveUp = 2;
 constexpr int kCopPerson = 8;
 constexpr int kCopMegaphoneEvent = 7;
-constexpr float kCopSpinTime = 0.25f;
 
 // The slot offsets of the local cops and of every other kind, read once per run.
 struct CopOffsets {
@@ -579,15 +578,7 @@ int handle_local_cop(int object)
         update_cop_lights(object, 0);
     } else if (!frozen) {
         CAIObject& a = *CAIManager::Instance().GetObject(e);
-        if (is_physics_object_moving(object))
-            a.m_SpinTimer += ai_frame_time();
-        else
-            a.m_SpinTimer = 0;
-        if (a.m_SpinTimer > kCopSpinTime) {
-            write_debug_log("A cop has been corrected.\n");
-            reposition_on_road(object, main_objects[object].m_chunk, 0);
-            a.m_SpinTimer = 0;
-        }
+        correct_spin(a, object, "A cop has been corrected.\n");
         handle_ai_agent(e);
         const CAIFiniteStateMachine* fsm = a.GetFSM();
         const bool traffic = fsm != nullptr && fsm->GetCurrentState() == ACT_LIKE_TRAFFIC;

@@ -170,6 +170,19 @@ bool is_physics_object_moving(int object)
     return spinning(main_objects[object].m_physics->GetAngularVelocity());
 }
 
+void correct_spin(CAIObject& agent, int object, const char* log_line)
+{
+    if (is_physics_object_moving(object))
+        agent.m_SpinTimer += ai_frame_time();
+    else
+        agent.m_SpinTimer = 0;
+    if (agent.m_SpinTimer > kSpinTime) {
+        write_debug_log("%s", log_line);
+        reposition_on_road(object, main_objects[object].m_chunk, 0);
+        agent.m_SpinTimer = 0;
+    }
+}
+
 int racer_car_handler(int object)
 {
     const int e = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
@@ -177,18 +190,7 @@ int racer_car_handler(int object)
         return 1;
     if (runs_freeze_bookkeeping(e))
         update_freeze();
-    if (!ai_valid_object(object) || main_objects[object].m_physics == nullptr)
-        fatal_error("(%s):%d Test requested for a non-physics object (%d)", __FILE__, __LINE__, object);
-    CAIObject& a = *racer_agent(e);
-    if (spinning(main_objects[object].m_physics->GetAngularVelocity()))
-        a.m_SpinTimer += ai_frame_time();
-    else
-        a.m_SpinTimer = 0;
-    if (a.m_SpinTimer > kSpinTime) {
-        write_debug_log("A racer has been corrected.\n");
-        reposition_on_road(object, main_objects[object].m_chunk, 0);
-        a.m_SpinTimer = 0;
-    }
+    correct_spin(*racer_agent(e), object, "A racer has been corrected.\n");
     if (!is_racer_freeze_on())
         handle_ai_agent(e);
     update_car_subobjects(object, IsRacerBraking(e) ? 1 : 0);

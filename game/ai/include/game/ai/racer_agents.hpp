@@ -5,6 +5,8 @@
 // collision handler racer and cop cars share, and the pushing racer's sideways offset.
 #include "plat/d3dtypes.hpp"
 
+class CAIObject;
+
 // Character bits of OPPONENT.INI.
 enum RacerCharacter : int {
     RACER_NOVICE = 1,
@@ -31,6 +33,10 @@ int racer_car_handler(int object);
 // Any component of the object's rotation speed above 10 in size; an object without
 // physics is fatal.
 bool is_physics_object_moving(int object);
+// The spin watch of an agent's car: the agent's spin timer runs while the car spins and
+// is reset when it does not; a spin held longer than a quarter second puts the car back on
+// the road in its chunk (logging `log_line`) and starts the timer again.
+void correct_spin(CAIObject& agent, int object, const char* log_line);
 // One side of a collision that is an agent's car: the agent's hit memory and the car's
 // damage (kind 3). A car without an agent is fatal.
 void racer_cop_collision_handler(int object, int other, float strength, const D3DVECTOR& point);
