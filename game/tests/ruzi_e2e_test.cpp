@@ -1350,39 +1350,111 @@ bool grey_level(std::uint32_t p, int& level)
     return std::max({r, g, b}) - std::min({r, g, b}) <= 4;
 }
 
+// The box round the player's red car in a shot: its body's pure red pixels below the
+// picture's upper third (where the far rail may show red too).
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+Box red_car_box(const Screenshot& shot)
+{
+    Box box{shot.width, shot.height, -1, -1};
+    for (int y = shot.height / 3; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (((p >> 16) & 0xFF) >= 150 && ((p >> 8) & 0xFF) <= 60 && (p & 0xFF) <= 60) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    return box;
+}
+
 // A keyed run: full throttle from the countdown, then at some 80 km/h a hard left turn with
-// the hand brake for a second, and the screenshot at its end. The same run without skid
-// marks differs only where the wheels slid: road pixels (grey), all darker, in the lower
-// half of the view behind the car. The car's shadow shows in that shot as road at half its
-// brightness right beside road of the full one.
-TEST_F(RuziEffects, AHardTurnLeavesSkidMarksBehindTheCarAndItsShadowBesideIt)
+// the hand brake for a second, and the screenshot at its end, a second after the turn began.
+// The stage's rain is off, and each run leaves off one effect more than the one before:
+// - without particles, only the skid smoke goes: grey puffs round the car's rear wheels,
+//   which the chase camera sees at the bottom of the car's body (its lower half, and the
+//   car's half width to either side, down to the picture's bottom edge);
+// - without skid marks as well, only where the wheels slid changes: road pixels (grey), all
+//   darker, in the lower half of the view behind the car.
+// The car's shadow shows in the first shot as road at half its brightness right beside road
+// of the full one.
+TEST_F(RuziEffects, AHardTurnLeavesSkidMarksAndSmokeBehindTheCarAndItsShadowBesideIt)
 {
     const std::string keys = "frame_ms 25\nkey 9000 38 down\nkey 16000 37 down\nkey 16000 164 down\n"
                              "key 17000 08 down\nkey 17050 08 up\nkey 17000 37 up\nkey 17000 164 up\nquit 480\n";
-    const std::vector<Screenshot> marks = Shots(keys, [] {});
-    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "skidmarks", "0"); });
-    ASSERT_EQ(marks.size(), 1u);
-    ASSERT_EQ(plain.size(), 1u);
-    const Screenshot& a = marks.front();
-    const Screenshot& b = plain.front();
-    ASSERT_EQ(a.pixels.size(), b.pixels.size());
-    ASSERT_FALSE(a.pixels.empty());
-
-    std::size_t darker = 0, other = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        const int da = Sum(a.pixels[i]), db = Sum(b.pixels[i]);
-        if (std::abs(da - db) <= 24)
-            continue;
-        int level = 0;
-        const bool road = grey_level(b.pixels[i], level);
-        const bool lower_half = static_cast<int>(i) / a.width >= a.height / 2;
-        if (da < db && road && lower_half)
-            ++darker;
-        else
-            ++other;
+    struct Run {
+        const char* what;
+        std::vector<const char*> off; // the GAME.INI [GFX OPTIONS] keys set to 0
+    };
+    const Run runs[] = {{"every effect", {}},
+                        {"no particles", {"particles"}},
+                        {"no particles and no skid marks", {"particles", "skidmarks"}}};
+    std::vector<Screenshot> shot;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::vector<Screenshot> shots = Shots(keys, [this, &run] {
+            set("Etappe00.ini", "Weather", "EnableRain", "0");
+            for (const char* key : run.off)
+                set("GAME.INI", "GFX OPTIONS", key, "0");
+        });
+        ASSERT_EQ(shots.size(), 1u);
+        ASSERT_FALSE(shots.front().pixels.empty());
+        if (!shot.empty()) {
+            ASSERT_EQ(shots.front().pixels.size(), shot.front().pixels.size());
+        }
+        shot.push_back(shots.front());
     }
-    EXPECT_GE(darker, 1000u) << "the marks";
-    EXPECT_LT(other * 100, darker) << "pixels other than darker road behind the car";
+    const Screenshot& a = shot[0];
+
+    {
+        SCOPED_TRACE("skid marks");
+        const Screenshot& marks = shot[1];
+        const Screenshot& plain = shot[2];
+        std::size_t darker = 0, other = 0;
+        for (std::size_t i = 0; i < marks.pixels.size(); ++i) {
+            const int dm = Sum(marks.pixels[i]), dp = Sum(plain.pixels[i]);
+            if (std::abs(dm - dp) <= 24)
+                continue;
+            int level = 0;
+            const bool road = grey_level(plain.pixels[i], level);
+            const bool lower_half = static_cast<int>(i) / marks.width >= marks.height / 2;
+            if (dm < dp && road && lower_half)
+                ++darker;
+            else
+                ++other;
+        }
+        EXPECT_GE(darker, 1000u) << "the marks";
+        EXPECT_LT(other * 100, darker) << "pixels other than darker road behind the car";
+    }
+
+    {
+        SCOPED_TRACE("smoke");
+        const Screenshot& b = shot[1];
+        const Box car = red_car_box(b);
+        ASSERT_LT(car.left, car.right) << "the red car in view";
+        const int half_width = (car.right - car.left) / 2;
+        const int middle = (car.top + car.bottom) / 2;
+        std::size_t changed = 0, grey = 0, lighter = 0, near_wheels = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const auto i = static_cast<std::size_t>(y * a.width + x);
+                const int da = Sum(a.pixels[i]), db = Sum(b.pixels[i]);
+                if (std::abs(da - db) <= 24)
+                    continue;
+                ++changed;
+                int level = 0;
+                grey += grey_level(a.pixels[i], level) ? 1 : 0;
+                lighter += da > db ? 1 : 0;
+                near_wheels += x >= car.left - half_width && x <= car.right + half_width && y >= middle ? 1 : 0;
+            }
+        EXPECT_GE(changed, 1000u) << "the puffs";
+        EXPECT_GE(grey * 10, changed * 8) << "grey";
+        EXPECT_GT(lighter * 2, changed) << "mostly lighter than the road under them";
+        EXPECT_GE(near_wheels * 10, changed * 8) << "round the rear wheels";
+    }
 
     // Half-brightness road: a grey pixel with grey of twice its level a few pixels away
     // along the row, where the shadow's edge crosses the plain road.

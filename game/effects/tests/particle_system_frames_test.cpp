@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "effects_fixture.hpp"
@@ -21,6 +20,13 @@ int Channel(std::uint32_t p, int shift)
     return static_cast<int>((p >> shift) & 0xFF);
 }
 
+// How far apart a pixel's channels lie: 0 for grey.
+int Spread(std::uint32_t p)
+{
+    const int r = Channel(p, 16), g = Channel(p, 8), b = Channel(p, 0);
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
 class SystemFrames : public EffectsFrame {
 protected:
     void TearDown() override
@@ -31,7 +37,7 @@ protected:
     // The changed pixels of the rows [top, bottom) against the plain frame, with their
     // bounding box.
     struct Changes {
-        int count = 0, darker = 0, grey = 0; // grey: changed towards a grey laid over it
+        int count = 0, darker = 0, grey = 0; // grey: changed towards grey
         int left = kWidth, right = -1, top = kHeight, bottom = -1;
         int tall = 0; // changed pixels with changed pixels 3 rows above and below
     };
@@ -52,9 +58,8 @@ protected:
                 if (Channel(now, 16) < Channel(was, 16) || Channel(now, 8) < Channel(was, 8) ||
                     Channel(now, 0) < Channel(was, 0))
                     ++c.darker;
-                // Grey laid over the picture raises green and blue alike.
-                const int green = Channel(now, 8) - Channel(was, 8), blue = Channel(now, 0) - Channel(was, 0);
-                if (green > 0 && std::abs(green - blue) <= 12)
+                // Grey laid over the picture brings its channels closer together.
+                if (Spread(now) < Spread(was))
                     ++c.grey;
                 if (changed(x, y - 3) && changed(x, y + 3))
                     ++c.tall;
@@ -92,14 +97,15 @@ TEST_F(SystemFrames, TheCamerasRainBrightensStreaksAcrossTheView)
 TEST_F(SystemFrames, SmokeBesideTheRoadShowsGreyPuffsThatGrow)
 {
     const int car = Car();
-    const D3DVECTOR at = Beside(car, 6.0f, 1.0f, 12.0f);
+    // Seen from some 50 units away, as a chase camera sees the smoke a car leaves.
+    const D3DVECTOR at = Beside(car, 6.0f, 1.0f, 48.0f);
     Camera(Beside(car, 6.0f, 3.0f, -4.0f), at);
     Frame();
     const std::vector<std::uint32_t> plain = m_Pixels;
 
     // Skid smoke as the car makes it: two puffs of "Smoke" at a point of the car, left where
     // they were born.
-    ParticleManager::Instance().AddSystem(new ParticleSystem(2, {6.0f, 1.0f, 12.0f}, car, 2, 1, ""));
+    ParticleManager::Instance().AddSystem(new ParticleSystem(2, {6.0f, 1.0f, 48.0f}, car, 2, 1, ""));
     ParticleManager::Instance().Update(0.1f);
     Frame();
     SaveBmp("smoke_early.bmp");

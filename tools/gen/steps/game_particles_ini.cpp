@@ -62,24 +62,26 @@ std::vector<Section> sections()
     s.speed[1] = "9.0";
     list.push_back(s);
 
-    // Grey puffs that stay where they were born, grow and fade.
+    // Grey puffs that stay where they were born, rise, grow and fade. The stage's unit is
+    // some 8 cm (a car is about 15 units wide): a puff is born half a metre across and
+    // spreads to some two metres, so that a skidding car's smoke shows round its wheels.
     s = Section{"Smoke"};
     s.blending = 2;
-    s.radius = "0.3";
-    s.gravity = "-0.5";
+    s.radius = "1.5";
+    s.gravity = "-2.0";
     s.life[0] = s.life[1] = "0.5";
     s.positioning = 2;
     s.rect = kSmoke;
-    s.alpha[0] = "160.0";
-    s.angle[1] = "30.0";
-    s.particle_life[0] = "1.0";
-    s.particle_life[1] = "1.5";
-    s.colour[0] = "200,200,200;";
-    s.colour[1] = "150,150,150;";
-    s.size[0] = "1.0";
-    s.size[1] = "4.0";
-    s.speed[0] = "0.5";
-    s.speed[1] = "1.5";
+    s.alpha[0] = "200.0";
+    s.angle[1] = "40.0";
+    s.particle_life[0] = "1.2";
+    s.particle_life[1] = "2.0";
+    s.colour[0] = "230,230,230;";
+    s.colour[1] = "180,180,180;";
+    s.size[0] = "6.0";
+    s.size[1] = "24.0";
+    s.speed[0] = "3.0";
+    s.speed[1] = "8.0";
     list.push_back(s);
 
     s.name = "BlackSmoke";
