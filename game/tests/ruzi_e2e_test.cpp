@@ -1653,9 +1653,9 @@ void drop_road_entering_paths(const fs::path& game)
 }
 
 // The racers' half of a finished race's result in GAME.INI for `racers` racers: keys 0 to
-// racers - 1 each "car,place,time" with a time above 0 and no key after them; the places and
-// the player's position are each of 0..racers once. Adds the position and the lines to
-// `lines`, to compare runs.
+// racers - 1 each "car,place,time" with a time above 0, the key after them untouched; the
+// places and the player's position are each of 0..racers once. Adds the position and the
+// lines to `lines`, to compare runs.
 void expect_racers_result(const fs::path& game, int racers, std::vector<std::string>& lines)
 {
     const std::string ini = (game / "Ini" / "GAME.INI").string();
@@ -1675,7 +1675,12 @@ void expect_racers_result(const fs::path& game, int racers, std::vector<std::str
         places.push_back(std::stoi(line.substr(first + 1, second - first - 1)));
         EXPECT_GT(std::stol(line.substr(second + 1)), 0) << k << ": " << line;
     }
-    EXPECT_EQ(value("RACERS", std::to_string(racers)), "") << "no result line beyond the race's racers";
+    // The product's spare line after the racers' (the set-up takes it when a line names the
+    // player's car) is left as it came: no result is written beyond the race's racers.
+    const std::string product_ini = (testsupport::product_dir() / "Game" / "Ini" / "GAME.INI").string();
+    EXPECT_EQ(value("RACERS", std::to_string(racers)),
+              plat::get_private_profile_string("RACERS", std::to_string(racers).c_str(), "", product_ini.c_str()))
+        << "no result line beyond the race's racers";
     std::sort(places.begin(), places.end());
     std::vector<int> every(static_cast<std::size_t>(racers) + 1);
     for (std::size_t i = 0; i < every.size(); ++i)
