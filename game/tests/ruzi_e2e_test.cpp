@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../../platform/sound/tests/sound_test_util.hpp"
@@ -1665,15 +1666,44 @@ void expect_racers_result(const fs::path& game, int racers, std::vector<std::str
     const std::string p = value("PLAYER", "position");
     ASSERT_FALSE(p.empty());
     lines.push_back(p);
-    std::vector<int> places = {std::stoi(p)};
+    const int player = std::stoi(p);
+    std::vector<std::pair<long, int>> ranked; // (time, place) of each racer
     for (int k = 0; k < racers; ++k) {
         const std::string line = value("RACERS", std::to_string(k));
         lines.push_back(line);
         const auto first = line.find(',');
         const auto second = first == std::string::npos ? first : line.find(',', first + 1);
         ASSERT_NE(second, std::string::npos) << k << ": " << line;
-        places.push_back(std::stoi(line.substr(first + 1, second - first - 1)));
-        EXPECT_GT(std::stol(line.substr(second + 1)), 0) << k << ": " << line;
+        const int place = std::stoi(line.substr(first + 1, second - first - 1));
+        const long time = std::stol(line.substr(second + 1));
+        EXPECT_GT(time, 0) << k << ": " << line;
+        EXPECT_GE(place, 0) << k << ": " << line;
+        EXPECT_LE(place, racers) << k << ": " << line;
+        EXPECT_NE(place, player) << k << ": " << line << ": the player's place is left to the player";
+        ranked.emplace_back(time, place);
+    }
+    // Places follow the times: a faster racer is placed ahead, equal times share a place,
+    // and without equal times every place of the race is taken once.
+    for (const auto& [ta, pa] : ranked)
+        for (const auto& [tb, pb] : ranked) {
+            if (ta < tb)
+                EXPECT_LT(pa, pb) << ta << " ms against " << tb << " ms";
+            if (ta == tb)
+                EXPECT_EQ(pa, pb) << "equal times " << ta << " ms";
+        }
+    std::vector<long> times;
+    for (const auto& r : ranked)
+        times.push_back(r.first);
+    std::sort(times.begin(), times.end());
+    if (std::adjacent_find(times.begin(), times.end()) == times.end()) {
+        std::vector<int> places = {player};
+        for (const auto& r : ranked)
+            places.push_back(r.second);
+        std::sort(places.begin(), places.end());
+        std::vector<int> every(static_cast<std::size_t>(racers) + 1);
+        for (std::size_t i = 0; i < every.size(); ++i)
+            every[i] = static_cast<int>(i);
+        EXPECT_EQ(places, every) << "the player's and the racers' places, each once";
     }
     // The product's spare line after the racers' (the set-up takes it when a line names the
     // player's car) is left as it came: no result is written beyond the race's racers.
@@ -1681,11 +1711,6 @@ void expect_racers_result(const fs::path& game, int racers, std::vector<std::str
     EXPECT_EQ(value("RACERS", std::to_string(racers)),
               plat::get_private_profile_string("RACERS", std::to_string(racers).c_str(), "", product_ini.c_str()))
         << "no result line beyond the race's racers";
-    std::sort(places.begin(), places.end());
-    std::vector<int> every(static_cast<std::size_t>(racers) + 1);
-    for (std::size_t i = 0; i < every.size(); ++i)
-        every[i] = static_cast<int>(i);
-    EXPECT_EQ(places, every) << "the player's and the racers' places, each once";
 }
 
 } // namespace

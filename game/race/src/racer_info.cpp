@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <vector>
 
 #include "engine/road_records.hpp"
 #include "game/race/config_files.hpp"
@@ -173,25 +172,12 @@ void compute_unfinished_race_times()
         write_debug_log("Extra time to finish track:%d\n", extra);
         write_debug_log("Final time:%d\n", info.time);
     }
-    // Places by time. Two racers with the same time (they crossed the line in one frame)
-    // keep their order on the road, the race position they had then, so that every place
-    // is taken once; the racer number settles what is left.
-    const std::vector<racer_info> before = g_RacerInfo;
-    const auto faster = [&](std::size_t b, std::size_t a) {
-        const racer_info& x = before[b];
-        const racer_info& y = before[a];
-        if (x.time != y.time)
-            return x.time < y.time;
-        if (x.position != y.position)
-            return x.position < y.position;
-        return b < a;
-    };
-    for (std::size_t a = 0; a < before.size(); ++a) {
-        int ahead = 0;
-        for (std::size_t b = 0; b < before.size(); ++b)
-            if (b != a && faster(b, a))
-                ++ahead;
-        g_RacerInfo[a].position = ahead;
+    for (racer_info& a : g_RacerInfo) {
+        int faster = 0;
+        for (const racer_info& b : g_RacerInfo)
+            if (&a != &b && b.time < a.time)
+                ++faster;
+        a.position = faster;
     }
     for (racer_info& a : g_RacerInfo)
         if (a.position >= player_info.race_position)
