@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../../platform/sound/tests/sound_test_util.hpp"
@@ -1709,6 +1710,83 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
     }
 }
 
+namespace {
+
+// Takes the stage's cars that drive onto the road along their paths, the police car's path
+// among them, out of the copy's path file.
+void drop_road_entering_paths(const fs::path& game)
+{
+    const pathfile::PathFile stagePaths = pathfile::read_path_file(testsupport::read_bytes(game / "etappe00.pth"));
+    std::vector<pathfile::Path> kept;
+    for (const pathfile::Path& p : stagePaths.paths)
+        if (p.type != 2 && p.type != 8 && !(p.type >= 9 && p.type <= 21 && p.type != 11 && p.type != 12))
+            kept.push_back(p);
+    ASSERT_LT(kept.size(), stagePaths.paths.size());
+    testsupport::write_bytes(game / "etappe00.pth", pathfile::write_path_file(kept));
+}
+
+// The racers' half of a finished race's result in GAME.INI for `racers` racers: keys 0 to
+// racers - 1 each "car,place,time" with a time above 0, the key after them untouched; the
+// places and the player's position are each of 0..racers once. Adds the position and the
+// lines to `lines`, to compare runs.
+void expect_racers_result(const fs::path& game, int racers, std::vector<std::string>& lines)
+{
+    const std::string ini = (game / "Ini" / "GAME.INI").string();
+    const auto value = [&](const char* section, const std::string& key) {
+        return plat::get_private_profile_string(section, key.c_str(), "", ini.c_str());
+    };
+    const std::string p = value("PLAYER", "position");
+    ASSERT_FALSE(p.empty());
+    lines.push_back(p);
+    const int player = std::stoi(p);
+    std::vector<std::pair<long, int>> ranked; // (time, place) of each racer
+    for (int k = 0; k < racers; ++k) {
+        const std::string line = value("RACERS", std::to_string(k));
+        lines.push_back(line);
+        const auto first = line.find(',');
+        const auto second = first == std::string::npos ? first : line.find(',', first + 1);
+        ASSERT_NE(second, std::string::npos) << k << ": " << line;
+        const int place = std::stoi(line.substr(first + 1, second - first - 1));
+        const long time = std::stol(line.substr(second + 1));
+        EXPECT_GT(time, 0) << k << ": " << line;
+        EXPECT_GE(place, 0) << k << ": " << line;
+        EXPECT_LE(place, racers) << k << ": " << line;
+        EXPECT_NE(place, player) << k << ": " << line << ": the player's place is left to the player";
+        ranked.emplace_back(time, place);
+    }
+    // Places follow the times: a faster racer is placed ahead, equal times share a place,
+    // and without equal times every place of the race is taken once.
+    for (const auto& [ta, pa] : ranked)
+        for (const auto& [tb, pb] : ranked) {
+            if (ta < tb)
+                EXPECT_LT(pa, pb) << ta << " ms against " << tb << " ms";
+            if (ta == tb)
+                EXPECT_EQ(pa, pb) << "equal times " << ta << " ms";
+        }
+    std::vector<long> times;
+    for (const auto& r : ranked)
+        times.push_back(r.first);
+    std::sort(times.begin(), times.end());
+    if (std::adjacent_find(times.begin(), times.end()) == times.end()) {
+        std::vector<int> places = {player};
+        for (const auto& r : ranked)
+            places.push_back(r.second);
+        std::sort(places.begin(), places.end());
+        std::vector<int> every(static_cast<std::size_t>(racers) + 1);
+        for (std::size_t i = 0; i < every.size(); ++i)
+            every[i] = static_cast<int>(i);
+        EXPECT_EQ(places, every) << "the player's and the racers' places, each once";
+    }
+    // The product's spare line after the racers' (the set-up takes it when a line names the
+    // player's car) is left as it came: no result is written beyond the race's racers.
+    const std::string product_ini = (testsupport::product_dir() / "Game" / "Ini" / "GAME.INI").string();
+    EXPECT_EQ(value("RACERS", std::to_string(racers)),
+              plat::get_private_profile_string("RACERS", std::to_string(racers).c_str(), "", product_ini.c_str()))
+        << "no result line beyond the race's racers";
+}
+
+} // namespace
+
 // A driven race with civilian traffic and the racers, no local cops, the horn held from the
 // first second: the pool is made and the race runs with it until the script's quit.
 TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
@@ -1738,14 +1816,21 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
     set("GAME.INI", "OPTIONS", "NRLAPS", "1");
     m_timeout_seconds = 600;
-    // The finish at about 80 s of the script's clock, Return well after it.
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+    // The player's finish at about 80 s of the script's clock, the racers' by some 100 s;
+    // Return well after them.
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 140000 13 down\nkey 140300 13 up\nquit 2400\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(debug_log().find("Traffic is disabled!"), std::string::npos);
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "1");
     EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+    // The three racers drove their lap through the traffic and finished it themselves: the
+    // result holds their own times, and with the player's every place once.
+    EXPECT_EQ(count_of(debug_log(), "racer car added"), 3u);
+    EXPECT_EQ(count_of(debug_log(), "not yet finished"), 0u) << "every racer finishes by its own lap";
+    std::vector<std::string> result;
+    expect_racers_result(m_game, 3, result);
     // The stage's paths fired as the player passed their chunks: the police car's path once
     // in the race's one lap.
     EXPECT_EQ(count_of(debug_log(), "Handling init_cop_path_type\n"), 1u);
@@ -1822,14 +1907,7 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         set("GAME.INI", "OPTIONS", "Traffic", "0");
         // Nor the stage's cars that drive onto the road along their paths: the race is the
         // racers' and the player's alone.
-        const pathfile::PathFile stagePaths =
-            pathfile::read_path_file(testsupport::read_bytes(m_game / "etappe00.pth"));
-        std::vector<pathfile::Path> kept;
-        for (const pathfile::Path& p : stagePaths.paths)
-            if (p.type != 2 && p.type != 8 && !(p.type >= 9 && p.type <= 21 && p.type != 11 && p.type != 12))
-                kept.push_back(p);
-        ASSERT_LT(kept.size(), stagePaths.paths.size());
-        testsupport::write_bytes(m_game / "etappe00.pth", pathfile::write_path_file(kept));
+        drop_road_entering_paths(m_game);
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
         m_timeout_seconds = 600;
         // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
@@ -1842,20 +1920,45 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
         EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
-        const std::string p = get("GAME.INI", "PLAYER", "position");
-        std::vector<int> places = {std::stoi(p)};
-        lines[pass].push_back(p);
-        for (int k = 0; k < 3; ++k) {
-            const std::string line = get("GAME.INI", "RACERS", std::to_string(k).c_str());
-            lines[pass].push_back(line);
-            const auto first = line.find(',');
-            const auto second = line.find(',', first + 1);
-            ASSERT_NE(second, std::string::npos) << line;
-            places.push_back(std::stoi(line.substr(first + 1, second - first - 1)));
-            EXPECT_GT(std::stol(line.substr(second + 1)), 0) << line;
+        expect_racers_result(m_game, 3, lines[pass]);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
+// The full field as the product comes: the player, three racers, local cops, civilian
+// traffic and the stage's cars on their paths, three laps with the horn held. The scripted
+// driver finishes; every racer finishes by its own laps (no estimate), and with the
+// player's every place is taken once; a second run from a fresh copy writes the same result.
+// Disabled while the field does not get there: the player's car is wrecked in the second
+// lap (total_loss 1, so no racer result is written); the stage's path cars hold racers back
+// (with traffic and no cops two of three miss their laps); and without the path cars a
+// local cop rams the first racer to a total loss, so that it never finishes.
+TEST_F(Ruzi, DISABLED_TheFullFieldRaceFinishesWithEveryPlaceOnceAndRepeats)
+{
+    std::vector<std::string> lines[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            fs::remove_all(m_game);
+            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+            set("GAME.INI", "PLAYER", "finished", "1");
+            set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         }
-        std::sort(places.begin(), places.end());
-        EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
+        m_traffic = true;
+        for (const char* key : {"LocalCops", "Traffic"})
+            ASSERT_EQ(get("GAME.INI", "OPTIONS", key), "1") << key;
+        ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
+        m_timeout_seconds = 900;
+        script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::string log = debug_log();
+        EXPECT_EQ(count_of(log, "racer car added"), 3u);
+        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
+        expect_racers_result(m_game, 3, lines[pass]);
     }
     EXPECT_EQ(lines[0], lines[1]);
 }
