@@ -99,6 +99,9 @@ protected:
         o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
         o.stderr_file = m_scratch.path() / "stderr.txt";
         std::chrono::steady_clock::time_point started{};
+        // The clock starts at the 255 this start writes, not at one a run before left.
+        if (terminate)
+            plat::write_private_profile_string("General", "ExitCode", "40", ini().c_str());
         if (terminate)
             o.terminate_when = [&] {
                 const auto now = std::chrono::steady_clock::now();

@@ -85,7 +85,7 @@ std::string GetAppFilePath(const std::string& name)
     }
     // The name may come from data: it is resolved below the folder and never leaves the
     // product's drive root.
-    return plat::join_data_path(folder, name);
+    return KeptResolvedName("app:" + folder + '\n' + name, [&] { return plat::join_data_path(folder, name); });
 }
 
 std::string GetFormsIniFileName()

@@ -25,6 +25,8 @@ int g_scopes = 0;
 std::uint64_t g_generation = 1;
 std::map<std::string, Kept, std::less<>> g_kept;
 std::map<std::string, std::size_t, std::less<>> g_parses;
+// Names resolved while a scope is open, by the key they were asked for.
+std::map<std::string, std::string, std::less<>> g_resolved;
 
 Kept parse(const std::string& file)
 {
@@ -73,7 +75,17 @@ TIniReadScope::~TIniReadScope()
     if (--g_scopes == 0) {
         ++g_generation;
         g_kept.clear();
+        g_resolved.clear();
     }
+}
+
+std::string KeptResolvedName(const std::string& key, const std::function<std::string()>& resolve)
+{
+    if (g_scopes == 0)
+        return resolve();
+    if (const auto it = g_resolved.find(key); it != g_resolved.end())
+        return it->second;
+    return g_resolved.emplace(key, resolve()).first->second;
 }
 
 std::size_t IniParseCount(const std::string& fileName)
@@ -247,17 +259,30 @@ bool TIniFile::FileExists() const
 
 // --- TSafeIniFile -----------------------------------------------------------------
 
-TSafeIniFile::TSafeIniFile(const std::string& fileName) : TIniFile(plat::full_path(fileName))
+// A relative name depends on the current folder, so only full names are kept.
+TSafeIniFile::TSafeIniFile(const std::string& fileName)
+    : TIniFile(!fileName.empty() && fileName[0] == '/'
+                   ? KeptResolvedName("full:" + fileName, [&] { return plat::full_path(fileName); })
+                   : plat::full_path(fileName))
 {
 }
 
 void TSafeIniFile::CheckIdent(const std::string& section, const std::string& key) const
 {
-    const std::string missingKey =
-        "\"" + FileName() + "\", [" + section + "], Identifier \"" + key + "\" does not exist!";
-    dsk::Assert(FileExists(), missingKey);
-    dsk::Assert(SectionExists(section), "\"" + FileName() + "\", Section [" + section + "] does not exist!");
-    dsk::Assert(ValueExists(section, key), missingKey);
+    // Every read of the menu's configuration passes here: a key that is there lies in a
+    // section that is, so one look answers the usual case, and the texts are made only
+    // for a failure.
+    if (ValueExists(section, key) && FileExists())
+        return;
+    const auto missingKey = [&] {
+        return "\"" + FileName() + "\", [" + section + "], Identifier \"" + key + "\" does not exist!";
+    };
+    if (!FileExists())
+        dsk::Assert(false, missingKey());
+    if (!SectionExists(section))
+        dsk::Assert(false, "\"" + FileName() + "\", Section [" + section + "] does not exist!");
+    if (!ValueExists(section, key))
+        dsk::Assert(false, missingKey());
 }
 
 std::string TSafeIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)

@@ -175,6 +175,33 @@ TEST(IniReadScope, OneParsePerFileAndOwnWritesSeen)
     EXPECT_GT(menu::IniParseCount(name), 1u) << "outside a scope the file is read as it is now";
 }
 
+// Names resolved in a scope are asked once per key and kept until the last scope ends;
+// outside a scope every call asks again.
+TEST(IniReadScope, ResolvedNamesAreKeptForTheScope)
+{
+    int asked = 0;
+    const auto resolve = [&asked](const std::string& answer) {
+        return [&asked, answer] {
+            ++asked;
+            return answer;
+        };
+    };
+    {
+        const menu::TIniReadScope scope;
+        EXPECT_EQ(menu::KeptResolvedName("a", resolve("/x/A")), "/x/A");
+        {
+            const menu::TIniReadScope inner;
+            EXPECT_EQ(menu::KeptResolvedName("a", resolve("/x/other")), "/x/A");
+        }
+        EXPECT_EQ(menu::KeptResolvedName("b", resolve("/x/B")), "/x/B");
+        EXPECT_EQ(menu::KeptResolvedName("a", resolve("/x/other")), "/x/A");
+        EXPECT_EQ(asked, 2);
+    }
+    EXPECT_EQ(menu::KeptResolvedName("a", resolve("/x/now")), "/x/now");
+    EXPECT_EQ(menu::KeptResolvedName("a", resolve("/x/now")), "/x/now");
+    EXPECT_EQ(asked, 4);
+}
+
 // A buffered file reads its own copy and writes it back once, at UpdateFile; a refused
 // name raises at once and writes nothing.
 TEST(IniFile, BufferedWritesGoToTheFileOnce)

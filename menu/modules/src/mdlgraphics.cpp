@@ -1,11 +1,15 @@
 #include "menu/mdlgraphics.hpp"
 
+#include <cerrno>
 #include <vector>
 
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
+#include "menu/picfiles.hpp"
+#include "menu/picstream.hpp"
 #include "menu/targa.hpp"
+#include "plat/file_access.hpp"
 #include "plat/path.hpp"
 
 namespace menu {
@@ -60,10 +64,15 @@ bool TGraphicsModule::GetTargaFromFile(const std::string& name, TTarga* targa) c
     dsk::Assert(targa != nullptr, std::string(ClassName()) + ".GetTargaFromFile Targa = nil");
     const std::string item = name + ".tga";
     const std::string file = PictureFile(name);
-    if (plat::file_exists(file)) {
-        targa->LoadFromFile(file);
+    // One read answers whether the loose picture is there (the name is resolved once).
+    int error = 0;
+    if (auto bytes = plat::file_access().read_all_checked(file, picfiles::kMaxPictureBytes + (1u << 20), error)) {
+        TMemoryStream stream(std::move(*bytes));
+        targa->LoadFromStream(stream);
         return true;
     }
+    if (error != ENOENT && error != EISDIR && error != ENOTDIR)
+        throw dsk::Exception("Cannot open file \"" + file + "\".");
     const TXVGAModule* xvga = GlobalMenuManager ? GlobalMenuManager->XVGAModule() : nullptr;
     if (xvga && xvga->ResourceExists(item))
         return xvga->GetTarga(item, targa);

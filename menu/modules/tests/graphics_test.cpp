@@ -3,6 +3,7 @@
 // program's folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "menu/picfiles.hpp"
 #include "menu/targa.hpp"
 #include "menufolder.hpp"
+#include "plat/file_access.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -84,6 +86,23 @@ TEST_F(Graphics, ALoosePictureWinsAndAContainerOnlyOneLoads)
     EXPECT_EQ(t.Width(), 8);
     EXPECT_EQ(testsupport::raised_text<dsk::EAssertionFailed>([&] { graphics().GetTargaFromFile("Logo", nullptr); }),
               "TGraphicsModule.GetTargaFromFile Targa = nil");
+}
+
+// A loose picture that is there but cannot be read is an error naming it, not a reason to
+// take the containers' item of that name.
+TEST_F(Graphics, AnUnreadableLoosePictureIsAnErrorNotTheContainersItem)
+{
+    const std::string file = graphics().PictureFile("Logo");
+    for (const int error : {EACCES, EIO}) {
+        SCOPED_TRACE(error);
+        plat::RecordingFiles files(plat::file_access());
+        const plat::ScopedFileAccess scoped(files);
+        files.fail_reads(file, error);
+        TTarga t;
+        EXPECT_EQ(testsupport::raised_text<dsk::Exception>([&] { graphics().GetTargaFromFile("Logo", &t); }),
+                  "Cannot open file \"" + file + "\".");
+        EXPECT_TRUE(t.Empty());
+    }
 }
 
 TEST_F(Graphics, GeneratedBackgroundsAndRunLengthButtonsLoad)

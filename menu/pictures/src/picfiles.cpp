@@ -192,12 +192,12 @@ DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t ma
     return out;
 }
 
-DecodedTarga decode_targa(std::span<const std::uint8_t> bytes)
+DecodedTarga decode_targa_into(std::span<const std::uint8_t> bytes,
+                               const std::function<std::uint8_t*(const DecodedTarga& header, int row)>& rows)
 {
     DecodedTarga out;
     const auto fail = [&out](const char* message) {
         out.error = message;
-        out.pixels.clear();
         return out;
     };
     constexpr const char* kShort = "Targa data is incomplete";
@@ -235,10 +235,9 @@ DecodedTarga decode_targa(std::span<const std::uint8_t> bytes)
     out.width = width;
     out.height = height;
     out.depth = depth;
-    out.pixels.assign(static_cast<std::size_t>(total), 0);
     const bool fromTop = (descriptor & 0x20u) != 0;
     for (int i = 0; i < height; ++i) {
-        std::uint8_t* row = out.pixels.data() + static_cast<std::size_t>(fromTop ? i : height - 1 - i) * rowSize;
+        std::uint8_t* row = rows(out, fromTop ? i : height - 1 - i);
         if (!rle) {
             r.bytes(row, rowSize);
             continue;
@@ -267,6 +266,20 @@ DecodedTarga decode_targa(std::span<const std::uint8_t> bytes)
     if (!r.ok())
         return fail(kShort);
     out.used = r.pos();
+    return out;
+}
+
+DecodedTarga decode_targa(std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t> pixels;
+    DecodedTarga out = decode_targa_into(bytes, [&pixels](const DecodedTarga& h, int row) {
+        const std::size_t rowSize = static_cast<std::size_t>(h.depth / 8) * static_cast<std::size_t>(h.width);
+        if (pixels.empty())
+            pixels.assign(rowSize * static_cast<std::size_t>(h.height), 0);
+        return pixels.data() + static_cast<std::size_t>(row) * rowSize;
+    });
+    if (out.error.empty())
+        out.pixels = std::move(pixels);
     return out;
 }
 

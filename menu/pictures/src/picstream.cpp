@@ -14,6 +14,19 @@ std::vector<std::uint8_t> TStream::ReadRest()
     return bytes;
 }
 
+std::span<const std::uint8_t> TStream::PeekRest(std::vector<std::uint8_t>& keep)
+{
+    const std::int32_t start = Position();
+    keep = ReadRest();
+    Seek(start, soFromBeginning);
+    return keep;
+}
+
+std::span<const std::uint8_t> TMemoryStream::PeekRest(std::vector<std::uint8_t>&)
+{
+    return std::span<const std::uint8_t>(m_data).subspan(static_cast<std::size_t>(m_position));
+}
+
 void TStream::WriteBytes(std::span<const std::uint8_t> bytes)
 {
     if (!bytes.empty())

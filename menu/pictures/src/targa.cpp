@@ -25,20 +25,34 @@ void TTarga::LoadFromStream(TStream& stream)
     Clear();
     ImageID.clear();
     const std::int32_t start = stream.Position();
-    const picfiles::DecodedTarga tga = picfiles::decode_targa(stream.ReadRest());
+    std::vector<std::uint8_t> keep;
+    // The rows are decoded straight into the picture, sized once the header has passed.
+    bool sized = false;
+    std::uint8_t* firstRow = nullptr; // null: an empty picture
+    std::ptrdiff_t step = 0;
+    std::uint8_t none = 0;
+    const picfiles::DecodedTarga tga = picfiles::decode_targa_into(
+        stream.PeekRest(keep), [&](const picfiles::DecodedTarga& h, int row) -> std::uint8_t* {
+            if (!sized) {
+                sized = true;
+                SetSize(h.width, h.height, h.depth);
+                if (Empty())
+                    return &none;
+                const std::size_t rowSize = static_cast<std::size_t>(h.depth / 8) * static_cast<std::size_t>(h.width);
+                if (rowSize > static_cast<std::size_t>(Pitch()))
+                    load_failure("Targa image doesn't fit in the DIB");
+                firstRow = ScanLine(0);
+                step = h.height > 1 ? ScanLine(1) - firstRow : 0;
+            }
+            return firstRow ? firstRow + step * row : &none;
+        });
     if (!tga.error.empty()) {
-        stream.Seek(start, soFromBeginning);
+        Clear();
         load_failure(tga.error);
     }
     ImageID = tga.id;
-    SetSize(tga.width, tga.height, tga.depth);
-    if (!Empty()) {
-        const std::size_t rowSize = tga.pixels.size() / static_cast<std::size_t>(tga.height);
-        if (rowSize > static_cast<std::size_t>(Pitch()))
-            load_failure("Targa image doesn't fit in the DIB");
-        for (int y = 0; y < tga.height; ++y)
-            std::memcpy(ScanLine(y), tga.pixels.data() + static_cast<std::size_t>(y) * rowSize, rowSize);
-    }
+    if (!sized)
+        SetSize(tga.width, tga.height, tga.depth);
     stream.Seek(start + static_cast<std::int32_t>(tga.used), soFromBeginning);
     Changed();
 }

@@ -1,5 +1,9 @@
 #include "menu/languagetext.hpp"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
 #include "plat/crt.hpp"
 
 namespace menu {
@@ -426,12 +430,26 @@ std::string_view LanguageTextName(TLanguageText id)
 
 std::optional<TLanguageText> FindLanguageText(std::string_view name)
 {
-    if (name.empty())
+    // Every value of the form definitions is looked up here: the names by their lower-case
+    // spelling, indexed once.
+    static const std::unordered_map<std::string, TLanguageText> index = [] {
+        std::unordered_map<std::string, TLanguageText> m;
+        for (std::size_t i = 0; i < kNames.size(); ++i)
+            m.emplace(plat::to_lower(kNames[i]), static_cast<TLanguageText>(i));
+        return m;
+    }();
+    static const std::size_t longest = [] {
+        std::size_t n = 0;
+        for (std::string_view s : kNames)
+            n = std::max(n, s.size());
+        return n;
+    }();
+    if (name.empty() || name.size() > longest)
         return std::nullopt;
-    for (std::size_t i = 0; i < kNames.size(); ++i)
-        if (plat::iequals(kNames[i], name))
-            return static_cast<TLanguageText>(i);
-    return std::nullopt;
+    const auto it = index.find(plat::to_lower(name));
+    if (it == index.end())
+        return std::nullopt;
+    return it->second;
 }
 
 } // namespace menu

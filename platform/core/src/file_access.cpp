@@ -57,6 +57,11 @@ public:
             return std::nullopt;
         }
         std::vector<std::uint8_t> out;
+        // Room for the whole file at once, so a large file is not copied as it grows.
+        struct stat st {};
+        if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<std::uint64_t>(st.st_size) <= max_size)
+            out.reserve(static_cast<std::size_t>(st.st_size));
         std::uint8_t buf[65536];
         for (;;) {
             const std::size_t n = std::fread(buf, 1, sizeof buf, f);

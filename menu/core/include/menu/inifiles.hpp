@@ -39,6 +39,11 @@ public:
     TIniReadScope& operator=(const TIniReadScope&) = delete;
 };
 
+// While a TIniReadScope is open, the name `resolve` gave for `key` is kept and given again
+// for the same key until the last scope ends (resolving a name looks at every folder on
+// its way); outside a scope, `resolve` is asked every time.
+std::string KeptResolvedName(const std::string& key, const std::function<std::string()>& resolve);
+
 // How often a file was parsed since the counts were last cleared, by the name it was read
 // under (tests and the start-up benchmark read them).
 std::size_t IniParseCount(const std::string& fileName);

@@ -5,6 +5,7 @@
 // build their samples, well-formed or not.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -74,5 +75,11 @@ struct DecodedTarga {
 // shorter than its header says is refused, and so is one asking for more than
 // kMaxPictureBytes of pixels.
 DecodedTarga decode_targa(std::span<const std::uint8_t> bytes);
+// The same checks, decoding into rows the caller keeps: once the header and the length
+// have passed, `rows` is called with the header (error empty, pixels empty) and gives
+// where each row, from the top, goes (depth/8 x width bytes each). On a later error the
+// rows may hold part of the picture. Returns the header, the error and `used`.
+DecodedTarga decode_targa_into(std::span<const std::uint8_t> bytes,
+                               const std::function<std::uint8_t*(const DecodedTarga& header, int row)>& rows);
 
 } // namespace menu::picfiles

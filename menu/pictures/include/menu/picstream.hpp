@@ -24,6 +24,9 @@ public:
 
     // Everything from the position to the end; the position moves to the end.
     std::vector<std::uint8_t> ReadRest();
+    // The same bytes without moving the position: a memory stream's own bytes (valid until
+    // it is next written), another stream's copied into `keep`.
+    virtual std::span<const std::uint8_t> PeekRest(std::vector<std::uint8_t>& keep);
     void WriteBytes(std::span<const std::uint8_t> bytes);
 };
 
@@ -39,6 +42,7 @@ public:
     std::int32_t Position() const override { return m_position; }
     std::int32_t Size() const override { return static_cast<std::int32_t>(m_data.size()); }
     const std::vector<std::uint8_t>& Bytes() const { return m_data; }
+    std::span<const std::uint8_t> PeekRest(std::vector<std::uint8_t>& keep) override;
 
 private:
     std::vector<std::uint8_t> m_data;
