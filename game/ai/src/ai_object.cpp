@@ -11,10 +11,12 @@
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/car_view.hpp"
 #include "game/ai/cop_tactics.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/short_term.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/cars/car_dynamics.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
@@ -211,6 +213,12 @@ void CAIObject::HandleFrame()
         m_ShortTerm->Update();
     if (!racing()) {
         m_Controls.SetHandbrake(true);
+        // The held handbrake reaches a racer's car, which would otherwise roll off its grid
+        // slot on a slope during the start sequence and into the cars behind it.
+        if (IsRacer() && ai_valid_object(m_ObjectIndex)) {
+            m_Controls.SetGas(0.0f);
+            update_car_dynamics(m_ObjectIndex, m_Controls);
+        }
         return;
     }
     const bool racer = IsRacer();

@@ -220,6 +220,53 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
     EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
 }
 
+// The start sequence holds every car until driving is enabled: each racer's car stays on
+// its grid slot, also on the stage's own grid at the end of the lap, whose slots lie on a
+// slope down towards the player's car at the back. From the grid of chunk 4 the four cars
+// then drive off without touching in the first seconds of the race.
+TEST_F(RacerRace, TheRacersHoldTheirSlotsUntilTheStartAndNoCarIsDamagedInTheFirstSeconds)
+{
+    struct Case {
+        int start_chunk;
+        bool drive_off;
+    };
+    for (const Case c : {Case{kStartChunk, true}, Case{gametest::kStageChunks - 1, false}}) {
+        SCOPED_TRACE(c.start_chunk);
+        g_RaceInfo.start_chunk = c.start_chunk;
+        Start();
+        g_DrivingEnabled = 0;
+        g_PlayerControlsEnabled = 0;
+        const auto car = [](int r) { return g_RacerInfo[static_cast<std::size_t>(r)].object; };
+        const auto position = [](int object) { return main_objects[object].m_physics->GetPosition(); };
+        // The cars settle on their wheels first, then wait as long as the start sequence.
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        D3DVECTOR slot[kRacers];
+        for (int r = 0; r < kRacers; ++r)
+            slot[r] = position(car(r));
+        for (int frame = 0; frame < 160; ++frame)
+            Frame();
+        for (int r = 0; r < kRacers; ++r) {
+            const D3DVECTOR p = position(car(r));
+            EXPECT_LT(std::hypot(p.x - slot[r].x, p.z - slot[r].z), 5.0f) << "racer " << r << " holds its slot";
+        }
+        if (c.drive_off) {
+            g_DrivingEnabled = 1;
+            g_PlayerControlsEnabled = 1;
+            for (int frame = 0; frame < 100; ++frame)
+                Frame();
+            EXPECT_EQ(car_damage_manager().GetDamagePoints(player_info.object), 0) << "the player's car";
+            for (int r = 0; r < kRacers; ++r) {
+                const D3DVECTOR p = position(car(r));
+                EXPECT_EQ(car_damage_manager().GetDamagePoints(car(r)), 0) << "racer " << r;
+                EXPECT_GT(std::hypot(p.x - slot[r].x, p.z - slot[r].z), 100.0f) << "racer " << r << " drove off";
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(RacerRace, RacingSwitchesTheTurboByPlaceAndDesireAndKeepsToTheLaneAfterThreeSeconds)
 {
     struct Case {

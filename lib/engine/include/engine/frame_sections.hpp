@@ -1,6 +1,7 @@
 #pragma once
-// A timing hook that only a benchmark installs: the parts of a race frame whose cost it
-// compares report where they start and end. Without a hook a section costs one test.
+// A hook that a benchmark (timing the sections) or a test (looking at the race after each
+// physics step) installs: the parts of a race frame report where they start and end.
+// Without a hook a section costs one test.
 enum FrameSection : int {
     kFrameSectionAi = 0,       // an agent's step, a traffic or path handler, the traffic placement
     kFrameSectionDynamics = 1, // a car's dynamics step or simple-car forces

@@ -1,5 +1,6 @@
 #include "physics/world.hpp"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 
@@ -87,6 +88,11 @@ std::uint32_t PhysicalWorld::GetUniqueCollisionID()
     std::uint32_t id = s_NextCollisionID;
     s_NextCollisionID <<= 1;
     return id;
+}
+
+int PhysicalWorld::CountUniqueCollisionIDs()
+{
+    return s_NextCollisionID == 0 ? 32 : std::countr_zero(s_NextCollisionID);
 }
 
 void PhysicalWorld::ResetUniqueCollisionIDs()

@@ -38,12 +38,17 @@ protected:
 TEST(CollisionIDs, PowersOfTwoThenTheException)
 {
     PhysicalWorld::ResetUniqueCollisionIDs();
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), i);
         EXPECT_EQ(PhysicalWorld::GetUniqueCollisionID(), std::uint32_t(1) << i);
+    }
+    EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 32);
     std::string text = TextOf<CPhysicsException>([] { PhysicalWorld::GetUniqueCollisionID(); });
     EXPECT_EQ(text.rfind("Physics exception in: physics/PhysicalWorld (", 0), 0u) << text;
     EXPECT_TRUE(EndsWith(text, ")\nNo more unique collision IDs")) << text;
+    EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 32) << "the failed request takes none";
     PhysicalWorld::ResetUniqueCollisionIDs();
+    EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 0);
     EXPECT_EQ(PhysicalWorld::GetUniqueCollisionID(), 1u);
 }
 

@@ -56,6 +56,8 @@ public:
 
     // 1, 2, 4 ... 2^31; the 33rd request throws.
     static std::uint32_t GetUniqueCollisionID();
+    // How many identifiers were handed out since the start (or the last reset): 0 .. 32.
+    static int CountUniqueCollisionIDs();
     // Test seam: the next identifier is 1 again.
     static void ResetUniqueCollisionIDs();
 
