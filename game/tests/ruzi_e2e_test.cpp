@@ -1795,7 +1795,6 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
         }
         std::sort(places.begin(), places.end());
         EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
-        testsupport::write_text("/tmp/wcop_debug_" + std::string(settings.name) + std::to_string(pass) + ".txt", log);
     }
     if (settings.runs == 2)
         EXPECT_EQ(lines[0], lines[1]);
