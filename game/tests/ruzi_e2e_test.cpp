@@ -1796,8 +1796,9 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
         std::sort(places.begin(), places.end());
         EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
     }
-    if (settings.runs == 2)
+    if (settings.runs == 2) {
         EXPECT_EQ(lines[0], lines[1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,

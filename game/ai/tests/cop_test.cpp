@@ -345,8 +345,9 @@ TEST_F(CopAgents, BoxingPushDrivesToTheHeldSlotScaledBySlot)
             return inputs;
         };
         EXPECT_LT(drive_from(O.x * c.scale, O.z * c.scale), 1.0f) << "at the scaled slot";
-        if (c.scale != 1.0f)
+        if (c.scale != 1.0f) {
             EXPECT_GT(drive_from(O.x, O.z), 20.0f) << "at the unscaled slot";
+        }
         TearDown();
     }
 }
