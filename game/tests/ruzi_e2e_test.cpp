@@ -1888,14 +1888,25 @@ TEST_F(Ruzi, TheTweakMenuDumpsTheVehicleAndShowsOverTheRace)
 
 namespace {
 
-// A race with the product's three computer racers, without cops and traffic: the scripted
-// driver takes the player round; Return well after the racers' finish ends the finish
-// action. The result holds every place once, the player's and the racers', with the racers'
-// times, and a second run from a fresh copy writes the same lines.
-TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
+// A race with the product's three computer racers, without traffic, with and without the
+// stage's parked police cars (local cops), whose cops chase the racers speeding through the
+// speed zone: the scripted driver takes the player round; Return well after the racers'
+// finish ends the finish action. The result holds every place once, the player's and the
+// racers', with the racers' times; without police a second run from a fresh copy writes the
+// same lines.
+struct RacerRaceSettings {
+    const char* name;
+    const char* local_cops; // GAME.INI [OPTIONS] LocalCops
+    int runs;               // 2: the second run repeats the first's result
+};
+
+class RuziRacers : public Ruzi, public ::testing::WithParamInterface<RacerRaceSettings> {};
+
+TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
 {
+    const RacerRaceSettings& settings = GetParam();
     std::vector<std::string> lines[2];
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < settings.runs; ++pass) {
         SCOPED_TRACE(pass);
         if (pass == 1) {
             fs::remove_all(m_game);
@@ -1903,7 +1914,7 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
             set("GAME.INI", "PLAYER", "finished", "1");
         }
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
-        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        set("GAME.INI", "OPTIONS", "LocalCops", settings.local_cops);
         set("GAME.INI", "OPTIONS", "Traffic", "0");
         // Nor the stage's cars that drive onto the road along their paths: the race is the
         // racers' and the player's alone.
@@ -1960,8 +1971,15 @@ TEST_F(Ruzi, DISABLED_TheFullFieldRaceFinishesWithEveryPlaceOnceAndRepeats)
         EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
         expect_racers_result(m_game, 3, lines[pass]);
     }
-    EXPECT_EQ(lines[0], lines[1]);
+    if (settings.runs == 2) {
+        EXPECT_EQ(lines[0], lines[1]);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,
+                         ::testing::Values(RacerRaceSettings{"WithoutCops", "0", 2},
+                                           RacerRaceSettings{"WithLocalCops", "1", 1}),
+                         [](const ::testing::TestParamInfo<RacerRaceSettings>& p) { return p.param.name; });
 
 // An item of the product's containers, read as the game reads it.
 std::vector<std::uint8_t> container_item(const fs::path& game, const char* container, const std::string& name)

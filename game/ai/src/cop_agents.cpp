@@ -19,6 +19,7 @@
 #include "game/ai/fsm.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_dynamics.hpp"
@@ -95,7 +96,9 @@ D3DVECTOR cop_scaled(const D3DVECTOR& v, float s)
     return {v.x * s, v.y * s, v.z * s};
 }
 
-// v -= v x factor x frame time for the car's velocity x and z and its yaw rate.
+// v -= v x factor x frame time for the car's velocity x and z and its yaw rate: on the
+// stored values and on the car's body, from whose motion the object loop takes the stored
+// values again each frame (damped on its record alone, a car standing on a slope rolls away).
 void damp_cop_motion(int object, float factor)
 {
     if (!ai_valid_object(object))
@@ -105,6 +108,7 @@ void damp_cop_motion(int object, float factor)
     o.m_velocity.x -= o.m_velocity.x * k;
     o.m_velocity.z -= o.m_velocity.z * k;
     o.m_angular_speed.y -= o.m_angular_speed.y * k;
+    slow_traffic_body(object, factor, ai_frame_time());
 }
 
 void run_cop_dynamics(CAIObject& cop)
@@ -574,7 +578,9 @@ int handle_local_cop(int object)
     if (e < 0) {
         if (!frozen)
             cop_look_for_target(object);
+        // The parked car stands: its record and its body are damped.
         damp_object_motion(object);
+        slow_traffic_body(object, 10.0f, ai_frame_time());
         update_cop_lights(object, 0);
     } else if (!frozen) {
         CAIObject& a = *CAIManager::Instance().GetObject(e);

@@ -311,6 +311,74 @@ TEST_F(CopAgents, BoxingEndsWhenThreeCopsAreInPlaceAndIsHeldWhileNoneIs)
     EXPECT_EQ(cops[2]->m_TacticStage, 1) << "the box is closed";
 }
 
+// BOXINGPUSH closes in from the slot the cop held in the box: the goal lies at the slot's
+// offset scaled by the slot (front 0.7 at 0.7 of the target's speed, the sides 0.5, behind
+// 0.8, any other slot 1.0). A cop standing at its goal, level with the target's speed and
+// heading, gets no input at all; at the unscaled slot it brakes, accelerates or steers.
+TEST_F(CopAgents, BoxingPushDrivesToTheHeldSlotScaledBySlot)
+{
+    struct Case {
+        int slot;
+        float scale;
+    };
+    for (const Case c : {Case{0, 0.7f}, Case{2, 0.5f}, Case{4, 0.8f}, Case{6, 0.5f}, Case{3, 1.0f}}) {
+        SCOPED_TRACE(c.slot);
+        Road("COUNT=1\r\n0=BOXINGPUSH,50\r\n");
+        const D3DVECTOR O = Cop(8).GetRelativePosition(c.slot);
+        const auto drive_from = [&](float x, float z) {
+            CAICop& cop = Cop(8);
+            // Held through a BOXING stage.
+            cop.m_Slot = c.slot;
+            cop.m_SlotTarget = kTarget;
+            cop.m_SlotStage = TS_BOXING;
+            Slots().Occupy(c.slot);
+            At(cop, x, z);
+            cop.m_Controls.SetGas(50);
+            cop.m_Controls.SetBrake(50);
+            cop.m_Controls.SetSteer(50);
+            cop.HandleStateFollowTactic();
+            EXPECT_EQ(cop.m_Slot, c.slot) << "the held slot";
+            EXPECT_EQ(cop.m_SlotStage, TS_BOXINGPUSH);
+            const float inputs =
+                std::fabs(cop.m_Controls.m_Gas) + std::fabs(cop.m_Controls.m_Brake) + std::fabs(cop.m_Controls.m_Steer);
+            cop.ReleaseSlot();
+            return inputs;
+        };
+        EXPECT_LT(drive_from(O.x * c.scale, O.z * c.scale), 1.0f) << "at the scaled slot";
+        if (c.scale != 1.0f) {
+            EXPECT_GT(drive_from(O.x, O.z), 20.0f) << "at the unscaled slot";
+        }
+        TearDown();
+    }
+}
+
+// MEGAPHONE drives beside the target as BESIDE does and, only when the target is the
+// player, asks for the cop's megaphone speech (person 8, event 7).
+TEST_F(CopAgents, TheMegaphoneSpeaksToThePlayerOnly)
+{
+    Road("COUNT=1\r\n0=MEGAPHONE,5\r\n");
+    const auto countries = player_seam_values().racer_countries;
+    reset_player_seams_for_tests(); // the stand-ins' calls recorded
+    player_seam_values().racer_countries = countries;
+    CAICop& cop = Cop(8);
+    At(cop, 40, 0);
+    player_seam_calls().clear();
+    cop.HandleStateFollowTactic();
+    EXPECT_EQ(cop.m_Slot, 2) << "beside, on the cop's side";
+    EXPECT_THAT(player_seam_calls(), ::testing::Contains("say 8 7"));
+
+    CAIObject& racer = Link(1, 3);
+    racer.m_AgentKind = AI_KIND_RACER;
+    Place(3, 20, 1, 20);
+    CAICop& other = Cop(9);
+    other.m_TargetObject = 3;
+    At(other, 40, 0);
+    player_seam_calls().clear();
+    other.HandleStateFollowTactic();
+    EXPECT_GE(other.m_Slot, 0);
+    EXPECT_THAT(player_seam_calls(), ::testing::Not(::testing::Contains(::testing::HasSubstr("say"))));
+}
+
 TEST_F(CopAgents, NineCopsOnOneTargetLeaveTheNinthWithoutASlotDrivingOnTheRoad)
 {
     Road();

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,12 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/car_view.hpp"
 #include "game/ai/cop_agents.hpp"
+#include "game/ai/cop_tactics.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/ai/goals.hpp"
+#include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
@@ -530,9 +536,9 @@ TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
 
 // ---- the police on the same stage ----
 
-// The race with a police car parked on chunk 70 (lane 1 of the right side) as the stage
-// places it, bound to local cop 8; the racers' cars stand aside, so only the player speeds
-// (130 km/h in the 120 km/h zone from chunk 66 on, then 60 once a cop chases him).
+// The race with a police car parked on chunk 70 (lane 1 of the right side, facing the
+// driving direction) as the stage places it, bound to local cop 8; the racers' cars stand
+// aside, so only the player speeds (130 km/h in the 120 km/h zone from chunk 66 on).
 class PoliceRace : public RacerRace {
 protected:
     void SetUp() override
@@ -550,6 +556,12 @@ protected:
         car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
         LoadRecord(v.m_DynamicsType);
         reset_player_seams_for_tests();
+        reset_cop_settings_for_tests();
+    }
+    void TearDown() override
+    {
+        reset_cop_settings_for_tests();
+        RacerRace::TearDown();
     }
     // Start, then the police car parked and the racers taken out of the handled objects.
     int StartWithCop(float playerKmh)
@@ -560,16 +572,27 @@ protected:
         set_player_input_handler(&speeding_player);
         for (const racer_info& r : g_RacerInfo)
             main_objects[r.object].m_active = 0;
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, kCopChunk, 1, 1);
+        const int car = ParkCop(kCopChunk, 1, AI_FIRST_LOCALCOP);
+        player_info.cop_timer = 1.0f;
+        return car;
+    }
+    // A police car parked on lane `lane` of the right side in the middle of `chunk`, facing the
+    // driving direction, whose cop is agent `agent` (-1: a car no agent drives).
+    int ParkCop(int chunk, int lane, int agent)
+    {
+        // Halfway along the chunk, between its lane waypoint and the next chunk's.
+        D3DVECTOR p, next;
+        rceng_get_waypoint_position(&p, chunk, lane, 1);
+        rceng_get_waypoint_position(&next, (chunk + 1) % gametest::kStageChunks, lane, 1);
+        p = {(p.x + next.x) / 2, (p.y + next.y) / 2, (p.z + next.z) / 2};
         const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
         const int car = add_main_object(p.x, p.y + 5.0f, p.z, 0, 0, 0, seam_find_anim_name_index(v.m_AnimationName), 0,
                                         nullptr, 0, 0);
-        main_objects[car].m_chunk = kCopChunk;
+        main_objects[car].m_chunk = chunk;
         main_objects[car].m_prev_chunk = -1;
-        EXPECT_TRUE(init_cop_car(car, m_vehicle, AI_FIRST_LOCALCOP));
+        EXPECT_TRUE(init_cop_car(car, m_vehicle, agent));
+        main_objects[car].m_physics->MoveTo({p.x, p.y + 5.0f, p.z}, {0.0f, rceng_get_chunk_heading(chunk, 1), 0.0f});
         EXPECT_EQ(main_objects[car].m_handler, &handle_local_cop);
-        player_info.cop_timer = 1.0f;
         return car;
     }
     static void speeding_player(int index)
@@ -590,10 +613,17 @@ TEST_F(PoliceRace, ASpeederIsChasedToASlotAndTheCopLeavesPlayWhenHeGetsAway)
     std::vector<int> states;
     bool held = false, reached = false;
     for (int frame = 0; frame < 6000 && !reached; ++frame) {
+        // The player's chance of a cop stands at 1 s: the first look at him sends it.
+        if (Cop().GetObjectIndex() != car)
+            player_info.cop_timer = 1.0f;
+        const bool linked = Cop().GetObjectIndex() == car;
         Frame();
-        // Caught speeding, the player slows down and lets the cop come.
+        // Caught speeding, the player stops and lets the cop come; the cop runs the first
+        // tactic (beside, megaphone, front) rather than a random one.
+        if (!linked && Cop().GetObjectIndex() == car)
+            Cop().m_TacticIndex = 0;
         if (Cop().GetObjectIndex() == car)
-            s_PlayerKmh = 60.0f;
+            s_PlayerKmh = 0.0f;
         const int s = State(Cop());
         if (Cop().GetObjectIndex() == car && (states.empty() || states.back() != s))
             states.push_back(s);
@@ -629,6 +659,196 @@ TEST_F(PoliceRace, ASpeederIsChasedToASlotAndTheCopLeavesPlayWhenHeGetsAway)
         EXPECT_FALSE(CAICop::GetOccupation(player_info.object).IsTaken(s)) << s;
     EXPECT_EQ(std::find(active_cops().begin(), active_cops().end(), car), active_cops().end());
     EXPECT_EQ(main_objects[car].m_active, 0);
+}
+
+// With the player stopped on the road, three cops sent after him with the product's boxing
+// tactic take the front, the back and a side and close the box: each one's BOXING stage
+// ends in a frame in which three slots around the player are held and reached. While no
+// cop is in place the stage's clock stands at 10 s, below the stage's 20.
+TEST_F(PoliceRace, ThreeCopsBoxInTheStoppedPlayer)
+{
+    StartWithCop(0.0f);
+    const CAICopTactics& tactics = local_cop_tactics();
+    int boxing = -1;
+    for (int t = 0; t < tactics.GetNrTactics() && boxing < 0; ++t)
+        if (tactics.GetEntry(t, 0).stage == TS_BOXING)
+            boxing = t;
+    ASSERT_GE(boxing, 0) << "the product's tactics box";
+    ASSERT_GT(tactics.GetEntry(boxing, 0).seconds, 10);
+
+    constexpr int kPlayerChunk = 40;
+    reposition_on_road(player_info.object, kPlayerChunk, 0);
+    g_AIDifficulty.cops_per_player = 3;
+    const CAIRelativePositions& slots = CAICop::GetOccupation(player_info.object);
+    const auto in_place = [&] {
+        int n = 0;
+        for (int s = 0; s < 8; ++s)
+            n += slots.IsTaken(s) && slots.IsReached(s) ? 1 : 0;
+        return n;
+    };
+    const auto cop = [](int entry) -> const CAICop& { return static_cast<const CAICop&>(Agent(entry)); };
+    const auto boxing_now = [&](int entry) {
+        return State(cop(entry)) == FOLLOW_TACTIC && cop(entry).m_TacticStage == 0;
+    };
+    std::vector<int> entries;
+    std::vector<int> closedWith;
+    float heldAt = 0; // the stage clock of boxing cops in frames without anybody in place
+    const auto step = [&] {
+        std::vector<bool> before;
+        for (int e : entries)
+            before.push_back(boxing_now(e));
+        Frame();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (!before[k])
+                continue;
+            if (boxing_now(entries[k]) && in_place() == 0)
+                heldAt = std::max(heldAt, cop(entries[k]).m_StageTimer);
+            if (cop(entries[k]).m_TacticStage == 1 && closedWith[k] < 0)
+                closedWith[k] = in_place();
+        }
+    };
+    // One a chunk ahead, one a chunk behind, one two chunks behind on the other lane, sent one
+    // after the other: each takes the box's next slot (front, back, a side) before the next
+    // one comes.
+    const int parked[3][2] = {{kPlayerChunk + 1, 0}, {kPlayerChunk - 1, 1}, {kPlayerChunk - 2, 0}};
+    int cars[3];
+    for (int k = 0; k < 3; ++k)
+        cars[k] = ParkCop(parked[k][0], parked[k][1], AI_FIRST_LOCALCOP + 1 + k);
+    for (int k = 0; k < 3; ++k) {
+        const int entry = AI_FIRST_LOCALCOP + 1 + k;
+        player_info.cop_timer = 1.0f;
+        ASSERT_EQ(activate_cop(cars[k], player_info.object), 1) << k;
+        Agent(entry).m_TacticIndex = boxing;
+        entries.push_back(entry);
+        closedWith.push_back(-1);
+        for (int frame = 0; frame < 100 && cop(entry).m_Slot < 0; ++frame)
+            step();
+        ASSERT_GE(cop(entry).m_Slot, 0) << k;
+    }
+    EXPECT_EQ(cop(entries[0]).m_Slot, 0);
+    EXPECT_EQ(cop(entries[1]).m_Slot, 4);
+    EXPECT_THAT(cop(entries[2]).m_Slot, ::testing::AnyOf(2, 6));
+    for (int frame = 0; frame < 1200; ++frame) {
+        step();
+        if (std::all_of(closedWith.begin(), closedWith.end(), [](int n) { return n >= 0; }))
+            break;
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        EXPECT_GE(closedWith[k], 3) << "cop " << entries[k] << " left BOXING with the box closed";
+    EXPECT_FLOAT_EQ(heldAt, 10.0f + kFrameS) << "nobody in place: the clock stands at 10 s";
+}
+
+// A parked police car stands where the stage put it, on the slope of chunk 70 too: no
+// agent drives it, and its motion is damped on its body.
+TEST_F(PoliceRace, AParkedPoliceCarStaysWhereItIsParked)
+{
+    const int car = StartWithCop(0.0f);
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(); // down on its wheels
+    const D3DVECTOR parked = ai_car_position(car);
+    for (int frame = 0; frame < 400; ++frame)
+        Frame();
+    const D3DVECTOR at = ai_car_position(car);
+    EXPECT_LT(std::hypot(at.x - parked.x, at.z - parked.z), 2.0f);
+    EXPECT_EQ(ai_chunk_of(car), kCopChunk);
+    EXPECT_LT(CAIManager::GetFSMIndex(car), 0) << "still parked";
+}
+
+// Two parked cops watch the zone's chunk 68; a racer held at 130 km/h through the 120 km/h
+// zone is chased by one of them only (one cop a racer), the player, at the scripted 100
+// km/h behind, by none.
+TEST_F(PoliceRace, ARacerSpeedingInTheZoneGetsOneCop)
+{
+    StartWithCop(100.0f);
+    const int second = ParkCop(kCopChunk, 0, AI_FIRST_LOCALCOP + 1);
+    const int racer = g_RacerInfo[0].object;
+    main_objects[racer].m_active = 1;
+    reposition_on_road(racer, kCopChunk - 8, 0);
+    const float kmh130 = 130.0f / 3.6f;
+    for (int frame = 0; frame < 600 && ai_chunk_of(racer) != kCopChunk + 2; ++frame) {
+        const int c = ai_chunk_of(racer);
+        if (c >= kCopChunk - 6 && c <= kCopChunk - 2) {
+            // Along the chunk's direction, whatever the racer's own driving makes of it.
+            const D3DVECTOR d = g_road.chunk(c).m_direction;
+            const float n = std::hypot(d.x, d.z);
+            main_objects[racer].m_physics->GetKitObject()->SetCentreVelocity(
+                {kmh130 * d.x / n, main_objects[racer].m_physics->GetKitObject()->CentreVelocity().y,
+                 kmh130 * d.z / n});
+        }
+        Frame();
+    }
+    ASSERT_EQ(ai_chunk_of(racer), kCopChunk + 2) << "the racer passed the cops";
+    int chasing = 0;
+    for (int e = AI_FIRST_LOCALCOP; e < AI_FIRST_EUROCOP; ++e)
+        if (Agent(e).GetObjectIndex() >= 0 && Agent(e).m_TargetObject == racer)
+            ++chasing;
+    EXPECT_EQ(chasing, 1);
+    const int linked = (Agent(AI_FIRST_LOCALCOP).GetObjectIndex() >= 0 ? 1 : 0) +
+                       (Agent(AI_FIRST_LOCALCOP + 1).GetObjectIndex() >= 0 ? 1 : 0);
+    EXPECT_EQ(linked, 1) << "the other car stays parked";
+    EXPECT_THAT(player_seam_calls(), ::testing::Not(::testing::Contains(::testing::HasSubstr("radio event 1"))))
+        << "nobody chases the player";
+    (void)second;
+}
+
+// A chasing cop's car turning faster than 10 is put back on the road only once the spin has
+// lasted longer than 0.25 s: four frames of 1/16 s leave it, the fifth moves it onto a lane.
+TEST_F(PoliceRace, ACopSpinningLongerThanAQuarterSecondIsPutBackOnTheRoad)
+{
+    constexpr float kFrame = 0.0625f;
+    struct Case {
+        int frames;
+        bool corrected;
+    };
+    for (const Case c : {Case{4, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.frames);
+        const int car = StartWithCop(0.0f);
+        ASSERT_EQ(activate_cop(car, player_info.object), 1);
+        set_ai_frame_time_for_tests(kFrame);
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR parked = body.GetPosition();
+        const D3DVECTOR off{parked.x + 60.0f, parked.y + 25.0f, parked.z};
+        body.MoveTo(off, {0.5f, 1.2f, 0.3f});
+        bool moved = false;
+        for (int f = 0; f < c.frames; ++f) {
+            body.GetKitObject()->SetRotationSpeed({0, 12, 0});
+            handle_local_cop(car);
+            const D3DVECTOR at = body.GetPosition();
+            moved = moved || std::hypot(at.x - off.x, at.z - off.z) > 1.0f || std::fabs(at.y - off.y) > 1.0f;
+        }
+        EXPECT_EQ(moved, c.corrected);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The collision bits a race with police takes: the engine's road and shared groups, the
+// wheels, the player, the eight racer entries; cops take none, and the cars no agent drives
+// share one more.
+TEST_F(PoliceRace, ARaceWithPoliceTakesTwelveCollisionBitsAndOneForCarsWithoutAgent)
+{
+    struct Case {
+        bool agentless;
+        int bits;
+    };
+    for (const Case c : {Case{false, 12}, Case{true, 13}}) {
+        SCOPED_TRACE(c.agentless);
+        StartWithCop(0.0f);
+        ParkCop(kCopChunk + 4, 1, AI_FIRST_LOCALCOP + 1);
+        if (c.agentless) {
+            ParkCop(kCopChunk + 6, 1, -1);
+            ParkCop(kCopChunk + 8, 1, -1);
+        }
+        const std::uint32_t next = PhysicalWorld::GetUniqueCollisionID();
+        int taken = 0;
+        while ((1u << taken) != next)
+            ++taken;
+        std::printf("collision bits taken after loading the race with police%s: %d of 32\n",
+                    c.agentless ? " and cars without agent" : "", taken);
+        EXPECT_EQ(taken, c.bits);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

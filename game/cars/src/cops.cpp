@@ -92,7 +92,10 @@ bool init_cop_car(int object, int vehicle, int agent)
 {
     c_obj_main& o = main_objects[object];
     o.m_prev_chunk = o.m_chunk;
-    o.m_waypoint = get_nearest_waypoint(object, racer_side_flag());
+    // The car stands on the driving side of the road: its waypoint is that side's, and so is
+    // the side the parked cop looks back along for the speed limit of its stretch.
+    o.m_side = racer_side_flag();
+    o.m_waypoint = get_nearest_waypoint(object, o.m_side);
     o.m_handler = seam_local_cop_handler();
     InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.05f, 0, CK_TRACK_OBJECT, mesh_damage_collision_func, 0,
                    agent);
