@@ -32,7 +32,6 @@
 #include "gen/sounds.hpp"
 #include "gen/track_objects.hpp"
 #include "ghostfile/ghost_file.hpp"
-#include "pathfile/path_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
@@ -1748,16 +1747,6 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "OPTIONS", "LocalCops", "0");
         set("GAME.INI", "OPTIONS", "Traffic", "0");
-        // Nor the stage's cars that drive onto the road along their paths: the race is the
-        // racers' and the player's alone.
-        const pathfile::PathFile stagePaths =
-            pathfile::read_path_file(testsupport::read_bytes(m_game / "etappe00.pth"));
-        std::vector<pathfile::Path> kept;
-        for (const pathfile::Path& p : stagePaths.paths)
-            if (p.type != 2 && p.type != 8 && !(p.type >= 9 && p.type <= 21 && p.type != 11 && p.type != 12))
-                kept.push_back(p);
-        ASSERT_LT(kept.size(), stagePaths.paths.size());
-        testsupport::write_bytes(m_game / "etappe00.pth", pathfile::write_path_file(kept));
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
         m_timeout_seconds = 600;
         // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
