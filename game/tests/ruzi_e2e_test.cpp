@@ -1676,6 +1676,20 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     // The stage's paths fired as the player passed their chunks: the police car's path once
     // in the race's one lap.
     EXPECT_EQ(count_of(debug_log(), "Handling init_cop_path_type\n"), 1u);
+    // Every racer finished its lap among the path cars and the traffic, and the result holds
+    // each one's place and time.
+    EXPECT_EQ(count_of(debug_log(), "not yet finished"), 0u);
+    std::vector<int> places = {std::stoi(get("GAME.INI", "PLAYER", "position"))};
+    for (int k = 0; k < 3; ++k) {
+        const std::string line = get("GAME.INI", "RACERS", std::to_string(k).c_str());
+        const auto first = line.find(',');
+        const auto second = line.find(',', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        places.push_back(std::stoi(line.substr(first + 1, second - first - 1)));
+        EXPECT_GT(std::stol(line.substr(second + 1)), 0) << line;
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3}));
 }
 
 // In tweak mode Ctrl+Space+C opens the tweak main menu inside a frame. Released Space, five
@@ -1759,6 +1773,8 @@ TEST_F(Ruzi, ARaceWithThreeRacersFinishesWithEveryPlaceOnceAndRepeats)
         EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
         EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        // The police car's path fired once in each lap, as the player entered its chunk.
+        EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
         const std::string p = get("GAME.INI", "PLAYER", "position");
         std::vector<int> places = {std::stoi(p)};
         lines[pass].push_back(p);

@@ -596,6 +596,12 @@ void CAICop::HandleStateRoadblock()
 void CAICop::HandleStateKillCop()
 {
     const int car = m_ObjectIndex;
+    // A car taken out of the simulation while acting like traffic goes back in: a police
+    // path car is put on its path again in a later lap, and the agent's flag is its next
+    // car's.
+    if (m_OutOfSimulation && ai_valid_object(car) && main_objects[car].m_physics != nullptr)
+        kit_switch_simulation(*main_objects[car].m_physics, true);
+    m_OutOfSimulation = false;
     if (ai_valid_object(car)) {
         main_objects[car].m_active = 0;
         car_damage_manager().SetDamagedPartsActive(car, 0);
