@@ -147,17 +147,17 @@ RUZI_GEN_STEP(stage_objects)
     lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
                                std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});
     for (const gen::path_movers::Look& m : gen::path_movers::kLooks) {
-        const std::string sheet = std::string(",") + gen::path_movers::kSheet + ".TGA";
+        const std::string texture = std::string(",") + gen::path_movers::kSheet + ".TGA";
         if (!m.car) {
             lines.insert(lines.end(),
-                         {"", std::string("[") + m.animation + "]", "COUNT=1", std::string("0=") + m.mesh + sheet});
+                         {"", std::string("[") + m.animation + "]", "COUNT=1", std::string("0=") + m.mesh + texture});
             continue;
         }
         lines.insert(lines.end(),
-                     {"", std::string("[") + m.animation + "]", "COUNT=5", std::string("0=") + m.mesh + sheet,
-                      std::string("1=") + m.mesh + sheet, std::string("2=") + m.mesh + sheet,
-                      std::string("3=") + gen::path_movers::kGlowMesh + sheet,
-                      std::string("4=") + gen::path_movers::kGlowMesh + sheet});
+                     {"", std::string("[") + m.animation + "]", "COUNT=5", std::string("0=") + m.mesh + texture,
+                      std::string("1=") + m.mesh + texture, std::string("2=") + m.mesh + texture,
+                      std::string("3=") + gen::path_movers::kGlowMesh + texture,
+                      std::string("4=") + gen::path_movers::kGlowMesh + texture});
     }
     ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
 
