@@ -33,7 +33,6 @@
 #include "gen/sounds.hpp"
 #include "gen/track_objects.hpp"
 #include "ghostfile/ghost_file.hpp"
-#include "pathfile/path_file.hpp"
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
@@ -1712,22 +1711,9 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
 
 namespace {
 
-// Takes the stage's cars that drive onto the road along their paths, the police car's path
-// among them, out of the copy's path file.
-void drop_road_entering_paths(const fs::path& game)
-{
-    const pathfile::PathFile stagePaths = pathfile::read_path_file(testsupport::read_bytes(game / "etappe00.pth"));
-    std::vector<pathfile::Path> kept;
-    for (const pathfile::Path& p : stagePaths.paths)
-        if (p.type != 2 && p.type != 8 && !(p.type >= 9 && p.type <= 21 && p.type != 11 && p.type != 12))
-            kept.push_back(p);
-    ASSERT_LT(kept.size(), stagePaths.paths.size());
-    testsupport::write_bytes(game / "etappe00.pth", pathfile::write_path_file(kept));
-}
-
 // The racers' half of a finished race's result in GAME.INI for `racers` racers: keys 0 to
 // racers - 1 each "car,place,time" with a time above 0, the key after them untouched; the
-// places and the player's position are each of 0..racers once. Adds the position and the
+// places follow the times and leave the player's position free. Adds the position and the
 // lines to `lines`, to compare runs.
 void expect_racers_result(const fs::path& game, int racers, std::vector<std::string>& lines)
 {
@@ -1916,9 +1902,6 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
         set("RACER.INI", "HELPDESK", "DEBUGON", "1");
         set("GAME.INI", "OPTIONS", "LocalCops", settings.local_cops);
         set("GAME.INI", "OPTIONS", "Traffic", "0");
-        // Nor the stage's cars that drive onto the road along their paths: the race is the
-        // racers' and the player's alone.
-        drop_road_entering_paths(m_game);
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
         m_timeout_seconds = 600;
         // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
@@ -1931,6 +1914,8 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
         EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
         EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        // The police car's path fired once in each lap, as the player entered its chunk.
+        EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
         expect_racers_result(m_game, 3, lines[pass]);
     }
     if (settings.runs == 2) {

@@ -18,6 +18,7 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_freeze.hpp"
@@ -270,6 +271,33 @@ int CAIObject::GetMostHittingObject(int& count) const
     const int object = m_HitMemory.GetHighest(c);
     count = static_cast<int>(c);
     return object;
+}
+
+bool CAIObject::AimAlongPath(D3DVECTOR& aim)
+{
+    const path_info& info = g_paths[check_path_index(m_PathIndex)];
+    const int count = std::min(info.point_count, kMaxPathPoints);
+    int& k = m_PathState.pathPoint;
+    if (k >= count)
+        return false;
+    // A path is entered at its second point: the first segment gives the length.
+    if (k < 1)
+        k = 1;
+    if (k >= count)
+        return false;
+    const D3DVECTOR& from = info.points[k - 1].position;
+    aim = info.points[k].position;
+    const D3DVECTOR own = ai_car_position(m_ObjectIndex);
+    const auto span = [](const D3DVECTOR& a, const D3DVECTOR& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    // Point k is reached within a third of its segment; the next one is aimed at.
+    if (span(aim, own) < span(aim, from) / 3) {
+        ++k;
+        if (k < count)
+            aim = info.points[k].position;
+    }
+    return true;
 }
 
 void CAIObject::DriveToPoint(const D3DVECTOR& G, const D3DVECTOR& V, float a, float b)

@@ -10,12 +10,14 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_view.hpp"
 #include "game/ai/curve_data.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/vehicle_data.hpp"
+#include "physics/vehicle.hpp"
 #include "plat/clock.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -264,12 +266,25 @@ void UpdateCarControls(int agent)
     a.ApplyShortTermSteer();
     UpdateTurbo(agent);
     if (ai_valid_object(a.m_ObjectIndex))
-        update_car_dynamics(a.m_ObjectIndex, a.m_Controls);
+        drive_car_controls(a.m_ObjectIndex, a.m_Controls);
     const CAIFiniteStateMachine* fsm = a.GetFSM();
     const bool breaking_free = fsm != nullptr && fsm->GetCurrentState() == BREAK_FREE;
     if (agent != AI_SUPERCOP && !breaking_free && ai_valid_object(a.m_ObjectIndex) &&
         main_objects[a.m_ObjectIndex].m_velocity.z < 0.0f)
         main_objects[a.m_ObjectIndex].m_velocity.z = 0.0f;
+}
+
+void drive_car_controls(int object, CCarControls& controls)
+{
+    c_obj_main& o = main_objects[object];
+    if (o.m_physics == nullptr || dynamic_cast<VehicleObject*>(o.m_physics) != nullptr) {
+        update_car_dynamics(object, controls);
+        return;
+    }
+    // Full lock is the simple model's largest wheel angle (0.6 rad) in 4096ths of a turn.
+    constexpr float kFullLock = static_cast<float>(0.6 * 4096.0 / (2 * kControlPi));
+    const float control[3] = {controls.m_Steer / 100.0f * kFullLock, controls.m_Gas, controls.m_Brake};
+    drive_simple_car_body(object, control, true);
 }
 
 void UpdateTurbo(int agent)

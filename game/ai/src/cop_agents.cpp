@@ -26,10 +26,13 @@
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/stand_in_sound.hpp"
+#include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_freeze.hpp"
+#include "game/race/stand_in_sound.hpp"
 #include "physics/kit_ops.hpp"
+#include "physics/vehicle.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -114,13 +117,28 @@ void damp_cop_motion(int object, float factor)
 void run_cop_dynamics(CAIObject& cop)
 {
     if (ai_valid_object(cop.m_ObjectIndex))
-        update_car_dynamics(cop.m_ObjectIndex, cop.m_Controls);
+        drive_car_controls(cop.m_ObjectIndex, cop.m_Controls);
 }
 
 CAIObject* cop_target_agent(int object)
 {
     const int e = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
     return e >= 0 ? CAIManager::Instance().GetObject(e) : nullptr;
+}
+
+// The pace of a path a police car takes: its length over its running time (ms), in metres
+// (ten units) a second.
+float path_pace(const path_info& path)
+{
+    if (path.time <= 0)
+        return 0;
+    double length = 0;
+    for (int i = 1; i < path.point_count && i < kMaxPathPoints; ++i) {
+        const D3DVECTOR& a = path.points[i - 1].position;
+        const D3DVECTOR& b = path.points[i].position;
+        length += cop_length(cop_minus(b, a));
+    }
+    return static_cast<float>(length / 10.0 / (path.time * 0.001));
 }
 
 } // namespace
@@ -491,6 +509,36 @@ void CAICop::HandleStateGiveUp()
     m_StateTimer += ai_frame_time();
 }
 
+void CAICop::HandleStateFollowPath()
+{
+    const int car = m_ObjectIndex;
+    if (!ai_valid_object(car))
+        return;
+    const path_info& path = g_paths[check_path_index(m_PathIndex)];
+    D3DVECTOR aim;
+    if (AimAlongPath(aim)) {
+        SetCarSpeed(m_FSMIndex, path_pace(path));
+        SteerToPosition(m_FSMIndex, aim.x, aim.y, aim.z);
+        m_Controls.SetHandbrake(false);
+        m_Controls.SetTurbo(false);
+        UpdateCarControls(m_FSMIndex);
+        if (m_PathState.pathPoint < std::min(path.point_count, kMaxPathPoints))
+            seam_handle_object_sound(car, 1);
+        else
+            seam_stop_static_sound(main_objects[car].m_sound_source);
+        return;
+    }
+    // At its end: braking while it rolls, nothing once it stands (a brake held at rest
+    // would back the car up). A plain body, which slides without friction, is slowed on
+    // its body as a traffic car at a red light is.
+    m_Controls.SetSteer(0);
+    m_Controls.SetGas(0);
+    m_Controls.SetBrake(ai_forward_speed(car) > 0.5f ? 100.0f : 0.0f);
+    UpdateCarControls(m_FSMIndex);
+    if (dynamic_cast<VehicleObject*>(main_objects[car].m_physics) == nullptr)
+        slow_traffic_body(car, 3.0f, ai_frame_time());
+}
+
 void CAICop::HandleStateCopWait()
 {
     m_Controls.SetBrake(0);
@@ -551,6 +599,12 @@ void CAICop::HandleStateRoadblock()
 void CAICop::HandleStateKillCop()
 {
     const int car = m_ObjectIndex;
+    // A car taken out of the simulation while acting like traffic goes back in: a police
+    // path car is put on its path again in a later lap, and the agent's flag is its next
+    // car's.
+    if (m_OutOfSimulation && ai_valid_object(car) && main_objects[car].m_physics != nullptr)
+        kit_switch_simulation(*main_objects[car].m_physics, true);
+    m_OutOfSimulation = false;
     if (ai_valid_object(car)) {
         main_objects[car].m_active = 0;
         car_damage_manager().SetDamagedPartsActive(car, 0);

@@ -54,11 +54,6 @@ bool bonus_debug(int object)
     return GetDebugAIBonuses().GetInt() != 0 && camera_follows(object);
 }
 
-float distance(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 // The list of driver-map waypoints of chunk c that holds w (right side first), and w's
 // position in it; -1 when w is in neither.
 int lane_in_chunk(int c, int w, int side)
@@ -445,28 +440,13 @@ void CAIOpponent::HandleStateFinished()
 
 void CAIOpponent::HandleStateFollowPath()
 {
-    const int path = check_path_index(m_PathIndex);
-    const path_info& info = g_paths[path];
-    int& k = m_PathState.pathPoint;
-    if (k < info.point_count) {
-        // A path is entered at its second point: the first segment gives the length.
-        if (k < 1)
-            k = 1;
-        if (k < info.point_count) {
-            const D3DVECTOR own = ai_car_position(m_ObjectIndex);
-            const float L = distance(info.points[k].position, info.points[k - 1].position);
-            D3DVECTOR P = info.points[k].position;
-            // Point k is reached within a third of its segment; the next one is aimed at.
-            if (distance(P, own) < L / 3) {
-                ++k;
-                if (k < info.point_count)
-                    P = info.points[k].position;
-            }
-            SetCarSpeed(m_FSMIndex, static_cast<float>(info.time));
-            SteerToPosition(m_FSMIndex, P.x, P.y, P.z);
-            UpdateCarControls(m_FSMIndex);
-            return;
-        }
+    const path_info& info = g_paths[check_path_index(m_PathIndex)];
+    D3DVECTOR P;
+    if (AimAlongPath(P)) {
+        SetCarSpeed(m_FSMIndex, static_cast<float>(info.time));
+        SteerToPosition(m_FSMIndex, P.x, P.y, P.z);
+        UpdateCarControls(m_FSMIndex);
+        return;
     }
     const int car = m_ObjectIndex;
     if (car < 0)

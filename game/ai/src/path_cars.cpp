@@ -10,6 +10,7 @@
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/ai/path_objects.hpp"
 #include "game/ai/race_events.hpp"
@@ -40,7 +41,6 @@
 namespace {
 
 int g_HighPolyPath = -1; // -1 until read
-cop_path_driver g_CopPathDriver = nullptr;
 
 void check_path_car_index(int path)
 {
@@ -144,45 +144,47 @@ int update_path_car_subobjects(int object)
     return 0;
 }
 
-void set_cop_path_driver(cop_path_driver driver)
-{
-    g_CopPathDriver = driver;
-}
-
-void seam_start_cop_path_driver(int entry, int car, int path)
-{
-    if (g_CopPathDriver != nullptr)
-        g_CopPathDriver(entry, car, path);
-}
-
 void reset_path_objects_for_tests()
 {
     g_HighPolyPath = -1;
-    g_CopPathDriver = nullptr;
 }
 
 // ---- police cars that take their path (2, 8) ----
 
 void init_cop_path(int path)
 {
-    const int anim = seam_find_anim_name_index("MPOLIZEI");
-    const int car = add_main_object(0, 0, 0, 0, 0, 0, anim < 0 ? 0 : anim, 0, nullptr, 0, -1);
+    const int found = seam_find_anim_name_index("MPOLIZEI");
+    const int anim = found < 0 ? 0 : found;
+    const int car = add_main_object(0, 0, 0, 0, 0, 0, anim, 0, nullptr, 0, -1);
     c_obj_main& o = main_objects[car];
     o.m_sound_source = seam_create_object_sound_source(car, "POLITIE_SIRENE");
-    init_main_object_physics(car, 0, 0, 0, 0, 0, 0, 1200.0f, 0.9f, 0.2f, 0, &mesh_damage_collision_func, 0, 1);
+    // The local cop drives the plain body with the simple force model (drive_car_controls),
+    // which grips it: like the traffic bodies it slides without friction of its own.
+    init_main_object_physics(car, 0, 0, 0, 0, 0, 0, 1200.0f, 0.0f, 0.2f, 0, &mesh_damage_collision_func, 0, 1);
     rceng_register_physics_object(car);
-    // The flashing lights of the stage's police car, when the race has it.
+    // The force model pushes through a constant force at the middle of the car, as the
+    // path cars' (13-21) is.
+    centre_constant_force(car);
+    // The sub-objects of a low-detail police car, which the cop's handler updates: the
+    // body's own animation in the four wheel slots, the lights of the stage's police car, one
+    // more in the window slot, then the flashing cop lights.
     std::string name;
     init_cop_car_types(TOB_LOCAL_COP_CAR, name);
-    const int vehicle = g_VehicleDataList.FindVehicleIndex(name);
-    if (vehicle >= 0)
-        init_cop_lights(g_VehicleDataList.GetVehicle(vehicle).m_CarType, car);
+    const CVehicleData& v = g_VehicleDataList.FindVehicle(name);
+    for (int i = 0; i < 4; ++i)
+        o.add_sub_object(car, anim, 0, 0, 0, 0, 0, 0, 0);
+    init_car_lights(v.m_CarType, car);
+    o.add_sub_object(car, anim, 0, 0, 0, 0, 0, 0, 0);
+    init_cop_lights(v.m_CarType, car);
     o.m_ai_flag = 1;
     o.m_side = g_RaceInfo.driving_flag == 1 ? 0 : 1;
     switch_path_car(car, false);
     if (path < 0 || path >= g_path_count)
         fatal_error("%s (%d) Path does not exist! \nPath: %d, paths available: %d", __FILE__, __LINE__, path,
                     g_path_count);
+    // The cop takes the path at its pace, the path's length over its running time.
+    if (g_paths[path].time <= 0)
+        fatal_error("%s (%d) Time not set for path %d", __FILE__, __LINE__, path);
     g_paths[path].object = car;
 }
 
@@ -198,8 +200,15 @@ int start_cop_path(int path)
     main_objects[car].m_chunk = path_car_chunk(path_car_player_chunk(), p.points[0].position);
     switch_path_car(car, true);
     set_cop_active(car, true);
-    if (CAIManager::Exists() && assign_path_cop(car, path) != 0)
-        seam_start_cop_path_driver(CAIManager::GetFSMIndex(car), car, path);
+    // A free local cop drives it along the path (CAICop's FOLLOW_PATH) with the player as its
+    // target; the car's handler runs the agent, its lights and its spin watch.
+    if (CAIManager::Exists() && assign_path_cop(car, path) != 0) {
+        CAIObject& cop = *CAIManager::Instance().GetObject(CAIManager::GetFSMIndex(car));
+        std::string name;
+        init_cop_car_types(TOB_LOCAL_COP_CAR, name);
+        cop.SetVehicle(g_VehicleDataList.FindVehicleIndex(name));
+        main_objects[car].m_handler = &handle_local_cop;
+    }
     return 1;
 }
 

@@ -163,21 +163,6 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u)
     a.m_TrafficControl[2] = !faster && v > 0.5f ? 100.0f : 0.0f;
 }
 
-// The simple force model for a car: a body the physics has put to rest takes no constant
-// force, so a car given gas is woken first.
-void drive_forces(int car, const float control[3], bool path_car)
-{
-    if (control[1] > 0.0f && ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
-        kit::Object* k = main_objects[car].m_physics->GetKitObject();
-        if (k != nullptr && k->IsResting())
-            k->Wake();
-    }
-    if (path_car)
-        apply_path_traffic_forces(car, control);
-    else
-        apply_simple_car_forces(car, control);
-}
-
 void steer_traffic_car(int entry, int p1, int p2)
 {
     CAIObject& a = *tagent(entry);
@@ -187,7 +172,7 @@ void steer_traffic_car(int entry, int p1, int p2)
     const float u = traffic_angle_to(car, {t.x - me.x, t.y - me.y, t.z - me.z}, 1024.0f);
     a.m_TrafficControl[0] = -(2.0f / 3.0f) * u;
     control_traffic_speed(a, p1, u);
-    drive_forces(car, a.m_TrafficControl, false);
+    drive_simple_car_body(car, a.m_TrafficControl, false);
 }
 
 float traffic_s60()
@@ -574,7 +559,7 @@ void follow_traffic_path(int entry)
     const bool faster = ai_forward_speed(car) < std::max(5.0f, 10.0f - 2.0f * 0.18f * std::fabs(u));
     a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
     a.m_TrafficControl[2] = faster ? 0.0f : 100.0f;
-    drive_forces(car, a.m_TrafficControl, false);
+    drive_simple_car_body(car, a.m_TrafficControl, false);
     if (dx * dx + dz * dz < 900.0f)
         ++a.m_PathPoint;
 }
@@ -615,7 +600,7 @@ int path_traffic_handler(int object)
             c[1] = 0;
             c[2] = std::min(100.0f, c[2] + 200.0f * dt);
         }
-        drive_forces(object, c, true);
+        drive_simple_car_body(object, c, true);
         ai_seam_handle_object_sound(object, 1);
     } else if (kind == 14 || kind == 17 || kind == 20) {
         // Brakes to a stop; the brake's force held at rest would back the car up.
@@ -646,6 +631,20 @@ int path_traffic_handler(int object)
             update_cop_lights(object, 1);
     }
     return 1;
+}
+
+void drive_simple_car_body(int car, const float control[3], bool path_car)
+{
+    // A body the physics has put to rest takes no constant force: a car given gas is woken.
+    if (control[1] > 0.0f && ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
+        kit::Object* k = main_objects[car].m_physics->GetKitObject();
+        if (k != nullptr && k->IsResting())
+            k->Wake();
+    }
+    if (path_car)
+        apply_path_traffic_forces(car, control);
+    else
+        apply_simple_car_forces(car, control);
 }
 
 void apply_path_traffic_forces(SimpleCarBody& car, const float control[3])

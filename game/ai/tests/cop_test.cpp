@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "game/ai/race_events.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/vehicle.hpp"
@@ -520,7 +522,9 @@ TEST_F(CopAgents, KillCopRenewsTheTargetsChanceAndReleasesTheCop)
 
 // ---- the generated state table ----
 
-TEST_F(CopAgents, EveryStateTheCopTablesEnterHasACopHandler)
+// Every state the cop sections leave or enter (a local cop also leaves FOLLOW_PATH, the
+// state a police path car's cop drives in) runs a handler of the cop classes.
+TEST_F(CopAgents, EveryStateTheCopTablesNameHasACopHandler)
 {
     Road();
     const std::string text = testsupport::read_text(testsupport::product_dir() / "Game" / "Ini" / "statetable.ini");
@@ -538,6 +542,10 @@ TEST_F(CopAgents, EveryStateTheCopTablesEnterHasACopHandler)
             if (eq != std::string::npos && l.rfind("COUNT", 0) != 0) {
                 const std::size_t a = l.find(',', eq);
                 const std::size_t b = l.find(',', a + 1);
+                std::string from = l.substr(eq + 1, a - eq - 1);
+                from.erase(0, from.find_first_not_of(' '));
+                if (from != "ANY")
+                    targets.push_back(from);
                 std::string to = l.substr(a + 1, b - a - 1);
                 to.erase(0, to.find_first_not_of(' '));
                 targets.push_back(to);
@@ -547,17 +555,27 @@ TEST_F(CopAgents, EveryStateTheCopTablesEnterHasACopHandler)
         }
         EXPECT_GE(count, 10) << section;
     }
-    ASSERT_FALSE(targets.empty());
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "FOLLOW_PATH"), targets.end());
+    // The path a police car's cop follows in FOLLOW_PATH.
+    g_path_count = 1;
+    g_paths[0] = path_info{};
+    g_paths[0].type = 2;
+    g_paths[0].time = 1000;
+    g_paths[0].point_count = 2;
+    g_paths[0].points[0].position = {0, 0, 4800};
+    g_paths[0].points[1].position = {0, 0, 5000};
     for (const std::string& to : targets) {
         const int state = ai_state_by_name(to);
         ASSERT_NE(state, NO_STATE) << to;
         CAICop& cop = Cop(8, 0, state);
+        cop.m_PathIndex = 0;
         At(cop, 40, 0);
         // A state the class leaves to the base is an assertion naming it.
         EXPECT_EQ(assertion_text([&] { cop.GetFSM()->Handle(); }), "no assertion") << to;
         if (cop.GetObjectIndex() < 0)
             main_objects[4].m_active = 1;
     }
+    clear_paths();
 }
 
 } // namespace

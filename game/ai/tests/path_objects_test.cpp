@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "car_stage_fixture.hpp"
+#include "engine/object_loop.hpp"
+#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/bonus_set.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/ai/path_objects.hpp"
 #include "game/ai/traffic.hpp"
@@ -22,6 +25,7 @@
 #include "game/cars/path_car_vehicles.hpp"
 #include "game/cars/stand_in_sound.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/race_frame.hpp"
 #include "game/race/stand_in_sound.hpp"
@@ -111,6 +115,8 @@ protected:
     }
     void TearDown() override
     {
+        g_DrivingEnabled = 0;
+        g_MainLoopRunning = 0;
         set_race_sound_hooks({});
         set_car_sound_hooks({});
         reset_path_types_for_tests();
@@ -451,15 +457,12 @@ TEST_F(PathObjects, PathTrafficCarsStandFromTheLoadAndDriveFromTheFiring)
 
 TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
 {
-    static std::vector<int> drivers;
-    drivers.clear();
-    set_cop_path_driver([](int entry, int, int) { drivers.push_back(entry); });
     Load(
         {Path(2, 12, 0, 1000, {{-20, 2, 1500}, {-20, 2, 1700}}), Path(8, 14, 0, 1000, {{20, 2, 1700}, {20, 2, 1900}})});
     const int car = g_paths[0].object;
     EXPECT_EQ(main_objects[car].m_active, 0);
     EXPECT_EQ(g_Sound.object_sources[0], std::to_string(car) + " POLITIE_SIRENE");
-    EXPECT_GT(main_objects[car].m_sub_count, 0) << "the flashing lights";
+    EXPECT_EQ(main_objects[car].m_sub_count, 11) << "wheel slots, lights, window slot, the flashing lights";
     std::filesystem::remove("debug.txt");
     set_debug_output(0, 1);
     Enter(12);
@@ -472,12 +475,19 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     EXPECT_EQ(cop->GetFSM()->GetCurrentState(), FOLLOW_PATH);
     EXPECT_EQ(cop->m_TargetObject, m_player);
     EXPECT_EQ(cop->m_PathIndex, 0);
-    EXPECT_EQ(drivers, std::vector<int>{AI_FIRST_LOCALCOP});
-    // Fired again in the next lap while the cop still drives it: nothing more.
+    EXPECT_EQ(cop->m_PathState.pathPoint, 1);
+    EXPECT_EQ(g_VehicleDataList.GetVehicle(cop->m_VehicleIndex).m_Name, "Police_Dutch");
+    EXPECT_TRUE(main_objects[car].m_handler == &handle_local_cop) << "the cop's handler drives it";
+    // Fired again in the next lap while the cop still drives it: nothing more, the car is
+    // not put back at its start.
+    cop->m_PathState.pathPoint = 2;
+    main_objects[car].m_physics->MoveTo({-20, 2, 1650}, {0, 0, 0});
     g_PlayerLapCount = 1;
     Enter(11);
     Enter(12);
-    EXPECT_EQ(drivers.size(), 1u);
+    EXPECT_EQ(AgentOf(car), cop);
+    EXPECT_EQ(cop->m_PathState.pathPoint, 2);
+    EXPECT_NEAR(main_objects[car].m_physics->GetPosition().z, 1650.0f, 0.01f);
     EXPECT_EQ(active_cop_count(), 1);
     // Every local cop busy: the second path's car stands on without a driver.
     for (int e = AI_FIRST_LOCALCOP + 1; e < AI_FIRST_EUROCOP; ++e)
@@ -486,6 +496,7 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     const int second = g_paths[1].object;
     EXPECT_EQ(main_objects[second].m_active, 1);
     EXPECT_EQ(AgentOf(second), nullptr);
+    EXPECT_TRUE(main_objects[second].m_handler == nullptr) << "it stands without a driver";
     set_debug_output(0, 0);
     std::ifstream in("debug.txt");
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -496,6 +507,79 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     EXPECT_EQ(count, 3u);
     for (int e = AI_FIRST_LOCALCOP + 1; e < AI_FIRST_EUROCOP; ++e)
         CAIManager::Instance().GetObject(e)->SetObjectIndex(-1);
+}
+
+// A police car fired onto its path along the right side's lane: its cop drives it through
+// the path's points with the lights turning and the siren sounding, and at the last point
+// the siren stops and the car comes to rest there. Once the player is far away the cop
+// gives up as any cop does.
+TEST_F(PathObjects, APolicePathCarIsDrivenThroughItsPointsAndStopsAtItsEnd)
+{
+    std::vector<D3DVECTOR> points;
+    for (int chunk : {12, 14, 16, 18}) {
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, chunk, 0, 1);
+        p.y += 2.0f;
+        points.push_back(p);
+    }
+    // About 72 m in 6 s: 12 m/s.
+    Load({Path(2, 12, 0, 6000, points)});
+    const int car = g_paths[0].object;
+    const int siren = main_objects[car].m_sound_source;
+    reset_physics_average_for_tests();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    Enter(12);
+    CAIObject* cop = AgentOf(car);
+    ASSERT_NE(cop, nullptr);
+
+    std::vector<float> nearest(points.size(), 1e9f);
+    float top_speed = 0;
+    bool siren_sounded = false;
+    bool lights_turned = false;
+    int frames = 0;
+    for (; frames < 800; ++frames) {
+        const float turn = d3d_get_object(main_objects[car].get_sub_object(9)).angles.y;
+        g_Sound.played.clear();
+        rceng_handle_objects(main_objects[m_player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+        update_physics_objects();
+        lights_turned = lights_turned || d3d_get_object(main_objects[car].get_sub_object(9)).angles.y != turn;
+        siren_sounded = siren_sounded || std::count(g_Sound.played.begin(), g_Sound.played.end(), car) > 0;
+        const D3DVECTOR at = Object3d(car).position;
+        for (std::size_t k = 0; k < points.size(); ++k)
+            nearest[k] = std::min(nearest[k], Length(at.x - points[k].x, 0, at.z - points[k].z));
+        top_speed = std::max(top_speed, main_objects[car].m_velocity.z);
+        if (cop->m_PathState.pathPoint >= 4 && std::fabs(main_objects[car].m_velocity.z) < 0.1f)
+            break;
+    }
+    ASSERT_LT(frames, 800) << "the car reaches its path's end and stops";
+    EXPECT_EQ(cop->GetFSM()->GetCurrentState(), FOLLOW_PATH);
+    // Each point passed within a third of the segment that leads to it, the last one
+    // nearly reached.
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const D3DVECTOR& a = points[k - 1];
+        const D3DVECTOR& b = points[k];
+        EXPECT_LT(nearest[k], Length(b.x - a.x, b.y - a.y, b.z - a.z) / 3) << k;
+    }
+    // It comes to rest about where the last point counted as reached.
+    const D3DVECTOR at = Object3d(car).position;
+    const float last = Length(points[3].x - points[2].x, points[3].y - points[2].y, points[3].z - points[2].z);
+    EXPECT_LT(Length(at.x - points[3].x, 0, at.z - points[3].z), last / 3) << "it stands at its path's end";
+    EXPECT_GT(top_speed, 8.0f);
+    EXPECT_LT(top_speed, 16.0f) << "about the path's pace of 12 m/s";
+    EXPECT_TRUE(siren_sounded);
+    EXPECT_TRUE(lights_turned);
+    EXPECT_EQ(std::count(g_Sound.stopped.begin(), g_Sound.stopped.end(), siren), 1) << "the siren stops at the end";
+    // It stays at rest while the player is near; with the player far away the cop gives up.
+    for (int f = 0; f < 20; ++f) {
+        rceng_handle_objects(main_objects[m_player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+        update_physics_objects();
+    }
+    EXPECT_LT(std::fabs(main_objects[car].m_velocity.z), 0.5f);
+    EXPECT_EQ(cop->GetFSM()->GetCurrentState(), FOLLOW_PATH);
+    main_objects[m_player].m_chunk = 50;
+    handle_local_cop(car);
+    EXPECT_EQ(cop->GetFSM()->GetCurrentState(), GIVE_UP);
 }
 
 TEST_F(PathObjectsDeathTest, PathCarsNeedTheirVehiclesAndTrafficTypes)

@@ -110,7 +110,11 @@ std::vector<std::string> statetable_ini()
     for (const auto& t : agent_types()) {
         l.push_back("[" + t + "]");
         const bool policing = t == "AI_LocalCop" || t == "AI_EuroCop";
-        const std::vector<std::string>& table = is_racer(t) ? racer : policing ? cop : std::vector<std::string>{};
+        std::vector<std::string> table = is_racer(t) ? racer : policing ? cop : std::vector<std::string>{};
+        // A local cop that drove a police car along its path gives up like any cop once
+        // the player is far away.
+        if (t == "AI_LocalCop")
+            table.push_back("FOLLOW_PATH, GIVE_UP, 1, DistanceTooBig");
         l.push_back("COUNT=" + std::to_string(table.size()));
         for (std::size_t i = 0; i < table.size(); ++i)
             l.push_back(std::to_string(i) + "=" + table[i]);

@@ -239,6 +239,8 @@ RUZI_GEN_STEP(stage_e00)
         else if (i == gen::track_objects::kBridgeTriggerChunk)
             c.triggers = {71, 0};
         c.rails = {2 * i, 2 * i + 1};
+        if (gen::stage_road::right_rail_open(i))
+            c.rails = {2 * i};
         c.left = {4 * i, 4 * i + 1};
         c.right = {4 * i + 2, 4 * i + 3};
         data.push_back(c);
@@ -251,7 +253,8 @@ RUZI_GEN_STEP(stage_e00)
         d.lists[kLandPlanes].push_back(ground(pts, i, -kLandEdge, -kRoadEdge, 0.0f, kWhite));
         d.lists[kLandPlanes].push_back(ground(pts, i, kRoadEdge, kLandEdge, 0.0f, kWhite));
         d.lists[kRailPlanes].push_back(barrier(pts, i, -kRail));
-        d.lists[kRailPlanes].push_back(barrier(pts, i, kRail));
+        if (!gen::stage_road::right_rail_open(i))
+            d.lists[kRailPlanes].push_back(barrier(pts, i, kRail));
         if (i == 0) // the start line, just above the road at the chunk's entry
             d.lists[kExtraPlanes].push_back(ground(pts, i, -kRoadEdge, kRoadEdge, 0.5f, kWhite, 0.0f, 0.08f));
         draw.chunks.push_back(d);

@@ -89,6 +89,18 @@ RUZI_GEN_STEP(stage_objects)
                 for (int x = cx; x < cx + pm::kSheetCell; ++x)
                     px[static_cast<std::size_t>(y * pm::kSheetSize + x)] = m.argb;
         }
+        // The car-framed mover's light glow, in its own cell of the sheet.
+        for (std::size_t i = 0; i < std::size(pm::kLooks); ++i) {
+            if (!pm::kLooks[i].car)
+                continue;
+            dx3d_files::MeshFile glow = gen::box(-1.5f, -1.0f, -0.1f, 1.5f, 1.0f, 0.1f);
+            for (dx3d_files::MeshVertex& v : glow.vertices) {
+                v.u = pm::sheet_u(i);
+                v.v = pm::sheet_v(i);
+            }
+            items.push_back({pm::kGlowMesh, dx3d_files::encode_mesh(glow)});
+            break;
+        }
         items.push_back({std::string(pm::kSheet) + ".TGA",
                          dx3d_files::encode_tga(pm::kSheetSize, pm::kSheetSize, px, false, false)});
         std::vector<std::uint8_t> indices(px.size());
@@ -134,9 +146,19 @@ RUZI_GEN_STEP(stage_objects)
     }
     lines.insert(lines.end(), {"", std::string("[") + gen::sky_kit::kAnimation + "]", "COUNT=1",
                                std::string("0=") + gen::sky_kit::kMesh + "," + gen::sky_kit::kPicture + ".TGA"});
-    for (const gen::path_movers::Look& m : gen::path_movers::kLooks)
-        lines.insert(lines.end(), {"", std::string("[") + m.animation + "]", "COUNT=1",
-                                   std::string("0=") + m.mesh + "," + gen::path_movers::kSheet + ".TGA"});
+    for (const gen::path_movers::Look& m : gen::path_movers::kLooks) {
+        const std::string texture = std::string(",") + gen::path_movers::kSheet + ".TGA";
+        if (!m.car) {
+            lines.insert(lines.end(),
+                         {"", std::string("[") + m.animation + "]", "COUNT=1", std::string("0=") + m.mesh + texture});
+            continue;
+        }
+        lines.insert(lines.end(),
+                     {"", std::string("[") + m.animation + "]", "COUNT=5", std::string("0=") + m.mesh + texture,
+                      std::string("1=") + m.mesh + texture, std::string("2=") + m.mesh + texture,
+                      std::string("3=") + gen::path_movers::kGlowMesh + texture,
+                      std::string("4=") + gen::path_movers::kGlowMesh + texture});
+    }
     ctx.write_text("Game/Ini/ANIME00.INI", lines_text(lines));
 
     std::vector<std::string> types = {"[General]", "NrAnims=" + std::to_string(anim_types().size())};

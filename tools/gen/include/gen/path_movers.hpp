@@ -1,8 +1,8 @@
 #pragma once
 // The looks of the sample stage's path movers: box meshes (each box's corners in the
-// object's own axes, its front toward +z) textured from one picture sheet in the container
-// TOBJ (mover i draws from cell i, one colour each, so the movers take one texture tile in
-// the palette modes), and their animations in the stage's animation file ANIME00.INI.
+// object's own axes, its front toward +z; the police car with a car's frames) textured from one picture sheet in the
+// container TOBJ (mover i draws from cell i, one colour each, so the movers take one texture tile in the palette
+// modes), and their animations in the stage's animation file ANIME00.INI.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -14,7 +14,13 @@ struct Look {
     const char* mesh;
     std::uint32_t argb;
     float x0, y0, z0, x1, y1, z1;
+    // A car's frames: the box in the body, wheel and window frames, then the front and the
+    // rear light glow (kGlowMesh) that the car lights show.
+    bool car = false;
 };
+
+// The light glow of the car-framed mover: a small plate round its own origin.
+inline constexpr const char* kGlowMesh = "MPOLGLOW.D3D";
 
 inline constexpr Look kLooks[] = {
     {"e00_rond", "E00_ROND.D3D", 0xFFC03030u, -10, 0, -10, 10, 20, 10},
@@ -23,7 +29,7 @@ inline constexpr Look kLooks[] = {
     {"C_LBLADE", "C_LBLADE.D3D", 0xFF202020u, -50, 11, -3, 50, 12, 3},
     {"C_SBLADE", "C_SBLADE.D3D", 0xFF202020u, 1, -10, -2, 2, 10, 2},
     {"a_VLIEGT", "A_VLIEGT.D3D", 0xFFF0F0F0u, -60, 0, -50, 60, 15, 50},
-    {"MPOLIZEI", "MPOLIZEI.D3D", 0xFFFFFFFFu, -10, 0, -22, 10, 14, 22},
+    {"MPOLIZEI", "MPOLIZEI.D3D", 0xFFFFFFFFu, -10, 0, -22, 10, 14, 22, true},
 };
 
 // The movers' picture sheet: 64 x 64 in cells of 8 x 8, mover i in cell i (row-major).

@@ -64,4 +64,11 @@ inline P lateral(const std::vector<P>& pts, int i)
     return {lx / l, 0, lz / l};
 }
 
+// Whether the right side's barrier (and the wall along its rail) has an opening in chunk i:
+// where the stage's path cars drive onto the road and traffic leaves it, all on straights.
+inline bool right_rail_open(int i)
+{
+    return i == 44 || i == 71 || i == 77 || i == 105 || i == 114 || i == 121;
+}
+
 } // namespace gen::stage_road

@@ -82,6 +82,9 @@ public:
     void DriveToSlot(int preferredSlot, float scale, float speedFactor, int minChunk, int maxChunk);
 
     void HandleStateTotalLoss() override;
+    // A police car handed over with its path: along the path's points at the path's pace
+    // with its siren on; at the last point the siren stops and the car brakes to a stop.
+    void HandleStateFollowPath() override;
     void HandleStateCopWait() override;
     void HandleStateSpeedUp() override;
     void HandleStateFollowTactic() override;

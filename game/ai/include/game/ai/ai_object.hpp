@@ -54,6 +54,11 @@ public:
     void RegisterHit(int object);
     int GetMostHittingObject(int& count) const;
     void DriveToPoint(const D3DVECTOR& goal, const D3DVECTOR& direction, float speedOffset, float goalSpeed);
+    // The point of the followed path (m_PathIndex) to drive to this frame: point k of the
+    // path point counter (at least 1, the first segment gives the length), and the next one
+    // once the car is within a third of the segment ending at k. False once the counter has
+    // passed the last point: the path is done.
+    bool AimAlongPath(D3DVECTOR& aim);
     float GetSlowdownFactor() const;
     CAIGoalManager* GetGoalManager() const;
     // The short-term avoidance of racers and cops (short_term.hpp); its correction mixed

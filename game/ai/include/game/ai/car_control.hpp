@@ -32,7 +32,13 @@ float GetTargetSpeed(int agent, int waypointCount);
 void SetRacerSpeed(int agent);
 // `waypoint` is not read.
 void DriveToPosition(int agent, int waypoint, float x, float y, float z);
+// The short-term correction, the turbo, the controls put on the car (drive_car_controls),
+// and no backing up outside BREAK_FREE (the super cop may).
 void UpdateCarControls(int agent);
+// The controls put on a car: a physics vehicle runs the vehicle dynamics; a plain body (a
+// police car taking its path) is moved by the path cars' simple force model, its steering
+// the controls' share of full lock.
+void drive_car_controls(int object, CCarControls& controls);
 void UpdateTurbo(int agent);
 bool IsRacerBraking(int racer);
 // Direction of a point relative to the car's yaw, 0..4095 (0 ahead, 1024 left, 3072 right).

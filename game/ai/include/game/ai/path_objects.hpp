@@ -38,6 +38,10 @@ void free_path_object(int path);
 void free_heli_path(int path);
 
 // ---- cars on paths ----
+// A police car (types 2 and 8): made off at load (a path without its running time is
+// fatal); when fired it stands at point 0, switched on and an active cop, and the first
+// free local cop drives it along the path (none free: it stands without a driver). A new
+// firing while a cop still drives it does nothing.
 void init_cop_path(int path);
 int start_cop_path(int path);
 void init_path_traffic_car(int path);
@@ -52,12 +56,5 @@ bool is_high_poly_path();
 // Per-object handler of the path police cars: their sub-objects (full) or light glow.
 int update_path_car_subobjects(int object);
 
-// The driver of a police car that takes its path (types 2 and 8): hands the car to the
-// local-cop agent `entry`, which follows the path with the player as its target. Until
-// the local cops' driving is installed (set_cop_path_driver) the agent only takes the car.
-using cop_path_driver = void (*)(int entry, int car, int path);
-void set_cop_path_driver(cop_path_driver driver);
-void seam_start_cop_path_driver(int entry, int car, int path);
-
-// Tests: high_poly_path read again at its next use, no cop path driver.
+// Tests: high_poly_path read again at its next use.
 void reset_path_objects_for_tests();

@@ -85,6 +85,9 @@ int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).
 void apply_path_traffic_forces(int object, const float control[3]);
+// The simple force model on a car's plain body (steering angle, gas, brake): the path
+// cars' pushes or the pool cars'; a body at rest that is given gas is woken first.
+void drive_simple_car_body(int car, const float control[3], bool path_car);
 void apply_path_traffic_forces(SimpleCarBody& car, const float control[3]);
 int lane_of_waypoint(int chunk, int waypoint);
 int direction_to_angle(const D3DVECTOR& direction);
