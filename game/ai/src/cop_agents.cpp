@@ -95,7 +95,8 @@ D3DVECTOR cop_scaled(const D3DVECTOR& v, float s)
     return {v.x * s, v.y * s, v.z * s};
 }
 
-// v -= v x factor x frame time for the car's velocity x and z and its yaw rate.
+} // namespace
+
 void damp_cop_motion(int object, float factor)
 {
     if (!ai_valid_object(object))
@@ -106,6 +107,8 @@ void damp_cop_motion(int object, float factor)
     o.m_velocity.z -= o.m_velocity.z * k;
     o.m_angular_speed.y -= o.m_angular_speed.y * k;
 }
+
+namespace {
 
 void run_cop_dynamics(CAIObject& cop)
 {
