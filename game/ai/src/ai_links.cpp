@@ -7,6 +7,7 @@
 #include "game/ai/cop_agents.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
+#include "game/ai/supercop.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/race/race_setup.hpp"
@@ -70,6 +71,8 @@ void install_ai_links()
     link.reset_racer_distance = &reset_racer_distance;
     link.racer_car_handler = &racer_car_handler;
     link.local_cop_handler = &handle_local_cop;
+    link.supercop_handler = &handle_supercop;
+    link.init_supercop = &init_supercop;
     link.agent_collision = &racer_cop_collision_handler;
     set_car_ai_link(link);
     RacerAgentLink racers;

@@ -99,6 +99,8 @@ D3DVECTOR cop_scaled(const D3DVECTOR& v, float s)
     return {v.x * s, v.y * s, v.z * s};
 }
 
+} // namespace
+
 // v -= v x factor x frame time for the car's velocity x and z and its yaw rate: on the
 // stored values and on the car's body, from whose motion the object loop takes the stored
 // values again each frame (damped on its record alone, a car standing on a slope rolls away).
@@ -113,6 +115,8 @@ void damp_cop_motion(int object, float factor)
     o.m_angular_speed.y -= o.m_angular_speed.y * k;
     slow_traffic_body(object, factor, ai_frame_time());
 }
+
+namespace {
 
 void run_cop_dynamics(CAIObject& cop)
 {

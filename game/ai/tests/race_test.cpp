@@ -32,6 +32,7 @@
 #include "game/ai/goals.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
+#include "game/ai/supercop.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
@@ -849,6 +850,97 @@ TEST_F(PoliceRace, ARaceWithPoliceTakesTwelveCollisionBitsAndOneForCarsWithoutAg
         TearDown();
         SetUp();
     }
+}
+
+// The super cop on the generated stage, placed as the stage's track object would place it,
+// with the racers taken out of the handled objects.
+class SuperCopRace : public RacerRace {
+protected:
+    void SetUp() override
+    {
+        RacerRace::SetUp();
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        std::vector<std::string> names;
+        get_racer_names(names);
+        const auto it = std::find(names.begin(), names.end(), "Police_SuperCop");
+        ASSERT_NE(it, names.end());
+        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
+        m_vehicle = g_VehicleDataList.FindVehicleIndex("Police_SuperCop");
+        ASSERT_GE(m_vehicle, 0);
+        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        LoadRecord(v.m_DynamicsType);
+        reset_player_seams_for_tests();
+    }
+    // Start with the super cop on `chunk` (the generated stage places it on chunk 100,
+    // 28 chunks behind the start), the player at `kmh` on the scripted driver.
+    int StartWithSuperCop(int chunk, float kmh)
+    {
+        s_Kmh = kmh;
+        init_active_cops();
+        Start();
+        set_player_input_handler(&player);
+        for (const racer_info& r : g_RacerInfo)
+            main_objects[r.object].m_active = 0;
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, chunk, 1, 1);
+        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+        const int car = add_main_object(p.x, p.y + 5.0f, p.z, 0, 0, 0, seam_find_anim_name_index(v.m_AnimationName), 0,
+                                        nullptr, 0, 0);
+        main_objects[car].m_chunk = chunk;
+        main_objects[car].m_prev_chunk = -1;
+        EXPECT_TRUE(init_supercop_car(car, m_vehicle, AI_SUPERCOP));
+        EXPECT_EQ(main_objects[car].m_handler, &handle_supercop);
+        reposition_on_road(car, chunk, 0); // facing the road
+        ai_link_init_supercop();
+        return car;
+    }
+    static void player(int index) { scripted_drive(index, s_Kmh, 0, main_objects[index].m_side, player_info.controls); }
+    static CAISuperCop& Cop() { return static_cast<CAISuperCop&>(Agent(AI_SUPERCOP)); }
+    static int State() { return Cop().GetFSM()->GetCurrentState(); }
+
+    static inline float s_Kmh = 100.0f;
+    int m_vehicle = -1;
+};
+
+TEST_F(SuperCopRace, WhileThePlayerDrivesTheSuperCopPatrolsChasesRunsABehaviourAndPatrolsAgain)
+{
+    const int car = StartWithSuperCop(100, 60.0f);
+    EXPECT_EQ(Cop().GetObjectIndex(), car);
+    EXPECT_EQ(Cop().m_TargetObject, player_info.object);
+    std::vector<int> states{State()};
+    for (int frame = 0; frame < 4000 && (states.size() < 3 || states.back() != PATROL); ++frame) {
+        Frame();
+        if (states.back() != State())
+            states.push_back(State());
+    }
+    std::vector<std::string> names;
+    for (int s : states)
+        names.push_back(ai_state_name(s));
+    // A frontal behaviour may turn into the bash (BEHAVIOR_04) before it finishes.
+    ASSERT_GE(states.size(), 4u) << ::testing::PrintToString(names);
+    EXPECT_EQ(states[0], PATROL);
+    EXPECT_EQ(states[1], CHASE) << ::testing::PrintToString(names);
+    for (std::size_t i = 2; i + 1 < states.size(); ++i)
+        EXPECT_TRUE(states[i] >= BEHAVIOR_01 && states[i] <= BEHAVIOR_04) << ::testing::PrintToString(names);
+    EXPECT_EQ(states.back(), PATROL) << ::testing::PrintToString(names);
+    EXPECT_LT(Cop().m_SuperCopDamage, 1100) << "not wrecked";
+}
+
+TEST_F(SuperCopRace, ThreeSecondsAfterThePlayerStopsNearbyTheSuperCopBashesHim)
+{
+    StartWithSuperCop(rceng_wrap_chunk(-5), 0.0f);
+    float stopped = 0;
+    float bashed_after = -1;
+    for (int frame = 0; frame < 1200 && bashed_after < 0; ++frame) {
+        Frame();
+        const int gap = std::abs(signed_chunk_difference(main_objects[player_info.object].m_chunk,
+                                                         main_objects[Cop().GetObjectIndex()].m_chunk));
+        stopped = ai_forward_speed(player_info.object) * 3.6f < 40 && gap <= 6 ? stopped + kFrameS : 0;
+        if (State() == BASH_INACTIVE_TARGET)
+            bashed_after = stopped;
+    }
+    EXPECT_GE(bashed_after, 3.0f - 1e-3f) << "not before the player stood 3 s";
 }
 
 } // namespace

@@ -55,6 +55,14 @@ void ai_link_init_agents()
         record_car_call("ai agents");
 }
 
+void ai_link_init_supercop()
+{
+    if (g_Link.init_supercop != nullptr)
+        g_Link.init_supercop();
+    else
+        record_car_call("super cop");
+}
+
 void ai_link_init_traffic_cars()
 {
     if (g_Link.init_traffic_cars != nullptr)
@@ -120,6 +128,11 @@ int (*seam_racer_car_handler())(int)
 int (*seam_local_cop_handler())(int)
 {
     return g_Link.local_cop_handler;
+}
+
+int (*seam_supercop_handler())(int)
+{
+    return g_Link.supercop_handler;
 }
 
 void ai_link_agent_collision(int object, int other, float strength, const D3DVECTOR& point)

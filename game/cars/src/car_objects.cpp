@@ -9,6 +9,7 @@
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
@@ -17,7 +18,6 @@
 #include "game/cars/player.hpp"
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
-#include "game/cars/stand_in_ai.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/stand_in_racers.hpp"
@@ -131,7 +131,7 @@ void init_game_cars()
     init_racer_cars();
     ai_link_init_agents();
     init_active_cops();
-    seam_init_supercop();
+    ai_link_init_supercop();
 }
 
 int init_car_object(car_creation_record r)

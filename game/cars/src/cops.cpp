@@ -5,6 +5,7 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects.hpp"
@@ -108,6 +109,28 @@ bool init_cop_car(int object, int vehicle, int agent)
     main_objects[object].m_always_handle = 1;
     seam_create_object_sound_source(object, "POLITIE_SIRENE");
     return car_damage_manager().AddCar(object, CK_TRACK_OBJECT, data.m_DamageModelName);
+}
+
+bool init_supercop_car(int object, int vehicle, int agent)
+{
+    c_obj_main& o = main_objects[object];
+    o.m_prev_chunk = o.m_chunk;
+    o.m_waypoint = get_nearest_waypoint(object, racer_side_flag());
+    o.m_handler = seam_supercop_handler();
+    InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.2f, 0, CK_SUPER_COP, mesh_damage_collision_func, 0, agent);
+    rceng_register_physics_object(object);
+    // An obstacle on its waypoint, which the other agents' lane choice sees.
+    if (o.m_waypoint >= 0 && g_driver_map.status() != 0 && o.m_waypoint < g_driver_map.size())
+        g_driver_map[o.m_waypoint].add_obstacle(object);
+    const CVehicleData& data = g_VehicleDataList.GetVehicle(vehicle);
+    init_car_subobjects(data.m_CarType, object);
+    attach_car_shadow(object);
+    main_objects[object].m_always_handle = 1;
+    seam_create_object_sound_source(object, "POLITIE_SIRENE");
+    const bool added = car_damage_manager().AddCar(object, CK_TRACK_OBJECT, data.m_DamageModelName);
+    seam_ai_set_object_index(agent, object);
+    seam_ai_set_own_object(agent, object);
+    return added;
 }
 
 void reset_cops_for_tests()

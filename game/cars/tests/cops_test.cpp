@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "car_stage_fixture.hpp"
+#include "engine/road_records.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/cops.hpp"
@@ -175,6 +176,40 @@ TEST_F(PoliceCar, AParkedPoliceCarBecomesACarOfItsCopAgent)
     EXPECT_EQ(car_damage_manager().GetDamageEntry(object).m_Key, object);
     // The cop lights come after the wheels, lights and windows.
     EXPECT_GT(o.m_sub_count, 4);
+    const std::vector<std::string>& calls = bonus_seam_calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "sound source " + std::to_string(object) + " POLITIE_SIRENE"),
+              calls.end());
+}
+
+TEST_F(PoliceCar, ThePlacedSuperCopBecomesTheCarOfItsAgentWithItsOwnHandler)
+{
+    static int s_Linked = -1;
+    CarAiLink link = car_ai_link();
+    link.supercop_handler = [](int) { return 0; };
+    link.set_object_index = [](int, int object) { s_Linked = object; };
+    set_car_ai_link(link);
+    D3DVECTOR p;
+    rceng_get_waypoint_position(&p, 40, 1, 1);
+    const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+    const int object =
+        add_main_object(p.x, p.y + 5.0f, p.z, 0, 0, 0, seam_find_anim_name_index(v.m_AnimationName), 0, nullptr, 0, 0);
+    main_objects[object].m_chunk = 40;
+    main_objects[object].m_prev_chunk = -1;
+    EXPECT_TRUE(init_supercop_car(object, m_vehicle, 26));
+
+    const c_obj_main& o = main_objects[object];
+    EXPECT_EQ(o.m_prev_chunk, 40);
+    EXPECT_EQ(o.m_handler, link.supercop_handler);
+    EXPECT_NE(dynamic_cast<VehicleObject*>(o.m_physics), nullptr);
+    EXPECT_EQ(o.m_always_handle, 1);
+    EXPECT_EQ(o.m_shadow, g_CarShadowObject);
+    ASSERT_GE(o.m_waypoint, 0);
+    const c_waypoint& w = g_driver_map[o.m_waypoint];
+    EXPECT_NE(std::find(w.m_obstacles, w.m_obstacles + w.m_obstacle_count, object), w.m_obstacles + w.m_obstacle_count)
+        << "an obstacle on its waypoint";
+    EXPECT_EQ(s_Linked, object) << "agent 26 drives it";
+    EXPECT_EQ(g_OwnObjects[26], object);
+    EXPECT_EQ(car_damage_manager().GetDamageEntry(object).m_Key, object);
     const std::vector<std::string>& calls = bonus_seam_calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "sound source " + std::to_string(object) + " POLITIE_SIRENE"),
               calls.end());

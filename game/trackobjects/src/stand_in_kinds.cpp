@@ -42,9 +42,13 @@ void seam_init_cop_car(int object, int vehicle, void*, int slot)
         init_cop_car(object, vehicle, slot);
 }
 
-void seam_init_supercop_car(int object, void*, int slot)
+void seam_init_supercop_car(int object, int vehicle, void*, int slot)
 {
-    record_trackobject_call("supercop " + std::to_string(object) + " " + std::to_string(slot));
+    record_trackobject_call("supercop " + std::to_string(object) + " " + std::to_string(vehicle) + " " +
+                            std::to_string(slot));
+    // As the police cars: a real car of the super cop's agent once the AI's link is installed.
+    if (car_ai_link().supercop_handler != nullptr)
+        init_supercop_car(object, vehicle, slot);
 }
 
 int seam_player_connected_object()

@@ -193,6 +193,21 @@ void add_counted_cop(int object, int type, int& count, int limit, int first_slot
     seam_init_cop_car(object, vehicle, ai, slot);
 }
 
+// The super cop: its car from the stage's "SuperCopCar", in the AI table's super cop slot.
+void add_supercop(int object, int type)
+{
+    std::string model;
+    init_cop_car_types(type, model);
+    const int vehicle = g_VehicleDataList.FindVehicleIndex(model);
+    if (vehicle == -1) {
+        GetAssertHandler()(
+            "vehicleIndex != -1", kTobSource, __LINE__,
+            FormatString("%s(%d) : No vehicle %s for the super cop", kTobSource, __LINE__, model.c_str()));
+        return;
+    }
+    seam_init_supercop_car(object, vehicle, seam_ai_object(kAiSupercopSlot), kAiSupercopSlot);
+}
+
 void set_up_type(int type, int object, const std::string& name, int parameter, const std::string& system_name)
 {
     c_obj_main& o = main_objects[object];
@@ -258,7 +273,7 @@ void set_up_type(int type, int object, const std::string& name, int parameter, c
         if (state().supercops >= 1)
             fatal_error("%s(%d) : Maximum number of Supercops reached (%d)", kTobSource, __LINE__, 1);
         ++state().supercops;
-        seam_init_supercop_car(object, seam_ai_object(kAiSupercopSlot), kAiSupercopSlot);
+        add_supercop(object, type);
         break;
     case TOB_BONUS_ITEM:
         init_bonus_item(object, name.c_str());

@@ -225,8 +225,15 @@ using TrackStageDeathTest = TrackStage;
 TEST_F(TrackStageDeathTest, ASecondSupercopAndAnUnknownNameAreFatal)
 {
     car_seam_values().animations.push_back({"Police_SuperCop_Anim", g_AnimSys.find_anim_name_index("ANIMPROP")});
+    g_RaceOptions.super_cops = 1;
+    const int object = used_objects();
     tob_add_track_object(TOB_SUPERCOP, "x", "E00.omp", 0, 0, 0, 0, 0, 0, 0, 50, 1);
     EXPECT_EQ(supercop_count(), 1);
+    // The stage's super cop car in the AI table's super cop slot.
+    const std::vector<std::string>& calls = trackobject_seam_calls();
+    const std::string expected = "supercop " + std::to_string(object) + " " +
+                                 std::to_string(g_VehicleDataList.FindVehicleIndex("Police_SuperCop")) + " 26";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), expected), calls.end()) << ::testing::PrintToString(calls);
     EXPECT_EXIT(tob_add_track_object(TOB_SUPERCOP, "x", "E00.omp", 0, 0, 0, 0, 0, 0, 0, 51, 1),
                 ::testing::ExitedWithCode(1),
                 "track_objects.cpp\\([0-9]+\\) : Maximum number of Supercops reached \\(1\\)");

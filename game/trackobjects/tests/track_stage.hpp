@@ -62,10 +62,10 @@ inline int parts_of(const gto::Record& r)
 // A parked police car, which TrackStage leaves off.
 inline bool is_police_record(const gto::Record& r)
 {
-    return r.type == TOB_LOCAL_COP_CAR || r.type == TOB_EURO_COP_CAR;
+    return r.type == TOB_LOCAL_COP_CAR || r.type == TOB_EURO_COP_CAR || r.type == TOB_SUPER_COP_CAR;
 }
 
-// The records and their parts (the police cars left off).
+// The records and their parts (the police cars and the super cop left off).
 inline int placed_objects()
 {
     int n = 0;
@@ -147,11 +147,12 @@ protected:
     {
         TrackFolder::SetUp();
         load_etappe_info();
-        // The stage's parked police cars are drawn from the cars' animations, which the
-        // race's car set-up loads and this fixture does not: they stay off here.
+        // The stage's parked police cars and its super cop are drawn from the cars'
+        // animations, which the race's car set-up loads and this fixture does not: they stay
+        // off here.
         g_RaceOptions.local_cops = 0;
         g_RaceOptions.euro_cops = 0;
-        g_RaceOptions.super_cops = 1;
+        g_RaceOptions.super_cops = 0;
         g_VehicleDataList.Load(kCarConfigurations);
         d3d_init_meshes(400);
         d3d_init_objects(600);

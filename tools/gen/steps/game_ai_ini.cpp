@@ -57,9 +57,12 @@ std::vector<std::string> behavior_ini()
                           "CheatThreshHoldDistance=20",
                           "CheatReplaceDistance=10",
                           "",
-                          "; Differs from Default in these keys only.",
+                          "; Differs from Default in these keys only. The sample stage's bends hold a",
+                          "; police car at about 80 km/h; faster, it slides into the barrier.",
                           "[Pursuer]",
                           "PatrolSpeed=120",
+                          "MaxCornerSpeed=80",
+                          "Risk=20",
                           "Aggression=80",
                           "BehaviorBiases=60,20,20",
                           "Cheat=1",
@@ -107,10 +110,32 @@ std::vector<std::string> statetable_ini()
         "GIVE_UP, ACT_LIKE_TRAFFIC, 1, AlwaysTrue",
         "ACT_LIKE_TRAFFIC, KILL_COP, 1, PlayerOutOfView",
     };
+    // The super cop: patrol until behind the player within 8 chunks, chase, run the chosen
+    // behaviour until its last stage and patrol again; bash a player who stands still, break
+    // free when stuck, wait when rolled over; out of play when it or the player is a wreck.
+    static const std::vector<std::string> supercop = {
+        "ANY, SUPERCOP_TOTAL_LOSS, 1, Supercop_IsTotalLoss",
+        "ANY, SUPERCOP_INACTIVE, 1, Supercop_IsPlayerTotalLoss",
+        "PATROL, SUPERCOP_ROLLED_OVER, 1, Supercop_IsRolledOver",
+        "PATROL, SUPERCOP_BREAK_FREE, 1, Supercop_IsStuck",
+        "PATROL, CHASE, 1, Supercop_IsReadyToChase",
+        "CHASE, SUPERCOP_ROLLED_OVER, 1, Supercop_IsRolledOver",
+        "CHASE, BASH_INACTIVE_TARGET, 1, Supercop_IsTargetInactive",
+        "CHASE, PATROL, 1, Supercop_IsTooFarFromTarget",
+        "BASH_INACTIVE_TARGET, CHASE, 1, Supercop_IsTargetActive",
+        "BEHAVIOR_01, PATROL, 1, Supercop_IsLastStageFinished",
+        "BEHAVIOR_02, PATROL, 1, Supercop_IsLastStageFinished",
+        "BEHAVIOR_03, PATROL, 1, Supercop_IsLastStageFinished",
+        "BEHAVIOR_04, PATROL, 1, Supercop_IsLastStageFinished",
+        "SUPERCOP_BREAK_FREE, PATROL, 1, Supercop_IsLastStageFinished",
+    };
     for (const auto& t : agent_types()) {
         l.push_back("[" + t + "]");
         const bool policing = t == "AI_LocalCop" || t == "AI_EuroCop";
-        std::vector<std::string> table = is_racer(t) ? racer : policing ? cop : std::vector<std::string>{};
+        std::vector<std::string> table = is_racer(t)          ? racer
+                                         : policing           ? cop
+                                         : t == "AI_SuperCop" ? supercop
+                                                              : std::vector<std::string>{};
         // A local cop that drove a police car along its path gives up like any cop once
         // the player is far away.
         if (t == "AI_LocalCop")

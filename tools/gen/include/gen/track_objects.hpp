@@ -306,6 +306,7 @@ inline constexpr int kSpeedZoneEndChunk = 80;
 inline constexpr int kZoneCopChunk = 70;
 inline constexpr int kLocalCopChunks[] = {12, kZoneCopChunk, 110};
 inline constexpr int kEuroCopChunk = 30;
+inline constexpr int kSuperCopChunk = 100;
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
@@ -351,6 +352,8 @@ inline constexpr Record kRecords[] = {
     {kLocalCopChunks[1], 9, kLane1, "LOCALCOP", 0},
     {kLocalCopChunks[2], 9, kLane1, "LOCALCOP", 0},
     {kEuroCopChunk, 36, kLane1, "EUROCOP", 0},
+    // The super cop on the right side's outer lane; a car only with GAME.INI SuperCops=1.
+    {kSuperCopChunk, 28, kLane1, "SUPERCOP", 0},
 };
 
 } // namespace gen::track_objects

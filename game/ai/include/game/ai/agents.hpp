@@ -135,9 +135,85 @@ public:
     ~AI_EuroCop() override = default;
 };
 
+// The super cop (entry 26): a single stronger pursuer of the player's car with a behaviour
+// engine of its own (supercop.hpp): each state runs small stages, its values come from the
+// behaviour BEHAVIOR.INI gives its agent type ("Supercop0").
 class CAISuperCop : public CAICop {
 public:
     CAISuperCop() : CAICop("AI_SuperCop") {}
+    ~CAISuperCop() override = default;
+
+    void EnterStatePatrol() override;
+    void HandleStatePatrol() override;
+    void EnterStateChase() override;
+    void HandleStateChase() override;
+    void EnterStateBashInactiveTarget() override;
+    void HandleStateBashInactiveTarget() override;
+    void EnterStateSupercopBreakFree() override;
+    void HandleStateSupercopBreakFree() override;
+    void EnterStateSupercopTotalLoss() override;
+    void HandleStateSupercopTotalLoss() override;
+    void EnterStateSupercopRolledOver() override;
+    void HandleStateSupercopRolledOver() override;
+    void EnterStateSupercopInactive() override;
+    void HandleStateSupercopInactive() override;
+    void EnterStateBehavior01() override;
+    void HandleStateBehavior01() override;
+    void EnterStateBehavior02() override;
+    void HandleStateBehavior02() override;
+    void EnterStateBehavior03() override;
+    void HandleStateBehavior03() override;
+    void EnterStateBehavior04() override;
+    void HandleStateBehavior04() override;
+
+    // The end of every state handler: timers, damage, the target relation, the drive values
+    // into the car's controls, the car step, the countdowns and the overlay's view (the car's
+    // handler then moves its wheels and lights).
+    void FrameStep();
+    // Chunk distance, offsets, lanes, position, curve angle and limit, road direction and
+    // standing timer from the cars as they stand.
+    void UpdateTargetRelation();
+
+    // Relation to the target (the player's car); m_SuperCopStageKind holds the position
+    // (0 unknown, 1 in front of the target, 2 behind it), m_SuperCopTargetGap the chunk
+    // distance (target chunk - own chunk) and m_SuperCopStageTarget the target.
+    D3DVECTOR m_Goal{0, 0, 0};
+    D3DVECTOR m_PrevGoal{0, 0, 0};
+    int m_PrevChunkDistance = 0;
+    float m_GoalDistance = 0;
+    float m_PrevGoalDistance = 0;
+    float m_Lateral = 0;      // to the right of the target (positive)
+    float m_Longitudinal = 0; // ahead of the target (positive)
+    int m_TargetLane = 0;
+    int m_OwnLane = 0;
+    float m_CurveAngle = 0;  // 0 .. 500
+    float m_CornerLimit = 0; // m/s; the largest float for none
+    D3DVECTOR m_RoadDirection{0, 0, 1};
+    float m_StandingTime = 0;
+    // Drive values: steer -100..100, gas and brake 0..100.
+    float m_Steer = 0;
+    float m_Gas = 0;
+    float m_Brake = 0;
+    bool m_Handbrake = false;
+    bool m_Turbo = false;
+    // Behaviour stages.
+    int m_Stage = -1;
+    int m_NextStage = -1;
+    float m_Countdown = 0;
+    float m_TimeInStage = 0;
+    float m_Countdown2 = 0;
+    int m_RepeatCounter = 0;
+    float m_RandomSteerFactor = 0;
+    float m_SteerValue = 0;
+    int m_ChosenBehaviour = -1;
+    bool m_MegaphoneSaid = false;
+    bool m_Turned = false;
+
+private:
+    void SteerToNextWaypoint();
+    void SetStage(int stage, float countdown);
+    void Finish() { m_SuperCopLastStageFinished = 1; }
+    void Stop();
 };
 
 // A civilian car of the traffic pool (traffic.hpp).

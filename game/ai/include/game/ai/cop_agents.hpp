@@ -14,6 +14,9 @@ int find_local_cop_object(int object);
 // Where the driver-map waypoint stands in the chunk's left, then right, waypoint list:
 // its place (the lane) and the list's length, each stored only when asked for.
 bool find_waypoint_lane(int chunk, int waypoint, int* lane, int* count);
+// v -= v x factor x frame time for the car's velocity x and z and its yaw rate (a police
+// car held by the freeze key).
+void damp_cop_motion(int object, float factor);
 // How far object a lies ahead of object b along b's heading (negative: behind).
 float longitudinal_offset(int a, int b);
 

@@ -23,6 +23,8 @@ struct CarAiLink {
     void (*reset_racer_distance)(int object) = nullptr;                         // reset_racer_distance
     int (*racer_car_handler)(int object) = nullptr;                             // the racers' per-object handler
     int (*local_cop_handler)(int object) = nullptr; // handle_local_cop, a police car's handler
+    int (*supercop_handler)(int object) = nullptr;  // handle_supercop, the super cop's car handler
+    void (*init_supercop)() = nullptr;              // init_supercop, after the agents' preparation
     // racer_cop_collision_handler: one side of a collision that is an agent's car.
     void (*agent_collision)(int object, int other, float strength, const D3DVECTOR& point) = nullptr;
 };
@@ -42,6 +44,8 @@ int seam_ai_fsm_index(int object);
 int seam_agent_object(int agent);
 // The agents prepared once the race's cars exist (without the AI: recorded).
 void ai_link_init_agents();
+// The super cop's agent prepared for its placed car (without the AI: recorded as "super cop").
+void ai_link_init_supercop();
 // The race positions counted (without the AI: recorded).
 void ai_link_update_race_positions();
 
@@ -54,6 +58,7 @@ void seam_ai_reset_racer_distance(int object);
 // The per-object handlers of racers' and police cars (nullptr without the AI).
 int (*seam_racer_car_handler())(int);
 int (*seam_local_cop_handler())(int);
+int (*seam_supercop_handler())(int);
 // One side of a collision that is an agent's car (without the AI: recorded as "agent
 // collision O OTHER STRENGTH" in player_seam_calls).
 void ai_link_agent_collision(int object, int other, float strength, const D3DVECTOR& point);

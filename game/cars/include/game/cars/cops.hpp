@@ -26,6 +26,11 @@ const std::array<int, kMaxActiveCops>& active_cops();
 // vehicle (kind 4), shadow, wheels, lights, cop lights, siren "POLITIE_SIRENE" and a damage
 // entry; the damage manager's answer.
 bool init_cop_car(int object, int vehicle, int agent);
+// The placed super cop `object` of vehicle `vehicle` becomes agent `agent`'s car: physics
+// vehicle of kind 5 (restitution 0.2, the player's damage callback), the super cop's
+// handler, shadow, wheels, siren "POLITIE_SIRENE", always handled, a damage entry of kind
+// 4; the damage manager's answer.
+bool init_supercop_car(int object, int vehicle, int agent);
 
 // Tests: the list uninitialised, count, flags and blink state back to program start.
 void reset_cops_for_tests();

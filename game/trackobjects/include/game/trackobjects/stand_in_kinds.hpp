@@ -17,7 +17,8 @@ void* seam_ai_object(int slot);
 // A police car on its main object ("cop car <object> <vehicle> <slot>"); a real car of its
 // cop agent once the AI's link is installed.
 void seam_init_cop_car(int object, int vehicle, void* ai_object, int slot);
-// The super cop ("supercop <object> <slot>").
-void seam_init_supercop_car(int object, void* ai_object, int slot);
+// The super cop ("supercop <object> <vehicle> <slot>"); a real car of its agent once the
+// AI's link is installed.
+void seam_init_supercop_car(int object, int vehicle, void* ai_object, int slot);
 // The object connected to the player's car (what it tows, its next part), or -1.
 int seam_player_connected_object();

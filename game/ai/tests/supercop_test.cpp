@@ -1,0 +1,355 @@
+// The super cop on a road in memory: the switch from CHASE to its behaviour, the player-far
+// test, the corner speed limit, the behaviour choice, breaking free, bashing a target that
+// stands still, its preparation and the generated state table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_debug.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/behavior.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/car_view.hpp"
+#include "game/ai/curve_data.hpp"
+#include "game/ai/fsm.hpp"
+#include "game/ai/supercop.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/vehicle_data.hpp"
+#include "physics/vehicle.hpp"
+#include "plat/rand.hpp"
+#include "road_fixture.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+using aitest::AiRoad;
+
+constexpr int kPlayer = 0;
+constexpr int kCopCar = 1;
+constexpr int kCopChunk = 20;
+
+class SuperCop : public AiRoad {
+protected:
+    // A road of 60 chunks and 2 lanes, the player's car 0 and the super cop's car 1.
+    void Road(const std::function<void()>& files = {})
+    {
+        Build(60, 2, 3, 4, files);
+        std::filesystem::copy_file(testsupport::product_dir() / "Game" / "Ini" / "CARS.INI", "Ini/CARS.INI",
+                                   std::filesystem::copy_options::overwrite_existing);
+        config_files().Register("CARS.INI", kCarConfigurations);
+        g_VehicleDataList.LoadVehicle(config_files().GetFileName(kCarConfigurations), "cars", 0);
+        init_ai_waypoints();
+        CAICarClassForces::Instance().Init();
+        CAICurveData::Instance().Init();
+        for (int i = 0; i < main_objects.size(); ++i) {
+            D3DMATRIX& m = _d3d_objects[main_objects[i].m_object3d].world;
+            m._11 = m._22 = m._33 = m._44 = 1;
+        }
+        // Bodies without a kit object: the dynamics step runs on them and moves nothing.
+        m_Bodies.clear();
+        for (int i = 0; i < main_objects.size(); ++i) {
+            m_Bodies.push_back(std::make_unique<VehicleObject>());
+            main_objects[i].m_physics = m_Bodies.back().get();
+        }
+        player_info.object = kPlayer;
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        CAIManager::Instance().ReadBehaviorSettings();
+        Place(kPlayer, kCopChunk + 5, 0, 20);
+        Place(kCopCar, kCopChunk, 1, 20);
+        Link(AI_SUPERCOP, kCopCar);
+    }
+    void TearDown() override
+    {
+        g_VehicleDataList.Clear();
+        AiRoad::TearDown();
+        m_Bodies.clear();
+    }
+    // The prepared super cop in `state` (its on-entry operation still to run).
+    static CAISuperCop& Cop(int state)
+    {
+        // As the race load: the agents' preparation (the state machine), then the super cop's.
+        auto& s = supercop_agent(AI_SUPERCOP);
+        if (s.GetFSM() == nullptr)
+            s.CreateFSM(state);
+        s.ChangeState(state);
+        s.m_AgentKind = AI_KIND_SUPERCOP;
+        init_supercop();
+        s.SetVehicle(0);
+        s.m_Controls.SetDynamicsType(0);
+        return s;
+    }
+    static int State(const CAIObject& a) { return a.GetFSM()->GetCurrentState(); }
+    static void Frame(CAIObject& a) { a.GetFSM()->Handle(); }
+    static void Speed(int car, float v) { main_objects[car].m_velocity = {0, 0, v}; }
+    std::vector<std::unique_ptr<VehicleObject>> m_Bodies;
+};
+
+TEST_F(SuperCop, ChaseSwitchesToItsChosenBehaviourOnceTheTargetIsTwoChunksAhead)
+{
+    Road();
+    struct Case {
+        int gap;
+        bool switches;
+    } cases[] = {{3, false}, {2, true}, {1, true}, {8, false}};
+    for (const Case& c : cases) {
+        Place(kPlayer, kCopChunk + c.gap, 0, 20);
+        CAISuperCop& s = Cop(CHASE);
+        Frame(s);
+        EXPECT_EQ(s.m_SuperCopTargetGap, c.gap);
+        ASSERT_GE(s.m_ChosenBehaviour, BEHAVIOR_01) << c.gap;
+        ASSERT_LE(s.m_ChosenBehaviour, BEHAVIOR_03) << c.gap;
+        EXPECT_EQ(State(s), c.switches ? s.m_ChosenBehaviour : CHASE) << "gap " << c.gap;
+    }
+}
+
+TEST_F(SuperCop, ThePlayerIsFarBeyondEightChunksAheadOrFourBehind)
+{
+    Road();
+    Cop(PATROL);
+    struct Case {
+        int gap;
+        bool far;
+    } cases[] = {{8, false}, {9, true}, {-4, false}, {-5, true}, {0, false}};
+    for (const Case& c : cases) {
+        main_objects[kPlayer].m_chunk = kCopChunk + c.gap;
+        EXPECT_EQ(is_player_far(AI_SUPERCOP), c.far) << c.gap;
+    }
+}
+
+TEST_F(SuperCop, TheCornerLimitFallsFromMaxCornerSpeedToThirtyKmhAndBrakesTheExcessBeyondRisk)
+{
+    const float none = std::numeric_limits<float>::max();
+    EXPECT_EQ(supercop_corner_limit(0, 30), none);
+    EXPECT_EQ(supercop_corner_limit(20, 30), none);
+    const float just = supercop_corner_limit(21, 30);
+    EXPECT_LT(just, 30.0f);
+    EXPECT_GT(just, 29.0f);
+    EXPECT_FLOAT_EQ(supercop_corner_limit(500, 30), 8.333334f);
+    EXPECT_FLOAT_EQ(supercop_corner_limit(250, 30), 0.5f * (30 - 8.333334f) + 8.333334f);
+
+    Road();
+    CAISuperCop& s = Cop(PATROL);
+    const float risk = supercop_behaviour(AI_SUPERCOP).risk;
+    struct Case {
+        float speed, limit, gas, brake;
+    } cases[] = {
+        {20, 25, 60, 0},                     // below the limit: untouched
+        {20, none, 60, 0},                   // no limit
+        {30, 20, 0, (30 - 20) * (1 - risk)}, // the excess beyond what Risk allows
+        {200, 20, 0, 100},                   // at most full brake
+    };
+    for (const Case& c : cases) {
+        Speed(kCopCar, c.speed);
+        s.m_CornerLimit = c.limit;
+        s.m_Gas = 60;
+        s.m_Brake = 0;
+        limit_corner_speed(AI_SUPERCOP);
+        EXPECT_FLOAT_EQ(s.m_Gas, c.gas) << c.speed << " " << c.limit;
+        EXPECT_NEAR(s.m_Brake, c.brake, 1e-4) << c.speed << " " << c.limit;
+    }
+}
+
+TEST_F(SuperCop, TheBehaviourIsTheOneTheBiasesGiveTheRoll)
+{
+    Road();
+    CAISuperCop& s = Cop(PATROL);
+    s.m_BehaviorIndex = 0; // Default: biases 40, 30, 30
+    const CAIBehavior& b = supercop_behaviour(AI_SUPERCOP);
+    ASSERT_FLOAT_EQ(b.behaviorBiases[0], 40);
+    ASSERT_FLOAT_EQ(b.behaviorBiases[1], 30);
+    ASSERT_FLOAT_EQ(b.behaviorBiases[2], 30);
+    int seen[3] = {};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        plat::crt_srand(seed);
+        const int roll = plat::crt_rand() % 100;
+        const int expected = roll < 40 ? BEHAVIOR_01 : roll < 70 ? BEHAVIOR_02 : BEHAVIOR_03;
+        plat::crt_srand(seed);
+        const int chosen = choose_behaviour(AI_SUPERCOP);
+        EXPECT_EQ(chosen, expected) << "roll " << roll;
+        ++seen[chosen - BEHAVIOR_01];
+    }
+    for (int n : seen)
+        EXPECT_GT(n, 0);
+}
+
+TEST_F(SuperCop, BreakingFreeStopsInItsFirstFrameThenReversesAndFinishes)
+{
+    Road();
+    Speed(kCopCar, 0);
+    CAISuperCop& s = Cop(SUPERCOP_BREAK_FREE);
+    Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_BREAKFREE_STOP) << "the countdown starts at 0";
+    EXPECT_EQ(s.m_NextStage, AI_STAGE_BREAKFREE_REVERSE);
+    EXPECT_GE(s.m_Countdown, 3 - 0.1f - 1e-4f);
+    EXPECT_LE(s.m_Countdown, 5.0f);
+    Frame(s); // standing: the stop is over, the repeat counter drops to 0
+    EXPECT_EQ(s.m_Stage, AI_STAGE_BREAKFREE_REVERSE);
+    Frame(s);
+    EXPECT_EQ(s.m_Gas, 0);
+    EXPECT_GT(s.m_Brake, 0) << "reversing";
+    Speed(kCopCar, -3);
+    for (int i = 0; i < 200 && s.m_Stage == AI_STAGE_BREAKFREE_REVERSE; ++i)
+        Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_BREAKFREE_STOP);
+    Speed(kCopCar, 0);
+    Frame(s);
+    EXPECT_EQ(s.m_SuperCopLastStageFinished, 1);
+    EXPECT_EQ(s.Supercop_IsLastStageFinished(), 1);
+    EXPECT_EQ(State(s), SUPERCOP_BREAK_FREE) << "the state table leaves it";
+}
+
+TEST_F(SuperCop, BreakingFreeFarFromThePlayerPutsTheCarBackAndPatrols)
+{
+    Road();
+    Place(kPlayer, kCopChunk + 12, 0, 20);
+    CAISuperCop& s = Cop(SUPERCOP_BREAK_FREE);
+    Frame(s);
+    EXPECT_EQ(State(s), PATROL);
+}
+
+TEST_F(SuperCop, BashingAStandingTargetDrivesAtItBrakesReversesAndComesBack)
+{
+    Road();
+    Place(kPlayer, kCopChunk + 1, 1, 0); // 120 ahead
+    Speed(kCopCar, 10);
+    CAISuperCop& s = Cop(BASH_INACTIVE_TARGET);
+    Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_FORWARD);
+    EXPECT_GT(s.m_Gas, 0);
+    EXPECT_EQ(s.m_Brake, 0);
+    // Within 40 of the target: brake towards the reverse.
+    Place(kPlayer, kCopChunk, 1, 0, 30);
+    Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_BRAKE);
+    EXPECT_EQ(s.m_NextStage, AI_STAGE_REVERSE);
+    Frame(s);
+    EXPECT_EQ(s.m_Gas, 0);
+    EXPECT_EQ(s.m_Brake, 100) << "moving forward";
+    Speed(kCopCar, 0);
+    Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_REVERSE);
+    EXPECT_GE(s.m_Countdown, 2 - 0.1f - 1e-4f);
+    float brake = -1;
+    for (int i = 0; i < 3; ++i) {
+        Frame(s);
+        EXPECT_EQ(s.m_Gas, 0);
+        EXPECT_GT(s.m_Brake, brake) << "the reverse grows";
+        brake = s.m_Brake;
+    }
+    for (int i = 0; i < 100 && s.m_Stage == AI_STAGE_REVERSE; ++i)
+        Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_BRAKE);
+    EXPECT_EQ(s.m_NextStage, AI_STAGE_FORWARD);
+    Frame(s);
+    EXPECT_EQ(s.m_Stage, AI_STAGE_FORWARD) << "standing: forward again";
+    EXPECT_GE(s.m_Countdown, 11 - 0.1f - 1e-4f);
+}
+
+TEST_F(SuperCop, ThePreparationTakesTheBehaviourOfSupercop0AndThePlayerAsTarget)
+{
+    Road();
+    CAISuperCop& s = Cop(PATROL);
+    const int pursuer = 1; // the generated "Track 0 Behaviors": Supercop0=Pursuer
+    EXPECT_EQ(CAIManager::Instance().GetBehavior(pursuer).name, "Pursuer");
+    EXPECT_EQ(s.m_BehaviorIndex, pursuer);
+    EXPECT_EQ(s.m_TargetObject, kPlayer);
+    EXPECT_EQ(s.m_SuperCopStageTarget, kPlayer);
+    EXPECT_EQ(s.m_GoalDistance, std::numeric_limits<float>::max());
+}
+
+using SuperCopDeathTest = SuperCop;
+
+TEST_F(SuperCopDeathTest, WithoutTheAgentTypeSupercop0ThePreparationIsFatal)
+{
+    Road([] {
+        const std::string text = testsupport::read_text("Ini/BEHAVIOR.INI");
+        std::string changed = text;
+        const std::size_t at = changed.find("=Supercop0");
+        ASSERT_NE(at, std::string::npos);
+        changed.replace(at, 10, "=Nobody");
+        write_ini("BEHAVIOR.INI", changed);
+    });
+    EXPECT_EXIT(init_supercop(), ::testing::ExitedWithCode(1), "Agent type 'Supercop0' not found");
+}
+
+TEST_F(SuperCop, EveryStateOfTheGeneratedSuperCopTableHasItsOwnHandler)
+{
+    Road();
+    const std::string text = testsupport::read_text(testsupport::product_dir() / "Game" / "Ini" / "statetable.ini");
+    const std::size_t at = text.find("[AI_SuperCop]");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find('[', at + 1);
+    std::vector<std::string> targets;
+    std::size_t line = text.find('\n', at);
+    while (line != std::string::npos && line < end) {
+        const std::size_t next = text.find('\n', line + 1);
+        const std::string l = text.substr(line + 1, next - line - 1);
+        const std::size_t eq = l.find('=');
+        if (eq != std::string::npos && l.rfind("COUNT", 0) != 0) {
+            const std::size_t a = l.find(',', eq);
+            const std::size_t b = l.find(',', a + 1);
+            std::string to = l.substr(a + 1, b - a - 1);
+            to.erase(0, to.find_first_not_of(' '));
+            targets.push_back(to);
+        }
+        line = next;
+    }
+    ASSERT_GE(targets.size(), 10u);
+    for (const std::string& to : targets) {
+        const int state = ai_state_by_name(to);
+        ASSERT_NE(state, NO_STATE) << to;
+        const AIStateRecord* r = ai_state_record(state);
+        ASSERT_NE(r, nullptr);
+        CAISuperCop& s = Cop(state);
+        // The base's operations report a state as not handled: every one is the class's own.
+        try {
+            Frame(s);
+        } catch (const CQuorException& e) {
+            ADD_FAILURE() << to << ": " << e.what();
+        }
+    }
+}
+
+std::vector<std::string> g_Printed;
+
+void record_print(int x, int y, const char* text)
+{
+    g_Printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+}
+
+TEST_F(SuperCop, TheOverlaysBehaviourPageShowsWhatTheSuperCopDrivesWith)
+{
+    Road();
+    Place(kPlayer, kCopChunk + 1, 1, 0);
+    Speed(kCopCar, 10);
+    CAISuperCop& s = Cop(BASH_INACTIVE_TARGET);
+    Frame(s);
+    ai_debug_switches().master = true;
+    ai_debug_switches().info_page = 6;
+    g_Printed.clear();
+    set_ai_debug_printer(&record_print);
+    ai_debug_draw_info();
+    set_ai_debug_printer(nullptr);
+    ai_debug_switches() = AiDebugSwitches();
+    const auto shows = [](const std::string& line) {
+        return std::find(g_Printed.begin(), g_Printed.end(), line) != g_Printed.end();
+    };
+    EXPECT_TRUE(shows("10,40 State : BASH_INACTIVE_TARGET")) << ::testing::PrintToString(g_Printed);
+    EXPECT_TRUE(shows("10,56 Stage : AI_STAGE_FORWARD")) << ::testing::PrintToString(g_Printed);
+    EXPECT_TRUE(shows("10,184 position w.r.t. target : BEHIND")) << ::testing::PrintToString(g_Printed);
+    EXPECT_TRUE(shows("10,200 target chunk distance : 1")) << ::testing::PrintToString(g_Printed);
+    EXPECT_TRUE(shows("10,328 Gas : " + std::to_string(static_cast<int>(s.m_Gas))))
+        << ::testing::PrintToString(g_Printed);
+    EXPECT_GT(s.m_Gas, 0);
+}
+
+} // namespace
