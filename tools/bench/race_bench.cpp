@@ -1,9 +1,11 @@
-// race_bench [PRODUCT_DIR]: a three-lap race on the generated stage, driven by the run
+// race_bench [PRODUCT_DIR] [opengl|recording]: a three-lap race on the generated stage, driven by the run
 // script's driver through the game's own start-up, race frame and shut-down, once on the
 // OpenGL device (the software renderer headless, 640 x 480) and once on the recording 3D
 // backend. Prints simulated seconds per wall second for each and the share of the frame
 // time spent presenting (flip_screen); exits 1 below the goals: 25 times real time on
 // OpenGL, 100 times on the recording backend, presenting at most 10 % of the frame.
+//
+// A second argument runs only that backend's race (for a profiler).
 //
 // Each race runs in a child process of its own (the game's state is program-wide) on a
 // fresh copy of the product's Game folder in a scratch folder.
@@ -98,8 +100,15 @@ int main(int argc, char** argv)
         double goal; // simulated seconds per wall second
     };
     const Run runs[] = {{"OpenGL (software renderer, 640x480)", false, 25.0}, {"recording 3D backend", true, 100.0}};
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (!only.empty() && only != "opengl" && only != "recording") {
+        std::fprintf(stderr, "race_bench: the backend is opengl or recording, not %s\n", only.c_str());
+        return 2;
+    }
     bool met = true;
     for (const Run& run : runs) {
+        if (!only.empty() && (only == "recording") != run.recording)
+            continue;
         Figures f;
         if (!race(product, scratch, run.recording, f) || f.exit_code != 0) {
             std::printf("%-36s  the race did not run to its end\n", run.name);

@@ -1,6 +1,7 @@
 // The billboard particle systems of Particles.ini and their render-state routines; see
 // particle_systems.hpp.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -113,8 +114,16 @@ const char* particle_kind_section(int kind)
 
 D3DMATRIX particle_camera_matrix()
 {
-    D3DMATRIX camera;
-    d3d_matrix_invert(camera, d3d_device.view);
+    // Asked for once per particle of a system that follows the camera: the inverse of the
+    // last view serves until the view changes.
+    static D3DMATRIX last_view{};
+    static D3DMATRIX camera{};
+    static bool known = false;
+    if (!known || std::memcmp(&last_view, &d3d_device.view, sizeof last_view) != 0) {
+        d3d_matrix_invert(camera, d3d_device.view);
+        last_view = d3d_device.view;
+        known = true;
+    }
     return camera;
 }
 

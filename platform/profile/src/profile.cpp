@@ -3,9 +3,11 @@
 #include "plat/profile.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -357,12 +359,59 @@ bool ProfileText::save(const char* file) const
 
 // --- the profile functions ---------------------------------------------------------------
 
+namespace {
+
+// The files the profile functions read last on this thread, each kept with the bytes it
+// was parsed from. Every call still reads the file as it is now; when its bytes are the
+// ones parsed before, their lines and index serve again instead of a new parse (a reader
+// that asks a file for one key after another would otherwise parse it once per key).
+class RecentProfiles {
+public:
+    // The file as it is now; null when it cannot be read.
+    const ProfileText* read(const char* file)
+    {
+        if (!file)
+            return nullptr;
+        auto bytes = file_access().read_all(file, kMaxFileSize);
+        if (!bytes)
+            return nullptr;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i] && m_entries[i]->bytes == *bytes) {
+                std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                            m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return &m_entries.front()->text;
+            }
+        }
+        auto entry = std::make_unique<Entry>();
+        entry->text = ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        entry->bytes = std::move(*bytes);
+        std::rotate(m_entries.begin(), m_entries.end() - 1, m_entries.end());
+        m_entries.front() = std::move(entry);
+        return &m_entries.front()->text;
+    }
+
+private:
+    struct Entry {
+        std::vector<std::uint8_t> bytes;
+        ProfileText text;
+    };
+    std::array<std::unique_ptr<Entry>, 8> m_entries;
+};
+
+const ProfileText* read_profile(const char* file)
+{
+    thread_local RecentProfiles recent;
+    return recent.read(file);
+}
+
+} // namespace
+
 std::string get_private_profile_string(const char* section, const char* key, const char* def, const char* file)
 {
     const std::string_view d = def ? std::string_view(def) : std::string_view();
     if (!section || !key)
         return std::string(d);
-    const auto text = ProfileText::load(file);
+    const ProfileText* text = read_profile(file);
     return text ? text->get_string(section, key, d) : std::string(d);
 }
 
@@ -380,7 +429,7 @@ std::vector<std::string> get_private_profile_keys(const char* section, const cha
 {
     if (!section)
         return {};
-    const auto text = ProfileText::load(file);
+    const ProfileText* text = read_profile(file);
     return text ? text->keys(section) : std::vector<std::string>();
 }
 
@@ -388,7 +437,7 @@ int get_private_profile_int(const char* section, const char* key, int def, const
 {
     if (!section || !key)
         return def;
-    const auto text = ProfileText::load(file);
+    const ProfileText* text = read_profile(file);
     return text ? text->get_int(section, key, def) : def;
 }
 

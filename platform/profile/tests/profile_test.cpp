@@ -112,6 +112,49 @@ TEST(ProfileRead, KeyListOfASection)
     EXPECT_EQ(plat::get_private_profile_keys("General", "missing.ini"), V{});
 }
 
+TEST(ProfileRead, EveryReadSeesTheFileAsItIsNowThoughItWasReadJustBefore)
+{
+    // Changes made between two reads at once, by another writer than these functions:
+    // same size, same bytes in another order, another file under the same name, gone.
+    testsupport::ScratchDir dir;
+    struct {
+        const char* text; // the file's new bytes; null removes it
+        const char* name;
+        const char* number;
+        std::vector<std::string> keys;
+    } steps[] = {
+        {"[A]\nName=abc\nNumber=1\n", "abc", "1", {"Name", "Number"}},
+        {"[A]\nName=abd\nNumber=2\n", "abd", "2", {"Name", "Number"}},
+        {"[A]\nNumber=2\nName=abd\n", "abd", "2", {"Number", "Name"}},
+        {"[B]\nName=abd\nNumber=2\n", "<default>", "-1", {}},
+        {"[A]\nName=abc\nNumber=1\n", "abc", "1", {"Name", "Number"}}, // bytes read before
+        {nullptr, "<default>", "-1", {}},
+        {"[a]\nname=x\n", "x", "-1", {"name"}},
+    };
+    for (const auto& step : steps) {
+        if (step.text)
+            testsupport::write_text("test.ini", step.text);
+        else
+            std::filesystem::remove("test.ini");
+        SCOPED_TRACE(step.text ? step.text : "(removed)");
+        EXPECT_EQ(read_string("A", "Name"), step.name);
+        EXPECT_EQ(plat::get_private_profile_int("A", "Number", -1, "test.ini"), std::stoi(step.number));
+        EXPECT_EQ(plat::get_private_profile_keys("A", "test.ini"), step.keys);
+    }
+
+    // Two files read in turn each give their own answers; a write through these
+    // functions is seen by the next read.
+    testsupport::write_text("one.ini", "[S]\nK=one\n");
+    testsupport::write_text("two.ini", "[S]\nK=two\n");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(read_string("S", "K", "one.ini"), "one");
+        EXPECT_EQ(read_string("S", "K", "two.ini"), "two");
+    }
+    ASSERT_TRUE(plat::write_private_profile_string("S", "K", "ONE", "one.ini"));
+    EXPECT_EQ(read_string("S", "K", "one.ini"), "ONE");
+    EXPECT_EQ(read_string("S", "K", "two.ini"), "two");
+}
+
 TEST(ProfileRead, StringIsCutToTheBufferAndAlwaysTerminated)
 {
     testsupport::ScratchDir dir;
