@@ -75,6 +75,7 @@ asan_tests=(
   dx3d_tests
   platform_ddraw_tests
   platform_sound_tests
+  platform_profile_tests
 )
 
 build_preset() {
