@@ -1744,10 +1744,12 @@ void expect_racers_result(const fs::path& game, int racers, std::vector<std::str
     // and without equal times every place of the race is taken once.
     for (const auto& [ta, pa] : ranked)
         for (const auto& [tb, pb] : ranked) {
-            if (ta < tb)
+            if (ta < tb) {
                 EXPECT_LT(pa, pb) << ta << " ms against " << tb << " ms";
-            if (ta == tb)
+            }
+            if (ta == tb) {
                 EXPECT_EQ(pa, pb) << "equal times " << ta << " ms";
+            }
         }
     std::vector<long> times;
     for (const auto& r : ranked)
