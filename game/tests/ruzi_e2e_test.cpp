@@ -1030,10 +1030,14 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
     ASSERT_FALSE(engine_files::decode_track_objects(testsupport::read_bytes(m_game / "E00.omp"), "E00.omp", records)
                      .has_value());
     ASSERT_GE(records.size(), 20u);
-    // The product races without European police cars (type 36): those records are skipped.
+    // The product races without European police cars (type 36) and without the super cop
+    // (type 28): those records are skipped.
     ASSERT_EQ(get("GAME.INI", "OPTIONS", "EuroCops"), "0");
-    const auto wanted = static_cast<std::size_t>(
-        std::count_if(records.begin(), records.end(), [](const engine_files::TrackObject& t) { return t.type != 36; }));
+    ASSERT_EQ(get("GAME.INI", "OPTIONS", "SuperCops"), "0");
+    const auto wanted =
+        static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const engine_files::TrackObject& t) {
+            return t.type != 36 && t.type != 28;
+        }));
     ASSERT_LT(wanted, records.size());
     script("frame_ms 20\nquit 100\n");
     const RunResult r = run();

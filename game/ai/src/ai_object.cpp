@@ -218,7 +218,7 @@ void CAIObject::HandleFrame()
         // slot on a slope during the start sequence and into the cars behind it.
         if (IsRacer() && ai_valid_object(m_ObjectIndex)) {
             m_Controls.SetGas(0.0f);
-            update_car_dynamics(m_ObjectIndex, m_Controls);
+            run_car_controller(m_ObjectIndex, m_Controls);
         }
         return;
     }

@@ -230,6 +230,19 @@ void update_car_dynamics(int object, CCarControls& controls)
     update_car_dynamics(DynamicsCar{object, &calls, object == g_player_object}, controls);
 }
 
+void run_car_controller(int object, CCarControls& controls)
+{
+    const FrameSectionScope timing(kFrameSectionDynamics);
+    c_obj_main* o = main_object(object);
+    auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
+    if (!vehicle) {
+        run_dynamics_controller(DynamicsCar{object, nullptr, false}, controls);
+        return;
+    }
+    PhysicsDynamicsVehicle calls(*vehicle);
+    run_dynamics_controller(DynamicsCar{object, &calls, object == g_player_object}, controls);
+}
+
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)
 {
     const FrameSectionScope timing(kFrameSectionDynamics);

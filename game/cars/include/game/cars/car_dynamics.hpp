@@ -63,6 +63,9 @@ struct DynamicsCar {
 // dumps the textures, Ctrl+Space+C opens the tweak main menu) and the controller.
 void update_car_dynamics(int object, CCarControls& controls);
 void update_car_dynamics(const DynamicsCar& car, CCarControls& controls);
+// The controller alone on a car's physics: no turbo and none of the tweak keys, which
+// belong to a car a person drives (a computer racer held on its grid slot before the start).
+void run_car_controller(int object, CCarControls& controls);
 // The controller: grip, friction, walls, gearbox, steering, down force, clip, drive
 // split, wheel-spin reset, airborne time and the turbo push. No vehicle fails the engine's
 // assertion "vehicle != 0"; controls without a dynamics type are fatal.
