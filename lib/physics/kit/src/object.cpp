@@ -144,8 +144,10 @@ void Object::SetCollisionDetection(bool on)
     m_Impl->collision = on;
     btBroadphaseProxy* proxy = m_Impl->body->getBroadphaseHandle();
     Environment::Impl& env = m_Env.Inner();
+    // The pairs the body already has go with their contacts: the broadphase keeps a pair
+    // while the two boxes overlap and asks the filter only when a new one starts.
     if (proxy && !on)
-        env.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, env.dispatcher.get());
+        env.broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, env.dispatcher.get());
     if (proxy && on)
         env.world->updateSingleAabb(m_Impl->body.get());
 }
