@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -122,6 +123,54 @@ TEST(KitOps, APhantomListsExactlyTheBodiesInsideIt)
     env->SimulateUntil(1.0);
     EXPECT_GT(Y(ball), 1.5);
     EXPECT_EQ(Y(body), 0.0);
+}
+
+// Every touch of a body, whatever it touched.
+struct TouchLog : public kit::CollisionListener {
+    int touches = 0;
+    void Collided(const kit::Collision&) override { ++touches; }
+    void ContactCreated(kit::Object&, kit::Object&, const std::array<double, 4>&) override { ++touches; }
+    void ContactRemoved(kit::Object&, kit::Object&) override {}
+};
+
+// A body switched out of collisions while it overlaps others, as a phantom's body is when the
+// phantom is made where a car stands: the pairs it had are gone with the switch, so it neither
+// pushes the car nor is reported touching it, now or while it moves along over the car.
+TEST(KitOps, ABodySwitchedOutOfCollisionsOverAnotherNeitherPushesNorTouchesIt)
+{
+    struct Case {
+        const char* name;
+        bool phantom; // made a phantom, else its collision detection switched off
+    };
+    for (const Case& c : {Case{"phantom", true}, Case{"switched off", false}}) {
+        SCOPED_TRACE(c.name);
+        auto env = MakeWorld();
+        env->SetGravity({0, 0, 0});
+        auto car_box = kit::MakeBox({-1, -0.5, -2}, {1, 0.5, 2});
+        auto zone = kit::MakeBox({-2, -1, -3}, {2, 1, 3});
+        kit::Object* car = env->CreatePolygonObject(*car_box, Tmpl("2", 1000), At(0, 0, 0));
+        TouchLog log;
+        car->SetCollisionListener(&log);
+        kit::Object* body = env->CreatePolygonObject(*zone, Tmpl("1"), At(0, 0, 1.5));
+        std::unique_ptr<kit::Phantom> phantom;
+        if (c.phantom)
+            phantom = kit::MakePhantom(*body);
+        else
+            body->SetCollisionDetection(false);
+        car->Wake();
+        for (int step = 1; step <= 100; ++step) {
+            body->Place(At(0, 0, 1.5 - 0.01 * step));
+            env->SimulateUntil(0.01 * step);
+        }
+        const kit::Pose p = car->GetPose();
+        EXPECT_NEAR(p.position.x, 0.0, 1e-9);
+        EXPECT_NEAR(p.position.y, 0.0, 1e-9);
+        EXPECT_NEAR(p.position.z, 0.0, 1e-9);
+        EXPECT_EQ(log.touches, 0);
+        if (phantom) {
+            EXPECT_EQ(phantom->Overlapping(), (std::vector<kit::Object*>{car})) << "the phantom still sees the car";
+        }
+    }
 }
 
 TEST(KitOps, APhantomMayOutliveItsWorldAndListsNothingThen)
