@@ -58,13 +58,11 @@ RUZI_GEN_STEP(game_race_data_ini)
                                              // The AI steers by the angle to its point (4096
                                              // a turn) over this factor. A point two chunks
                                              // ahead and one lane over lies about 110 units
-                                             // off: 4 turns that into a steering of 27, so a
+                                             // off: 12 turns that into a steering of 9, so a
                                              // car holds its lane on the sample stage instead
-                                             // of weaving from lock to lock as 1 makes it;
-                                             // with 12 a racer at its curve speed runs wide
-                                             // in the long bends into the barrier.
+                                             // of weaving from lock to lock as 1 makes it.
                                              "[STEERING BEHAVIOR]",
-                                             "SteerFactor=4",
+                                             "SteerFactor=12",
                                          }));
     ctx.write_text("Game/Ini/E00.ini", gen::crlf({
                                            "[Difficulty]",
