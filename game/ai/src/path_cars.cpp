@@ -78,6 +78,14 @@ void put_path_car(int car, const D3DVECTOR& at, const D3DVECTOR& angles)
     c_3dobject& d = d3d_get_object(o.m_object3d);
     if (o.m_physics != nullptr) {
         o.m_physics->MoveTo(at, angles);
+        // It starts its path from rest, whatever it did before (a police car that drove on
+        // as traffic after its last run would set off the way it was going).
+        if (kit::Object* k = o.m_physics->GetKitObject()) {
+            k->SetCentreVelocity(kit::Vec3{});
+            k->SetRotationSpeed(kit::Vec3{});
+        }
+        o.m_velocity = {};
+        o.m_angular_speed = {};
         d.world = o.m_physics->GetMatrix();
         d.position = o.m_physics->GetPosition();
     } else {

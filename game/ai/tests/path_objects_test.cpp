@@ -30,6 +30,8 @@
 #include "game/race/race_frame.hpp"
 #include "game/race/stand_in_sound.hpp"
 #include "pathfile/path_file.hpp"
+#include "physics/objects.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/singleton.hpp"
@@ -489,6 +491,20 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     EXPECT_EQ(cop->m_PathState.pathPoint, 2);
     EXPECT_NEAR(main_objects[car].m_physics->GetPosition().z, 1650.0f, 0.01f);
     EXPECT_EQ(active_cop_count(), 1);
+    // Its cop let go of it (the car drove on as traffic, still rolling): fired in the next
+    // lap it sets off from its first point at rest, not the way it was going.
+    cop->SetObjectIndex(-1);
+    main_objects[car].m_physics->GetKitObject()->SetCentreVelocity(kit::Vec3{8, 0, -14});
+    main_objects[car].m_physics->GetKitObject()->SetRotationSpeed(kit::Vec3{0, 2, 0});
+    g_PlayerLapCount = 2;
+    Enter(11);
+    Enter(12);
+    ASSERT_NE(AgentOf(car), nullptr);
+    EXPECT_NEAR(main_objects[car].m_physics->GetPosition().z, 1500.0f, 0.01f);
+    const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+    const D3DVECTOR w = main_objects[car].m_physics->GetAngularVelocity();
+    EXPECT_EQ(std::hypot(v.x, v.y, v.z), 0.0f);
+    EXPECT_EQ(std::hypot(w.x, w.y, w.z), 0.0f);
     // Every local cop busy: the second path's car stands on without a driver.
     for (int e = AI_FIRST_LOCALCOP + 1; e < AI_FIRST_EUROCOP; ++e)
         CAIManager::Instance().GetObject(e)->SetObjectIndex(m_player);
@@ -504,7 +520,7 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     for (std::size_t at = log.find("Handling init_cop_path_type\n"); at != std::string::npos;
          at = log.find("Handling init_cop_path_type\n", at + 1))
         ++count;
-    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(count, 4u);
     for (int e = AI_FIRST_LOCALCOP + 1; e < AI_FIRST_EUROCOP; ++e)
         CAIManager::Instance().GetObject(e)->SetObjectIndex(-1);
 }
