@@ -78,6 +78,7 @@ struct Watch {
     D3DVECTOR slot[kMaxRacers] = {};
     bool drove[kMaxObjects] = {};
     bool left_road[kMaxObjects] = {};
+    bool was_on_road[kMaxObjects] = {}; // seen over the road while an agent drove it
 };
 Watch* g_Watch = nullptr;
 
@@ -127,7 +128,9 @@ void watch_step()
         const c_obj_main& o = main_objects[car];
         const D3DVECTOR p = o.m_physics->GetPosition();
         Figures::Racer& out = f.racer[r];
-        if (!over_road(p, o.m_chunk)) {
+        // Its race ends at its finish: then it stops with the handbrake on, turned toward
+        // its grid slot, wherever that leaves it.
+        if (out.finished == 0 && !over_road(p, o.m_chunk)) {
             if (out.off_road++ == 0) {
                 out.first_off_step = step;
                 copy(p, out.first_off);
@@ -163,8 +166,16 @@ void watch_step()
             w.drove[car] = true;
             ++f.drove;
         }
+        // A car on one of the stage's paths drives where the path goes: in from the land
+        // onto the road, off it at an exit. It counts from when it drove on the road, and
+        // not while it takes such a path.
+        const int state = a->GetFSM() != nullptr ? a->GetFSM()->GetCurrentState() : NO_STATE;
+        if (state == FOLLOW_PATH || state == PATH_CROSS || state == INVOEGEN || state == AFSLAG)
+            continue;
         const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
-        if (!over_road(p, main_objects[car].m_chunk) && !w.left_road[car]) {
+        const bool on_road = over_road(p, main_objects[car].m_chunk);
+        w.was_on_road[car] = w.was_on_road[car] || on_road;
+        if (!on_road && w.was_on_road[car] && !w.left_road[car]) {
             w.left_road[car] = true;
             ++f.drove_off_road;
             if (f.first_off_object < 0) {
@@ -253,10 +264,11 @@ TEST_F(FullFieldRace, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUnt
 
 // The product as generated: the player, three racers, the local police, the traffic and the
 // stage's paths, three laps to the finish of every racer. Each racer's car keeps over the
-// road's triangles, is put back on the road at most twice and finishes whole; the traffic
-// and police cars that drove stayed on the road; the collision bits the race takes are
-// printed. Left out of the default run (DISABLED_) while the racers of the full field still
-// leave the road and wreck their cars on the first lap; run it with
+// road's triangles until its finish, is put back on the road at most twice and finishes
+// whole; the traffic and police cars that drove stayed on the road once on it (a path takes
+// some in from the land or off at an exit); the collision bits the race takes are printed.
+// Left out of the default run (DISABLED_) while the racers, at their curve speed, still run
+// wide in the long bends after chunk 19 and touch the barrier; run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(FullFieldRace, DISABLED_EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
 {
