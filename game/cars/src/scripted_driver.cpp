@@ -11,12 +11,6 @@ namespace {
 
 constexpr float kFullLockAngle = 0.5f; // radians off the nose that give full lock
 constexpr float kBrakeMarginKmh = 5.0f;
-constexpr float kFollowGapM = 12.0f;       // the gap kept to a car ahead, centre to centre
-constexpr float kFollowKmhPerM = 3.0f;     // slower by this much per metre closer
-constexpr float kAheadRangeUnits = 250.0f; // 25 m: the cars looked at ahead
-constexpr float kAheadHalfWidthUnits = 15.0f;
-constexpr float kMovingSpeed = 1.0f; // m/s; a car standing is not followed
-constexpr float kUnitsPerMetre = 10.0f;
 
 float dot_xz(const D3DVECTOR& a, const D3DVECTOR& b)
 {
@@ -32,14 +26,10 @@ void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& contro
     controls.SetSteer(std::clamp(angle / kFullLockAngle, -1.0f, 1.0f) * 100.0f);
 
     const float kmh = view.speed * 3.6f;
-    float target_kmh = view.target_kmh;
-    if (view.ahead_gap >= 0.0f)
-        target_kmh = std::min(
-            target_kmh, std::max(0.0f, view.ahead_speed * 3.6f + (view.ahead_gap - kFollowGapM) * kFollowKmhPerM));
-    const float gap = target_kmh - kmh;
+    const float gap = view.target_kmh - kmh;
     controls.SetHandbrake(false);
     controls.SetTurbo(false);
-    if (gap >= 0.0f && target_kmh > 0.0f) {
+    if (gap >= 0.0f) {
         controls.SetGas(std::clamp(gap * 10.0f, 20.0f, 100.0f));
         controls.SetBrake(0.0f);
     } else if (-gap >= kBrakeMarginKmh) {
@@ -79,25 +69,5 @@ void scripted_drive(int object, float target_kmh, int lane, int side, CCarContro
         }
     }
     view.target_kmh = target_kmh;
-    for (int i = 0; i < main_objects.size(); ++i) {
-        if (i == object || !main_objects.get_used(i))
-            continue;
-        const c_obj_main& other = main_objects[i];
-        if (other.m_active == 0 || other.m_physics == nullptr)
-            continue;
-        const D3DVECTOR w = other.m_physics->GetVelocity();
-        if (std::hypot(w.x, w.z) < kMovingSpeed)
-            continue;
-        const D3DVECTOR p = other.m_physics->GetPosition();
-        const D3DVECTOR to{p.x - view.position.x, 0.0f, p.z - view.position.z};
-        const float along = dot_xz(to, view.forward);
-        if (along <= 0.0f || along > kAheadRangeUnits || std::fabs(dot_xz(to, view.right)) > kAheadHalfWidthUnits)
-            continue;
-        const float metres = along / kUnitsPerMetre;
-        if (view.ahead_gap < 0.0f || metres < view.ahead_gap) {
-            view.ahead_gap = metres;
-            view.ahead_speed = dot_xz(w, view.forward);
-        }
-    }
     scripted_drive_controls(view, controls);
 }

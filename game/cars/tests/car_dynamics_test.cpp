@@ -543,8 +543,6 @@ TEST(ScriptedDriver, SteersAtTheTargetAndHoldsTheSpeed)
         D3DVECTOR target;
         float kmh, target_kmh;
         float steer, gas, brake;
-        float ahead_gap = -1.0f; // metres to a car in the way, its speed
-        float ahead_kmh = 0.0f;
     } cases[] = {
         {{0, 0, 100}, 30, 50, 0, 100, 0},                        // ahead, 20 km/h short: full gas
         {{0, 0, 100}, 49, 50, 0, 20, 0},                         // nearly there: some gas
@@ -555,13 +553,6 @@ TEST(ScriptedDriver, SteersAtTheTargetAndHoldsTheSpeed)
         {{-100 * std::tan(0.25f), 30, 100}, 50, 50, -50, 20, 0}, // left, height ignored
         {{100, 0, 10}, 50, 50, 100, 20, 0},                      // far right: full lock
         {{-5, 0, -100}, 50, 50, -100, 20, 0},                    // behind on the left
-        // Behind a car: its speed at 12 m, less by 3 km/h a metre closer, never backwards.
-        {{0, 0, 100}, 50, 50, 0, 0, 50, 12, 40}, // 10 km/h faster than the car at 12 m: brakes
-        {{0, 0, 100}, 40, 50, 0, 20, 0, 12, 40}, // at its speed: keeps it
-        {{0, 0, 100}, 50, 50, 0, 20, 0, 22, 40}, // 22 m ahead: the own speed is slower
-        {{0, 0, 100}, 50, 50, 0, 0, 75, 7, 50},  // as fast at 7 m: falls back
-        {{0, 0, 100}, 20, 50, 0, 0, 100, 2, 5},  // nearly touching a slow car: full brake
-        {{0, 0, 100}, 0, 50, 0, 0, 0, 1, 0},     // standing behind it: no push
     };
     for (const Case& c : cases) {
         ScriptedDriveView view;
@@ -571,15 +562,13 @@ TEST(ScriptedDriver, SteersAtTheTargetAndHoldsTheSpeed)
         view.speed = c.kmh / 3.6f;
         view.target = c.target;
         view.target_kmh = c.target_kmh;
-        view.ahead_gap = c.ahead_gap;
-        view.ahead_speed = c.ahead_kmh / 3.6f;
         CCarControls controls;
         controls.SetHandbrake(true);
         controls.SetTurbo(true);
         scripted_drive_controls(view, controls);
         EXPECT_NEAR(controls.m_Steer, c.steer, 0.01f) << c.target.x << " " << c.target.z;
-        EXPECT_NEAR(controls.m_Gas, c.gas, 0.01f) << c.kmh << " " << c.ahead_gap;
-        EXPECT_NEAR(controls.m_Brake, c.brake, 0.01f) << c.kmh << " " << c.ahead_gap;
+        EXPECT_NEAR(controls.m_Gas, c.gas, 0.01f) << c.kmh;
+        EXPECT_NEAR(controls.m_Brake, c.brake, 0.01f) << c.kmh;
         EXPECT_EQ(controls.m_Handbrake, 0);
         EXPECT_EQ(controls.m_Turbo, 0);
     }

@@ -13,22 +13,15 @@ struct ScriptedDriveView {
     float speed = 0.0f;   // forward speed, m/s
     D3DVECTOR target;     // the point to steer at
     float target_kmh = 0; // the speed to hold
-    // The nearest moving car in its way ahead: the gap to it (metres between the two
-    // centres) and its speed along the driver's forward axis (m/s); a gap below 0: none.
-    float ahead_gap = -1.0f;
-    float ahead_speed = 0.0f;
 };
 
 // Steers at the target in proportion to its angle off the nose (full lock at 0.5 rad or
 // more, full lock the turning side when it lies behind); gas below the target speed in
-// proportion to the shortfall, brake 5 km/h or more above it. Behind a car in its way it
-// holds back to that car's speed at a gap of 12 m, less the closer it is. No handbrake, no
-// turbo.
+// proportion to the shortfall, brake 5 km/h or more above it. No handbrake, no turbo.
 void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& controls);
 
 // The same for the car of a main object on its current chunk: the target is the waypoint
 // of `lane` on `side` two chunks ahead (the track is a loop), moved `aside` game units to
-// the right across the road (negative: to the left); the car in its way is the nearest
-// other active body moving faster than 1 m/s within 1.5 m of the car's axis and 25 m ahead.
-// Nothing for an object without a physics object or a chunk.
+// the right across the road (negative: to the left). Nothing for an object without a
+// physics object or a chunk.
 void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls, float aside = 0.0f);
