@@ -1929,18 +1929,24 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
     }
 }
 
-// The full field as the product comes: the player, three racers, local cops, civilian
-// traffic and the stage's cars on their paths, three laps with the horn held. The scripted
-// driver finishes; every racer finishes by its own laps (no estimate), and with the
-// player's every place is taken once; a second run from a fresh copy writes the same result.
-// Disabled while the field does not get there: the player's car is wrecked in the second
-// lap (total_loss 1, so no racer result is written); the stage's path cars hold racers back
-// (with traffic and no cops two of three miss their laps); and without the path cars a
-// local cop rams the first racer to a total loss, so that it never finishes.
-TEST_F(Ruzi, DISABLED_TheFullFieldRaceFinishesWithEveryPlaceOnceAndRepeats)
+// The full field: the player, three racers, local cops, civilian traffic and the stage's
+// cars on their paths, three laps with the horn held; as the product comes, and with the
+// super cop or the European cops added. The scripted driver finishes; every racer finishes
+// by its own laps (no estimate), and with the player's every place is taken once; as the
+// product comes, a second run from a fresh copy writes the same result.
+struct FullFieldSettings {
+    const char* name;
+    const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
+    int runs;        // 2: the second run repeats the first's result
+};
+
+class RuziFullField : public Ruzi, public ::testing::WithParamInterface<FullFieldSettings> {};
+
+TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
 {
+    const FullFieldSettings& settings = GetParam();
     std::vector<std::string> lines[2];
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < settings.runs; ++pass) {
         SCOPED_TRACE(pass);
         if (pass == 1) {
             fs::remove_all(m_game);
@@ -1952,6 +1958,8 @@ TEST_F(Ruzi, DISABLED_TheFullFieldRaceFinishesWithEveryPlaceOnceAndRepeats)
         for (const char* key : {"LocalCops", "Traffic"})
             ASSERT_EQ(get("GAME.INI", "OPTIONS", key), "1") << key;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
+        if (settings.key != nullptr)
+            set("GAME.INI", "OPTIONS", settings.key, "1");
         m_timeout_seconds = 900;
         script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
         const RunResult r = run();
@@ -1964,8 +1972,16 @@ TEST_F(Ruzi, DISABLED_TheFullFieldRaceFinishesWithEveryPlaceOnceAndRepeats)
         EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
         expect_racers_result(m_game, 3, lines[pass]);
     }
-    EXPECT_EQ(lines[0], lines[1]);
+    if (settings.runs == 2) {
+        EXPECT_EQ(lines[0], lines[1]);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Police, RuziFullField,
+                         ::testing::Values(FullFieldSettings{"AsGenerated", nullptr, 2},
+                                           FullFieldSettings{"WithTheSuperCop", "SuperCops", 1},
+                                           FullFieldSettings{"WithEuroCops", "EuroCops", 1}),
+                         [](const ::testing::TestParamInfo<FullFieldSettings>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,
                          ::testing::Values(RacerRaceSettings{"WithoutCops", "0", 2},
