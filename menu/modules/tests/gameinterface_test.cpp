@@ -351,6 +351,60 @@ TEST_F(GameInterface, DuelsRaceAClubsCarOfTheTracksClassOrThePoliceChief)
     }
 }
 
+// The game races nobody on the player's car (it would take the file's next racer line
+// instead). On the downloaded track every club's car is the one of its downloaded slot,
+// which is also the first standard car: a player in that car still gets the racers of the
+// clubs drawn, each in its club's car of the first class that is not the player's car.
+TEST_F(GameInterface, NoRacerIsHandedThePlayersCar)
+{
+    struct Case {
+        const char* what;
+        int raceType, opponent; // opponent -1: the player's own club
+        int opponents;
+    };
+    const Case cases[] = {{"track race", QR_TRACK, 0, 4},
+                          {"sudden death", QR_SUDDENDEATH, 0, 4},
+                          {"duel with a club", QR_DUEL, CB_FRANCE, 1},
+                          {"duel with its own club", QR_DUEL, -1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database([&](TDatabaseModule& d) {
+            quick_race(d, c.raceType);
+            TQuickRaceSettings& q = d.GetQuickRaceSettings();
+            q.Region = TC_DOWNLOADED;
+            q.TrackIndex = 0;
+            q.Track = 21;
+            q.CarIndex = 0;
+            q.OpponentType = 0;
+            q.Opponent = c.opponent >= 0 ? c.opponent : d.GetCurrentClub();
+        });
+        ASSERT_EQ(manager->TrackInfoModule()->GetTrack(21).CarType, CT_DOWNLOADED);
+        const int playerCar = manager->CarInfoModule()->GetCarByType(CT_STANDARD, 0).Id;
+        ASSERT_EQ(clubCar(CB_FRANCE, CT_DOWNLOADED), playerCar);
+        gi().ExportRace();
+        EXPECT_EQ(game("PLAYER", "car"), std::to_string(playerCar));
+        ASSERT_EQ(game("OPTIONS", "NrOpponents"), std::to_string(c.opponents));
+        std::set<int> countries;
+        for (int i = 0; i < c.opponents; ++i) {
+            SCOPED_TRACE(i);
+            const std::string n = std::to_string(i);
+            const int country = std::stoi(game("RACERS", "COUNTRY0" + n));
+            countries.insert(country);
+            if (c.raceType == QR_DUEL) {
+                EXPECT_EQ(country, c.opponent >= 0 ? c.opponent : manager->ClubInfoModule()->FindClubByCar(playerCar));
+            }
+            const int standard = clubCar(country, CT_STANDARD);
+            const int expected = standard != playerCar ? standard : clubCar(country, CT_ATV);
+            EXPECT_EQ(game("RACERS", n), std::to_string(expected) + "," +
+                                             std::to_string(gi().RacerSlots()[static_cast<std::size_t>(i + 1)]) + ",0");
+        }
+        EXPECT_EQ(countries.size(), static_cast<std::size_t>(c.opponents));
+        stop();
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
 TEST_F(GameInterface, SeriesStagesWriteTheClubsStandingsRivalsAndQualification)
 {
     struct Case {
