@@ -16,6 +16,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
+#include "menu/seriesrules.hpp"
 #include "menufolder.hpp"
 #include "plat/gui.hpp"
 #include "plat/path.hpp"
@@ -692,6 +693,59 @@ TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
             EXPECT_EQ(raised([&] { gi().GetWinner(); }), "No winner!");
         }
     }
+}
+
+// The file exactly as the game leaves it after a race with three racers the menu handed
+// over (the game's own tests write it and compare it with this golden file): the player
+// second behind the first racer, the other two after the player. The menu reads each
+// racer's place and time with its club, finds the winner, and a championship books every
+// club its own place and time.
+TEST_F(GameInterface, TheResultAsTheGameWritesItAfterARaceWithThreeRacers)
+{
+    database([](TDatabaseModule& d) {
+        d.GetGameType() = 1;
+        d.Block().Players[0].CurrentChampionship = CT_STANDARD;
+        TChampionshipRecord& c = d.GetCurrentChampionship();
+        c.Club = CB_RUSSIA;
+        c.Rivals = {CB_FRANCE, CB_JAPAN, CB_HOLLAND, CB_GERMANY, 0};
+        c.NewSeries = 0;
+    });
+    fs::copy_file(fs::path(RACE_RESULT_GOLDEN_DIR) / "three_racers_GAME.INI", gameIni(),
+                  fs::copy_options::overwrite_existing);
+    gi().ImportResults();
+    const TRaceResults& r = gi().GetResults();
+    EXPECT_TRUE(r.Finished);
+    EXPECT_EQ(r.Position, 1);
+    EXPECT_EQ(r.TrackTime, 183750);
+    EXPECT_EQ(r.BestLap, 60500);
+    ASSERT_EQ(r.NrOpponents, 3);
+    struct Racer {
+        int country, position, time;
+    };
+    const Racer racers[] = {{CB_FRANCE, 0, 181000}, {CB_JAPAN, 2, 190500}, {CB_HOLLAND, 3, 201250}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.Racers[i].Country, racers[i].country);
+        EXPECT_EQ(r.Racers[i].Position, racers[i].position);
+        EXPECT_EQ(r.Racers[i].Time, racers[i].time);
+    }
+    EXPECT_EQ(gi().GetWinner(), 1);
+
+    SeriesRules::BookRace(db(), r);
+    const TChampionshipRecord& c = db().GetCurrentChampionship();
+    auto expect_booked = [&](int club, int position, int time) {
+        SCOPED_TRACE(club);
+        int points = 0, money = 0;
+        TDatabaseModule::GetRaceReward(position, points, money);
+        EXPECT_EQ(c.Standings[static_cast<std::size_t>(club)].Points, points);
+        EXPECT_EQ(c.Standings[static_cast<std::size_t>(club)].TotalTime, time);
+    };
+    expect_booked(CB_RUSSIA, 1, 183750);
+    for (const Racer& racer : racers)
+        expect_booked(racer.country, racer.position, racer.time);
+    // The fourth rival raced no race: NrOpponents is 3.
+    EXPECT_EQ(c.Standings[CB_GERMANY].Points, 0);
+    EXPECT_EQ(c.Standings[CB_GERMANY].TotalTime, 0);
 }
 
 TEST_F(GameInterface, BadResultsFailNamingWhatIsWrongAndALaterImportWorks)
