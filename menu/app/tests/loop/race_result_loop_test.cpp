@@ -4,7 +4,7 @@
 // real ruzi drives it to the finish against the four rival clubs' racers; the menu, started
 // again with "/Default", shows the race's result table. Each row of that table is the
 // player or a racer in the order of the places the game wrote into GAME.INI, with the
-// time the game wrote for it.
+// time the game wrote for it; the standings then credit each club its place's points.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -97,14 +97,14 @@ TEST(RaceResultLoop, TheResultTableShowsThePlacesAndTimesTheRaceWrote)
                                         "run\n"
                                         "form TFrmCHResultQualified\nclick BtnNext\n"
                                         "form TFrmCHResults\ntexts results.txt\nclick BtnNext\n"
-                                        "form TFrmCHResultRanking\nclick BtnNext\n"
+                                        "form TFrmCHResultRanking\ntexts ranking.txt\nclick BtnNext\n"
                                         "form TFrmMainWindow\nclick BtnQuit\n"
                                         "form TFrmRequester\nclick BtnOk\n");
     const fs::path gameScript = dir.path() / "ruzi.txt";
-    // Return every five seconds of the script's clock from 40 s on: the race takes no
+    // Return every five seconds of the script's clock from 60 s on: the race takes no
     // notice of it, the finish ends at the first press after it.
     std::string drive = "frame_ms 50\ndrive\n";
-    for (int at = 40000; at <= 150000; at += 5000)
+    for (int at = 60000; at <= 150000; at += 5000)
         drive += "key " + std::to_string(at) + " 13 down\nkey " + std::to_string(at + 300) + " 13 up\n";
     testsupport::write_text(gameScript, drive + "quit 4000\n");
 
@@ -179,6 +179,20 @@ TEST(RaceResultLoop, TheResultTableShowsThePlacesAndTimesTheRaceWrote)
         EXPECT_GT(top, last) << "the rows in the order of the places\n" << texts;
         EXPECT_EQ(top_of(texts, lap_time(row.time)), top) << lap_time(row.time) << "\n" << texts;
         last = top;
+    }
+
+    // The standings after the stage: the first three places earned their clubs 30, 25
+    // and 15 points, each on the row of the club that drove to that place.
+    ASSERT_TRUE(fs::exists(dir.path() / "ranking.txt"));
+    const std::string ranking = testsupport::read_text(dir.path() / "ranking.txt");
+    const char* const points[] = {"30", "25", "15"};
+    for (int place = 0; place < 3; ++place) {
+        const ResultRow& row = rows[static_cast<std::size_t>(place)];
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.place, place);
+        const int top = top_of(ranking, row.name);
+        ASSERT_GE(top, 0) << ranking;
+        EXPECT_EQ(top_of(ranking, points[place]), top) << ranking;
     }
 }
 
