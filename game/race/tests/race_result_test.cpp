@@ -184,6 +184,73 @@ TEST_F(RaceRoundTrip, RacersAreWrittenBackUnderTheKeysTheyWereLoadedFrom)
     EXPECT_EQ(racer_key("VAL2"), gametest::kEightZeros);
 }
 
+// A race set up as the menu hands it over (three racers on the keys 0 to 2 with their
+// clubs, the player's result keys as the menu leaves them), loaded, raced to the finish
+// and written back. The file the game leaves is the golden file
+// "three_racers_GAME.INI", which the menu's own tests read back: the racers' places and
+// times stand under the keys the menu wrote them to.
+TEST_F(RaceRoundTrip, ThreeRacersFromTheMenuAreWrittenBackUnderTheMenusKeys)
+{
+    gametest::RaceFiles f;
+    f.game.set("PLAYER", "Name", "Anna").set("PLAYER", "Finished", "0").set("PLAYER", "Money", "0");
+    f.game.set("PLAYER", "country", "2").set("PLAYER", "damage", "0").set("PLAYER", "TURBO_AMOUNT", "100");
+    f.game.set("PLAYER", "lapcount", "3").set("PLAYER", "TrackTime", "0").set("PLAYER", "Position", "2");
+    for (int lap = 1; lap <= 3; ++lap)
+        f.game.set("PLAYER", "lap_" + std::to_string(lap) + "_time", "2147483647");
+    f.game.set("UPGRADES", "PLAYER", "1");
+    f.game.set("OPTIONS", "NrOpponents", "3").set("RACERS", "COUNT", "4");
+    const char* lines[] = {"1,3,0", "2,1,0", "3,4,0", "1,2,0"};
+    const char* countries[] = {"5", "1", "7", "3"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        f.game.set("RACERS", n, lines[i]).set("RACERS", "country0" + n, countries[i]);
+        f.game.set("RACERS", "DAM" + n, gametest::kEightNone).set("RACERS", "VAL" + n, gametest::kEightZeros);
+        f.game.set("UPGRADES", "Racer" + n, "0");
+    }
+    new_case();
+    f.write();
+    config_files().RegisterDefaults();
+    load_gfx_options();
+    load_etappe_info();
+    init_race_result_from_setup();
+    ASSERT_EQ(g_RacerInfo.size(), 3u);
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(g_RacerInfo[r].racer_key, static_cast<int>(r));
+        EXPECT_EQ(g_RacerInfo[r].country, std::stoi(countries[r]));
+    }
+    // The player finishes second behind racer 0; racers 1 and 2 come in after the player.
+    RaceResult& r = g_RaceResult;
+    r.finished = true;
+    r.lap_times = {62000, 60500, 61250};
+    r.track_time = 183750;
+    r.position = 1;
+    player_info.race_position = 1;
+    const int times[] = {181000, 190500, 201250};
+    for (std::size_t i = 0; i < 3; ++i) {
+        g_RacerInfo[i].finished = 1;
+        g_RacerInfo[i].time = times[i];
+    }
+    write_game_result();
+
+    const std::string written = read_ini("GAME.INI");
+    const auto golden = std::filesystem::path(GAME_GOLDEN_DIR) / "three_racers_GAME.INI";
+    if (std::getenv("RUZI_UPDATE_GOLDEN") != nullptr)
+        testsupport::write_text(golden, written);
+    EXPECT_EQ(written, testsupport::read_text(golden)) << "golden file " << golden;
+    set_ini_filename("GAME.INI");
+    auto racers = [](const char* key) {
+        char text[200] = {};
+        read_ini_string_setting("RACERS", key, text, sizeof text);
+        return std::string(text);
+    };
+    // Car, place (the player holds place 1) and time; the line the menu wrote and the game
+    // did not race stays.
+    EXPECT_EQ(racers("0"), "1,0,181000");
+    EXPECT_EQ(racers("1"), "2,2,190500");
+    EXPECT_EQ(racers("2"), "3,3,201250");
+    EXPECT_EQ(racers("3"), "1,2,0");
+}
+
 TEST(DamagePercent, PointsToPercentTruncated)
 {
     struct Case {

@@ -98,6 +98,7 @@ protected:
             << debug.substr(debug.size() > 3000 ? debug.size() - 3000 : 0);
         EXPECT_NE(debug.find("Exiting game"), std::string::npos);
         EXPECT_EQ(gameIni("PLAYER", "finished"), "0");
+        lastDebug = debug;
 
         start({"/Default"});
         const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
@@ -110,6 +111,7 @@ protected:
     testsupport::ScratchDir dir;
     fs::path root = dir.path();
     std::unique_ptr<TMenuManager> manager;
+    std::string lastDebug; // the game's debug log of the last race
 };
 
 // A quick race on track 3 (all-terrain class) in the second car of that class.
@@ -149,6 +151,46 @@ TEST_F(RaceHandOff, DuelsAgainstAClubItsOwnClubAndThePoliceChief)
         if (c.opponentType == 1) {
             EXPECT_EQ(gameIni("RACERS", "0").substr(0, 3), "44,");
         }
+    }
+}
+
+// On the downloaded track every club's car is the one of its downloaded slot, the car the
+// first standard car also is. A player in that car still races the whole field the menu
+// handed over: no racer drives the player's car, so the game takes every racer line the
+// menu wrote and the result goes back under the keys the menu reads.
+TEST_F(RaceHandOff, OnTheDownloadedTrackInTheCarOfTheClubsDownloadedSlotEveryRacerRaces)
+{
+    struct Case {
+        const char* what;
+        int raceType, opponentType, opponent, racers;
+    };
+    for (const Case& c : {Case{"track race", QR_TRACK, 0, -1, 4}, Case{"duel with a club", QR_DUEL, 0, CB_FRANCE, 1},
+                          Case{"duel with its own club", QR_DUEL, 0, -1, 1}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(race([&](TDatabaseModule& d) {
+                      quick_race(d, c.raceType, c.opponentType, c.opponent);
+                      TQuickRaceSettings& q = d.GetQuickRaceSettings();
+                      q.Region = TC_DOWNLOADED;
+                      q.TrackIndex = 0;
+                      q.Track = 21;
+                      q.CarType = CT_STANDARD;
+                      q.CarIndex = 0;
+                      if (c.opponent < 0)
+                          q.Opponent = d.GetCurrentClub();
+                  }),
+                  "FS_QRESC 0");
+        EXPECT_EQ(gameIni("PLAYER", "car"), "0");
+        EXPECT_EQ(gameIni("ETAPPE", "Etappe"), "21");
+        ASSERT_EQ(gameIni("OPTIONS", "NrOpponents"), std::to_string(c.racers));
+        for (int i = 0; i < c.racers; ++i) {
+            const std::string line = gameIni("RACERS", std::to_string(i).c_str());
+            EXPECT_NE(line.substr(0, line.find(',')), "0") << i << ": " << line;
+        }
+        std::size_t added = 0;
+        for (std::size_t at = lastDebug.find("racer car added"); at != std::string::npos;
+             at = lastDebug.find("racer car added", at + 1))
+            ++added;
+        EXPECT_EQ(added, static_cast<std::size_t>(c.racers));
     }
 }
 

@@ -259,6 +259,7 @@ void TGameInterfaceModule::WritePlayerCar()
     default:
         UnhandledCasePart(ClassName(), "WritePlayerCar");
     }
+    m_playerCar = car;
     f.WriteInteger(K::kPlayer, K::kCar, car);
     f.WriteInteger(K::kPlayer, K::kCountry, country);
     f.WriteInteger(K::kPlayer, K::kDamage, damage);
@@ -349,8 +350,27 @@ void TGameInterfaceModule::WriteRacers()
     }
 }
 
+// The game races no racer on the player's car: it passes over that racer line and takes
+// the next line of the file, a racer the menu did not hand over, whose result then goes
+// under a key the menu does not read (and with too few lines left the game refuses the
+// race). Every club's car of the downloaded class is the same car, which may be the
+// player's own: such a racer takes its club's car of the first other class that is not
+// the player's car.
+int TGameInterfaceModule::RacerCar(int car, int club)
+{
+    if (car != m_playerCar || club < 0 || club >= 8)
+        return car;
+    for (int carType : {CT_STANDARD, CT_ATV, CT_SPORT}) {
+        const int other = clubs(*this).GetClubCar(club, carType);
+        if (other >= 0 && other != m_playerCar)
+            return other;
+    }
+    return car;
+}
+
 void TGameInterfaceModule::WriteRacer(int index, int car, int upgrade, int country)
 {
+    car = RacerCar(car, country);
     TSafeIniFile& f = File();
     f.WriteString(K::kRacers, FormatString(K::kRacerKeyFormat, index),
                   Format("%d,%d,%d", {car, m_racerSlots[static_cast<std::size_t>(index + 1)], 0}));

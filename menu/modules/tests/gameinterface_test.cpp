@@ -16,6 +16,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
+#include "menu/seriesrules.hpp"
 #include "menufolder.hpp"
 #include "plat/gui.hpp"
 #include "plat/path.hpp"
@@ -351,6 +352,60 @@ TEST_F(GameInterface, DuelsRaceAClubsCarOfTheTracksClassOrThePoliceChief)
     }
 }
 
+// The game races nobody on the player's car (it would take the file's next racer line
+// instead). On the downloaded track every club's car is the one of its downloaded slot,
+// which is also the first standard car: a player in that car still gets the racers of the
+// clubs drawn, each in its club's car of the first class that is not the player's car.
+TEST_F(GameInterface, NoRacerIsHandedThePlayersCar)
+{
+    struct Case {
+        const char* what;
+        int raceType, opponent; // opponent -1: the player's own club
+        int opponents;
+    };
+    const Case cases[] = {{"track race", QR_TRACK, 0, 4},
+                          {"sudden death", QR_SUDDENDEATH, 0, 4},
+                          {"duel with a club", QR_DUEL, CB_FRANCE, 1},
+                          {"duel with its own club", QR_DUEL, -1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database([&](TDatabaseModule& d) {
+            quick_race(d, c.raceType);
+            TQuickRaceSettings& q = d.GetQuickRaceSettings();
+            q.Region = TC_DOWNLOADED;
+            q.TrackIndex = 0;
+            q.Track = 21;
+            q.CarIndex = 0;
+            q.OpponentType = 0;
+            q.Opponent = c.opponent >= 0 ? c.opponent : d.GetCurrentClub();
+        });
+        ASSERT_EQ(manager->TrackInfoModule()->GetTrack(21).CarType, CT_DOWNLOADED);
+        const int playerCar = manager->CarInfoModule()->GetCarByType(CT_STANDARD, 0).Id;
+        ASSERT_EQ(clubCar(CB_FRANCE, CT_DOWNLOADED), playerCar);
+        gi().ExportRace();
+        EXPECT_EQ(game("PLAYER", "car"), std::to_string(playerCar));
+        ASSERT_EQ(game("OPTIONS", "NrOpponents"), std::to_string(c.opponents));
+        std::set<int> countries;
+        for (int i = 0; i < c.opponents; ++i) {
+            SCOPED_TRACE(i);
+            const std::string n = std::to_string(i);
+            const int country = std::stoi(game("RACERS", "COUNTRY0" + n));
+            countries.insert(country);
+            if (c.raceType == QR_DUEL) {
+                EXPECT_EQ(country, c.opponent >= 0 ? c.opponent : manager->ClubInfoModule()->FindClubByCar(playerCar));
+            }
+            const int standard = clubCar(country, CT_STANDARD);
+            const int expected = standard != playerCar ? standard : clubCar(country, CT_ATV);
+            EXPECT_EQ(game("RACERS", n), std::to_string(expected) + "," +
+                                             std::to_string(gi().RacerSlots()[static_cast<std::size_t>(i + 1)]) + ",0");
+        }
+        EXPECT_EQ(countries.size(), static_cast<std::size_t>(c.opponents));
+        stop();
+        fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
 TEST_F(GameInterface, SeriesStagesWriteTheClubsStandingsRivalsAndQualification)
 {
     struct Case {
@@ -638,6 +693,59 @@ TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
             EXPECT_EQ(raised([&] { gi().GetWinner(); }), "No winner!");
         }
     }
+}
+
+// The file exactly as the game leaves it after a race with three racers the menu handed
+// over (the game's own tests write it and compare it with this golden file): the player
+// second behind the first racer, the other two after the player. The menu reads each
+// racer's place and time with its club, finds the winner, and a championship books every
+// club its own place and time.
+TEST_F(GameInterface, TheResultAsTheGameWritesItAfterARaceWithThreeRacers)
+{
+    database([](TDatabaseModule& d) {
+        d.GetGameType() = 1;
+        d.Block().Players[0].CurrentChampionship = CT_STANDARD;
+        TChampionshipRecord& c = d.GetCurrentChampionship();
+        c.Club = CB_RUSSIA;
+        c.Rivals = {CB_FRANCE, CB_JAPAN, CB_HOLLAND, CB_GERMANY, 0};
+        c.NewSeries = 0;
+    });
+    fs::copy_file(fs::path(RACE_RESULT_GOLDEN_DIR) / "three_racers_GAME.INI", gameIni(),
+                  fs::copy_options::overwrite_existing);
+    gi().ImportResults();
+    const TRaceResults& r = gi().GetResults();
+    EXPECT_TRUE(r.Finished);
+    EXPECT_EQ(r.Position, 1);
+    EXPECT_EQ(r.TrackTime, 183750);
+    EXPECT_EQ(r.BestLap, 60500);
+    ASSERT_EQ(r.NrOpponents, 3);
+    struct Racer {
+        int country, position, time;
+    };
+    const Racer racers[] = {{CB_FRANCE, 0, 181000}, {CB_JAPAN, 2, 190500}, {CB_HOLLAND, 3, 201250}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.Racers[i].Country, racers[i].country);
+        EXPECT_EQ(r.Racers[i].Position, racers[i].position);
+        EXPECT_EQ(r.Racers[i].Time, racers[i].time);
+    }
+    EXPECT_EQ(gi().GetWinner(), 1);
+
+    SeriesRules::BookRace(db(), r);
+    const TChampionshipRecord& c = db().GetCurrentChampionship();
+    auto expect_booked = [&](int club, int position, int time) {
+        SCOPED_TRACE(club);
+        int points = 0, money = 0;
+        TDatabaseModule::GetRaceReward(position, points, money);
+        EXPECT_EQ(c.Standings[static_cast<std::size_t>(club)].Points, points);
+        EXPECT_EQ(c.Standings[static_cast<std::size_t>(club)].TotalTime, time);
+    };
+    expect_booked(CB_RUSSIA, 1, 183750);
+    for (const Racer& racer : racers)
+        expect_booked(racer.country, racer.position, racer.time);
+    // The fourth rival raced no race: NrOpponents is 3.
+    EXPECT_EQ(c.Standings[CB_GERMANY].Points, 0);
+    EXPECT_EQ(c.Standings[CB_GERMANY].TotalTime, 0);
 }
 
 TEST_F(GameInterface, BadResultsFailNamingWhatIsWrongAndALaterImportWorks)

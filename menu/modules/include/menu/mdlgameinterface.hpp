@@ -92,6 +92,7 @@ private:
     void WritePlayerCar();
     void WriteRacers();
     void WriteRacer(int index, int car, int upgrade, int country);
+    int RacerCar(int car, int club);
     void WriteOptions();
     void WriteInput();
     std::string GetKeyBindingText(int controlType, int action);
@@ -108,6 +109,7 @@ private:
     TRaceResults m_results{};
     bool m_imported = false;
     std::array<int, 5> m_racerSlots{0, 1, 2, 3, 4};
+    int m_playerCar = -1; // the player's car of the export under way
 };
 
 } // namespace menu
