@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Build, test and play the product on Debian 12.
 #   ./build.sh          build (preset "dev")
-#   ./build.sh test     install what is missing, check the format, build the fuzz targets
-#                       (preset "fuzz") and run each for RUZI_FUZZ_SECONDS seconds (default
-#                       20) first, then build with warnings as errors (preset "ci") and run
-#                       every test headless, so the test summary is printed last
+#   ./build.sh test     install what is missing, check the format, build everything once
+#                       with warnings as errors, AddressSanitizer and UBSan (preset "ci"),
+#                       build the fuzz targets (preset "fuzz", seeded from the ci build's
+#                       product folder) and run each for RUZI_FUZZ_SECONDS seconds (default
+#                       20), then run every test headless, so the test summary is printed last
 #   ./build.sh play     build, generate the product folder and start the product in it;
 #                       reuses the "ci" build of ./build.sh test when there is one, else
 #                       builds "dev"
@@ -38,45 +39,6 @@ headless_env() {
 }
 
 jobs=$(nproc)
-# The test programs that the test stage also builds and runs under AddressSanitizer and
-# UBSan (preset "asan"), one a line; nothing else of that preset is built.
-asan_tests=(
-  script_tests
-  qsobuild_tests
-  desktop_base_tests
-  desktop_framework_tests
-  physics_tests
-  engine_tests
-  game_race_tests
-  game_cars_tests
-  game_controls_tests
-  game_scripting_tests
-  game_ai_tests
-  game_app_tests
-  sound_tests
-  service_techinfo_tests
-  desktop_draw_tests
-  game_effects_tests
-  game_overlay_tests
-  game_trackobjects_tests
-  game_sound_tests
-  platform_registry_tests
-  desktop_controls_tests
-  desktop_oac_tests
-  desktop_rtf_tests
-  game_characters_tests
-  input_tests
-  menu_anim_tests
-  service_report_tests
-  service_ui_tests
-  platform_net_tests
-  physics_kit_tests
-  platform_zip_tests
-  dx3d_tests
-  platform_ddraw_tests
-  platform_sound_tests
-  platform_profile_tests
-)
 
 build_preset() {
   cmake --preset "$1" >/dev/null
@@ -100,24 +62,27 @@ case "$cmd" in
     install_packages
     headless_env
     format_check
-    # The fuzz targets first, so the main test summary is the last thing printed.
+    # One build of everything (it also generates the product folder the fuzz targets take
+    # their seeds from); every test runs once, under the sanitizers.
+    build_preset ci
     build_preset fuzz fuzzers
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
       RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
-    # The sanitizer stage: only the programs of asan_tests are built; the others show as
-    # *_NOT_BUILT and are left out.
-    build_preset asan "${asan_tests[*]}"
-    ctest --preset asan -j "$jobs" --timeout 600 -LE shuffled -E '_NOT_BUILT$'
-    build_preset ci
-    ctest --preset ci -j "$jobs" --timeout 600
+    # The test summary is the last thing printed.
+    ctest --preset ci -j "$jobs" --timeout 900
     ;;
   play)
     install_packages
     # An optimised build made by ./build.sh test is brought up to date and used, rather
     # than compiling everything once more in a third preset.
     preset=dev
-    [ -f "$root/build/ci/CMakeCache.txt" ] && preset=ci
+    if [ -f "$root/build/ci/CMakeCache.txt" ]; then
+      preset=ci
+      # The ci build carries the sanitizers; a leak report from a system library when the
+      # programs end is of no use to a player.
+      export ASAN_OPTIONS="detect_leaks=0:intercept_tls_get_addr=0"
+    fi
     build_preset "$preset"
     cd "$root/build/$preset/product"
     # The launcher, which runs the menu and the game in turn (the menu's quick race leads

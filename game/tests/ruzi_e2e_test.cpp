@@ -784,7 +784,7 @@ TEST_F(Ruzi, TheRaceStartsAfterTheLoadingScreensFadeAndTheCountDown)
     // Each pass with Backspace down writes a picture.
     std::vector<Screenshot> shots;
     for (int i = 0; i < 60; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
         const fs::path file = m_game / name;
         if (fs::exists(file))
@@ -1559,7 +1559,7 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
     std::vector<std::vector<Screenshot>> groups;
     fs::file_time_type last{};
     for (int i = 0; i < 100; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
         const fs::path file = game / name;
         if (!fs::exists(file))

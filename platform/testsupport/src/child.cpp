@@ -8,11 +8,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "testsupport/testsupport.hpp"
 
 namespace testsupport {
+
+namespace {
+
+// The time a child may take, times RUZI_TEST_TIMEOUT_SCALE (a whole number, default 1): the
+// ci preset sets it, as its programs run under the sanitizers, several at a time.
+int scaled_timeout(int seconds)
+{
+    const char* text = std::getenv("RUZI_TEST_TIMEOUT_SCALE");
+    const int scale = text ? std::atoi(text) : 1;
+    return scale >= 1 && scale <= 100 ? seconds * scale : seconds;
+}
+
+} // namespace
 
 ChildResult run_child(const ChildOptions& o)
 {
@@ -34,7 +48,7 @@ ChildResult run_child(const ChildOptions& o)
         _exit(127);
     }
     ChildResult r;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds));
     bool signalled = !o.terminate_when;
     int status = 0;
     for (;;) {

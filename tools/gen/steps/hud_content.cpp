@@ -288,7 +288,7 @@ void write_container(const gen::Context& ctx)
         {"LOGO.TGA", dx3d_files::encode_tga(128, 64, logo(), false, false)},
     };
     for (int n = 0; n < 11; ++n) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "PORTR%02d.TGA", n);
         items.push_back({name, dx3d_files::encode_tga(96, 96, portrait(n), false, true)});
     }
@@ -431,7 +431,7 @@ void write_event_files(const gen::Context& ctx)
         l.push_back(std::to_string(i) + "=" + kSpeakers[i]);
     l.insert(l.end(), {"", "[Pictures]", "Count=11"});
     for (int i = 0; i < 11; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "PORTR%02d.TGA", i);
         l.push_back(std::to_string(i) + "=" + name);
     }

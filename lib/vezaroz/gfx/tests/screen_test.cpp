@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
-#include <regex>
+
+#include <gmock/gmock.h>
 
 #include "gfx_fixture.hpp"
 
@@ -47,8 +48,8 @@ void expect_log_starts_with(const std::vector<std::string>& got, const std::vect
         if (!want[i].empty() && want[i].back() == '@') {
             const std::string head = want[i].substr(0, want[i].size() - 1);
             EXPECT_EQ(got[i].substr(0, head.size()), head) << "line " << i;
-            EXPECT_TRUE(std::regex_match(got[i].substr(std::min(head.size(), got[i].size())),
-                                         std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}")))
+            EXPECT_THAT(got[i].substr(std::min(head.size(), got[i].size())),
+                        ::testing::MatchesRegex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}"))
                 << "line " << i << ": " << got[i];
         } else if (want[i].rfind("* ", 0) == 0) {
             const std::string tail = want[i].substr(1);

@@ -24,7 +24,7 @@ inline std::vector<SampleTrack> sample_tracks()
 {
     std::vector<SampleTrack> out;
     for (int i = 0; i < 21; ++i) {
-        char n[8];
+        char n[16];
         std::snprintf(n, sizeof n, "%02d", i);
         out.push_back({i % 3, (i / 3) % 3, std::string("LT_TRACK") + n, std::string("LT_INF_TRACK") + n,
                        std::string("LT_INF_QRTRACK") + n, std::string("Sample stage ") + n});
