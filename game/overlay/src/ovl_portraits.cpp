@@ -271,11 +271,11 @@ void COvlPlayerPortrait::Update(const TimelineOffset& offset)
 
 // ---- the ghost -----------------------------------------------------------------------------
 
-COvlGhostPortrait::COvlGhostPortrait(CHudManager* manager, const CGhostCar* ghost)
-    : COvlPortrait(manager), m_Ghost(ghost), m_FlagFrame(0)
+COvlGhostPortrait::COvlGhostPortrait(CHudManager* manager, std::weak_ptr<const CGhostCar> ghost)
+    : COvlPortrait(manager), m_Ghost(std::move(ghost)), m_FlagFrame(0)
 {
-    if (m_Ghost) {
-        const int group = m_Ghost->GetCarType() / 4;
+    if (const auto g = m_Ghost.lock()) {
+        const int group = g->GetCarType() / 4;
         m_FlagFrame = group >= kGhostFlagGroups ? kGhostFlagGroups : group;
     }
 }
@@ -288,10 +288,11 @@ void COvlGhostPortrait::Bind()
 
 float COvlGhostPortrait::GetTrackPosition()
 {
-    if (!m_Ghost)
+    const auto ghost = m_Ghost.lock();
+    if (!ghost)
         return -1.0f;
-    const int chunk = m_Ghost->GetChunk();
-    const D3DVECTOR p = m_Ghost->GetPosition();
+    const int chunk = ghost->GetChunk();
+    const D3DVECTOR p = ghost->GetPosition();
     const float fraction = track_fraction(p, chunk);
     if (GetDebugOverlay().GetInt() != 0) {
         LogDebug("Chunk    == %d", chunk);
@@ -304,6 +305,15 @@ float COvlGhostPortrait::GetTrackPosition()
 void COvlGhostPortrait::SetAlpha(int alpha)
 {
     COvlPortrait::SetAlpha(alpha / 2);
+}
+
+void COvlGhostPortrait::Update(const TimelineOffset& offset)
+{
+    if (m_Ghost.expired()) {
+        SetVisible(false);
+        return;
+    }
+    COvlTimelineObject::Update(offset);
 }
 
 // ---- cops ----------------------------------------------------------------------------------

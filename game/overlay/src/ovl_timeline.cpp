@@ -171,7 +171,7 @@ void COvlTimeline::Init()
     m_Markers.push_back(std::make_unique<COvlFinish>(m_Manager, trigger_find_finish_position()).release());
     AddElement("OVL_TIMELINE");
     if (g_RaceInfo.ghost_car && ghost_car_playing()) {
-        auto ghost = std::make_unique<COvlGhostPortrait>(m_Manager, get_ghost_car_play());
+        auto ghost = std::make_unique<COvlGhostPortrait>(m_Manager, ghost_car_play_ref());
         ghost->Bind();
         m_Markers.push_back(ghost.release());
     }

@@ -101,3 +101,24 @@ TEST_F(TimelinePixels, ThePlayerTheGhostACopAndTheCheckpointSitOnTheStrip)
     for (const Spot& s : spots)
         EXPECT_TRUE(looks_like(after.at(s.x, s.y), 0x000000)) << s.what;
 }
+
+TEST_F(TimelinePixels, TheGhostLeavesTheStripWhenTheFinishDeletesIt)
+{
+    player_info.country = 4;
+    g_RaceInfo.ghost_car = true;
+    set_ghost_car_play_for_tests(Ghost(13));
+    Loaded();
+    Frame();
+    const int strip = static_cast<int>(tl::kStripX);
+    const int left = strip - static_cast<int>(tl::kPortraitOffsetX);
+    const int right = strip + static_cast<int>(tl::kPortraitOffsetX);
+    const int player = Ahead(0.0f);
+    ASSERT_TRUE(looks_like(Frame().at(right, player), half_over(tl::kFlagColours[3], tl::kPanelColour)));
+
+    // The finish line deletes the playing ghost while the race screen still draws the strip:
+    // the ghost's flag goes, the player's stays.
+    ghost_car_finish();
+    const hud_test::Rig::Shot after = Frame();
+    EXPECT_TRUE(looks_like(after.at(right, player), tl::kPanelColour)) << "ghost's place";
+    EXPECT_TRUE(looks_like(after.at(left, player), tl::kFlagColours[4])) << "player's flag";
+}

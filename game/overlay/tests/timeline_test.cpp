@@ -293,6 +293,28 @@ TEST_F(Timeline, TheGhostShowsItsCarGroupsFlagAtHalfTheAlpha)
     EXPECT_NE(log.find(lines), std::string::npos) << log;
 }
 
+TEST_F(Timeline, TheGhostsMarkerHidesOnceTheFinishDeletesTheGhost)
+{
+    g_RaceInfo.ghost_car = true;
+    set_ghost_car_play_for_tests(Ghost(13));
+    COvlTimeline& t = Loaded();
+    render();
+    COvlGhostPortrait* ghost = MarkersOf<COvlGhostPortrait>(t).front();
+    ASSERT_TRUE(ghost->GetComposite()->IsVisible());
+
+    // The finish line deletes the playing ghost; the overlay goes on updating its markers
+    // (the race state has not moved on yet) and never reads the deleted ghost.
+    ghost_car_finish();
+    ASSERT_FALSE(ghost_car_playing());
+    for (int frame = 0; frame < 2; ++frame) {
+        render();
+        EXPECT_FALSE(ghost->GetComposite()->IsVisible()) << frame;
+        EXPECT_EQ(ghost->GetTrackPosition(), -1.0f) << frame;
+    }
+    // The other markers carry on.
+    EXPECT_TRUE(MarkersOf<COvlPlayerPortrait>(t).front()->GetComposite()->IsVisible());
+}
+
 TEST_F(Timeline, AFlagFrameTheAnimationLacksIsAnAssertionNamingIt)
 {
     player_info.country = 9;

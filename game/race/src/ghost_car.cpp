@@ -24,7 +24,8 @@ constexpr int kTrackTimer = 3;
 constexpr int kGhostAlphaMode = 1;
 constexpr std::size_t kMaxGhostFileSize = std::size_t(64) << 20;
 
-std::unique_ptr<CGhostCar> g_GhostCarPlay;
+// Shared so that a reader's weak reference sees when the finish deletes the ghost.
+std::shared_ptr<CGhostCar> g_GhostCarPlay;
 std::unique_ptr<CGhostCar> g_GhostCarRecord;
 bool g_StageHadGhost = false;
 
@@ -293,6 +294,11 @@ CGhostCar* get_ghost_car_play()
 {
     QUOR_ASSERT(g_GhostCarPlay != 0);
     return g_GhostCarPlay.get();
+}
+
+std::weak_ptr<const CGhostCar> ghost_car_play_ref()
+{
+    return g_GhostCarPlay;
 }
 
 int get_ghost_car_type()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,9 +226,13 @@ TEST_F(Ghost, TheStageKeepsAPlayableFasterGhostAndReplacesAnyOther)
         EXPECT_EQ(get_ghost_car_type(), c.plays ? 2 : 1);
         init_ghost_car();
         EXPECT_EQ(ghost_car_playing(), c.plays);
+        // A reader's reference to the ghost lives while it plays and expires at the finish.
+        const std::weak_ptr<const CGhostCar> ref = ghost_car_play_ref();
+        EXPECT_EQ(!ref.expired(), c.plays);
         Drive(2000);
         ghost_car_finish();
         EXPECT_FALSE(ghost_car_playing());
+        EXPECT_TRUE(ref.expired());
 
         const Bytes now = testsupport::read_bytes("E00.gho");
         if (c.kept) {

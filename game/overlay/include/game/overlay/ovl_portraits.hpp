@@ -4,6 +4,7 @@
 // portraits of the cars: a composite of ovl_gen.ini holding a flag (its frame chosen by the
 // car's country, cop kind or ghost group), an arrow and, for opponents and the player, the
 // race position. The HUD items belong to the manager; a marker owns none of them.
+#include <memory>
 #include <string>
 
 #include "game/overlay/ovl_timeline.hpp"
@@ -92,15 +93,19 @@ private:
 class COvlGhostPortrait : public COvlPortrait {
 public:
     // The flag group is the ghost's car type / 4, at most 8.
-    COvlGhostPortrait(CHudManager* manager, const CGhostCar* ghost);
+    // The ghost is held weakly: the finish deletes it while the timeline still runs.
+    COvlGhostPortrait(CHudManager* manager, std::weak_ptr<const CGhostCar> ghost);
     void Bind();
-    // With DebugOverlay on, logs the chunk, the position's x and z and the fraction.
+    // -1.0 once the ghost has stopped playing. With DebugOverlay on, logs the chunk, the
+    // position's x and z and the fraction.
     float GetTrackPosition() override;
     // Half the alpha: the ghost is see-through.
     void SetAlpha(int alpha) override;
+    // Hidden once the ghost has stopped playing.
+    void Update(const TimelineOffset& offset) override;
 
 private:
-    const CGhostCar* m_Ghost;
+    std::weak_ptr<const CGhostCar> m_Ghost;
     int m_FlagFrame;
 };
 

@@ -85,6 +85,9 @@ void ghost_car_finish();
 bool ghost_car_playing();
 // Asserts "g_GhostCarPlay != 0".
 CGhostCar* get_ghost_car_play();
+// The playing ghost for a reader that outlives a frame (the race timeline): the reference
+// expires when the ghost stops playing, as the finish deletes it; empty without a ghost.
+std::weak_ptr<const CGhostCar> ghost_car_play_ref();
 // The car type of the stage's playable ghost file, else the player's car type.
 int get_ghost_car_type();
 // Drops both ghosts and the stage flag without touching any file (tests).
