@@ -102,6 +102,18 @@ endfunction()
 # process of its own) leaves the shuffled run out. Tests run in a scratch folder of their own;
 # RUZI_PRODUCT_DIR in the environment points at the generated product folder.
 set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
+# The test programs whose runs under AddressSanitizer also check for leaks at exit. The
+# others start the real programs, SDL's video layer or Qt, whose system libraries keep
+# allocations to the end (some from libraries unloaded by then, which no suppression can
+# name): they run with detect_leaks=0 added to ASAN_OPTIONS.
+set(RUZI_LEAK_CHECKED_TESTS script_tests qsobuild_tests desktop_base_tests desktop_framework_tests
+  physics_tests engine_tests game_race_tests game_cars_tests game_controls_tests
+  game_scripting_tests game_ai_tests game_app_tests sound_tests service_techinfo_tests
+  desktop_draw_tests game_effects_tests game_overlay_tests game_trackobjects_tests
+  game_sound_tests platform_registry_tests desktop_controls_tests desktop_oac_tests
+  desktop_rtf_tests game_characters_tests input_tests menu_anim_tests service_report_tests
+  service_ui_tests platform_net_tests physics_kit_tests platform_zip_tests dx3d_tests
+  platform_ddraw_tests platform_sound_tests platform_profile_tests)
 function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()
@@ -135,9 +147,13 @@ function(ruzi_add_test name)
   if(A_END_TO_END)
     set(cost 20)
   endif()
+  set(leaks "")
+  if(NOT name IN_LIST RUZI_LEAK_CHECKED_TESTS)
+    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${workdir}"
-    PROPERTIES COST ${cost}
+    PROPERTIES COST ${cost} ${leaks}
     DISCOVERY_TIMEOUT 60)
   # The shuffled run has a folder of its own, so it can run beside the single cases. It
   # finds state that one case leaves behind in the process for the next. An END_TO_END
@@ -150,7 +166,7 @@ function(ruzi_add_test name)
     add_test(NAME ${name}.shuffled
       COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
       WORKING_DIRECTORY "${shuffledir}")
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled)
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled ${leaks})
   endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
