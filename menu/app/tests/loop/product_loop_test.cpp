@@ -19,6 +19,8 @@
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
+#include "launcher_run.hpp"
+
 extern char** environ;
 
 namespace {
@@ -93,29 +95,9 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
     const fs::path gameScript = dir.path() / "ruzi.txt";
     testsupport::write_text(gameScript, "frame_ms 50\ndrive\nkey 150000 13 down\nkey 150300 13 up\nquit 4000\n");
 
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    ::setenv("RUZI_HEADLESS", "1", 1);
-    ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
-    ::setenv("RUZI_RUN_SCRIPT", gameScript.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    const std::string zorer = (root / "zorer").string();
-    const char* argv[] = {"zorer", nullptr};
-    // The launcher reads App.Ini in its current folder.
-    const fs::path before = fs::current_path();
-    fs::current_path(root);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
-    int status = 0;
-    if (spawned == 0)
-        ::waitpid(pid, &status, 0);
-    fs::current_path(before);
-    ASSERT_EQ(spawned, 0);
-    ::unsetenv("MENU_RUN_SCRIPT");
-    ::unsetenv("RUZI_RUN_SCRIPT");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int code = looptest::run_launcher(root, menuScript, gameScript);
+    ASSERT_NE(code, -1);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(plat::get_private_profile_int("General", "ExitCode", -1, menuIni.c_str()), 255);
 
     // The race the game drove: a finished time trial of one lap on the western region's

@@ -20,6 +20,8 @@
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
+#include "launcher_run.hpp"
+
 extern char** environ;
 
 namespace {
@@ -108,29 +110,9 @@ TEST(RaceResultLoop, TheResultTableShowsThePlacesAndTimesTheRaceWrote)
         drive += "key " + std::to_string(at) + " 13 down\nkey " + std::to_string(at + 300) + " 13 up\n";
     testsupport::write_text(gameScript, drive + "quit 4000\n");
 
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    ::setenv("RUZI_HEADLESS", "1", 1);
-    ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
-    ::setenv("RUZI_RUN_SCRIPT", gameScript.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    const std::string zorer = (root / "zorer").string();
-    const char* argv[] = {"zorer", nullptr};
-    // The launcher reads App.Ini in its current folder.
-    const fs::path before = fs::current_path();
-    fs::current_path(root);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
-    int status = 0;
-    if (spawned == 0)
-        ::waitpid(pid, &status, 0);
-    fs::current_path(before);
-    ::unsetenv("MENU_RUN_SCRIPT");
-    ::unsetenv("RUZI_RUN_SCRIPT");
-    ASSERT_EQ(spawned, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int code = looptest::run_launcher(root, menuScript, gameScript);
+    ASSERT_NE(code, -1);
+    EXPECT_EQ(code, 0);
 
     // The race the game wrote: the player finished, four racers of the rival clubs.
     const std::string game = (root / "Game" / "Ini" / "GAME.INI").string();

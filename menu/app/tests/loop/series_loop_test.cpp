@@ -21,6 +21,8 @@
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
+#include "launcher_run.hpp"
+
 extern char** environ;
 
 namespace {
@@ -149,26 +151,9 @@ TEST(SeriesLoop, EverySeriesIsPlayedFromTheMainScreenToItsEnd)
     const fs::path menuScript = dir.path() / "menu.txt";
     testsupport::write_text(menuScript, script);
 
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
-    ::setenv("RUZI_HEADLESS", "1", 1);
-    ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
-    ::unsetenv("DISPLAY");
-    const std::string zorer = (root / "zorer").string();
-    const char* argv[] = {"zorer", nullptr};
-    const fs::path before = fs::current_path();
-    fs::current_path(root);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
-    int status = 0;
-    if (spawned == 0)
-        ::waitpid(pid, &status, 0);
-    fs::current_path(before);
-    ::unsetenv("MENU_RUN_SCRIPT");
-    ASSERT_EQ(spawned, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int code = looptest::run_launcher(root, menuScript);
+    ASSERT_NE(code, -1);
+    EXPECT_EQ(code, 0);
 
     // Every stage was raced once.
     const std::string runs = testsupport::read_text(root / "runs.txt");

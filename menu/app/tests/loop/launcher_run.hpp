@@ -1,0 +1,49 @@
+#pragma once
+// Starts the launcher of a product copy headless, with the menu's run script (and the
+// game's, when one is given), and waits for it to end.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace looptest {
+
+// The launcher's exit code; -1 (and a test failure) when it did not start or did not exit
+// normally.
+inline int run_launcher(const std::filesystem::path& root, const std::filesystem::path& menuScript,
+                        const std::filesystem::path& gameScript = {})
+{
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::setenv("RUZI_HEADLESS", "1", 1);
+    ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
+    if (!gameScript.empty())
+        ::setenv("RUZI_RUN_SCRIPT", gameScript.c_str(), 1);
+    ::unsetenv("DISPLAY");
+    const std::string zorer = (root / "zorer").string();
+    const char* argv[] = {"zorer", nullptr};
+    // The launcher reads App.Ini in its current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
+    int status = 0;
+    if (spawned == 0)
+        ::waitpid(pid, &status, 0);
+    std::filesystem::current_path(before);
+    ::unsetenv("MENU_RUN_SCRIPT");
+    ::unsetenv("RUZI_RUN_SCRIPT");
+    EXPECT_EQ(spawned, 0) << "the launcher did not start";
+    if (spawned != 0)
+        return -1;
+    EXPECT_TRUE(WIFEXITED(status)) << "the launcher did not exit normally";
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace looptest
