@@ -215,32 +215,32 @@ c_obj_main* main_object(int object)
     return &main_objects[object];
 }
 
+// Runs one dynamics step on the object's car, timed as dynamics: with the vehicle's physics
+// calls when the object's physics is a vehicle, else without.
+template <typename Step>
+void on_dynamics_car(int object, Step step)
+{
+    const FrameSectionScope timing(kFrameSectionDynamics);
+    c_obj_main* o = main_object(object);
+    auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
+    if (!vehicle) {
+        step(DynamicsCar{object, nullptr, false});
+        return;
+    }
+    PhysicsDynamicsVehicle calls(*vehicle);
+    step(DynamicsCar{object, &calls, object == g_player_object});
+}
+
 } // namespace
 
 void update_car_dynamics(int object, CCarControls& controls)
 {
-    const FrameSectionScope timing(kFrameSectionDynamics);
-    c_obj_main* o = main_object(object);
-    auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
-    if (!vehicle) {
-        update_car_dynamics(DynamicsCar{object, nullptr, false}, controls);
-        return;
-    }
-    PhysicsDynamicsVehicle calls(*vehicle);
-    update_car_dynamics(DynamicsCar{object, &calls, object == g_player_object}, controls);
+    on_dynamics_car(object, [&](const DynamicsCar& car) { update_car_dynamics(car, controls); });
 }
 
 void run_car_controller(int object, CCarControls& controls)
 {
-    const FrameSectionScope timing(kFrameSectionDynamics);
-    c_obj_main* o = main_object(object);
-    auto* vehicle = o ? dynamic_cast<VehicleObject*>(o->m_physics) : nullptr;
-    if (!vehicle) {
-        run_dynamics_controller(DynamicsCar{object, nullptr, false}, controls);
-        return;
-    }
-    PhysicsDynamicsVehicle calls(*vehicle);
-    run_dynamics_controller(DynamicsCar{object, &calls, object == g_player_object}, controls);
+    on_dynamics_car(object, [&](const DynamicsCar& car) { run_dynamics_controller(car, controls); });
 }
 
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)

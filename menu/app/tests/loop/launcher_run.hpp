@@ -11,7 +11,24 @@
 #include <filesystem>
 #include <string>
 
+#include "testsupport/testsupport.hpp"
+
 namespace looptest {
+
+// The launcher, the menu and the game of the generated product, copied to root.
+inline void copy_product(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    const fs::path product = testsupport::product_dir();
+    ASSERT_TRUE(fs::exists(product / "zorer"));
+    ASSERT_TRUE(fs::exists(product / "Menu" / "menu"));
+    ASSERT_TRUE(fs::exists(product / "Game" / "ruzi"));
+    fs::create_directories(root);
+    fs::copy_file(product / "App.Ini", root / "App.Ini");
+    fs::copy_file(product / "zorer", root / "zorer");
+    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
+    fs::copy(product / "Game", root / "Game", fs::copy_options::recursive);
+}
 
 // The launcher's exit code; -1 (and a test failure) when it did not start or did not exit
 // normally.

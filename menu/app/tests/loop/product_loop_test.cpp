@@ -43,15 +43,7 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
 {
     testsupport::ScratchDir dir;
     const fs::path root = fs::canonical(dir.path()) / "product";
-    const fs::path product = testsupport::product_dir();
-    ASSERT_TRUE(fs::exists(product / "zorer"));
-    ASSERT_TRUE(fs::exists(product / "Menu" / "menu"));
-    ASSERT_TRUE(fs::exists(product / "Game" / "ruzi"));
-    fs::create_directories(root);
-    fs::copy_file(product / "App.Ini", root / "App.Ini");
-    fs::copy_file(product / "zorer", root / "zorer");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy(product / "Game", root / "Game", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(looptest::copy_product(root));
     const std::string menuIni = (root / "Menu" / "menu.ini").string();
     // One lap for the time trial.
     ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_TIMETRIAL_NR_LAPS", "1", menuIni.c_str()));
@@ -115,8 +107,9 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
     EXPECT_NE(texts.find("TxtContent\tYou won the race!\t"), std::string::npos) << texts;
     plat::PixelBuffer shot;
     ASSERT_TRUE(plat::LoadPng((dir.path() / "win.png").string(), shot));
-    const std::uint32_t winner = picture_pixel(product / "Menu" / "Bitmaps" / "Chaw8.tga", 150, 100);
-    const std::uint32_t background = picture_pixel(product / "Menu" / "Bitmaps" / "BgQual.tga", 400, 280);
+    const std::uint32_t winner = picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "Chaw8.tga", 150, 100);
+    const std::uint32_t background =
+        picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "BgQual.tga", 400, 280);
     const std::uint32_t seen = shot.View().ColorAt(400, 280);
     for (int s = 0; s < 24; s += 8) {
         const int w = int((winner >> s) & 0xFF), b = int((background >> s) & 0xFF), v = int((seen >> s) & 0xFF);

@@ -58,15 +58,7 @@ TEST(RaceResultLoop, TheResultTableShowsThePlacesAndTimesTheRaceWrote)
 {
     testsupport::ScratchDir dir;
     const fs::path root = fs::canonical(dir.path()) / "product";
-    const fs::path product = testsupport::product_dir();
-    ASSERT_TRUE(fs::exists(product / "zorer"));
-    ASSERT_TRUE(fs::exists(product / "Menu" / "menu"));
-    ASSERT_TRUE(fs::exists(product / "Game" / "ruzi"));
-    fs::create_directories(root);
-    fs::copy_file(product / "App.Ini", root / "App.Ini");
-    fs::copy_file(product / "zorer", root / "zorer");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy(product / "Game", root / "Game", fs::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(looptest::copy_product(root));
 
     // Every class's championship cut to two one-lap stages that any finishing place
     // qualifies for (place below 5), without police.
