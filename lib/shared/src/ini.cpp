@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "plat/bytes.hpp"
 #include "plat/crt.hpp"
@@ -43,6 +45,28 @@ bool NextLine(std::string_view& text, char* line, std::size_t size)
     line[n] = '\0';
     text.remove_prefix(n);
     return true;
+}
+
+// The parts one after another, in one allocation. The parser's error texts are made this
+// way, not through the formatter: a damaged file can hold an error on every line.
+std::string Concat(std::initializer_list<std::string_view> parts)
+{
+    std::size_t n = 0;
+    for (const std::string_view p : parts)
+        n += p.size();
+    std::string text;
+    text.reserve(n);
+    for (const std::string_view p : parts)
+        text += p;
+    return text;
+}
+
+// "Syntax error at line N; " and the rest.
+std::string LineError(int lineNr, std::string_view what)
+{
+    char number[16];
+    const int n = std::snprintf(number, sizeof number, "%d", lineNr);
+    return Concat({"Syntax error at line ", std::string_view(number, static_cast<std::size_t>(n)), "; ", what});
 }
 
 } // namespace
@@ -124,10 +148,15 @@ bool CIniSection::AddSetting(CIniSetting* a_Setting)
             FormatString("Setting '%s' already exists in section '%s'", a_Setting->GetName().c_str(), m_Name.c_str());
         return false;
     }
-    a_Setting->m_Section = this;
-    m_Settings.emplace_back(a_Setting);
-    m_Index.Added(a_Setting, m_Settings);
+    Append(a_Setting);
     return true;
+}
+
+void CIniSection::Append(CIniSetting* setting)
+{
+    setting->m_Section = this;
+    m_Settings.emplace_back(setting);
+    m_Index.Added(setting, m_Settings);
 }
 
 CIniSetting* CIniSection::GetSetting(const std::string& name) const
@@ -151,10 +180,15 @@ bool CIniFile::AddSection(CIniSection* a_Section)
             FormatString("Section '%s' already exists in file '%s'", a_Section->GetName().c_str(), m_Name.c_str()));
         return false;
     }
-    a_Section->m_File = this;
-    m_Sections.emplace_back(a_Section);
-    m_Index.Added(a_Section, m_Sections);
+    Append(a_Section);
     return true;
+}
+
+void CIniFile::Append(CIniSection* section)
+{
+    section->m_File = this;
+    m_Sections.emplace_back(section);
+    m_Index.Added(section, m_Sections);
 }
 
 CIniSection* CIniFile::GetSection(const std::string& name) const
@@ -191,56 +225,61 @@ void CIniFile::Parse(std::string_view text)
             const char* start = p;
             while (!EndsToken(*p) && *p != ']')
                 ++p;
-            std::string name(start, p);
             if (*p != ']') {
-                m_Errors.push_back(FormatString("Syntax error at line %d; expected ']'", lineNr));
+                m_Errors.push_back(LineError(lineNr, "expected ']'"));
                 continue;
             }
+            std::string name(start, p);
             TrimRight(name);
             // A header without a name would trip the name check of AddSection; a
             // hand-edited file must not end the program, so it is skipped like the
             // other syntax errors.
             if (name.empty()) {
-                m_Errors.push_back(FormatString("Syntax error at line %d; empty section name", lineNr));
+                m_Errors.push_back(LineError(lineNr, "empty section name"));
                 continue;
             }
-            auto* section = new CIniSection(name);
-            if (AddSection(section)) {
-                current = section;
-            } else {
-                m_Errors.push_back(FormatString("Syntax error at line %d; duplicate section", lineNr));
-                delete section;
+            // A duplicate is refused as AddSection refuses it, without making a node.
+            if (GetSection(name)) {
+                m_Errors.push_back(Concat({"Section '", name, "' already exists in file '", m_Name, "'"}));
+                m_Errors.push_back(LineError(lineNr, "duplicate section"));
+                continue;
             }
+            current = new CIniSection(std::move(name));
+            Append(current);
             continue;
         }
         if (!std::isalnum(static_cast<unsigned char>(*p)))
             continue;
         if (!current) {
-            m_Errors.push_back(FormatString("Syntax error at line %d; setting without section", lineNr));
+            m_Errors.push_back(LineError(lineNr, "setting without section"));
             continue;
         }
         const char* keyStart = p;
         while (!EndsToken(*p) && *p != '=')
             ++p;
-        std::string key(keyStart, p);
-        TrimRight(key);
         if (*p != '=') {
-            m_Errors.push_back(FormatString("Syntax error at line %d; expected '='", lineNr));
+            m_Errors.push_back(LineError(lineNr, "expected '='"));
             continue;
         }
+        const char* keyEnd = p;
+        while (keyEnd > keyStart && IsSpace(keyEnd[-1]))
+            --keyEnd;
+        const std::string_view key(keyStart, static_cast<std::size_t>(keyEnd - keyStart));
         ++p;
         while (*p && IsSpace(*p))
             ++p;
         const char* valueStart = p;
         while (!EndsToken(*p))
             ++p;
+        // A duplicate is refused as AddSetting refuses it, without making a node.
+        if (current->m_Index.Find(key, current->m_Settings)) {
+            current->m_LastError = Concat({"Setting '", key, "' already exists in section '", current->GetName(), "'"});
+            m_Errors.push_back(LineError(lineNr, current->m_LastError));
+            continue;
+        }
         std::string value(valueStart, p);
         TrimRight(value);
-        auto* setting = new CIniSetting(key, value);
-        if (!current->AddSetting(setting)) {
-            m_Errors.push_back(FormatString("Syntax error at line %d; %s", lineNr, current->GetLastError().c_str()));
-            delete setting;
-        }
+        current->Append(new CIniSetting(std::string(key), std::move(value)));
     }
 }
 

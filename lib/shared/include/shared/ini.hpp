@@ -74,6 +74,8 @@ public:
 
 private:
     friend class CIniFile;
+    // Appends a setting whose name is not yet present.
+    void Append(CIniSetting* setting);
     CIniFile* m_File = nullptr;
     std::string m_Name;
     std::vector<std::unique_ptr<CIniSetting>> m_Settings;
@@ -104,6 +106,8 @@ public:
 
 private:
     friend class CIniSystem;
+    // Appends a section whose name is not yet present.
+    void Append(CIniSection* section);
     CIniSystem* m_System = nullptr;
     std::string m_Name;
     std::vector<std::unique_ptr<CIniSection>> m_Sections;
