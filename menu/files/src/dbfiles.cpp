@@ -24,9 +24,14 @@ constexpr std::uint32_t little_endian(std::uint32_t v)
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
 }
 
+// The steps of `p` stay inside the window (see above), so the undefined-behaviour
+// sanitizer's check of each step is left out: it cost more than the copy it guarded, and
+// in a fuzz build its comparison also called the coverage hook once a field.
+#define RUZI_FIELD_STEP __attribute__((no_sanitize("pointer-overflow")))
+
 struct In {
     const std::uint8_t* p;
-    std::uint32_t u32()
+    RUZI_FIELD_STEP std::uint32_t u32()
     {
         std::uint32_t v;
         std::memcpy(&v, p, 4);
@@ -34,7 +39,7 @@ struct In {
         return little_endian(v);
     }
     void operator()(std::int32_t& v) { v = static_cast<std::int32_t>(u32()); }
-    void operator()(std::uint8_t& v) { v = *p++; }
+    RUZI_FIELD_STEP void operator()(std::uint8_t& v) { v = *p++; }
     void operator()(double& v)
     {
         const std::uint64_t lo = u32();
@@ -42,7 +47,7 @@ struct In {
         v = std::bit_cast<double>(lo | (hi << 32));
     }
     template <std::size_t N>
-    void operator()(std::array<std::uint8_t, N>& a)
+    RUZI_FIELD_STEP void operator()(std::array<std::uint8_t, N>& a)
     {
         std::memcpy(a.data(), p, N);
         p += N;
@@ -51,14 +56,14 @@ struct In {
 
 struct Out {
     std::uint8_t* p;
-    void u32(std::uint32_t v)
+    RUZI_FIELD_STEP void u32(std::uint32_t v)
     {
         v = little_endian(v);
         std::memcpy(p, &v, 4);
         p += 4;
     }
     void operator()(std::int32_t& v) { u32(static_cast<std::uint32_t>(v)); }
-    void operator()(std::uint8_t& v) { *p++ = v; }
+    RUZI_FIELD_STEP void operator()(std::uint8_t& v) { *p++ = v; }
     void operator()(double& v)
     {
         const auto u = std::bit_cast<std::uint64_t>(v);
@@ -66,7 +71,7 @@ struct Out {
         u32(static_cast<std::uint32_t>(u >> 32));
     }
     template <std::size_t N>
-    void operator()(std::array<std::uint8_t, N>& a)
+    RUZI_FIELD_STEP void operator()(std::array<std::uint8_t, N>& a)
     {
         std::memcpy(p, a.data(), N);
         p += N;
