@@ -285,22 +285,30 @@ void TSafeIniFile::CheckIdent(const std::string& section, const std::string& key
         dsk::Assert(false, missingKey());
 }
 
+std::string TSafeIniFile::Checked(const std::string& section, const std::string& key, const std::string& def) const
+{
+    // One lookup finds the key and its value; the checks make their texts only when it
+    // is missing.
+    if (auto v = Text().find_string(section, key); v && FileExists())
+        return std::move(*v);
+    CheckIdent(section, key);
+    return RawRead(section, key, def);
+}
+
 std::string TSafeIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def)
 {
-    CheckIdent(section, key);
-    return TIniFile::ReadString(section, key, def);
+    return Checked(section, key, def);
 }
 
 int TSafeIniFile::ReadInteger(const std::string& section, const std::string& key, int def)
 {
-    CheckIdent(section, key);
-    return TIniFile::ReadInteger(section, key, def);
+    const auto v = ParseDecimal(Checked(section, key, ""));
+    return v ? *v : def;
 }
 
 bool TSafeIniFile::ReadBool(const std::string& section, const std::string& key, bool def)
 {
-    CheckIdent(section, key);
-    return TIniFile::ReadBool(section, key, def);
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
 std::string TSafeIniFile::ReadMultiLineString(const std::string& section, const std::string& key)

@@ -244,6 +244,14 @@ std::string ProfileText::get_string(std::string_view section, std::string_view k
     return std::string(v ? strip_quotes(*v) : def);
 }
 
+std::optional<std::string> ProfileText::find_string(std::string_view section, std::string_view key) const
+{
+    if (key.empty())
+        return std::nullopt;
+    const auto v = value(section, key);
+    return v ? std::optional<std::string>(strip_quotes(*v)) : std::nullopt;
+}
+
 int ProfileText::get_int(std::string_view section, std::string_view key, int def) const
 {
     const auto v = value(section, key);

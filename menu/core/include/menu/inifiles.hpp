@@ -81,10 +81,10 @@ public:
 
 protected:
     std::string RawRead(const std::string& section, const std::string& key, const std::string& def) const;
-
-private:
+    // The file's parse (the buffered copy, the scope's kept parse or a fresh one).
     const plat::ProfileText& Text() const;
 
+private:
     std::string m_fileName;
     bool m_buffered = false;
     bool m_dirty = false;
@@ -116,6 +116,11 @@ public:
     // unchecked. Returns their number; the list is emptied first.
     int ReadSectionList(const std::string& section, const std::string& prefix, std::vector<std::string>* list);
     int ReadSectionList(const std::string& section, std::vector<std::string>* list);
+
+private:
+    // The key's value after the checks of CheckIdent (the default when they let a
+    // missing key pass).
+    std::string Checked(const std::string& section, const std::string& key, const std::string& def) const;
 };
 
 // Where a language text comes from: the text of an id name (compared without case),

@@ -72,6 +72,9 @@ public:
 
     // The key's value, trimmed, quotes kept; nullopt when the section or key is missing.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    // The key's value as get_string gives it (quotes stripped); nullopt when the section
+    // or the (non-empty) key is missing: one lookup answers both.
+    std::optional<std::string> find_string(std::string_view section, std::string_view key) const;
     // As get_private_profile_string and get_private_profile_int.
     std::string get_string(std::string_view section, std::string_view key, std::string_view def) const;
     int get_int(std::string_view section, std::string_view key, int def) const;
