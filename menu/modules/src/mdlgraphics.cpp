@@ -59,9 +59,49 @@ std::string TGraphicsModule::PictureFile(const std::string& name) const
     return below(GameMenuUtils::GetAppFilePath(""), m_folder + name + ".tga");
 }
 
+TGraphicsModule::TSharedPictures::TSharedPictures(const TGraphicsModule& module)
+    : m_module(module), m_outer(module.m_shared)
+{
+    module.m_shared = this;
+}
+
+TGraphicsModule::TSharedPictures::~TSharedPictures()
+{
+    m_module.m_shared = m_outer;
+}
+
 bool TGraphicsModule::GetTargaFromFile(const std::string& name, TTarga* targa) const
 {
     dsk::Assert(targa != nullptr, std::string(ClassName()) + ".GetTargaFromFile Targa = nil");
+    if (!m_shared)
+        return ReadTarga(name, targa);
+    if (const auto it = m_shared->m_read.find(name); it != m_shared->m_read.end()) {
+        if (!it->second)
+            return false;
+        targa->Assign(it->second.get());
+        targa->ImageID = it->second->ImageID;
+        return true;
+    }
+    auto kept = std::make_unique<TTarga>();
+    bool found = false;
+    try {
+        found = ReadTarga(name, kept.get());
+    } catch (...) {
+        // As a failed read into the target itself leaves it.
+        targa->Clear();
+        targa->ImageID.clear();
+        throw;
+    }
+    if (found) {
+        targa->Assign(kept.get());
+        targa->ImageID = kept->ImageID;
+    }
+    m_shared->m_read.emplace(name, found ? std::move(kept) : nullptr);
+    return found;
+}
+
+bool TGraphicsModule::ReadTarga(const std::string& name, TTarga* targa) const
+{
     const std::string item = name + ".tga";
     const std::string file = PictureFile(name);
     // One read answers whether the loose picture is there (the name is resolved once).

@@ -146,6 +146,46 @@ TEST_F(Graphics, FiveStateSetsFillTheirStates)
     EXPECT_EQ(noUp.states, (std::map<TGDIButtonState, int>{{gbsDown, 31}}));
 }
 
+// Definitions that share a picture set, filled in one scope: each file is read once and
+// both get the same pictures; a picture neither place has is looked for once. Outside a
+// scope every request reads the file again.
+TEST_F(Graphics, OneScopeReadsEachPictureOnce)
+{
+    for (int i = 0; i < 5; ++i)
+        write_picture("Twin" + std::to_string(i), 60 + i);
+    const std::string first = graphics().PictureFile("Twin0");
+    const std::string missing = graphics().PictureFile("Twin9");
+    plat::RecordingFiles files(plat::file_access());
+    const plat::ScopedFileAccess scoped(files);
+    RecordingDefinition a, b, two;
+    {
+        const TGraphicsModule::TSharedPictures shared(graphics());
+        graphics().LoadButtonDefinition(a, "Twin");
+        graphics().LoadButtonDefinition(b, "Twin");
+        graphics().LoadTwoStateDefinition(two, "Twin");
+        TTarga t;
+        EXPECT_FALSE(graphics().GetTargaFromFile("Twin9", &t));
+        EXPECT_FALSE(graphics().GetTargaFromFile("Twin9", &t));
+        EXPECT_TRUE(t.Empty());
+    }
+    const std::map<TGDIButtonState, int> expected = {
+        {gbsUp, 60}, {gbsDown, 61}, {gbsHovered, 62}, {gbsDisabled, 63}, {gbsFocused, 64}};
+    EXPECT_EQ(a.states, expected);
+    EXPECT_EQ(b.states, expected);
+    EXPECT_EQ(b.w, 4);
+    EXPECT_EQ(two.states, (std::map<TGDIButtonState, int>{
+                              {gbsUp, 60}, {gbsDisabled, 60}, {gbsHovered, 61}, {gbsDown, 61}, {gbsFocused, 61}}));
+    EXPECT_EQ(files.count("read", first), 1u);
+    EXPECT_EQ(files.count("read", missing), 1u);
+
+    files.clear_calls();
+    RecordingDefinition c;
+    graphics().LoadButtonDefinition(c, "Twin");
+    graphics().LoadButtonDefinition(c, "Twin");
+    EXPECT_EQ(files.count("read", first), 2u);
+    EXPECT_EQ(c.states, expected);
+}
+
 TEST_F(Graphics, TwoStateSets)
 {
     write_picture("Two0", 40);

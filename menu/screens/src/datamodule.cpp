@@ -141,6 +141,8 @@ void TData::LoadDefinitions()
     const TGraphicsModule* g = graphics();
     if (!g)
         return;
+    // Several definitions share a picture set: each picture is read and decoded once.
+    const TGraphicsModule::TSharedPictures shared(*g);
     for (std::size_t i = 0; i < m_definitions.size(); ++i) {
         const Entry& e = Table()[i];
         if (e.fiveStates)

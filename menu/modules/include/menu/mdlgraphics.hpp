@@ -2,6 +2,8 @@
 // The one place where the menu turns a picture name into a picture: a loose Targa of the
 // picture folder wins, else the item of the resource containers. It also fills the
 // windowless buttons' picture sets from numbered Targas.
+#include <map>
+#include <memory>
 #include <string>
 
 #include "menu/basemanager.hpp"
@@ -32,6 +34,23 @@ class TGraphicsModule : public TModule {
 public:
     const char* ClassName() const override { return "TGraphicsModule"; }
 
+    // While one lives, the module reads each picture name once: a name asked again gets
+    // the picture read the first time (its image shared, not decoded again), or false
+    // again. The button definitions are filled through one, as several share a set.
+    class TSharedPictures {
+    public:
+        explicit TSharedPictures(const TGraphicsModule& module);
+        ~TSharedPictures();
+        TSharedPictures(const TSharedPictures&) = delete;
+        TSharedPictures& operator=(const TSharedPictures&) = delete;
+
+    private:
+        friend class TGraphicsModule;
+        const TGraphicsModule& m_module;
+        TSharedPictures* m_outer;
+        std::map<std::string, std::unique_ptr<TTarga>> m_read; // null: neither place has it
+    };
+
     // Picture name without extension; false (the target unchanged) when neither the
     // picture folder nor the containers hold it.
     bool GetTargaFromFile(const std::string& name, TTarga* targa) const;
@@ -53,7 +72,10 @@ protected:
     void DoCreated() override;
 
 private:
+    bool ReadTarga(const std::string& name, TTarga* targa) const;
+
     std::string m_folder;
+    mutable TSharedPictures* m_shared = nullptr;
 };
 
 } // namespace menu
