@@ -154,6 +154,13 @@ std::string resolve_path(std::string_view name)
     push_components(parts, n, absolute);
 
     std::string out = base;
+    // A name whose every component is there as spelt resolves to itself: one look at the
+    // whole path answers the usual case, where the loop below looks at each folder.
+    for (const auto& c : parts)
+        out = child(out, c);
+    if (!parts.empty() && exists(out))
+        return out;
+    out = base;
     for (const auto& c : parts) {
         if (c == "..")
             out = child(out, c);

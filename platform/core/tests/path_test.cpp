@@ -28,6 +28,9 @@ TEST(PathResolver, MatchesExistingComponentsWithoutCase)
     ScratchDir dir;
     touch(dir.path() / "Ini" / "RACER.INI");
     touch(dir.path() / "Res" / "Sub" / "pic.Tga");
+    // Two spellings of one name: the one spelt as asked wins, else the first in byte order.
+    touch(dir.path() / "Two" / "Pic.tga");
+    touch(dir.path() / "Two" / "pic.tga");
     DriveRootGuard guard;
     plat::set_drive_root(dir.path().string());
 
@@ -45,6 +48,9 @@ TEST(PathResolver, MatchesExistingComponentsWithoutCase)
         {"C:\\INI\\racer.ini", dir.path().string() + "/Ini/RACER.INI"},    // drive letter: drive root
         {"\\res\\sub\\pic.tga", dir.path().string() + "/Res/Sub/pic.Tga"}, // root-relative name
         {"d:ini\\RACER.INI", dir.path().string() + "/Ini/RACER.INI"},
+        {"Two\\pic.tga", "Two/pic.tga"},
+        {"two\\pic.tga", "Two/pic.tga"},
+        {"Two\\PIC.TGA", "Two/Pic.tga"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::resolve_path(c.name), c.expected) << c.name;
