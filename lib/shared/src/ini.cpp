@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
 
@@ -65,8 +65,9 @@ std::string Concat(std::initializer_list<std::string_view> parts)
 std::string LineError(int lineNr, std::string_view what)
 {
     char number[16];
-    const int n = std::snprintf(number, sizeof number, "%d", lineNr);
-    return Concat({"Syntax error at line ", std::string_view(number, static_cast<std::size_t>(n)), "; ", what});
+    const char* end = std::to_chars(number, number + sizeof number, lineNr).ptr;
+    return Concat(
+        {"Syntax error at line ", std::string_view(number, static_cast<std::size_t>(end - number)), "; ", what});
 }
 
 } // namespace
