@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bmp.compression == 1 || bmp.compression == 2) {
         f.data = bmp.rle;
     } else {
-        f.data = bmp.pixels;
+        f.data.assign(bmp.pixels.begin(), bmp.pixels.end());
         f.compression = 3;
         f.masks = {((1u << bmp.rBits) - 1) << (bmp.gBits + bmp.bBits), ((1u << bmp.gBits) - 1) << bmp.bBits,
                    (1u << bmp.bBits) - 1};

@@ -227,7 +227,7 @@ std::vector<std::uint8_t> TDIBSharedImage::HeaderBlock() const
 }
 
 std::shared_ptr<TDIBSharedImage> NewDIBImage(int width, int height, int bitCount, const TColorTable& colors,
-                                             const TDIBPixelFormat& format)
+                                             const TDIBPixelFormat& format, TDIBFill fill)
 {
     // The bit counts of the format's masks must be what MakeDIBPixelFormat gives them.
     const bool canonical = format == MakeDIBPixelFormat(format.RBitCount, format.GBitCount, format.BBitCount);
@@ -245,7 +245,17 @@ std::shared_ptr<TDIBSharedImage> NewDIBImage(int width, int height, int bitCount
     image->paletteCount = bitCount <= 8 ? 1 << bitCount : 0;
     image->pixelFormat = format;
     try {
-        image->pixels.assign(image->size, 0);
+        if (fill == TDIBFill::Zeroed) {
+            image->pixels.assign(image->size, 0);
+        } else if (fill == TDIBFill::Overwritten) {
+            image->pixels.resize(image->size);
+            const std::size_t used =
+                (static_cast<std::size_t>(image->width) * static_cast<std::size_t>(bitCount) + 7) / 8;
+            const std::size_t pitch = static_cast<std::size_t>(image->pitch);
+            if (used < pitch)
+                for (std::size_t row = 0; row < static_cast<std::size_t>(image->height); ++row)
+                    std::memset(image->pixels.data() + row * pitch + used, 0, pitch - used);
+        }
     } catch (const std::bad_alloc&) {
         throw dsk::EOutOfMemory();
     }
@@ -283,8 +293,8 @@ void TDIB::Unshare()
 {
     if (m_image->size == 0 || (m_image.use_count() == 1 && !m_image->compressed))
         return;
-    auto copy =
-        NewDIBImage(m_image->width, m_image->height, m_image->bitCount, m_image->colorTable, m_image->pixelFormat);
+    auto copy = NewDIBImage(m_image->width, m_image->height, m_image->bitCount, m_image->colorTable,
+                            m_image->pixelFormat, TDIBFill::Given);
     copy->pixels = m_image->pixels;
     m_image = std::move(copy);
     if (m_canvas && m_canvas->direct)
@@ -429,6 +439,17 @@ void TDIB::SetSize(int width, int height, int bitCount)
         return;
     }
     auto image = NewDIBImage(width, height, bitCount, ColorTable, PixelFormat);
+    image->paletteChanged = true;
+    SetImage(std::move(image));
+}
+
+void TDIB::SetSizeForOverwrite(int width, int height, int bitCount)
+{
+    if (width <= 0 || height <= 0) {
+        Clear();
+        return;
+    }
+    auto image = NewDIBImage(width, height, bitCount, ColorTable, PixelFormat, TDIBFill::Overwritten);
     image->paletteChanged = true;
     SetImage(std::move(image));
 }
@@ -585,7 +606,7 @@ void TDIB::UpdatePalette()
     // What was drawn before takes the entries of the table it was drawn with.
     FlushCanvas();
     if (m_image.use_count() > 1 || m_image->compressed) {
-        auto copy = NewDIBImage(Width(), Height(), BitCount(), ColorTable, m_image->pixelFormat);
+        auto copy = NewDIBImage(Width(), Height(), BitCount(), ColorTable, m_image->pixelFormat, TDIBFill::Given);
         copy->pixels = m_image->pixels;
         m_image = std::move(copy);
     }
@@ -651,7 +672,7 @@ void TDIB::Assign(const TGraphic* source)
         // A picture whose canvas draws on its pixels directly keeps them to itself.
         if (dib->m_canvas && dib->m_canvas->direct) {
             auto copy = NewDIBImage(dib->Width(), dib->Height(), dib->BitCount(), dib->m_image->colorTable,
-                                    dib->m_image->pixelFormat);
+                                    dib->m_image->pixelFormat, TDIBFill::Given);
             copy->pixels = dib->m_image->pixels;
             SetImage(std::move(copy));
         } else {
@@ -685,8 +706,8 @@ std::size_t TDIB::ReadDataBytes(std::span<const std::uint8_t> bytes)
     TColorTable colors{};
     for (std::size_t i = 0; i < colors.size(); ++i)
         colors[i] = {bmp.colors[i][0], bmp.colors[i][1], bmp.colors[i][2], 0};
-    auto image =
-        NewDIBImage(bmp.width, bmp.height, bmp.bitCount, colors, MakeDIBPixelFormat(bmp.rBits, bmp.gBits, bmp.bBits));
+    auto image = NewDIBImage(bmp.width, bmp.height, bmp.bitCount, colors,
+                             MakeDIBPixelFormat(bmp.rBits, bmp.gBits, bmp.bBits), TDIBFill::Given);
     image->pixels = std::move(bmp.pixels);
     if (bmp.compression == 1 || bmp.compression == 2) {
         image->rle = std::move(bmp.rle);
@@ -722,7 +743,8 @@ void TDIB::WriteData(TStream& stream) const
 {
     FlushCanvas();
     stream.WriteBytes(m_image->HeaderBlock());
-    stream.WriteBytes(m_image->compressed ? m_image->rle : m_image->pixels);
+    stream.WriteBytes(m_image->compressed ? std::span<const std::uint8_t>(m_image->rle)
+                                          : std::span<const std::uint8_t>(m_image->pixels));
 }
 
 void TDIB::SaveToStream(TStream& stream) const

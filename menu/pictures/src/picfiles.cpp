@@ -18,8 +18,7 @@ int mask_width(std::uint32_t mask)
 
 // Decodes bitmap run-length codes into zeroed rows, bottom row first; false when a pixel,
 // run or move leaves the picture or a code is cut short.
-bool decode_rle(std::span<const std::uint8_t> codes, std::vector<std::uint8_t>& pixels, int w, int h, int pitch,
-                bool fourBit)
+bool decode_rle(std::span<const std::uint8_t> codes, PixelBytes& pixels, int w, int h, int pitch, bool fourBit)
 {
     int x = 0, y = 0;
     auto put = [&](int value) {

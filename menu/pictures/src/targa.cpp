@@ -35,12 +35,16 @@ void TTarga::LoadFromStream(TStream& stream)
         stream.PeekRest(keep), [&](const picfiles::DecodedTarga& h, int row) -> std::uint8_t* {
             if (!sized) {
                 sized = true;
-                SetSize(h.width, h.height, h.depth);
+                // The decoder writes every pixel of every row or fails, when the picture
+                // is cleared: its bytes need no zeroes first.
+                SetSizeForOverwrite(h.width, h.height, h.depth);
                 if (Empty())
                     return &none;
                 const std::size_t rowSize = static_cast<std::size_t>(h.depth / 8) * static_cast<std::size_t>(h.width);
-                if (rowSize > static_cast<std::size_t>(Pitch()))
+                if (rowSize > static_cast<std::size_t>(Pitch())) {
+                    Clear();
                     load_failure("Targa image doesn't fit in the DIB");
+                }
                 firstRow = ScanLine(0);
                 step = h.height > 1 ? ScanLine(1) - firstRow : 0;
             }

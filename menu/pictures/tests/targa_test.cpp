@@ -1,9 +1,10 @@
-// Targa pictures: both row orders and run-length coding give the same pixels, 32 bits
-// keep alpha, the file's identification survives a save, and every bad or cut file is
-// the reader's assertion with an empty picture.
+// Targa pictures: both row orders and run-length coding give the same pixels (and rows'
+// padding zero), 32 bits keep alpha, the file's identification survives a save, and every
+// bad or cut file is the reader's assertion with an empty picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,20 @@ TEST(TargaRead, EveryStorageOfOnePictureGivesTheSamePixels)
                 SCOPED_TRACE(std::to_string(depth) + (fromTop ? " top" : " bottom") + (rle ? " rle" : ""));
                 const auto file = targa_file(5, 3, depth, pixels, fromTop, rle);
                 EXPECT_EQ(file[2], rle ? 10 : 2);
+                // Memory of the picture's size freed dirty just before, so bytes the
+                // reader leaves unwritten show (a 24-bit row of 5 pixels has a byte of
+                // padding, which must read 0).
+                for (int i = 0; i < 4; ++i) {
+                    auto dirty = std::make_unique<std::uint8_t[]>(16 * 3);
+                    std::memset(dirty.get(), 0xEE, 16 * 3);
+                }
                 TTarga t;
                 load(t, file);
                 EXPECT_EQ(t.BitCount(), depth);
                 EXPECT_EQ(rows_of(t), pixels);
+                for (int y = 0; y < t.Height(); ++y)
+                    for (int b = depth / 8 * 5; b < t.Pitch(); ++b)
+                        EXPECT_EQ(t.ScanLine(y)[b], 0) << "padding of row " << y;
             }
     }
 }

@@ -57,11 +57,15 @@ public:
             return std::nullopt;
         }
         std::vector<std::uint8_t> out;
-        // Room for the whole file at once, so a large file is not copied as it grows.
+        // A regular file of known size is read straight into a buffer of that size; what
+        // follows (a file that grew meanwhile, or one of unknown size) goes through a
+        // smaller buffer.
         struct stat st {};
         if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<std::uint64_t>(st.st_size) <= max_size)
-            out.reserve(static_cast<std::size_t>(st.st_size));
+            static_cast<std::uint64_t>(st.st_size) <= max_size) {
+            out.resize(static_cast<std::size_t>(st.st_size));
+            out.resize(std::fread(out.data(), 1, out.size(), f));
+        }
         std::uint8_t buf[65536];
         for (;;) {
             const std::size_t n = std::fread(buf, 1, sizeof buf, f);

@@ -35,6 +35,7 @@
 
 #include "desktop/quorobj.hpp"
 #include "menu/graphic.hpp"
+#include "menu/picfiles.hpp"
 #include "menu/picstream.hpp"
 #include "plat/canvas.hpp"
 
@@ -115,7 +116,7 @@ struct TDIBSharedImage {
     int width = 0, height = 0;
     int pitch = 0;
     std::size_t size = 0;
-    std::vector<std::uint8_t> pixels; // bottom row first
+    picfiles::PixelBytes pixels; // bottom row first
     TColorTable colorTable{};
     int paletteCount = 256;
     TDIBPixelFormat pixelFormat;
@@ -227,6 +228,9 @@ public:
 
 protected:
     void Changed();
+    // As SetSize, for a reader that writes every byte of each row's pixels next: the
+    // pixels are not zeroed first, only each row's padding after its pixels is.
+    void SetSizeForOverwrite(int width, int height, int bitCount);
     // Gives the picture an image of its own, decoded.
     void Unshare();
     void SetImage(std::shared_ptr<TDIBSharedImage> image);
@@ -257,9 +261,13 @@ private:
     TTransparentMode m_transparentMode = tmAuto;
 };
 
-// A new image of that size, bit count, colour table and pixel format, its pixels zeroed;
-// "Bitcount in invalid (%d)" and "PixelFormat in invalid" for what the format cannot hold.
+// What a new image's pixels hold: zeroes; bytes the caller writes every one of next
+// (their rows' padding zeroed); nothing yet, the caller giving the whole buffer.
+enum class TDIBFill { Zeroed, Overwritten, Given };
+// A new image of that size, bit count, colour table and pixel format, its pixels as `fill`
+// says; "Bitcount in invalid (%d)" and "PixelFormat in invalid" for what the format cannot
+// hold.
 std::shared_ptr<TDIBSharedImage> NewDIBImage(int width, int height, int bitCount, const TColorTable& colors,
-                                             const TDIBPixelFormat& format);
+                                             const TDIBPixelFormat& format, TDIBFill fill = TDIBFill::Zeroed);
 
 } // namespace menu

@@ -5,12 +5,74 @@
 // build their samples, well-formed or not.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menu::picfiles {
+
+// The pixel bytes of a decoded picture: one buffer, sized by resize() without filling it
+// (for a reader that writes every byte next) or by assign(n, value) filled; copies copy
+// the whole buffer at once.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(const PixelBytes& other) { *this = other; }
+    PixelBytes(PixelBytes&& other) noexcept : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0))
+    {
+    }
+    PixelBytes& operator=(const PixelBytes& other)
+    {
+        if (this != &other)
+            assign(other.begin(), other.end());
+        return *this;
+    }
+    PixelBytes& operator=(PixelBytes&& other) noexcept
+    {
+        m_bytes = std::move(other.m_bytes);
+        m_size = std::exchange(other.m_size, 0);
+        return *this;
+    }
+    // n bytes whose values are left to the caller to write.
+    void resize(std::size_t n)
+    {
+        m_bytes = n ? std::make_unique_for_overwrite<std::uint8_t[]>(n) : nullptr;
+        m_size = n;
+    }
+    void assign(std::size_t n, std::uint8_t value)
+    {
+        resize(n);
+        if (n)
+            std::memset(m_bytes.get(), value, n);
+    }
+    void assign(const std::uint8_t* first, const std::uint8_t* last)
+    {
+        resize(static_cast<std::size_t>(last - first));
+        if (m_size)
+            std::memcpy(m_bytes.get(), first, m_size);
+    }
+    void clear() { resize(0); }
+    std::uint8_t* data() { return m_bytes.get(); }
+    const std::uint8_t* data() const { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::uint8_t* begin() { return data(); }
+    std::uint8_t* end() { return data() + m_size; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + m_size; }
+    friend bool operator==(const PixelBytes& a, const PixelBytes& b)
+    {
+        return a.m_size == b.m_size && (a.m_size == 0 || std::memcmp(a.data(), b.data(), a.m_size) == 0);
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t m_size = 0;
+};
 
 // A Targa file: `pixels` holds the rows from the top, each depth/8 x width bytes (blue,
 // green, red, alpha). `fromTop` sets descriptor bit 5 (else the rows are stored from the
@@ -54,7 +116,7 @@ struct DecodedBmp {
     std::array<std::array<std::uint8_t, 4>, 256> colors{};
     // 1 and 2: run-length codes kept in `rle`; `pixels` holds what they decode to.
     std::uint32_t compression = 0;
-    std::vector<std::uint8_t> pixels; // bottom row first, rows padded to 4 bytes
+    PixelBytes pixels; // bottom row first, rows padded to 4 bytes
     std::vector<std::uint8_t> rle;
     std::size_t used = 0; // bytes of the input read
 };
