@@ -40,7 +40,7 @@ bool read_bmp(const fs::path& file, Bmp& out)
         menu::picfiles::decode_bmp_data(std::span<const std::uint8_t>(bytes.data() + 14, bytes.size() - 14));
     if (!d.error.empty() || d.bitCount != 24)
         return false;
-    out = {d.width, d.height, d.pixels};
+    out = {d.width, d.height, {d.pixels.begin(), d.pixels.end()}};
     return true;
 }
 
