@@ -17,6 +17,16 @@ set(RUZI_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a unit
 # (platform/testsupport).
 option(RUZI_PCH "Precompile the headers every test program includes" ON)
 
+# Compiler options for the test programs' own code, after the build type's: the ci preset
+# compiles them at -O0. Nearly all the time of compiling a test file at -O1 goes to
+# optimising the code the test macros generate, and that code is not what runs hot; the
+# code under test (the libraries and programs) keeps the build type's optimisation, and the
+# sanitizers and warnings stay on everywhere. The precompiled header is made with the same
+# options (GCC takes a precompiled header only with the optimisation it was made with), so
+# every source of a test program is test code: code under test comes from a library.
+set(RUZI_TEST_CXX_FLAGS "" CACHE STRING "Compiler options for the test programs' own sources")
+separate_arguments(ruzi_test_cxx_flags UNIX_COMMAND "${RUZI_TEST_CXX_FLAGS}")
+
 # Where __FILE__ and debug information name sources: relative to the source root. The
 # compiler cache hands the compiler paths relative to the build folder (so clones share
 # the cache), the plain compiler absolute ones: both are mapped.
@@ -125,6 +135,7 @@ function(ruzi_add_test name)
   # namespaces under the same few names, and most of their cost is the code the test
   # macros generate, which a unity build does not save. They share the precompiled header.
   ruzi_no_unity(${name})
+  target_compile_options(${name} PRIVATE ${ruzi_test_cxx_flags})
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
   if(RUZI_PCH)
     target_precompile_headers(${name} REUSE_FROM ruzi_test_pch)
