@@ -69,6 +69,16 @@ case "$cmd" in
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
       RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
+    # The tests' scratch folders (and the product copies of the end-to-end tests in them)
+    # go to a folder of this run in memory when /dev/shm is a tmpfs with room: the programs
+    # save their files atomically (fsync, rename), and on a busy disk those waits, not the
+    # work, were most of the time of many tests.
+    if [ -z "${TMPDIR:-}" ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] &&
+      [ "$(df -P -k /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((4 * 1024 * 1024)) ]; then
+      TMPDIR=$(mktemp -d /dev/shm/ruzi-tests.XXXXXX)
+      export TMPDIR
+      trap 'rm -rf "$TMPDIR"' EXIT
+    fi
     # The test summary is the last thing printed.
     ctest --preset ci -j "$jobs" --timeout 900
     ;;

@@ -162,7 +162,12 @@ function(ruzi_add_test name)
   if(NOT name IN_LIST RUZI_LEAK_CHECKED_TESTS)
     set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
   endif()
+  # NO_PRETTY_VALUES: a case of a value-parameterized suite is named by its parameter's name
+  # ("Suite.Case/Name"); without it the name also carries GoogleTest's print of the value,
+  # bytes that may hold addresses, so the name would change from build to build and
+  # ruzi_test_costs could not name it.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY "${workdir}"
     PROPERTIES COST ${cost} ${leaks}
     DISCOVERY_TIMEOUT 60)
@@ -177,7 +182,10 @@ function(ruzi_add_test name)
     add_test(NAME ${name}.shuffled
       COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
       WORKING_DIRECTORY "${shuffledir}")
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled ${leaks})
+    # It runs every case of the program in one process, so it is longer than any case of
+    # its own: it starts after the end-to-end cases and before the single cases, so a
+    # parallel run does not end on it (ruzi_test_costs names the longest).
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled COST 10 ${leaks})
   endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
@@ -189,6 +197,7 @@ endfunction()
 # time in seconds on the ci preset: a parallel ctest starts them first, longest first, so
 # they run beside the short tests instead of ending the run alone. Call it after the
 # program's ruzi_add_test, in the same folder; a name that no longer exists is ignored.
+# The name "<program>.shuffled" gives the program's shuffled run its time.
 function(ruzi_test_costs program)
   if(NOT TARGET ${program})
     return()
@@ -197,8 +206,18 @@ function(ruzi_test_costs program)
   set(text "")
   while(args)
     list(POP_FRONT args case seconds)
-    string(APPEND text "set_tests_properties(\"${case}\" PROPERTIES COST ${seconds})\n")
+    if(case STREQUAL "${program}.shuffled")
+      # Added by ruzi_add_test itself, not discovered after the build.
+      if(TEST ${case})
+        set_tests_properties(${case} PROPERTIES COST ${seconds})
+      endif()
+    else()
+      string(APPEND text "set_tests_properties(\"${case}\" PROPERTIES COST ${seconds})\n")
+    endif()
   endwhile()
+  if(text STREQUAL "")
+    return()
+  endif()
   set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake")
   file(WRITE "${file}" "${text}")
   # Read after the file of discovered tests that ruzi_add_test's gtest_discover_tests added.

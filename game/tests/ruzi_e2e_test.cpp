@@ -66,17 +66,26 @@ protected:
 
     void set(const char* file, const char* section, const char* key, const char* value)
     {
-        const std::string path = (m_game / "Ini" / file).string();
+        set_in(m_game, file, section, key, value);
+    }
+    static void set_in(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
+    {
+        const std::string path = (game / "Ini" / file).string();
         ASSERT_TRUE(plat::write_private_profile_string(section, key, value, path.c_str()));
     }
     std::string get(const char* file, const char* section, const char* key)
     {
-        const std::string path = (m_game / "Ini" / file).string();
+        return get_in(m_game, file, section, key);
+    }
+    static std::string get_in(const fs::path& game, const char* file, const char* section, const char* key)
+    {
+        const std::string path = (game / "Ini" / file).string();
         return plat::get_private_profile_string(section, key, "", path.c_str());
     }
-    std::string debug_log() const
+    std::string debug_log() const { return debug_log_in(m_game); }
+    static std::string debug_log_in(const fs::path& game)
     {
-        return fs::exists(m_game / "debug.txt") ? testsupport::read_text(m_game / "debug.txt") : std::string();
+        return fs::exists(game / "debug.txt") ? testsupport::read_text(game / "debug.txt") : std::string();
     }
 
     // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
@@ -84,14 +93,40 @@ protected:
     // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
     RunResult run(const std::string& marker = {}, const std::string& display = {})
     {
+        return run_in(m_game, m_scratch.path() / "stderr.txt", marker, display);
+    }
+
+    // Runs the same script in each folder (fresh copies of the product's Game folder), all at
+    // once, each to its end: the results in the order of the folders.
+    std::vector<RunResult> run_side_by_side(const std::vector<fs::path>& games)
+    {
+        std::vector<testsupport::ChildOptions> children;
+        for (std::size_t i = 0; i < games.size(); ++i)
+            children.push_back(options_for(games[i], m_scratch.path() / ("stderr" + std::to_string(i) + ".txt")));
+        std::vector<RunResult> results;
+        for (const testsupport::ChildResult& c : testsupport::run_children(children))
+            results.push_back({c.exit_code, c.stderr_text});
+        return results;
+    }
+
+    RunResult run_in(const fs::path& game, const fs::path& stderr_file, const std::string& marker = {},
+                     const std::string& display = {})
+    {
+        const testsupport::ChildResult c = testsupport::run_child(options_for(game, stderr_file, marker, display));
+        return {c.exit_code, c.stderr_text};
+    }
+
+    testsupport::ChildOptions options_for(const fs::path& game, const fs::path& stderr_file,
+                                          const std::string& marker = {}, const std::string& display = {})
+    {
         // The runs are measured on a road without civilian traffic unless a test asks for it
         // (a GAME.INI a test removed stays removed).
-        if (!m_traffic && fs::exists(m_game / "Ini" / "GAME.INI"))
-            set("GAME.INI", "OPTIONS", "Traffic", "0");
+        if (!m_traffic && fs::exists(game / "Ini" / "GAME.INI"))
+            set_in(game, "GAME.INI", "OPTIONS", "Traffic", "0");
         testsupport::ChildOptions o;
-        o.folder = m_game;
+        o.folder = game;
         o.program = "./ruzi";
-        o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.stderr_file = stderr_file;
         o.timeout_seconds = m_timeout_seconds;
         o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
         o.unset_env = {"WAYLAND_DISPLAY"};
@@ -105,9 +140,25 @@ protected:
         if (!m_run_script.empty())
             o.set_env.push_back({"RUZI_RUN_SCRIPT", m_run_script.string()});
         if (!marker.empty())
-            o.terminate_when = [&] { return debug_log().find(marker) != std::string::npos; };
-        const testsupport::ChildResult c = testsupport::run_child(o);
-        return {c.exit_code, c.stderr_text};
+            o.terminate_when = [game, marker] { return debug_log_in(game).find(marker) != std::string::npos; };
+        return o;
+    }
+
+    // The Game folders for `runs` runs of one race: the copy SetUp made and, for a second run
+    // that must repeat the first's result, a fresh copy of the product's Game folder of its
+    // own (in a folder named Game too), prepared the same way; the runs go side by side.
+    std::vector<fs::path> copies_for_runs(int runs)
+    {
+        std::vector<fs::path> games{m_game};
+        if (runs == 2) {
+            const fs::path second = m_scratch.path() / "second" / "Game";
+            fs::create_directories(second.parent_path());
+            fs::copy(testsupport::product_dir() / "Game", second, fs::copy_options::recursive);
+            set_in(second, "RACER.INI", "HELPDESK", "DEBUGON", "1");
+            set_in(second, "GAME.INI", "PLAYER", "finished", "1");
+            games.push_back(second);
+        }
+        return games;
     }
 
     // The next runs follow this run script.
@@ -1897,32 +1948,30 @@ class RuziRacers : public Ruzi, public ::testing::WithParamInterface<RacerRaceSe
 TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
 {
     const RacerRaceSettings& settings = GetParam();
+    const std::vector<fs::path> games = copies_for_runs(settings.runs);
+    for (const fs::path& game : games) {
+        set_in(game, "GAME.INI", "OPTIONS", "LocalCops", settings.local_cops);
+        set_in(game, "GAME.INI", "OPTIONS", "Traffic", "0");
+        ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
+    }
+    m_timeout_seconds = 600;
+    // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
+    // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
+    script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
+    const std::vector<RunResult> results = run_side_by_side(games);
     std::vector<std::string> lines[2];
-    for (int pass = 0; pass < settings.runs; ++pass) {
+    for (std::size_t pass = 0; pass < games.size(); ++pass) {
         SCOPED_TRACE(pass);
-        if (pass == 1) {
-            fs::remove_all(m_game);
-            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
-            set("GAME.INI", "PLAYER", "finished", "1");
-        }
-        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
-        set("GAME.INI", "OPTIONS", "LocalCops", settings.local_cops);
-        set("GAME.INI", "OPTIONS", "Traffic", "0");
-        ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
-        m_timeout_seconds = 600;
-        // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
-        // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
-        script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
-        const RunResult r = run();
-        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-        const std::string log = debug_log();
+        const fs::path& game = games[pass];
+        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
+        const std::string log = debug_log_in(game);
         EXPECT_EQ(count_of(log, "racer car added"), 3u);
         EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
         // The police car's path fired once in each lap, as the player entered its chunk.
         EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
-        expect_racers_result(m_game, 3, lines[pass]);
+        expect_racers_result(game, 3, lines[pass]);
     }
     if (settings.runs == 2) {
         EXPECT_EQ(lines[0], lines[1]);
@@ -1945,32 +1994,30 @@ class RuziFullField : public Ruzi, public ::testing::WithParamInterface<FullFiel
 TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
 {
     const FullFieldSettings& settings = GetParam();
-    std::vector<std::string> lines[2];
-    for (int pass = 0; pass < settings.runs; ++pass) {
-        SCOPED_TRACE(pass);
-        if (pass == 1) {
-            fs::remove_all(m_game);
-            fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
-            set("GAME.INI", "PLAYER", "finished", "1");
-            set("RACER.INI", "HELPDESK", "DEBUGON", "1");
-        }
-        m_traffic = true;
+    const std::vector<fs::path> games = copies_for_runs(settings.runs);
+    m_traffic = true;
+    for (const fs::path& game : games) {
         for (const char* key : {"LocalCops", "Traffic"})
-            ASSERT_EQ(get("GAME.INI", "OPTIONS", key), "1") << key;
-        ASSERT_EQ(get("GAME.INI", "OPTIONS", "NrOpponents"), "3");
+            ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", key), "1") << key;
+        ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
         if (settings.key != nullptr)
-            set("GAME.INI", "OPTIONS", settings.key, "1");
-        m_timeout_seconds = 900;
-        script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
-        const RunResult r = run();
-        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-        const std::string log = debug_log();
+            set_in(game, "GAME.INI", "OPTIONS", settings.key, "1");
+    }
+    m_timeout_seconds = 900;
+    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
+    const std::vector<RunResult> results = run_side_by_side(games);
+    std::vector<std::string> lines[2];
+    for (std::size_t pass = 0; pass < games.size(); ++pass) {
+        SCOPED_TRACE(pass);
+        const fs::path& game = games[pass];
+        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
+        const std::string log = debug_log_in(game);
         EXPECT_EQ(count_of(log, "racer car added"), 3u);
         EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get("GAME.INI", "PLAYER", "lapcount"), "3");
-        EXPECT_EQ(get("GAME.INI", "PLAYER", "total_loss"), "0");
-        expect_racers_result(m_game, 3, lines[pass]);
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "total_loss"), "0");
+        expect_racers_result(game, 3, lines[pass]);
     }
     if (settings.runs == 2) {
         EXPECT_EQ(lines[0], lines[1]);

@@ -26,9 +26,7 @@ int scaled_timeout(int seconds)
     return scale >= 1 && scale <= 100 ? seconds * scale : seconds;
 }
 
-} // namespace
-
-ChildResult run_child(const ChildOptions& o)
+pid_t start(const ChildOptions& o)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -47,30 +45,64 @@ ChildResult run_child(const ChildOptions& o)
         execv(o.program.c_str(), argv.data());
         _exit(127);
     }
-    ChildResult r;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds));
-    bool signalled = !o.terminate_when;
-    int status = 0;
-    for (;;) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            break;
-        if (!signalled && o.terminate_when()) {
-            kill(pid, SIGTERM);
-            signalled = true;
+    return pid;
+}
+
+} // namespace
+
+ChildResult run_child(const ChildOptions& o)
+{
+    return run_children({o}).front();
+}
+
+std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
+{
+    struct Running {
+        pid_t pid;
+        std::chrono::steady_clock::time_point deadline;
+        bool signalled;
+        bool done;
+        int status;
+    };
+    // Every child starts from this thread, before any other work of it.
+    std::vector<Running> running;
+    for (const ChildOptions& o : children)
+        running.push_back({start(o),
+                           std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds)),
+                           !o.terminate_when, false, 0});
+    for (std::size_t left = children.size(); left > 0;) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            Running& r = running[i];
+            if (r.done)
+                continue;
+            if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+                r.done = true;
+                --left;
+                continue;
+            }
+            if (!r.signalled && children[i].terminate_when()) {
+                kill(r.pid, SIGTERM);
+                r.signalled = true;
+            }
+            if (std::chrono::steady_clock::now() > r.deadline) {
+                ADD_FAILURE() << children[i].program << " in " << children[i].folder << " did not end in time";
+                kill(r.pid, SIGKILL);
+                waitpid(r.pid, &r.status, 0);
+                r.status = -1;
+                r.done = true;
+                --left;
+            }
         }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << o.program << " did not end in time";
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            status = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (left > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (status != -1 && WIFEXITED(status))
-        r.exit_code = WEXITSTATUS(status);
-    r.stderr_text = read_text(o.stderr_file);
-    return r;
+    std::vector<ChildResult> results(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (running[i].status != -1 && WIFEXITED(running[i].status))
+            results[i].exit_code = WEXITSTATUS(running[i].status);
+        results[i].stderr_text = read_text(children[i].stderr_file);
+    }
+    return results;
 }
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 
 #include <filesystem>
@@ -147,7 +148,12 @@ TEST_F(TechInfoTest, OnThisMachineDriveCAgreesWithTheFileSystem)
     const double after = free_kb();
     EXPECT_GE(got, std::min(before, after) - 65536.0);
     EXPECT_LE(got, std::max(before, after) + 65536.0);
-    EXPECT_EQ(drive.DriveType, "Vast");
+    // The test's folder may lie in memory (the test run puts its scratch folders there when
+    // it can) or on a disk.
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(plat::drive_root().c_str(), &fs), 0);
+    const bool in_memory = fs.f_type == 0x01021994 /* tmpfs */;
+    EXPECT_EQ(drive.DriveType, in_memory ? "RAM" : "Vast");
     EXPECT_FALSE(drive.FileSystem.empty());
     EXPECT_EQ(SerialFromUuid("1a2b3c4d-5e6f-0000-1111-222233334444"), 0x1A2B3C4Du);
     EXPECT_EQ(SerialFromUuid("1A2B-3C4D"), 0x1A2B3C4Du);

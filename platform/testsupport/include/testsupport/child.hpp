@@ -29,4 +29,8 @@ struct ChildResult {
 // test failure.
 ChildResult run_child(const ChildOptions& o);
 
+// Runs the children side by side, each to its end as run_child does; the results in the
+// order of the options.
+std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children);
+
 } // namespace testsupport
