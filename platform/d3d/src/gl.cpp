@@ -506,6 +506,14 @@ protected:
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
 
+    static void set_cap(GLenum cap, bool on)
+    {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    }
+
     // Screen rectangle (y down) to a GL scissor box (y up), clipped to the target.
     bool scissor(const D3DRECT& r)
     {
@@ -785,7 +793,12 @@ protected:
 
     void draw_now(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices)
     {
-        bind_target();
+        // Each state is set to what this draw needs, never switched off first and on again:
+        // the GL passes an unchanged state by, while a changed one makes the software
+        // renderer check its whole pipeline again at the draw.
+        make_current();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glDisable(GL_SCISSOR_TEST);
         const auto& vp = *m_viewports[static_cast<std::size_t>(m_current_viewport)];
         const D3DVIEWPORT2& v = vp.data;
         glViewport(static_cast<GLint>(v.x), m_h - static_cast<GLint>(v.y + v.height), static_cast<GLsizei>(v.width),
@@ -794,31 +807,23 @@ protected:
 
         // Depth: only with a z-buffer attached to this target.
         const bool zbuffer = m_shared->zbuffer_attached && m_shared->zbuffer_target == &m_target;
-        if (zbuffer && m_rs[D3DRENDERSTATE_ZENABLE]) {
-            glEnable(GL_DEPTH_TEST);
+        const bool depth = zbuffer && m_rs[D3DRENDERSTATE_ZENABLE];
+        set_cap(GL_DEPTH_TEST, depth);
+        if (depth) {
             glDepthFunc(gl_compare(m_rs[D3DRENDERSTATE_ZFUNC]));
             glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
         }
-        if (m_rs[D3DRENDERSTATE_ZBIAS]) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
+        set_cap(GL_POLYGON_OFFSET_FILL, m_rs[D3DRENDERSTATE_ZBIAS] != 0);
+        if (m_rs[D3DRENDERSTATE_ZBIAS])
             glPolygonOffset(0.0f, -2.0f * static_cast<float>(m_rs[D3DRENDERSTATE_ZBIAS]));
-        }
-        switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
-        case D3DCULL_CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CW);
+        const std::uint32_t cull = m_rs[D3DRENDERSTATE_CULLMODE];
+        set_cap(GL_CULL_FACE, cull == D3DCULL_CCW || cull == D3DCULL_CW);
+        if (cull == D3DCULL_CCW || cull == D3DCULL_CW) {
+            glFrontFace(cull == D3DCULL_CCW ? GL_CW : GL_CCW);
             glCullFace(GL_BACK);
-            break;
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-            break;
-        default:
-            break;
         }
+        set_cap(GL_BLEND, m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0);
         if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
-            glEnable(GL_BLEND);
             GLenum src = gl_blend(m_rs[D3DRENDERSTATE_SRCBLEND]), dst = gl_blend(m_rs[D3DRENDERSTATE_DESTBLEND]);
             if (m_rs[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
                 src = GL_SRC_ALPHA;
@@ -905,9 +910,6 @@ protected:
         } else {
             glDrawArrays(gl_prim(prim), 0, static_cast<GLsizei>(verts.size()));
         }
-        glBindVertexArray(0);
-        glUseProgram(0);
-        glDepthRange(0.0, 1.0);
     }
 
     // The scene goes to the renderer now, so that it draws while the game goes on with
