@@ -128,7 +128,16 @@ bool make_current()
     return c.ok && eglMakeCurrent(c.display, c.surface, c.surface, c.context);
 }
 
-const char* kSceneVS = R"(#version 330 core
+// The scene programs. Each combination of the states a draw uses (fog mode, shading,
+// texture, colour key, texture blend) gets a program of its own, made from these sources
+// with the combination's defines, the first time a draw needs it: the software renderer
+// runs every branch of a shader for every fragment (a branch on a uniform included), and a
+// shader that may discard loses its early depth test, so a single shader for all states
+// cost most of the frame.
+//
+// FOG_MODE: 0 no fog, 1 exponential, 2 squared exponential, 3 linear, 4 fog of an unknown
+// mode (the fog factor stays 1).
+const char* kSceneVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
@@ -136,10 +145,12 @@ uniform mat4 u_world;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform vec4 u_clip;
-uniform int u_fog_mode;
 uniform vec3 u_fog_params;
+#if FLAT
+flat out vec4 v_color;
+#else
 out vec4 v_color;
-flat out vec4 v_color_flat;
+#endif
 out vec2 v_uv;
 out float v_fog;
 void main() {
@@ -147,17 +158,16 @@ void main() {
     vec4 c = u_proj * eye;
     float d = eye.z;
     float f = 1.0;
-    if (u_fog_mode == 3) {
-        float span = u_fog_params.y - u_fog_params.x;
-        f = span != 0.0 ? (u_fog_params.y - d) / span : 1.0;
-    } else if (u_fog_mode == 1) {
-        f = exp(-u_fog_params.z * d);
-    } else if (u_fog_mode == 2) {
-        f = exp(-(u_fog_params.z * d) * (u_fog_params.z * d));
-    }
+#if FOG_MODE == 3
+    float span = u_fog_params.y - u_fog_params.x;
+    f = span != 0.0 ? (u_fog_params.y - d) / span : 1.0;
+#elif FOG_MODE == 1
+    f = exp(-u_fog_params.z * d);
+#elif FOG_MODE == 2
+    f = exp(-(u_fog_params.z * d) * (u_fog_params.z * d));
+#endif
     v_fog = clamp(f, 0.0, 1.0);
     v_color = a_color;
-    v_color_flat = a_color;
     v_uv = a_uv;
     gl_Position = vec4(2.0 * (c.x - u_clip.x * c.w) / u_clip.z - c.w,
                        2.0 * (c.y - (u_clip.y - u_clip.w) * c.w) / u_clip.w - c.w,
@@ -165,43 +175,79 @@ void main() {
 }
 )";
 
-const char* kSceneFS = R"(#version 330 core
+// BLEND: the texture blend of a textured draw (2 modulate, 3 decal alpha, 4 modulate
+// alpha, 0 the texture's colour alone); TEX_ALPHA: the texture has an alpha channel.
+const char* kSceneFS = R"(
+#if FLAT
+flat in vec4 v_color;
+#else
 in vec4 v_color;
-flat in vec4 v_color_flat;
+#endif
 in vec2 v_uv;
 in float v_fog;
 uniform sampler2D u_tex;
 uniform sampler2D u_key;
-uniform bool u_textured;
-uniform bool u_keyed;
-uniform bool u_tex_alpha;
-uniform bool u_flat;
-uniform int u_blend;
-uniform bool u_fog;
 uniform vec3 u_fog_color;
 out vec4 o_color;
 void main() {
-    vec4 d = u_flat ? v_color_flat : v_color;
+    vec4 d = v_color;
     vec4 c = d;
-    if (u_textured) {
-        if (u_keyed && texture(u_key, v_uv).r > 0.5)
-            discard;
-        vec4 t = texture(u_tex, v_uv);
-        if (u_blend == 2) {
-            c = vec4(t.rgb * d.rgb, u_tex_alpha ? t.a : d.a);
-        } else if (u_blend == 3) {
-            c = vec4(mix(d.rgb, t.rgb, t.a), d.a);
-        } else if (u_blend == 4) {
-            c = vec4(t.rgb * d.rgb, t.a * d.a);
-        } else {
-            c = t;
-        }
-    }
-    if (u_fog)
-        c.rgb = mix(u_fog_color, c.rgb, v_fog);
+#if TEXTURED
+#if KEYED
+    if (texture(u_key, v_uv).r > 0.5)
+        discard;
+#endif
+    vec4 t = texture(u_tex, v_uv);
+#if BLEND == 2
+#if TEX_ALPHA
+    c = vec4(t.rgb * d.rgb, t.a);
+#else
+    c = vec4(t.rgb * d.rgb, d.a);
+#endif
+#elif BLEND == 3
+    c = vec4(mix(d.rgb, t.rgb, t.a), d.a);
+#elif BLEND == 4
+    c = vec4(t.rgb * d.rgb, t.a * d.a);
+#else
+    c = t;
+#endif
+#endif
+#if FOG_MODE != 0
+    c.rgb = mix(u_fog_color, c.rgb, v_fog);
+#endif
     o_color = c;
 }
 )";
+
+// The states that choose a scene program.
+struct SceneKey {
+    int fog_mode = 0; // as FOG_MODE above
+    bool flat = false;
+    bool textured = false;
+    bool keyed = false;
+    bool tex_alpha = false;
+    int blend = 0; // as BLEND above
+    std::uint32_t packed() const
+    {
+        return static_cast<std::uint32_t>(fog_mode) | (flat ? 8u : 0u) | (textured ? 16u : 0u) | (keyed ? 32u : 0u) |
+               (tex_alpha ? 64u : 0u) | (static_cast<std::uint32_t>(blend) << 8);
+    }
+    std::string defines() const
+    {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "#version 330 core\n#define FOG_MODE %d\n#define FLAT %d\n#define TEXTURED %d\n"
+                      "#define KEYED %d\n#define TEX_ALPHA %d\n#define BLEND %d\n",
+                      fog_mode, flat ? 1 : 0, textured ? 1 : 0, keyed ? 1 : 0, tex_alpha ? 1 : 0, blend);
+        return text;
+    }
+};
+
+// A scene program and its uniforms, looked up once (-1: the program has none).
+struct SceneProgram {
+    GLuint program = 0;
+    GLint u_clip = -1, u_fog_color = -1, u_fog_params = -1, u_proj = -1, u_view = -1, u_world = -1;
+};
 
 const char* kBlitVS = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -222,10 +268,12 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* src)
+// `prefix` (the version line and defines) comes before `src`.
+GLuint compile(GLenum kind, const char* prefix, const char* src)
 {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {prefix, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -237,10 +285,10 @@ GLuint compile(GLenum kind, const char* src)
     return s;
 }
 
-GLuint link(const char* vs, const char* fs)
+GLuint link(const char* vs, const char* fs, const char* prefix = "")
 {
     GLuint p = glCreateProgram();
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    GLuint v = compile(GL_VERTEX_SHADER, prefix, vs), f = compile(GL_FRAGMENT_SHADER, prefix, fs);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -368,6 +416,7 @@ struct GlTextureVariant {
     bool has_palette = false;
     D3DPalette palette{}; // an 8-bit texture's colours
     unsigned last_use = 0;
+    bool keyed_pixels = false; // some texel of some level is the colour key
 };
 
 // A texture's GL objects. A texture that takes turns holding a few pictures (a shared video
@@ -380,6 +429,7 @@ struct GlTexture {
     static constexpr std::size_t kMaxVariants = 8;
     static constexpr std::size_t kVariantPixels = 256 * 256;
     GLuint color = 0, key = 0; // the current variant's
+    bool keyed_pixels = false; // the current variant's
     unsigned version = 0;
     unsigned uses = 0;
     std::vector<GlTextureVariant> variants;
@@ -409,23 +459,6 @@ public:
         m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
-        m_scene = link(kSceneVS, kSceneFS);
-        // The scene program's uniforms, looked up once: a draw sets them all.
-        m_su.u_blend = glGetUniformLocation(m_scene, "u_blend");
-        m_su.u_clip = glGetUniformLocation(m_scene, "u_clip");
-        m_su.u_flat = glGetUniformLocation(m_scene, "u_flat");
-        m_su.u_fog = glGetUniformLocation(m_scene, "u_fog");
-        m_su.u_fog_color = glGetUniformLocation(m_scene, "u_fog_color");
-        m_su.u_fog_mode = glGetUniformLocation(m_scene, "u_fog_mode");
-        m_su.u_fog_params = glGetUniformLocation(m_scene, "u_fog_params");
-        m_su.u_key = glGetUniformLocation(m_scene, "u_key");
-        m_su.u_keyed = glGetUniformLocation(m_scene, "u_keyed");
-        m_su.u_proj = glGetUniformLocation(m_scene, "u_proj");
-        m_su.u_tex = glGetUniformLocation(m_scene, "u_tex");
-        m_su.u_tex_alpha = glGetUniformLocation(m_scene, "u_tex_alpha");
-        m_su.u_textured = glGetUniformLocation(m_scene, "u_textured");
-        m_su.u_view = glGetUniformLocation(m_scene, "u_view");
-        m_su.u_world = glGetUniformLocation(m_scene, "u_world");
         m_blit = link(kBlitVS, kBlitFS);
         glGenVertexArrays(1, &m_vao);
         glGenBuffers(1, &m_vbo);
@@ -447,7 +480,8 @@ public:
         glDeleteFramebuffers(1, &m_kept_fbo);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
-        glDeleteProgram(m_scene);
+        for (auto& [key, program] : m_scene_programs)
+            glDeleteProgram(program.program);
         glDeleteProgram(m_blit);
         glDeleteVertexArrays(1, &m_vao);
         glDeleteBuffers(1, &m_vbo);
@@ -470,6 +504,14 @@ protected:
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+
+    static void set_cap(GLenum cap, bool on)
+    {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
     }
 
     // Screen rectangle (y down) to a GL scissor box (y up), clipped to the target.
@@ -537,6 +579,7 @@ protected:
                 v.last_use = t.uses;
                 t.color = v.color;
                 t.key = v.key;
+                t.keyed_pixels = v.keyed_pixels;
                 return &t;
             }
         // A new picture: a new upload, or the least recently used one's objects re-specified.
@@ -559,13 +602,16 @@ protected:
         slot->last_use = t.uses;
         t.color = slot->color;
         t.key = slot->key;
-        upload_levels(id, rec, t);
+        slot->keyed_pixels = upload_levels(id, rec, t);
+        t.keyed_pixels = slot->keyed_pixels;
         return &t;
     }
 
-    // The texture's levels into its current colour and key textures.
-    void upload_levels(int id, const d3d_detail::TextureRec& rec, const GlTexture& t)
+    // The texture's levels into its current colour and key textures; whether any texel is
+    // the colour key.
+    bool upload_levels(int id, const d3d_detail::TextureRec& rec, const GlTexture& t)
     {
+        bool keyed_pixels = false;
         const int levels = static_cast<int>(rec.levels.size());
         std::vector<std::uint32_t> rgba;
         std::vector<std::uint8_t> key;
@@ -581,7 +627,9 @@ protected:
                         static_cast<std::size_t>(y) * static_cast<std::size_t>(pv.width) + static_cast<std::size_t>(x);
                     // Bytes in memory: R, G, B, A.
                     rgba[i] = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16) | (argb & 0xFF000000u);
-                    key[i] = (rec.key_enabled && p == rec.key) ? 255 : 0;
+                    const bool keyed = rec.key_enabled && p == rec.key;
+                    key[i] = keyed ? 255 : 0;
+                    keyed_pixels = keyed_pixels || keyed;
                 }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glBindTexture(GL_TEXTURE_2D, t.color);
@@ -594,6 +642,7 @@ protected:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
         }
+        return keyed_pixels;
     }
 
     void do_release_texture(int id) override
@@ -721,9 +770,35 @@ protected:
         m_current_viewport = now.viewport;
     }
 
+    // The program for `key`, made on its first use.
+    const SceneProgram& scene_program(const SceneKey& key)
+    {
+        auto [it, made] = m_scene_programs.try_emplace(key.packed());
+        SceneProgram& p = it->second;
+        if (!made)
+            return p;
+        const std::string defines = key.defines();
+        p.program = link(kSceneVS, kSceneFS, defines.c_str());
+        p.u_clip = glGetUniformLocation(p.program, "u_clip");
+        p.u_fog_color = glGetUniformLocation(p.program, "u_fog_color");
+        p.u_fog_params = glGetUniformLocation(p.program, "u_fog_params");
+        p.u_proj = glGetUniformLocation(p.program, "u_proj");
+        p.u_view = glGetUniformLocation(p.program, "u_view");
+        p.u_world = glGetUniformLocation(p.program, "u_world");
+        glUseProgram(p.program);
+        glUniform1i(glGetUniformLocation(p.program, "u_tex"), 0);
+        glUniform1i(glGetUniformLocation(p.program, "u_key"), 1);
+        return p;
+    }
+
     void draw_now(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices)
     {
-        bind_target();
+        // Each state is set to what this draw needs, never switched off first and on again:
+        // the GL passes an unchanged state by, while a changed one makes the software
+        // renderer check its whole pipeline again at the draw.
+        make_current();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        glDisable(GL_SCISSOR_TEST);
         const auto& vp = *m_viewports[static_cast<std::size_t>(m_current_viewport)];
         const D3DVIEWPORT2& v = vp.data;
         glViewport(static_cast<GLint>(v.x), m_h - static_cast<GLint>(v.y + v.height), static_cast<GLsizei>(v.width),
@@ -732,31 +807,23 @@ protected:
 
         // Depth: only with a z-buffer attached to this target.
         const bool zbuffer = m_shared->zbuffer_attached && m_shared->zbuffer_target == &m_target;
-        if (zbuffer && m_rs[D3DRENDERSTATE_ZENABLE]) {
-            glEnable(GL_DEPTH_TEST);
+        const bool depth = zbuffer && m_rs[D3DRENDERSTATE_ZENABLE];
+        set_cap(GL_DEPTH_TEST, depth);
+        if (depth) {
             glDepthFunc(gl_compare(m_rs[D3DRENDERSTATE_ZFUNC]));
             glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
         }
-        if (m_rs[D3DRENDERSTATE_ZBIAS]) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
+        set_cap(GL_POLYGON_OFFSET_FILL, m_rs[D3DRENDERSTATE_ZBIAS] != 0);
+        if (m_rs[D3DRENDERSTATE_ZBIAS])
             glPolygonOffset(0.0f, -2.0f * static_cast<float>(m_rs[D3DRENDERSTATE_ZBIAS]));
-        }
-        switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
-        case D3DCULL_CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CW);
+        const std::uint32_t cull = m_rs[D3DRENDERSTATE_CULLMODE];
+        set_cap(GL_CULL_FACE, cull == D3DCULL_CCW || cull == D3DCULL_CW);
+        if (cull == D3DCULL_CCW || cull == D3DCULL_CW) {
+            glFrontFace(cull == D3DCULL_CCW ? GL_CW : GL_CCW);
             glCullFace(GL_BACK);
-            break;
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-            break;
-        default:
-            break;
         }
+        set_cap(GL_BLEND, m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0);
         if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
-            glEnable(GL_BLEND);
             GLenum src = gl_blend(m_rs[D3DRENDERSTATE_SRCBLEND]), dst = gl_blend(m_rs[D3DRENDERSTATE_DESTBLEND]);
             if (m_rs[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
                 src = GL_SRC_ALPHA;
@@ -771,46 +838,58 @@ protected:
         glPolygonMode(GL_FRONT_AND_BACK,
                       fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
 
-        glUseProgram(m_scene);
-        set_uniform_matrix(m_su.u_world, m_world);
-        set_uniform_matrix(m_su.u_view, m_view);
-        set_uniform_matrix(m_su.u_proj, m_proj);
-        glUniform4f(m_su.u_clip, v.clip_x, v.clip_y, v.clip_width, v.clip_height);
-        const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
-        float fs, fe, fd;
-        std::memcpy(&fs, &m_ls[D3DLIGHTSTATE_FOGSTART], 4);
-        std::memcpy(&fe, &m_ls[D3DLIGHTSTATE_FOGEND], 4);
-        std::memcpy(&fd, &m_ls[D3DLIGHTSTATE_FOGDENSITY], 4);
-        glUniform1i(m_su.u_fog_mode, fog ? static_cast<GLint>(m_ls[D3DLIGHTSTATE_FOGMODE]) : 0);
-        glUniform3f(m_su.u_fog_params, fs, fe, fd);
-        glUniform1i(m_su.u_fog, fog && m_ls[D3DLIGHTSTATE_FOGMODE] != D3DFOG_NONE);
-        const std::uint32_t fc = m_rs[D3DRENDERSTATE_FOGCOLOR];
-        glUniform3f(m_su.u_fog_color, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f, (fc & 0xFF) / 255.0f);
-        glUniform1i(m_su.u_flat, m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
-        glUniform1i(m_su.u_blend, static_cast<GLint>(m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND]));
-
         const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
         GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
-        glUniform1i(m_su.u_textured, tex != nullptr);
+        const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
+        const std::uint32_t fog_mode = m_ls[D3DLIGHTSTATE_FOGMODE];
+        SceneKey key;
+        if (fog && fog_mode != D3DFOG_NONE)
+            key.fog_mode = fog_mode == D3DFOG_EXP ? 1 : fog_mode == D3DFOG_EXP2 ? 2 : fog_mode == D3DFOG_LINEAR ? 3 : 4;
+        key.flat = m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
+        if (tex) {
+            const auto& rec = *m_textures[handle - 1];
+            key.textured = true;
+            // A texture without a texel of its key colour draws as unkeyed: its key texture
+            // is zero everywhere, at every level and filter.
+            key.keyed = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled && tex->keyed_pixels;
+            const std::uint32_t blend = m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND];
+            key.blend = blend == 2 || blend == 3 || blend == 4 ? static_cast<int>(blend) : 0;
+            key.tex_alpha = key.blend == 2 && rec.desc.format.a_mask != 0;
+        }
+        const SceneProgram& program = scene_program(key);
+        glUseProgram(program.program);
+        set_uniform_matrix(program.u_world, m_world);
+        set_uniform_matrix(program.u_view, m_view);
+        set_uniform_matrix(program.u_proj, m_proj);
+        glUniform4f(program.u_clip, v.clip_x, v.clip_y, v.clip_width, v.clip_height);
+        if (key.fog_mode != 0) {
+            float fs, fe, fd;
+            std::memcpy(&fs, &m_ls[D3DLIGHTSTATE_FOGSTART], 4);
+            std::memcpy(&fe, &m_ls[D3DLIGHTSTATE_FOGEND], 4);
+            std::memcpy(&fd, &m_ls[D3DLIGHTSTATE_FOGDENSITY], 4);
+            glUniform3f(program.u_fog_params, fs, fe, fd);
+            const std::uint32_t fc = m_rs[D3DRENDERSTATE_FOGCOLOR];
+            glUniform3f(program.u_fog_color, ((fc >> 16) & 0xFF) / 255.0f, ((fc >> 8) & 0xFF) / 255.0f,
+                        (fc & 0xFF) / 255.0f);
+        }
         if (tex) {
             const auto& rec = *m_textures[handle - 1];
             const bool mip = rec.levels.size() > 1;
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, tex->key);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(m_rs[D3DRENDERSTATE_TEXTUREMIN], mip));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
+            if (key.keyed) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, tex->key);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                                gl_min_filter(m_rs[D3DRENDERSTATE_TEXTUREMIN], mip));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
+            }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, tex->color);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, gl_min_filter(m_rs[D3DRENDERSTATE_TEXTUREMIN], mip));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, gl_mag_filter(m_rs[D3DRENDERSTATE_TEXTUREMAG]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSU]));
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, gl_address(m_rs[D3DRENDERSTATE_TEXTUREADDRESSV]));
-            glUniform1i(m_su.u_tex, 0);
-            glUniform1i(m_su.u_key, 1);
-            glUniform1i(m_su.u_keyed, m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled);
-            glUniform1i(m_su.u_tex_alpha, rec.desc.format.a_mask != 0);
         }
 
         glBindVertexArray(m_vao);
@@ -831,9 +910,6 @@ protected:
         } else {
             glDrawArrays(gl_prim(prim), 0, static_cast<GLsizei>(verts.size()));
         }
-        glBindVertexArray(0);
-        glUseProgram(0);
-        glDepthRange(0.0, 1.0);
     }
 
     // The scene goes to the renderer now, so that it draws while the game goes on with
@@ -1074,12 +1150,8 @@ private:
     GLuint m_fbo = 0, m_color = 0, m_depth = 0;
     GLuint m_kept_fbo = 0, m_kept_color = 0; // the copy of the picture a screen shows
     bool m_keep_pending = false;             // the copy is still the target itself
-    GLuint m_scene = 0, m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
-    struct SceneUniforms {
-        GLint u_blend = -1, u_clip = -1, u_flat = -1, u_fog = -1, u_fog_color = -1, u_fog_mode = -1, u_fog_params = -1,
-              u_key = -1, u_keyed = -1, u_proj = -1, u_tex = -1, u_tex_alpha = -1, u_textured = -1, u_view = -1,
-              u_world = -1;
-    } m_su;
+    GLuint m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    std::unordered_map<std::uint32_t, SceneProgram> m_scene_programs; // by SceneKey::packed
     bool m_complete = false;
     // The device drew since its picture was last read back or uploaded.
     bool m_gpu_newer = false;

@@ -520,3 +520,97 @@ TEST_F(DDTarget, ATextureLoadedInTurnWithPicturesShowsTheLastOneAtEachDraw)
 }
 
 } // namespace
+
+namespace {
+
+// Draws of different states in one scene, one column of the target each, each under its own
+// states whatever was drawn before it: fog, texture blends, a colour key with and without
+// texels of its colour, and a state drawn again after others.
+TEST_F(DDTarget, EachDrawShowsItsOwnFogTextureAndColourKey)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // cleared to red
+    use_viewport();
+    // An 8 x 8 texture of one colour whose left half is `left`, with `key` as its colour key.
+    const auto texture = [&](std::uint16_t colour, std::uint16_t left, bool keyed, std::uint16_t key) {
+        plat::D3DTextureDesc d;
+        d.width = d.height = 8;
+        d.format = plat::d3d_pixel_format(plat::dd_format_565());
+        int id = -1;
+        EXPECT_EQ(dev->create_texture(d, id), plat::D3D_OK);
+        const plat::PixelView pv = dev->texture_level(id, 0);
+        for (int y = 0; y < pv.height; ++y)
+            for (int x = 0; x < pv.width; ++x)
+                reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = x < 4 ? left : colour;
+        EXPECT_EQ(dev->texture_changed(id), plat::D3D_OK);
+        EXPECT_EQ(dev->set_texture_color_key(id, keyed, key), plat::D3D_OK);
+        std::uint32_t handle = 0;
+        EXPECT_EQ(dev->get_texture_handle(id, handle), plat::D3D_OK);
+        return handle;
+    };
+    const std::uint32_t white = texture(0xFFFF, 0xFFFF, false, 0);
+    const std::uint32_t half_keyed = texture(0xFFFF, 0xF81F, true, 0xF81F);
+    const std::uint32_t no_key_texel = texture(0xFFE0, 0xFFE0, true, 0xF81F);
+    const auto rs = [&](int state, std::uint32_t value) {
+        EXPECT_EQ(dev->set_render_state(state, value), plat::D3D_OK);
+    };
+    // Column `c` (8 pixels wide), the texture across it.
+    const auto column = [&](int c, std::uint32_t argb) {
+        const float x1 = -1.0f + 0.5f * static_cast<float>(c), x2 = x1 + 0.5f;
+        const plat::D3DLVERTEX v[4] = {{x1, -0.75f, 0.5f, 0, argb, 0, 0, 1},
+                                       {x1, 0.75f, 0.5f, 0, argb, 0, 0, 0},
+                                       {x2, 0.75f, 0.5f, 0, argb, 0, 1, 0},
+                                       {x2, -0.75f, 0.5f, 0, argb, 0, 1, 1}};
+        const std::uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_EQ(dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 4, quad, 6, 0),
+                  plat::D3D_OK);
+    };
+    struct Draw {
+        const char* what;
+        int column;
+        std::uint32_t texture; // handle, 0 for none
+        std::uint32_t blend;
+        bool fog;
+        std::uint32_t argb;
+    };
+    const Draw draws[] = {
+        {"untextured green under blue fog", 0, 0, plat::D3DTBLEND_MODULATE, true, 0xFF00FF00u},
+        {"white texture modulated by green", 1, white, plat::D3DTBLEND_MODULATE, false, 0xFF00FF00u},
+        {"texture keyed on its left half", 2, half_keyed, plat::D3DTBLEND_COPY, false, 0xFFFFFFFFu},
+        {"keyed texture without a texel of its key", 3, no_key_texel, plat::D3DTBLEND_COPY, false, 0xFFFFFFFFu},
+    };
+    ASSERT_EQ(dev->set_light_state(plat::D3DLIGHTSTATE_FOGMODE, plat::D3DFOG_LINEAR), plat::D3D_OK);
+    ASSERT_EQ(dev->set_light_state_f(plat::D3DLIGHTSTATE_FOGSTART, 0.0f), plat::D3D_OK);
+    ASSERT_EQ(dev->set_light_state_f(plat::D3DLIGHTSTATE_FOGEND, 0.25f), plat::D3D_OK); // all fog at z 0.5
+    rs(plat::D3DRENDERSTATE_FOGCOLOR, 0xFF0000FFu);
+    rs(plat::D3DRENDERSTATE_COLORKEYENABLE, 1);
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    for (const Draw& d : draws) {
+        rs(plat::D3DRENDERSTATE_TEXTUREHANDLE, d.texture);
+        rs(plat::D3DRENDERSTATE_TEXTUREMAPBLEND, d.blend);
+        rs(plat::D3DRENDERSTATE_FOGENABLE, d.fog ? 1 : 0);
+        column(d.column, d.argb);
+    }
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+    struct Pixel {
+        int x;
+        std::uint16_t shows;
+    };
+    for (const Pixel p : {Pixel{4, 0x001F}, Pixel{12, 0x07E0}, Pixel{17, 0xF800}, Pixel{22, 0xFFFF}, Pixel{28, 0xFFE0}})
+        EXPECT_EQ(px(*back, p.x, 12), p.shows) << "x " << p.x;
+
+    // The first column again without fog, after the others' states: its own colour.
+    ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+    rs(plat::D3DRENDERSTATE_TEXTUREHANDLE, 0);
+    rs(plat::D3DRENDERSTATE_FOGENABLE, 0);
+    column(0, 0xFF00FF00u);
+    rs(plat::D3DRENDERSTATE_FOGENABLE, 1);
+    column(1, 0xFF00FF00u);
+    ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+    EXPECT_EQ(px(*back, 4, 12), 0x07E0);
+    EXPECT_EQ(px(*back, 12, 12), 0x001F);
+    dev.reset(); // before its target
+}
+
+} // namespace
