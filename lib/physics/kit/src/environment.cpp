@@ -71,6 +71,10 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->getPairCache()->setOverlapFilterCallback(this);
     world->setGravity(btVector3(0, 0, 0));
+    // Only moving bodies get new boxes each step; a body placed by hand gets its box where it
+    // is placed. Refreshing every resting body's box each step moved each one out of the
+    // broadphase's settled tree and back, and collided it again, on every step.
+    world->setForceUpdateAllAabbs(false);
     gContactAddedCallback = AdjustInternalEdges;
 }
 

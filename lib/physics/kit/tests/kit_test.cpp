@@ -204,6 +204,39 @@ TEST(KitRays, NearestHitOfTheAllowedGroupsOr1e20)
     EXPECT_DOUBLE_EQ(hits[2].object->GetMaterial()->Friction(), 0.95);
 }
 
+// Bodies that do not move by themselves are found where they were last placed, steps
+// later: a resting ball, a fixed triangle piece, and a ball placed while its collision was
+// off (found once it is back on).
+TEST(KitRays, BodiesThatDoNotMoveAreFoundWhereTheyWereLastPlaced)
+{
+    auto env = MakeWorld();
+    kit::TriangleBuilder b;
+    b.AddTriangle({-1, 0, -1}, {1, 0, -1}, {1, 0, 1});
+    b.AddTriangle({-1, 0, -1}, {1, 0, 1}, {-1, 0, 1});
+    auto piece = b.Compile();
+    kit::Object* resting = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+    kit::Object* fixed = env->CreatePolygonObject(*piece, Tmpl("1", 0), At(0, 0, 5));
+    kit::Object* switched = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 10));
+    switched->SetCollisionDetection(false);
+    env->SimulateUntil(0.1);
+    struct Case {
+        kit::Object* object;
+        double from_x, from_z, to_x, to_z;
+    } cases[] = {{resting, 0, 0, 8, 0}, {fixed, 0, 5, -8, 5}, {switched, 0, 10, 8, 10}};
+    for (const Case& c : cases)
+        c.object->Place(At(c.to_x, 0, c.to_z));
+    env->SimulateUntil(0.2);
+    switched->SetCollisionDetection(true);
+    env->SimulateUntil(0.3);
+    for (const Case& c : cases) {
+        kit::Ray rays[2] = {{{c.to_x, -5, c.to_z}, {0, 1, 0}, 10}, {{c.from_x, -5, c.from_z}, {0, 1, 0}, 10}};
+        kit::RayHit hits[2];
+        env->CastRays(rays, hits, 2, 0);
+        EXPECT_EQ(hits[0].object, c.object) << c.to_x << "," << c.to_z;
+        EXPECT_EQ(hits[1].object, nullptr) << c.from_x << "," << c.from_z;
+    }
+}
+
 TEST(KitGroups, HexTextToWord)
 {
     EXPECT_EQ(kit::ParseGroupText("1a"), 0x1au);
