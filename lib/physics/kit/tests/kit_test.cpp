@@ -237,6 +237,30 @@ TEST(KitRays, BodiesThatDoNotMoveAreFoundWhereTheyWereLastPlaced)
     }
 }
 
+// A ball in the corner of a floor and a wall touches both; the touches come in the order
+// the two were made, before and after the world has run a while.
+TEST(KitContacts, TouchesComeInTheOrderTheObjectsWereMade)
+{
+    for (bool floor_first : {true, false}) {
+        auto env = MakeWorld();
+        auto floor = Floor(0.5);
+        auto wall = kit::MakeBox({0.5, -2, -2}, {1.5, 2, 2});
+        kit::Object* made[2];
+        for (int i = 0; i < 2; ++i)
+            made[i] = (i == 0) == floor_first ? env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0))
+                                              : env->CreatePolygonObject(*wall, Tmpl("2", 0), At(0, 0, 0));
+        kit::Object* ball = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+        ball->SetCollisionDetection(false);
+        for (double until : {0.0, 1.0}) {
+            env->SimulateUntil(until);
+            std::vector<kit::Environment::Touch> touches = env->ContactTest(*ball, ball->Group());
+            ASSERT_EQ(touches.size(), 2u) << floor_first << " " << until;
+            EXPECT_EQ(touches[0].other, made[0]) << floor_first << " " << until;
+            EXPECT_EQ(touches[1].other, made[1]) << floor_first << " " << until;
+        }
+    }
+}
+
 TEST(KitGroups, HexTextToWord)
 {
     EXPECT_EQ(kit::ParseGroupText("1a"), 0x1au);
