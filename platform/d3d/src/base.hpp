@@ -36,6 +36,9 @@ struct Shared {
     std::size_t zbuffer_bytes = 0;
     int zbuffer_generation = 0;
     HRESULT record(std::string call) { return recorder ? recorder->record(std::move(call)) : D3D_OK; }
+    // Records the call printf-formatted; the text is made only when the recorder keeps
+    // calls or has failure rules to match, so a run that needs neither formats nothing.
+    HRESULT record_call(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int lost_generation() const { return recorder ? recorder->lost_generation() : 0; }
 };
 
@@ -165,6 +168,5 @@ protected:
 
 // The descriptions the backends report for each device kind.
 D3DDEVICEDESC describe_device(D3DDeviceKind kind, bool hardware_part);
-std::string format_call(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace plat::d3d_detail

@@ -101,7 +101,7 @@ HRESULT BaseDevice::enum_texture_formats(std::vector<D3DPixelFormat>& out)
 
 HRESULT BaseDevice::set_render_state(int state, std::uint32_t value)
 {
-    if (HRESULT r = m_shared->record(format_call("SetRenderState %d %u", state, value)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetRenderState %d %u", state, value); d3d_failed(r))
         return r;
     if (state <= 0 || state >= kRenderStateCount)
         return D3DERR_INVALIDPARAMS;
@@ -120,7 +120,7 @@ HRESULT BaseDevice::set_render_state(int state, std::uint32_t value)
 
 HRESULT BaseDevice::set_light_state(int state, std::uint32_t value)
 {
-    if (HRESULT r = m_shared->record(format_call("SetLightState %d %u", state, value)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetLightState %d %u", state, value); d3d_failed(r))
         return r;
     if (state <= 0 || state >= 8)
         return D3DERR_INVALIDPARAMS;
@@ -133,8 +133,7 @@ HRESULT BaseDevice::set_light_state(int state, std::uint32_t value)
 
 HRESULT BaseDevice::set_light_state_f(int state, float value)
 {
-    if (HRESULT r = m_shared->record(format_call("SetLightState %d %g", state, static_cast<double>(value)));
-        d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetLightState %d %g", state, static_cast<double>(value)); d3d_failed(r))
         return r;
     if (state < D3DLIGHTSTATE_FOGSTART || state > D3DLIGHTSTATE_FOGDENSITY)
         return D3DERR_INVALIDPARAMS;
@@ -144,7 +143,7 @@ HRESULT BaseDevice::set_light_state_f(int state, float value)
 
 HRESULT BaseDevice::set_transform(int state, const D3DMATRIX& m)
 {
-    if (HRESULT r = m_shared->record(format_call("SetTransform %d", state)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetTransform %d", state); d3d_failed(r))
         return r;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD:
@@ -254,7 +253,7 @@ void BaseDevice::keep_draw(int prim, const std::vector<D3DLVERTEX>& lit, const s
 
 HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertices, int count, std::uint32_t flags)
 {
-    if (HRESULT r = m_shared->record(format_call("DrawPrimitive %d %d %d", prim, vertex_type, count)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("DrawPrimitive %d %d %d", prim, vertex_type, count); d3d_failed(r))
         return r;
     (void)flags;
     if (HRESULT r = check_draw(prim, count >= 0 && (count == 0 || vertices)); r != D3D_OK)
@@ -270,8 +269,8 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
 HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void* vertices, int vertex_count,
                                            const std::uint16_t* indices, int index_count, std::uint32_t flags)
 {
-    if (HRESULT r = m_shared->record(
-            format_call("DrawIndexedPrimitive %d %d %d %d", prim, vertex_type, vertex_count, index_count));
+    if (HRESULT r =
+            m_shared->record_call("DrawIndexedPrimitive %d %d %d %d", prim, vertex_type, vertex_count, index_count);
         d3d_failed(r))
         return r;
     (void)flags;
@@ -301,7 +300,7 @@ HRESULT BaseDevice::create_material(int& id)
 
 HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
 {
-    if (HRESULT r = m_shared->record(format_call("SetMaterial %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetMaterial %d", id); d3d_failed(r))
         return r;
     D3DMATERIAL* entry = slot(m_materials, id);
     if (!entry)
@@ -312,7 +311,7 @@ HRESULT BaseDevice::set_material(int id, const D3DMATERIAL& m)
 
 HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
 {
-    if (HRESULT r = m_shared->record(format_call("GetMaterialHandle %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("GetMaterialHandle %d", id); d3d_failed(r))
         return r;
     if (!slot(m_materials, id))
         return D3DERR_INVALIDPARAMS;
@@ -322,7 +321,7 @@ HRESULT BaseDevice::get_material_handle(int id, std::uint32_t& handle)
 
 void BaseDevice::release_material(int id)
 {
-    m_shared->record(format_call("ReleaseMaterial %d", id));
+    m_shared->record_call("ReleaseMaterial %d", id);
     if (id >= 0 && id < static_cast<int>(m_materials.size()))
         m_materials[static_cast<std::size_t>(id)].reset();
 }
@@ -337,7 +336,7 @@ HRESULT BaseDevice::create_viewport(int& id)
 
 HRESULT BaseDevice::add_viewport(int id)
 {
-    if (HRESULT r = m_shared->record(format_call("AddViewport %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("AddViewport %d", id); d3d_failed(r))
         return r;
     auto* v = slot(m_viewports, id);
     if (!v)
@@ -348,10 +347,10 @@ HRESULT BaseDevice::add_viewport(int id)
 
 HRESULT BaseDevice::set_viewport(int id, const D3DVIEWPORT2& data)
 {
-    if (HRESULT r = m_shared->record(format_call("SetViewport %d %u,%u %ux%u clip %g,%g %gx%g", id, data.x, data.y,
-                                                 data.width, data.height, static_cast<double>(data.clip_x),
-                                                 static_cast<double>(data.clip_y), static_cast<double>(data.clip_width),
-                                                 static_cast<double>(data.clip_height)));
+    if (HRESULT r =
+            m_shared->record_call("SetViewport %d %u,%u %ux%u clip %g,%g %gx%g", id, data.x, data.y, data.width,
+                                  data.height, static_cast<double>(data.clip_x), static_cast<double>(data.clip_y),
+                                  static_cast<double>(data.clip_width), static_cast<double>(data.clip_height));
         d3d_failed(r))
         return r;
     auto* v = slot(m_viewports, id);
@@ -368,7 +367,7 @@ HRESULT BaseDevice::set_viewport(int id, const D3DVIEWPORT2& data)
 
 HRESULT BaseDevice::set_current_viewport(int id)
 {
-    if (HRESULT r = m_shared->record(format_call("SetCurrentViewport %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetCurrentViewport %d", id); d3d_failed(r))
         return r;
     auto* v = slot(m_viewports, id);
     if (!v || !v->added)
@@ -381,7 +380,7 @@ HRESULT BaseDevice::set_current_viewport(int id)
 
 HRESULT BaseDevice::set_background(int id, std::uint32_t material_handle)
 {
-    if (HRESULT r = m_shared->record(format_call("SetBackground %d %u", id, material_handle)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetBackground %d %u", id, material_handle); d3d_failed(r))
         return r;
     auto* v = slot(m_viewports, id);
     if (!v || material_handle == 0 || material_handle > m_materials.size() || !m_materials[material_handle - 1])
@@ -401,8 +400,7 @@ std::uint32_t BaseDevice::background_argb(const ViewportRec& v) const
 
 HRESULT BaseDevice::clear(int id, const D3DRECT& rect, std::uint32_t flags)
 {
-    if (HRESULT r =
-            m_shared->record(format_call("Clear %d %d,%d,%d,%d %u", id, rect.x1, rect.y1, rect.x2, rect.y2, flags));
+    if (HRESULT r = m_shared->record_call("Clear %d %d,%d,%d,%d %u", id, rect.x1, rect.y1, rect.x2, rect.y2, flags);
         d3d_failed(r))
         return r;
     auto* v = slot(m_viewports, id);
@@ -416,7 +414,7 @@ HRESULT BaseDevice::clear(int id, const D3DRECT& rect, std::uint32_t flags)
 
 void BaseDevice::release_viewport(int id)
 {
-    m_shared->record(format_call("ReleaseViewport %d", id));
+    m_shared->record_call("ReleaseViewport %d", id);
     if (id >= 0 && id < static_cast<int>(m_viewports.size()))
         m_viewports[static_cast<std::size_t>(id)].reset();
     if (id == m_current_viewport)
@@ -430,9 +428,8 @@ bool BaseDevice::valid_texture(int id) const
 
 HRESULT BaseDevice::create_texture(const D3DTextureDesc& desc, int& id)
 {
-    if (HRESULT r =
-            m_shared->record(format_call("CreateTexture %dx%d levels %d %d-bit %s", desc.width, desc.height,
-                                         desc.levels, desc.format.bits, desc.video_memory ? "video" : "system"));
+    if (HRESULT r = m_shared->record_call("CreateTexture %dx%d levels %d %d-bit %s", desc.width, desc.height,
+                                          desc.levels, desc.format.bits, desc.video_memory ? "video" : "system");
         d3d_failed(r))
         return r;
     if (desc.width <= 0 || desc.height <= 0 || desc.levels < 1 || desc.width > 4096 || desc.height > 4096 ||
@@ -493,7 +490,7 @@ HRESULT BaseDevice::texture_changed(int id)
 
 HRESULT BaseDevice::set_texture_color_key(int id, bool enabled, std::uint32_t key)
 {
-    if (HRESULT r = m_shared->record(format_call("SetColorKey %d %d 0x%04X", id, enabled ? 1 : 0, key)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetColorKey %d %d 0x%04X", id, enabled ? 1 : 0, key); d3d_failed(r))
         return r;
     if (!valid_texture(id))
         return D3DERR_INVALIDPARAMS;
@@ -506,7 +503,7 @@ HRESULT BaseDevice::set_texture_color_key(int id, bool enabled, std::uint32_t ke
 
 HRESULT BaseDevice::set_texture_palette(int id, const D3DPalette& palette)
 {
-    if (HRESULT r = m_shared->record(format_call("SetTexturePalette %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("SetTexturePalette %d", id); d3d_failed(r))
         return r;
     if (!valid_texture(id))
         return D3DERR_INVALIDPARAMS;
@@ -521,7 +518,7 @@ HRESULT BaseDevice::set_texture_palette(int id, const D3DPalette& palette)
 
 HRESULT BaseDevice::get_texture_handle(int id, std::uint32_t& handle)
 {
-    if (HRESULT r = m_shared->record(format_call("GetTextureHandle %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("GetTextureHandle %d", id); d3d_failed(r))
         return r;
     if (!valid_texture(id))
         return D3DERR_INVALIDPARAMS;
@@ -534,7 +531,7 @@ HRESULT BaseDevice::get_texture_handle(int id, std::uint32_t& handle)
 
 HRESULT BaseDevice::load_texture(int dst, int src)
 {
-    if (HRESULT r = m_shared->record(format_call("LoadTexture %d %d", dst, src)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("LoadTexture %d %d", dst, src); d3d_failed(r))
         return r;
     if (!valid_texture(dst) || !valid_texture(src))
         return D3DERR_INVALIDPARAMS;
@@ -566,7 +563,7 @@ bool BaseDevice::texture_lost(int id)
 
 HRESULT BaseDevice::restore_texture(int id)
 {
-    if (HRESULT r = m_shared->record(format_call("RestoreTexture %d", id)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("RestoreTexture %d", id); d3d_failed(r))
         return r;
     if (!valid_texture(id))
         return D3DERR_INVALIDPARAMS;
@@ -577,7 +574,7 @@ HRESULT BaseDevice::restore_texture(int id)
 
 void BaseDevice::release_texture(int id)
 {
-    m_shared->record(format_call("ReleaseTexture %d", id));
+    m_shared->record_call("ReleaseTexture %d", id);
     if (!valid_texture(id))
         return;
     m_shared->vram.give(m_textures[static_cast<std::size_t>(id)]->vram_bytes);
@@ -598,7 +595,7 @@ void BaseDevice::upload(const D3DRECT* dirty)
 HRESULT BaseDevice::blit_onto(const D3DRECT& dst, const PixelView& src, const D3DRECT& src_rect, bool color_key,
                               std::uint16_t key)
 {
-    if (HRESULT r = m_shared->record(format_call("Blit %d,%d,%d,%d", dst.x1, dst.y1, dst.x2, dst.y2)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("Blit %d,%d,%d,%d", dst.x1, dst.y1, dst.x2, dst.y2); d3d_failed(r))
         return r;
     if (!src.data || src_rect.x1 < 0 || src_rect.y1 < 0 || src_rect.x2 > src.width || src_rect.y2 > src.height ||
         src_rect.x1 >= src_rect.x2 || src_rect.y1 >= src_rect.y2)
@@ -609,7 +606,7 @@ HRESULT BaseDevice::blit_onto(const D3DRECT& dst, const PixelView& src, const D3
 
 HRESULT BaseDevice::fill(const D3DRECT* rect, std::uint16_t pixel)
 {
-    if (HRESULT r = m_shared->record(format_call("Fill 0x%04X", pixel)); d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("Fill 0x%04X", pixel); d3d_failed(r))
         return r;
     do_fill(rect, pixel);
     return D3D_OK;

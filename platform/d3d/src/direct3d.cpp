@@ -7,14 +7,16 @@
 
 namespace plat::d3d_detail {
 
-std::string format_call(const char* fmt, ...)
+HRESULT Shared::record_call(const char* fmt, ...)
 {
+    if (!recorder || !recorder->needs_text())
+        return D3D_OK;
     char buf[256];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    return buf;
+    return recorder->record(buf);
 }
 
 namespace {
@@ -133,8 +135,8 @@ HRESULT BaseDirect3D::create_device(const D3DGuid& guid, D3DRenderTarget& target
 
 HRESULT BaseDirect3D::create_zbuffer(int depth, int width, int height, bool system_memory)
 {
-    if (HRESULT r = m_shared->record(
-            format_call("CreateZBuffer %d %dx%d %s", depth, width, height, system_memory ? "system" : "video"));
+    if (HRESULT r = m_shared->record_call("CreateZBuffer %d %dx%d %s", depth, width, height,
+                                          system_memory ? "system" : "video");
         d3d_failed(r))
         return r;
     if (depth != 16 || width <= 0 || height <= 0)
@@ -191,8 +193,7 @@ void BaseDirect3D::release_zbuffer()
 
 HRESULT BaseDirect3D::create_video_surface(int width, int height, int bits, int& id)
 {
-    if (HRESULT r = m_shared->record(format_call("CreateVideoSurface %dx%d %d-bit", width, height, bits));
-        d3d_failed(r))
+    if (HRESULT r = m_shared->record_call("CreateVideoSurface %dx%d %d-bit", width, height, bits); d3d_failed(r))
         return r;
     if (width <= 0 || height <= 0 || bits <= 0 || bits > 32)
         return D3DERR_INVALIDPARAMS;

@@ -33,6 +33,11 @@ TEST(D3DRecording, WithoutKeptCallsTheRulesStillRefuseAndTheListStaysEmpty)
               plat::D3DERR_INVALID_DEVICE);
     EXPECT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::hal), r.target, r.dev), plat::D3D_OK);
     ASSERT_NE(r.dev, nullptr);
+    // A call whose text carries its arguments is matched by them as well.
+    r.rec->fail("SetRenderState 7 1", plat::D3DERR_INVALIDPARAMS, 1);
+    EXPECT_EQ(r.dev->set_render_state(7, 0), plat::D3D_OK);
+    EXPECT_EQ(r.dev->set_render_state(7, 1), plat::D3DERR_INVALIDPARAMS);
+    EXPECT_EQ(r.dev->set_render_state(7, 1), plat::D3D_OK);
     EXPECT_TRUE(r.rec->calls.empty());
 }
 

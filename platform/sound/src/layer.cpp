@@ -107,6 +107,19 @@ void apply(SoundHandle h, const SampleState& s)
     dev()->apply_sample(h, s);
 }
 
+// Sets one value of a sample and hands the sample to the device, unless the value is the
+// one it already has (the device has it too: it receives every sample whole at each change,
+// at its start and at a change of the master gain). The game sets its voices' levels anew
+// every frame.
+template <class T>
+void set_and_apply(SoundHandle h, SampleState& s, T& field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    apply(h, s);
+}
+
 // Stops a sample whose data goes away and detaches it.
 void drop_data(SoundHandle h, SampleState& s)
 {
@@ -546,10 +559,8 @@ void sound_stop_sample(SoundHandle h)
 void sound_set_sample_volume(SoundHandle h, int volume)
 {
     rec("set_sample_volume %u %d", h, volume);
-    if (SampleState* s = sample(h, false)) {
-        s->volume = volume < 0 ? 0 : volume > 127 ? 127 : volume;
-        apply(h, *s);
-    }
+    if (SampleState* s = sample(h, false))
+        set_and_apply(h, *s, s->volume, volume < 0 ? 0 : volume > 127 ? 127 : volume);
 }
 
 void sound_set_sample_pan(SoundHandle h, int pan)
@@ -648,10 +659,8 @@ int sound_3d_sample_status(SoundHandle h)
 void sound_set_3d_sample_volume(SoundHandle h, int volume)
 {
     rec("set_3d_sample_volume %u %d", h, volume);
-    if (SampleState* s = sample(h, true)) {
-        s->volume = volume < 0 ? 0 : volume > 127 ? 127 : volume;
-        apply(h, *s);
-    }
+    if (SampleState* s = sample(h, true))
+        set_and_apply(h, *s, s->volume, volume < 0 ? 0 : volume > 127 ? 127 : volume);
 }
 
 void sound_set_3d_sample_playback_rate(SoundHandle h, int rate)
@@ -666,10 +675,8 @@ void sound_set_3d_sample_playback_rate(SoundHandle h, int rate)
 void sound_set_3d_sample_effects_level(SoundHandle h, float level)
 {
     rec("set_3d_sample_effects_level %u %.3f", h, level);
-    if (SampleState* s = sample(h, true)) {
-        s->effects_level = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
-        apply(h, *s);
-    }
+    if (SampleState* s = sample(h, true))
+        set_and_apply(h, *s, s->effects_level, level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level);
 }
 
 void sound_set_3d_sample_distances(SoundHandle h, float maximum, float minimum)

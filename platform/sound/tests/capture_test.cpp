@@ -198,6 +198,24 @@ TEST_F(Capture, MixerSpeakersAtZeroSilenceTheRenderFromThatMoment)
     EXPECT_LT(soundtest::rms(pcm, 0, 0.335, 0.61), 1.0) << "silent after it";
 }
 
+// A volume set every frame, as the game sets its voices' levels: the level last set is
+// heard, however often the same value came before it.
+TEST_F(Capture, AVolumeSetEveryFrameKeepsTheLevelLastSet)
+{
+    start("volume_frames.wav");
+    const plat::SoundHandle s = play_2d(kDataRate, 127, 0);
+    for (int volume : {127, 0, 127}) {
+        for (int frame = 0; frame < 15; ++frame) {
+            plat::sound_set_sample_volume(s, volume);
+            run_ms(20);
+        }
+    }
+    const soundtest::Pcm pcm = finish();
+    EXPECT_GT(soundtest::rms(pcm, 0, 0.05, 0.29), 1000.0) << "loud";
+    EXPECT_LT(soundtest::rms(pcm, 0, 0.35, 0.59), 1.0) << "silent";
+    EXPECT_GT(soundtest::rms(pcm, 0, 0.65, 0.89), 1000.0) << "loud again";
+}
+
 TEST_F(Capture, ThreeDSampleIsLouderAtItsReferenceDistanceThanFartherOut)
 {
     start("distance.wav");

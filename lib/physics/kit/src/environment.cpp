@@ -71,6 +71,10 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->getPairCache()->setOverlapFilterCallback(this);
     world->setGravity(btVector3(0, 0, 0));
+    // Only moving bodies get new boxes each step; a body placed by hand gets its box where it
+    // is placed. Refreshing every resting body's box each step moved each one out of the
+    // broadphase's settled tree and back, and collided it again, on every step.
+    world->setForceUpdateAllAabbs(false);
     gContactAddedCallback = AdjustInternalEdges;
 }
 
@@ -126,6 +130,7 @@ Object* Environment::Impl::AddBody(std::unique_ptr<Object> object)
     if (impl.dynamic) {
         impl.body->setSleepingThresholds(0.2, 0.3);
         impl.body->forceActivationState(ISLAND_SLEEPING);
+        moving.push_back(object.get());
     }
     impl.wasResting = true;
     objects.push_back(std::move(object));
@@ -136,7 +141,8 @@ void Environment::Impl::InternalStep()
 {
     for (auto& c : controllers)
         c->Step(step);
-    for (auto& o : objects) {
+    // Fixed bodies never move: their speeds before the step stay zero.
+    for (Object* o : moving) {
         Object::Impl& impl = o->Inner();
         impl.preLinear = impl.body->getLinearVelocity();
         impl.preAngular = impl.body->getAngularVelocity();
@@ -153,9 +159,9 @@ void Environment::Impl::InternalStep()
 
 void Environment::Impl::LimitRotations()
 {
-    for (auto& o : objects) {
+    for (Object* o : moving) {
         Object::Impl& impl = o->Inner();
-        if (!impl.limitRotation || !impl.dynamic || o->IsResting())
+        if (!impl.limitRotation || o->IsResting())
             continue;
         btVector3 w = ToBt(o->RotationSpeed());
         for (int axis = 0; axis < 3; ++axis) {
@@ -173,10 +179,8 @@ void Environment::Impl::LimitRotations()
 
 void Environment::Impl::ReportStates()
 {
-    for (auto& o : objects) {
+    for (Object* o : moving) {
         Object::Impl& impl = o->Inner();
-        if (!impl.dynamic)
-            continue;
         bool resting = o->IsResting();
         if (resting == impl.wasResting)
             continue;
@@ -412,6 +416,11 @@ std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::ui
     TouchCallback cb(*m_Impl, body, group);
     cb.m_closestDistanceThreshold = 0.02; // touching within 2 cm counts
     m_Impl->world->contactTest(body, cb);
+    // The broadphase hands the candidates over in the order of its trees, which shifts as
+    // bodies move and settle; the objects' own order keeps the answer the same.
+    std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {
+        return a.other->Inner().serial < b.other->Inner().serial;
+    });
     return cb.touches;
 }
 

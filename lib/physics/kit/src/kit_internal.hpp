@@ -105,6 +105,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::vector<std::unique_ptr<Object>> objects;
+    // The bodies that can move (dynamic), in the order they were made.
+    std::vector<Object*> moving;
     std::vector<std::unique_ptr<Constraint>> constraints;
     std::vector<std::unique_ptr<Controller>> controllers;
     std::vector<std::function<void()>> hooks;

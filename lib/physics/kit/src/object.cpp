@@ -54,7 +54,9 @@ void Object::Place(const Pose& pose)
     btTransform t = BodyTransform(pose, m_Impl->massCentre);
     body.setWorldTransform(t);
     body.setInterpolationWorldTransform(t);
-    if (body.getBroadphaseHandle())
+    // A body without collision keeps its box until collision comes back on (which sets it):
+    // nothing pairs with it, and its ray casts and contact tests take the box from its place.
+    if (body.getBroadphaseHandle() && m_Impl->collision)
         m_Env.Inner().world->updateSingleAabb(&body);
 }
 

@@ -204,6 +204,63 @@ TEST(KitRays, NearestHitOfTheAllowedGroupsOr1e20)
     EXPECT_DOUBLE_EQ(hits[2].object->GetMaterial()->Friction(), 0.95);
 }
 
+// Bodies that do not move by themselves are found where they were last placed, steps
+// later: a resting ball, a fixed triangle piece, and a ball placed while its collision was
+// off (found once it is back on).
+TEST(KitRays, BodiesThatDoNotMoveAreFoundWhereTheyWereLastPlaced)
+{
+    auto env = MakeWorld();
+    kit::TriangleBuilder b;
+    b.AddTriangle({-1, 0, -1}, {1, 0, -1}, {1, 0, 1});
+    b.AddTriangle({-1, 0, -1}, {1, 0, 1}, {-1, 0, 1});
+    auto piece = b.Compile();
+    kit::Object* resting = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+    kit::Object* fixed = env->CreatePolygonObject(*piece, Tmpl("1", 0), At(0, 0, 5));
+    kit::Object* switched = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 10));
+    switched->SetCollisionDetection(false);
+    env->SimulateUntil(0.1);
+    struct Case {
+        kit::Object* object;
+        double from_x, from_z, to_x, to_z;
+    } cases[] = {{resting, 0, 0, 8, 0}, {fixed, 0, 5, -8, 5}, {switched, 0, 10, 8, 10}};
+    for (const Case& c : cases)
+        c.object->Place(At(c.to_x, 0, c.to_z));
+    env->SimulateUntil(0.2);
+    switched->SetCollisionDetection(true);
+    env->SimulateUntil(0.3);
+    for (const Case& c : cases) {
+        kit::Ray rays[2] = {{{c.to_x, -5, c.to_z}, {0, 1, 0}, 10}, {{c.from_x, -5, c.from_z}, {0, 1, 0}, 10}};
+        kit::RayHit hits[2];
+        env->CastRays(rays, hits, 2, 0);
+        EXPECT_EQ(hits[0].object, c.object) << c.to_x << "," << c.to_z;
+        EXPECT_EQ(hits[1].object, nullptr) << c.from_x << "," << c.from_z;
+    }
+}
+
+// A ball in the corner of a floor and a wall touches both; the touches come in the order
+// the two were made, before and after the world has run a while.
+TEST(KitContacts, TouchesComeInTheOrderTheObjectsWereMade)
+{
+    for (bool floor_first : {true, false}) {
+        auto env = MakeWorld();
+        auto floor = Floor(0.5);
+        auto wall = kit::MakeBox({0.5, -2, -2}, {1.5, 2, 2});
+        kit::Object* made[2];
+        for (int i = 0; i < 2; ++i)
+            made[i] = (i == 0) == floor_first ? env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0))
+                                              : env->CreatePolygonObject(*wall, Tmpl("2", 0), At(0, 0, 0));
+        kit::Object* ball = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+        ball->SetCollisionDetection(false);
+        for (double until : {0.0, 1.0}) {
+            env->SimulateUntil(until);
+            std::vector<kit::Environment::Touch> touches = env->ContactTest(*ball, ball->Group());
+            ASSERT_EQ(touches.size(), 2u) << floor_first << " " << until;
+            EXPECT_EQ(touches[0].other, made[0]) << floor_first << " " << until;
+            EXPECT_EQ(touches[1].other, made[1]) << floor_first << " " << until;
+        }
+    }
+}
+
 TEST(KitGroups, HexTextToWord)
 {
     EXPECT_EQ(kit::ParseGroupText("1a"), 0x1au);

@@ -59,6 +59,8 @@ public:
 
     // Records a call; the code of the first matching failure rule, else D3D_OK.
     HRESULT record(std::string call);
+    // Whether a call's text matters: kept in the list or matched against failure rules.
+    bool needs_text() const { return keep_calls || !m_rules.empty(); }
 
 private:
     struct Rule {

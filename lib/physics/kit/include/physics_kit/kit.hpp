@@ -348,7 +348,8 @@ public:
     void CastRays(const Ray* rays, RayHit* hits, int count, std::uint32_t group, const Object* ignore = nullptr) const;
     // The objects touching `object` now (whose group may collide with `group`), each
     // with b's surface normal and fourth value as in ContactCreated, from the other
-    // object towards `object`; `object` itself may have collision detection off.
+    // object towards `object`; `object` itself may have collision detection off. The
+    // touches come in the order the other objects were made.
     struct Touch {
         Object* other = nullptr;
         std::array<double, 4> plane{};
