@@ -267,8 +267,9 @@ TEST_F(FullFieldRace, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUnt
 // road's triangles until its finish, is put back on the road at most twice and finishes
 // whole; the traffic and police cars that drove stayed on the road once on it (a path takes
 // some in from the land or off at an exit); the collision bits the race takes are printed.
-// Left out of the default run (DISABLED_) while the racers, at their curve speed, still run
-// wide in the long bends after chunk 19 and touch the barrier; run it with
+// Left out of the default run (DISABLED_) while a racer coming along lane 1 on a straight at
+// 40 to 50 m/s still meets a parked police car or a slower car there and is pushed against
+// the barrier (the lane choice looks two chunks, 24 m, ahead); run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(FullFieldRace, DISABLED_EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
 {

@@ -1980,9 +1980,9 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
 
 // The full field: the player, three racers, local cops, civilian traffic and the stage's
 // cars on their paths, three laps with the horn held; as the product comes, and with the
-// super cop added. The scripted driver finishes; every racer finishes by its own laps (no
-// estimate), and with the player's every place is taken once; as the product comes, a
-// second run from a fresh copy writes the same result.
+// super cop or the European cops added. The scripted driver finishes; every racer finishes
+// by its own laps (no estimate), and with the player's every place is taken once; as the
+// product comes, a second run from a fresh copy writes the same result.
 struct FullFieldSettings {
     const char* name;
     const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
@@ -2026,7 +2026,8 @@ TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziFullField,
                          ::testing::Values(FullFieldSettings{"AsGenerated", nullptr, 2},
-                                           FullFieldSettings{"WithTheSuperCop", "SuperCops", 1}),
+                                           FullFieldSettings{"WithTheSuperCop", "SuperCops", 1},
+                                           FullFieldSettings{"WithEuroCops", "EuroCops", 1}),
                          [](const ::testing::TestParamInfo<FullFieldSettings>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,

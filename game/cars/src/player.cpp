@@ -54,6 +54,9 @@
 
 namespace {
 
+// Seconds the scripted driver's car has stood (scripted_drive_unstick).
+float g_ScriptedStood = 0.0f;
+
 constexpr const char* kSource = "player.cpp";
 constexpr int kTrackTimeTimer = 3;
 constexpr int kUnboundedMs = 268435455;
@@ -309,10 +312,16 @@ int player_car_handler(int index)
     if (g_DrivingEnabled != 0) {
         // An unattended run with the run script's drive line: the scripted driver holds
         // lane 0 of the car's side in place of the player's input.
-        if (plat::run_script_drive())
+        if (plat::run_script_drive()) {
             scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls, plat::run_script_drive_aside());
-        else if (g_InputHandler != nullptr)
+            // Stuck while racing, it resets its car onto the road as a player would.
+            if (g_GameState == GS_RACING)
+                scripted_drive_unstick(index, ft, g_ScriptedStood);
+            else
+                g_ScriptedStood = 0.0f;
+        } else if (g_InputHandler != nullptr) {
             g_InputHandler(index);
+        }
     }
 
     const D3DMATRIX m = d3d_get_object(o.m_object3d).world;

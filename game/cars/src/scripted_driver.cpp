@@ -5,12 +5,14 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "game/cars/reposition.hpp"
 #include "game/race/car_controls.hpp"
 
 namespace {
 
 constexpr float kFullLockAngle = 0.5f; // radians off the nose that give full lock
 constexpr float kBrakeMarginKmh = 5.0f;
+constexpr float kStandingSpeed = 1.0f; // m/s
 
 float dot_xz(const D3DVECTOR& a, const D3DVECTOR& b)
 {
@@ -70,4 +72,23 @@ void scripted_drive(int object, float target_kmh, int lane, int side, CCarContro
     }
     view.target_kmh = target_kmh;
     scripted_drive_controls(view, controls);
+}
+
+bool scripted_drive_unstick(int object, float frame_time, float& stood)
+{
+    if (main_objects.status() != 1 || object < 0 || object >= main_objects.size())
+        return false;
+    const c_obj_main& o = main_objects[object];
+    if (!o.m_physics || o.m_chunk < 0)
+        return false;
+    const D3DVECTOR v = o.m_physics->GetVelocity();
+    if (std::hypot(v.x, v.z) >= kStandingSpeed) {
+        stood = 0.0f;
+        return false;
+    }
+    stood += frame_time;
+    if (stood <= kScriptedStuckSeconds || !reposition_on_road(object, o.m_chunk, 1))
+        return false;
+    stood = 0.0f;
+    return true;
 }

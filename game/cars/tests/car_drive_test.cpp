@@ -19,6 +19,7 @@
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/physics_dynamics_vehicle.hpp"
 #include "game/cars/physics_simple_car.hpp"
+#include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
@@ -555,6 +556,47 @@ TEST_F(StageDrive, TheScriptedDriverCompletesALapOnTheRoad)
     EXPECT_EQ(advanced, gametest::kStageChunks) << "a lap within 240 s";
     EXPECT_EQ(Chunk(), start);
     EXPECT_EQ(off_road, 0) << "frames off the road of " << frames;
+}
+
+// A car turned across the road and standing: the driver leaves it there for 3 s, then puts
+// it back on the road at its chunk, on a lane's waypoint and facing along the road, and
+// counts again from 0. A car still rolling at 1 m/s or more is left alone.
+TEST_F(StageDrive, TheScriptedDriverPutsItsStuckCarBackOnTheRoadAfterThreeSeconds)
+{
+    reset_reposition_for_tests();
+    Start(104, 1);
+    const D3DVECTOR at = m_vehicle->GetPosition();
+    // The road's direction in the car's heading degrees.
+    const auto road = [this] {
+        const D3DVECTOR& d = g_road.chunk(Chunk()).m_direction;
+        return std::atan2(d.x, d.z) * 180.0f / kPi;
+    };
+    const float along = rceng_get_chunk_heading(Chunk(), 1);
+    m_vehicle->MoveTo({at.x + 15.0f, at.y, at.z}, {0.0f, along + 1024.0f, 0.0f}); // a quarter turn
+    m_vehicle->GetKitObject()->SetCentreVelocity({0, 0, 0});
+    ASSERT_GT(std::fabs(std::remainder(Heading() - road(), 360.0f)), 45.0f) << "across the road";
+
+    float stood = 0.0f;
+    int frames = 0;
+    bool moved = false;
+    for (; frames < 200 && !moved; ++frames) {
+        m_vehicle->GetKitObject()->SetCentreVelocity({0, 0, 0});
+        moved = scripted_drive_unstick(m_index, 0.02f, stood);
+    }
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(frames, static_cast<int>(kScriptedStuckSeconds / 0.02f) + 1) << "after 3 s, not before";
+    EXPECT_EQ(stood, 0.0f);
+    D3DVECTOR lane;
+    rceng_get_waypoint_position(&lane, Chunk(), 0, 1);
+    const D3DVECTOR p = m_vehicle->GetPosition();
+    EXPECT_LT(std::hypot(p.x - lane.x, p.z - lane.z), 1.0f) << "on lane 0's waypoint";
+    EXPECT_LT(std::fabs(std::remainder(Heading() - road(), 360.0f)), 5.0f) << "along the road";
+
+    stood = 2.5f;
+    const D3DMATRIX m = m_vehicle->GetMatrix();
+    m_vehicle->GetKitObject()->SetCentreVelocity({1.5 * m.m(2, 0), 0, 1.5 * m.m(2, 2)});
+    EXPECT_FALSE(scripted_drive_unstick(m_index, 1.0f, stood)) << "rolling";
+    EXPECT_EQ(stood, 0.0f);
 }
 
 } // namespace

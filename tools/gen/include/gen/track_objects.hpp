@@ -299,20 +299,28 @@ struct AreaPlacement {
 };
 inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
 // The police: a 120 km/h zone from chunk 66 (trigger 6) to chunk 80 (trigger 8), and police
-// cars parked in lane 1 of the right side facing the driving direction; the one on chunk 70
-// watches chunk 68, inside the zone. Type 9 local, type 36 European.
+// cars parked in lane 1 of the right side facing the driving direction, against the road's
+// edge (the car spans 62 to 78), on straights; the one on chunk 70 watches chunk 68, inside
+// the zone. Type 9 local, type 36 European. A car coming along lane 1 passes a parked one on
+// the inside: its avoidance steers away from the side the parked car lies on, and the
+// parked car lies to the right of the lane's centre.
 inline constexpr int kSpeedZoneChunk = 66;
 inline constexpr int kSpeedZoneEndChunk = 80;
 inline constexpr int kZoneCopChunk = 70;
 inline constexpr int kLocalCopChunks[] = {12, kZoneCopChunk, 110};
-inline constexpr int kEuroCopChunk = 30;
+inline constexpr float kParkedCopOffset = 70.0f;
+inline constexpr int kEuroCopChunk = 117;
 inline constexpr int kSuperCopChunk = 100;
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
     {kPlayerConeChunk, 2, kPlayerLane0, "PILON", 0},
-    {20, 2, kLane1, "PILON", 0},
-    {45, 2, kLane1, "PILON", 0},
+    // The street furniture stands on the land beyond the rails: in lane 1, 30 units from the
+    // rail, a car's avoidance passes it on the outside (always in a left bend, where it lies
+    // inside the car's heading) and leaves the road against the rail. The cone on chunk 45
+    // stands on the left, clear of the civilian path car's way in through the opening on 44.
+    {20, 2, kLandRight, "PILON", 0},
+    {45, 2, kLandLeft, "PILON", 0},
     {3, 3, kLandRight, "WERKBORD", 0},
     {4, 4, kLandRight, "VERKEERSLICHT", 0},
     {4, 4, kLandLeft, "VERKEERSLICHT", 0},
@@ -333,9 +341,9 @@ inline constexpr Record kRecords[] = {
     {14, 21, kLandRight, "OBSTAKEL", 0},
     {90, 25, kLane1, "pw_1pts_ANIM", 0},
     {1, 30, kLandLeft - 20.0f, "MILL_ANIM_001", 0}, // a simple animated object (gen/characters.hpp)
-    {24, 19, kLane1, "TRASHCAN", 0},
-    {26, 20, kLane1, "MAILBOX", 0},
-    {28, 22, kLane1, "PAPERBOX", 0},
+    {24, 19, kLandRight, "TRASHCAN", 0},
+    {26, 20, kLandRight, "MAILBOX", 0},
+    {28, 22, kLandRight, "PAPERBOX", 0},
     {16, 24, kPlayerLane0, "LEAVES", 0},
     {18, 26, kPlayerLane0, "PUDDLE", 0},
     {22, 27, kPlayerLane0, "MUD", 0},
@@ -348,10 +356,10 @@ inline constexpr Record kRecords[] = {
     {kPedestrianArea.chunk, 31, kPedestrianArea.offset, "PEDAREA", 0},
     {6, 32, 50.0f, "Woman_PED_0001", 0},
     {7, 32, 55.0f, "Man_PED_0001", 0},
-    {kLocalCopChunks[0], 9, kLane1, "LOCALCOP", 0},
-    {kLocalCopChunks[1], 9, kLane1, "LOCALCOP", 0},
-    {kLocalCopChunks[2], 9, kLane1, "LOCALCOP", 0},
-    {kEuroCopChunk, 36, kLane1, "EUROCOP", 0},
+    {kLocalCopChunks[0], 9, kParkedCopOffset, "LOCALCOP", 0},
+    {kLocalCopChunks[1], 9, kParkedCopOffset, "LOCALCOP", 0},
+    {kLocalCopChunks[2], 9, kParkedCopOffset, "LOCALCOP", 0},
+    {kEuroCopChunk, 36, kParkedCopOffset, "EUROCOP", 0},
     // The super cop on the right side's outer lane; a car only with GAME.INI SuperCops=1.
     {kSuperCopChunk, 28, kLane1, "SUPERCOP", 0},
 };

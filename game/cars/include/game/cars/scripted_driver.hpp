@@ -25,3 +25,12 @@ void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& contro
 // the right across the road (negative: to the left). Nothing for an object without a
 // physics object or a chunk.
 void scripted_drive(int object, float target_kmh, int lane, int side, CCarControls& controls, float aside = 0.0f);
+
+// A car that has stood (below 1 m/s) for this long is put back on the road.
+inline constexpr float kScriptedStuckSeconds = 3.0f;
+
+// The driver's way out when the car is stuck (against a rail, turned across the road):
+// `stood` counts the seconds the object's car has stood; past kScriptedStuckSeconds it does
+// what a player does with the Reset action, puts the car back on the road at its chunk
+// (reposition_on_road, throttled), and starts counting again. Returns whether it moved it.
+bool scripted_drive_unstick(int object, float frame_time, float& stood);
