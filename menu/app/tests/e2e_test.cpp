@@ -307,16 +307,27 @@ TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitl
     o.unset_env = {"RUZI_HEADLESS", "WAYLAND_DISPLAY"};
     o.stderr_file = m_scratch.path() / "stderr.txt";
     o.timeout_seconds = 30;
+    // The box is mapped (and titled) before it is painted: it is grabbed until the grab
+    // shows more than its background, and only then closed.
+    const auto colour_count = [](const testsupport::ScreenImage& image) {
+        std::vector<std::uint32_t> colours(image.pixels);
+        std::sort(colours.begin(), colours.end());
+        return std::unique(colours.begin(), colours.end()) - colours.begin();
+    };
     testsupport::ScreenImage box;
     std::string caption;
+    bool closed = false;
     o.terminate_when = [&] {
         const std::vector<std::string> titles = x.shown_window_titles();
         const std::vector<testsupport::ScreenRect> places = x.shown_windows();
-        for (std::size_t i = 0; i < titles.size() && i < places.size() && caption.empty(); ++i)
+        for (std::size_t i = 0; i < titles.size() && i < places.size() && !closed; ++i)
             if (titles[i].rfind("Velorne Racer V", 0) == 0) {
                 box = x.grab(places[i]);
                 caption = titles[i];
-                x.close_window(caption);
+                if (colour_count(box) >= 2) {
+                    x.close_window(caption);
+                    closed = true;
+                }
             }
         return false;
     };
@@ -326,9 +337,7 @@ TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitl
     EXPECT_NE(r.stderr_text.find(caption + ": Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
     // The box shows something: its text and button on its background.
     ASSERT_GT(box.width, 0);
-    std::vector<std::uint32_t> colours(box.pixels);
-    std::sort(colours.begin(), colours.end());
-    EXPECT_GE(std::unique(colours.begin(), colours.end()) - colours.begin(), 2);
+    EXPECT_GE(colour_count(box), 2);
 }
 
 // A person's first start: the name, a game type by mouse and another by keyboard, then
