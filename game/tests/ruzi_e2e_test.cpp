@@ -83,6 +83,12 @@ protected:
         return plat::get_private_profile_string(section, key, "", path.c_str());
     }
     std::string debug_log() const { return debug_log_in(m_game); }
+    // The passes of a race with three racers (run side by side) each ended normally with the
+    // player and every racer finished by their own laps, `more` checks the rest of a pass,
+    // and the places and times hold; a second pass wrote the first's result.
+    static void
+    expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
+                                 const std::function<void(const fs::path& game, const std::string& log)>& more);
     static std::string debug_log_in(const fs::path& game)
     {
         return fs::exists(game / "debug.txt") ? testsupport::read_text(game / "debug.txt") : std::string();
@@ -1828,6 +1834,28 @@ void expect_racers_result(const fs::path& game, int racers, std::vector<std::str
         << "no result line beyond the race's racers";
 }
 
+void Ruzi::expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
+                                        const std::function<void(const fs::path& game, const std::string& log)>& more)
+{
+    ASSERT_EQ(results.size(), games.size());
+    std::vector<std::string> lines[2];
+    for (std::size_t pass = 0; pass < games.size(); ++pass) {
+        SCOPED_TRACE(pass);
+        const fs::path& game = games[pass];
+        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
+        const std::string log = debug_log_in(game);
+        EXPECT_EQ(count_of(log, "racer car added"), 3u);
+        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
+        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
+        more(game, log);
+        expect_racers_result(game, 3, lines[pass]);
+    }
+    if (games.size() == 2) {
+        EXPECT_EQ(lines[0], lines[1]);
+    }
+}
+
 } // namespace
 
 // A driven race with civilian traffic and the racers, no local cops, the horn held from the
@@ -1958,24 +1986,10 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
     // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
     // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
     script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
-    const std::vector<RunResult> results = run_side_by_side(games);
-    std::vector<std::string> lines[2];
-    for (std::size_t pass = 0; pass < games.size(); ++pass) {
-        SCOPED_TRACE(pass);
-        const fs::path& game = games[pass];
-        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
-        const std::string log = debug_log_in(game);
-        EXPECT_EQ(count_of(log, "racer car added"), 3u);
-        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
+    expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path&, const std::string& log) {
         // The police car's path fired once in each lap, as the player entered its chunk.
         EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
-        expect_racers_result(game, 3, lines[pass]);
-    }
-    if (settings.runs == 2) {
-        EXPECT_EQ(lines[0], lines[1]);
-    }
+    });
 }
 
 // The full field: the player, three racers, local cops, civilian traffic and the stage's
@@ -2005,23 +2019,9 @@ TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
     }
     m_timeout_seconds = 900;
     script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
-    const std::vector<RunResult> results = run_side_by_side(games);
-    std::vector<std::string> lines[2];
-    for (std::size_t pass = 0; pass < games.size(); ++pass) {
-        SCOPED_TRACE(pass);
-        const fs::path& game = games[pass];
-        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
-        const std::string log = debug_log_in(game);
-        EXPECT_EQ(count_of(log, "racer car added"), 3u);
-        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
+    expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path& game, const std::string&) {
         EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "total_loss"), "0");
-        expect_racers_result(game, 3, lines[pass]);
-    }
-    if (settings.runs == 2) {
-        EXPECT_EQ(lines[0], lines[1]);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziFullField,
