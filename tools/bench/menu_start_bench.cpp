@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     // high) more than on the work: all of them are measured on memory already mapped.
     ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
     ::mallopt(M_TRIM_THRESHOLD, -1);
-    const fs::path product = argc > 1 ? fs::path(argv[1]) : fs::path(RUZI_DEFAULT_PRODUCT_DIR);
+    const fs::path product = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(RUZI_DEFAULT_PRODUCT_DIR));
     if (!fs::exists(product / "Menu" / "menu.ini")) {
         std::fprintf(stderr, "menu_start_bench: no Menu folder under %s (build the content first)\n", product.c_str());
         return 2;
@@ -120,6 +120,14 @@ int main(int argc, char** argv)
 
     // The first start writes the player files; the measured ones read them.
     one_start(work / "Menu");
+    // `profile`: starts only, many of them, for a profiler (perf record -g).
+    if (argc > 2 && std::string(argv[2]) == "profile") {
+        for (int round = 0; round < 300; ++round)
+            one_start(work / "Menu");
+        fs::current_path(product);
+        fs::remove_all(work);
+        return 0;
+    }
     g_stepTimes.clear();
     double start = 1e30, steps = 1e30;
     std::map<std::string, std::size_t> parses;
