@@ -1,6 +1,9 @@
 #include "menu/mdlgraphics.hpp"
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "menu/gamemenuutils.hpp"
@@ -42,6 +45,47 @@ std::string below(const std::string& folder, const std::string& name)
         out += '/';
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i ? "/" : "") + parts[i];
+    return out;
+}
+
+// The largest loose picture file read whole; a larger one cannot be read.
+constexpr std::size_t kMaxLooseBytes = picfiles::kMaxPictureBytes + (1u << 20);
+
+struct LooseBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+// An uncompressed Targa's bytes, read into a buffer of the size its header gives without
+// zeroing the buffer first (pictures are most of what the start reads). Nothing when that
+// does not answer: no such file or one that cannot be read, a run-length coded or
+// unsupported header, fewer bytes than the header asks for, a file too large to read
+// whole; the whole-file read then answers as it always does.
+std::optional<LooseBytes> read_uncompressed_targa(const std::string& file)
+{
+    const std::unique_ptr<plat::ReadFile> f = plat::file_access().open_read(file);
+    if (!f)
+        return std::nullopt;
+    constexpr std::size_t kHeader = 18;
+    std::uint8_t h[kHeader];
+    if (f->read_at(0, h, kHeader) != kHeader)
+        return std::nullopt;
+    const unsigned depth = h[16];
+    if (h[1] != 0 || h[2] != 2 || (depth != 24 && depth != 32))
+        return std::nullopt;
+    const std::size_t width = h[12] | (static_cast<std::size_t>(h[13]) << 8);
+    const std::size_t height = h[14] | (static_cast<std::size_t>(h[15]) << 8);
+    const std::size_t size = kHeader + h[0] + depth / 8 * width * height;
+    if (size > kMaxLooseBytes)
+        return std::nullopt;
+    LooseBytes out{std::make_unique_for_overwrite<std::uint8_t[]>(size), size};
+    std::memcpy(out.data.get(), h, kHeader);
+    if (f->read_at(kHeader, out.data.get() + kHeader, size - kHeader) != size - kHeader)
+        return std::nullopt;
+    // Bytes after the picture's are left alone unless the file is too large to read.
+    std::uint8_t beyond = 0;
+    if (f->read_at(size, &beyond, 1) != 0 && f->read_at(kMaxLooseBytes, &beyond, 1) != 0)
+        return std::nullopt;
     return out;
 }
 
@@ -104,9 +148,14 @@ bool TGraphicsModule::ReadTarga(const std::string& name, TTarga* targa) const
 {
     const std::string item = name + ".tga";
     const std::string file = PictureFile(name);
-    // One read answers whether the loose picture is there (the name is resolved once).
+    if (const auto loose = read_uncompressed_targa(file)) {
+        targa->LoadFromBytes({loose->data.get(), loose->size});
+        return true;
+    }
+    // One read answers whether the loose picture is there and, when it cannot be read,
+    // why.
     int error = 0;
-    if (auto bytes = plat::file_access().read_all_checked(file, picfiles::kMaxPictureBytes + (1u << 20), error)) {
+    if (auto bytes = plat::file_access().read_all_checked(file, kMaxLooseBytes, error)) {
         TMemoryStream stream(std::move(*bytes));
         targa->LoadFromStream(stream);
         return true;

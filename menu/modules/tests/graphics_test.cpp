@@ -13,6 +13,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/picfiles.hpp"
+#include "menu/picstream.hpp"
 #include "menu/targa.hpp"
 #include "menufolder.hpp"
 #include "plat/file_access.hpp"
@@ -105,6 +106,85 @@ TEST_F(Graphics, AnUnreadableLoosePictureIsAnErrorNotTheContainersItem)
     }
 }
 
+// Every loose picture file gives what the Targa reader gives for its bytes: the same
+// pixels, or the same error with the target left empty. Uncompressed files of either row
+// order and bit count, padded rows, an identification text, bytes after the pixels,
+// run-length data, short and unsupported files and one too large to read whole.
+TEST_F(Graphics, ALoosePictureReadsAsItsBytesDecode)
+{
+    const auto pixels = [](int width, int height, int depth) {
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(width * height * depth / 8));
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        return px;
+    };
+    const auto tga = [&](int width, int height, int depth, bool fromTop, bool rle, const std::string& id = "") {
+        return picfiles::targa_file(width, height, depth, pixels(width, height, depth), fromTop, rle, id);
+    };
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t n) {
+        bytes.resize(bytes.size() - n);
+        return bytes;
+    };
+    auto trailing = tga(3, 2, 32, true, false);
+    trailing.insert(trailing.end(), {1, 2, 3});
+    auto depth16 = tga(2, 2, 24, true, false);
+    depth16[16] = 16;
+    auto mapped = tga(2, 2, 24, true, false);
+    mapped[1] = 1;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"24 bits from the top, padded rows", tga(5, 3, 24, true, false)},
+        {"24 bits from the bottom", tga(4, 3, 24, false, false)},
+        {"32 bits from the bottom", tga(3, 4, 32, false, false)},
+        {"32 bits with an identification", tga(6, 2, 32, true, false, "picture id")},
+        {"bytes after the pixels", trailing},
+        {"run-length coded", tga(9, 3, 24, true, true)},
+        {"one byte short", cut(tga(5, 3, 24, true, false), 1)},
+        {"header only", cut(tga(5, 3, 32, true, false), 60)},
+        {"short header", std::vector<std::uint8_t>(10, 0)},
+        {"16 bits", depth16},
+        {"colour mapped", mapped},
+        {"empty file", {}},
+    };
+    const fs::path file = dir.path() / "Bitmaps" / "Case.tga";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::write_bytes(file, c.bytes);
+        TTarga expected;
+        const std::string expectedError = testsupport::raised_text<dsk::Exception>([&] {
+            TMemoryStream stream(c.bytes);
+            expected.LoadFromStream(stream);
+        });
+        TTarga t;
+        t.SetSize(2, 2, 24);
+        bool found = false;
+        const std::string error =
+            testsupport::raised_text<dsk::Exception>([&] { found = graphics().GetTargaFromFile("Case", &t); });
+        EXPECT_EQ(error, expectedError);
+        if (expectedError != "<nothing raised>") {
+            EXPECT_TRUE(t.Empty());
+            continue;
+        }
+        ASSERT_TRUE(found);
+        ASSERT_EQ(t.Width(), expected.Width());
+        ASSERT_EQ(t.Height(), expected.Height());
+        EXPECT_EQ(t.BitCount(), expected.BitCount());
+        EXPECT_EQ(t.ImageID, expected.ImageID);
+        for (int y = 0; y < t.Height(); ++y)
+            for (int x = 0; x < t.Width(); ++x)
+                ASSERT_EQ(t.Pixels(x, y), expected.Pixels(x, y)) << x << "," << y;
+    }
+    // A file larger than the largest picture read whole cannot be read, whatever its
+    // header says.
+    testsupport::write_bytes(file, tga(4, 2, 24, true, false));
+    fs::resize_file(file, picfiles::kMaxPictureBytes + (1u << 20) + 1);
+    TTarga t;
+    EXPECT_EQ(testsupport::raised_text<dsk::Exception>([&] { graphics().GetTargaFromFile("Case", &t); }),
+              "Cannot open file \"" + graphics().PictureFile("Case") + "\".");
+}
+
 TEST_F(Graphics, GeneratedBackgroundsAndRunLengthButtonsLoad)
 {
     TTarga t;
@@ -175,14 +255,18 @@ TEST_F(Graphics, OneScopeReadsEachPictureOnce)
     EXPECT_EQ(b.w, 4);
     EXPECT_EQ(two.states, (std::map<TGDIButtonState, int>{
                               {gbsUp, 60}, {gbsDisabled, 60}, {gbsHovered, 61}, {gbsDown, 61}, {gbsFocused, 61}}));
-    EXPECT_EQ(files.count("read", first), 1u);
+    // The picture is opened once and read from there; the missing one is looked for once
+    // (its opening fails and the whole-file read says why).
+    EXPECT_EQ(files.count("open", first), 1u);
+    EXPECT_EQ(files.count("read", first), 0u);
+    EXPECT_EQ(files.count("open", missing), 1u);
     EXPECT_EQ(files.count("read", missing), 1u);
 
     files.clear_calls();
     RecordingDefinition c;
     graphics().LoadButtonDefinition(c, "Twin");
     graphics().LoadButtonDefinition(c, "Twin");
-    EXPECT_EQ(files.count("read", first), 2u);
+    EXPECT_EQ(files.count("open", first), 2u);
     EXPECT_EQ(c.states, expected);
 }
 

@@ -26,13 +26,26 @@ void TTarga::LoadFromStream(TStream& stream)
     ImageID.clear();
     const std::int32_t start = stream.Position();
     std::vector<std::uint8_t> keep;
+    const std::size_t used = Decode(stream.PeekRest(keep));
+    stream.Seek(start + static_cast<std::int32_t>(used), soFromBeginning);
+}
+
+std::size_t TTarga::LoadFromBytes(std::span<const std::uint8_t> bytes)
+{
+    Clear();
+    ImageID.clear();
+    return Decode(bytes);
+}
+
+std::size_t TTarga::Decode(std::span<const std::uint8_t> bytes)
+{
     // The rows are decoded straight into the picture, sized once the header has passed.
     bool sized = false;
     std::uint8_t* firstRow = nullptr; // null: an empty picture
     std::ptrdiff_t step = 0;
     std::uint8_t none = 0;
-    const picfiles::DecodedTarga tga = picfiles::decode_targa_into(
-        stream.PeekRest(keep), [&](const picfiles::DecodedTarga& h, int row) -> std::uint8_t* {
+    const picfiles::DecodedTarga tga =
+        picfiles::decode_targa_into(bytes, [&](const picfiles::DecodedTarga& h, int row) -> std::uint8_t* {
             if (!sized) {
                 sized = true;
                 // The decoder writes every pixel of every row or fails, when the picture
@@ -57,8 +70,8 @@ void TTarga::LoadFromStream(TStream& stream)
     ImageID = tga.id;
     if (!sized)
         SetSize(tga.width, tga.height, tga.depth);
-    stream.Seek(start + static_cast<std::int32_t>(tga.used), soFromBeginning);
     Changed();
+    return tga.used;
 }
 
 void TTarga::SaveToStream(TStream& stream) const

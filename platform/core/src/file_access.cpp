@@ -26,9 +26,22 @@ public:
 
     std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override
     {
-        if (offset > static_cast<std::uint64_t>(INT64_MAX) || fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) != 0)
+        // Straight from the file at the offset: no seek, and no stream buffer filled
+        // with bytes the caller does not want.
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) || n > static_cast<std::uint64_t>(INT64_MAX) - offset)
             return 0;
-        return std::fread(buf, 1, n, m_file);
+        const int fd = ::fileno(m_file);
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t got =
+                ::pread(fd, static_cast<std::uint8_t*>(buf) + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
     }
 
 private:
