@@ -303,7 +303,9 @@ inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
 // edge (the car spans 62 to 78), on straights; the one on chunk 70 watches chunk 68, inside
 // the zone. Type 9 local, type 36 European. A car coming along lane 1 passes a parked one on
 // the inside: its avoidance steers away from the side the parked car lies on, and the
-// parked car lies to the right of the lane's centre.
+// parked car lies to the right of the lane's centre. A parked police car is on no
+// waypoint's list of obstacles (only a cop that chases is), so the lane choice does not see
+// it: a racer changing into lane 1 at speed a chunk or two before one meets it.
 inline constexpr int kSpeedZoneChunk = 66;
 inline constexpr int kSpeedZoneEndChunk = 80;
 inline constexpr int kZoneCopChunk = 70;
