@@ -2,6 +2,7 @@
 // constraints, controllers and ray casts.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit_internal.hpp"
 
@@ -410,17 +411,87 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     }
 }
 
+bool SameBits(const btTransform& a, const btTransform& b)
+{
+    const auto same = [](const btVector3& x, const btVector3& y) {
+        return std::memcmp(x.m_floats, y.m_floats, 3 * sizeof(btScalar)) == 0;
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
+
+namespace {
+
+// The objects Bullet's contact test of `self` runs its narrow phase against: the boxes the
+// body's box reaches, less the body itself and what the touch filter keeps out.
+class CandidateCallback : public btBroadphaseAabbCallback {
+public:
+    CandidateCallback(const TouchCallback& filter, const btCollisionObject* self) : m_Filter(filter), m_Self(self) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other != m_Self && m_Filter.needsCollision(other->getBroadphaseHandle()))
+            found.push_back(other);
+        return true;
+    }
+    std::vector<btCollisionObject*> found;
+
+private:
+    const TouchCallback& m_Filter;
+    const btCollisionObject* m_Self;
+};
+
+} // namespace
+
 std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::uint32_t group) const
 {
-    btRigidBody* body = object.Inner().body.get();
+    Object::Impl& impl = object.Inner();
+    btRigidBody* body = impl.body.get();
     TouchCallback cb(*m_Impl, body, group);
-    cb.m_closestDistanceThreshold = 0.02; // touching within 2 cm counts
-    m_Impl->world->contactTest(body, cb);
+    // As the world's contact test: the candidates in the body's box, then each one's narrow
+    // phase without a distance threshold (the world's test leaves it at zero).
+    CandidateCallback candidates(cb, body);
+    btVector3 lo, hi;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+    m_Impl->broadphase->aabbTest(lo, hi, candidates);
+
+    // A wheel standing still among objects standing still asks the same question every step.
+    using Candidate = Object::Impl::TouchMemo::Candidate;
+    std::vector<Candidate> now;
+    now.reserve(candidates.found.size());
+    for (const btCollisionObject* c : candidates.found)
+        now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
+    std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+    Object::Impl::TouchMemo& memo = impl.touchMemo;
+    const auto same_candidates = [&] {
+        if (memo.candidates.size() != now.size())
+            return false;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const Candidate& a = memo.candidates[i];
+            const Candidate& b = now[i];
+            if (a.serial != b.serial || a.shape != b.shape || !SameBits(a.place, b.place))
+                return false;
+        }
+        return true;
+    };
+    if (memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
+        SameBits(memo.place, body->getWorldTransform()) && same_candidates())
+        return memo.touches;
+
+    cb.m_closestDistanceThreshold = 0;
+    for (btCollisionObject* other : candidates.found)
+        m_Impl->world->contactPairTest(body, other, cb);
     // The broadphase hands the candidates over in the order of its trees, which shifts as
     // bodies move and settle; the objects' own order keeps the answer the same.
     std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {
         return a.other->Inner().serial < b.other->Inner().serial;
     });
+    memo.valid = true;
+    memo.group = group;
+    memo.shape = body->getCollisionShape();
+    memo.place = body->getWorldTransform();
+    memo.candidates = std::move(now);
+    memo.touches = cb.touches;
     return cb.touches;
 }
 

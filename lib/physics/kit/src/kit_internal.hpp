@@ -75,7 +75,28 @@ struct Object::Impl {
     // Velocities before the last internal step (collision events use them).
     btVector3 preLinear{0, 0, 0};
     btVector3 preAngular{0, 0, 0};
+
+    // The last contact test of this object, with everything its answer depends on: asked
+    // again in the same group, with the body where it was and the same candidates (the
+    // objects the broadphase and the filter let through) where they were, the narrow phase
+    // would give the same touches (it keeps nothing between tests).
+    struct TouchMemo {
+        struct Candidate {
+            long long serial = 0;
+            const btCollisionShape* shape = nullptr;
+            btTransform place;
+        };
+        bool valid = false;
+        std::uint32_t group = 0;
+        const btCollisionShape* shape = nullptr;
+        btTransform place;
+        std::vector<Candidate> candidates; // by serial
+        std::vector<Environment::Touch> touches;
+    } touchMemo;
 };
+
+// Whether two transforms are the same to the bit (a difference of sign in a zero counts).
+bool SameBits(const btTransform& a, const btTransform& b);
 
 struct Constraint::Impl {
     std::unique_ptr<btTypedConstraint> joint;
