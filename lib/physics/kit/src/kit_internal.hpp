@@ -93,6 +93,17 @@ struct Object::Impl {
         std::vector<Candidate> candidates; // by serial
         std::vector<Environment::Touch> touches;
     } touchMemo;
+
+    // The last rays cast past this object while it rested (a car's suspension rays), with
+    // what their answer depends on: the same rays among the same candidates where they were
+    // hit the same (the nearest of equal hits aside, which the broadphase's order picks).
+    struct RayMemo {
+        bool valid = false;
+        std::uint32_t group = 0;
+        std::vector<double> rays; // from, direction, length of each
+        std::vector<TouchMemo::Candidate> candidates;
+        std::vector<RayHit> hits;
+    } rayMemo;
 };
 
 // Whether two transforms are the same to the bit (a difference of sign in a zero counts).

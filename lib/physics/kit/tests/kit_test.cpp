@@ -317,6 +317,54 @@ TEST(KitContacts, ARepeatedTestSeesEveryChangeOfTheBodyOrWhatItMayTouch)
     }
 }
 
+// A resting car casts the same rays every step, and they may be answered from the last
+// cast; every change that could change the answer is seen: an object placed into the rays
+// or moved along them, collision switched off, another group, the rays moved. Each answer is
+// the one the same rays get cast for no object.
+TEST(KitRays, RepeatedRaysPastARestingBodySeeEveryChangeOfWhatTheyMayHit)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(0.5);
+    auto block = kit::MakeBox({-1, 0, -1}, {1, 0.5, 1});
+    auto hull = kit::MakeBox({-1, -1, -1}, {1, 1, 1});
+    kit::Object* ground = env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0));
+    kit::Object* obstacle = env->CreatePolygonObject(*block, Tmpl("4", 0), At(10, -3, 10));
+    kit::Object* body = env->CreatePolygonObject(*hull, Tmpl("1"), At(5, -3, 0));
+    ASSERT_TRUE(body->IsResting());
+    kit::Ray rays[2] = {{{0, -2, 0}, {0, 1, 0}, 5}, {{0.5, -2, 0.5}, {0, 1, 0}, 5}};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint32_t group;
+        kit::Object* expected;
+        double distance;
+    };
+    const Step steps[] = {
+        {"the floor", [] {}, 1, ground, 2.5},
+        {"cast again", [] {}, 1, ground, 2.5},
+        {"the block placed into the rays", [&] { obstacle->Place(At(0, -1, 0)); }, 1, obstacle, 1.0},
+        {"the block moved down along them", [&] { obstacle->Place(At(0, -0.5, 0)); }, 1, obstacle, 1.5},
+        {"the block without collision", [&] { obstacle->SetCollisionDetection(false); }, 1, ground, 2.5},
+        {"the block with collision again", [&] { obstacle->SetCollisionDetection(true); }, 1, obstacle, 1.5},
+        {"a group that shares the block's bit", [] {}, 4, ground, 2.5},
+        {"the rays moved beside the block", [&] { rays[0].from.x = rays[1].from.x = 3; }, 1, ground, 2.5},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(body->IsResting()) << step.what;
+        kit::RayHit hits[2], reference[2];
+        env->CastRays(rays, hits, 2, step.group, body);
+        env->CastRays(rays, reference, 2, step.group, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(hits[i].object, step.expected) << step.what << " " << i;
+            EXPECT_NEAR(hits[i].distance, step.distance, 1e-9) << step.what << " " << i;
+            EXPECT_EQ(hits[i].object, reference[i].object) << step.what << " " << i;
+            EXPECT_EQ(hits[i].distance, reference[i].distance) << step.what << " " << i;
+            EXPECT_EQ(hits[i].normal.y, reference[i].normal.y) << step.what << " " << i;
+        }
+    }
+}
+
 TEST(KitGroups, HexTextToWord)
 {
     EXPECT_EQ(kit::ParseGroupText("1a"), 0x1au);
