@@ -5,18 +5,25 @@
 // time spent presenting (flip_screen); exits 1 below the goals: 25 times real time on
 // OpenGL, 100 times on the recording backend, presenting at most 10 % of the frame.
 //
-// A second argument runs only that backend's race (for a profiler).
+// A second argument runs only that backend's race (for a profiler). A third names a trace
+// file: after each physics step of the race one line with the step's number and a hash of
+// the exact poses and velocities of every main object's body, and at the end the race's
+// result file (GAME.INI); two builds that simulate alike write the same file (the figures printed
+// then include the hashing).
 //
 // Each race runs in a child process of its own (the game's state is program-wide) on a
 // fresh copy of the product's Game folder in a scratch folder.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/frame_sections.hpp"
+#include "engine/obj_main.hpp"
 #include "game/app/winmain.hpp"
 #include "game_run.hpp"
 #include "plat/clock.hpp"
@@ -44,8 +51,64 @@ struct Figures {
     int laps = 0;
 };
 
-// In the child: the game in `game` with the chosen 3D backend; its figures.
-Figures run_child(const fs::path& game, bool recording)
+// The trace: a hash of every main object's body after each physics step.
+struct Trace {
+    std::FILE* file = nullptr;
+    int depth = 0;
+    long step = 0;
+};
+Trace g_Trace;
+
+void hash_bytes(std::uint64_t& h, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ bytes[i]) * 0x100000001b3ull; // FNV-1a
+}
+
+void hash_double(std::uint64_t& h, double d)
+{
+    hash_bytes(h, &d, sizeof d);
+}
+
+void trace_step()
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    int bodies = 0;
+    for (int i = 0; i < main_objects.size(); ++i) {
+        if (!main_objects.get_used(i) || main_objects[i].m_physics == nullptr)
+            continue;
+        const kit::Object* k = main_objects[i].m_physics->GetKitObject();
+        if (k == nullptr)
+            continue;
+        ++bodies;
+        hash_bytes(h, &i, sizeof i);
+        const kit::Pose pose = k->GetPose();
+        for (double v : {pose.position.x, pose.position.y, pose.position.z})
+            hash_double(h, v);
+        for (const auto& row : pose.rotation.m)
+            for (double v : row)
+                hash_double(h, v);
+        const kit::Vec3 v = k->CentreVelocity(), w = k->RotationSpeed();
+        for (double d : {v.x, v.y, v.z, w.x, w.y, w.z})
+            hash_double(h, d);
+    }
+    std::fprintf(g_Trace.file, "%ld %d %016llx\n", g_Trace.step++, bodies, static_cast<unsigned long long>(h));
+}
+
+void trace_section(int section, bool begin)
+{
+    if (section != kFrameSectionPhysics)
+        return;
+    if (begin)
+        ++g_Trace.depth;
+    else if (--g_Trace.depth == 0)
+        trace_step();
+}
+
+// In the child: the game in `game` with the chosen 3D backend; its figures. With a trace
+// file, the trace written to it.
+Figures run_child(const fs::path& game, bool recording, const char* trace)
 {
     if (recording) {
         // The game's own work is measured, not a list of every call of the race.
@@ -53,18 +116,36 @@ Figures run_child(const fs::path& game, bool recording)
         recorder->keep_calls = false;
         plat::set_direct3d_factory(plat::recording_direct3d_factory(recorder));
     }
+    if (trace != nullptr) {
+        g_Trace.file = std::fopen(trace, "w");
+        if (g_Trace.file == nullptr)
+            std::_Exit(5);
+        set_frame_section_hook(&trace_section);
+    }
     const auto start = std::chrono::steady_clock::now();
     Figures f;
     f.exit_code = bench::run_game(game);
     f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.simulated = (static_cast<double>(plat::clock_ms()) - 1000.0) / 1000.0;
     f.presenting = flip_screen_seconds();
-    f.laps = plat::get_private_profile_int("PLAYER", "lapcount", 0, (game / "Ini" / "GAME.INI").string().c_str());
+    const std::string ini = (game / "Ini" / "GAME.INI").string();
+    f.laps = plat::get_private_profile_int("PLAYER", "lapcount", 0, ini.c_str());
+    if (g_Trace.file != nullptr) {
+        set_frame_section_hook(nullptr);
+        // The race's result as the game wrote it.
+        if (std::FILE* result = std::fopen(ini.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, result) != nullptr)
+                std::fputs(line, g_Trace.file);
+            std::fclose(result);
+        }
+        std::fclose(g_Trace.file);
+    }
     return f;
 }
 
 // One race on a fresh copy of the product's Game folder.
-bool race(const fs::path& product, const fs::path& scratch, bool recording, Figures& f)
+bool race(const fs::path& product, const fs::path& scratch, bool recording, const char* trace, Figures& f)
 {
     const fs::path game = scratch / (recording ? "recording" : "opengl") / "Game";
     bench::copy_game(product, game);
@@ -75,7 +156,7 @@ bool race(const fs::path& product, const fs::path& scratch, bool recording, Figu
         return false;
     if (!bench::use_run_script(game, kRunScript))
         return false;
-    return bench::run_in_child(f, [&] { return run_child(game, recording); });
+    return bench::run_in_child(f, [&] { return run_child(game, recording, trace); });
 }
 
 } // namespace
@@ -101,6 +182,9 @@ int main(int argc, char** argv)
     };
     const Run runs[] = {{"OpenGL (software renderer, 640x480)", false, 25.0}, {"recording 3D backend", true, 100.0}};
     const std::string only = argc > 2 ? argv[2] : "";
+    // The child works in the game's folder.
+    const std::string trace_path = argc > 3 ? fs::absolute(argv[3]).string() : std::string();
+    const char* trace = argc > 3 ? trace_path.c_str() : nullptr;
     if (!only.empty() && only != "opengl" && only != "recording") {
         std::fprintf(stderr, "race_bench: the backend is opengl or recording, not %s\n", only.c_str());
         return 2;
@@ -110,7 +194,7 @@ int main(int argc, char** argv)
         if (!only.empty() && (only == "recording") != run.recording)
             continue;
         Figures f;
-        if (!race(product, scratch, run.recording, f) || f.exit_code != 0) {
+        if (!race(product, scratch, run.recording, trace, f) || f.exit_code != 0) {
             std::printf("%-36s  the race did not run to its end\n", run.name);
             met = false;
             continue;

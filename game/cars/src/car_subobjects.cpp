@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ constexpr int kAngleUnits = 4096;
 // A wheel near a chunk's edge stands on the next or the previous chunk's triangles.
 constexpr int kSurfaceSearchRadius = 1;
 std::optional<D3DVECTOR> g_Exhaust;
+// The wheel positions of each car type, read once (the surface particles ask every frame).
+std::map<int, wheel_positions> g_WheelPositions;
 
 void check(bool condition, const char* text, int line, const std::string& message = std::string())
 {
@@ -155,7 +158,16 @@ bool is_player_or_racer(int index)
 
 wheel_positions get_wheel_positions(int car_type)
 {
-    return read_pair("WHEEL_POSITIONS", car_type, "7.5,0.0,13.13,7.5,0.0,-15.82");
+    if (const auto kept = g_WheelPositions.find(car_type); kept != g_WheelPositions.end())
+        return kept->second;
+    const std::vector<D3DVECTOR> v = read_vectors("WHEEL_POSITIONS", car_type, "7.5,0.0,13.13,7.5,0.0,-15.82");
+    check(v.size() == 2, "vectors.Count() == 2", __LINE__);
+    if (v.size() < 2)
+        return {}; // a broken line is read (and reported) again at every call
+    const wheel_positions p{v[0], v[1]};
+    if (v.size() == 2)
+        g_WheelPositions.emplace(car_type, p);
+    return p;
 }
 
 D3DVECTOR get_rear_wheel_position(int car_type)
@@ -518,5 +530,6 @@ void update_wheel_rotation(int index)
 void reset_car_subobjects_for_tests()
 {
     g_Exhaust.reset();
+    g_WheelPositions.clear();
     g_StartSequenceStep = 0;
 }

@@ -88,11 +88,14 @@ TEST_F(CarObjects, PositionsComeFromTheCarTypesLineOrTheDefaults)
 TEST_F(CarObjects, AWrongVectorCountFailsItsAssertion)
 {
     cars(gametest::ini({"[WHEEL_POSITIONS]", "1=1,2,3", "[COP_LIGHTS_POSITIONS]", "1=1,2,3,4,5,6"}));
-    try {
-        get_wheel_positions(1);
-        FAIL() << "no assertion";
-    } catch (const CQuorException& e) {
-        EXPECT_NE(std::string(e.what()).find("vectors.Count() == 2"), std::string::npos) << e.what();
+    // Every call with the broken line reports it (the positions are kept only when read whole).
+    for (int call = 0; call < 2; ++call) {
+        try {
+            get_wheel_positions(1);
+            FAIL() << "no assertion " << call;
+        } catch (const CQuorException& e) {
+            EXPECT_NE(std::string(e.what()).find("vectors.Count() == 2"), std::string::npos) << e.what();
+        }
     }
     try {
         get_cop_light_positions(1);

@@ -2,6 +2,7 @@
 // constraints, controllers and ray casts.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit_internal.hpp"
 
@@ -392,8 +393,83 @@ private:
 
 } // namespace
 
+namespace {
+
+// The objects a ray test could hit within a box: the boxes it reaches that the ray filter
+// lets through.
+class RayCandidateCallback : public btBroadphaseAabbCallback {
+public:
+    RayCandidateCallback(const Environment::Impl& env, std::uint32_t group, const Object* ignore)
+        : m_Env(env), m_Group(group), m_Ignore(ignore)
+    {
+    }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Object* o = ObjectOf(other);
+        if (o && o != m_Ignore && m_Env.MayTouch(*o, m_Group))
+            found.push_back(Object::Impl::TouchMemo::Candidate{o->Inner().serial, other->getCollisionShape(),
+                                                               other->getWorldTransform()});
+        return true;
+    }
+    std::vector<Object::Impl::TouchMemo::Candidate> found;
+
+private:
+    const Environment::Impl& m_Env;
+    std::uint32_t m_Group;
+    const Object* m_Ignore;
+};
+
+bool SameCandidates(const std::vector<Object::Impl::TouchMemo::Candidate>& a,
+                    const std::vector<Object::Impl::TouchMemo::Candidate>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].serial != b[i].serial || a[i].shape != b[i].shape || !SameBits(a[i].place, b[i].place))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32_t group, const Object* ignore) const
 {
+    // Rays cast past a resting object (a parked car's suspension) are often the same rays
+    // among the same objects as the step before.
+    Object::Impl::RayMemo* memo = nullptr;
+    std::vector<double> asked;
+    std::vector<Object::Impl::TouchMemo::Candidate> candidates;
+    if (ignore != nullptr) {
+        Object::Impl::RayMemo& m = const_cast<Object&>(*ignore).Inner().rayMemo;
+        m.valid = m.valid && ignore->IsResting();
+        if (ignore->IsResting() && count > 0) {
+            memo = &m;
+            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            for (int i = 0; i < count; ++i) {
+                const btVector3 from = ToBt(rays[i].from);
+                const btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
+                lo.setMin(from);
+                lo.setMin(to);
+                hi.setMax(from);
+                hi.setMax(to);
+                for (double v : {rays[i].from.x, rays[i].from.y, rays[i].from.z, rays[i].direction.x,
+                                 rays[i].direction.y, rays[i].direction.z, rays[i].length})
+                    asked.push_back(v);
+            }
+            RayCandidateCallback found(*m_Impl, group, ignore);
+            m_Impl->broadphase->aabbTest(lo, hi, found);
+            candidates = std::move(found.found);
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const auto& a, const auto& b) { return a.serial < b.serial; });
+            if (m.valid && m.group == group && m.rays.size() == asked.size() &&
+                std::memcmp(m.rays.data(), asked.data(), asked.size() * sizeof(double)) == 0 &&
+                SameCandidates(m.candidates, candidates)) {
+                std::copy(m.hits.begin(), m.hits.end(), hits);
+                return;
+            }
+        }
+    }
     for (int i = 0; i < count; ++i) {
         btVector3 from = ToBt(rays[i].from);
         btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
@@ -408,19 +484,85 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
         hit.point = FromBt(cb.m_hitPointWorld);
         hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
     }
+    if (memo != nullptr) {
+        memo->valid = true;
+        memo->group = group;
+        memo->rays = std::move(asked);
+        memo->candidates = std::move(candidates);
+        memo->hits.assign(hits, hits + count);
+    }
 }
+
+bool SameBits(const btTransform& a, const btTransform& b)
+{
+    const auto same = [](const btVector3& x, const btVector3& y) {
+        return std::memcmp(x.m_floats, y.m_floats, 3 * sizeof(btScalar)) == 0;
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
+
+namespace {
+
+// The objects Bullet's contact test of `self` runs its narrow phase against: the boxes the
+// body's box reaches, less the body itself and what the touch filter keeps out.
+class CandidateCallback : public btBroadphaseAabbCallback {
+public:
+    CandidateCallback(const TouchCallback& filter, const btCollisionObject* self) : m_Filter(filter), m_Self(self) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other != m_Self && m_Filter.needsCollision(other->getBroadphaseHandle()))
+            found.push_back(other);
+        return true;
+    }
+    std::vector<btCollisionObject*> found;
+
+private:
+    const TouchCallback& m_Filter;
+    const btCollisionObject* m_Self;
+};
+
+} // namespace
 
 std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::uint32_t group) const
 {
-    btRigidBody* body = object.Inner().body.get();
+    Object::Impl& impl = object.Inner();
+    btRigidBody* body = impl.body.get();
     TouchCallback cb(*m_Impl, body, group);
-    cb.m_closestDistanceThreshold = 0.02; // touching within 2 cm counts
-    m_Impl->world->contactTest(body, cb);
+    // As the world's contact test: the candidates in the body's box, then each one's narrow
+    // phase without a distance threshold (the world's test leaves it at zero).
+    CandidateCallback candidates(cb, body);
+    btVector3 lo, hi;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+    m_Impl->broadphase->aabbTest(lo, hi, candidates);
+
+    // A wheel standing still among objects standing still asks the same question every step.
+    using Candidate = Object::Impl::TouchMemo::Candidate;
+    std::vector<Candidate> now;
+    now.reserve(candidates.found.size());
+    for (const btCollisionObject* c : candidates.found)
+        now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
+    std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+    Object::Impl::TouchMemo& memo = impl.touchMemo;
+    if (memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
+        SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now))
+        return memo.touches;
+
+    cb.m_closestDistanceThreshold = 0;
+    for (btCollisionObject* other : candidates.found)
+        m_Impl->world->contactPairTest(body, other, cb);
     // The broadphase hands the candidates over in the order of its trees, which shifts as
     // bodies move and settle; the objects' own order keeps the answer the same.
     std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {
         return a.other->Inner().serial < b.other->Inner().serial;
     });
+    memo.valid = true;
+    memo.group = group;
+    memo.shape = body->getCollisionShape();
+    memo.place = body->getWorldTransform();
+    memo.candidates = std::move(now);
+    memo.touches = cb.touches;
     return cb.touches;
 }
 

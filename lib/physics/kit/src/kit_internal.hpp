@@ -75,7 +75,39 @@ struct Object::Impl {
     // Velocities before the last internal step (collision events use them).
     btVector3 preLinear{0, 0, 0};
     btVector3 preAngular{0, 0, 0};
+
+    // The last contact test of this object, with everything its answer depends on: asked
+    // again in the same group, with the body where it was and the same candidates (the
+    // objects the broadphase and the filter let through) where they were, the narrow phase
+    // would give the same touches (it keeps nothing between tests).
+    struct TouchMemo {
+        struct Candidate {
+            long long serial = 0;
+            const btCollisionShape* shape = nullptr;
+            btTransform place;
+        };
+        bool valid = false;
+        std::uint32_t group = 0;
+        const btCollisionShape* shape = nullptr;
+        btTransform place;
+        std::vector<Candidate> candidates; // by serial
+        std::vector<Environment::Touch> touches;
+    } touchMemo;
+
+    // The last rays cast past this object while it rested (a car's suspension rays), with
+    // what their answer depends on: the same rays among the same candidates where they were
+    // hit the same (the nearest of equal hits aside, which the broadphase's order picks).
+    struct RayMemo {
+        bool valid = false;
+        std::uint32_t group = 0;
+        std::vector<double> rays; // from, direction, length of each
+        std::vector<TouchMemo::Candidate> candidates;
+        std::vector<RayHit> hits;
+    } rayMemo;
 };
+
+// Whether two transforms are the same to the bit (a difference of sign in a zero counts).
+bool SameBits(const btTransform& a, const btTransform& b);
 
 struct Constraint::Impl {
     std::unique_ptr<btTypedConstraint> joint;

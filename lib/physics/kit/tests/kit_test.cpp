@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -257,6 +258,109 @@ TEST(KitContacts, TouchesComeInTheOrderTheObjectsWereMade)
             ASSERT_EQ(touches.size(), 2u) << floor_first << " " << until;
             EXPECT_EQ(touches[0].other, made[0]) << floor_first << " " << until;
             EXPECT_EQ(touches[1].other, made[1]) << floor_first << " " << until;
+        }
+    }
+}
+
+// A wheel standing still asks the same contact test every step, and the test may answer from
+// the last one; every change that could change the answer is seen: a candidate moved into
+// touch while the body stands, collision switched off and on, the body moved, another group.
+// Each answer is the one a ball in the same place that was never tested gets.
+TEST(KitContacts, ARepeatedTestSeesEveryChangeOfTheBodyOrWhatItMayTouch)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(0.5);
+    auto block = kit::MakeBox({0, 0, 0}, {1, 1, 1});
+    kit::Object* ground = env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0));
+    // The block's box reaches into the ball's box, but its corner is 0.69 from the centre.
+    kit::Object* corner = env->CreatePolygonObject(*block, Tmpl("4", 0), At(0.4, -1.4, 0.4));
+    kit::Object* ball = env->CreateBall(0.5, Tmpl("1"), At(0, 0, 0));
+    ball->SetCollisionDetection(false);
+    const auto others = [](const std::vector<kit::Environment::Touch>& touches) {
+        std::vector<kit::Object*> o;
+        for (const kit::Environment::Touch& t : touches)
+            o.push_back(t.other);
+        return o;
+    };
+    // The same place and group asked of a new ball.
+    const auto fresh = [&](std::uint32_t group) {
+        kit::Object* probe = env->CreateBall(0.5, Tmpl("1"), ball->GetPose());
+        probe->SetCollisionDetection(false);
+        std::vector<kit::Environment::Touch> t = env->ContactTest(*probe, group);
+        probe->Place(At(100, -100, 100)); // out of everyone's way
+        return t;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint32_t group;
+        std::vector<kit::Object*> expected;
+    };
+    const Step steps[] = {
+        {"on the floor", [] {}, 1, {ground}},
+        {"asked again", [] {}, 1, {ground}},
+        {"the block's corner moved into the ball", [&] { corner->Place(At(0.2, -1.2, 0.2)); }, 1, {ground, corner}},
+        {"the block without collision", [&] { corner->SetCollisionDetection(false); }, 1, {ground}},
+        {"the block with collision again", [&] { corner->SetCollisionDetection(true); }, 1, {ground, corner}},
+        {"a group that shares the block's bit", [] {}, 4, {ground}},
+        {"the ball moved along the floor", [&] { ball->Place(At(10, 0, 0)); }, 1, {ground}},
+        {"the ball lifted off the floor", [&] { ball->Place(At(10, -5, 0)); }, 1, {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::vector<kit::Environment::Touch> touches = env->ContactTest(*ball, step.group);
+        EXPECT_EQ(others(touches), step.expected) << step.what;
+        const std::vector<kit::Environment::Touch> reference = fresh(step.group);
+        ASSERT_EQ(touches.size(), reference.size()) << step.what;
+        for (std::size_t i = 0; i < touches.size(); ++i)
+            EXPECT_EQ(touches[i].plane, reference[i].plane) << step.what << " " << i;
+    }
+}
+
+// A resting car casts the same rays every step, and they may be answered from the last
+// cast; every change that could change the answer is seen: an object placed into the rays
+// or moved along them, collision switched off, another group, the rays moved. Each answer is
+// the one the same rays get cast for no object.
+TEST(KitRays, RepeatedRaysPastARestingBodySeeEveryChangeOfWhatTheyMayHit)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(0.5);
+    auto block = kit::MakeBox({-1, 0, -1}, {1, 0.5, 1});
+    auto hull = kit::MakeBox({-1, -1, -1}, {1, 1, 1});
+    kit::Object* ground = env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0));
+    kit::Object* obstacle = env->CreatePolygonObject(*block, Tmpl("4", 0), At(10, -3, 10));
+    kit::Object* body = env->CreatePolygonObject(*hull, Tmpl("1"), At(5, -3, 0));
+    ASSERT_TRUE(body->IsResting());
+    kit::Ray rays[2] = {{{0, -2, 0}, {0, 1, 0}, 5}, {{0.5, -2, 0.5}, {0, 1, 0}, 5}};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint32_t group;
+        kit::Object* expected;
+        double distance;
+    };
+    const Step steps[] = {
+        {"the floor", [] {}, 1, ground, 2.5},
+        {"cast again", [] {}, 1, ground, 2.5},
+        {"the block placed into the rays", [&] { obstacle->Place(At(0, -1, 0)); }, 1, obstacle, 1.0},
+        {"the block moved down along them", [&] { obstacle->Place(At(0, -0.5, 0)); }, 1, obstacle, 1.5},
+        {"the block without collision", [&] { obstacle->SetCollisionDetection(false); }, 1, ground, 2.5},
+        {"the block with collision again", [&] { obstacle->SetCollisionDetection(true); }, 1, obstacle, 1.5},
+        {"a group that shares the block's bit", [] {}, 4, ground, 2.5},
+        {"the rays moved beside the block", [&] { rays[0].from.x = rays[1].from.x = 3; }, 1, ground, 2.5},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(body->IsResting()) << step.what;
+        kit::RayHit hits[2], reference[2];
+        env->CastRays(rays, hits, 2, step.group, body);
+        env->CastRays(rays, reference, 2, step.group, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(hits[i].object, step.expected) << step.what << " " << i;
+            EXPECT_NEAR(hits[i].distance, step.distance, 1e-9) << step.what << " " << i;
+            EXPECT_EQ(hits[i].object, reference[i].object) << step.what << " " << i;
+            EXPECT_EQ(hits[i].distance, reference[i].distance) << step.what << " " << i;
+            EXPECT_EQ(hits[i].normal.y, reference[i].normal.y) << step.what << " " << i;
         }
     }
 }

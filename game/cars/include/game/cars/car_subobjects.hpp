@@ -16,6 +16,8 @@ struct wheel_positions {
 // The start sequence's step (0 to 4), set as the countdown advances.
 extern int g_StartSequenceStep;
 
+// Read once per car type from a well-formed line (a broken line is read and reported again
+// at every call); reset_car_subobjects_for_tests forgets them.
 wheel_positions get_wheel_positions(int car_type);
 D3DVECTOR get_rear_wheel_position(int car_type);
 wheel_positions get_light_positions(int car_type);
