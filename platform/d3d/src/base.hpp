@@ -144,6 +144,12 @@ protected:
     std::vector<std::optional<ViewportRec>> m_viewports;
     int m_current_viewport = -1;
     std::vector<std::unique_ptr<TextureRec>> m_textures;
+
+private:
+    // A drawing call's vertices and indices, kept between calls so that a frame's hundreds
+    // of draws reuse their memory.
+    std::vector<D3DLVERTEX> m_lit;
+    std::vector<std::uint16_t> m_indices;
 };
 
 class BaseDirect3D : public Direct3D {

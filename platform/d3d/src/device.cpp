@@ -258,7 +258,7 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
     (void)flags;
     if (HRESULT r = check_draw(prim, count >= 0 && (count == 0 || vertices)); r != D3D_OK)
         return r;
-    std::vector<D3DLVERTEX> lit;
+    std::vector<D3DLVERTEX>& lit = m_lit;
     if (!lit_vertices(vertex_type, vertices, count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
     keep_draw(prim, lit, nullptr);
@@ -278,11 +278,12 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
                                          (index_count == 0 || indices));
         r != D3D_OK)
         return r;
-    std::vector<std::uint16_t> idx(indices, indices + index_count);
+    std::vector<std::uint16_t>& idx = m_indices;
+    idx.assign(indices, indices + index_count);
     for (auto i : idx)
         if (i >= vertex_count)
             return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
-    std::vector<D3DLVERTEX> lit;
+    std::vector<D3DLVERTEX>& lit = m_lit;
     if (!lit_vertices(vertex_type, vertices, vertex_count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
     keep_draw(prim, lit, &idx);

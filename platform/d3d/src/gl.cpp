@@ -28,6 +28,11 @@
 namespace plat {
 namespace {
 
+// Whether this thread made the device's context current. Nothing else in the process makes
+// a GL context current, so a thread that did keeps it; asking EGL every time costs a system
+// call in the dispatch layer for each of the frame's hundreds of draws.
+thread_local bool t_context_current = false;
+
 struct GlContext {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
@@ -47,6 +52,7 @@ struct GlContext {
         if (!ok)
             return;
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        t_context_current = false;
         if (surface != EGL_NO_SURFACE)
             eglDestroySurface(display, surface);
         eglDestroyContext(display, context);
@@ -98,6 +104,7 @@ bool try_display(GlContext& c, EGLDisplay d, bool surfaceless)
     c.context = ctx;
     c.surface = surf;
     c.ok = true;
+    t_context_current = true;
     return true;
 }
 
@@ -125,7 +132,11 @@ GlContext& gl_context()
 bool make_current()
 {
     auto& c = gl_context();
-    return c.ok && eglMakeCurrent(c.display, c.surface, c.surface, c.context);
+    if (!c.ok)
+        return false;
+    if (!t_context_current)
+        t_context_current = eglMakeCurrent(c.display, c.surface, c.surface, c.context) == EGL_TRUE;
+    return t_context_current;
 }
 
 // The scene programs. Each combination of the states a draw uses (fog mode, shading,
@@ -141,7 +152,8 @@ const char* kSceneVS = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_world;
+layout(location = 3) in uint a_world; // which of u_worlds places the vertex
+uniform mat4 u_worlds[WORLDS];
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform vec4 u_clip;
@@ -154,7 +166,7 @@ out vec4 v_color;
 out vec2 v_uv;
 out float v_fog;
 void main() {
-    vec4 eye = u_view * (u_world * vec4(a_pos, 1.0));
+    vec4 eye = u_view * (u_worlds[a_world] * vec4(a_pos, 1.0));
     vec4 c = u_proj * eye;
     float d = eye.z;
     float f = 1.0;
@@ -219,6 +231,9 @@ void main() {
 }
 )";
 
+// The world transforms one draw of gathered triangles holds at most.
+constexpr int kBatchWorlds = 32;
+
 // The states that choose a scene program.
 struct SceneKey {
     int fog_mode = 0; // as FOG_MODE above
@@ -237,8 +252,8 @@ struct SceneKey {
         char text[256];
         std::snprintf(text, sizeof text,
                       "#version 330 core\n#define FOG_MODE %d\n#define FLAT %d\n#define TEXTURED %d\n"
-                      "#define KEYED %d\n#define TEX_ALPHA %d\n#define BLEND %d\n",
-                      fog_mode, flat ? 1 : 0, textured ? 1 : 0, keyed ? 1 : 0, tex_alpha ? 1 : 0, blend);
+                      "#define KEYED %d\n#define TEX_ALPHA %d\n#define BLEND %d\n#define WORLDS %d\n",
+                      fog_mode, flat ? 1 : 0, textured ? 1 : 0, keyed ? 1 : 0, tex_alpha ? 1 : 0, blend, kBatchWorlds);
         return text;
     }
 };
@@ -246,7 +261,7 @@ struct SceneKey {
 // A scene program and its uniforms, looked up once (-1: the program has none).
 struct SceneProgram {
     GLuint program = 0;
-    GLint u_clip = -1, u_fog_color = -1, u_fog_params = -1, u_proj = -1, u_view = -1, u_world = -1;
+    GLint u_clip = -1, u_fog_color = -1, u_fog_params = -1, u_proj = -1, u_view = -1, u_worlds = -1;
 };
 
 const char* kBlitVS = R"(#version 330 core
@@ -528,7 +543,7 @@ protected:
 
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
-        flush_fans();
+        flush_batch();
         settle_kept();
         bind_target();
         if (flags & D3DCLEAR_TARGET)
@@ -647,7 +662,7 @@ protected:
 
     void do_release_texture(int id) override
     {
-        flush_fans();
+        flush_batch();
         auto it = m_gl_textures.find(id);
         if (it == m_gl_textures.end())
             return;
@@ -661,113 +676,177 @@ protected:
         glUniformMatrix4fv(location, 1, GL_FALSE, &m._11);
     }
 
-    // Consecutive triangle fans drawn under equal states, transforms, viewport and texture
-    // are gathered into one triangle list and drawn at once (a particle system draws one
-    // small fan per particle); any other draw, clear, blit, read-back, upload, texture
-    // release or the end of the scene draws the gathered fans first.
+    // Triangle lists and triangle fans drawn in a row under equal states, view, projection,
+    // viewport and texture are gathered and drawn at once as one triangle list, each vertex
+    // placed by its own draw's world transform (up to kBatchWorlds of them): a particle
+    // system draws one small fan per particle and the head-up display one small mesh per
+    // digit and gauge. Any other draw, clear, blit, read-back, upload, texture release or the
+    // end of the scene draws the gathered triangles first. The texture is the one bound when
+    // the first of them was drawn, so a texture changed since shows in later draws only.
     void do_draw(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices) override
     {
         settle_kept();
         m_gpu_newer = true;
         if (verts.empty() || !m_complete)
             return;
-        if (prim == D3DPT_TRIANGLEFAN && !indices && verts.size() >= 3 && m_current_viewport >= 0) {
-            if (!m_fans.verts.empty() && !same_fan_state())
-                flush_fans();
-            if (m_fans.verts.empty())
-                take_fan_state();
-            // Each fan triangle (v0, vi, vi+1) as (vi, vi+1, v0): the same winding, and the
-            // first vertex is the one flat shading takes, as in the fan.
-            for (std::size_t i = 1; i + 1 < verts.size(); ++i) {
-                m_fans.verts.push_back(verts[i]);
-                m_fans.verts.push_back(verts[i + 1]);
-                m_fans.verts.push_back(verts[0]);
+        const bool fan = prim == D3DPT_TRIANGLEFAN && !indices && verts.size() >= 3;
+        const bool list = prim == D3DPT_TRIANGLELIST && (indices ? indices->size() : verts.size()) >= 3;
+        if ((fan || list) && m_current_viewport >= 0) {
+            if (!m_batch.verts.empty() && !same_batch_state())
+                flush_batch();
+            if (m_batch.verts.empty() && !take_batch_state())
+                return; // no context
+            if (m_batch.worlds.empty() || std::memcmp(&m_batch.worlds.back(), &m_world, sizeof m_world) != 0) {
+                if (m_batch.worlds.size() == static_cast<std::size_t>(kBatchWorlds)) {
+                    flush_batch();
+                    if (!take_batch_state())
+                        return;
+                }
+                m_batch.worlds.push_back(m_world);
             }
-            if (m_fans.verts.size() >= kMaxFanBatch)
-                flush_fans();
+            const auto world = static_cast<std::uint32_t>(m_batch.worlds.size() - 1);
+            const auto base = static_cast<std::uint32_t>(m_batch.verts.size());
+            for (D3DLVERTEX v : verts) {
+                v.reserved = world;
+                m_batch.verts.push_back(v);
+            }
+            if (fan) {
+                // Each fan triangle (v0, vi, vi+1) as (vi, vi+1, v0): the same winding, and
+                // the first vertex is the one flat shading takes, as in the fan.
+                for (std::uint32_t i = 1; i + 1 < verts.size(); ++i)
+                    m_batch.indices.insert(m_batch.indices.end(), {base + i, base + i + 1, base});
+            } else if (indices) {
+                // Whole triangles only, as a draw of the list alone takes them.
+                const std::size_t n = indices->size() / 3 * 3;
+                for (std::size_t i = 0; i < n; ++i)
+                    m_batch.indices.push_back(base + (*indices)[i]);
+            } else {
+                const std::size_t n = verts.size() / 3 * 3;
+                for (std::size_t i = 0; i < n; ++i)
+                    m_batch.indices.push_back(base + static_cast<std::uint32_t>(i));
+            }
+            if (m_batch.verts.size() >= kMaxBatchVertices)
+                flush_batch();
             return;
         }
-        flush_fans();
+        flush_batch();
         draw_now(prim, verts, indices);
     }
 
-    // The states a gathered fan was drawn under.
-    struct FanBatch {
-        std::vector<D3DLVERTEX> verts;
+    // A texture as a draw binds it: its colour and key textures as uploaded for its picture,
+    // and what the draw's program and filters take from it.
+    struct BoundTexture {
+        GLuint color = 0, key = 0;
+        bool keyed_pixels = false; // some texel is the colour key
+        bool key_enabled = false;
+        bool alpha = false; // the format has an alpha channel
+        bool mipmapped = false;
+    };
+
+    // The current texture, uploaded if its picture is new; false for none.
+    bool current_texture(BoundTexture& out)
+    {
+        const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
+        GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
+        if (!tex)
+            return false;
+        const auto& rec = *m_textures[handle - 1];
+        out.color = tex->color;
+        out.key = tex->key;
+        out.keyed_pixels = tex->keyed_pixels;
+        out.key_enabled = rec.key_enabled;
+        out.alpha = rec.desc.format.a_mask != 0;
+        out.mipmapped = rec.levels.size() > 1;
+        return true;
+    }
+
+    // The gathered triangles and the states they were drawn under.
+    struct Batch {
+        std::vector<D3DLVERTEX> verts; // `reserved`: the vertex's entry in `worlds`
+        std::vector<std::uint32_t> indices;
+        std::vector<D3DMATRIX> worlds;
         std::uint32_t rs[kRenderStateCount] = {};
         std::uint32_t ls[8] = {};
-        D3DMATRIX world, view, proj;
+        D3DMATRIX view, proj;
         int viewport = -1;
         D3DVIEWPORT2 viewport_data{};
         unsigned texture_version = 0;
+        bool textured = false;
+        BoundTexture texture;
     };
-    static constexpr std::size_t kMaxFanBatch = 3 * 20000;
+    static constexpr std::size_t kMaxBatchVertices = 60000;
 
     unsigned current_texture_version() const
     {
         const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
         return handle && valid_texture(static_cast<int>(handle) - 1) ? m_textures[handle - 1]->version : 0;
     }
-    bool same_fan_state() const
+    bool same_batch_state() const
     {
-        return std::memcmp(m_fans.rs, m_rs, sizeof m_rs) == 0 && std::memcmp(m_fans.ls, m_ls, sizeof m_ls) == 0 &&
-               std::memcmp(&m_fans.world, &m_world, sizeof m_world) == 0 &&
-               std::memcmp(&m_fans.view, &m_view, sizeof m_view) == 0 &&
-               std::memcmp(&m_fans.proj, &m_proj, sizeof m_proj) == 0 && m_fans.viewport == m_current_viewport &&
-               std::memcmp(&m_fans.viewport_data, &m_viewports[static_cast<std::size_t>(m_current_viewport)]->data,
+        return std::memcmp(m_batch.rs, m_rs, sizeof m_rs) == 0 && std::memcmp(m_batch.ls, m_ls, sizeof m_ls) == 0 &&
+               std::memcmp(&m_batch.view, &m_view, sizeof m_view) == 0 &&
+               std::memcmp(&m_batch.proj, &m_proj, sizeof m_proj) == 0 && m_batch.viewport == m_current_viewport &&
+               std::memcmp(&m_batch.viewport_data, &m_viewports[static_cast<std::size_t>(m_current_viewport)]->data,
                            sizeof(D3DVIEWPORT2)) == 0 &&
-               m_fans.texture_version == current_texture_version();
+               m_batch.texture_version == current_texture_version();
     }
-    void take_fan_state()
+    // The current states for a new batch, its texture uploaded now; false without a context.
+    bool take_batch_state()
     {
-        std::memcpy(m_fans.rs, m_rs, sizeof m_rs);
-        std::memcpy(m_fans.ls, m_ls, sizeof m_ls);
-        m_fans.world = m_world;
-        m_fans.view = m_view;
-        m_fans.proj = m_proj;
-        m_fans.viewport = m_current_viewport;
-        m_fans.viewport_data = m_viewports[static_cast<std::size_t>(m_current_viewport)]->data;
-        m_fans.texture_version = current_texture_version();
+        if (!make_current())
+            return false;
+        std::memcpy(m_batch.rs, m_rs, sizeof m_rs);
+        std::memcpy(m_batch.ls, m_ls, sizeof m_ls);
+        m_batch.view = m_view;
+        m_batch.proj = m_proj;
+        m_batch.viewport = m_current_viewport;
+        m_batch.viewport_data = m_viewports[static_cast<std::size_t>(m_current_viewport)]->data;
+        m_batch.texture_version = current_texture_version();
+        m_batch.textured = current_texture(m_batch.texture);
+        m_batch.worlds.clear();
+        return true;
     }
-    // Draws the gathered fans under the states they were drawn under.
-    void flush_fans()
+    // Draws the gathered triangles under the states they were drawn under.
+    void flush_batch()
     {
-        if (m_fans.verts.empty())
+        if (m_batch.verts.empty())
             return;
-        FanBatch now;
-        std::memcpy(now.rs, m_rs, sizeof m_rs);
-        std::memcpy(now.ls, m_ls, sizeof m_ls);
-        now.world = m_world;
-        now.view = m_view;
-        now.proj = m_proj;
-        now.viewport = m_current_viewport;
-        std::memcpy(m_rs, m_fans.rs, sizeof m_rs);
-        std::memcpy(m_ls, m_fans.ls, sizeof m_ls);
-        m_world = m_fans.world;
-        m_view = m_fans.view;
-        m_proj = m_fans.proj;
-        m_current_viewport = m_fans.viewport;
+        std::uint32_t rs_now[kRenderStateCount], ls_now[8];
+        std::memcpy(rs_now, m_rs, sizeof m_rs);
+        std::memcpy(ls_now, m_ls, sizeof m_ls);
+        const D3DMATRIX view_now = m_view, proj_now = m_proj;
+        const int viewport_now = m_current_viewport;
+        std::memcpy(m_rs, m_batch.rs, sizeof m_rs);
+        std::memcpy(m_ls, m_batch.ls, sizeof m_ls);
+        m_view = m_batch.view;
+        m_proj = m_batch.proj;
+        m_current_viewport = m_batch.viewport;
         auto& slot = m_viewports[static_cast<std::size_t>(m_current_viewport)];
-        const bool viewport_kept = slot.has_value();
-        D3DVIEWPORT2 viewport_now{};
-        if (viewport_kept) {
-            viewport_now = slot->data;
-            slot->data = m_fans.viewport_data;
+        // A viewport released since is not drawn into.
+        if (slot.has_value()) {
+            const D3DVIEWPORT2 viewport_data_now = slot->data;
+            slot->data = m_batch.viewport_data;
+            Geometry g;
+            g.prim = D3DPT_TRIANGLELIST;
+            g.verts = m_batch.verts.data();
+            g.vertex_count = m_batch.verts.size();
+            g.indices32 = m_batch.indices.data();
+            g.index_count = m_batch.indices.size();
+            g.worlds = m_batch.worlds.data();
+            g.world_count = m_batch.worlds.size();
+            g.world_per_vertex = true;
+            draw_geometry(g, m_batch.textured ? &m_batch.texture : nullptr);
+            slot->data = viewport_data_now;
         }
-        std::vector<D3DLVERTEX> verts;
-        verts.swap(m_fans.verts);
-        if (viewport_kept)
-            draw_now(D3DPT_TRIANGLELIST, verts, nullptr);
-        verts.clear();
-        verts.swap(m_fans.verts); // the buffer is kept for the next batch
-        if (viewport_kept)
-            slot->data = viewport_now;
-        std::memcpy(m_rs, now.rs, sizeof m_rs);
-        std::memcpy(m_ls, now.ls, sizeof m_ls);
-        m_world = now.world;
-        m_view = now.view;
-        m_proj = now.proj;
-        m_current_viewport = now.viewport;
+        // The buffers are kept for the next batch.
+        m_batch.verts.clear();
+        m_batch.indices.clear();
+        m_batch.worlds.clear();
+        std::memcpy(m_rs, rs_now, sizeof m_rs);
+        std::memcpy(m_ls, ls_now, sizeof m_ls);
+        m_view = view_now;
+        m_proj = proj_now;
+        m_current_viewport = viewport_now;
     }
 
     // The program for `key`, made on its first use.
@@ -784,14 +863,49 @@ protected:
         p.u_fog_params = glGetUniformLocation(p.program, "u_fog_params");
         p.u_proj = glGetUniformLocation(p.program, "u_proj");
         p.u_view = glGetUniformLocation(p.program, "u_view");
-        p.u_world = glGetUniformLocation(p.program, "u_world");
+        p.u_worlds = glGetUniformLocation(p.program, "u_worlds");
         glUseProgram(p.program);
         glUniform1i(glGetUniformLocation(p.program, "u_tex"), 0);
         glUniform1i(glGetUniformLocation(p.program, "u_key"), 1);
         return p;
     }
 
+    // One draw's vertices and indices (16- or 32-bit, or none) and the world transforms
+    // that place them: the first for all, or each vertex's own by its `reserved` field.
+    struct Geometry {
+        int prim = D3DPT_TRIANGLELIST;
+        const D3DLVERTEX* verts = nullptr;
+        std::size_t vertex_count = 0;
+        const std::uint16_t* indices16 = nullptr;
+        const std::uint32_t* indices32 = nullptr;
+        std::size_t index_count = 0;
+        const D3DMATRIX* worlds = nullptr;
+        std::size_t world_count = 0;
+        bool world_per_vertex = false;
+    };
+
+    // One draw now under the current states and world transform.
     void draw_now(int prim, const std::vector<D3DLVERTEX>& verts, const std::vector<std::uint16_t>* indices)
+    {
+        if (!make_current())
+            return;
+        BoundTexture texture;
+        const bool textured = current_texture(texture);
+        Geometry g;
+        g.prim = prim;
+        g.verts = verts.data();
+        g.vertex_count = verts.size();
+        if (indices) {
+            g.indices16 = indices->data();
+            g.index_count = indices->size();
+        }
+        g.worlds = &m_world;
+        g.world_count = 1;
+        draw_geometry(g, textured ? &texture : nullptr);
+    }
+
+    // Draws `g` under the current states (the world transform aside) with `tex` bound.
+    void draw_geometry(const Geometry& g, const BoundTexture* tex)
     {
         // Each state is set to what this draw needs, never switched off first and on again:
         // the GL passes an unchanged state by, while a changed one makes the software
@@ -838,8 +952,6 @@ protected:
         glPolygonMode(GL_FRONT_AND_BACK,
                       fill == D3DFILL_POINT ? GL_POINT : (fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
 
-        const std::uint32_t handle = m_rs[D3DRENDERSTATE_TEXTUREHANDLE];
-        GlTexture* tex = handle ? gl_texture(static_cast<int>(handle) - 1) : nullptr;
         const bool fog = m_rs[D3DRENDERSTATE_FOGENABLE] != 0;
         const std::uint32_t fog_mode = m_ls[D3DLIGHTSTATE_FOGMODE];
         SceneKey key;
@@ -847,18 +959,17 @@ protected:
             key.fog_mode = fog_mode == D3DFOG_EXP ? 1 : fog_mode == D3DFOG_EXP2 ? 2 : fog_mode == D3DFOG_LINEAR ? 3 : 4;
         key.flat = m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
         if (tex) {
-            const auto& rec = *m_textures[handle - 1];
             key.textured = true;
             // A texture without a texel of its key colour draws as unkeyed: its key texture
             // is zero everywhere, at every level and filter.
-            key.keyed = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && rec.key_enabled && tex->keyed_pixels;
+            key.keyed = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0 && tex->key_enabled && tex->keyed_pixels;
             const std::uint32_t blend = m_rs[D3DRENDERSTATE_TEXTUREMAPBLEND];
             key.blend = blend == 2 || blend == 3 || blend == 4 ? static_cast<int>(blend) : 0;
-            key.tex_alpha = key.blend == 2 && rec.desc.format.a_mask != 0;
+            key.tex_alpha = key.blend == 2 && tex->alpha;
         }
         const SceneProgram& program = scene_program(key);
         glUseProgram(program.program);
-        set_uniform_matrix(program.u_world, m_world);
+        glUniformMatrix4fv(program.u_worlds, static_cast<GLsizei>(g.world_count), GL_FALSE, &g.worlds->_11);
         set_uniform_matrix(program.u_view, m_view);
         set_uniform_matrix(program.u_proj, m_proj);
         glUniform4f(program.u_clip, v.clip_x, v.clip_y, v.clip_width, v.clip_height);
@@ -873,8 +984,7 @@ protected:
                         (fc & 0xFF) / 255.0f);
         }
         if (tex) {
-            const auto& rec = *m_textures[handle - 1];
-            const bool mip = rec.levels.size() > 1;
+            const bool mip = tex->mipmapped;
             if (key.keyed) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, tex->key);
@@ -894,7 +1004,7 @@ protected:
 
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(D3DLVERTEX)), verts.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertex_count * sizeof(D3DLVERTEX)), g.verts,
                      GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(0));
@@ -902,13 +1012,24 @@ protected:
         glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(16));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(24));
-        if (indices) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices->size() * 2), indices->data(),
-                         GL_STREAM_DRAW);
-            glDrawElements(gl_prim(prim), static_cast<GLsizei>(indices->size()), GL_UNSIGNED_SHORT, nullptr);
+        if (g.world_per_vertex) {
+            glEnableVertexAttribArray(3);
+            glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, sizeof(D3DLVERTEX), reinterpret_cast<void*>(12));
         } else {
-            glDrawArrays(gl_prim(prim), 0, static_cast<GLsizei>(verts.size()));
+            // Every vertex takes the first world transform.
+            glDisableVertexAttribArray(3);
+            glVertexAttribI4ui(3, 0, 0, 0, 0);
+        }
+        if (g.indices16 || g.indices32) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
+            const std::size_t size = g.indices32 ? 4 : 2;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.index_count * size),
+                         g.indices32 ? static_cast<const void*>(g.indices32) : static_cast<const void*>(g.indices16),
+                         GL_STREAM_DRAW);
+            glDrawElements(gl_prim(g.prim), static_cast<GLsizei>(g.index_count),
+                           g.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(gl_prim(g.prim), 0, static_cast<GLsizei>(g.vertex_count));
         }
     }
 
@@ -916,7 +1037,7 @@ protected:
     // its frame instead of when the picture is read back.
     void do_end_scene() override
     {
-        flush_fans();
+        flush_batch();
         if (make_current())
             glFlush();
     }
@@ -925,7 +1046,7 @@ protected:
     // CPU reads between two draws (several locks of one frame, a flip after a lock) reuse it.
     void do_read_back() override
     {
-        flush_fans();
+        flush_batch();
         if (!m_complete || !m_gpu_newer)
             return;
         const PixelView pv = m_target.pixels();
@@ -957,7 +1078,7 @@ protected:
     // itself is the copy.
     bool keep_picture() override
     {
-        flush_fans();
+        flush_batch();
         if (!m_complete || !make_current())
             return false;
         if (m_kept_fbo == 0) {
@@ -986,7 +1107,7 @@ protected:
     {
         if (m_kept_fbo == 0 || out.format.bits != 16 || !out.data || !make_current())
             return;
-        flush_fans();
+        flush_batch();
         // A copy not made yet is the target as it stands.
         glBindFramebuffer(GL_FRAMEBUFFER, m_keep_pending ? m_fbo : m_kept_fbo);
         m_keep_pending = false;
@@ -997,7 +1118,7 @@ protected:
 
     void do_upload(const D3DRECT* dirty) override
     {
-        flush_fans();
+        flush_batch();
         settle_kept();
         make_current();
         const PixelView pv = m_target.pixels();
@@ -1034,7 +1155,7 @@ protected:
 
     void do_blit(const D3DRECT& dst, const PixelView& src, const D3DRECT& s, bool color_key, std::uint16_t key) override
     {
-        flush_fans();
+        flush_batch();
         settle_kept();
         bind_target();
         m_gpu_newer = true;
@@ -1077,6 +1198,7 @@ protected:
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
         glDisableVertexAttribArray(2);
+        glDisableVertexAttribArray(3);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         glBindVertexArray(0);
         glUseProgram(0);
@@ -1085,7 +1207,7 @@ protected:
 
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
-        flush_fans();
+        flush_batch();
         settle_kept();
         bind_target();
         m_gpu_newer = true;
@@ -1157,7 +1279,7 @@ private:
     bool m_gpu_newer = false;
     std::vector<std::uint8_t> m_rows; // read-back and upload rows, kept between frames
     std::unordered_map<int, GlTexture> m_gl_textures;
-    FanBatch m_fans; // the fans gathered and not drawn yet
+    Batch m_batch; // the triangles gathered and not drawn yet
 };
 
 class GlDirect3D : public d3d_detail::BaseDirect3D {

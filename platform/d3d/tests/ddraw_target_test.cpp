@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -611,6 +612,160 @@ TEST_F(DDTarget, EachDrawShowsItsOwnFogTextureAndColourKey)
     EXPECT_EQ(px(*back, 4, 12), 0x07E0);
     EXPECT_EQ(px(*back, 12, 12), 0x001F);
     dev.reset(); // before its target
+}
+
+} // namespace
+
+namespace {
+
+// Every pixel of a 16-bit surface, row by row.
+std::vector<std::uint16_t> Frame(plat::DDSurface& s)
+{
+    plat::DDSurfaceDesc d;
+    EXPECT_EQ(s.lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+    std::vector<std::uint16_t> out(static_cast<std::size_t>(d.width) * static_cast<std::size_t>(d.height));
+    for (int y = 0; y < d.height; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(d.width),
+                    static_cast<const std::uint8_t*>(d.surface) + y * d.pitch, static_cast<std::size_t>(d.width) * 2);
+    EXPECT_EQ(s.unlock(nullptr), plat::DD_OK);
+    return out;
+}
+
+// Many small overlapping meshes drawn in a row, each under its own world transform, as
+// indexed lists, fans and plain lists (one with a vertex short of a whole last triangle),
+// blended over each other, some flat-shaded and some textured: the frame is the same
+// whether the device may gather them or each is drawn before the next comes (a triangle
+// strip drawing nothing between them).
+TEST_F(DDTarget, MeshesDrawnInARowUnderTheirOwnWorldTransformsShowAsEachDrawnAlone)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target);
+    use_viewport();
+    plat::D3DTextureDesc desc;
+    desc.width = desc.height = 8;
+    desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+    int texture = -1;
+    ASSERT_EQ(dev->create_texture(desc, texture), plat::D3D_OK);
+    const plat::PixelView pv = dev->texture_level(texture, 0);
+    for (int y = 0; y < pv.height; ++y)
+        for (int x = 0; x < pv.width; ++x)
+            reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = x < 4 ? 0xFFE0 : 0x07FF;
+    ASSERT_EQ(dev->texture_changed(texture), plat::D3D_OK);
+    std::uint32_t handle = 0;
+    ASSERT_EQ(dev->get_texture_handle(texture, handle), plat::D3D_OK);
+    const auto rs = [&](int state, std::uint32_t value) {
+        EXPECT_EQ(dev->set_render_state(state, value), plat::D3D_OK);
+    };
+
+    constexpr int kMeshes = 45; // more world transforms than one gathered draw holds
+    const auto frame = [&](bool each_alone) {
+        EXPECT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+        EXPECT_EQ(dev->begin_scene(), plat::D3D_OK);
+        rs(plat::D3DRENDERSTATE_CULLMODE, plat::D3DCULL_NONE);
+        rs(plat::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        rs(plat::D3DRENDERSTATE_SRCBLEND, plat::D3DBLEND_SRCALPHA);
+        rs(plat::D3DRENDERSTATE_DESTBLEND, plat::D3DBLEND_INVSRCALPHA);
+        for (int i = 0; i < kMeshes; ++i) {
+            // Runs of meshes under one state, broken now and then by a state of their own.
+            rs(plat::D3DRENDERSTATE_SHADEMODE, (i / 7) % 2 ? plat::D3DSHADE_FLAT : plat::D3DSHADE_GOURAUD);
+            rs(plat::D3DRENDERSTATE_TEXTUREHANDLE, (i / 11) % 2 ? handle : 0);
+            D3DMATRIX world = d3d_identity();
+            world._41 = -0.8f + 0.37f * static_cast<float>(i % 9);
+            world._42 = -0.5f + 0.23f * static_cast<float>(i / 9);
+            EXPECT_EQ(dev->set_transform(plat::D3DTRANSFORMSTATE_WORLD, world), plat::D3D_OK);
+            // A quad 0.5 wide: each vertex of its own colour, half transparent.
+            const auto c = [&](std::uint32_t k) { return 0x80000000u | ((0x3A5F17u * (4u * i + k + 1)) & 0xFFFFFFu); };
+            const plat::D3DLVERTEX q[4] = {{-0.25f, -0.2f, 0.5f, 0, c(0), 0, 0, 1},
+                                           {-0.25f, 0.2f, 0.5f, 0, c(1), 0, 0, 0},
+                                           {0.25f, 0.2f, 0.5f, 0, c(2), 0, 1, 0},
+                                           {0.25f, -0.2f, 0.5f, 0, c(3), 0, 1, 1}};
+            switch (i % 4) {
+            case 0: {
+                const std::uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+                EXPECT_EQ(dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, q, 4, quad, 6, 0),
+                          plat::D3D_OK);
+                break;
+            }
+            case 1:
+                EXPECT_EQ(dev->draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, q, 4, 0), plat::D3D_OK);
+                break;
+            default: {
+                // The second triangle from its last vertex, so that flat shading shows another
+                // colour; the list of the last kind ends in a vertex short of a triangle.
+                const plat::D3DLVERTEX list[7] = {q[0], q[1], q[2], q[3], q[0], q[2], q[1]};
+                EXPECT_EQ(
+                    dev->draw_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, list, i % 4 == 2 ? 6 : 7, 0),
+                    plat::D3D_OK);
+                break;
+            }
+            }
+            if (each_alone) {
+                const plat::D3DLVERTEX nothing[3] = {q[0], q[0], q[0]};
+                EXPECT_EQ(dev->draw_primitive(plat::D3DPT_TRIANGLESTRIP, plat::D3DVT_LVERTEX, nothing, 3, 0),
+                          plat::D3D_OK);
+            }
+        }
+        EXPECT_EQ(dev->end_scene(), plat::D3D_OK);
+        return Frame(*back);
+    };
+    const std::vector<std::uint16_t> alone = frame(true);
+    const std::vector<std::uint16_t> gathered = frame(false);
+    EXPECT_EQ(gathered, alone);
+    // The meshes are where their transforms put them: the first at the lower left, the last
+    // at the upper right, the clear's red between them.
+    EXPECT_NE(alone[static_cast<std::size_t>(17 * 32 + 4)], 0xF800);
+    EXPECT_NE(alone[static_cast<std::size_t>(6 * 32 + 26)], 0xF800);
+    EXPECT_EQ(alone[static_cast<std::size_t>(1 * 32 + 1)], 0xF800);
+    dev.reset(); // before its target
+}
+
+// A texture drawn, then changed (its pixels in place, or loaded from another texture), then
+// drawn again before anything else: each draw shows the picture it was drawn with.
+TEST_F(DDTarget, ATextureChangedBetweenTwoDrawsShowsItsEarlierPictureInTheFirst)
+{
+    enum class Change { InPlace, Loaded };
+    for (const Change change : {Change::InPlace, Change::Loaded}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        auto back = plain(32, 24);
+        plat::DDSurfaceRenderTarget target(back);
+        start_device(target);
+        use_viewport();
+        plat::D3DTextureDesc desc;
+        desc.width = desc.height = 8;
+        desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+        const auto make = [&](std::uint16_t colour) {
+            int id = -1;
+            EXPECT_EQ(dev->create_texture(desc, id), plat::D3D_OK);
+            const plat::PixelView pv = dev->texture_level(id, 0);
+            for (int y = 0; y < pv.height; ++y)
+                for (int x = 0; x < pv.width; ++x)
+                    reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = colour;
+            EXPECT_EQ(dev->texture_changed(id), plat::D3D_OK);
+            return id;
+        };
+        const int shown = make(0x07E0), blue = make(0x001F);
+        std::uint32_t handle = 0;
+        ASSERT_EQ(dev->get_texture_handle(shown, handle), plat::D3D_OK);
+        ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+        ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREHANDLE, handle), plat::D3D_OK);
+        ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREMAPBLEND, plat::D3DTBLEND_COPY), plat::D3D_OK);
+        DrawRectFan(*dev, -1.0f, 0.0f, 0xFFFFFFFFu);
+        if (change == Change::InPlace) {
+            const plat::PixelView pv = dev->texture_level(shown, 0);
+            for (int y = 0; y < pv.height; ++y)
+                for (int x = 0; x < pv.width; ++x)
+                    reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = 0x001F;
+            ASSERT_EQ(dev->texture_changed(shown), plat::D3D_OK);
+        } else {
+            ASSERT_EQ(dev->load_texture(shown, blue), plat::D3D_OK);
+        }
+        DrawRectFan(*dev, 0.0f, 1.0f, 0xFFFFFFFFu);
+        ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+        EXPECT_EQ(px(*back, 4, 12), 0x07E0);
+        EXPECT_EQ(px(*back, 28, 12), 0x001F);
+        dev.reset(); // before its target
+    }
 }
 
 } // namespace
