@@ -433,6 +433,72 @@ bool SameCandidates(const std::vector<Object::Impl::TouchMemo::Candidate>& a,
 
 } // namespace
 
+void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count, std::uint32_t group,
+                        const Object* ignore)
+{
+    leaves.clear();
+    if (count <= 0)
+        return;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < count; ++i) {
+        const btVector3 from = ToBt(rays[i].from);
+        const btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
+        lo.setMin(from);
+        lo.setMin(to);
+        hi.setMax(from);
+        hi.setMax(to);
+    }
+    // A leaf a ray reaches lies within the rays' box but for rounding; the margin keeps it in.
+    const btVector3 margin(kMargin, kMargin, kMargin);
+    struct Collector : btBroadphaseAabbCallback {
+        Collector(std::vector<const btDbvtProxy*>& out, const Environment::Impl& e, std::uint32_t g, const Object* i)
+            : found(out), env(e), group(g), ignore(i)
+        {
+        }
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (o && o != ignore && env.MayTouch(*o, group))
+                found.push_back(static_cast<const btDbvtProxy*>(proxy));
+            return true;
+        }
+        std::vector<const btDbvtProxy*>& found;
+        const Environment::Impl& env;
+        std::uint32_t group;
+        const Object* ignore;
+    } collector(leaves, env, group, ignore);
+    env.broadphase->aabbTest(lo - margin, hi + margin, collector);
+}
+
+void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const
+{
+    // The ray's slab test as the broadphase's ray walk makes it on each box.
+    btTransform fromTrans = btTransform::getIdentity(), toTrans = btTransform::getIdentity();
+    fromTrans.setOrigin(from);
+    toTrans.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int a = 0; a < 3; ++a) {
+        inverse[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+        signs[a] = inverse[a] < 0.0;
+    }
+    const btScalar lambdaMax = dir.dot(to - from);
+    const btVector3 zero(0, 0, 0);
+    for (const btDbvtProxy* proxy : leaves) {
+        if (cb.m_closestHitFraction == btScalar(0))
+            return;
+        btVector3 bounds[2] = {proxy->leaf->volume.Mins() - zero, proxy->leaf->volume.Maxs() - zero};
+        btScalar tmin = 1, lambdaMin = 0;
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax))
+            continue;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+    }
+}
+
 void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32_t group, const Object* ignore) const
 {
     // Rays cast past a resting object (a parked car's suspension) are often the same rays
@@ -470,11 +536,17 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
             }
         }
     }
+    // One pass over the broadphase for all the rays: the leaves whose boxes reach the box
+    // around every ray, in the broadphase's order, less those the filter keeps out. Each ray
+    // then meets them as the world's ray test would: a leaf's box the ray misses is passed
+    // by, the others get the exact test in that order (the first of equal hits wins).
+    RayLeaves& leaves = m_Impl->rayLeaves;
+    leaves.Collect(*m_Impl, rays, count, group, ignore);
     for (int i = 0; i < count; ++i) {
         btVector3 from = ToBt(rays[i].from);
         btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
         RayCallback cb(from, to, *m_Impl, group, ignore);
-        m_Impl->world->rayTest(from, to, cb);
+        leaves.Cast(from, to, cb);
         RayHit& hit = hits[i];
         hit = RayHit{};
         if (!cb.hasHit())
@@ -503,6 +575,70 @@ bool SameBits(const btTransform& a, const btTransform& b)
 }
 
 namespace {
+
+// The world's contact point handed to a contact test's callback (the point on b, b's normal
+// and the depth, as Bullet's contact pair test hands them over).
+class TouchResult : public btManifoldResult {
+public:
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                btCollisionWorld::ContactResultCallback& cb)
+        : btManifoldResult(a, b), m_Callback(cb)
+    {
+    }
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
+    {
+        const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        const btVector3 pointOnA = pointOnB + normalOnB * depth;
+        const btCollisionObjectWrapper* first = swapped ? m_body1Wrap : m_body0Wrap;
+        const btCollisionObjectWrapper* second = swapped ? m_body0Wrap : m_body1Wrap;
+        btManifoldPoint p(first->getCollisionObject()->getWorldTransform().invXform(pointOnA),
+                          second->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
+        p.m_positionWorldOnA = pointOnA;
+        p.m_positionWorldOnB = pointOnB;
+        m_Callback.addSingleResult(p, first, -1, -1, second, -1, -1);
+    }
+
+private:
+    btCollisionWorld::ContactResultCallback& m_Callback;
+};
+
+// The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks
+// them, until the body touches one: a contact test keeps only an object's first touch, so
+// the rest of the walk could add nothing.
+class FirstTouchTriangles : public btConvexTriangleCallback {
+public:
+    FirstTouchTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* convex,
+                        const btCollisionObjectWrapper* mesh, const std::vector<Environment::Touch>& touches)
+        : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Touches(touches), m_Before(touches.size())
+    {
+    }
+    void processTriangle(btVector3* triangle, int part, int index) override
+    {
+        if (m_Touches.size() == m_Before)
+            btConvexTriangleCallback::processTriangle(triangle, part, index);
+    }
+
+private:
+    const std::vector<Environment::Touch>& m_Touches;
+    std::size_t m_Before;
+};
+
+// The contact pair test of a convex body against a mesh, stopped at the first touch.
+void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisionObject* mesh, TouchCallback& cb)
+{
+    btCollisionObjectWrapper a(nullptr, body->getCollisionShape(), body, body->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper b(nullptr, mesh->getCollisionShape(), mesh, mesh->getWorldTransform(), -1, -1);
+    TouchResult result(&a, &b, cb);
+    result.m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
+    const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
+    FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, cb.touches);
+    result.setPersistentManifold(triangles.m_manifoldPtr);
+    triangles.setTimeStepAndCounters(shape->getMargin(), env.world->getDispatchInfo(), &a, &b, &result);
+    triangles.m_manifoldPtr->setBodies(body, mesh);
+    shape->processAllTriangles(&triangles, triangles.getAabbMin(), triangles.getAabbMax());
+    result.refreshContactPoints();
+    triangles.clearWrapperData();
+}
 
 // The objects Bullet's contact test of `self` runs its narrow phase against: the boxes the
 // body's box reaches, less the body itself and what the touch filter keeps out.
@@ -550,8 +686,13 @@ std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::ui
         return memo.touches;
 
     cb.m_closestDistanceThreshold = 0;
-    for (btCollisionObject* other : candidates.found)
-        m_Impl->world->contactPairTest(body, other, cb);
+    for (btCollisionObject* other : candidates.found) {
+        if (body->getCollisionShape()->isConvex() &&
+            other->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            FirstTouchOnMesh(*m_Impl, body, other, cb);
+        else
+            m_Impl->world->contactPairTest(body, other, cb);
+    }
     // The broadphase hands the candidates over in the order of its trees, which shifts as
     // bodies move and settle; the objects' own order keeps the answer the same.
     std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {

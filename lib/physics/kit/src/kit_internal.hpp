@@ -3,6 +3,8 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -117,6 +119,18 @@ struct Constraint::Impl {
     double high = -1;
 };
 
+// The broadphase's leaves a group of rays may hit, gathered once for all of them.
+struct RayLeaves {
+    // The leaves whose boxes reach the rays' common box (with a margin), in the broadphase's
+    // order, that the ray filter of `group` and `ignore` lets through.
+    void Collect(const Environment::Impl& env, const Ray* rays, int count, std::uint32_t group, const Object* ignore);
+    // Casts one ray (within the collected box) among the leaves, as the world's ray test.
+    void Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
+
+    static constexpr double kMargin = 0.01;
+    std::vector<const btDbvtProxy*> leaves;
+};
+
 struct Environment::Impl : public btOverlapFilterCallback {
     explicit Impl(std::unique_ptr<CollisionFilter> f);
     ~Impl() override;
@@ -150,6 +164,9 @@ struct Environment::Impl : public btOverlapFilterCallback {
     double time = 0.0;
     long long steps = 0;
     long long nextSerial = 1;
+
+    // Scratch of the ray casts (kept to spare allocations).
+    RayLeaves rayLeaves;
 
     // Open contacts by the pair's serial numbers: the two objects as first seen.
     std::map<std::pair<long long, long long>, std::pair<Object*, Object*>> contacts;
