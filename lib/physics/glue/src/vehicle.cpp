@@ -142,9 +142,18 @@ void VehicleObject::Init(const VehicleObjectTemplate& a_Template, const D3DVECTO
             // flag and plane of the wheel (and of what it touches). The wheel's plane is
             // the one of its touch this step, so a wall reached on an object the wheel
             // already touches (a stage piece holding both road and rails) is seen.
+            // The four wheels are tested together (they are close: one look into the
+            // broadphase for all).
+            kit::Object* wheels[4];
+            std::uint32_t groups[4];
             for (int i = 0; i < 4; ++i) {
-                kit::Object* wheel = m_Wheels[i]->GetKitObject();
-                std::vector<kit::Environment::Touch> now = env->ContactTest(*wheel, wheel->Group());
+                wheels[i] = m_Wheels[i]->GetKitObject();
+                groups[i] = wheels[i]->Group();
+            }
+            std::vector<kit::Environment::Touch> touches[4];
+            env->ContactTests(wheels, groups, 4, touches);
+            for (int i = 0; i < 4; ++i) {
+                const std::vector<kit::Environment::Touch>& now = touches[i];
                 std::vector<kit::Object*> seen;
                 for (const kit::Environment::Touch& touch : now) {
                     seen.push_back(touch.other);

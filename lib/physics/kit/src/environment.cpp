@@ -61,12 +61,121 @@ std::array<double, 4> PlaneOf(const btManifoldPoint& p)
     return {n.x(), n.y(), n.z(), -n.dot(p.getPositionWorldOnB())};
 }
 
+// A convex body's walk over a mesh's triangles that passes by each triangle the body lies
+// wholly on one side of, farther from its plane than any contact the narrow phase keeps
+// (both margins twice over and the manifold's breaking distance): the narrow phase would
+// find no point there. The rest go to Bullet's own narrow phase in the same order.
+class NearTriangles : public btConvexTriangleCallback {
+public:
+    NearTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                  bool swapped)
+        : btConvexTriangleCallback(dispatcher, a, b, swapped)
+    {
+    }
+    void Prepare(const btCollisionObjectWrapper* convex, const btCollisionObjectWrapper* mesh, double meshMargin,
+                 double extra)
+    {
+        m_Convex = static_cast<const btConvexShape*>(convex->getCollisionShape());
+        m_InMesh = mesh->getWorldTransform().inverse() * convex->getWorldTransform();
+        m_Reach =
+            2 * (m_Convex->getMargin() + meshMargin) + m_manifoldPtr->getContactBreakingThreshold() + extra + kSlack;
+    }
+    void processTriangle(btVector3* t, int part, int index) override
+    {
+        if (!FarFrom(t))
+            btConvexTriangleCallback::processTriangle(t, part, index);
+    }
+    // Whether the body lies beyond the reach on one side of the triangle's plane.
+    bool FarFrom(const btVector3* t) const
+    {
+        btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+        const double length = n.length();
+        if (!(length > 1e-12))
+            return false;
+        n /= length;
+        const btVector3 local = m_InMesh.getBasis().transpose() * n;
+        const double top = n.dot(m_InMesh(m_Convex->localGetSupportingVertexWithoutMargin(local)) - t[0]);
+        if (top < -m_Reach)
+            return true;
+        const double bottom = n.dot(m_InMesh(m_Convex->localGetSupportingVertexWithoutMargin(-local)) - t[0]);
+        return bottom > m_Reach;
+    }
+    // Room for rounding in the narrow phase's distances.
+    static constexpr double kSlack = 1e-6;
+
+private:
+    const btConvexShape* m_Convex = nullptr;
+    btTransform m_InMesh;
+    double m_Reach = 0;
+};
+
+// Bullet's convex-against-mesh collision with the walk above.
+class ConvexMeshAlgorithm : public btActivatingCollisionAlgorithm {
+public:
+    ConvexMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                        const btCollisionObjectWrapper* b, bool swapped)
+        : btActivatingCollisionAlgorithm(ci, a, b), m_Triangles(ci.m_dispatcher1, a, b, swapped), m_Swapped(swapped)
+    {
+    }
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* result) override
+    {
+        const btCollisionObjectWrapper* convex = m_Swapped ? b : a;
+        const btCollisionObjectWrapper* mesh = m_Swapped ? a : b;
+        if (!mesh->getCollisionShape()->isConcave() || !convex->getCollisionShape()->isConvex())
+            return;
+        const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
+        const double margin = shape->getMargin();
+        result->setPersistentManifold(m_Triangles.m_manifoldPtr);
+        m_Triangles.setTimeStepAndCounters(margin, info, convex, mesh, result);
+        m_Triangles.m_manifoldPtr->setBodies(convex->getCollisionObject(), mesh->getCollisionObject());
+        m_Triangles.Prepare(convex, mesh, margin, result->m_closestPointDistanceThreshold);
+        shape->processAllTriangles(&m_Triangles, m_Triangles.getAabbMin(), m_Triangles.getAabbMax());
+        result->refreshContactPoints();
+        m_Triangles.clearWrapperData();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_Triangles.m_manifoldPtr)
+            manifolds.push_back(m_Triangles.m_manifoldPtr);
+    }
+
+    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override
+        {
+            // Outside the dispatcher's pool, whose blocks fit Bullet's own algorithms; the
+            // dispatcher frees a block not from its pool with btAlignedFree.
+            void* memory = btAlignedAlloc(sizeof(ConvexMeshAlgorithm), 16);
+            return new (memory) ConvexMeshAlgorithm(ci, a, b, m_swapped);
+        }
+    };
+
+private:
+    NearTriangles m_Triangles;
+    bool m_Swapped;
+};
+
 } // namespace
 
 Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f))
 {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    // Hulls and boxes against meshes skip the triangles they are far from.
+    convexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
+    swappedConvexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
+    swappedConvexMesh->m_swapped = true;
+    for (int convex : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}) {
+        dispatcher->registerCollisionCreateFunc(convex, TRIANGLE_MESH_SHAPE_PROXYTYPE, convexMesh.get());
+        dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, swappedConvexMesh.get());
+    }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -197,12 +306,10 @@ void Environment::Impl::ReportStates()
 
 void Environment::Impl::ReportContacts()
 {
-    struct Seen {
-        Object* a;
-        Object* b;
-        const btManifoldPoint* point;
-    };
-    std::map<std::pair<long long, long long>, Seen> now;
+    // The touching pairs of this step by their serials (the first manifold of a pair counts),
+    // in a list kept between steps.
+    std::vector<SeenContact>& now = seenContacts;
+    now.clear();
     int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -216,12 +323,22 @@ void Environment::Impl::ReportContacts()
         for (int p = 1; p < m->getNumContacts(); ++p)
             if (m->getContactPoint(p).getDistance() < deepest->getDistance())
                 deepest = &m->getContactPoint(p);
-        now.emplace(PairKey(*a, *b), Seen{a, b, deepest});
+        now.push_back(SeenContact{PairKey(*a, *b), a, b, deepest});
     }
+    std::stable_sort(now.begin(), now.end(), [](const SeenContact& x, const SeenContact& y) { return x.key < y.key; });
+    now.erase(
+        std::unique(now.begin(), now.end(), [](const SeenContact& x, const SeenContact& y) { return x.key == y.key; }),
+        now.end());
+    const auto touching = [&now](const std::pair<long long, long long>& key) {
+        auto it =
+            std::lower_bound(now.begin(), now.end(), key,
+                             [](const SeenContact& x, const std::pair<long long, long long>& k) { return x.key < k; });
+        return it != now.end() && it->key == key;
+    };
 
     // Lost contacts first, then new ones, each in the order of the pairs' serials.
     for (auto it = contacts.begin(); it != contacts.end();) {
-        if (now.count(it->first)) {
+        if (touching(it->first)) {
             ++it;
             continue;
         }
@@ -232,7 +349,8 @@ void Environment::Impl::ReportContacts()
         if (l)
             l->ContactRemoved(*a, *b);
     }
-    for (auto& [key, seen] : now) {
+    for (const SeenContact& seen : now) {
+        const std::pair<long long, long long>& key = seen.key;
         if (contacts.count(key))
             continue;
         contacts.emplace(key, std::make_pair(seen.a, seen.b));
@@ -640,71 +758,105 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
     triangles.clearWrapperData();
 }
 
-// The objects Bullet's contact test of `self` runs its narrow phase against: the boxes the
-// body's box reaches, less the body itself and what the touch filter keeps out.
-class CandidateCallback : public btBroadphaseAabbCallback {
+// Every leaf of the broadphase whose box reaches a box, in the broadphase's order.
+class LeafCallback : public btBroadphaseAabbCallback {
 public:
-    CandidateCallback(const TouchCallback& filter, const btCollisionObject* self) : m_Filter(filter), m_Self(self) {}
+    explicit LeafCallback(std::vector<const btDbvtProxy*>& found) : m_Found(found) {}
     bool process(const btBroadphaseProxy* proxy) override
     {
-        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (other != m_Self && m_Filter.needsCollision(other->getBroadphaseHandle()))
-            found.push_back(other);
+        m_Found.push_back(static_cast<const btDbvtProxy*>(proxy));
         return true;
     }
-    std::vector<btCollisionObject*> found;
 
 private:
-    const TouchCallback& m_Filter;
-    const btCollisionObject* m_Self;
+    std::vector<const btDbvtProxy*>& m_Found;
 };
 
 } // namespace
 
 std::vector<Environment::Touch> Environment::ContactTest(Object& object, std::uint32_t group) const
 {
-    Object::Impl& impl = object.Inner();
-    btRigidBody* body = impl.body.get();
-    TouchCallback cb(*m_Impl, body, group);
-    // As the world's contact test: the candidates in the body's box, then each one's narrow
-    // phase without a distance threshold (the world's test leaves it at zero).
-    CandidateCallback candidates(cb, body);
-    btVector3 lo, hi;
-    body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
-    m_Impl->broadphase->aabbTest(lo, hi, candidates);
+    std::vector<Touch> touches;
+    Object* one = &object;
+    ContactTests(&one, &group, 1, &touches);
+    return touches;
+}
 
-    // A wheel standing still among objects standing still asks the same question every step.
-    using Candidate = Object::Impl::TouchMemo::Candidate;
-    std::vector<Candidate> now;
-    now.reserve(candidates.found.size());
-    for (const btCollisionObject* c : candidates.found)
-        now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
-    std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
-    Object::Impl::TouchMemo& memo = impl.touchMemo;
-    if (memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
-        SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now))
-        return memo.touches;
-
-    cb.m_closestDistanceThreshold = 0;
-    for (btCollisionObject* other : candidates.found) {
-        if (body->getCollisionShape()->isConvex() &&
-            other->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
-            FirstTouchOnMesh(*m_Impl, body, other, cb);
-        else
-            m_Impl->world->contactPairTest(body, other, cb);
+void Environment::ContactTests(Object* const* objects, const std::uint32_t* groups, int count,
+                               std::vector<Touch>* out) const
+{
+    if (count <= 0)
+        return;
+    // As the world's contact test of each: the candidates are the broadphase's leaves whose
+    // boxes reach the body's box, less the body itself and what the touch filter keeps out;
+    // then each one's narrow phase without a distance threshold (the world's test leaves it
+    // at zero). The leaves are gathered once, within the box around all the bodies.
+    std::vector<btDbvtVolume>& boxes = m_Impl->touchBoxes;
+    boxes.resize(static_cast<std::size_t>(count));
+    btVector3 allLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allHi = -allLo;
+    for (int i = 0; i < count; ++i) {
+        const btRigidBody* body = objects[i]->Inner().body.get();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), lo, hi);
+        boxes[i] = btDbvtVolume::FromMM(lo, hi);
+        allLo.setMin(lo);
+        allHi.setMax(hi);
     }
-    // The broadphase hands the candidates over in the order of its trees, which shifts as
-    // bodies move and settle; the objects' own order keeps the answer the same.
-    std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {
-        return a.other->Inner().serial < b.other->Inner().serial;
-    });
-    memo.valid = true;
-    memo.group = group;
-    memo.shape = body->getCollisionShape();
-    memo.place = body->getWorldTransform();
-    memo.candidates = std::move(now);
-    memo.touches = cb.touches;
-    return cb.touches;
+    std::vector<const btDbvtProxy*>& leaves = m_Impl->touchLeaves;
+    leaves.clear();
+    LeafCallback all(leaves);
+    m_Impl->broadphase->aabbTest(allLo, allHi, all);
+
+    using Candidate = Object::Impl::TouchMemo::Candidate;
+    std::vector<btCollisionObject*> candidates;
+    std::vector<Candidate> now;
+    for (int i = 0; i < count; ++i) {
+        Object::Impl& impl = objects[i]->Inner();
+        btRigidBody* body = impl.body.get();
+        const std::uint32_t group = groups[i];
+        TouchCallback cb(*m_Impl, body, group);
+        candidates.clear();
+        for (const btDbvtProxy* leaf : leaves) {
+            auto* other = static_cast<btCollisionObject*>(leaf->m_clientObject);
+            if (Intersect(leaf->leaf->volume, boxes[i]) && other != body &&
+                cb.needsCollision(other->getBroadphaseHandle()))
+                candidates.push_back(other);
+        }
+
+        // A wheel standing still among objects standing still asks the same question every
+        // step.
+        now.clear();
+        for (const btCollisionObject* c : candidates)
+            now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
+        std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+        Object::Impl::TouchMemo& memo = impl.touchMemo;
+        if (memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
+            SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now)) {
+            out[i] = memo.touches;
+            continue;
+        }
+
+        cb.m_closestDistanceThreshold = 0;
+        for (btCollisionObject* other : candidates) {
+            if (body->getCollisionShape()->isConvex() &&
+                other->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                FirstTouchOnMesh(*m_Impl, body, other, cb);
+            else
+                m_Impl->world->contactPairTest(body, other, cb);
+        }
+        // The broadphase hands the candidates over in the order of its trees, which shifts as
+        // bodies move and settle; the objects' own order keeps the answer the same.
+        std::sort(cb.touches.begin(), cb.touches.end(), [](const Environment::Touch& a, const Environment::Touch& b) {
+            return a.other->Inner().serial < b.other->Inner().serial;
+        });
+        memo.valid = true;
+        memo.group = group;
+        memo.shape = body->getCollisionShape();
+        memo.place = body->getWorldTransform();
+        memo.candidates = now;
+        memo.touches = cb.touches;
+        out[i] = std::move(cb.touches);
+    }
 }
 
 Constraint::Constraint(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))

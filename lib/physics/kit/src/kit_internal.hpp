@@ -146,6 +146,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
 
     std::unique_ptr<CollisionFilter> filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> convexMesh;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> swappedConvexMesh;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -165,8 +167,19 @@ struct Environment::Impl : public btOverlapFilterCallback {
     long long steps = 0;
     long long nextSerial = 1;
 
-    // Scratch of the ray casts (kept to spare allocations).
+    // Scratch of the ray casts and contact tests (kept to spare allocations).
     RayLeaves rayLeaves;
+    std::vector<btDbvtVolume> touchBoxes;
+    std::vector<const btDbvtProxy*> touchLeaves;
+
+    // A pair touching in the last step: its serials, its objects and its deepest point.
+    struct SeenContact {
+        std::pair<long long, long long> key;
+        Object* a;
+        Object* b;
+        const btManifoldPoint* point;
+    };
+    std::vector<SeenContact> seenContacts;
 
     // Open contacts by the pair's serial numbers: the two objects as first seen.
     std::map<std::pair<long long, long long>, std::pair<Object*, Object*>> contacts;

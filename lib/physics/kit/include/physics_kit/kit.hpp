@@ -355,6 +355,9 @@ public:
         std::array<double, 4> plane{};
     };
     std::vector<Touch> ContactTest(Object& object, std::uint32_t group) const;
+    // The contact tests of `count` objects at once, each with its group, into `out` (the
+    // same answers as one test each; cheaper for objects close together, a car's wheels).
+    void ContactTests(Object* const* objects, const std::uint32_t* groups, int count, std::vector<Touch>* out) const;
 
     // The environment owns the car system and steps it after every internal step.
     RaycastCar* AddCar(std::unique_ptr<RaycastCar> car);
