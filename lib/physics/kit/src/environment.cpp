@@ -172,10 +172,7 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     convexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
     swappedConvexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
     swappedConvexMesh->m_swapped = true;
-    for (int convex : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}) {
-        dispatcher->registerCollisionCreateFunc(convex, TRIANGLE_MESH_SHAPE_PROXYTYPE, convexMesh.get());
-        dispatcher->registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, swappedConvexMesh.get());
-    }
+    UseConvexMeshAlgorithm(true);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -186,6 +183,17 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     // broadphase's settled tree and back, and collided it again, on every step.
     world->setForceUpdateAllAabbs(false);
     gContactAddedCallback = AdjustInternalEdges;
+}
+
+void Environment::Impl::UseConvexMeshAlgorithm(bool own)
+{
+    for (int convex : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}) {
+        const int mesh = TRIANGLE_MESH_SHAPE_PROXYTYPE;
+        dispatcher->registerCollisionCreateFunc(
+            convex, mesh, own ? convexMesh.get() : config->getCollisionAlgorithmCreateFunc(convex, mesh));
+        dispatcher->registerCollisionCreateFunc(
+            mesh, convex, own ? swappedConvexMesh.get() : config->getCollisionAlgorithmCreateFunc(mesh, convex));
+    }
 }
 
 Environment::Impl::~Impl()
@@ -421,6 +429,12 @@ void Environment::SimulateUntil(double t)
         m_Impl->InternalStep();
 }
 
+void Environment::SetPlainQueries(bool plain)
+{
+    m_Impl->plain = plain;
+    m_Impl->UseConvexMeshAlgorithm(!plain);
+}
+
 Controller* Environment::AddController(std::unique_ptr<Controller> controller)
 {
     m_Impl->controllers.push_back(std::move(controller));
@@ -624,7 +638,7 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     Object::Impl::RayMemo* memo = nullptr;
     std::vector<double> asked;
     std::vector<Object::Impl::TouchMemo::Candidate> candidates;
-    if (ignore != nullptr) {
+    if (ignore != nullptr && !m_Impl->plain) {
         Object::Impl::RayMemo& m = const_cast<Object&>(*ignore).Inner().rayMemo;
         m.valid = m.valid && ignore->IsResting();
         if (ignore->IsResting() && count > 0) {
@@ -659,12 +673,16 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     // then meets them as the world's ray test would: a leaf's box the ray misses is passed
     // by, the others get the exact test in that order (the first of equal hits wins).
     RayLeaves& leaves = m_Impl->rayLeaves;
-    leaves.Collect(*m_Impl, rays, count, group, ignore);
+    if (!m_Impl->plain)
+        leaves.Collect(*m_Impl, rays, count, group, ignore);
     for (int i = 0; i < count; ++i) {
         btVector3 from = ToBt(rays[i].from);
         btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
         RayCallback cb(from, to, *m_Impl, group, ignore);
-        leaves.Cast(from, to, cb);
+        if (m_Impl->plain)
+            m_Impl->world->rayTest(from, to, cb);
+        else
+            leaves.Cast(from, to, cb);
         RayHit& hit = hits[i];
         hit = RayHit{};
         if (!cb.hasHit())
@@ -805,7 +823,8 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
     std::vector<const btDbvtProxy*>& leaves = m_Impl->touchLeaves;
     leaves.clear();
     LeafCallback all(leaves);
-    m_Impl->broadphase->aabbTest(allLo, allHi, all);
+    if (!m_Impl->plain)
+        m_Impl->broadphase->aabbTest(allLo, allHi, all);
 
     using Candidate = Object::Impl::TouchMemo::Candidate;
     std::vector<btCollisionObject*> candidates;
@@ -816,6 +835,10 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         const std::uint32_t group = groups[i];
         TouchCallback cb(*m_Impl, body, group);
         candidates.clear();
+        if (m_Impl->plain) {
+            leaves.clear();
+            m_Impl->broadphase->aabbTest(boxes[i].Mins(), boxes[i].Maxs(), all);
+        }
         for (const btDbvtProxy* leaf : leaves) {
             auto* other = static_cast<btCollisionObject*>(leaf->m_clientObject);
             if (Intersect(leaf->leaf->volume, boxes[i]) && other != body &&
@@ -830,7 +853,7 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
             now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
         std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
         Object::Impl::TouchMemo& memo = impl.touchMemo;
-        if (memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
+        if (!m_Impl->plain && memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
             SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now)) {
             out[i] = memo.touches;
             continue;
@@ -838,7 +861,7 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
 
         cb.m_closestDistanceThreshold = 0;
         for (btCollisionObject* other : candidates) {
-            if (body->getCollisionShape()->isConvex() &&
+            if (!m_Impl->plain && body->getCollisionShape()->isConvex() &&
                 other->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
                 FirstTouchOnMesh(*m_Impl, body, other, cb);
             else

@@ -142,6 +142,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
     void LimitRotations();
     void ReportStates();
     void ReportContacts();
+    // Hulls and boxes against meshes by the kit's own walk over the triangles (or Bullet's).
+    void UseConvexMeshAlgorithm(bool own);
     Object* AddBody(std::unique_ptr<Object> object);
 
     std::unique_ptr<CollisionFilter> filter;
@@ -162,6 +164,8 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::vector<std::unique_ptr<btActionInterface>> actions;
     // The live phantoms: detached from the world when it goes first.
     std::vector<Phantom::Impl*> phantoms;
+    // Bullet's plain queries only (a test seam).
+    bool plain = false;
     double step = 0.01;
     double time = 0.0;
     long long steps = 0;

@@ -1,0 +1,260 @@
+// The kit's quick ways to the answers of ray casts, contact tests and the step's collisions
+// of hulls and boxes with meshes answer exactly what Bullet's plain queries answer
+// (SetPlainQueries), to the bit, in places where a shortcut could go wrong.
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "kit_fixture.hpp"
+
+using kit_fixture::At;
+using kit_fixture::Floor;
+using kit_fixture::MakeWorld;
+using kit_fixture::Tmpl;
+
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameBits(const kit::Vec3& a, const kit::Vec3& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+// A pose turned by `angle` about z, then placed.
+kit::Pose Turned(double x, double y, double z, double angle)
+{
+    kit::Pose p = At(x, y, z);
+    const double c = std::cos(angle), s = std::sin(angle);
+    p.rotation.m[0][0] = c;
+    p.rotation.m[0][1] = -s;
+    p.rotation.m[1][0] = s;
+    p.rotation.m[1][1] = c;
+    return p;
+}
+
+// A world for the queries, built alike with and without the shortcuts: two floors laid
+// over each other (equal hits: the broadphase's order picks), a slope of many small
+// triangles, a box, a turned hull and balls in groups the filters tell apart, some of them
+// away from every ray so that one ray's box holds objects another's misses.
+struct Scene {
+    explicit Scene(bool plain) : env(MakeWorld())
+    {
+        env->SetPlainQueries(plain);
+        floorA = env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0));
+        floorB = env->CreatePolygonObject(*floor, Tmpl("2", 0), At(0, 0, 0));
+        kit::TriangleBuilder b;
+        for (int i = 0; i < 8; ++i)
+            for (int k = 0; k < 8; ++k) {
+                const double x0 = 5 + i * 0.5, z0 = -2 + k * 0.5, x1 = x0 + 0.5, z1 = z0 + 0.5;
+                const auto y = [](double x) { return 0.4 - 0.3 * (x - 5); }; // above the floors
+                b.AddTriangle({x0, y(x0), z0}, {x1, y(x1), z0}, {x1, y(x1), z1});
+                b.AddTriangle({x0, y(x0), z0}, {x1, y(x1), z1}, {x0, y(x0), z1});
+            }
+        slopeSurface = b.Compile();
+        slope = env->CreatePolygonObject(*slopeSurface, Tmpl("2", 0), At(0, 0, 0));
+        crate = env->CreatePolygonObject(*box, Tmpl("4", 0), At(-3, 0, 0));
+        hull = env->CreatePolygonObject(*wedge, Tmpl("4", 0), Turned(-6, -0.5, 1, 0.4));
+        for (int i = 0; i < 3; ++i)
+            balls.push_back(env->CreateBall(0.3, Tmpl(i == 1 ? "8" : "1", 0), At(-1 + i * 0.25, 0.2, 2 + i * 0.2)));
+    }
+    std::string Name(const kit::Object* o) const
+    {
+        const kit::Object* named[] = {floorA, floorB, slope, crate, hull};
+        const char* names[] = {"floor A", "floor B", "slope", "crate", "hull"};
+        for (int i = 0; i < 5; ++i)
+            if (o == named[i])
+                return names[i];
+        for (std::size_t i = 0; i < balls.size(); ++i)
+            if (o == balls[i])
+                return "ball " + std::to_string(i);
+        return o ? "?" : "nothing";
+    }
+
+    std::unique_ptr<kit::Surface> floor = Floor(0.5);
+    std::unique_ptr<kit::Surface> box = kit::MakeBox({-0.5, -1, -0.5}, {0.5, 0.5, 0.5});
+    std::unique_ptr<kit::Surface> wedge =
+        kit::MakeConvexHull({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, -1.5, 0}, {0.3, -1.2, 0.4}});
+    std::unique_ptr<kit::Surface> slopeSurface;
+    std::unique_ptr<kit::Environment> env;
+    kit::Object* floorA = nullptr;
+    kit::Object* floorB = nullptr;
+    kit::Object* slope = nullptr;
+    kit::Object* crate = nullptr;
+    kit::Object* hull = nullptr;
+    std::vector<kit::Object*> balls;
+};
+
+kit::Ray RayFrom(double x, double y, double z, double dx, double dy, double dz, double length)
+{
+    const double l = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return kit::Ray{{x, y, z}, {dx / l, dy / l, dz / l}, length};
+}
+
+} // namespace
+
+// Groups of rays cast together meet what each meets cast alone through the world's own ray
+// test: the nearest hit, the first of equal ones (two floors on each other), objects only
+// some of the rays' boxes reach, slanted and level rays, rays that stop short, and groups
+// the filter tells apart.
+TEST(KitShortcuts, RaysCastTogetherHitWhatTheWorldsRayTestHits)
+{
+    Scene fast(false), plain(true);
+    const std::vector<kit::Ray> rays = {
+        RayFrom(0, -2, 0, 0, 1, 0, 5),         // down onto the two floors
+        RayFrom(-1, -2, 2, 0, 1, 0, 5),        // onto ball 0
+        RayFrom(-0.75, -2, 2.2, 0.1, 1, 0, 5), // onto ball 1 (another group), slanted
+        RayFrom(6.3, -3, 0.1, 0, 1, 0, 5),     // onto the slope's small triangles
+        RayFrom(-3, -3, 0, 0.2, 1, -0.1, 5),   // onto the crate, slanted
+        RayFrom(-6, -3, 1, 0, 1, 0, 5),        // onto the turned hull
+        RayFrom(-10, -0.3, 1, 1, 0, 0, 20),    // level, through the hull, the crate and on
+        RayFrom(0, -2, 0, 0, 1, 0, 1.5),       // stops short of the floors
+        RayFrom(30, -2, 30, 0, 1, 0, 5),       // beside everything
+        RayFrom(12, 2, -5, -1, -0.2, 0.5, 30), // from below the floors, upward and across
+    };
+    for (std::uint32_t group : {0u, 1u, 4u, 8u}) {
+        // Together in groups of every size, and each alone.
+        for (std::size_t size : {std::size_t(1), std::size_t(3), rays.size()}) {
+            for (std::size_t first = 0; first < rays.size(); first += size) {
+                const std::size_t n = std::min(size, rays.size() - first);
+                std::vector<kit::RayHit> got(n), want(n);
+                fast.env->CastRays(&rays[first], got.data(), int(n), group);
+                plain.env->CastRays(&rays[first], want.data(), int(n), group);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::string what = "group " + std::to_string(group) + ", ray " + std::to_string(first + i) +
+                                             " in " + std::to_string(n);
+                    EXPECT_EQ(fast.Name(got[i].object), plain.Name(want[i].object)) << what;
+                    EXPECT_TRUE(SameBits(got[i].distance, want[i].distance)) << what;
+                    EXPECT_TRUE(SameBits(got[i].point, want[i].point)) << what;
+                    EXPECT_TRUE(SameBits(got[i].normal, want[i].normal)) << what;
+                }
+            }
+        }
+    }
+    // The rays of the scene do reach what they are meant to (the scene tests what it says).
+    kit::RayHit hits[7];
+    plain.env->CastRays(rays.data(), hits, 7, 0);
+    const char* expected[] = {"floor", "ball 0", "ball 1", "slope", "crate", "hull", "hull"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(plain.Name(hits[i].object).rfind(expected[i], 0), 0u) << i << " " << plain.Name(hits[i].object);
+}
+
+// Balls asked together touch what each touches asked alone through Bullet's contact pair
+// test, with the same planes: resting in the floors, on the slope's many triangles (the
+// walk stops at the first touch), at the crate's side, against the hull, within the box of
+// another ball but not touching it, and in groups the filter tells apart.
+TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
+{
+    Scene fast(false), plain(true);
+    struct Probe {
+        const char* where;
+        kit::Pose pose;
+        double radius;
+    };
+    const Probe probes[] = {
+        {"in the floors", At(2, 0.3, 2), 0.25},
+        {"on the slope", At(6.6, -0.36, 0.2), 0.3},
+        {"on the slope's edge", At(5.5, -0.03, -1.98), 0.3},
+        {"at the crate's side", At(-2.3, 0, 0), 0.25},
+        {"at the hull", At(-6, -0.25, 1), 0.3},
+        {"beside the balls", At(-1.2, -0.35, 1.6), 0.3},
+        {"in the air", At(0, -4, 0), 0.3},
+    };
+    const auto make = [](Scene& s, const Probe& p) {
+        kit::Object* o = s.env->CreateBall(p.radius, Tmpl("1"), p.pose);
+        o->SetCollisionDetection(false);
+        return o;
+    };
+    std::vector<kit::Object*> fastProbes, plainProbes;
+    for (const Probe& p : probes) {
+        fastProbes.push_back(make(fast, p));
+        plainProbes.push_back(make(plain, p));
+    }
+    const int n = int(fastProbes.size());
+    for (std::uint32_t group : {1u, 2u, 4u, 8u}) {
+        std::vector<std::uint32_t> groups(n, group);
+        std::vector<std::vector<kit::Environment::Touch>> got(n), want(n);
+        fast.env->ContactTests(fastProbes.data(), groups.data(), n, got.data());
+        plain.env->ContactTests(plainProbes.data(), groups.data(), n, want.data());
+        for (int i = 0; i < n; ++i) {
+            const std::string what = std::string(probes[i].where) + ", group " + std::to_string(group);
+            ASSERT_EQ(got[i].size(), want[i].size()) << what;
+            for (std::size_t t = 0; t < got[i].size(); ++t) {
+                EXPECT_EQ(fast.Name(got[i][t].other), plain.Name(want[i][t].other)) << what;
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_TRUE(SameBits(got[i][t].plane[k], want[i][t].plane[k])) << what << " " << k;
+            }
+            // One at a time answers the same as all together.
+            const std::vector<kit::Environment::Touch> alone = fast.env->ContactTest(*fastProbes[i], group);
+            ASSERT_EQ(alone.size(), got[i].size()) << what;
+            for (std::size_t t = 0; t < alone.size(); ++t)
+                EXPECT_EQ(alone[t].other, got[i][t].other) << what;
+        }
+    }
+    // The probes touch what they are placed to touch (the scene tests what it says).
+    std::vector<std::uint32_t> ones(n, 1);
+    std::vector<std::vector<kit::Environment::Touch>> touches(n);
+    plain.env->ContactTests(plainProbes.data(), ones.data(), n, touches.data());
+    const std::vector<std::vector<std::string>> expected = {
+        {"floor A", "floor B"}, {"slope"}, {"slope"}, {"crate"}, {"hull"}, {}, {}};
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::string> names;
+        for (const kit::Environment::Touch& t : touches[i])
+            names.push_back(plain.Name(t.other));
+        EXPECT_EQ(names, expected[i]) << probes[i].where;
+    }
+}
+
+// Boxes and hulls dropped onto the floors and the slope, sliding, resting in the narrow band
+// of the margins, tipping over the slope's edge, run alike with and without the walk that
+// passes by far triangles: every body's pose and speeds the same to the bit at every step.
+TEST(KitShortcuts, HullsAndBoxesOnMeshesMoveAsWithBulletsOwnCollision)
+{
+    struct World {
+        explicit World(bool plain) : scene(plain)
+        {
+            const auto body = [&](const kit::Surface& s, kit::Pose pose, kit::Vec3 push) {
+                kit::Object* o = scene.env->CreatePolygonObject(s, Tmpl("1", 2.0), pose);
+                o->Wake();
+                o->SetCentreVelocity(push);
+                bodies.push_back(o);
+            };
+            body(*cube, At(1, -0.2, -1), {0, 0, 0});            // resting in the margins' band
+            body(*cube, Turned(2, -2, 1, 0.3), {1.5, 0, 0.5});  // falling turned, sliding
+            body(*cube, At(5.5, -1, 0), {2, 0, 0});             // onto the slope, sliding down it
+            body(*bar, Turned(8, -1.5, 1, 0.7), {-1, 0, -0.5}); // onto the slope's far end
+            body(*bar, Turned(-1, -1.5, -3, 1.2), {0, 0, 0});   // falling onto the floors
+        }
+        Scene scene;
+        std::unique_ptr<kit::Surface> cube = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
+        std::unique_ptr<kit::Surface> bar = kit::MakeConvexHull({{-0.8, -0.1, -0.2},
+                                                                 {0.8, -0.1, -0.2},
+                                                                 {0.8, 0.1, 0.2},
+                                                                 {-0.8, 0.1, 0.2},
+                                                                 {-0.8, 0.1, -0.2},
+                                                                 {0.8, 0.1, -0.2},
+                                                                 {0.8, -0.1, 0.2},
+                                                                 {-0.8, -0.1, 0.2}});
+        std::vector<kit::Object*> bodies;
+    };
+    World fast(false), plain(true);
+    for (int step = 1; step <= 300; ++step) {
+        fast.scene.env->SimulateUntil(step * 0.01);
+        plain.scene.env->SimulateUntil(step * 0.01);
+        for (std::size_t i = 0; i < fast.bodies.size(); ++i) {
+            const kit::Object& a = *fast.bodies[i];
+            const kit::Object& b = *plain.bodies[i];
+            ASSERT_TRUE(SameBits(a.GetPose().position, b.GetPose().position)) << "body " << i << " step " << step;
+            ASSERT_TRUE(SameBits(a.CentreVelocity(), b.CentreVelocity())) << "body " << i << " step " << step;
+            ASSERT_TRUE(SameBits(a.RotationSpeed(), b.RotationSpeed())) << "body " << i << " step " << step;
+        }
+    }
+    // The bodies came to lie on the meshes (they did meet them): none fell through.
+    for (std::size_t i = 0; i < plain.bodies.size(); ++i)
+        EXPECT_LT(plain.bodies[i]->GetPose().position.y, 1.2) << i;
+}
