@@ -61,6 +61,38 @@ std::array<double, 4> PlaneOf(const btManifoldPoint& p)
     return {n.x(), n.y(), n.z(), -n.dot(p.getPositionWorldOnB())};
 }
 
+// The distance from a point to a triangle (to its nearest point, inside or on an edge or a
+// corner).
+double DistanceToTriangle(const btVector3& p, const btVector3* t)
+{
+    const btVector3 &a = t[0], &b = t[1], &c = t[2];
+    const btVector3 ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0)
+        return ap.length();
+    const btVector3 bp = p - b;
+    const double d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3)
+        return bp.length();
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return (p - (a + ab * (d1 / (d1 - d3)))).length();
+    const btVector3 cp = p - c;
+    const double d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6)
+        return cp.length();
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return (p - (a + ac * (d2 / (d2 - d6)))).length();
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return (p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).length();
+    const double sum = va + vb + vc;
+    if (!(std::fabs(sum) > 0))
+        return 0; // a degenerate triangle: never passed by
+    return (p - (a + ab * (vb / sum) + ac * (vc / sum))).length();
+}
+
 // A convex body's walk over a mesh's triangles that passes by each triangle the body lies
 // wholly on one side of, farther from its plane than any contact the narrow phase keeps
 // (both margins twice over and the manifold's breaking distance): the narrow phase would
@@ -741,22 +773,38 @@ private:
 // The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks
 // them, until the body touches one: a contact test keeps only an object's first touch, so
 // the rest of the walk could add nothing.
+// A ball touches a triangle in Bullet's narrow phase only where its centre lies within the
+// radius and the breaking distance of it; one farther is passed by.
 class FirstTouchTriangles : public btConvexTriangleCallback {
 public:
     FirstTouchTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* convex,
                         const btCollisionObjectWrapper* mesh, const std::vector<Environment::Touch>& touches)
         : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Touches(touches), m_Before(touches.size())
     {
+        if (convex->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const auto* ball = static_cast<const btSphereShape*>(convex->getCollisionShape());
+            m_Ball = true;
+            m_Centre = mesh->getWorldTransform().invXform(convex->getWorldTransform().getOrigin());
+            m_Reach = ball->getRadius() + m_manifoldPtr->getContactBreakingThreshold() + kSlack;
+        }
     }
     void processTriangle(btVector3* triangle, int part, int index) override
     {
-        if (m_Touches.size() == m_Before)
-            btConvexTriangleCallback::processTriangle(triangle, part, index);
+        if (m_Touches.size() != m_Before)
+            return;
+        if (m_Ball && DistanceToTriangle(m_Centre, triangle) > m_Reach)
+            return;
+        btConvexTriangleCallback::processTriangle(triangle, part, index);
     }
+    // Room for rounding in the narrow phase's distances.
+    static constexpr double kSlack = 1e-6;
 
 private:
     const std::vector<Environment::Touch>& m_Touches;
     std::size_t m_Before;
+    bool m_Ball = false;
+    btVector3 m_Centre{0, 0, 0};
+    double m_Reach = 0;
 };
 
 // The contact pair test of a convex body against a mesh, stopped at the first touch.

@@ -156,7 +156,16 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
         kit::Pose pose;
         double radius;
     };
+    // A ball of radius 0.3 this far from the slope's face above (7.2, 0.7): a contact keeps
+    // points within the radius and the breaking distance (0.02 of the half diagonal of the
+    // ball's box: 0.0104), no farther.
+    const auto offSlope = [](double gap) {
+        const double x = 7.2, y = 0.4 - 0.3 * (x - 5), l = std::sqrt(1.09);
+        return At(x - 0.3 / l * (0.3 + gap), y - 1 / l * (0.3 + gap), 0.7);
+    };
     const Probe probes[] = {
+        {"just off the slope, within the breaking distance", offSlope(0.007), 0.3},
+        {"just off the slope, beyond the breaking distance", offSlope(0.014), 0.3},
         {"in the floors", At(2, 0.3, 2), 0.25},
         {"on the slope", At(6.6, -0.36, 0.2), 0.3},
         {"on the slope's edge", At(5.5, -0.03, -1.98), 0.3},
@@ -201,7 +210,7 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
     std::vector<std::vector<kit::Environment::Touch>> touches(n);
     plain.env->ContactTests(plainProbes.data(), ones.data(), n, touches.data());
     const std::vector<std::vector<std::string>> expected = {
-        {"floor A", "floor B"}, {"slope"}, {"slope"}, {"crate"}, {"hull"}, {}, {}};
+        {"slope"}, {}, {"floor A", "floor B"}, {"slope"}, {"slope"}, {"crate"}, {"hull"}, {}, {}};
     for (int i = 0; i < n; ++i) {
         std::vector<std::string> names;
         for (const kit::Environment::Touch& t : touches[i])
