@@ -93,118 +93,12 @@ double DistanceToTriangle(const btVector3& p, const btVector3* t)
     return (p - (a + ab * (vb / sum) + ac * (vc / sum))).length();
 }
 
-// A convex body's walk over a mesh's triangles that passes by each triangle the body lies
-// wholly on one side of, farther from its plane than any contact the narrow phase keeps
-// (both margins twice over and the manifold's breaking distance): the narrow phase would
-// find no point there. The rest go to Bullet's own narrow phase in the same order.
-class NearTriangles : public btConvexTriangleCallback {
-public:
-    NearTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                  bool swapped)
-        : btConvexTriangleCallback(dispatcher, a, b, swapped)
-    {
-    }
-    void Prepare(const btCollisionObjectWrapper* convex, const btCollisionObjectWrapper* mesh, double meshMargin,
-                 double extra)
-    {
-        m_Convex = static_cast<const btConvexShape*>(convex->getCollisionShape());
-        m_InMesh = mesh->getWorldTransform().inverse() * convex->getWorldTransform();
-        m_Reach =
-            2 * (m_Convex->getMargin() + meshMargin) + m_manifoldPtr->getContactBreakingThreshold() + extra + kSlack;
-    }
-    void processTriangle(btVector3* t, int part, int index) override
-    {
-        if (!FarFrom(t))
-            btConvexTriangleCallback::processTriangle(t, part, index);
-    }
-    // Whether the body lies beyond the reach on one side of the triangle's plane.
-    bool FarFrom(const btVector3* t) const
-    {
-        btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
-        const double length = n.length();
-        if (!(length > 1e-12))
-            return false;
-        n /= length;
-        const btVector3 local = m_InMesh.getBasis().transpose() * n;
-        const double top = n.dot(m_InMesh(m_Convex->localGetSupportingVertexWithoutMargin(local)) - t[0]);
-        if (top < -m_Reach)
-            return true;
-        const double bottom = n.dot(m_InMesh(m_Convex->localGetSupportingVertexWithoutMargin(-local)) - t[0]);
-        return bottom > m_Reach;
-    }
-    // Room for rounding in the narrow phase's distances.
-    static constexpr double kSlack = 1e-6;
-
-private:
-    const btConvexShape* m_Convex = nullptr;
-    btTransform m_InMesh;
-    double m_Reach = 0;
-};
-
-// Bullet's convex-against-mesh collision with the walk above.
-class ConvexMeshAlgorithm : public btActivatingCollisionAlgorithm {
-public:
-    ConvexMeshAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
-                        const btCollisionObjectWrapper* b, bool swapped)
-        : btActivatingCollisionAlgorithm(ci, a, b), m_Triangles(ci.m_dispatcher1, a, b, swapped), m_Swapped(swapped)
-    {
-    }
-    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                          const btDispatcherInfo& info, btManifoldResult* result) override
-    {
-        const btCollisionObjectWrapper* convex = m_Swapped ? b : a;
-        const btCollisionObjectWrapper* mesh = m_Swapped ? a : b;
-        if (!mesh->getCollisionShape()->isConcave() || !convex->getCollisionShape()->isConvex())
-            return;
-        const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
-        const double margin = shape->getMargin();
-        result->setPersistentManifold(m_Triangles.m_manifoldPtr);
-        m_Triangles.setTimeStepAndCounters(margin, info, convex, mesh, result);
-        m_Triangles.m_manifoldPtr->setBodies(convex->getCollisionObject(), mesh->getCollisionObject());
-        m_Triangles.Prepare(convex, mesh, margin, result->m_closestPointDistanceThreshold);
-        shape->processAllTriangles(&m_Triangles, m_Triangles.getAabbMin(), m_Triangles.getAabbMax());
-        result->refreshContactPoints();
-        m_Triangles.clearWrapperData();
-    }
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override
-    {
-        return 1;
-    }
-    void getAllContactManifolds(btManifoldArray& manifolds) override
-    {
-        if (m_Triangles.m_manifoldPtr)
-            manifolds.push_back(m_Triangles.m_manifoldPtr);
-    }
-
-    struct CreateFunc : public btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                       const btCollisionObjectWrapper* a,
-                                                       const btCollisionObjectWrapper* b) override
-        {
-            // Outside the dispatcher's pool, whose blocks fit Bullet's own algorithms; the
-            // dispatcher frees a block not from its pool with btAlignedFree.
-            void* memory = btAlignedAlloc(sizeof(ConvexMeshAlgorithm), 16);
-            return new (memory) ConvexMeshAlgorithm(ci, a, b, m_swapped);
-        }
-    };
-
-private:
-    NearTriangles m_Triangles;
-    bool m_Swapped;
-};
-
 } // namespace
 
 Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f))
 {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    // Hulls and boxes against meshes skip the triangles they are far from.
-    convexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
-    swappedConvexMesh = std::make_unique<ConvexMeshAlgorithm::CreateFunc>();
-    swappedConvexMesh->m_swapped = true;
-    UseConvexMeshAlgorithm(true);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -215,17 +109,6 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     // broadphase's settled tree and back, and collided it again, on every step.
     world->setForceUpdateAllAabbs(false);
     gContactAddedCallback = AdjustInternalEdges;
-}
-
-void Environment::Impl::UseConvexMeshAlgorithm(bool own)
-{
-    for (int convex : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}) {
-        const int mesh = TRIANGLE_MESH_SHAPE_PROXYTYPE;
-        dispatcher->registerCollisionCreateFunc(
-            convex, mesh, own ? convexMesh.get() : config->getCollisionAlgorithmCreateFunc(convex, mesh));
-        dispatcher->registerCollisionCreateFunc(
-            mesh, convex, own ? swappedConvexMesh.get() : config->getCollisionAlgorithmCreateFunc(mesh, convex));
-    }
 }
 
 Environment::Impl::~Impl()
@@ -464,7 +347,6 @@ void Environment::SimulateUntil(double t)
 void Environment::SetPlainQueries(bool plain)
 {
     m_Impl->plain = plain;
-    m_Impl->UseConvexMeshAlgorithm(!plain);
 }
 
 Controller* Environment::AddController(std::unique_ptr<Controller> controller)

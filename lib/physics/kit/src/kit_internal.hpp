@@ -142,14 +142,10 @@ struct Environment::Impl : public btOverlapFilterCallback {
     void LimitRotations();
     void ReportStates();
     void ReportContacts();
-    // Hulls and boxes against meshes by the kit's own walk over the triangles (or Bullet's).
-    void UseConvexMeshAlgorithm(bool own);
     Object* AddBody(std::unique_ptr<Object> object);
 
     std::unique_ptr<CollisionFilter> filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionAlgorithmCreateFunc> convexMesh;
-    std::unique_ptr<btCollisionAlgorithmCreateFunc> swappedConvexMesh;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

@@ -1,6 +1,6 @@
-// The kit's quick ways to the answers of ray casts, contact tests and the step's collisions
-// of hulls and boxes with meshes answer exactly what Bullet's plain queries answer
-// (SetPlainQueries), to the bit, in places where a shortcut could go wrong.
+// The kit's quick ways to the answers of ray casts and contact tests answer exactly what
+// Bullet's plain queries answer (SetPlainQueries), to the bit, in places where a shortcut
+// could go wrong.
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -217,53 +217,4 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
             names.push_back(plain.Name(t.other));
         EXPECT_EQ(names, expected[i]) << probes[i].where;
     }
-}
-
-// Boxes and hulls dropped onto the floors and the slope, sliding, resting in the narrow band
-// of the margins, tipping over the slope's edge, run alike with and without the walk that
-// passes by far triangles: every body's pose and speeds the same to the bit at every step.
-TEST(KitShortcuts, HullsAndBoxesOnMeshesMoveAsWithBulletsOwnCollision)
-{
-    struct World {
-        explicit World(bool plain) : scene(plain)
-        {
-            const auto body = [&](const kit::Surface& s, kit::Pose pose, kit::Vec3 push) {
-                kit::Object* o = scene.env->CreatePolygonObject(s, Tmpl("1", 2.0), pose);
-                o->Wake();
-                o->SetCentreVelocity(push);
-                bodies.push_back(o);
-            };
-            body(*cube, At(1, -0.2, -1), {0, 0, 0});            // resting in the margins' band
-            body(*cube, Turned(2, -2, 1, 0.3), {1.5, 0, 0.5});  // falling turned, sliding
-            body(*cube, At(5.5, -1, 0), {2, 0, 0});             // onto the slope, sliding down it
-            body(*bar, Turned(8, -1.5, 1, 0.7), {-1, 0, -0.5}); // onto the slope's far end
-            body(*bar, Turned(-1, -1.5, -3, 1.2), {0, 0, 0});   // falling onto the floors
-        }
-        Scene scene;
-        std::unique_ptr<kit::Surface> cube = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
-        std::unique_ptr<kit::Surface> bar = kit::MakeConvexHull({{-0.8, -0.1, -0.2},
-                                                                 {0.8, -0.1, -0.2},
-                                                                 {0.8, 0.1, 0.2},
-                                                                 {-0.8, 0.1, 0.2},
-                                                                 {-0.8, 0.1, -0.2},
-                                                                 {0.8, 0.1, -0.2},
-                                                                 {0.8, -0.1, 0.2},
-                                                                 {-0.8, -0.1, 0.2}});
-        std::vector<kit::Object*> bodies;
-    };
-    World fast(false), plain(true);
-    for (int step = 1; step <= 300; ++step) {
-        fast.scene.env->SimulateUntil(step * 0.01);
-        plain.scene.env->SimulateUntil(step * 0.01);
-        for (std::size_t i = 0; i < fast.bodies.size(); ++i) {
-            const kit::Object& a = *fast.bodies[i];
-            const kit::Object& b = *plain.bodies[i];
-            ASSERT_TRUE(SameBits(a.GetPose().position, b.GetPose().position)) << "body " << i << " step " << step;
-            ASSERT_TRUE(SameBits(a.CentreVelocity(), b.CentreVelocity())) << "body " << i << " step " << step;
-            ASSERT_TRUE(SameBits(a.RotationSpeed(), b.RotationSpeed())) << "body " << i << " step " << step;
-        }
-    }
-    // The bodies came to lie on the meshes (they did meet them): none fell through.
-    for (std::size_t i = 0; i < plain.bodies.size(); ++i)
-        EXPECT_LT(plain.bodies[i]->GetPose().position.y, 1.2) << i;
 }
