@@ -107,9 +107,9 @@ CCarUpgradeHandler& CUpgradeManager::GetUpgradePackage(int car)
 {
     const int index = handler_index(car);
     const bool inside = 0 <= index && index < Count();
-    upgrade_assert(inside, "( (0<=index) && (index<m_CarUpgradeHandler.Count()) )", __LINE__,
-                   FormatString("Unknown car (%i) index (%i) in upgrade manager.", car, index));
     if (!inside) {
+        upgrade_assert(inside, "( (0<=index) && (index<m_CarUpgradeHandler.Count()) )", __LINE__,
+                       FormatString("Unknown car (%i) index (%i) in upgrade manager.", car, index));
         // A handler that goes on gets a scratch package, never memory outside the list.
         static CCarUpgradeHandler scratch;
         scratch = CCarUpgradeHandler{};

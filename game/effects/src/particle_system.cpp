@@ -2,7 +2,9 @@
 // particle_systems.hpp.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "game/effects/particle_systems.hpp"
 #include "game/effects/particles.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "shared/ini.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
 
@@ -43,22 +46,126 @@ std::string ReadText(const std::string& section, const char* key, const char* de
     return s.GetString();
 }
 
-// Three integers separated by commas or semicolons, each kept as a byte.
-void ReadColour(const std::string& section, const char* key, unsigned char out[3])
+constexpr std::size_t kColourTokens = 3;
+
+void ColourTokensFailed()
 {
-    constexpr std::size_t a_Number = 3;
-    std::vector<std::string> tokens;
-    CString::Tokenize(ReadText(section, key, "255,255,255;"), ",;", tokens);
-    if (tokens.size() != a_Number)
-        GetAssertHandler()("tokens.Count() == a_Number", __FILE__, __LINE__, std::string());
-    for (std::size_t i = 0; i < a_Number; ++i)
-        out[i] = static_cast<unsigned char>(i < tokens.size() ? StringToInt(tokens[i]) : 0);
+    GetAssertHandler()("tokens.Count() == a_Number", __FILE__, __LINE__, std::string());
 }
 
-void Check(bool ok, const char* file, int line, const std::string& message)
+// Three integers separated by commas or semicolons, each kept as a byte; false (after the
+// assertion) when there are not three.
+bool ReadColour(const std::string& section, const char* key, unsigned char out[3])
+{
+    std::vector<std::string> tokens;
+    CString::Tokenize(ReadText(section, key, "255,255,255;"), ",;", tokens);
+    const bool ok = tokens.size() == kColourTokens;
+    if (!ok)
+        ColourTokensFailed();
+    for (std::size_t i = 0; i < kColourTokens; ++i)
+        out[i] = static_cast<unsigned char>(i < tokens.size() ? StringToInt(tokens[i]) : 0);
+    return ok;
+}
+
+// The message is made only for a failed check.
+template <class Message>
+void Check(bool ok, const char* file, int line, Message&& message)
 {
     if (!ok)
-        GetAssertHandler()("0", file, line, message);
+        GetAssertHandler()("0", file, line, message());
+}
+
+// What one section of Particles.ini gives a system. The INI layer parses a file once and
+// keeps it, and reading a key never changes the parsed file (a missing key's default goes
+// to the file on disk only), so a section's values are read once per parsed file: a system
+// is made at every burst, and each key asked through a settings object resolves the file's
+// path anew.
+struct SectionValues {
+    std::optional<int> particle_number; // read for a custom name only
+    int blend_mode = 1;
+    D3DVECTOR direction{}, displacement{};
+    bool distortion = false;
+    float generation_radius = 0.0f, gravity = 0.0f, life_min = 0.0f, life_max = 0.0f;
+    int positioning = 0;
+    bool relative_to_camera = false;
+    int render_style = 0;
+    bool spread = false;
+    float stretch_part = 0.0f;
+    std::string texture_name;
+    float texture_rect[4] = {};
+    float alpha_start = 0.0f, alpha_end = 0.0f, alpha_side = 0.0f, angle_min = 0.0f, angle_max = 0.0f;
+    float particle_life_min = 0.0f, particle_life_max = 0.0f;
+    unsigned char colour_start[3] = {}, colour_end[3] = {};
+    bool colour_start_ok = true, colour_end_ok = true;
+    float size_start = 0.0f, size_end = 0.0f, speed_min = 0.0f, speed_max = 0.0f;
+};
+
+// In the order a system has always asked for them (a missing key's default is appended to
+// the file in that order).
+void ReadSectionValues(const std::string& section, SectionValues& v)
+{
+    v.blend_mode = ReadInt(section, "SystemBlending", 1);
+    v.direction = {ReadFloat(section, "SystemDirectionX", 0.0f), ReadFloat(section, "SystemDirectionY", 1.0f),
+                   ReadFloat(section, "SystemDirectionZ", 0.0f)};
+    v.displacement = {ReadFloat(section, "SystemDisplacementX", 0.0f), ReadFloat(section, "SystemDisplacementY", 0.0f),
+                      ReadFloat(section, "SystemDisplacementZ", 0.0f)};
+    v.distortion = ReadInt(section, "SystemDistortion", 0) != 0;
+    v.generation_radius = ReadFloat(section, "SystemGenerationRadius", 1.0f);
+    v.gravity = ReadFloat(section, "SystemGravity", 9.81f);
+    v.life_min = ReadFloat(section, "SystemLifeTimeMinimum", 1.0f);
+    v.life_max = ReadFloat(section, "SystemLifeTimeMaximum", 5.0f);
+    v.positioning = ReadInt(section, "SystemPositioning", 0);
+    v.relative_to_camera = ReadInt(section, "SystemRelativeToCamera", 0) != 0;
+    v.render_style = ReadInt(section, "SystemRendering", 0);
+    v.spread = ReadInt(section, "SystemSpread", 0) != 0;
+    v.stretch_part = ReadFloat(section, "SystemStretchPart", 0.0f);
+    v.texture_name = ReadText(section, "SystemTextureFilename", "S_SFX.PCX");
+    v.texture_rect[0] = ReadFloat(section, "SystemTextureTopLeftU", 0.0f);
+    v.texture_rect[1] = ReadFloat(section, "SystemTextureTopLeftV", 0.0f);
+    v.texture_rect[2] = ReadFloat(section, "SystemTextureBottomRightU", 1.0f);
+    v.texture_rect[3] = ReadFloat(section, "SystemTextureBottomRightV", 1.0f);
+    v.alpha_start = ReadFloat(section, "ParticleAlphaStart", 255.0f);
+    v.alpha_end = ReadFloat(section, "ParticleAlphaEnd", 0.0f);
+    v.alpha_side = ReadFloat(section, "ParticleAlphaSide", 0.0f);
+    v.angle_min = ReadFloat(section, "ParticleAngleMinimum", 0.0f);
+    v.angle_max = ReadFloat(section, "ParticleAngleMaximum", 10.0f);
+    v.particle_life_min = ReadFloat(section, "ParticleLifeTimeMinimum", 1.0f);
+    v.particle_life_max = ReadFloat(section, "ParticleLifeTimeMaximum", 4.0f);
+    v.colour_start_ok = ReadColour(section, "ParticleColorStart", v.colour_start);
+    v.colour_end_ok = ReadColour(section, "ParticleColorEnd", v.colour_end);
+    v.size_start = ReadFloat(section, "ParticleSizeStart", 1.0f);
+    v.size_end = ReadFloat(section, "ParticleSizeEnd", 5.0f);
+    v.speed_min = ReadFloat(section, "ParticleSpeedMinimum", 15.0f);
+    v.speed_max = ReadFloat(section, "ParticleSpeedMaximum", 25.0f);
+}
+
+// The values of a section, read at its first system since the file was parsed; a custom
+// name's particle number is read first, as a system always did. The colours' assertions
+// are raised again for a section already read, as reading it raised them.
+const SectionValues& ValuesOf(const std::string& section, bool custom)
+{
+    struct Entry {
+        bool read = false;
+        SectionValues values;
+    };
+    static std::map<const CIniFile*, std::map<std::string, Entry, std::less<>>> s_Files;
+    const CIniFile* file = CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + kParticlesIni);
+    Entry& e = s_Files[file][section];
+    const bool known = e.read;
+    if (custom && !e.values.particle_number)
+        e.values.particle_number = ReadInt(section, "SystemParticleNumber", 50);
+    if (!known) {
+        // Marked read only once every key was read: an assertion that throws leaves the
+        // section to be read again.
+        ReadSectionValues(section, e.values);
+        e.read = true;
+    } else {
+        if (!e.values.colour_start_ok)
+            ColourTokensFailed();
+        if (!e.values.colour_end_ok)
+            ColourTokensFailed();
+    }
+    return e.values;
 }
 
 D3DVECTOR Sub(const D3DVECTOR& a, const D3DVECTOR& b)
@@ -133,60 +240,60 @@ ParticleSystem::ParticleSystem(int count, const D3DVECTOR& pos, int obj, int kin
 {
     const std::string section = custom_name.empty() ? std::string(particle_kind_section(kind)) : custom_name;
     assertion_failure(count > 0, "%s (%d) Invalid particle number", __FILE__, __LINE__);
+    const SectionValues& v = ValuesOf(section, !custom_name.empty());
     if (!custom_name.empty())
-        particle_count = ReadInt(section, "SystemParticleNumber", 50);
+        particle_count = *v.particle_number;
+    blend_mode = v.blend_mode;
+    direction = v.direction;
+    displacement = v.displacement;
+    distortion = v.distortion;
+    generation_radius = v.generation_radius;
+    gravity = v.gravity;
+    const float life_min = v.life_min;
+    const float life_max = v.life_max;
+    positioning = v.positioning;
+    relative_to_camera = v.relative_to_camera;
+    render_style = v.render_style;
+    spread = v.spread;
+    stretch_part = v.stretch_part;
+    texture_name = v.texture_name;
+    std::memcpy(texture_rect, v.texture_rect, sizeof texture_rect);
+    alpha_start = v.alpha_start;
+    alpha_end = v.alpha_end;
+    alpha_side = v.alpha_side;
+    angle_min = v.angle_min;
+    angle_max = v.angle_max;
+    particle_life_min = v.particle_life_min;
+    particle_life_max = v.particle_life_max;
+    std::memcpy(colour_start, v.colour_start, sizeof colour_start);
+    std::memcpy(colour_end, v.colour_end, sizeof colour_end);
+    size_start = v.size_start;
+    size_end = v.size_end;
+    speed_min = v.speed_min;
+    speed_max = v.speed_max;
 
-    blend_mode = ReadInt(section, "SystemBlending", 1);
-    direction = {ReadFloat(section, "SystemDirectionX", 0.0f), ReadFloat(section, "SystemDirectionY", 1.0f),
-                 ReadFloat(section, "SystemDirectionZ", 0.0f)};
-    displacement = {ReadFloat(section, "SystemDisplacementX", 0.0f), ReadFloat(section, "SystemDisplacementY", 0.0f),
-                    ReadFloat(section, "SystemDisplacementZ", 0.0f)};
-    distortion = ReadInt(section, "SystemDistortion", 0) != 0;
-    generation_radius = ReadFloat(section, "SystemGenerationRadius", 1.0f);
-    gravity = ReadFloat(section, "SystemGravity", 9.81f);
-    const float life_min = ReadFloat(section, "SystemLifeTimeMinimum", 1.0f);
-    const float life_max = ReadFloat(section, "SystemLifeTimeMaximum", 5.0f);
-    positioning = ReadInt(section, "SystemPositioning", 0);
-    relative_to_camera = ReadInt(section, "SystemRelativeToCamera", 0) != 0;
-    render_style = ReadInt(section, "SystemRendering", 0);
-    spread = ReadInt(section, "SystemSpread", 0) != 0;
-    stretch_part = ReadFloat(section, "SystemStretchPart", 0.0f);
-    texture_name = ReadText(section, "SystemTextureFilename", "S_SFX.PCX");
-    texture_rect[0] = ReadFloat(section, "SystemTextureTopLeftU", 0.0f);
-    texture_rect[1] = ReadFloat(section, "SystemTextureTopLeftV", 0.0f);
-    texture_rect[2] = ReadFloat(section, "SystemTextureBottomRightU", 1.0f);
-    texture_rect[3] = ReadFloat(section, "SystemTextureBottomRightV", 1.0f);
-    alpha_start = ReadFloat(section, "ParticleAlphaStart", 255.0f);
-    alpha_end = ReadFloat(section, "ParticleAlphaEnd", 0.0f);
-    alpha_side = ReadFloat(section, "ParticleAlphaSide", 0.0f);
-    angle_min = ReadFloat(section, "ParticleAngleMinimum", 0.0f);
-    angle_max = ReadFloat(section, "ParticleAngleMaximum", 10.0f);
-    particle_life_min = ReadFloat(section, "ParticleLifeTimeMinimum", 1.0f);
-    particle_life_max = ReadFloat(section, "ParticleLifeTimeMaximum", 4.0f);
-    ReadColour(section, "ParticleColorStart", colour_start);
-    ReadColour(section, "ParticleColorEnd", colour_end);
-    size_start = ReadFloat(section, "ParticleSizeStart", 1.0f);
-    size_end = ReadFloat(section, "ParticleSizeEnd", 5.0f);
-    speed_min = ReadFloat(section, "ParticleSpeedMinimum", 15.0f);
-    speed_max = ReadFloat(section, "ParticleSpeedMaximum", 25.0f);
-
-    Check(blend_mode >= 0 && blend_mode <= 4, __FILE__, __LINE__, FormatString("Unknown blendmode: %i'.", blend_mode));
+    Check(blend_mode >= 0 && blend_mode <= 4, __FILE__, __LINE__,
+          [&] { return FormatString("Unknown blendmode: %i'.", blend_mode); });
     Check(positioning >= 0 && positioning <= 3, __FILE__, __LINE__,
-          FormatString("Unknown positionmode: %i'.", positioning));
+          [&] { return FormatString("Unknown positionmode: %i'.", positioning); });
     Check(render_style >= 0 && render_style <= 2, __FILE__, __LINE__,
-          FormatString("Unknown renderstyle: %i'.", render_style));
-    Check(life_max >= life_min, __FILE__, __LINE__,
-          FormatString("System lifetime invalid (min/max): %f / %f'.", static_cast<double>(life_min),
-                       static_cast<double>(life_max)));
-    Check(particle_life_max >= particle_life_min, __FILE__, __LINE__,
-          FormatString("Particle lifetime invalid (min/max): %f / %f'.", static_cast<double>(particle_life_min),
-                       static_cast<double>(particle_life_max)));
-    Check(speed_max >= speed_min, __FILE__, __LINE__,
-          FormatString("Particle speed invalid (min/max): %f / %f'.", static_cast<double>(speed_min),
-                       static_cast<double>(speed_max)));
-    Check(angle_max >= angle_min, __FILE__, __LINE__,
-          FormatString("Particle angle invalid (min/max): %f / %f'.", static_cast<double>(angle_min),
-                       static_cast<double>(angle_max)));
+          [&] { return FormatString("Unknown renderstyle: %i'.", render_style); });
+    Check(life_max >= life_min, __FILE__, __LINE__, [&] {
+        return FormatString("System lifetime invalid (min/max): %f / %f'.", static_cast<double>(life_min),
+                            static_cast<double>(life_max));
+    });
+    Check(particle_life_max >= particle_life_min, __FILE__, __LINE__, [&] {
+        return FormatString("Particle lifetime invalid (min/max): %f / %f'.", static_cast<double>(particle_life_min),
+                            static_cast<double>(particle_life_max));
+    });
+    Check(speed_max >= speed_min, __FILE__, __LINE__, [&] {
+        return FormatString("Particle speed invalid (min/max): %f / %f'.", static_cast<double>(speed_min),
+                            static_cast<double>(speed_max));
+    });
+    Check(angle_max >= angle_min, __FILE__, __LINE__, [&] {
+        return FormatString("Particle angle invalid (min/max): %f / %f'.", static_cast<double>(angle_min),
+                            static_cast<double>(angle_max));
+    });
 
     life_total = life_remaining = RandomRange(life_min, life_max);
     position = particle_add(position, displacement);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,44 @@ TEST_F(ParticleSystems, InvalidValuesFailTheirChecks)
     EXPECT_FLOAT_EQ(ParticleSystem(1, {0, 0, 0}, -1, 2, 1, "").gravity, 9.81f);
     EXPECT_EXIT(ParticleSystem(0, {0, 0, 0}, -1, 2, 1, ""), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(AssertionOf([] { ParticleManager::Instance().AddSystem(nullptr); }).find("newSystem"), std::string::npos);
+}
+
+std::vector<std::string> g_Assertions;
+void RecordAssertion(const char* expression, const char*, int, const std::string& message)
+{
+    g_Assertions.push_back(std::string(expression) + " " + message);
+}
+
+// A section asked for again, by its kind or by its name, gives what reading it gave: its
+// values, a custom name's particle number, and its failed checks each time. Another file
+// with the same section gives its own.
+TEST_F(ParticleSystems, ASectionAskedForAgainGivesWhatReadingItGave)
+{
+    const AssertHandler before = GetAssertHandler();
+    SetAssertHandler(RecordAssertion);
+    const auto make = [](const char* custom) {
+        g_Assertions.clear();
+        return std::make_unique<ParticleSystem>(2, D3DVECTOR{0, 0, 0}, -1, 2, 1, custom);
+    };
+    for (const char* gravity : {"2.5", "7"}) {
+        Ini("Smoke", {"SystemParticleNumber=4", std::string("SystemGravity=") + gravity, "ParticleColorEnd=1,2",
+                      "SystemRendering=3"});
+        struct Case {
+            const char* custom;
+            int particles;
+        };
+        for (const Case& c : {Case{"", 2}, Case{"", 2}, Case{"Smoke", 4}, Case{"Smoke", 4}, Case{"", 2}}) {
+            const auto s = make(c.custom);
+            EXPECT_EQ(s->particle_count, c.particles) << gravity << " " << c.custom;
+            EXPECT_FLOAT_EQ(s->gravity, std::stof(gravity));
+            EXPECT_EQ(s->colour_end[0], 1);
+            EXPECT_EQ(s->colour_end[2], 0);
+            EXPECT_EQ(g_Assertions,
+                      (std::vector<std::string>{"tokens.Count() == a_Number ", "0 Unknown renderstyle: 3'."}))
+                << gravity << " " << c.custom;
+        }
+    }
+    SetAssertHandler(before);
 }
 
 TEST_F(ParticleSystems, TheSideVectorComesFromTheZAxisAlongYElseFromTheYAxis)

@@ -70,8 +70,10 @@ void CHudComposite::DoRender(const CHudFrame& parent)
     if (!m_Visible)
         return;
     ComputeFrame(parent);
+    // The check's message is made only for a missing child.
     for (const auto& child : m_Children)
-        CheckNotNull(child.get(), "NULL Component in Child Component list " + m_Name, __FILE__, __LINE__)
+        (child ? child.get()
+               : CheckNotNull(child.get(), "NULL Component in Child Component list " + m_Name, __FILE__, __LINE__))
             ->Render(m_Frame);
 }
 

@@ -128,6 +128,7 @@ void CIniNameIndex<Node>::Added(Node* node, const std::vector<std::unique_ptr<No
 
 template class CIniNameIndex<CIniSetting>;
 template class CIniNameIndex<CIniSection>;
+template class CIniNameIndex<CIniFile>;
 
 CIniSetting::CIniSetting(std::string name, std::string value) : m_Name(std::move(name)), m_Value(std::move(value))
 {
@@ -292,10 +293,7 @@ CIniSystem& CIniSystem::Instance()
 
 CIniFile* CIniSystem::FindFile(const std::string& fullPath) const
 {
-    for (const auto& f : m_Files)
-        if (plat::iequals(f->GetName(), fullPath))
-            return f.get();
-    return nullptr;
+    return m_FileIndex.Find(fullPath, m_Files);
 }
 
 CIniFile* CIniSystem::GetFile(const std::string& name)
@@ -323,5 +321,6 @@ bool CIniSystem::AddFile(CIniFile* a_IniFile)
     }
     a_IniFile->m_System = this;
     m_Files.emplace_back(a_IniFile);
+    m_FileIndex.Added(a_IniFile, m_Files);
     return true;
 }

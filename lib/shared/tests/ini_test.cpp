@@ -168,6 +168,23 @@ TEST(IniSystem, CachesFilesByFullPathWithoutCase)
     EXPECT_FALSE(sys.AddFile(again));
     EXPECT_EQ(sys.GetLastError(), "File '" + rel->GetName() + "' already exists in system 'Default system'");
     delete again;
+
+    // Past the few files searched in order: each name in any case finds its own file, and
+    // the file first read keeps its values.
+    std::vector<CIniFile*> files;
+    for (int i = 0; i < 20; ++i) {
+        testsupport::write_text("Ini/Many" + std::to_string(i) + ".ini", "[A]\nk=" + std::to_string(i) + "\n");
+        files.push_back(sys.GetFile("Ini\\Many" + std::to_string(i) + ".ini"));
+    }
+    for (int i = 0; i < 20; ++i) {
+        CIniFile* f = sys.GetFile("INI\\many" + std::to_string(i) + ".INI");
+        EXPECT_EQ(f, files[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(Value(f, "A", "k"), std::to_string(i));
+    }
+    EXPECT_EQ(sys.GetFile("ini\\GAME.INI"), rel);
+    again = new CIniFile(files[3]->GetName());
+    EXPECT_FALSE(sys.AddFile(again));
+    delete again;
 }
 
 TEST(IniTree, PreconditionsAreAssertions)

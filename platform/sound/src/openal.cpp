@@ -8,7 +8,11 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <bitset>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -149,6 +153,7 @@ public:
         if (alGetError() != AL_NO_ERROR)
             return false;
         m_sources[h] = src;
+        m_sent.erase(src);
         return true;
     }
     void destroy_sample(SoundHandle h) override
@@ -158,6 +163,7 @@ public:
             return;
         detach(it->second);
         alDeleteSources(1, &it->second);
+        m_sent.erase(it->second);
         m_sources.erase(it);
         m_source_buffer.erase(h);
     }
@@ -198,6 +204,38 @@ public:
 private:
     using BufferKey = std::tuple<const void*, std::uint32_t, int, int>;
 
+    // The values apply_sample last gave a source, as their bits: a sample changed in one
+    // value sends that value alone (every AL call takes the context's lock, and the game
+    // moves and levels its voices every frame).
+    enum SentValue {
+        Gain,
+        Pitch,
+        Relative,
+        Rolloff,
+        ReferenceDistance,
+        MaxDistance,
+        Position,
+        Velocity,
+        Direction,
+        StereoAngles,
+        Send,
+        kSentValues
+    };
+    using Bits = std::array<std::uint32_t, 3>;
+    struct Sent {
+        std::array<Bits, kSentValues> bits{};
+        std::bitset<kSentValues> known;
+        // True (and remembered) when `b` is not what the source last got for `v`.
+        bool changes(SentValue v, const Bits& b)
+        {
+            if (known[v] && bits[v] == b)
+                return false;
+            bits[v] = b;
+            known.set(v);
+            return true;
+        }
+    };
+
     ALuint source(SoundHandle h) const
     {
         const auto it = m_sources.find(h);
@@ -226,6 +264,7 @@ private:
     std::map<SoundHandle, ALuint> m_sources;
     std::map<BufferKey, ALuint> m_buffers;
     std::map<SoundHandle, ALuint> m_source_buffer; // the buffer each sample plays
+    std::map<ALuint, Sent> m_sent;                 // by source
 
     // Capture.
     std::FILE* m_capture = nullptr;
@@ -331,6 +370,7 @@ void OpenAlDevice::close_driver()
     m_sources.clear();
     m_buffers.clear();
     m_source_buffer.clear();
+    m_sent.clear();
     m_ctx = nullptr;
     alcCloseDevice(m_device);
     m_device = nullptr;
@@ -384,39 +424,58 @@ void OpenAlDevice::apply_sample(SoundHandle h, const SampleState& s)
     const ALuint src = source(h);
     if (!src)
         return;
+    Sent& sent = m_sent[src];
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const auto set_f = [&](SentValue v, ALenum param, float x) {
+        if (sent.changes(v, {bits(x), 0, 0}))
+            alSourcef(src, param, x);
+    };
+    const auto set_3f = [&](SentValue v, ALenum param, float x, float y, float z) {
+        if (sent.changes(v, {bits(x), bits(y), bits(z)}))
+            alSource3f(src, param, x, y, z);
+    };
+    const auto set_relative = [&](bool relative) {
+        if (sent.changes(Relative, {relative ? 1u : 0u, 0, 0}))
+            alSourcei(src, AL_SOURCE_RELATIVE, relative ? AL_TRUE : AL_FALSE);
+    };
     const float pitch = pitch_of(s);
     // Rate 0 is silence: the source keeps its place at speed 1 with no gain.
-    alSourcef(src, AL_GAIN, pitch > 0.0f ? static_cast<float>(s.volume) / 127.0f * mixer_master_gain() : 0.0f);
-    alSourcef(src, AL_PITCH, pitch > 0.0f ? pitch : 1.0f);
+    set_f(Gain, AL_GAIN, pitch > 0.0f ? static_cast<float>(s.volume) / 127.0f * mixer_master_gain() : 0.0f);
+    set_f(Pitch, AL_PITCH, pitch > 0.0f ? pitch : 1.0f);
     if (!s.is3d) {
         const float p = static_cast<float>(s.pan) / 127.0f;
-        alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcef(src, AL_ROLLOFF_FACTOR, 0.0f);
-        alSource3f(src, AL_POSITION, p, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - p * p)));
-        alSource3f(src, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        set_relative(true);
+        set_f(Rolloff, AL_ROLLOFF_FACTOR, 0.0f);
+        set_3f(Position, AL_POSITION, p, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - p * p)));
+        set_3f(Velocity, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
         if ((s.format & 2) && m_stereo_angles) {
             // Stereo data pans by turning both channels' directions (counter-clockwise
             // positive, so left is positive): a full pan puts them on one side.
             const float shift = -p * static_cast<float>(M_PI) / 3.0f;
             const float angles[2] = {static_cast<float>(M_PI) / 6.0f + shift, -static_cast<float>(M_PI) / 6.0f + shift};
-            alSourcefv(src, AL_STEREO_ANGLES, angles);
+            if (sent.changes(StereoAngles, {bits(angles[0]), bits(angles[1]), 0}))
+                alSourcefv(src, AL_STEREO_ANGLES, angles);
         }
-        if (m_efx)
+        // No send: slot 0 is AL_EFFECTSLOT_NULL, which no generated slot is.
+        if (m_efx && sent.changes(Send, {0, 0, 0}))
             alSource3i(src, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
         return;
     }
-    alSourcei(src, AL_SOURCE_RELATIVE, AL_FALSE);
-    alSourcef(src, AL_ROLLOFF_FACTOR, 1.0f);
-    alSourcef(src, AL_REFERENCE_DISTANCE, std::max(s.min_distance, 0.001f));
-    alSourcef(src, AL_MAX_DISTANCE, std::max(s.max_distance, std::max(s.min_distance, 0.001f)));
-    alSource3f(src, AL_POSITION, s.position.x, s.position.y, -s.position.z);
-    alSource3f(src, AL_VELOCITY, s.velocity.x, s.velocity.y, -s.velocity.z);
-    alSource3f(src, AL_DIRECTION, s.front.x, s.front.y, -s.front.z);
+    set_relative(false);
+    set_f(Rolloff, AL_ROLLOFF_FACTOR, 1.0f);
+    set_f(ReferenceDistance, AL_REFERENCE_DISTANCE, std::max(s.min_distance, 0.001f));
+    set_f(MaxDistance, AL_MAX_DISTANCE, std::max(s.max_distance, std::max(s.min_distance, 0.001f)));
+    set_3f(Position, AL_POSITION, s.position.x, s.position.y, -s.position.z);
+    set_3f(Velocity, AL_VELOCITY, s.velocity.x, s.velocity.y, -s.velocity.z);
+    set_3f(Direction, AL_DIRECTION, s.front.x, s.front.y, -s.front.z);
     if (m_efx) {
-        alFilterf(m_send_filter, AL_LOWPASS_GAIN, s.effects_level);
-        alFilterf(m_send_filter, AL_LOWPASS_GAINHF, 1.0f);
+        // The send copies the shared filter's values when it is set: the two go together.
         const ALuint slot = m_slots[s.provider == 1 ? 1 : 0];
-        alSource3i(src, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, static_cast<ALint>(m_send_filter));
+        if (sent.changes(Send, {slot, m_send_filter, bits(s.effects_level)})) {
+            alFilterf(m_send_filter, AL_LOWPASS_GAIN, s.effects_level);
+            alFilterf(m_send_filter, AL_LOWPASS_GAINHF, 1.0f);
+            alSource3i(src, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, static_cast<ALint>(m_send_filter));
+        }
     }
 }
 

@@ -216,6 +216,29 @@ TEST_F(Capture, AVolumeSetEveryFrameKeepsTheLevelLastSet)
     EXPECT_GT(soundtest::rms(pcm, 0, 0.65, 0.89), 1000.0) << "loud again";
 }
 
+// A 2D sample made after another was released is heard as the first was, whatever the
+// listener's place: its new source starts from OpenAL's defaults (placed in the world, not
+// at the listener), however alike the two samples' values are.
+TEST_F(Capture, ASampleMadeAfterAReleasedOneIsHeardAsItWas)
+{
+    start("remade.wav");
+    const plat::SoundHandle provider = provider_named("Miles Fast 2D");
+    ASSERT_EQ(plat::sound_open_3d_provider(provider), 0);
+    const plat::SoundHandle listener = plat::sound_open_3d_listener(provider);
+    ASSERT_NE(listener, 0u);
+    plat::sound_set_3d_position(listener, 0, 0, 1000.0f);
+    const plat::SoundHandle first = play_2d(kDataRate, 16, 0);
+    run_ms(300);
+    plat::sound_release_sample(first);
+    play_2d(kDataRate, 16, 0);
+    run_ms(300);
+    const soundtest::Pcm pcm = finish();
+    const double before = soundtest::rms(pcm, 0, 0.05, 0.29);
+    const double after = soundtest::rms(pcm, 0, 0.35, 0.59);
+    EXPECT_GT(before, 100.0);
+    EXPECT_NEAR(after, before, before * 0.1);
+}
+
 TEST_F(Capture, ThreeDSampleIsLouderAtItsReferenceDistanceThanFartherOut)
 {
     start("distance.wav");

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
 
 namespace plat {
@@ -32,6 +33,17 @@ std::array<bool, 256> g_keys{};
 bool g_cursor_visible = true;
 bool g_sdl_video = false;
 bool g_app_active = false;
+
+// When SDL's events were last pumped (the clock in force), and the key checks since.
+std::uint64_t g_last_pump_ms = 0;
+int g_key_checks_since_pump = 0;
+
+// A key check pumps SDL's events again once the clock has moved on by a keyboard's report
+// interval (8 ms at 125 Hz), or after a run of checks on a clock that stands still (a loop
+// waiting for a key under a manual clock): each pump polls SDL's devices with system calls,
+// and a race frame checks dozens of keys.
+constexpr std::uint64_t kKeyPumpIntervalMs = 8;
+constexpr int kKeyChecksPerPump = 64;
 
 bool start_sdl_video()
 {
@@ -87,6 +99,8 @@ void pump_sdl()
 {
     if (!g_sdl_video)
         return;
+    g_last_pump_ms = clock().now_ms();
+    g_key_checks_since_pump = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -137,6 +151,16 @@ void pump_sdl()
             break;
         }
     }
+}
+
+void pump_sdl_for_key_check()
+{
+    if (!g_sdl_video)
+        return;
+    const std::uint64_t now = clock().now_ms();
+    if (now < g_last_pump_ms || now - g_last_pump_ms >= kKeyPumpIntervalMs ||
+        ++g_key_checks_since_pump >= kKeyChecksPerPump)
+        pump_sdl();
 }
 
 int sdl_message_box(const std::string& caption, const std::string& text, unsigned flags)
@@ -515,7 +539,7 @@ bool cursor_visible()
 
 std::int16_t get_async_key_state(int vk)
 {
-    pump_sdl();
+    pump_sdl_for_key_check();
     return key_down(vk) ? static_cast<std::int16_t>(0x8000) : 0;
 }
 

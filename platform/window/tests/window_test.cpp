@@ -1,7 +1,10 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "plat/clock.hpp"
 #include "plat/window.hpp"
 
 namespace {
@@ -167,6 +170,64 @@ TEST_F(WindowTest, PaintRegionIsValidatedByBeginPaint)
     plat::begin_paint(w);
     plat::end_paint(w);
     EXPECT_FALSE(plat::get_update_rect(w, nullptr, false));
+}
+
+// A window on SDL's offscreen video, under a manual clock: keys come as SDL's events.
+class SdlKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        plat::set_window_backend(plat::WindowBackend::Sdl);
+        plat::set_clock(&clock);
+        plat::WindowParams p;
+        p.width = 64;
+        p.height = 48;
+        w = plat::create_window(p);
+        ASSERT_NE(w, nullptr);
+        plat::reset_message_queue();
+    }
+    void TearDown() override
+    {
+        plat::destroy_window(w);
+        plat::reset_message_queue();
+        plat::set_clock(nullptr);
+    }
+    void push_key(SDL_Scancode sc, bool down)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(plat::sdl_window(w));
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    plat::ManualClock clock;
+    plat::Window* w = nullptr;
+};
+
+TEST_F(SdlKeyTest, KeyChecksSeeSdlKeysOnAMovingAndOnAStillClock)
+{
+    // The clock moving on: a key shows at the latest a keyboard's report interval (8 ms)
+    // after the last pump.
+    plat::queued_messages();
+    push_key(SDL_SCANCODE_F1, true);
+    clock.advance_ms(8);
+    EXPECT_NE(plat::get_async_key_state(plat::VK_F1) & 0x8000, 0);
+
+    // A clock that stands still: a loop waiting for the key's release still ends.
+    push_key(SDL_SCANCODE_F1, false);
+    int checks = 0;
+    while ((plat::get_async_key_state(plat::VK_F1) & 0x8000) != 0 && checks < 1000)
+        ++checks;
+    EXPECT_LT(checks, 1000);
+
+    // The message functions pump at once.
+    push_key(SDL_SCANCODE_F12, true);
+    plat::Msg m{};
+    ASSERT_TRUE(plat::peek_message(m, true));
+    EXPECT_EQ(m.message, plat::WM_KEYDOWN);
+    EXPECT_TRUE(plat::key_down(plat::VK_F12));
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 // until the process ends. Names of sections and settings are compared without regard to
 // case; a parent with more than a few children indexes them by name without case, so a
 // lookup or a duplicate check takes constant time and a parse takes time linear in the
-// file's size. Files are compared without case on their full paths. Nodes are handed to
-// their parent as raw pointers: on success the parent owns the node, on refusal (a
-// duplicate) the caller still owns it.
+// file's size. Files are compared without case on their full paths, through the same
+// index. Nodes are handed to their parent as raw pointers: on success the parent owns the
+// node, on refusal (a duplicate) the caller still owns it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,5 +137,6 @@ private:
 
     std::string m_Name = "Default system";
     std::vector<std::unique_ptr<CIniFile>> m_Files;
+    CIniNameIndex<CIniFile> m_FileIndex;
     std::string m_LastError;
 };

@@ -206,7 +206,8 @@ void set_cursor(bool visible);
 bool cursor_visible();
 
 // GetAsyncKeyState: bit 0x8000 while the key is down. VK_SHIFT, VK_CONTROL and VK_MENU
-// report either side.
+// report either side. SDL's events are pumped first once the clock has moved 8 ms since
+// the last pump, or at the 64th check in a row on a clock that stands still.
 std::int16_t get_async_key_state(int vk);
 // The same state as a flag, without pumping SDL's events first (the input layer reads
 // every key once a frame, after the frame's pump).
