@@ -234,6 +234,14 @@ void main() {
 // The world transforms one draw of gathered triangles holds at most.
 constexpr int kBatchWorlds = 32;
 
+// The length of the world-transform array of the program that draws `count` transforms: 1,
+// 4 or kBatchWorlds. The software renderer copies a program's whole uniform block for every
+// draw that changes a uniform, so a draw of a few transforms does not carry 32 of them.
+int world_array_length(std::size_t count)
+{
+    return count <= 1 ? 1 : count <= 4 ? 4 : kBatchWorlds;
+}
+
 // The states that choose a scene program.
 struct SceneKey {
     int fog_mode = 0; // as FOG_MODE above
@@ -241,11 +249,13 @@ struct SceneKey {
     bool textured = false;
     bool keyed = false;
     bool tex_alpha = false;
-    int blend = 0; // as BLEND above
+    int blend = 0;             // as BLEND above
+    int worlds = kBatchWorlds; // the length of u_worlds
     std::uint32_t packed() const
     {
         return static_cast<std::uint32_t>(fog_mode) | (flat ? 8u : 0u) | (textured ? 16u : 0u) | (keyed ? 32u : 0u) |
-               (tex_alpha ? 64u : 0u) | (static_cast<std::uint32_t>(blend) << 8);
+               (tex_alpha ? 64u : 0u) | (static_cast<std::uint32_t>(blend) << 8) |
+               (static_cast<std::uint32_t>(worlds) << 16);
     }
     std::string defines() const
     {
@@ -253,7 +263,7 @@ struct SceneKey {
         std::snprintf(text, sizeof text,
                       "#version 330 core\n#define FOG_MODE %d\n#define FLAT %d\n#define TEXTURED %d\n"
                       "#define KEYED %d\n#define TEX_ALPHA %d\n#define BLEND %d\n#define WORLDS %d\n",
-                      fog_mode, flat ? 1 : 0, textured ? 1 : 0, keyed ? 1 : 0, tex_alpha ? 1 : 0, blend, kBatchWorlds);
+                      fog_mode, flat ? 1 : 0, textured ? 1 : 0, keyed ? 1 : 0, tex_alpha ? 1 : 0, blend, worlds);
         return text;
     }
 };
@@ -958,6 +968,7 @@ protected:
         if (fog && fog_mode != D3DFOG_NONE)
             key.fog_mode = fog_mode == D3DFOG_EXP ? 1 : fog_mode == D3DFOG_EXP2 ? 2 : fog_mode == D3DFOG_LINEAR ? 3 : 4;
         key.flat = m_rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT;
+        key.worlds = world_array_length(g.world_count);
         if (tex) {
             key.textured = true;
             // A texture without a texel of its key colour draws as unkeyed: its key texture
