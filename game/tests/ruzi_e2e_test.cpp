@@ -1258,8 +1258,8 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
         m_timeout_seconds = 300;
         // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
         // at about 80 s; Return well after it.
-        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 80\ndrive_aside 24000 0\n"
-               "drive_aside 29000 80\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
+               "drive_aside 29000 100\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
