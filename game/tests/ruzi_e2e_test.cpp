@@ -1323,7 +1323,8 @@ protected:
 // A driven three-lap race: 5 s after the finish the waving flag covers the view, a
 // chequer of light and dark squares over the scene (a quarter of the pixels and more
 // differ from the same run without the flag, both lighter and darker), and above the
-// horizon the sky picture shows, not the fog colour the frame used to be cleared to.
+// horizon the sky picture shows, not the fog colour the frame used to be cleared to. The
+// stage's rain is off: its streaks would cross the sky's rows.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
     // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
@@ -1333,8 +1334,11 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
     for (int t = 180000; t <= 195000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
     keys += "quit 4000\n";
-    const std::vector<Screenshot> flag = Shots(keys, [] {});
-    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
+    const std::vector<Screenshot> flag = Shots(keys, [this] { set("Etappe00.ini", "Weather", "EnableRain", "0"); });
+    const std::vector<Screenshot> plain = Shots(keys, [this] {
+        set("Etappe00.ini", "Weather", "EnableRain", "0");
+        set("GAME.INI", "GFX OPTIONS", "finish_flag", "0");
+    });
     ASSERT_FALSE(flag.empty());
     ASSERT_EQ(flag.size(), plain.size());
     const Screenshot& a = flag.back();
