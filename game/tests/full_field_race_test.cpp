@@ -264,18 +264,13 @@ TEST_F(FullFieldRace, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUnt
 
 // The product as generated: the player, three racers, the local police, the traffic and the
 // stage's paths, three laps to the finish of every racer. Each racer's car keeps over the
-// road's triangles until its finish, is put back on the road at most twice and finishes
-// whole; the traffic and police cars that drove stayed on the road once on it (a path takes
-// some in from the land or off at an exit); the collision bits the race takes are printed.
-// Left out of the default run (DISABLED_) while a racer still reaches the road's edge: a
-// police car parked in lane 1 is on no waypoint's list of obstacles (only a cop that chases
-// is), so the lane choice does not see it and a racer changing into lane 1 at speed meets
-// it; a slower car in the next lane inside the avoidance's phantom (100 wide at its front)
-// makes the avoidance take half of the steering and steer away from that car, so a racer in
-// the outer lane of a bend runs wide; a lane change at 35 to 40 m/s on a straight overshoots
-// the new lane by 20; traffic leaving at the exit of chunk 76 crosses lane 1 at walking
-// pace. Run it with --gtest_also_run_disabled_tests.
-TEST_F(FullFieldRace, DISABLED_EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
+// road's triangles (the lanes and the shoulders up to the barriers) until its finish, is put
+// back on the road at most twice and finishes whole; the traffic and police cars that drove
+// stayed on the road once on it (a path takes some in from the land or off at an exit); the
+// collision bits the race takes are printed. A racer's lane change at 35 to 40 m/s overshoots
+// the new lane by about 20, and in the outer lane of a bend beside a slower car in the next
+// lane its avoidance takes it wide: both onto the shoulder, which is road.
+TEST_F(FullFieldRace, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
 {
     const Figures f = Run("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
     ASSERT_EQ(f.exit_code, 0);

@@ -1258,8 +1258,8 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
         m_timeout_seconds = 300;
         // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
         // at about 80 s; Return well after it.
-        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 80\ndrive_aside 24000 0\n"
-               "drive_aside 29000 80\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
+        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
+               "drive_aside 29000 100\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "1");
@@ -1323,7 +1323,8 @@ protected:
 // A driven three-lap race: 5 s after the finish the waving flag covers the view, a
 // chequer of light and dark squares over the scene (a quarter of the pixels and more
 // differ from the same run without the flag, both lighter and darker), and above the
-// horizon the sky picture shows, not the fog colour the frame used to be cleared to.
+// horizon the sky picture shows, not the fog colour the frame used to be cleared to. The
+// stage's rain is off: its streaks would cross the sky's rows.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
     // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
@@ -1333,8 +1334,11 @@ TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
     for (int t = 180000; t <= 195000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
     keys += "quit 4000\n";
-    const std::vector<Screenshot> flag = Shots(keys, [] {});
-    const std::vector<Screenshot> plain = Shots(keys, [this] { set("GAME.INI", "GFX OPTIONS", "finish_flag", "0"); });
+    const std::vector<Screenshot> flag = Shots(keys, [this] { set("Etappe00.ini", "Weather", "EnableRain", "0"); });
+    const std::vector<Screenshot> plain = Shots(keys, [this] {
+        set("Etappe00.ini", "Weather", "EnableRain", "0");
+        set("GAME.INI", "GFX OPTIONS", "finish_flag", "0");
+    });
     ASSERT_FALSE(flag.empty());
     ASSERT_EQ(flag.size(), plain.size());
     const Screenshot& a = flag.back();

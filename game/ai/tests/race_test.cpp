@@ -537,9 +537,10 @@ TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
 
 // ---- the police on the same stage ----
 
-// The race with a police car parked on chunk 70 (lane 1 of the right side, facing the
-// driving direction) as the stage places it, bound to local cop 8; the racers' cars stand
-// aside, so only the player speeds (130 km/h in the 120 km/h zone from chunk 66 on).
+// The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
+// driving direction; the stage parks it on the shoulder beside that lane), bound to local
+// cop 8; the racers' cars stand aside, so only the player speeds (130 km/h in the 120 km/h
+// zone from chunk 66 on).
 class PoliceRace : public RacerRace {
 protected:
     void SetUp() override

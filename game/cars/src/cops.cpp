@@ -119,9 +119,13 @@ bool init_supercop_car(int object, int vehicle, int agent)
     o.m_handler = seam_supercop_handler();
     InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.2f, 0, CK_SUPER_COP, mesh_damage_collision_func, 0, agent);
     rceng_register_physics_object(object);
-    // An obstacle on its waypoint, which the other agents' lane choice sees.
-    if (o.m_waypoint >= 0 && g_driver_map.status() != 0 && o.m_waypoint < g_driver_map.size())
+    // An obstacle on its waypoint, which the other agents' lane choice sees. Flag bit 0 has
+    // the object pass move the entry along with the car each physics step: without it the
+    // entry stays on the waypoint the car was placed on and blocks that lane for good.
+    if (o.m_waypoint >= 0 && g_driver_map.status() != 0 && o.m_waypoint < g_driver_map.size()) {
         g_driver_map[o.m_waypoint].add_obstacle(object);
+        o.m_flags |= 1;
+    }
     const CVehicleData& data = g_VehicleDataList.GetVehicle(vehicle);
     init_car_subobjects(data.m_CarType, object);
     attach_car_shadow(object);

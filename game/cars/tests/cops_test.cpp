@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "car_stage_fixture.hpp"
+#include "engine/object_loop.hpp"
 #include "engine/road_records.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
@@ -213,6 +214,21 @@ TEST_F(PoliceCar, ThePlacedSuperCopBecomesTheCarOfItsAgentWithItsOwnHandler)
     const std::vector<std::string>& calls = bonus_seam_calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "sound source " + std::to_string(object) + " POLITIE_SIRENE"),
               calls.end());
+
+    // Driven on, the car takes its obstacle entry along: the lane it left is free again.
+    const int start = o.m_waypoint;
+    D3DVECTOR ahead;
+    rceng_get_waypoint_position(&ahead, 45, 1, 1);
+    main_objects[object].m_physics->MoveTo({ahead.x, ahead.y + 5.0f, ahead.z}, {0, 0, 0});
+    update_physics_objects();
+    const auto listed = [&](int waypoint) {
+        const c_waypoint& at = g_driver_map[waypoint];
+        return std::find(at.m_obstacles, at.m_obstacles + at.m_obstacle_count, object) !=
+               at.m_obstacles + at.m_obstacle_count;
+    };
+    EXPECT_FALSE(listed(start)) << "the waypoint it was placed on";
+    ASSERT_NE(o.m_waypoint, start);
+    EXPECT_TRUE(listed(o.m_waypoint)) << "the waypoint it is at";
 }
 
 } // namespace

@@ -334,7 +334,7 @@ TEST_F(Pedestrians, TheAdviceTableTurnsEachStatesAdviceIntoTheNextState)
              Case{PS_WALK, -30.0f, -60.0f, kKmh100, false, "PS_FROZEN"},  // 2: very soon
              Case{PS_FROZEN, -30.0f, -30.0f, kKmh100, true, "PS_FROZEN"}, // 3, no wall, no side
              Case{PS_FROZEN, 12.0f, -15.0f, slow, false, "PS_JUMP"},      // 3, the wall too far
-             Case{PS_FROZEN, -12.0f, -9.0f, 0.12f, false, "PS_WALL"},     // 3, time to reach it
+             Case{PS_FROZEN, -12.0f, -9.0f, 0.07f, false, "PS_WALL"},     // 3, time to reach it
          }) {
         woman.SetAreaForTests(c.tiny ? point_area : stage);
         woman.SetState(c.from);

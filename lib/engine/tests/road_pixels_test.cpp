@@ -143,12 +143,15 @@ TEST_F(RoadPixels, TheRoadUnderTheCameraLandBesideItTheBackgroundAbove)
     EXPECT_TRUE(near_colour(screen_pixel(320, 240), kRoad)) << std::hex << screen_pixel(320, 240);
     EXPECT_TRUE(near_colour(screen_pixel(320, 5), kBackground)) << std::hex << screen_pixel(320, 5);
     EXPECT_TRUE(near_colour(screen_pixel(5, 5), kBackground)) << std::hex << screen_pixel(5, 5);
-    // Land at both edges of the picture a little below the horizon.
-    for (int x : {2, 637}) {
+    // Land along both edges of the picture a little below the horizon: beyond the left
+    // barrier, 90 from the camera, a wide band; beyond the right one, 130 from it, a thin
+    // band over the barrier, a row or more in each column.
+    for (int x0 : {0, 600}) {
         int land = 0;
-        for (int y = 180; y < 320; ++y)
-            land += near_colour(screen_pixel(x, y), kLand);
-        EXPECT_GT(land, 10) << "x " << x;
+        for (int x = x0; x < x0 + 40; ++x)
+            for (int y = 180; y < 320; ++y)
+                land += near_colour(screen_pixel(x, y), kLand);
+        EXPECT_GT(land, 40) << "x " << x0;
     }
 }
 

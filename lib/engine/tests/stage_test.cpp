@@ -115,15 +115,15 @@ TEST_F(Stage, TheGeneratedStageLoadsWithoutA3DDevice)
     EXPECT_EQ(g_road.chunk(0).m_triggers[0], 13);
     EXPECT_EQ(g_road.chunk(0).m_triggers[1], 14);
     EXPECT_EQ(g_road.chunk(64).m_triggers[0], 15);
-    EXPECT_EQ(g_road.m_lists[kTriRoad].indices.size(), 128u * 4 * 6);
+    EXPECT_EQ(g_road.m_lists[kTriRoad].indices.size(), 128u * 6 * 6) << "four lanes and two shoulders a chunk";
     EXPECT_EQ(g_road.m_lists[kTriExtra].indices.size(), 6u);
 
-    // Along the middle of every chunk, each lane: the chunk is found from the one before,
-    // the road lies under the point facing up, and its height is the road's.
+    // Along the middle of every chunk, each lane and each shoulder: the chunk is found from
+    // the one before, the road lies under the point facing up, and its height is the road's.
     for (int i = 0; i < 128; ++i) {
         const c_chunk& c = g_road.chunk(i);
         const c_chunk& next = g_road.chunk((i + 1) % 128);
-        for (float off : {-60.0f, -20.0f, 20.0f, 60.0f}) {
+        for (float off : {-105.0f, -60.0f, -20.0f, 20.0f, 60.0f, 105.0f}) {
             const float x = (c.m_point.x + next.m_point.x) / 2 + c.m_lateral.x * off;
             const float z = (c.m_point.z + next.m_point.z) / 2 + c.m_lateral.z * off;
             ASSERT_EQ(g_road.find_chunk(rceng_wrap_chunk(i - 1), x, 0, z), i) << i << " " << off;

@@ -63,6 +63,7 @@ void set_path_speed(pathfile::Path& p, double speed)
 RUZI_GEN_STEP(game_paths)
 {
     const std::vector<P> line = gen::stage_road::centre_line();
+    constexpr double kOut = gen::stage_road::kRail + 20.0;
 
     pathfile::Path camera;
     camera.type = 1;
@@ -84,21 +85,22 @@ RUZI_GEN_STEP(game_paths)
     paths.push_back(path(line, 4, 64, 100, 25000, {{64, -170, 0}, {70, -170, 0}, {76, -170, 0}, {80, -170, 0}}));
     // The looping traffic car drives the left side's inner lane, against the chunk order.
     paths.push_back(path(line, 6, 4, 0, 8000, {{14, -20, 2}, {12, -20, 2}, {10, -20, 2}, {8, -20, 2}}));
-    // The cars that drive onto the road or leave it cross the right barrier where it has an
-    // opening (gen::stage_road::right_rail_open), on the stage's straights.
+    // The cars that drive onto the road or leave it cross the right shoulder and the barrier
+    // where it has an opening (gen::stage_road::right_rail_open), on the stage's straights,
+    // 20 beyond the barrier (kOut) and on the land.
     // A car merges from the land into the right side's inner lane.
-    paths.push_back(path(line, 10, 117, 0, 1000, {{120, 180, 2}, {121, 120, 2}, {122, 60, 2}, {123, 20, 2}}));
+    paths.push_back(path(line, 10, 117, 0, 1000, {{120, 180, 2}, {121, kOut + 20, 2}, {122, 60, 2}, {123, 20, 2}}));
     // A police car and a civilian car drive in from the land and join the right side.
-    pathfile::Path police = path(line, 13, 101, 0, 0, {{104, 170, 2}, {105, 100, 2}, {106, 60, 2}, {108, 60, 2}});
+    pathfile::Path police = path(line, 13, 101, 0, 0, {{104, 170, 2}, {105, kOut, 2}, {106, 60, 2}, {108, 60, 2}});
     set_path_speed(police, 60.0);
     paths.push_back(police);
-    pathfile::Path civilian = path(line, 21, 40, 0, 0, {{43, 170, 2}, {44, 100, 2}, {45, 60, 2}, {47, 60, 2}});
+    pathfile::Path civilian = path(line, 21, 40, 0, 0, {{43, 170, 2}, {44, kOut, 2}, {45, 60, 2}, {47, 60, 2}});
     set_path_speed(civilian, 50.0);
     paths.push_back(civilian);
     // A police car that takes its path onto the road.
-    paths.push_back(path(line, 2, 110, 0, 3000, {{113, 170, 2}, {114, 100, 2}, {115, 60, 2}, {118, 60, 2}}));
+    paths.push_back(path(line, 2, 110, 0, 3000, {{113, 170, 2}, {114, kOut, 2}, {115, 60, 2}, {118, 60, 2}}));
     // Exits off the right side: one taken by half the traffic, one by all of it.
-    paths.push_back(path(line, 11, 70, 0, 1000, {{71, 60, 2}, {72, 100, 2}, {74, 170, 2}}));
-    paths.push_back(path(line, 12, 75, 0, 1000, {{76, 20, 2}, {78, 100, 2}, {79, 170, 2}}));
+    paths.push_back(path(line, 11, 70, 0, 1000, {{71, 60, 2}, {72, kOut, 2}, {74, 170, 2}}));
+    paths.push_back(path(line, 12, 75, 0, 1000, {{76, 20, 2}, {78, kOut, 2}, {79, 170, 2}}));
     ctx.write_bytes("Game/etappe00.pth", pathfile::write_path_file(paths));
 }

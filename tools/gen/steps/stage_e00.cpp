@@ -1,6 +1,6 @@
 // The sample stage E00: a closed loop of 128 chunks of about 120 units (two straights,
-// curves both ways, hills of +-30), two 40-unit lanes each side, land beyond, a barrier
-// along each edge, a start line on chunk 0; its five stage files, its four road textures
+// curves both ways, hills of +-30), two 40-unit lanes each side, a paved shoulder out to a
+// barrier along each side, land beyond, a start line on chunk 0; its five stage files, its four road textures
 // in the container STAGE and their surface grids; its track objects' records
 // (gen/track_objects.hpp).
 #include <array>
@@ -24,14 +24,14 @@ using namespace engine_files;
 using gen::stage_road::centre_line;
 using gen::stage_road::kChunkLength;
 using gen::stage_road::kChunks;
+using gen::stage_road::kLandEdge;
+using gen::stage_road::kLane;
+using gen::stage_road::kLaneEdge;
 using gen::stage_road::kPi;
+using gen::stage_road::kRail;
 using gen::stage_road::lateral;
 using gen::stage_road::P;
 using gen::stage_road::turn;
-constexpr float kLane = 40.0f;
-constexpr float kRoadEdge = 2 * kLane; // the road: two lanes each side
-constexpr float kRail = 90.0f;         // barriers just outside the road
-constexpr float kLandEdge = 200.0f;
 constexpr std::uint32_t kGrey = 0x00A0A0A0, kWhite = 0x00FFFFFF;
 
 // A quad from offset a to b across the road, from entry line i to entry line i + 1, at
@@ -247,16 +247,19 @@ RUZI_GEN_STEP(stage_e00)
 
         DrawChunk d;
         for (int lane = 0; lane < 4; ++lane) {
-            const float a = -kRoadEdge + kLane * static_cast<float>(lane);
+            const float a = -kLaneEdge + kLane * static_cast<float>(lane);
             d.lists[kRoadPlanes].push_back(ground(pts, i, a, a + kLane, 0.0f, lane % 2 == 0 ? kGrey : kWhite));
         }
-        d.lists[kLandPlanes].push_back(ground(pts, i, -kLandEdge, -kRoadEdge, 0.0f, kWhite));
-        d.lists[kLandPlanes].push_back(ground(pts, i, kRoadEdge, kLandEdge, 0.0f, kWhite));
+        // The shoulders: the road's texture, its marks along the lanes' edge and the barrier.
+        d.lists[kRoadPlanes].push_back(ground(pts, i, -kRail, -kLaneEdge, 0.0f, kGrey));
+        d.lists[kRoadPlanes].push_back(ground(pts, i, kLaneEdge, kRail, 0.0f, kGrey));
+        d.lists[kLandPlanes].push_back(ground(pts, i, -kLandEdge, -kRail, 0.0f, kWhite));
+        d.lists[kLandPlanes].push_back(ground(pts, i, kRail, kLandEdge, 0.0f, kWhite));
         d.lists[kRailPlanes].push_back(barrier(pts, i, -kRail));
         if (!gen::stage_road::right_rail_open(i))
             d.lists[kRailPlanes].push_back(barrier(pts, i, kRail));
         if (i == 0) // the start line, just above the road at the chunk's entry
-            d.lists[kExtraPlanes].push_back(ground(pts, i, -kRoadEdge, kRoadEdge, 0.5f, kWhite, 0.0f, 0.08f));
+            d.lists[kExtraPlanes].push_back(ground(pts, i, -kLaneEdge, kLaneEdge, 0.5f, kWhite, 0.0f, 0.08f));
         draw.chunks.push_back(d);
     }
     ctx.write_bytes("Game/E00.cmp", encode_rails(rails));

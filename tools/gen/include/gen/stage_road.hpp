@@ -1,7 +1,9 @@
 #pragma once
 // The centre line of the sample stage E00's road: a closed loop of 128 chunks of about 120
 // units (two straights, two half turns left and an S-bend), with two hills and two dips of
-// 30; the stage and the stage's paths are laid out along it.
+// 30; the stage and the stage's paths are laid out along it. Across it (the driver's right
+// positive): two 40-unit lanes each side, a paved hard shoulder from the lanes' edge at 80
+// to the barrier at 110, land beyond it to 200.
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -11,6 +13,13 @@ namespace gen::stage_road {
 inline constexpr int kChunks = 128;
 inline constexpr double kChunkLength = 120.0;
 inline constexpr double kPi = 3.14159265358979323846;
+
+inline constexpr float kLane = 40.0f;
+inline constexpr float kLaneEdge = 2 * kLane; // the driving lanes: two each side
+// The hard shoulder: road, not a lane (no waypoints), wide enough for a parked car clear of
+// lane 1 between the lanes' edge and the barrier.
+inline constexpr float kRail = 110.0f;
+inline constexpr float kLandEdge = 200.0f;
 
 struct P {
     double x = 0, y = 0, z = 0;

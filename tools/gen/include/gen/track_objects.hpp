@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gen/sounds.hpp"
+#include "gen/stage_road.hpp"
 
 namespace gen::track_objects {
 
@@ -262,8 +263,8 @@ inline std::vector<MeshToWrite> meshes_to_write()
 }
 
 // A record of E00.omp: chunk, type, offset across the road from the centre line (the
-// driver's right positive), name and parameter. Lanes: 20 and 60 either side; the land
-// starts beyond the rails at 90.
+// driver's right positive), name and parameter. Lanes: 20 and 60 either side; the
+// shoulders from 80 to the barriers at 110, the land beyond them (gen/stage_road.hpp).
 struct Record {
     int chunk;
     int type;
@@ -282,15 +283,17 @@ inline constexpr int sound_box_type()
     }
     return -1;
 }
-inline constexpr float kLandRight = 100.0f;
-inline constexpr float kLandLeft = -100.0f;
+// The street furniture's line on the land, 20 beyond each barrier.
+inline constexpr float kLandRight = stage_road::kRail + 20.0f;
+inline constexpr float kLandLeft = -kLandRight;
 inline constexpr float kPlayerLane0 = 20.0f;   // lane 0 of the player's side (the right)
 inline constexpr float kLane1 = 60.0f;         // lane 1 of the right side
 inline constexpr int kPlayerConeChunk = 8;     // eight chunks after the start line on chunk 0
 inline constexpr int kBridgeChunk = 34;        // the bridge's deck, on the land on the right
 inline constexpr int kBridgeTriggerChunk = 30; // trigger 71, a few chunks before it
 // The pedestrians' area: its record's chunk (the middle of its four chunks), its centre's
-// offset and its extent across the road (40 to 85: within 50 of the right barrier at 90).
+// offset and its extent across the road (40 to 85: lane 1 and the inner part of the
+// shoulder, within 50 of the right barrier at 110).
 struct AreaPlacement {
     int chunk;
     float offset;
@@ -299,28 +302,27 @@ struct AreaPlacement {
 };
 inline constexpr AreaPlacement kPedestrianArea = {7, 62.5f, 40.0f, 85.0f, 5, 9};
 // The police: a 120 km/h zone from chunk 66 (trigger 6) to chunk 80 (trigger 8), and police
-// cars parked in lane 1 of the right side facing the driving direction, against the road's
-// edge (the car spans 62 to 78), on straights; the one on chunk 70 watches chunk 68, inside
-// the zone. Type 9 local, type 36 European. A car coming along lane 1 passes a parked one on
-// the inside: its avoidance steers away from the side the parked car lies on, and the
-// parked car lies to the right of the lane's centre. A parked police car is on no
-// waypoint's list of obstacles (only a cop that chases is), so the lane choice does not see
-// it: a racer changing into lane 1 at speed a chunk or two before one meets it.
+// cars parked on the right side's shoulder facing the driving direction (the car spans 87 to
+// 103: clear of lane 1, which ends at 80, and of the barrier at 110), on straights; the one
+// on chunk 70 watches chunk 68, inside the zone. Type 9 local, type 36 European. A parked
+// police car is on no waypoint's list of obstacles (only a cop that chases is); parked off
+// the lanes, it stands in no racer's way.
 inline constexpr int kSpeedZoneChunk = 66;
 inline constexpr int kSpeedZoneEndChunk = 80;
 inline constexpr int kZoneCopChunk = 70;
 inline constexpr int kLocalCopChunks[] = {12, kZoneCopChunk, 110};
-inline constexpr float kParkedCopOffset = 70.0f;
+inline constexpr float kParkedCopOffset = 95.0f;
 inline constexpr int kEuroCopChunk = 117;
 inline constexpr int kSuperCopChunk = 100;
 inline constexpr Record kRecords[] = {
     {2, 0, kLandLeft, "PROP", 0},
     {2, 1, kLandRight, "SNDBOX", sound_box_type()},
     {kPlayerConeChunk, 2, kPlayerLane0, "PILON", 0},
-    // The street furniture stands on the land beyond the rails: in lane 1, 30 units from the
-    // rail, a car's avoidance passes it on the outside (always in a left bend, where it lies
-    // inside the car's heading) and leaves the road against the rail. The cone on chunk 45
-    // stands on the left, clear of the civilian path car's way in through the opening on 44.
+    // The street furniture stands on the land beyond the barriers: in lane 1, 50 units from
+    // the barrier, a car's avoidance would pass it on the outside (always in a left bend,
+    // where it lies inside the car's heading) and take the car against the barrier. The cone
+    // on chunk 45 stands on the left, clear of the civilian path car's way in through the
+    // opening on 44.
     {20, 2, kLandRight, "PILON", 0},
     {45, 2, kLandLeft, "PILON", 0},
     {3, 3, kLandRight, "WERKBORD", 0},
