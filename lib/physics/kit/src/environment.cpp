@@ -477,15 +477,11 @@ bool SameCandidates(const std::vector<Object::Impl::TouchMemo::Candidate>& a,
     return true;
 }
 
-} // namespace
-
-void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count, std::uint32_t group,
-                        const Object* ignore)
+// The box around every ray's start and end.
+void RaysBox(const Ray* rays, int count, btVector3& lo, btVector3& hi)
 {
-    leaves.clear();
-    if (count <= 0)
-        return;
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi = -lo;
     for (int i = 0; i < count; ++i) {
         const btVector3 from = ToBt(rays[i].from);
         const btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
@@ -494,6 +490,18 @@ void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count
         hi.setMax(from);
         hi.setMax(to);
     }
+}
+
+} // namespace
+
+void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count, std::uint32_t group,
+                        const Object* ignore)
+{
+    leaves.clear();
+    if (count <= 0)
+        return;
+    btVector3 lo, hi;
+    RaysBox(rays, count, lo, hi);
     // A leaf a ray reaches lies within the rays' box but for rounding; the margin keeps it in.
     const btVector3 margin(kMargin, kMargin, kMargin);
     struct Collector : btBroadphaseAabbCallback {
@@ -557,14 +565,9 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
         m.valid = m.valid && ignore->IsResting();
         if (ignore->IsResting() && count > 0) {
             memo = &m;
-            btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+            btVector3 lo, hi;
+            RaysBox(rays, count, lo, hi);
             for (int i = 0; i < count; ++i) {
-                const btVector3 from = ToBt(rays[i].from);
-                const btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
-                lo.setMin(from);
-                lo.setMin(to);
-                hi.setMax(from);
-                hi.setMax(to);
                 for (double v : {rays[i].from.x, rays[i].from.y, rays[i].from.z, rays[i].direction.x,
                                  rays[i].direction.y, rays[i].direction.z, rays[i].length})
                     asked.push_back(v);
