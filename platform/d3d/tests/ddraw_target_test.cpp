@@ -42,6 +42,14 @@ protected:
         EXPECT_EQ(dd->create_surface(d, s), plat::DD_OK);
         return s;
     }
+    // A square texture of 16-bit 565 pixels.
+    static plat::D3DTextureDesc texture_565(int size)
+    {
+        plat::D3DTextureDesc d;
+        d.width = d.height = size;
+        d.format = plat::d3d_pixel_format(plat::dd_format_565());
+        return d;
+    }
     static std::uint16_t px(plat::DDSurface& s, int x, int y)
     {
         plat::DDSurfaceDesc d;
@@ -451,9 +459,7 @@ TEST_F(DDTarget, ATextureLoadedInTurnWithPicturesShowsTheLastOneAtEachDraw)
     plat::DDSurfaceRenderTarget target(back);
     start_device(target);
     use_viewport();
-    plat::D3DTextureDesc desc;
-    desc.width = desc.height = 8;
-    desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+    const plat::D3DTextureDesc desc = texture_565(8);
     const auto make = [&](bool video, std::uint16_t colour) {
         plat::D3DTextureDesc d = desc;
         d.video_memory = video;
@@ -642,9 +648,7 @@ TEST_F(DDTarget, MeshesDrawnInARowUnderTheirOwnWorldTransformsShowAsEachDrawnAlo
     plat::DDSurfaceRenderTarget target(back);
     start_device(target);
     use_viewport();
-    plat::D3DTextureDesc desc;
-    desc.width = desc.height = 8;
-    desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+    const plat::D3DTextureDesc desc = texture_565(8);
     int texture = -1;
     ASSERT_EQ(dev->create_texture(desc, texture), plat::D3D_OK);
     const plat::PixelView pv = dev->texture_level(texture, 0);
@@ -731,9 +735,7 @@ TEST_F(DDTarget, ATextureChangedBetweenTwoDrawsShowsItsEarlierPictureInTheFirst)
         plat::DDSurfaceRenderTarget target(back);
         start_device(target);
         use_viewport();
-        plat::D3DTextureDesc desc;
-        desc.width = desc.height = 8;
-        desc.format = plat::d3d_pixel_format(plat::dd_format_565());
+        const plat::D3DTextureDesc desc = texture_565(8);
         const auto make = [&](std::uint16_t colour) {
             int id = -1;
             EXPECT_EQ(dev->create_texture(desc, id), plat::D3D_OK);

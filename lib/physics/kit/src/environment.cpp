@@ -441,31 +441,6 @@ private:
 
 namespace {
 
-// The objects a ray test could hit within a box: the boxes it reaches that the ray filter
-// lets through.
-class RayCandidateCallback : public btBroadphaseAabbCallback {
-public:
-    RayCandidateCallback(const Environment::Impl& env, std::uint32_t group, const Object* ignore)
-        : m_Env(env), m_Group(group), m_Ignore(ignore)
-    {
-    }
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const Object* o = ObjectOf(other);
-        if (o && o != m_Ignore && m_Env.MayTouch(*o, m_Group))
-            found.push_back(Object::Impl::TouchMemo::Candidate{o->Inner().serial, other->getCollisionShape(),
-                                                               other->getWorldTransform()});
-        return true;
-    }
-    std::vector<Object::Impl::TouchMemo::Candidate> found;
-
-private:
-    const Environment::Impl& m_Env;
-    std::uint32_t m_Group;
-    const Object* m_Ignore;
-};
-
 bool SameCandidates(const std::vector<Object::Impl::TouchMemo::Candidate>& a,
                     const std::vector<Object::Impl::TouchMemo::Candidate>& b)
 {
@@ -555,8 +530,16 @@ void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorl
 
 void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32_t group, const Object* ignore) const
 {
+    // One pass over the broadphase for all the rays: the leaves whose boxes reach the box
+    // around every ray, in the broadphase's order, less those the filter keeps out. Each ray
+    // then meets them as the world's ray test would: a leaf's box the ray misses is passed
+    // by, the others get the exact test in that order (the first of equal hits wins).
+    RayLeaves& leaves = m_Impl->rayLeaves;
+    if (!m_Impl->plain)
+        leaves.Collect(*m_Impl, rays, count, group, ignore);
     // Rays cast past a resting object (a parked car's suspension) are often the same rays
-    // among the same objects as the step before.
+    // among the same objects as the step before: then the leaves, every object a ray could
+    // hit, are the same objects where they were.
     Object::Impl::RayMemo* memo = nullptr;
     std::vector<double> asked;
     std::vector<Object::Impl::TouchMemo::Candidate> candidates;
@@ -565,16 +548,15 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
         m.valid = m.valid && ignore->IsResting();
         if (ignore->IsResting() && count > 0) {
             memo = &m;
-            btVector3 lo, hi;
-            RaysBox(rays, count, lo, hi);
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count; ++i)
                 for (double v : {rays[i].from.x, rays[i].from.y, rays[i].from.z, rays[i].direction.x,
                                  rays[i].direction.y, rays[i].direction.z, rays[i].length})
                     asked.push_back(v);
+            for (const btDbvtProxy* proxy : leaves.leaves) {
+                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                candidates.push_back(Object::Impl::TouchMemo::Candidate{
+                    ObjectOf(other)->Inner().serial, other->getCollisionShape(), other->getWorldTransform()});
             }
-            RayCandidateCallback found(*m_Impl, group, ignore);
-            m_Impl->broadphase->aabbTest(lo, hi, found);
-            candidates = std::move(found.found);
             std::sort(candidates.begin(), candidates.end(),
                       [](const auto& a, const auto& b) { return a.serial < b.serial; });
             if (m.valid && m.group == group && m.rays.size() == asked.size() &&
@@ -585,13 +567,6 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
             }
         }
     }
-    // One pass over the broadphase for all the rays: the leaves whose boxes reach the box
-    // around every ray, in the broadphase's order, less those the filter keeps out. Each ray
-    // then meets them as the world's ray test would: a leaf's box the ray misses is passed
-    // by, the others get the exact test in that order (the first of equal hits wins).
-    RayLeaves& leaves = m_Impl->rayLeaves;
-    if (!m_Impl->plain)
-        leaves.Collect(*m_Impl, rays, count, group, ignore);
     for (int i = 0; i < count; ++i) {
         btVector3 from = ToBt(rays[i].from);
         btVector3 to = from + ToBt(rays[i].direction) * rays[i].length;
