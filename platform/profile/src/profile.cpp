@@ -335,7 +335,13 @@ bool ProfileText::remove_section(std::string_view section)
         if (end < m_lines.size())
             while (end > i + 1 && parse_line(m_lines[end - 1].text).kind != Kind::Key)
                 --end;
-        m_lines.erase(m_lines.begin() + static_cast<long>(i), m_lines.begin() + static_cast<long>(end));
+        // The blank lines that set this section apart go with it, so removing a section and
+        // adding it again (which sets it apart anew) leaves the file as it was.
+        std::size_t begin = i;
+        while (begin > 0 && trim(m_lines[begin - 1].text).empty())
+            --begin;
+        m_lines.erase(m_lines.begin() + static_cast<long>(begin), m_lines.begin() + static_cast<long>(end));
+        i = begin;
         removed = true;
     }
     if (removed) {

@@ -414,3 +414,45 @@ TEST(ProfileText, AnswersAsTheFunctionsAndCopiesStandAlone)
     EXPECT_EQ(copy.text(), testsupport::read_text("test.ini"));
     EXPECT_EQ(copy.get_string("other", "added", ""), "1");
 }
+
+// A file that is saved again and again by removing its line sections and writing them
+// afresh (a stored report's case file) must not change from save to save.
+TEST(ProfileText, RemovingASectionAndAddingItAgainKeepsTheFileFromGrowing)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* without;  // the text with [Lines] removed
+        bool same_after_save; // adding [Lines] back gives the text itself
+    };
+    const Case cases[] = {
+        {"last section, set apart", "[Keep]\r\nA=1\r\n\r\n[Lines]\r\nLine0=x\r\n", "[Keep]\r\nA=1\r\n", true},
+        {"middle section, set apart", "[Keep]\r\nA=1\r\n\r\n[Lines]\r\nLine0=x\r\n\r\n[More]\r\nM=1\r\n",
+         "[Keep]\r\nA=1\r\n\r\n[More]\r\nM=1\r\n", false},
+        {"comment heading the next section", "[Keep]\r\nA=1\r\n\r\n[Lines]\r\nLine0=x\r\n\r\n; next\r\n[B]\r\nB=2\r\n",
+         "[Keep]\r\nA=1\r\n\r\n; next\r\n[B]\r\nB=2\r\n", false},
+        {"not set apart", "[Keep]\r\nA=1\r\n[Lines]\r\nLine0=x\r\n", "[Keep]\r\nA=1\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ProfileText without(c.text);
+        ASSERT_TRUE(without.remove_section("Lines"));
+        EXPECT_EQ(without.text(), c.without);
+
+        std::string saved = c.text, first;
+        for (int save = 0; save < 3; ++save) {
+            plat::ProfileText ini(saved);
+            ini.remove_section("Lines");
+            ASSERT_TRUE(ini.set("Lines", "Line0", "x"));
+            saved = ini.text();
+            if (save == 0) {
+                first = saved;
+            } else {
+                EXPECT_EQ(saved, first) << "save " << save;
+            }
+        }
+        if (c.same_after_save) {
+            EXPECT_EQ(first, c.text);
+        }
+    }
+}
