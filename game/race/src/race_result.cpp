@@ -133,6 +133,8 @@ void take_player_finished()
 void write_game_result()
 {
     const RaceResult& r = g_RaceResult;
+    // The result's keys replace GAME.INI once, not once a key.
+    IniWriteBatch batch;
     write_player_info();
     write_racer_info();
     select_config_file(kGameSettings);

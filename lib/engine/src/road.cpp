@@ -233,6 +233,9 @@ void build_map_object(c_chunk& c, const engine_files::DrawChunk& d)
     c.m_map_object = o;
 }
 
+// Defined with the search under a point below.
+void make_corners();
+
 } // namespace
 
 void c_road::load_chunks(const char* data_file, const char* draw_file)
@@ -324,6 +327,7 @@ void c_road::load_chunks(const char* data_file, const char* draw_file)
         }
         m_chunks[m_chunks.get_new()] = record;
     }
+    make_corners();
     seam_handle_progress_bar();
     for (int i = 0; i + 1 < n; ++i)
         chunk(i).compute_frame(chunk(i == 0 ? n - 1 : i - 1).m_point, chunk(i + 1).m_point);
@@ -418,6 +422,43 @@ void triangle_vertices(int kind, int first, int k, D3DVECTOR* v)
         v[c] = position(list.vertices[list.indices[static_cast<std::size_t>(first + 3 * k + c)]]);
 }
 
+// The x and z of the corner behind each index of every list, made when the chunks are
+// loaded: the search under a point (four wheels of each car every frame) reads them in a
+// row instead of through the indices and the whole vertices. The same floats, so the same
+// answers; a list of another length than when they were made is read the long way.
+struct ListCorners {
+    std::vector<float> xz[4];
+};
+ListCorners g_corners;
+
+void make_corners()
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        const c_road_list& list = g_road.m_lists[kind];
+        std::vector<float>& xz = g_corners.xz[kind];
+        xz.clear();
+        xz.reserve(2 * list.indices.size());
+        for (std::uint16_t i : list.indices) {
+            const plat::D3DLVERTEX& v = list.vertices[i];
+            xz.push_back(v.x);
+            xz.push_back(v.z);
+        }
+    }
+}
+
+// Triangle k's corners as triangle_vertices gives them (y left 0: the test under a point
+// reads x and z only).
+bool triangle_corners(int kind, int first, int k, D3DVECTOR* v)
+{
+    const std::vector<float>& xz = g_corners.xz[kind];
+    if (xz.size() != 2 * g_road.m_lists[kind].indices.size())
+        return false;
+    const float* c = xz.data() + 2 * static_cast<std::size_t>(first + 3 * k);
+    for (int n = 0; n < 3; ++n)
+        v[n] = {c[2 * n], 0.0f, c[2 * n + 1]};
+    return true;
+}
+
 } // namespace
 
 void c_chunk::find_plane_under(float x, float /*y*/, float z, int* index, int* kind, int* triangle) const
@@ -430,7 +471,8 @@ void c_chunk::find_plane_under(float x, float /*y*/, float z, int* index, int* k
         range(o[0], &first, &end);
         for (int k = 0; first + 3 * k + 3 <= end; ++k) {
             D3DVECTOR v[3];
-            triangle_vertices(o[0], first, k, v);
+            if (!triangle_corners(o[0], first, k, v))
+                triangle_vertices(o[0], first, k, v);
             if (normals(o[0])[k].y > 0.4f && point_in_triangle_xz(p, v[0], v[1], v[2])) {
                 *index = first + 3 * k;
                 *kind = o[1];
@@ -498,7 +540,8 @@ int c_chunk::find_triangle_under(const D3DVECTOR& p, CTriangle* out, float* best
         range(kind, &first, &end);
         for (int k = 0; first + 3 * k + 3 <= end; ++k) {
             D3DVECTOR v[3];
-            triangle_vertices(kind, first, k, v);
+            if (!triangle_corners(kind, first, k, v))
+                triangle_vertices(kind, first, k, v);
             if (!point_in_triangle_xz(p, v[0], v[1], v[2]))
                 continue;
             const D3DVECTOR& n = normals(kind)[k];

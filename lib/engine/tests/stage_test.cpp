@@ -227,6 +227,35 @@ TEST_F(InMemory, SearchesOverNeighbouringChunks)
     EXPECT_FALSE(g_road.chunk(0).get_triangle(0, 4, &t));
 }
 
+// The search under a point answers for the stage loaded last, also when a stage of the same
+// list sizes replaces one with other corners.
+TEST_F(InMemory, TheSearchUnderAPointFollowsTheStageLoadedLast)
+{
+    MiniStage narrow(4);
+    Load(narrow);
+    CTriangle t;
+    int chunk = 0;
+    EXPECT_EQ(find_triangle_near_chunk(&chunk, 1, D3DVECTOR{-20, 5, 50}, &t), kTriLand);
+
+    // The road now spans the land's place; the land lies beyond it. Same counts of every list.
+    MiniStage wide(4);
+    for (DrawChunk& d : wide.draw.chunks) {
+        for (PlaneVertex& v : d.lists[kRoadPlanes][0].vertices)
+            v.x *= 3.0f;
+        for (Plane& p : d.lists[kLandPlanes])
+            for (PlaneVertex& v : p.vertices)
+                v.x += v.x < 0 ? -40.0f : 40.0f;
+    }
+    Load(wide);
+    chunk = 0;
+    EXPECT_EQ(find_triangle_near_chunk(&chunk, 1, D3DVECTOR{-20, 5, 50}, &t), kTriRoad);
+    int index = 0, kind = 0, triangle = 0;
+    g_road.chunk(0).find_plane_under(-20, 0, 50, &index, &kind, &triangle);
+    EXPECT_EQ(kind, 1) << "the road";
+    g_road.chunk(0).find_plane_under(-60, 0, 50, &index, &kind, &triangle);
+    EXPECT_EQ(kind, 0) << "the land";
+}
+
 TEST(RoadGeometry, PointInTriangleNeedsAnUpwardTriangle)
 {
     const D3DVECTOR a{0, 0, 0}, b{0, 0, 1}, c{1, 0, 0};

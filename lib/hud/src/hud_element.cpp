@@ -171,9 +171,14 @@ void CHudPicture::DoRender(const CHudFrame& p)
     const int hw = xvga_screen_width / 2, hh = xvga_screen_height / 2;
     const float ulx = static_cast<float>(hw) * (xa + 1.0f);
     const float uly = static_cast<float>(hh) - static_cast<float>(hw) * ya;
-    int w = 0, h = 0;
-    std::shared_ptr<plat::DDSurface> surface =
-        load_tga(m_Picture.c_str(), &w, &h, plat::DDSCAPS_SYSTEMMEMORY, xvga_pixel_format);
+    // The picture is decoded once and kept until its name or the screen's format changes.
+    Decoded& d = m_Decoded;
+    if (!d.valid || d.name != m_Picture || !(d.format == xvga_pixel_format) || d.depth != xvga_screen_depth) {
+        d = Decoded{m_Picture, xvga_pixel_format, xvga_screen_depth, nullptr, 0, 0, true};
+        d.surface = load_tga(m_Picture.c_str(), &d.width, &d.height, plat::DDSCAPS_SYSTEMMEMORY, xvga_pixel_format);
+    }
+    const int w = d.width, h = d.height;
+    plat::DDSurface* surface = d.surface.get();
     // A picture the loader cannot read (a depth it does not take) is not drawn.
     if (!surface) {
         if (debug)
@@ -188,9 +193,8 @@ void CHudPicture::DoRender(const CHudFrame& p)
         LogDebugString(FormatString("upperLeftX x, y = %f, %f", static_cast<double>(ulx), static_cast<double>(uly)));
         LogDebugString(FormatString("lowerRightX x, y = %f, %f", static_cast<double>(lrx), static_cast<double>(lry)));
     }
-    blt_surf_2_surf(surface.get(), xvga_focus_surface(1), 0, 0, w - 1, h - 1, static_cast<int>(ulx),
-                    static_cast<int>(uly), static_cast<int>(lrx), static_cast<int>(lry), 0);
-    surface.reset();
+    blt_surf_2_surf(surface, xvga_focus_surface(1), 0, 0, w - 1, h - 1, static_cast<int>(ulx), static_cast<int>(uly),
+                    static_cast<int>(lrx), static_cast<int>(lry), 0);
     if (debug)
         LogDebugString("CHudPicture::DoRender finished");
 }

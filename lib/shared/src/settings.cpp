@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
+#include "plat/crt.hpp"
 #include "plat/profile.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -26,6 +29,19 @@ int& WriteFailures()
 {
     static int count = 0;
     return count;
+}
+
+// The values this process wrote for keys their parsed file lacks, by file, section and key
+// (names folded to lower case).
+std::unordered_map<std::string, std::string>& WrittenValues()
+{
+    static std::unordered_map<std::string, std::string> values;
+    return values;
+}
+
+std::string WrittenKey(const CIniFile* file, const std::string& section, const std::string& key)
+{
+    return plat::to_lower(file->GetName() + '\n' + section + '\n' + key);
 }
 
 } // namespace
@@ -136,14 +152,31 @@ bool CQuorSettings::Read()
 
 void CQuorSettings::Write()
 {
-    if (CIniSection* section = CIniSystem::Instance().GetFile(m_File)->GetSection(m_Section))
-        if (CIniSetting* setting = section->GetSetting(m_Name))
-            setting->SetValue(m_Value);
+    CIniFile* file = CIniSystem::Instance().GetFile(m_File);
+    CIniSetting* setting = nullptr;
+    if (CIniSection* section = file->GetSection(m_Section))
+        setting = section->GetSetting(m_Name);
+    if (setting)
+        setting->SetValue(m_Value);
+    // A key the parsed file lacks is written to the file but never added to the tree, so
+    // each later object of that key writes its default again; when the file already holds
+    // that very value from an earlier write here, the write would leave it as it is.
+    const std::string written = setting ? std::string() : WrittenKey(file, m_Section, m_Name);
+    if (!setting) {
+        const auto it = WrittenValues().find(written);
+        if (it != WrittenValues().end() && it->second == m_Value)
+            return;
+    }
     const std::string full = GetFullIniPath(m_File);
     if (!plat::write_private_profile_string(m_Section.c_str(), m_Name.c_str(), m_Value.c_str(), full.c_str())) {
         if (++WriteFailures() <= 5)
             LogDebugString(FormatString("Cannot write to INI file %s", m_File.c_str()));
+        if (!setting)
+            WrittenValues().erase(written);
+        return;
     }
+    if (!setting)
+        WrittenValues()[written] = m_Value;
 }
 
 void CQuorSettings::SetAutoWrite(bool on)

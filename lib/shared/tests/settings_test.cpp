@@ -59,6 +59,41 @@ TEST_F(SettingsTest, MissingKeyIsWrittenBackWithItsFormattedDefault)
               "\r\n[New]\r\nTown=Utrecht\r\nName=Anna\r\nCount=12\r\n");
 }
 
+// A default written for a key its parsed file lacks is not written again while the file
+// holds it from that write: the file keeps its inode. Another default is still written (the
+// parsed file does not learn the key, so each object uses its own default).
+TEST_F(SettingsTest, AWrittenDefaultIsNotWrittenAgain)
+{
+    testsupport::write_text("Ini/BRIDGE.INI", "[Bridge]\r\nSpeed=2\r\n");
+    const auto inode = [] {
+        struct stat st {};
+        EXPECT_EQ(::stat("Ini/BRIDGE.INI", &st), 0);
+        return st.st_ino;
+    };
+    struct Read {
+        const char* section;
+        const char* key;
+        int def;
+        bool writes;
+    };
+    const Read reads[] = {
+        {"Bridge", "Angle", 5, true},  {"BRIDGE", "angle", 5, false}, {"Bridge", "Angle", 5, false},
+        {"Bridge", "Angle", 7, true},  {"Bridge", "Angle", 5, true},  {"Lights", "Count", 5, true},
+        {"lights", "COUNT", 5, false},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(std::string(r.section) + "/" + r.key + " " + std::to_string(r.def));
+        const auto before = inode();
+        {
+            CQuorSettings s(r.key, r.section, r.def, "BRIDGE.INI");
+            EXPECT_EQ(s.GetInt(), r.def);
+        }
+        EXPECT_EQ(inode() != before, r.writes);
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/BRIDGE.INI"),
+              "[Bridge]\r\nSpeed=2\r\nAngle=5\r\n\r\n[Lights]\r\nCount=5\r\n");
+}
+
 TEST_F(SettingsTest, PresentKeysAreReadAndNeverRewritten)
 {
     const std::string text = "[Tricks]\r\ninterval = 2\r\nSame=5\r\nEq==\r\nQuoted=\"q\"\r\nWord=abc\r\n";

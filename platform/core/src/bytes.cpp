@@ -153,30 +153,43 @@ void ByteWriter::patch_u32(std::size_t at, std::uint32_t v)
 
 std::optional<std::vector<std::uint8_t>> read_file(std::string_view name, std::size_t max_size)
 {
-    std::FILE* f = open_file(name, "rb");
-    if (!f)
+    // Straight into the result through the descriptor: no stream and its buffer, and for a
+    // regular file one read of its size plus one that sees the end (a byte more than the
+    // size is asked for, so a file that grew meanwhile is read on).
+    const int fd = ::open(resolve_path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
     std::vector<std::uint8_t> out;
-    // Room for the whole file at once, so a large file is not copied as it grows.
+    std::size_t room = 65536;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<std::uint64_t>(st.st_size) <= max_size)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[65536];
+        room = static_cast<std::size_t>(st.st_size) + 1;
+    std::size_t filled = 0;
+    bool ok = true;
     for (;;) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        if (n == 0)
+        if (filled == out.size())
+            out.resize(filled + room);
+        const ssize_t got = ::read(fd, out.data() + filled, out.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ok = false;
             break;
-        if (out.size() + n > max_size) {
-            std::fclose(f);
-            return std::nullopt;
         }
-        out.insert(out.end(), buf, buf + n);
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+        if (filled > max_size) {
+            ok = false;
+            break;
+        }
+        room = 65536;
     }
-    const bool err = std::ferror(f) != 0;
-    std::fclose(f);
-    if (err)
+    ::close(fd);
+    if (!ok)
         return std::nullopt;
+    out.resize(filled);
     return out;
 }
 

@@ -7,9 +7,12 @@
 
 namespace plat {
 namespace {
+// The "C" locale's folding, which the programs run under: A-Z only, every other byte as it
+// is (the same rule as the profile functions' names), without a call into the locale.
 int low(char c)
 {
-    return std::tolower(static_cast<unsigned char>(c));
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
 }
 } // namespace
 

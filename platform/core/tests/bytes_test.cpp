@@ -90,6 +90,37 @@ TEST(Files, AtomicWriteReplacesOrLeavesTheOldFileWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A file is read whole whatever its size, against the limit exactly; a folder is no file.
+TEST(Files, ReadFileGivesEveryByteUpToTheLimit)
+{
+    testsupport::ScratchDir dir;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t limit;
+        bool read;
+    };
+    const Case cases[] = {
+        {"empty.bin", 0, 10, true},           {"one.bin", 1, 1, true},
+        {"at_limit.bin", 65536, 65536, true}, {"over_limit.bin", 65537, 65536, false},
+        {"large.bin", 200003, 1 << 20, true}, {"large_over.bin", 200003, 200002, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        ASSERT_TRUE(plat::write_file_atomic(c.name, std::string_view(bytes)));
+        const auto got = plat::read_file(c.name, c.limit);
+        ASSERT_EQ(got.has_value(), c.read);
+        if (c.read) {
+            EXPECT_TRUE(std::string(got->begin(), got->end()) == bytes);
+        }
+    }
+    std::filesystem::create_directory(dir.path() / "folder");
+    EXPECT_FALSE(plat::read_file("folder").has_value());
+}
+
 // The replacement is what the old file was: its permission bits, and for a symbolic link
 // the link itself, now pointing at new content.
 TEST(Files, AtomicWriteKeepsPermissionsAndSymbolicLinks)

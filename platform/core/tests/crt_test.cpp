@@ -17,6 +17,10 @@ TEST(Crt, CaseInsensitiveCompare)
     EXPECT_NE(plat::strnicmp("GAME.ini", "game.txt", 6), 0);
     EXPECT_TRUE(plat::iequals("Fog", "FOG"));
     EXPECT_FALSE(plat::iequals("Fog", "Fo"));
+    // Only A-Z fold; the bytes either side of them and beyond ASCII compare as they are.
+    EXPECT_FALSE(plat::iequals("@[`{", "`{@["));
+    EXPECT_FALSE(plat::iequals("\xC4", "\xE4"));
+    EXPECT_LT(plat::stricmp("_", "A"), 0) << "letters fold to lower case, which sorts after '_'";
 }
 
 TEST(Crt, IntegerToText)

@@ -129,6 +129,9 @@ protected:
     // The caller's vertices as pre-lit ones, under the material in force; false for an
     // unknown vertex type.
     bool lit_vertices(int vertex_type, const void* vertices, int count, std::vector<D3DLVERTEX>& out) const;
+    // Whether a drawing call's lit vertices go anywhere: a device that renders, or a
+    // recorder keeping draws. When none does, a draw is only checked, never lit.
+    bool wants_draws() const;
     // Hands a drawing call to the recorder when it keeps them.
     void keep_draw(int prim, const std::vector<D3DLVERTEX>& lit, const std::vector<std::uint16_t>* indices);
 

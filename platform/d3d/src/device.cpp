@@ -183,6 +183,11 @@ HRESULT BaseDevice::end_scene()
 
 namespace {
 
+bool known_vertex_type(int vertex_type)
+{
+    return vertex_type == D3DVT_LVERTEX || vertex_type == D3DVT_VERTEX;
+}
+
 // Pre-lit vertices from the caller's array; plain vertices take the colour of the
 // unlit material (emissive plus ambient times the ambient light; no lights are kept).
 bool to_lit(int vertex_type, const void* vertices, int count, const std::optional<D3DMATERIAL>& material,
@@ -194,7 +199,7 @@ bool to_lit(int vertex_type, const void* vertices, int count, const std::optiona
             std::memcpy(out.data(), vertices, out.size() * sizeof(D3DLVERTEX));
         return true;
     }
-    if (vertex_type != D3DVT_VERTEX)
+    if (!known_vertex_type(vertex_type))
         return false;
     D3DCOLOR colour = 0xFF000000u;
     if (material) {
@@ -234,6 +239,11 @@ bool BaseDevice::lit_vertices(int vertex_type, const void* vertices, int count, 
                   out);
 }
 
+bool BaseDevice::wants_draws() const
+{
+    return renders() || (m_shared->recorder && m_shared->recorder->keep_draws);
+}
+
 void BaseDevice::keep_draw(int prim, const std::vector<D3DLVERTEX>& lit, const std::vector<std::uint16_t>* indices)
 {
     if (!m_shared->recorder || !m_shared->recorder->keep_draws)
@@ -258,6 +268,8 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
     (void)flags;
     if (HRESULT r = check_draw(prim, count >= 0 && (count == 0 || vertices)); r != D3D_OK)
         return r;
+    if (!wants_draws())
+        return known_vertex_type(vertex_type) ? D3D_OK : D3DERR_INVALIDVERTEXTYPE;
     std::vector<D3DLVERTEX>& lit = m_lit;
     if (!lit_vertices(vertex_type, vertices, count, lit))
         return D3DERR_INVALIDVERTEXTYPE;
@@ -278,11 +290,13 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
                                          (index_count == 0 || indices));
         r != D3D_OK)
         return r;
+    for (int i = 0; i < index_count; ++i)
+        if (indices[i] >= vertex_count)
+            return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
+    if (!wants_draws())
+        return known_vertex_type(vertex_type) ? D3D_OK : D3DERR_INVALIDVERTEXTYPE;
     std::vector<std::uint16_t>& idx = m_indices;
     idx.assign(indices, indices + index_count);
-    for (auto i : idx)
-        if (i >= vertex_count)
-            return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
     std::vector<D3DLVERTEX>& lit = m_lit;
     if (!lit_vertices(vertex_type, vertices, vertex_count, lit))
         return D3DERR_INVALIDVERTEXTYPE;

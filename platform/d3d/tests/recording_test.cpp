@@ -100,6 +100,63 @@ TEST(D3DRecording, SceneAndViewportRulesAreChecked)
     EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
 }
 
+// A recorder that keeps no draws lets the device skip lighting the vertices; every drawing
+// call must still answer as when the draws are kept, and only kept draws are listed.
+TEST(D3DRecording, DrawingCallsAnswerAlikeWhetherOrNotDrawsAreKept)
+{
+    const plat::D3DLVERTEX lv[3] = {};
+    const plat::D3DVERTEX v[3] = {};
+    const std::uint16_t good[3] = {0, 1, 2}, beyond[3] = {0, 1, 3};
+    struct Case {
+        const char* what;
+        bool indexed;
+        int vertex_type;
+        const void* vertices;
+        const std::uint16_t* indices;
+        plat::HRESULT expected;
+    };
+    const Case cases[] = {
+        {"pre-lit", false, plat::D3DVT_LVERTEX, lv, nullptr, plat::D3D_OK},
+        {"plain", false, plat::D3DVT_VERTEX, v, nullptr, plat::D3D_OK},
+        {"unknown type", false, 7, v, nullptr, plat::D3DERR_INVALIDVERTEXTYPE},
+        {"indexed pre-lit", true, plat::D3DVT_LVERTEX, lv, good, plat::D3D_OK},
+        {"indexed plain", true, plat::D3DVT_VERTEX, v, good, plat::D3D_OK},
+        {"indexed unknown type", true, 0, v, good, plat::D3DERR_INVALIDVERTEXTYPE},
+        {"index beyond the vertices", true, plat::D3DVT_LVERTEX, lv, beyond, plat::D3DERR_INVALIDPARAMS},
+        {"index beyond, unknown type", true, 7, v, beyond, plat::D3DERR_INVALIDPARAMS},
+    };
+    for (const bool keep : {false, true}) {
+        Rig r;
+        r.rec->keep_draws = keep;
+        ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
+        int vp = -1;
+        ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
+        ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
+        plat::D3DVIEWPORT2 data;
+        data.width = 64;
+        data.height = 48;
+        data.clip_x = -1;
+        data.clip_y = 0.75f;
+        data.clip_width = 2;
+        data.clip_height = 1.5f;
+        ASSERT_EQ(r.dev->set_viewport(vp, data), plat::D3D_OK);
+        ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
+        ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+        std::size_t accepted = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (keep ? " (draws kept)" : " (draws not kept)"));
+            const plat::HRESULT got =
+                c.indexed ? r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, c.vertex_type, c.vertices, 3,
+                                                          c.indices, 3, 0)
+                          : r.dev->draw_primitive(plat::D3DPT_TRIANGLELIST, c.vertex_type, c.vertices, 3, 0);
+            EXPECT_EQ(got, c.expected);
+            accepted += got == plat::D3D_OK ? 1 : 0;
+        }
+        EXPECT_EQ(r.rec->draws.size(), keep ? accepted : 0u);
+        EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
+    }
+}
+
 TEST(D3DPixels, SixteenBitConversionsRoundTripAndExpandChannels)
 {
     struct Case {

@@ -2,7 +2,10 @@
 // The leaves of a HUD tree: elements show one 3D object of the 3D layer (an animation, or
 // a mesh object such as a font character) at the place the tree gives them; pictures blit
 // a TGA item of the resource files into the 2D layer's back surface.
+#include <memory>
+
 #include "hud/hud_component.hpp"
+#include "plat/ddraw.hpp"
 
 // The screen factors of elements from the display size W x H now: unit x K / 320 and
 // unit y K * (H / W) / 240, with K = 0.99 * tan(pi / 4).
@@ -58,4 +61,15 @@ public:
 
 private:
     std::string m_Picture;
+    // The picture as last decoded, kept while the name, the pixel format and the screen
+    // depth it was decoded for stay the same (a null surface: not drawable).
+    struct Decoded {
+        std::string name;
+        plat::DDPixelFormat format;
+        int depth = 0;
+        std::shared_ptr<plat::DDSurface> surface;
+        int width = 0, height = 0;
+        bool valid = false;
+    };
+    Decoded m_Decoded;
 };

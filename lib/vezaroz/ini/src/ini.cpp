@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "plat/crt.hpp"
+#include "plat/file_access.hpp"
 #include "plat/profile.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -19,18 +21,82 @@ constexpr int kMaxNameLength = 15;
 constexpr int kMaxArguments = 100;
 constexpr int kMaxArgumentLength = 198;
 
+// A file's writes held by an open batch.
+struct HeldFile {
+    std::string file;
+    plat::ProfileText text;
+    bool changed = false;
+};
+
 struct IniState {
     std::string folder;
     std::string file;
     bool fileSet = false;
     std::string arguments[kMaxArguments];
     int count = 0;
+    int batches = 0; // open IniWriteBatch objects
+    std::vector<HeldFile> held;
 };
 
 IniState& State()
 {
     static IniState state;
     return state;
+}
+
+HeldFile* FindHeld(const std::string& file)
+{
+    for (HeldFile& h : State().held)
+        if (h.file == file)
+            return &h;
+    return nullptr;
+}
+
+// Replaces the held file with its copy and forgets it; false when it could not be written.
+bool WriteHeld(const std::string& file)
+{
+    std::vector<HeldFile>& held = State().held;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->file != file)
+            continue;
+        const bool ok = !it->changed || it->text.save(file.c_str());
+        if (!ok)
+            write_debug_log("Cannot write INI file %s\n", file.c_str());
+        held.erase(it);
+        return ok;
+    }
+    return true;
+}
+
+// A write of the current file: held while a batch is open, else written at once.
+bool WriteSetting(const char* section, const char* key, const char* value, const char* file)
+{
+    IniState& s = State();
+    if (s.batches == 0 || !section || !key || !value) {
+        WriteHeld(file);
+        return plat::write_private_profile_string(section, key, value, file);
+    }
+    HeldFile* h = FindHeld(file);
+    if (!h) {
+        // The checks of the profile function, made once for the file.
+        plat::FileAccess& files = plat::file_access();
+        HeldFile fresh;
+        fresh.file = file;
+        if (files.exists(file)) {
+            if (!files.writable(file))
+                return false;
+            auto loaded = plat::ProfileText::load(file);
+            if (!loaded)
+                return false;
+            fresh.text = std::move(*loaded);
+        }
+        s.held.push_back(std::move(fresh));
+        h = &s.held.back();
+    }
+    if (!h->text.set(section, key, value))
+        return false;
+    h->changed = true;
+    return true;
 }
 
 const char* RequireFile(const char* function, int line)
@@ -92,27 +158,50 @@ const char* get_ini_filename()
     return State().fileSet ? State().file.c_str() : "";
 }
 
+IniWriteBatch::IniWriteBatch()
+{
+    ++State().batches;
+}
+
+IniWriteBatch::~IniWriteBatch()
+{
+    if (--State().batches == 0)
+        Commit();
+}
+
+bool IniWriteBatch::Commit()
+{
+    bool ok = true;
+    while (!State().held.empty()) {
+        const std::string file = State().held.front().file;
+        ok = WriteHeld(file) && ok;
+    }
+    return ok;
+}
+
 int write_ini_string_setting(const char* section, const char* key, const char* text)
 {
     const char* file = RequireFile("write_ini_string_setting", __LINE__);
-    return plat::write_private_profile_string(section, key, text, file) ? 1 : 0;
+    return WriteSetting(section, key, text, file) ? 1 : 0;
 }
 
 int write_ini_value_setting(const char* section, const char* key, int value)
 {
     const char* file = RequireFile("write_ini_value_setting", __LINE__);
-    return plat::write_private_profile_string(section, key, plat::itoa(value, 10).c_str(), file) ? 1 : 0;
+    return WriteSetting(section, key, plat::itoa(value, 10).c_str(), file) ? 1 : 0;
 }
 
 int read_ini_value_setting(const char* section, const char* key)
 {
     const char* file = RequireFile("read_ini_value_setting", __LINE__);
+    WriteHeld(file);
     return plat::get_private_profile_int(section, key, 0, file);
 }
 
 int read_ini_string_setting(const char* section, const char* key, char* buffer, int size)
 {
     const char* file = RequireFile("read_ini_string_setting", __LINE__);
+    WriteHeld(file);
     if (size <= 0)
         return 0;
     return static_cast<int>(

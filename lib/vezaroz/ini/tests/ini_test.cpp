@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "plat/path.hpp"
+#include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/ini.hpp"
 
@@ -203,4 +206,100 @@ TEST(VezarozIniDeath, MisuseIsFatal)
                 "\\(get_ini_arguments_online\\) .* : the lenght of an argument is to big \\(max\\. 198\\)\\.");
     EXPECT_EXIT(get_ini_arguments_online(std::string(100, ',').c_str(), nullptr), ::testing::ExitedWithCode(1),
                 "\\(get_ini_arguments_online\\) .* : to many arguments on a line \\(max\\. 100\\)\\.");
+}
+
+// Writes held by a batch leave each file as the same writes one by one would, replacing it
+// only at the end; a read of the file in between sees them; refusals answer at once.
+TEST(VezarozIni, ABatchOfWritesEndsInTheFileSingleWritesMake)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    const std::string start = "; race\n[PLAYER]\nname=Anna\nfinished=1\n[RACERS]\nr1=1,2,3";
+    struct Write {
+        const char* section;
+        const char* key;
+        const char* value; // null: an int write of `number`
+        int number;
+        int answer;
+    };
+    const Write writes[] = {
+        {"PLAYER", "FINISHED", nullptr, 0, 1}, // replaced in place, spelling of the file kept
+        {"player", "LapTime1", nullptr, 61234, 1},
+        {"RACERS", "r2", "4,5,6", 0, 1},      // after a last line without an end
+        {"BestTimes", "lap0", nullptr, 7, 1}, // a new section at the end
+        {"PLAYER", "bad=key", "x", 0, 0},     // refused: would add a line
+        {"PLAYER", "[odd", "x", 0, 0},
+        {"PLAYER", "note", "two\r\nlines", 0, 1}, // cut at the break
+        {"PLAYER", "finished", nullptr, 1, 1},
+    };
+    const auto apply = [&](const char* name) {
+        set_ini_path("Ini");
+        set_ini_filename(name);
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(name) + " " + w.key);
+            const int answer = w.value ? write_ini_string_setting(w.section, w.key, w.value)
+                                       : write_ini_value_setting(w.section, w.key, w.number);
+            EXPECT_EQ(answer, w.answer);
+        }
+    };
+    testsupport::write_text("Ini/single.ini", start);
+    apply("single.ini");
+    const std::string expected = testsupport::read_text("Ini/single.ini");
+    ASSERT_NE(expected, start);
+
+    testsupport::write_text("Ini/held.ini", start);
+    {
+        IniWriteBatch batch;
+        apply("held.ini");
+        EXPECT_EQ(testsupport::read_text("Ini/held.ini"), start) << "replaced before the batch ends";
+        // A second file in the same batch, created at the end.
+        set_ini_filename("new.ini");
+        EXPECT_EQ(write_ini_value_setting("A", "b", 2), 1);
+        EXPECT_FALSE(std::filesystem::exists("Ini/new.ini"));
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/held.ini"), expected);
+    EXPECT_EQ(testsupport::read_text("Ini/new.ini"), "[A]\r\nb=2\r\n");
+
+    // A read through this layer writes the held file first and sees the writes.
+    testsupport::write_text("Ini/read.ini", start);
+    {
+        IniWriteBatch batch;
+        set_ini_filename("read.ini");
+        EXPECT_EQ(write_ini_value_setting("PLAYER", "finished", 5), 1);
+        EXPECT_EQ(read_ini_value_setting("PLAYER", "finished"), 5);
+        EXPECT_EQ(write_ini_value_setting("PLAYER", "lap", 9), 1);
+        char buf[8];
+        EXPECT_EQ(read_ini_string_setting("PLAYER", "lap", buf, sizeof buf), 1);
+        EXPECT_STREQ(buf, "9");
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(plat::get_private_profile_int("PLAYER", "lap", 0, get_ini_filename()), 9);
+    }
+}
+
+// A file the profile function may not write refuses each write of a batch as it would alone,
+// and a file that cannot be created makes the batch's end report the failure.
+TEST(VezarozIni, ABatchRefusesWhatSingleWritesRefuse)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    testsupport::write_text("Ini/ro.ini", "[S]\r\nk=1\r\n");
+    std::filesystem::permissions("Ini/ro.ini", std::filesystem::perms::owner_read);
+    set_ini_path("Ini");
+    const bool root = ::access("Ini/ro.ini", W_OK) == 0; // root may write anyway
+    {
+        IniWriteBatch batch;
+        set_ini_filename("ro.ini");
+        EXPECT_EQ(write_ini_value_setting("S", "k", 2), root ? 1 : 0);
+    }
+    if (!root) {
+        EXPECT_EQ(testsupport::read_text("Ini/ro.ini"), "[S]\r\nk=1\r\n");
+    }
+
+    set_ini_path("Missing");
+    IniWriteBatch batch;
+    set_ini_filename("x.ini");
+    EXPECT_EQ(write_ini_value_setting("S", "k", 2), 1);
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_FALSE(std::filesystem::exists("Missing"));
+    set_ini_path("Ini");
 }

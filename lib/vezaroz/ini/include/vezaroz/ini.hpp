@@ -16,6 +16,23 @@ const char* get_ini_filename();
 // Write a text, or an int as decimal text; the profile function's result.
 int write_ini_string_setting(const char* section, const char* key, const char* text);
 int write_ini_value_setting(const char* section, const char* key, int value);
+// While an IniWriteBatch lives, the two writes above go to an in-memory copy of their
+// file (read once when the batch first writes to it) and each file is replaced once, when
+// the outermost batch ends or Commit is called: a run of many keys costs one replacement
+// of the file instead of one per key. A write answers 0 where the profile function would
+// refuse it at once (names that would add lines, a read-only or unreadable file); a
+// replacement that fails at the end is logged and reported by Commit. The reads below of
+// a file with held writes write them first, so they see them.
+class IniWriteBatch {
+public:
+    IniWriteBatch();
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+    // Writes the held files now; false when one of them could not be replaced.
+    bool Commit();
+};
+
 // The key's integer, 0 when missing.
 int read_ini_value_setting(const char* section, const char* key);
 // The key's text into buffer (always terminated), "" when missing; characters copied.
