@@ -1015,8 +1015,7 @@ protected:
 
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertex_count * sizeof(D3DLVERTEX)), g.verts,
-                     GL_STREAM_DRAW);
+        stream(GL_ARRAY_BUFFER, m_vbo_bytes, g.vertex_count * sizeof(D3DLVERTEX), g.verts);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
@@ -1034,9 +1033,8 @@ protected:
         if (g.indices16 || g.indices32) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
             const std::size_t size = g.indices32 ? 4 : 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.index_count * size),
-                         g.indices32 ? static_cast<const void*>(g.indices32) : static_cast<const void*>(g.indices16),
-                         GL_STREAM_DRAW);
+            stream(GL_ELEMENT_ARRAY_BUFFER, m_ebo_bytes, g.index_count * size,
+                   g.indices32 ? static_cast<const void*>(g.indices32) : static_cast<const void*>(g.indices16));
             glDrawElements(gl_prim(g.prim), static_cast<GLsizei>(g.index_count),
                            g.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         } else {
@@ -1203,7 +1201,7 @@ protected:
         glUniform1i(glGetUniformLocation(m_blit, "u_tex"), 0);
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        stream(GL_ARRAY_BUFFER, m_vbo_bytes, sizeof quad, quad);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
@@ -1232,6 +1230,21 @@ protected:
     }
 
 private:
+    // `bytes` from `data` into the start of the buffer bound to `target`, whose storage
+    // holds `capacity` bytes. The storage is made anew only when it is too small, by half
+    // again what is asked: the software renderer gives re-specified storage fresh memory,
+    // which the kernel then maps and clears page by page, while data put into storage that
+    // stays is copied alone. The renderer takes a draw's vertices and indices from the
+    // buffers before the draw call returns, so the next draw may overwrite them.
+    static void stream(GLenum target, std::size_t& capacity, std::size_t bytes, const void* data)
+    {
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
     // The copy of the shown picture, made before the target changes.
     void settle_kept()
     {
@@ -1284,6 +1297,7 @@ private:
     GLuint m_kept_fbo = 0, m_kept_color = 0; // the copy of the picture a screen shows
     bool m_keep_pending = false;             // the copy is still the target itself
     GLuint m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    std::size_t m_vbo_bytes = 0, m_ebo_bytes = 0;                     // the storage of m_vbo and m_ebo
     std::unordered_map<std::uint32_t, SceneProgram> m_scene_programs; // by SceneKey::packed
     bool m_complete = false;
     // The device drew since its picture was last read back or uploaded.

@@ -770,4 +770,87 @@ TEST_F(DDTarget, ATextureChangedBetweenTwoDrawsShowsItsEarlierPictureInTheFirst)
     }
 }
 
+// Draws of very different sizes, each alone in a frame of its own, one after another:
+// plain and indexed strips (drawn at once) and triangle lists (gathered, drawn at the end of
+// the scene). Each frame shows its own band of rows and nothing of a draw before it, larger
+// or smaller.
+TEST_F(DDTarget, DrawsOfChangingSizesEachShowTheirOwnVerticesOnly)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // cleared to red
+    use_viewport();
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_CULLMODE, plat::D3DCULL_NONE), plat::D3D_OK);
+    enum class Kind { Strip, IndexedStrip, List, IndexedList };
+    struct Case {
+        Kind kind;
+        int quads; // the band is made of this many quads side by side
+        int row;   // its first of three rows
+        std::uint32_t argb;
+        std::uint16_t pixel;
+    };
+    const Case cases[] = {
+        {Kind::Strip, 1, 0, 0xFF00FF00u, 0x07E0},         {Kind::IndexedStrip, 300, 3, 0xFF0000FFu, 0x001F},
+        {Kind::IndexedStrip, 1, 6, 0xFFFFFFFFu, 0xFFFF},  {Kind::Strip, 700, 9, 0xFFFFFF00u, 0xFFE0},
+        {Kind::List, 2, 12, 0xFF00FFFFu, 0x07FF},         {Kind::IndexedList, 500, 15, 0xFFFF00FFu, 0xF81F},
+        {Kind::IndexedStrip, 3, 18, 0xFF00FF00u, 0x07E0}, {Kind::List, 900, 21, 0xFF0000FFu, 0x001F},
+        {Kind::IndexedList, 1, 0, 0xFFFFFFFFu, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << ", " << c.quads << " quads");
+        // The band's corners: across the whole width, rows c.row to c.row + 3.
+        const float top = 0.75f - 1.5f * static_cast<float>(c.row) / 24.0f;
+        const float bottom = 0.75f - 1.5f * static_cast<float>(c.row + 3) / 24.0f;
+        const auto at = [&](int i, bool upper) {
+            const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(c.quads);
+            return plat::D3DLVERTEX{x, upper ? top : bottom, 0.5f, 0, c.argb, 0, 0, 0};
+        };
+        std::vector<plat::D3DLVERTEX> verts;
+        std::vector<std::uint16_t> indices;
+        const bool strip = c.kind == Kind::Strip || c.kind == Kind::IndexedStrip;
+        if (c.kind == Kind::Strip) {
+            for (int i = 0; i <= c.quads; ++i)
+                verts.insert(verts.end(), {at(i, true), at(i, false)});
+        } else if (c.kind == Kind::List) {
+            for (int i = 0; i < c.quads; ++i)
+                verts.insert(verts.end(), {at(i, true), at(i, false), at(i + 1, true), at(i + 1, true), at(i, false),
+                                           at(i + 1, false)});
+        } else {
+            // The corners in reverse order, each once, and the indices that pick them.
+            for (int i = c.quads; i >= 0; --i)
+                verts.insert(verts.end(), {at(i, false), at(i, true)});
+            const auto upper = [&](int i) { return static_cast<std::uint16_t>(2 * (c.quads - i) + 1); };
+            const auto lower = [&](int i) { return static_cast<std::uint16_t>(2 * (c.quads - i)); };
+            for (int i = 0; i <= c.quads; ++i) {
+                if (strip)
+                    indices.insert(indices.end(), {upper(i), lower(i)});
+                else if (i < c.quads)
+                    indices.insert(indices.end(),
+                                   {upper(i), lower(i), upper(i + 1), upper(i + 1), lower(i), lower(i + 1)});
+            }
+        }
+        const int prim = strip ? plat::D3DPT_TRIANGLESTRIP : plat::D3DPT_TRIANGLELIST;
+        const int count = static_cast<int>(verts.size());
+        ASSERT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+        ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+        if (indices.empty()) {
+            ASSERT_EQ(dev->draw_primitive(prim, plat::D3DVT_LVERTEX, verts.data(), count, 0), plat::D3D_OK);
+        } else {
+            ASSERT_EQ(dev->draw_indexed_primitive(prim, plat::D3DVT_LVERTEX, verts.data(), count, indices.data(),
+                                                  static_cast<int>(indices.size()), 0),
+                      plat::D3D_OK);
+        }
+        ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+        const std::vector<std::uint16_t> frame = Frame(*back);
+        int wrong = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool in_band = y >= c.row && y < c.row + 3;
+                wrong += frame[static_cast<std::size_t>(y * 32 + x)] != (in_band ? c.pixel : 0xF800);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    dev.reset(); // before its target
+}
+
 } // namespace
