@@ -22,8 +22,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -108,8 +112,26 @@ bool try_display(GlContext& c, EGLDisplay d, bool surfaceless)
     return true;
 }
 
+// The software renderer's rasterizer threads, unless the user chose their number: one per
+// core would leave the game's own thread, which works out each frame and hands the renderer
+// its triangles, to share a core with them, and each frame that goes to the renderer wakes
+// every one of them. The picture does not depend on their number.
+void choose_rasterizer_threads()
+{
+    if (std::getenv("LP_NUM_THREADS") != nullptr)
+        return;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores <= 1)
+        return;
+    // The game's thread keeps a core, and above four cores so does the rest of the process
+    // (sound, the window's events).
+    const long threads = cores > 4 ? cores - 2 : cores - 1;
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
 void open_context(GlContext& g)
 {
+    choose_rasterizer_threads();
     auto get_platform_display =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (get_platform_display &&
