@@ -129,9 +129,14 @@ void choose_rasterizer_threads()
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
+// Chosen while the process starts, before it has threads that could read the environment
+// while it changes.
+const struct ChosenRasterizerThreads {
+    ChosenRasterizerThreads() { choose_rasterizer_threads(); }
+} g_chosen_rasterizer_threads;
+
 void open_context(GlContext& g)
 {
-    choose_rasterizer_threads();
     auto get_platform_display =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (get_platform_display &&
