@@ -1259,10 +1259,11 @@ protected:
 private:
     // `bytes` from `data` into the start of the buffer bound to `target`, whose storage
     // holds `capacity` bytes. The storage is made anew only when it is too small, by half
-    // again what is asked: the software renderer gives re-specified storage fresh memory,
-    // which the kernel then maps and clears page by page, while data put into storage that
-    // stays is copied alone. The renderer takes a draw's vertices and indices from the
-    // buffers before the draw call returns, so the next draw may overwrite them.
+    // again what is asked: the software renderer makes re-specified storage a new
+    // allocation, which it clears before the data is copied in (a large one fresh pages the
+    // kernel maps one by one), while data put into storage that stays is copied alone. The
+    // renderer takes a draw's vertices and indices from the buffers before the draw call
+    // returns, so the next draw may overwrite them.
     static void stream(GLenum target, std::size_t& capacity, std::size_t bytes, const void* data)
     {
         if (bytes > capacity) {
