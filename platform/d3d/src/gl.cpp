@@ -496,19 +496,10 @@ public:
         const PixelView pv = m_target.pixels();
         m_w = pv.width;
         m_h = pv.height;
-        glGenTextures(1, &m_color);
-        glBindTexture(GL_TEXTURE_2D, m_color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenRenderbuffers(1, &m_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_w, m_h);
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_complete = make_color_target(m_fbo, m_color);
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         m_blit = link(kBlitVS, kBlitFS);
@@ -528,7 +519,7 @@ public:
         for (auto& [id, t] : m_gl_textures)
             delete_gl_texture(t);
         glDeleteTextures(1, &m_color);
-        glDeleteRenderbuffers(1, &m_kept_color);
+        glDeleteTextures(1, &m_kept_color);
         glDeleteFramebuffers(1, &m_kept_fbo);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
@@ -581,7 +572,7 @@ protected:
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
         flush_batch();
-        settle_kept();
+        settle_kept((flags & D3DCLEAR_TARGET) && covers_target(rect));
         bind_target();
         if (flags & D3DCLEAR_TARGET)
             m_gpu_newer = true;
@@ -1118,17 +1109,11 @@ protected:
         if (!m_complete || !make_current())
             return false;
         if (m_kept_fbo == 0) {
-            glGenRenderbuffers(1, &m_kept_color);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_kept_color);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_w, m_h);
-            glGenFramebuffers(1, &m_kept_fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_kept_fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_kept_color);
-            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            const bool complete = make_color_target(m_kept_fbo, m_kept_color);
             glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
             if (!complete) {
                 glDeleteFramebuffers(1, &m_kept_fbo);
-                glDeleteRenderbuffers(1, &m_kept_color);
+                glDeleteTextures(1, &m_kept_color);
                 m_kept_fbo = m_kept_color = 0;
                 return false;
             }
@@ -1244,7 +1229,7 @@ protected:
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
         flush_batch();
-        settle_kept();
+        settle_kept(!rect || covers_target(*rect));
         bind_target();
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
@@ -1273,12 +1258,39 @@ private:
         glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
     }
 
-    // The copy of the shown picture, made before the target changes.
-    void settle_kept()
+    // A framebuffer of the target's size, a colour texture and the depth buffer, left
+    // bound; whether it is complete.
+    bool make_color_target(GLuint& fbo, GLuint& color)
+    {
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    bool covers_target(const D3DRECT& r) const { return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= m_w && r.y2 >= m_h; }
+
+    // The copy of the shown picture, made before the target changes. A change that
+    // overwrites every pixel of the target (`overwritten`) needs no copy: the two
+    // framebuffers trade places, the shown frame stays where it was drawn and the next one
+    // is drawn into the other. A copy waits for the renderer to finish the shown frame and
+    // is made on this thread.
+    void settle_kept(bool overwritten = false)
     {
         if (!m_keep_pending)
             return;
         m_keep_pending = false;
+        if (overwritten) {
+            std::swap(m_fbo, m_kept_fbo);
+            std::swap(m_color, m_kept_color);
+            return;
+        }
         make_current();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_fbo);

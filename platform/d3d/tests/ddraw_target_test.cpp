@@ -853,4 +853,79 @@ TEST_F(DDTarget, DrawsOfChangingSizesEachShowTheirOwnVerticesOnly)
     dev.reset(); // before its target
 }
 
+// The first change of the target after a frame is shown on a plain surface, overwriting the
+// whole target or a part of it: the shown surface keeps that frame, and the target keeps
+// what of it the change left.
+TEST_F(DDTarget, TheFirstChangeAfterAShownFrameLeavesThatFrameShownAndTheRestOfItInTheTarget)
+{
+    enum class Change { WholeClear, PartClear, WholeFill, PartFill, Draw };
+    struct Case {
+        Change change;
+        bool whole; // every pixel of the target changes
+    };
+    const Case cases[] = {{Change::WholeClear, true},
+                          {Change::PartClear, false},
+                          {Change::WholeFill, true},
+                          {Change::PartFill, false},
+                          {Change::Draw, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change));
+        auto back = plain(32, 24);
+        auto screen = plain(32, 24);
+        plat::DDSurfaceRenderTarget target(back);
+        start_device(target); // cleared to red
+        use_viewport();
+        // The shown frame: green left of column 10, blue right of column 20, red between.
+        plat::DDRect left{0, 0, 10, 24}, right{20, 0, 32, 24};
+        ASSERT_EQ(back->blt(&left, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x07E0), plat::DD_OK);
+        ASSERT_EQ(back->blt(&right, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x001F), plat::DD_OK);
+        const std::vector<std::uint16_t> shown = Frame(*back);
+        ASSERT_EQ(screen->blt(nullptr, back.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+        // The change: white over rows 8 to 16 (or everything), columns 5 to 25 for a draw.
+        std::vector<std::uint16_t> expected = shown;
+        const auto white = [&](int x1, int y1, int x2, int y2) {
+            for (int y = y1; y < y2; ++y)
+                for (int x = x1; x < x2; ++x)
+                    expected[static_cast<std::size_t>(y * 32 + x)] = 0xFFFF;
+        };
+        switch (c.change) {
+        case Change::WholeClear:
+        case Change::PartClear: {
+            int mat = -1;
+            std::uint32_t h = 0;
+            plat::D3DMATERIAL m;
+            m.diffuse = {1, 1, 1, 1};
+            ASSERT_EQ(dev->create_material(mat), plat::D3D_OK);
+            ASSERT_EQ(dev->set_material(mat, m), plat::D3D_OK);
+            ASSERT_EQ(dev->get_material_handle(mat, h), plat::D3D_OK);
+            ASSERT_EQ(dev->set_background(viewport, h), plat::D3D_OK);
+            const plat::D3DRECT r = c.whole ? plat::D3DRECT{0, 0, 32, 24} : plat::D3DRECT{0, 8, 32, 16};
+            ASSERT_EQ(dev->clear(viewport, r, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+            white(r.x1, r.y1, r.x2, r.y2);
+            break;
+        }
+        case Change::WholeFill:
+        case Change::PartFill: {
+            plat::DDRect band{0, 8, 32, 16};
+            ASSERT_EQ(back->blt(c.whole ? nullptr : &band, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT,
+                                0xFFFF),
+                      plat::DD_OK);
+            c.whole ? white(0, 0, 32, 24) : white(0, 8, 32, 16);
+            break;
+        }
+        case Change::Draw: {
+            ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+            // Columns 8 to 24 (x -0.5 to 0.5), every row.
+            DrawRectFan(*dev, -0.5f, 0.5f, 0xFFFFFFFFu);
+            ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+            white(8, 0, 24, 24);
+            break;
+        }
+        }
+        EXPECT_EQ(Frame(*back), expected);
+        EXPECT_EQ(Frame(*screen), shown);
+        dev.reset(); // before its target
+    }
+}
+
 } // namespace
