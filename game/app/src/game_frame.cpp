@@ -234,9 +234,11 @@ void render_game()
     if (g_PaletteMode)
         draw_moving_sky();
     // Only the z-buffer is cleared in the palette modes (clearing the target would erase
-    // the sky strip just drawn) and when the backdrop covers every pixel.
-    d3d_clear_viewport(g_PaletteMode || backdrop_object() >= 0 ? 0u
-                                                               : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
+    // the sky strip just drawn). The target is cleared also when the backdrop covers every
+    // pixel: a clear of the whole target tells the 3D device that nothing of the frame shown
+    // before stays, so the device keeps that frame for the screen without copying it (a copy
+    // that waits for the renderer to finish the frame).
+    d3d_clear_viewport(g_PaletteMode ? 0u : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
     if (g_PaletteMode)
         use_accumulator_texture();
     begin_scene();

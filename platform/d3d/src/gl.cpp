@@ -22,8 +22,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
+
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -107,6 +111,29 @@ bool try_display(GlContext& c, EGLDisplay d, bool surfaceless)
     t_context_current = true;
     return true;
 }
+
+// The software renderer's rasterizer threads, unless the user chose their number: one per
+// core would leave the game's own thread, which works out each frame and hands the renderer
+// its triangles, to share a core with them, and each frame that goes to the renderer wakes
+// every one of them. The picture does not depend on their number.
+void choose_rasterizer_threads()
+{
+    if (std::getenv("LP_NUM_THREADS") != nullptr)
+        return;
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores <= 1)
+        return;
+    // The game's thread keeps a core, and above four cores so does the rest of the process
+    // (sound, the window's events).
+    const long threads = cores > 4 ? cores - 2 : cores - 1;
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
+// Chosen while the process starts, before it has threads that could read the environment
+// while it changes.
+const struct ChosenRasterizerThreads {
+    ChosenRasterizerThreads() { choose_rasterizer_threads(); }
+} g_chosen_rasterizer_threads;
 
 void open_context(GlContext& g)
 {
@@ -469,19 +496,10 @@ public:
         const PixelView pv = m_target.pixels();
         m_w = pv.width;
         m_h = pv.height;
-        glGenTextures(1, &m_color);
-        glBindTexture(GL_TEXTURE_2D, m_color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenRenderbuffers(1, &m_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_w, m_h);
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-        m_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m_complete = make_color_target(m_fbo, m_color);
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
         m_blit = link(kBlitVS, kBlitFS);
@@ -501,7 +519,7 @@ public:
         for (auto& [id, t] : m_gl_textures)
             delete_gl_texture(t);
         glDeleteTextures(1, &m_color);
-        glDeleteRenderbuffers(1, &m_kept_color);
+        glDeleteTextures(1, &m_kept_color);
         glDeleteFramebuffers(1, &m_kept_fbo);
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteFramebuffers(1, &m_fbo);
@@ -554,7 +572,7 @@ protected:
     void do_clear(const D3DRECT& rect, std::uint32_t flags, std::uint32_t argb) override
     {
         flush_batch();
-        settle_kept();
+        settle_kept((flags & D3DCLEAR_TARGET) && covers_target(rect));
         bind_target();
         if (flags & D3DCLEAR_TARGET)
             m_gpu_newer = true;
@@ -1015,8 +1033,7 @@ protected:
 
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertex_count * sizeof(D3DLVERTEX)), g.verts,
-                     GL_STREAM_DRAW);
+        stream(GL_ARRAY_BUFFER, m_vbo_bytes, g.vertex_count * sizeof(D3DLVERTEX), g.verts);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(D3DLVERTEX), reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
@@ -1034,9 +1051,8 @@ protected:
         if (g.indices16 || g.indices32) {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ebo);
             const std::size_t size = g.indices32 ? 4 : 2;
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.index_count * size),
-                         g.indices32 ? static_cast<const void*>(g.indices32) : static_cast<const void*>(g.indices16),
-                         GL_STREAM_DRAW);
+            stream(GL_ELEMENT_ARRAY_BUFFER, m_ebo_bytes, g.index_count * size,
+                   g.indices32 ? static_cast<const void*>(g.indices32) : static_cast<const void*>(g.indices16));
             glDrawElements(gl_prim(g.prim), static_cast<GLsizei>(g.index_count),
                            g.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
         } else {
@@ -1093,17 +1109,11 @@ protected:
         if (!m_complete || !make_current())
             return false;
         if (m_kept_fbo == 0) {
-            glGenRenderbuffers(1, &m_kept_color);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_kept_color);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_w, m_h);
-            glGenFramebuffers(1, &m_kept_fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, m_kept_fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_kept_color);
-            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            const bool complete = make_color_target(m_kept_fbo, m_kept_color);
             glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
             if (!complete) {
                 glDeleteFramebuffers(1, &m_kept_fbo);
-                glDeleteRenderbuffers(1, &m_kept_color);
+                glDeleteTextures(1, &m_kept_color);
                 m_kept_fbo = m_kept_color = 0;
                 return false;
             }
@@ -1203,7 +1213,7 @@ protected:
         glUniform1i(glGetUniformLocation(m_blit, "u_tex"), 0);
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+        stream(GL_ARRAY_BUFFER, m_vbo_bytes, sizeof quad, quad);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
@@ -1219,7 +1229,7 @@ protected:
     void do_fill(const D3DRECT* rect, std::uint16_t pixel) override
     {
         flush_batch();
-        settle_kept();
+        settle_kept(!rect || covers_target(*rect));
         bind_target();
         m_gpu_newer = true;
         if (!scissor(rect ? *rect : D3DRECT{0, 0, m_w, m_h}))
@@ -1232,12 +1242,55 @@ protected:
     }
 
 private:
-    // The copy of the shown picture, made before the target changes.
-    void settle_kept()
+    // `bytes` from `data` into the start of the buffer bound to `target`, whose storage
+    // holds `capacity` bytes. The storage is made anew only when it is too small, by half
+    // again what is asked: the software renderer makes re-specified storage a new
+    // allocation, which it clears before the data is copied in (a large one fresh pages the
+    // kernel maps one by one), while data put into storage that stays is copied alone. The
+    // renderer takes a draw's vertices and indices from the buffers before the draw call
+    // returns, so the next draw may overwrite them.
+    static void stream(GLenum target, std::size_t& capacity, std::size_t bytes, const void* data)
+    {
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+
+    // A framebuffer of the target's size, a colour texture and the depth buffer, left
+    // bound; whether it is complete.
+    bool make_color_target(GLuint& fbo, GLuint& color)
+    {
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_w, m_h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+
+    bool covers_target(const D3DRECT& r) const { return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= m_w && r.y2 >= m_h; }
+
+    // The copy of the shown picture, made before the target changes. A change that
+    // overwrites every pixel of the target (`overwritten`) needs no copy: the two
+    // framebuffers trade places, the shown frame stays where it was drawn and the next one
+    // is drawn into the other. A copy waits for the renderer to finish the shown frame and
+    // is made on this thread.
+    void settle_kept(bool overwritten = false)
     {
         if (!m_keep_pending)
             return;
         m_keep_pending = false;
+        if (overwritten) {
+            std::swap(m_fbo, m_kept_fbo);
+            std::swap(m_color, m_kept_color);
+            return;
+        }
         make_current();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_fbo);
@@ -1284,6 +1337,7 @@ private:
     GLuint m_kept_fbo = 0, m_kept_color = 0; // the copy of the picture a screen shows
     bool m_keep_pending = false;             // the copy is still the target itself
     GLuint m_blit = 0, m_vao = 0, m_vbo = 0, m_ebo = 0;
+    std::size_t m_vbo_bytes = 0, m_ebo_bytes = 0;                     // the storage of m_vbo and m_ebo
     std::unordered_map<std::uint32_t, SceneProgram> m_scene_programs; // by SceneKey::packed
     bool m_complete = false;
     // The device drew since its picture was last read back or uploaded.

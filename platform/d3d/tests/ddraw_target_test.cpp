@@ -770,4 +770,162 @@ TEST_F(DDTarget, ATextureChangedBetweenTwoDrawsShowsItsEarlierPictureInTheFirst)
     }
 }
 
+// Draws of very different sizes, each alone in a frame of its own, one after another:
+// plain and indexed strips (drawn at once) and triangle lists (gathered, drawn at the end of
+// the scene). Each frame shows its own band of rows and nothing of a draw before it, larger
+// or smaller.
+TEST_F(DDTarget, DrawsOfChangingSizesEachShowTheirOwnVerticesOnly)
+{
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // cleared to red
+    use_viewport();
+    ASSERT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_CULLMODE, plat::D3DCULL_NONE), plat::D3D_OK);
+    enum class Kind { Strip, IndexedStrip, List, IndexedList };
+    struct Case {
+        Kind kind;
+        int quads; // the band is made of this many quads side by side
+        int row;   // its first of three rows
+        std::uint32_t argb;
+        std::uint16_t pixel;
+    };
+    const Case cases[] = {
+        {Kind::Strip, 1, 0, 0xFF00FF00u, 0x07E0},         {Kind::IndexedStrip, 300, 3, 0xFF0000FFu, 0x001F},
+        {Kind::IndexedStrip, 1, 6, 0xFFFFFFFFu, 0xFFFF},  {Kind::Strip, 700, 9, 0xFFFFFF00u, 0xFFE0},
+        {Kind::List, 2, 12, 0xFF00FFFFu, 0x07FF},         {Kind::IndexedList, 500, 15, 0xFFFF00FFu, 0xF81F},
+        {Kind::IndexedStrip, 3, 18, 0xFF00FF00u, 0x07E0}, {Kind::List, 900, 21, 0xFF0000FFu, 0x001F},
+        {Kind::IndexedList, 1, 0, 0xFFFFFFFFu, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << ", " << c.quads << " quads");
+        // The band's corners: across the whole width, rows c.row to c.row + 3.
+        const float top = 0.75f - 1.5f * static_cast<float>(c.row) / 24.0f;
+        const float bottom = 0.75f - 1.5f * static_cast<float>(c.row + 3) / 24.0f;
+        const auto at = [&](int i, bool upper) {
+            const float x = -1.0f + 2.0f * static_cast<float>(i) / static_cast<float>(c.quads);
+            return plat::D3DLVERTEX{x, upper ? top : bottom, 0.5f, 0, c.argb, 0, 0, 0};
+        };
+        std::vector<plat::D3DLVERTEX> verts;
+        std::vector<std::uint16_t> indices;
+        const bool strip = c.kind == Kind::Strip || c.kind == Kind::IndexedStrip;
+        if (c.kind == Kind::Strip) {
+            for (int i = 0; i <= c.quads; ++i)
+                verts.insert(verts.end(), {at(i, true), at(i, false)});
+        } else if (c.kind == Kind::List) {
+            for (int i = 0; i < c.quads; ++i)
+                verts.insert(verts.end(), {at(i, true), at(i, false), at(i + 1, true), at(i + 1, true), at(i, false),
+                                           at(i + 1, false)});
+        } else {
+            // The corners in reverse order, each once, and the indices that pick them.
+            for (int i = c.quads; i >= 0; --i)
+                verts.insert(verts.end(), {at(i, false), at(i, true)});
+            const auto upper = [&](int i) { return static_cast<std::uint16_t>(2 * (c.quads - i) + 1); };
+            const auto lower = [&](int i) { return static_cast<std::uint16_t>(2 * (c.quads - i)); };
+            for (int i = 0; i <= c.quads; ++i) {
+                if (strip)
+                    indices.insert(indices.end(), {upper(i), lower(i)});
+                else if (i < c.quads)
+                    indices.insert(indices.end(),
+                                   {upper(i), lower(i), upper(i + 1), upper(i + 1), lower(i), lower(i + 1)});
+            }
+        }
+        const int prim = strip ? plat::D3DPT_TRIANGLESTRIP : plat::D3DPT_TRIANGLELIST;
+        const int count = static_cast<int>(verts.size());
+        ASSERT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+        ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+        if (indices.empty()) {
+            ASSERT_EQ(dev->draw_primitive(prim, plat::D3DVT_LVERTEX, verts.data(), count, 0), plat::D3D_OK);
+        } else {
+            ASSERT_EQ(dev->draw_indexed_primitive(prim, plat::D3DVT_LVERTEX, verts.data(), count, indices.data(),
+                                                  static_cast<int>(indices.size()), 0),
+                      plat::D3D_OK);
+        }
+        ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+        const std::vector<std::uint16_t> frame = Frame(*back);
+        int wrong = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool in_band = y >= c.row && y < c.row + 3;
+                wrong += frame[static_cast<std::size_t>(y * 32 + x)] != (in_band ? c.pixel : 0xF800);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    dev.reset(); // before its target
+}
+
+// The first change of the target after a frame is shown on a plain surface, overwriting the
+// whole target or a part of it: the shown surface keeps that frame, and the target keeps
+// what of it the change left.
+TEST_F(DDTarget, TheFirstChangeAfterAShownFrameLeavesThatFrameShownAndTheRestOfItInTheTarget)
+{
+    enum class Change { WholeClear, PartClear, WholeFill, PartFill, Draw };
+    struct Case {
+        Change change;
+        bool whole; // every pixel of the target changes
+    };
+    const Case cases[] = {{Change::WholeClear, true},
+                          {Change::PartClear, false},
+                          {Change::WholeFill, true},
+                          {Change::PartFill, false},
+                          {Change::Draw, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change));
+        auto back = plain(32, 24);
+        auto screen = plain(32, 24);
+        plat::DDSurfaceRenderTarget target(back);
+        start_device(target); // cleared to red
+        use_viewport();
+        // The shown frame: green left of column 10, blue right of column 20, red between.
+        plat::DDRect left{0, 0, 10, 24}, right{20, 0, 32, 24};
+        ASSERT_EQ(back->blt(&left, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x07E0), plat::DD_OK);
+        ASSERT_EQ(back->blt(&right, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x001F), plat::DD_OK);
+        const std::vector<std::uint16_t> shown = Frame(*back);
+        ASSERT_EQ(screen->blt(nullptr, back.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+        // The change: white over rows 8 to 16 (or everything), columns 5 to 25 for a draw.
+        std::vector<std::uint16_t> expected = shown;
+        const auto white = [&](int x1, int y1, int x2, int y2) {
+            for (int y = y1; y < y2; ++y)
+                for (int x = x1; x < x2; ++x)
+                    expected[static_cast<std::size_t>(y * 32 + x)] = 0xFFFF;
+        };
+        switch (c.change) {
+        case Change::WholeClear:
+        case Change::PartClear: {
+            int mat = -1;
+            std::uint32_t h = 0;
+            plat::D3DMATERIAL m;
+            m.diffuse = {1, 1, 1, 1};
+            ASSERT_EQ(dev->create_material(mat), plat::D3D_OK);
+            ASSERT_EQ(dev->set_material(mat, m), plat::D3D_OK);
+            ASSERT_EQ(dev->get_material_handle(mat, h), plat::D3D_OK);
+            ASSERT_EQ(dev->set_background(viewport, h), plat::D3D_OK);
+            const plat::D3DRECT r = c.whole ? plat::D3DRECT{0, 0, 32, 24} : plat::D3DRECT{0, 8, 32, 16};
+            ASSERT_EQ(dev->clear(viewport, r, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+            white(r.x1, r.y1, r.x2, r.y2);
+            break;
+        }
+        case Change::WholeFill:
+        case Change::PartFill: {
+            plat::DDRect band{0, 8, 32, 16};
+            ASSERT_EQ(back->blt(c.whole ? nullptr : &band, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT,
+                                0xFFFF),
+                      plat::DD_OK);
+            c.whole ? white(0, 0, 32, 24) : white(0, 8, 32, 16);
+            break;
+        }
+        case Change::Draw: {
+            ASSERT_EQ(dev->begin_scene(), plat::D3D_OK);
+            // Columns 8 to 24 (x -0.5 to 0.5), every row.
+            DrawRectFan(*dev, -0.5f, 0.5f, 0xFFFFFFFFu);
+            ASSERT_EQ(dev->end_scene(), plat::D3D_OK);
+            white(8, 0, 24, 24);
+            break;
+        }
+        }
+        EXPECT_EQ(Frame(*back), expected);
+        EXPECT_EQ(Frame(*screen), shown);
+        dev.reset(); // before its target
+    }
+}
+
 } // namespace
