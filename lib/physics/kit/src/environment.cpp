@@ -634,35 +634,55 @@ private:
 // them, until the body touches one: a contact test keeps only an object's first touch, so
 // the rest of the walk could add nothing.
 // A ball touches a triangle in Bullet's narrow phase only where its centre lies within the
-// radius and the breaking distance of it; one farther is passed by.
+// radius and the breaking distance of it; one farther is passed by. A nearer one gets the
+// test Bullet's dispatcher picks for a ball against a triangle, made here directly: the
+// same detector with the same inputs, without making and freeing an algorithm for each
+// triangle.
 class FirstTouchTriangles : public btConvexTriangleCallback {
 public:
     FirstTouchTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* convex,
-                        const btCollisionObjectWrapper* mesh, const std::vector<Environment::Touch>& touches)
-        : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Touches(touches), m_Before(touches.size())
+                        const btCollisionObjectWrapper* mesh, btManifoldResult& result, double triangleMargin,
+                        const std::vector<Environment::Touch>& touches)
+        : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Convex(convex), m_Mesh(mesh), m_Result(result),
+          m_TriangleMargin(triangleMargin), m_Touches(touches), m_Before(touches.size())
     {
         if (convex->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            const auto* ball = static_cast<const btSphereShape*>(convex->getCollisionShape());
-            m_Ball = true;
+            m_Ball = static_cast<btSphereShape*>(const_cast<btCollisionShape*>(convex->getCollisionShape()));
             m_Centre = mesh->getWorldTransform().invXform(convex->getWorldTransform().getOrigin());
-            m_Reach = ball->getRadius() + m_manifoldPtr->getContactBreakingThreshold() + kSlack;
+            m_Reach = m_Ball->getRadius() + m_manifoldPtr->getContactBreakingThreshold() + kSlack;
         }
     }
     void processTriangle(btVector3* triangle, int part, int index) override
     {
         if (m_Touches.size() != m_Before)
             return;
-        if (m_Ball && DistanceToTriangle(m_Centre, triangle) > m_Reach)
+        if (m_Ball == nullptr) {
+            btConvexTriangleCallback::processTriangle(triangle, part, index);
             return;
-        btConvexTriangleCallback::processTriangle(triangle, part, index);
+        }
+        if (DistanceToTriangle(m_Centre, triangle) > m_Reach)
+            return;
+        btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+        shape.setMargin(m_TriangleMargin);
+        SphereTriangleDetector detector(
+            m_Ball, &shape, m_manifoldPtr->getContactBreakingThreshold() + m_Result.m_closestPointDistanceThreshold);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_maximumDistanceSquared = btScalar(BT_LARGE_FLOAT);
+        input.m_transformA = m_Convex->getWorldTransform();
+        input.m_transformB = m_Mesh->getWorldTransform();
+        detector.getClosestPoints(input, m_Result, nullptr, false);
     }
     // Room for rounding in the narrow phase's distances.
     static constexpr double kSlack = 1e-6;
 
 private:
+    const btCollisionObjectWrapper* m_Convex;
+    const btCollisionObjectWrapper* m_Mesh;
+    btManifoldResult& m_Result;
+    double m_TriangleMargin;
     const std::vector<Environment::Touch>& m_Touches;
     std::size_t m_Before;
-    bool m_Ball = false;
+    btSphereShape* m_Ball = nullptr;
     btVector3 m_Centre{0, 0, 0};
     double m_Reach = 0;
 };
@@ -675,7 +695,7 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
     TouchResult result(&a, &b, cb);
     result.m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
     const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
-    FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, cb.touches);
+    FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, result, shape->getMargin(), cb.touches);
     result.setPersistentManifold(triangles.m_manifoldPtr);
     triangles.setTimeStepAndCounters(shape->getMargin(), env.world->getDispatchInfo(), &a, &b, &result);
     triangles.m_manifoldPtr->setBodies(body, mesh);

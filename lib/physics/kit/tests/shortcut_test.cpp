@@ -38,10 +38,19 @@ kit::Pose Turned(double x, double y, double z, double angle)
     return p;
 }
 
+// The place of a point given in the slope's frame on a copy of it turned by 0.3 about z
+// and moved 20 along x (the ramp).
+kit::Vec3 OnRamp(double x, double y, double z)
+{
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    return {20 + c * x - s * y, s * x + c * y, z};
+}
+
 // A world for the queries, built alike with and without the shortcuts: two floors laid
 // over each other (equal hits: the broadphase's order picks), a slope of many small
-// triangles, a box, a turned hull and balls in groups the filters tell apart, some of them
-// away from every ray so that one ray's box holds objects another's misses.
+// triangles and a turned and moved copy of it (the ramp), a box, a turned hull and balls in
+// groups the filters tell apart, some of them away from every ray so that one ray's box
+// holds objects another's misses.
 struct Scene {
     explicit Scene(bool plain) : env(MakeWorld())
     {
@@ -58,6 +67,7 @@ struct Scene {
             }
         slopeSurface = b.Compile();
         slope = env->CreatePolygonObject(*slopeSurface, Tmpl("2", 0), At(0, 0, 0));
+        ramp = env->CreatePolygonObject(*slopeSurface, Tmpl("2", 0), Turned(20, 0, 0, 0.3));
         crate = env->CreatePolygonObject(*box, Tmpl("4", 0), At(-3, 0, 0));
         hull = env->CreatePolygonObject(*wedge, Tmpl("4", 0), Turned(-6, -0.5, 1, 0.4));
         for (int i = 0; i < 3; ++i)
@@ -65,9 +75,9 @@ struct Scene {
     }
     std::string Name(const kit::Object* o) const
     {
-        const kit::Object* named[] = {floorA, floorB, slope, crate, hull};
-        const char* names[] = {"floor A", "floor B", "slope", "crate", "hull"};
-        for (int i = 0; i < 5; ++i)
+        const kit::Object* named[] = {floorA, floorB, slope, ramp, crate, hull};
+        const char* names[] = {"floor A", "floor B", "slope", "ramp", "crate", "hull"};
+        for (int i = 0; i < 6; ++i)
             if (o == named[i])
                 return names[i];
         for (std::size_t i = 0; i < balls.size(); ++i)
@@ -85,6 +95,7 @@ struct Scene {
     kit::Object* floorA = nullptr;
     kit::Object* floorB = nullptr;
     kit::Object* slope = nullptr;
+    kit::Object* ramp = nullptr;
     kit::Object* crate = nullptr;
     kit::Object* hull = nullptr;
     std::vector<kit::Object*> balls;
@@ -146,7 +157,8 @@ TEST(KitShortcuts, RaysCastTogetherHitWhatTheWorldsRayTestHits)
 
 // Balls asked together touch what each touches asked alone through Bullet's contact pair
 // test, with the same planes: resting in the floors, on the slope's many triangles (the
-// walk stops at the first touch), at the crate's side, against the hull, within the box of
+// walk stops at the first touch), near and on the turned ramp (a mesh whose frame is not
+// the world's), at the crate's side, against the hull, within the box of
 // another ball but not touching it, and in groups the filter tells apart.
 TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
 {
@@ -163,9 +175,17 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
         const double x = 7.2, y = 0.4 - 0.3 * (x - 5), l = std::sqrt(1.09);
         return At(x - 0.3 / l * (0.3 + gap), y - 1 / l * (0.3 + gap), 0.7);
     };
+    const auto offRamp = [](double gap) {
+        const double x = 6.3, y = 0.4 - 0.3 * (x - 5), l = std::sqrt(1.09);
+        const kit::Vec3 p = OnRamp(x - 0.3 / l * (0.3 + gap), y - 1 / l * (0.3 + gap), -0.6);
+        return At(p.x, p.y, p.z);
+    };
     const Probe probes[] = {
         {"just off the slope, within the breaking distance", offSlope(0.007), 0.3},
         {"just off the slope, beyond the breaking distance", offSlope(0.014), 0.3},
+        {"just off the ramp, within the breaking distance", offRamp(0.007), 0.3},
+        {"just off the ramp, beyond the breaking distance", offRamp(0.014), 0.3},
+        {"in the ramp", offRamp(-0.05), 0.3},
         {"in the floors", At(2, 0.3, 2), 0.25},
         {"on the slope", At(6.6, -0.36, 0.2), 0.3},
         {"on the slope's edge", At(5.5, -0.03, -1.98), 0.3},
@@ -210,7 +230,8 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
     std::vector<std::vector<kit::Environment::Touch>> touches(n);
     plain.env->ContactTests(plainProbes.data(), ones.data(), n, touches.data());
     const std::vector<std::vector<std::string>> expected = {
-        {"slope"}, {}, {"floor A", "floor B"}, {"slope"}, {"slope"}, {"crate"}, {"hull"}, {}, {}};
+        {"slope"}, {},        {"ramp"},  {},       {"ramp"}, {"floor A", "floor B"},
+        {"slope"}, {"slope"}, {"crate"}, {"hull"}, {},       {}};
     for (int i = 0; i < n; ++i) {
         std::vector<std::string> names;
         for (const kit::Environment::Touch& t : touches[i])
