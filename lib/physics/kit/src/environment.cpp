@@ -48,6 +48,43 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
     return true;
 }
 
+// Bullet's world with one change: the motion a step predicts before the collisions (the
+// damping and the place a body heads for) is predicted for moving bodies only. Bullet
+// predicts it for every body that can move, resting or not. For a resting body whose
+// velocities the damping leaves as they are (zero, or undamped: a car's wheel, held and moved
+// by its car) nothing a step uses changes: a resting body gets no new box and is not moved,
+// and one woken is predicted again by the next step before its box is refreshed.
+class KitWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool plain = false;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        if (plain) {
+            btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || (!body->isActive() && Unchanged(*body)))
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+private:
+    // Whether the damping leaves a body's velocities as they are (the kit never asks for
+    // Bullet's additional damping).
+    static bool Unchanged(const btRigidBody& body)
+    {
+        return (body.getLinearDamping() == 0 || body.getLinearVelocity().isZero()) &&
+               (body.getAngularDamping() == 0 || body.getAngularVelocity().isZero());
+    }
+};
+
 std::pair<long long, long long> PairKey(const Object& a, const Object& b)
 {
     long long sa = a.Inner().serial, sb = b.Inner().serial;
@@ -101,7 +138,7 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<KitWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->getPairCache()->setOverlapFilterCallback(this);
     world->setGravity(btVector3(0, 0, 0));
     // Only moving bodies get new boxes each step; a body placed by hand gets its box where it
@@ -347,6 +384,7 @@ void Environment::SimulateUntil(double t)
 void Environment::SetPlainQueries(bool plain)
 {
     m_Impl->plain = plain;
+    static_cast<KitWorld*>(m_Impl->world.get())->plain = plain;
 }
 
 Controller* Environment::AddController(std::unique_ptr<Controller> controller)

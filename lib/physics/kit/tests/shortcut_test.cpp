@@ -1,6 +1,7 @@
 // The kit's quick ways to the answers of ray casts and contact tests answer exactly what
 // Bullet's plain queries answer (SetPlainQueries), to the bit, in places where a shortcut
 // could go wrong.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kit_fixture.hpp"
+#include "physics_kit/ops.hpp"
 
 using kit_fixture::At;
 using kit_fixture::Floor;
@@ -237,5 +239,149 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
         for (const kit::Environment::Touch& t : touches[i])
             names.push_back(plain.Name(t.other));
         EXPECT_EQ(names, expected[i]) << probes[i].where;
+    }
+}
+
+namespace {
+
+// Every contact event of a body, in order, with the plane or the speed it came with.
+struct EventLog : public kit::CollisionListener {
+    std::vector<std::string> events;
+    void Collided(const kit::Collision& c) override
+    {
+        events.push_back("hit " + std::to_string(c.speed.x) + " " + std::to_string(c.speed.y) + " " +
+                         std::to_string(c.speed.z));
+    }
+    void ContactCreated(kit::Object&, kit::Object&, const std::array<double, 4>& plane) override
+    {
+        events.push_back("touch " + std::to_string(plane[1]) + " " + std::to_string(plane[3]));
+    }
+    void ContactRemoved(kit::Object&, kit::Object&) override { events.push_back("gone"); }
+};
+
+// Boxes falling onto a floor and into each other while two phantoms, moved and asked every
+// step as the computer drivers' are, sweep over them.
+struct Sweep {
+    // With the phantoms (moved and asked every step), or else with resting bodies the boxes
+    // may meet.
+    Sweep(bool plain, bool phantoms) : env(MakeWorld())
+    {
+        env->SetPlainQueries(plain);
+        env->CreatePolygonObject(*floor, Tmpl("8", 0), At(0, 0, 0));
+        for (int i = 0; i < 4; ++i) {
+            kit::Object* b =
+                env->CreatePolygonObject(*crate, Tmpl("2", 1 + i), Turned(i * 0.7, -0.5 - i * 0.6, 0, 0.2 * i));
+            b->SetCollisionListener(&log);
+            b->Wake();
+            b->SetCentreVelocity({i == 0 ? 1.5 : -0.4, 0, 0.1 * i});
+            boxes.push_back(b);
+        }
+        if (phantoms) {
+            zoneBody = env->CreatePolygonObject(*zone, Tmpl("1"), At(-3, 0, 0));
+            wedgeBody = env->CreatePolygonObject(*wedge, Tmpl("1"), At(4, -0.2, 0));
+            zonePhantom = kit::MakePhantom(*zoneBody);
+            wedgePhantom = kit::MakePhantom(*wedgeBody);
+            return;
+        }
+        // Resting bodies: one in box 0's way (woken when it is hit), a held one given
+        // velocities once (its damping slows them while it is held), a held one moved with
+        // velocities (as a car's wheel), and one switched out of collisions and back.
+        kit::ObjectTemplate damped = Tmpl("2", 2);
+        damped.linearDamping = 0.3;
+        damped.angularDamping = 0.2;
+        resting.push_back(env->CreatePolygonObject(*crate, Tmpl("4", 2), At(1.05, 0.2, 0)));
+        resting.push_back(env->CreatePolygonObject(*crate, damped, At(-2, 0.2, 3)));
+        resting.back()->SetHeld(true);
+        resting.back()->SetCentreVelocity({0.5, 0, 0.25});
+        resting.back()->SetRotationSpeed({0, 0.5, 0});
+        resting.push_back(env->CreateBall(0.3, Tmpl("4", 1), At(0, -1, -3)));
+        resting.back()->SetCollisionDetection(false);
+        resting.back()->SetHeld(true);
+        resting.push_back(env->CreatePolygonObject(*crate, Tmpl("2", 2), Turned(-4, 0.19, -2, 0.3)));
+        resting.back()->SetCollisionDetection(false);
+    }
+    // Moves the phantoms, asks them, then steps; what they saw, as names.
+    std::string Step(int step)
+    {
+        std::string seen;
+        if (!zonePhantom) {
+            kit::Object* held = resting[2];
+            held->Place(Turned(0.02 * step, -1, -3, 0.05 * step));
+            held->SetCentreVelocity({2, 0, 0});
+            held->SetRotationSpeed({5, 0, 0});
+            if (step == 100)
+                resting[3]->SetCollisionDetection(true);
+            env->SimulateUntil(0.01 * step);
+            return seen;
+        }
+        zoneBody->Place(At(-3 + 0.05 * step, 0, 0));
+        wedgeBody->Place(Turned(4 - 0.04 * step, -0.2, 0.01 * step, 0.01 * step));
+        for (const kit::Phantom* p : {zonePhantom.get(), wedgePhantom.get()}) {
+            for (const kit::Object* o : p->Overlapping())
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    if (o == boxes[i])
+                        seen += std::to_string(i);
+            seen += "|";
+        }
+        env->SimulateUntil(0.01 * step);
+        return seen;
+    }
+
+    std::unique_ptr<kit::Surface> floor = Floor(0.5);
+    std::unique_ptr<kit::Surface> crate = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
+    std::unique_ptr<kit::Surface> zone = kit::MakeBox({-1, -1, -1}, {1, 0.6, 1});
+    std::unique_ptr<kit::Surface> wedge =
+        kit::MakeConvexHull({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, -1.5, 0}, {0.3, -1.2, 0.4}});
+    std::unique_ptr<kit::Environment> env;
+    EventLog log;
+    std::vector<kit::Object*> boxes;
+    std::vector<kit::Object*> resting;
+    kit::Object* zoneBody = nullptr;
+    kit::Object* wedgeBody = nullptr;
+    std::unique_ptr<kit::Phantom> zonePhantom;
+    std::unique_ptr<kit::Phantom> wedgePhantom;
+};
+
+} // namespace
+
+// The world's step predicts the motion of moving bodies only: the bodies move, touch and
+// are seen by phantoms exactly as when it predicts every body.
+TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBody)
+{
+    for (bool phantoms : {true, false}) {
+        SCOPED_TRACE(phantoms ? "phantoms sweeping falling boxes" : "resting, held and switched bodies");
+        Sweep fast(false, phantoms), plain(true, phantoms);
+        int seenSteps = 0;
+        const auto same = [](const kit::Object* a, const kit::Object* b) {
+            const kit::Pose p = a->GetPose(), q = b->GetPose();
+            bool rotation = true;
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k)
+                    rotation = rotation && SameBits(p.rotation.m[i][k], q.rotation.m[i][k]);
+            return rotation && SameBits(p.position, q.position) && SameBits(a->CentreVelocity(), b->CentreVelocity()) &&
+                   SameBits(a->RotationSpeed(), b->RotationSpeed()) && a->IsResting() == b->IsResting();
+        };
+        bool hitWoken = false;
+        for (int step = 1; step <= 200; ++step) {
+            const std::string seen = fast.Step(step);
+            ASSERT_EQ(seen, plain.Step(step)) << "step " << step;
+            seenSteps += seen != "||";
+            for (std::size_t i = 0; i < fast.boxes.size(); ++i)
+                ASSERT_TRUE(same(fast.boxes[i], plain.boxes[i])) << "box " << i << ", step " << step;
+            for (std::size_t i = 0; i < fast.resting.size(); ++i)
+                ASSERT_TRUE(same(fast.resting[i], plain.resting[i])) << "resting body " << i << ", step " << step;
+            hitWoken = hitWoken || (!phantoms && !plain.resting[0]->IsResting());
+        }
+        EXPECT_EQ(fast.log.events, plain.log.events);
+        EXPECT_GT(plain.log.events.size(), 4u);
+        // The scene does what it is for: the phantoms sweep over boxes that land, or one box
+        // wakes a resting one and the held one given velocities has been slowed.
+        if (phantoms) {
+            EXPECT_GT(seenSteps, 20);
+        } else {
+            EXPECT_TRUE(hitWoken);
+            EXPECT_LT(plain.resting[1]->CentreVelocity().x, 0.45);
+            EXPECT_GT(plain.resting[1]->CentreVelocity().x, 0.0);
+        }
     }
 }
