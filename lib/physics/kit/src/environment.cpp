@@ -653,7 +653,8 @@ public:
     }
     void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
     {
-        const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        // Without a manifold (a ball's test against a mesh), body 0 is the first wrapper's.
+        const bool swapped = m_manifoldPtr != nullptr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
         const btVector3 pointOnA = pointOnB + normalOnB * depth;
         const btCollisionObjectWrapper* first = swapped ? m_body1Wrap : m_body0Wrap;
         const btCollisionObjectWrapper* second = swapped ? m_body0Wrap : m_body1Wrap;
@@ -671,52 +672,61 @@ private:
 // The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks
 // them, until the body touches one: a contact test keeps only an object's first touch, so
 // the rest of the walk could add nothing.
-// A ball touches a triangle in Bullet's narrow phase only where its centre lies within the
-// radius and the breaking distance of it; one farther is passed by. A nearer one gets the
-// test Bullet's dispatcher picks for a ball against a triangle, made here directly: the
-// same detector with the same inputs, without making and freeing an algorithm for each
-// triangle.
 class FirstTouchTriangles : public btConvexTriangleCallback {
 public:
     FirstTouchTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* convex,
-                        const btCollisionObjectWrapper* mesh, btManifoldResult& result, double triangleMargin,
-                        const std::vector<Environment::Touch>& touches)
-        : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Convex(convex), m_Mesh(mesh), m_Result(result),
-          m_TriangleMargin(triangleMargin), m_Touches(touches), m_Before(touches.size())
+                        const btCollisionObjectWrapper* mesh, const std::vector<Environment::Touch>& touches)
+        : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Touches(touches), m_Before(touches.size())
     {
-        if (convex->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            m_Ball = static_cast<btSphereShape*>(const_cast<btCollisionShape*>(convex->getCollisionShape()));
-            m_Centre = mesh->getWorldTransform().invXform(convex->getWorldTransform().getOrigin());
-            m_Reach = m_Ball->getRadius() + m_manifoldPtr->getContactBreakingThreshold() + kSlack;
-        }
     }
     void processTriangle(btVector3* triangle, int part, int index) override
     {
-        if (m_Touches.size() != m_Before)
-            return;
-        if (m_Ball == nullptr) {
+        if (m_Touches.size() == m_Before)
             btConvexTriangleCallback::processTriangle(triangle, part, index);
-            return;
-        }
-        if (DistanceToTriangle(m_Centre, triangle) > m_Reach)
+    }
+
+private:
+    const std::vector<Environment::Touch>& m_Touches;
+    std::size_t m_Before;
+};
+
+// The same walk for a ball, without the persistent manifold and the algorithm per triangle
+// Bullet makes: a ball touches a triangle in Bullet's narrow phase only where its centre lies
+// within the radius and the breaking distance of it, so one farther is passed by; a nearer
+// one gets Bullet's own ball-against-triangle detector (the test its dispatcher picks), with
+// the same inputs and the breaking distance its dispatcher gives the pair.
+class BallTriangles : public btTriangleCallback {
+public:
+    BallTriangles(const btCollisionObjectWrapper* ball, const btCollisionObjectWrapper* mesh, btManifoldResult& result,
+                  double breaking, double triangleMargin, const std::vector<Environment::Touch>& touches)
+        : m_BallWrap(ball), m_MeshWrap(mesh), m_Result(result), m_Breaking(breaking), m_TriangleMargin(triangleMargin),
+          m_Touches(touches), m_Before(touches.size())
+    {
+        m_Ball = static_cast<btSphereShape*>(const_cast<btCollisionShape*>(ball->getCollisionShape()));
+        m_Centre = mesh->getWorldTransform().invXform(ball->getWorldTransform().getOrigin());
+        m_Reach = m_Ball->getRadius() + m_Breaking + kSlack;
+    }
+    void processTriangle(btVector3* triangle, int, int) override
+    {
+        if (m_Touches.size() != m_Before || DistanceToTriangle(m_Centre, triangle) > m_Reach)
             return;
         btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
         shape.setMargin(m_TriangleMargin);
-        SphereTriangleDetector detector(
-            m_Ball, &shape, m_manifoldPtr->getContactBreakingThreshold() + m_Result.m_closestPointDistanceThreshold);
+        SphereTriangleDetector detector(m_Ball, &shape, m_Breaking + m_Result.m_closestPointDistanceThreshold);
         btDiscreteCollisionDetectorInterface::ClosestPointInput input;
         input.m_maximumDistanceSquared = btScalar(BT_LARGE_FLOAT);
-        input.m_transformA = m_Convex->getWorldTransform();
-        input.m_transformB = m_Mesh->getWorldTransform();
+        input.m_transformA = m_BallWrap->getWorldTransform();
+        input.m_transformB = m_MeshWrap->getWorldTransform();
         detector.getClosestPoints(input, m_Result, nullptr, false);
     }
     // Room for rounding in the narrow phase's distances.
     static constexpr double kSlack = 1e-6;
 
 private:
-    const btCollisionObjectWrapper* m_Convex;
-    const btCollisionObjectWrapper* m_Mesh;
+    const btCollisionObjectWrapper* m_BallWrap;
+    const btCollisionObjectWrapper* m_MeshWrap;
     btManifoldResult& m_Result;
+    double m_Breaking;
     double m_TriangleMargin;
     const std::vector<Environment::Touch>& m_Touches;
     std::size_t m_Before;
@@ -733,7 +743,27 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
     TouchResult result(&a, &b, cb);
     result.m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
     const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
-    FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, result, shape->getMargin(), cb.touches);
+    if (body->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // The breaking distance and the box of the walk as Bullet's dispatcher and its
+        // convex-against-mesh test make them.
+        const double breaking =
+            (env.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                ? btMin(body->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                        shape->getContactBreakingThreshold(gContactBreakingThreshold))
+                : gContactBreakingThreshold;
+        btTransform ballInMesh;
+        ballInMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(ballInMesh, lo, hi);
+        const btScalar extraMargin = shape->getMargin() + result.m_closestPointDistanceThreshold;
+        const btVector3 extra(extraMargin, extraMargin, extraMargin);
+        hi += extra;
+        lo -= extra;
+        BallTriangles triangles(&a, &b, result, breaking, shape->getMargin(), cb.touches);
+        shape->processAllTriangles(&triangles, lo, hi);
+        return;
+    }
+    FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, cb.touches);
     result.setPersistentManifold(triangles.m_manifoldPtr);
     triangles.setTimeStepAndCounters(shape->getMargin(), env.world->getDispatchInfo(), &a, &b, &result);
     triangles.m_manifoldPtr->setBodies(body, mesh);
