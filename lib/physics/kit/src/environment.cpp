@@ -48,6 +48,43 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
     return true;
 }
 
+// Bullet's world with one change: the motion a step predicts before the collisions (the
+// damping and the place a body heads for) is predicted for moving bodies only. Bullet
+// predicts it for every body that can move, resting or not. For a resting body whose
+// velocities the damping leaves as they are (zero, or undamped: a car's wheel, held and moved
+// by its car) nothing a step uses changes: a resting body gets no new box and is not moved,
+// and one woken is predicted again by the next step before its box is refreshed.
+class KitWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool plain = false;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        if (plain) {
+            btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || (!body->isActive() && Unchanged(*body)))
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+private:
+    // Whether the damping leaves a body's velocities as they are (the kit never asks for
+    // Bullet's additional damping).
+    static bool Unchanged(const btRigidBody& body)
+    {
+        return (body.getLinearDamping() == 0 || body.getLinearVelocity().isZero()) &&
+               (body.getAngularDamping() == 0 || body.getAngularVelocity().isZero());
+    }
+};
+
 std::pair<long long, long long> PairKey(const Object& a, const Object& b)
 {
     long long sa = a.Inner().serial, sb = b.Inner().serial;
@@ -101,7 +138,7 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<KitWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->getPairCache()->setOverlapFilterCallback(this);
     world->setGravity(btVector3(0, 0, 0));
     // Only moving bodies get new boxes each step; a body placed by hand gets its box where it
@@ -347,6 +384,7 @@ void Environment::SimulateUntil(double t)
 void Environment::SetPlainQueries(bool plain)
 {
     m_Impl->plain = plain;
+    static_cast<KitWorld*>(m_Impl->world.get())->plain = plain;
 }
 
 Controller* Environment::AddController(std::unique_ptr<Controller> controller)
@@ -615,7 +653,8 @@ public:
     }
     void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
     {
-        const bool swapped = m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
+        // Without a manifold (a ball's test against a mesh), body 0 is the first wrapper's.
+        const bool swapped = m_manifoldPtr != nullptr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
         const btVector3 pointOnA = pointOnB + normalOnB * depth;
         const btCollisionObjectWrapper* first = swapped ? m_body1Wrap : m_body0Wrap;
         const btCollisionObjectWrapper* second = swapped ? m_body0Wrap : m_body1Wrap;
@@ -633,36 +672,65 @@ private:
 // The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks
 // them, until the body touches one: a contact test keeps only an object's first touch, so
 // the rest of the walk could add nothing.
-// A ball touches a triangle in Bullet's narrow phase only where its centre lies within the
-// radius and the breaking distance of it; one farther is passed by.
 class FirstTouchTriangles : public btConvexTriangleCallback {
 public:
     FirstTouchTriangles(btDispatcher* dispatcher, const btCollisionObjectWrapper* convex,
                         const btCollisionObjectWrapper* mesh, const std::vector<Environment::Touch>& touches)
         : btConvexTriangleCallback(dispatcher, convex, mesh, false), m_Touches(touches), m_Before(touches.size())
     {
-        if (convex->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            const auto* ball = static_cast<const btSphereShape*>(convex->getCollisionShape());
-            m_Ball = true;
-            m_Centre = mesh->getWorldTransform().invXform(convex->getWorldTransform().getOrigin());
-            m_Reach = ball->getRadius() + m_manifoldPtr->getContactBreakingThreshold() + kSlack;
-        }
     }
     void processTriangle(btVector3* triangle, int part, int index) override
     {
-        if (m_Touches.size() != m_Before)
+        if (m_Touches.size() == m_Before)
+            btConvexTriangleCallback::processTriangle(triangle, part, index);
+    }
+
+private:
+    const std::vector<Environment::Touch>& m_Touches;
+    std::size_t m_Before;
+};
+
+// The same walk for a ball, without the persistent manifold and the algorithm per triangle
+// Bullet makes: a ball touches a triangle in Bullet's narrow phase only where its centre lies
+// within the radius and the breaking distance of it, so one farther is passed by; a nearer
+// one gets Bullet's own ball-against-triangle detector (the test its dispatcher picks), with
+// the same inputs and the breaking distance its dispatcher gives the pair.
+class BallTriangles : public btTriangleCallback {
+public:
+    BallTriangles(const btCollisionObjectWrapper* ball, const btCollisionObjectWrapper* mesh, btManifoldResult& result,
+                  double breaking, double triangleMargin, const std::vector<Environment::Touch>& touches)
+        : m_BallWrap(ball), m_MeshWrap(mesh), m_Result(result), m_Breaking(breaking), m_TriangleMargin(triangleMargin),
+          m_Touches(touches), m_Before(touches.size())
+    {
+        m_Ball = static_cast<btSphereShape*>(const_cast<btCollisionShape*>(ball->getCollisionShape()));
+        m_Centre = mesh->getWorldTransform().invXform(ball->getWorldTransform().getOrigin());
+        m_Reach = m_Ball->getRadius() + m_Breaking + kSlack;
+    }
+    void processTriangle(btVector3* triangle, int, int) override
+    {
+        if (m_Touches.size() != m_Before || DistanceToTriangle(m_Centre, triangle) > m_Reach)
             return;
-        if (m_Ball && DistanceToTriangle(m_Centre, triangle) > m_Reach)
-            return;
-        btConvexTriangleCallback::processTriangle(triangle, part, index);
+        btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+        shape.setMargin(m_TriangleMargin);
+        SphereTriangleDetector detector(m_Ball, &shape, m_Breaking + m_Result.m_closestPointDistanceThreshold);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_maximumDistanceSquared = btScalar(BT_LARGE_FLOAT);
+        input.m_transformA = m_BallWrap->getWorldTransform();
+        input.m_transformB = m_MeshWrap->getWorldTransform();
+        detector.getClosestPoints(input, m_Result, nullptr, false);
     }
     // Room for rounding in the narrow phase's distances.
     static constexpr double kSlack = 1e-6;
 
 private:
+    const btCollisionObjectWrapper* m_BallWrap;
+    const btCollisionObjectWrapper* m_MeshWrap;
+    btManifoldResult& m_Result;
+    double m_Breaking;
+    double m_TriangleMargin;
     const std::vector<Environment::Touch>& m_Touches;
     std::size_t m_Before;
-    bool m_Ball = false;
+    btSphereShape* m_Ball = nullptr;
     btVector3 m_Centre{0, 0, 0};
     double m_Reach = 0;
 };
@@ -675,6 +743,26 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
     TouchResult result(&a, &b, cb);
     result.m_closestPointDistanceThreshold = cb.m_closestDistanceThreshold;
     const auto* shape = static_cast<const btConcaveShape*>(mesh->getCollisionShape());
+    if (body->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // The breaking distance and the box of the walk as Bullet's dispatcher and its
+        // convex-against-mesh test make them.
+        const double breaking =
+            (env.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                ? btMin(body->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                        shape->getContactBreakingThreshold(gContactBreakingThreshold))
+                : gContactBreakingThreshold;
+        btTransform ballInMesh;
+        ballInMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(ballInMesh, lo, hi);
+        const btScalar extraMargin = shape->getMargin() + result.m_closestPointDistanceThreshold;
+        const btVector3 extra(extraMargin, extraMargin, extraMargin);
+        hi += extra;
+        lo -= extra;
+        BallTriangles triangles(&a, &b, result, breaking, shape->getMargin(), cb.touches);
+        shape->processAllTriangles(&triangles, lo, hi);
+        return;
+    }
     FirstTouchTriangles triangles(env.dispatcher.get(), &a, &b, cb.touches);
     result.setPersistentManifold(triangles.m_manifoldPtr);
     triangles.setTimeStepAndCounters(shape->getMargin(), env.world->getDispatchInfo(), &a, &b, &result);

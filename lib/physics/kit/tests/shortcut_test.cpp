@@ -1,6 +1,7 @@
 // The kit's quick ways to the answers of ray casts and contact tests answer exactly what
 // Bullet's plain queries answer (SetPlainQueries), to the bit, in places where a shortcut
 // could go wrong.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kit_fixture.hpp"
+#include "physics_kit/ops.hpp"
 
 using kit_fixture::At;
 using kit_fixture::Floor;
@@ -38,10 +40,19 @@ kit::Pose Turned(double x, double y, double z, double angle)
     return p;
 }
 
+// The place of a point given in the slope's frame on a copy of it turned by 0.3 about z
+// and moved 20 along x (the ramp).
+kit::Vec3 OnRamp(double x, double y, double z)
+{
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    return {20 + c * x - s * y, s * x + c * y, z};
+}
+
 // A world for the queries, built alike with and without the shortcuts: two floors laid
 // over each other (equal hits: the broadphase's order picks), a slope of many small
-// triangles, a box, a turned hull and balls in groups the filters tell apart, some of them
-// away from every ray so that one ray's box holds objects another's misses.
+// triangles and a turned and moved copy of it (the ramp), a box, a turned hull and balls in
+// groups the filters tell apart, some of them away from every ray so that one ray's box
+// holds objects another's misses.
 struct Scene {
     explicit Scene(bool plain) : env(MakeWorld())
     {
@@ -58,6 +69,7 @@ struct Scene {
             }
         slopeSurface = b.Compile();
         slope = env->CreatePolygonObject(*slopeSurface, Tmpl("2", 0), At(0, 0, 0));
+        ramp = env->CreatePolygonObject(*slopeSurface, Tmpl("2", 0), Turned(20, 0, 0, 0.3));
         crate = env->CreatePolygonObject(*box, Tmpl("4", 0), At(-3, 0, 0));
         hull = env->CreatePolygonObject(*wedge, Tmpl("4", 0), Turned(-6, -0.5, 1, 0.4));
         for (int i = 0; i < 3; ++i)
@@ -65,9 +77,9 @@ struct Scene {
     }
     std::string Name(const kit::Object* o) const
     {
-        const kit::Object* named[] = {floorA, floorB, slope, crate, hull};
-        const char* names[] = {"floor A", "floor B", "slope", "crate", "hull"};
-        for (int i = 0; i < 5; ++i)
+        const kit::Object* named[] = {floorA, floorB, slope, ramp, crate, hull};
+        const char* names[] = {"floor A", "floor B", "slope", "ramp", "crate", "hull"};
+        for (int i = 0; i < 6; ++i)
             if (o == named[i])
                 return names[i];
         for (std::size_t i = 0; i < balls.size(); ++i)
@@ -85,6 +97,7 @@ struct Scene {
     kit::Object* floorA = nullptr;
     kit::Object* floorB = nullptr;
     kit::Object* slope = nullptr;
+    kit::Object* ramp = nullptr;
     kit::Object* crate = nullptr;
     kit::Object* hull = nullptr;
     std::vector<kit::Object*> balls;
@@ -146,7 +159,8 @@ TEST(KitShortcuts, RaysCastTogetherHitWhatTheWorldsRayTestHits)
 
 // Balls asked together touch what each touches asked alone through Bullet's contact pair
 // test, with the same planes: resting in the floors, on the slope's many triangles (the
-// walk stops at the first touch), at the crate's side, against the hull, within the box of
+// walk stops at the first touch), near and on the turned ramp (a mesh whose frame is not
+// the world's), at the crate's side, against the hull, within the box of
 // another ball but not touching it, and in groups the filter tells apart.
 TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
 {
@@ -163,9 +177,17 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
         const double x = 7.2, y = 0.4 - 0.3 * (x - 5), l = std::sqrt(1.09);
         return At(x - 0.3 / l * (0.3 + gap), y - 1 / l * (0.3 + gap), 0.7);
     };
+    const auto offRamp = [](double gap) {
+        const double x = 6.3, y = 0.4 - 0.3 * (x - 5), l = std::sqrt(1.09);
+        const kit::Vec3 p = OnRamp(x - 0.3 / l * (0.3 + gap), y - 1 / l * (0.3 + gap), -0.6);
+        return At(p.x, p.y, p.z);
+    };
     const Probe probes[] = {
         {"just off the slope, within the breaking distance", offSlope(0.007), 0.3},
         {"just off the slope, beyond the breaking distance", offSlope(0.014), 0.3},
+        {"just off the ramp, within the breaking distance", offRamp(0.007), 0.3},
+        {"just off the ramp, beyond the breaking distance", offRamp(0.014), 0.3},
+        {"in the ramp", offRamp(-0.05), 0.3},
         {"in the floors", At(2, 0.3, 2), 0.25},
         {"on the slope", At(6.6, -0.36, 0.2), 0.3},
         {"on the slope's edge", At(5.5, -0.03, -1.98), 0.3},
@@ -210,11 +232,156 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
     std::vector<std::vector<kit::Environment::Touch>> touches(n);
     plain.env->ContactTests(plainProbes.data(), ones.data(), n, touches.data());
     const std::vector<std::vector<std::string>> expected = {
-        {"slope"}, {}, {"floor A", "floor B"}, {"slope"}, {"slope"}, {"crate"}, {"hull"}, {}, {}};
+        {"slope"}, {},        {"ramp"},  {},       {"ramp"}, {"floor A", "floor B"},
+        {"slope"}, {"slope"}, {"crate"}, {"hull"}, {},       {}};
     for (int i = 0; i < n; ++i) {
         std::vector<std::string> names;
         for (const kit::Environment::Touch& t : touches[i])
             names.push_back(plain.Name(t.other));
         EXPECT_EQ(names, expected[i]) << probes[i].where;
+    }
+}
+
+namespace {
+
+// Every contact event of a body, in order, with the plane or the speed it came with.
+struct EventLog : public kit::CollisionListener {
+    std::vector<std::string> events;
+    void Collided(const kit::Collision& c) override
+    {
+        events.push_back("hit " + std::to_string(c.speed.x) + " " + std::to_string(c.speed.y) + " " +
+                         std::to_string(c.speed.z));
+    }
+    void ContactCreated(kit::Object&, kit::Object&, const std::array<double, 4>& plane) override
+    {
+        events.push_back("touch " + std::to_string(plane[1]) + " " + std::to_string(plane[3]));
+    }
+    void ContactRemoved(kit::Object&, kit::Object&) override { events.push_back("gone"); }
+};
+
+// Boxes falling onto a floor and into each other while two phantoms, moved and asked every
+// step as the computer drivers' are, sweep over them.
+struct Sweep {
+    // With the phantoms (moved and asked every step), or else with resting bodies the boxes
+    // may meet.
+    Sweep(bool plain, bool phantoms) : env(MakeWorld())
+    {
+        env->SetPlainQueries(plain);
+        env->CreatePolygonObject(*floor, Tmpl("8", 0), At(0, 0, 0));
+        for (int i = 0; i < 4; ++i) {
+            kit::Object* b =
+                env->CreatePolygonObject(*crate, Tmpl("2", 1 + i), Turned(i * 0.7, -0.5 - i * 0.6, 0, 0.2 * i));
+            b->SetCollisionListener(&log);
+            b->Wake();
+            b->SetCentreVelocity({i == 0 ? 1.5 : -0.4, 0, 0.1 * i});
+            boxes.push_back(b);
+        }
+        if (phantoms) {
+            zoneBody = env->CreatePolygonObject(*zone, Tmpl("1"), At(-3, 0, 0));
+            wedgeBody = env->CreatePolygonObject(*wedge, Tmpl("1"), At(4, -0.2, 0));
+            zonePhantom = kit::MakePhantom(*zoneBody);
+            wedgePhantom = kit::MakePhantom(*wedgeBody);
+            return;
+        }
+        // Resting bodies: one in box 0's way (woken when it is hit), a held one given
+        // velocities once (its damping slows them while it is held), a held one moved with
+        // velocities (as a car's wheel), and one switched out of collisions and back.
+        kit::ObjectTemplate damped = Tmpl("2", 2);
+        damped.linearDamping = 0.3;
+        damped.angularDamping = 0.2;
+        resting.push_back(env->CreatePolygonObject(*crate, Tmpl("4", 2), At(1.05, 0.2, 0)));
+        resting.push_back(env->CreatePolygonObject(*crate, damped, At(-2, 0.2, 3)));
+        resting.back()->SetHeld(true);
+        resting.back()->SetCentreVelocity({0.5, 0, 0.25});
+        resting.back()->SetRotationSpeed({0, 0.5, 0});
+        resting.push_back(env->CreateBall(0.3, Tmpl("4", 1), At(0, -1, -3)));
+        resting.back()->SetCollisionDetection(false);
+        resting.back()->SetHeld(true);
+        resting.push_back(env->CreatePolygonObject(*crate, Tmpl("2", 2), Turned(-4, 0.19, -2, 0.3)));
+        resting.back()->SetCollisionDetection(false);
+    }
+    // Moves the phantoms, asks them, then steps; what they saw, as names.
+    std::string Step(int step)
+    {
+        std::string seen;
+        if (!zonePhantom) {
+            kit::Object* held = resting[2];
+            held->Place(Turned(0.02 * step, -1, -3, 0.05 * step));
+            held->SetCentreVelocity({2, 0, 0});
+            held->SetRotationSpeed({5, 0, 0});
+            if (step == 100)
+                resting[3]->SetCollisionDetection(true);
+            env->SimulateUntil(0.01 * step);
+            return seen;
+        }
+        zoneBody->Place(At(-3 + 0.05 * step, 0, 0));
+        wedgeBody->Place(Turned(4 - 0.04 * step, -0.2, 0.01 * step, 0.01 * step));
+        for (const kit::Phantom* p : {zonePhantom.get(), wedgePhantom.get()}) {
+            for (const kit::Object* o : p->Overlapping())
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    if (o == boxes[i])
+                        seen += std::to_string(i);
+            seen += "|";
+        }
+        env->SimulateUntil(0.01 * step);
+        return seen;
+    }
+
+    std::unique_ptr<kit::Surface> floor = Floor(0.5);
+    std::unique_ptr<kit::Surface> crate = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
+    std::unique_ptr<kit::Surface> zone = kit::MakeBox({-1, -1, -1}, {1, 0.6, 1});
+    std::unique_ptr<kit::Surface> wedge =
+        kit::MakeConvexHull({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}, {0, -1.5, 0}, {0.3, -1.2, 0.4}});
+    std::unique_ptr<kit::Environment> env;
+    EventLog log;
+    std::vector<kit::Object*> boxes;
+    std::vector<kit::Object*> resting;
+    kit::Object* zoneBody = nullptr;
+    kit::Object* wedgeBody = nullptr;
+    std::unique_ptr<kit::Phantom> zonePhantom;
+    std::unique_ptr<kit::Phantom> wedgePhantom;
+};
+
+} // namespace
+
+// The world's step predicts the motion of moving bodies only: the bodies move, touch and
+// are seen by phantoms exactly as when it predicts every body.
+TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBody)
+{
+    for (bool phantoms : {true, false}) {
+        SCOPED_TRACE(phantoms ? "phantoms sweeping falling boxes" : "resting, held and switched bodies");
+        Sweep fast(false, phantoms), plain(true, phantoms);
+        int seenSteps = 0;
+        const auto same = [](const kit::Object* a, const kit::Object* b) {
+            const kit::Pose p = a->GetPose(), q = b->GetPose();
+            bool rotation = true;
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k)
+                    rotation = rotation && SameBits(p.rotation.m[i][k], q.rotation.m[i][k]);
+            return rotation && SameBits(p.position, q.position) && SameBits(a->CentreVelocity(), b->CentreVelocity()) &&
+                   SameBits(a->RotationSpeed(), b->RotationSpeed()) && a->IsResting() == b->IsResting();
+        };
+        bool hitWoken = false;
+        for (int step = 1; step <= 200; ++step) {
+            const std::string seen = fast.Step(step);
+            ASSERT_EQ(seen, plain.Step(step)) << "step " << step;
+            seenSteps += seen != "||";
+            for (std::size_t i = 0; i < fast.boxes.size(); ++i)
+                ASSERT_TRUE(same(fast.boxes[i], plain.boxes[i])) << "box " << i << ", step " << step;
+            for (std::size_t i = 0; i < fast.resting.size(); ++i)
+                ASSERT_TRUE(same(fast.resting[i], plain.resting[i])) << "resting body " << i << ", step " << step;
+            hitWoken = hitWoken || (!phantoms && !plain.resting[0]->IsResting());
+        }
+        EXPECT_EQ(fast.log.events, plain.log.events);
+        EXPECT_GT(plain.log.events.size(), 4u);
+        // The scene does what it is for: the phantoms sweep over boxes that land, or one box
+        // wakes a resting one and the held one given velocities has been slowed.
+        if (phantoms) {
+            EXPECT_GT(seenSteps, 20);
+        } else {
+            EXPECT_TRUE(hitWoken);
+            EXPECT_LT(plain.resting[1]->CentreVelocity().x, 0.45);
+            EXPECT_GT(plain.resting[1]->CentreVelocity().x, 0.0);
+        }
     }
 }

@@ -358,8 +358,9 @@ public:
     // The contact tests of `count` objects at once, each with its group, into `out` (the
     // same answers as one test each; cheaper for objects close together, a car's wheels).
     void ContactTests(Object* const* objects, const std::uint32_t* groups, int count, std::vector<Touch>* out) const;
-    // Test seam: ray casts and contact tests by Bullet's own plain queries, with none of the
-    // shortcuts; the shortcuts must answer the same.
+    // Test seam: ray casts and contact tests by Bullet's own plain queries, and a step that
+    // predicts the motion of every body, with none of the shortcuts; the shortcuts must
+    // answer the same.
     void SetPlainQueries(bool plain);
 
     // The environment owns the car system and steps it after every internal step.
