@@ -12,6 +12,19 @@ struct Rig {
     Rig() { EXPECT_EQ(plat::create_recording_direct3d(rec, d3d), plat::D3D_OK); }
 };
 
+// A 64x48 viewport over the whole clip space.
+plat::D3DVIEWPORT2 viewport_64x48()
+{
+    plat::D3DVIEWPORT2 data;
+    data.width = 64;
+    data.height = 48;
+    data.clip_x = -1;
+    data.clip_y = 0.75f;
+    data.clip_width = 2;
+    data.clip_height = 1.5f;
+    return data;
+}
+
 TEST(D3DRecording, FailureRulesRefuseMatchingCallsTheGivenNumberOfTimes)
 {
     Rig r;
@@ -84,14 +97,7 @@ TEST(D3DRecording, SceneAndViewportRulesAreChecked)
     EXPECT_EQ(r.dev->set_current_viewport(vp), plat::D3DERR_INVALIDCURRENTVIEWPORT); // not added
     ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
     EXPECT_EQ(r.dev->set_current_viewport(vp), plat::D3DERR_VIEWPORTDATANOTSET);
-    plat::D3DVIEWPORT2 data;
-    data.width = 64;
-    data.height = 48;
-    data.clip_x = -1;
-    data.clip_y = 0.75f;
-    data.clip_width = 2;
-    data.clip_height = 1.5f;
-    ASSERT_EQ(r.dev->set_viewport(vp, data), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
     ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
     const std::uint16_t bad_index[3] = {0, 1, 3};
     EXPECT_EQ(r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, v, 3, bad_index, 3, 0),
@@ -132,14 +138,7 @@ TEST(D3DRecording, DrawingCallsAnswerAlikeWhetherOrNotDrawsAreKept)
         int vp = -1;
         ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
         ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
-        plat::D3DVIEWPORT2 data;
-        data.width = 64;
-        data.height = 48;
-        data.clip_x = -1;
-        data.clip_y = 0.75f;
-        data.clip_width = 2;
-        data.clip_height = 1.5f;
-        ASSERT_EQ(r.dev->set_viewport(vp, data), plat::D3D_OK);
+        ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
         ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
         ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
         std::size_t accepted = 0;
