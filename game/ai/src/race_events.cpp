@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -79,11 +80,22 @@ void finish_racer(CAIObject& a)
 }
 
 // Racer a lies ahead of racer b: a has come further, or as far and b's car is not behind a's.
-bool racer_ahead(int distanceA, int carA, int distanceB, int carB)
+// A car in the race order: its travelled distance, and for cars level on distance, its
+// place along the direction they share; `order` settles an exact tie.
+struct RaceCar {
+    int distance = 0;
+    int object = -1;
+    int order = 0;
+    float along = 0.0f;
+};
+
+bool race_car_ahead(const RaceCar& a, const RaceCar& b)
 {
-    if (distanceB < distanceA)
-        return true;
-    return distanceB == distanceA && !point_is_behind_object(carB, ai_car_position(carA));
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    if (a.along != b.along)
+        return a.along > b.along;
+    return a.order < b.order;
 }
 
 int waypoint_trigger(int object)
@@ -290,13 +302,56 @@ void release_cop(int entry)
 
 // ---- race positions ----
 
-bool point_is_behind_object(int object, const D3DVECTOR& point)
+namespace {
+
+// Whether the car's driver-map waypoint has a link: then "ahead" is along its chunk,
+// otherwise along the car's own heading.
+bool on_linked_waypoint(int object)
 {
     const int w = ai_valid_object(object) ? main_objects[object].m_waypoint : -1;
     bool linked = false;
     for (WaypointLink l : {WPL_NEXT, WPL_FIRST_SIDE, WPL_SECOND_SIDE, WPL_PREVIOUS})
         linked = linked || waypoint_link(w, l) >= 0;
-    if (!linked) {
+    return linked;
+}
+
+// The ground-plane direction in which point_is_behind_object looks from the car.
+D3DVECTOR race_forward(int object)
+{
+    if (!on_linked_waypoint(object))
+        return ai_car_forward(object);
+    const int c = ai_chunk_of(object);
+    if (c < 0 || c >= chunk_count())
+        return {};
+    return g_road.chunk(c).m_direction;
+}
+
+// Orders cars level on distance along one direction they share, the sum of the directions
+// each looks along. Judged from each car's own direction, two cars side by side on a bend
+// can each see the other behind and take the same place; with one direction for all of
+// them (and the order settling an exact tie) the race order is total, so the places are
+// always a permutation.
+void place_along_shared_direction(std::vector<RaceCar>& cars)
+{
+    for (RaceCar& c : cars) {
+        D3DVECTOR d{};
+        for (const RaceCar& o : cars) {
+            if (o.distance != c.distance)
+                continue;
+            const D3DVECTOR f = race_forward(o.object);
+            d.x += f.x;
+            d.z += f.z;
+        }
+        const D3DVECTOR p = ai_car_position(c.object);
+        c.along = d.x * p.x + d.z * p.z;
+    }
+}
+
+} // namespace
+
+bool point_is_behind_object(int object, const D3DVECTOR& point)
+{
+    if (!on_linked_waypoint(object)) {
         const int r = GetAngleToPosition(object, point.x, point.y, point.z);
         return r >= 1024 && r <= 3071;
     }
@@ -317,26 +372,28 @@ void update_race_positions()
         return;
     }
     const int n = opponents();
-    const int me = player_info.object;
+    // The player first, then the racers: a racer is ahead of another car when it has
+    // travelled further or, level on distance, lies further along their shared direction.
+    std::vector<RaceCar> cars;
+    cars.reserve(static_cast<std::size_t>(n) + 1);
+    cars.push_back({player_info.chunk_progress, player_info.object, 0});
+    for (int r = 0; r < n; ++r)
+        cars.push_back({agent(r)->m_Distance, agent(r)->m_ObjectIndex, r + 1});
+    place_along_shared_direction(cars);
     if (g_PlayerFinished == 0) {
         int ahead = 0;
-        for (int r = 0; r < n; ++r) {
-            const CAIObject* a = agent(r);
-            if (racer_ahead(a->m_Distance, a->m_ObjectIndex, player_info.chunk_progress, me))
+        for (int r = 0; r < n; ++r)
+            if (race_car_ahead(cars[static_cast<std::size_t>(r) + 1], cars[0]))
                 ++ahead;
-        }
         player_info.race_position = ahead;
     }
     for (int r = 0; r < n; ++r) {
         if (ai_seam_racer_finished(r))
             continue;
-        const CAIObject* a = agent(r);
         int ahead = 0;
-        for (int q = 0; q < n; ++q) {
-            const CAIObject* b = agent(q);
-            if (q != r && racer_ahead(b->m_Distance, b->m_ObjectIndex, a->m_Distance, a->m_ObjectIndex))
+        for (int q = 0; q < n; ++q)
+            if (q != r && race_car_ahead(cars[static_cast<std::size_t>(q) + 1], cars[static_cast<std::size_t>(r) + 1]))
                 ++ahead;
-        }
         if (ahead >= player_info.race_position)
             ++ahead;
         ai_seam_set_racer_position(r, ahead);

@@ -177,6 +177,54 @@ TEST_F(PositionTest, EqualDistancesAreOrderedByWhichCarIsBehind)
     EXPECT_EQ(player_info.race_position, 1);
 }
 
+// Cars level on distance on a bend, each judged from its own chunk's direction, can each
+// see the other behind; the places must still be a permutation, with the car further along
+// the bend ahead. Chunk 2 turns to the right, so a car at its end lies beside one in chunk 3.
+TEST_F(PositionTest, CarsLevelOnDistanceOnABendNeverShareAPlace)
+{
+    struct Spot {
+        int chunk;
+        float lane, ahead;
+        int distance;
+    };
+    struct Case {
+        const char* name;
+        Spot player, racers[3];
+        int expected[4]; // player, racers 0..2; -1: either of the places the others leave
+    };
+    const Case cases[] = {
+        {"two racers side by side, each sees the other behind",
+         {1, 0, 10, 1},
+         {{3, 0, 10, 3}, {2, 1, 105, 3}, {5, 0, 10, 5}},
+         {3, 1, 2, 0}},
+        {"exactly level along the bend", {1, 0, 10, 1}, {{3, 0, 10, 3}, {2, 1, 110, 3}, {5, 0, 10, 5}}, {3, -1, -1, 0}},
+        {"three racers and the player level on distance",
+         {3, 1, 0, 3},
+         {{3, 0, 10, 3}, {2, 1, 105, 3}, {2, 0, 100, 3}},
+         {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_road.chunk(2).m_direction = {0.8f, 0, 0.6f};
+        Place(0, c.player.chunk, c.player.lane, 0, c.player.ahead);
+        player_info.chunk_progress = c.player.distance;
+        for (int r = 0; r < 3; ++r) {
+            const Spot& s = c.racers[r];
+            Place(r + 1, s.chunk, s.lane, 0, s.ahead);
+            Racer(r).m_Distance = s.distance;
+        }
+        update_race_positions();
+        const int got[4] = {player_info.race_position, ai_seam_racer_position(0), ai_seam_racer_position(1),
+                            ai_seam_racer_position(2)};
+        EXPECT_THAT(got, testing::UnorderedElementsAre(0, 1, 2, 3));
+        for (int i = 0; i < 4; ++i) {
+            if (c.expected[i] >= 0) {
+                EXPECT_EQ(got[i], c.expected[i]) << "car " << i;
+            }
+        }
+    }
+}
+
 TEST_F(PositionTest, OpponentsDisabledLeaveThePlayerFirst)
 {
     new_case(); // a fresh folder whose GAME.INI has the opponents off
