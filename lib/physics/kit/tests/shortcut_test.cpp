@@ -344,9 +344,10 @@ struct Sweep {
 
 } // namespace
 
-// The world's step predicts the motion of moving bodies only: the bodies move, touch and
-// are seen by phantoms exactly as when it predicts every body.
-TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBody)
+// The world's step predicts the motion of moving bodies only and its narrow phase passes by
+// the pairs of phantoms' ghosts: the bodies move, touch and are seen by phantoms exactly as
+// when it predicts every body and collides every pair it keeps.
+TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBodyAndCollidesEveryPair)
 {
     for (bool phantoms : {true, false}) {
         SCOPED_TRACE(phantoms ? "phantoms sweeping falling boxes" : "resting, held and switched bodies");
