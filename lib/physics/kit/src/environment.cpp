@@ -761,8 +761,7 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
         // convex-against-mesh test make them.
         const double breaking =
             (env.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                ? btMin(body->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                        shape->getContactBreakingThreshold(gContactBreakingThreshold))
+                ? btMin(ObjectOf(body)->Inner().Breaking(), ObjectOf(mesh)->Inner().Breaking())
                 : gContactBreakingThreshold;
         btTransform ballInMesh;
         ballInMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
