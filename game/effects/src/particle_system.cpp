@@ -344,11 +344,18 @@ D3DVECTOR ParticleSystem::Place(const D3DVECTOR& stored) const
     D3DMATRIX a;
     D3DVECTOR t;
     Frame(a, t);
+    return Place(stored, a, t);
+}
+
+D3DVECTOR ParticleSystem::Place(const D3DVECTOR& stored, const D3DMATRIX& rotation, const D3DVECTOR& translation) const
+{
+    if (positioning == 0 || positioning == 2)
+        return stored;
     if (positioning == 1)
-        return particle_add(particle_add(stored, position), t);
+        return particle_add(particle_add(stored, position), translation);
     D3DVECTOR turned;
-    d3d_rotate_vector(turned, particle_add(stored, position), a);
-    return particle_add(turned, t);
+    d3d_rotate_vector(turned, particle_add(stored, position), rotation);
+    return particle_add(turned, translation);
 }
 
 void ParticleSystem::Age(SystemParticle& p, float m) const
@@ -481,6 +488,12 @@ void ParticleSystem::Draw()
 
     const float u_left = texture_rect[0], v_top = texture_rect[1], u_right = texture_rect[2],
                 v_bottom = texture_rect[3];
+    // The system's frame does not change while it draws.
+    D3DMATRIX frame_rotation = d3d_identity();
+    D3DVECTOR frame_translation{0.0f, 0.0f, 0.0f};
+    if (positioning != 0 && positioning != 2)
+        Frame(frame_rotation, frame_translation);
+    const auto place = [&](const D3DVECTOR& stored) { return Place(stored, frame_rotation, frame_translation); };
     for (auto it = particles.rbegin(); it != particles.rend(); ++it) {
         const SystemParticle& p = *it;
         if (!p.alive)
@@ -495,8 +508,8 @@ void ParticleSystem::Draw()
         const float s = p.size;
         D3DVECTOR centre, c1, c2, c3, c4;
         if (render_style == 1) {
-            const D3DVECTOR tail = Place(p.tail_position);
-            const D3DVECTOR head = Place(p.position);
+            const D3DVECTOR tail = place(p.tail_position);
+            const D3DVECTOR head = place(p.position);
             centre = particle_scale(particle_add(tail, head), 0.5f);
             distort(centre);
             const bool head_lower = head.y < tail.y;
@@ -509,7 +522,7 @@ void ParticleSystem::Draw()
             c3 = particle_add(Sub(e2, sr), w);
             c4 = Sub(Sub(e1, sr), w);
         } else {
-            centre = Place(p.position);
+            centre = place(p.position);
             distort(centre);
             const D3DVECTOR sr = particle_scale(r, s), su = particle_scale(u, s);
             c1 = Sub(particle_add(centre, sr), su);

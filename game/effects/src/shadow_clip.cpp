@@ -34,6 +34,16 @@ int CClipPolygon::Assign(const CClipPolygon& other)
     return 0;
 }
 
+void CClipPolygon::CopyFrom(const CClipPolygon& other)
+{
+    if (&other == this)
+        return;
+    m_Points = other.m_Points;
+    m_TexCoords = other.m_TexCoords;
+    m_Count = other.m_Count;
+    m_Capacity = other.m_Capacity;
+}
+
 void CClipPolygon::AddPoint(float x, float y, float z)
 {
     if (m_Count >= m_Capacity)
@@ -53,7 +63,9 @@ void CClipPolygon::Draw(std::uint32_t colour) const
 {
     if (m_Count < 3)
         return;
-    std::vector<plat::D3DLVERTEX> v(static_cast<std::size_t>(m_Count));
+    // Kept between calls for its storage (the device copies what it draws).
+    static std::vector<plat::D3DLVERTEX> v;
+    v.resize(static_cast<std::size_t>(m_Count));
     for (int i = 0; i < m_Count; ++i) {
         const D3DVECTOR& p = m_Points[static_cast<std::size_t>(i)];
         const D3DVECTOR& t = m_TexCoords[static_cast<std::size_t>(i)];
@@ -188,7 +200,10 @@ int CClipVolume::ClipPolygon(const CClipPolygon& in, CClipPolygon& out) const
 {
     if (in.GetCount() < 3)
         return -3;
-    CClipPolygon work(in);
+    // A copy of the input, in storage kept from the last call (a shadow clips every
+    // triangle of the road under it).
+    CClipPolygon& work = m_Work;
+    work.CopyFrom(in);
     const CClipPolygon* src = &work;
     CClipPolygon* dst = &out;
     CClipPolygon* other = &work;

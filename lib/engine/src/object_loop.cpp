@@ -33,12 +33,7 @@ int g_average_count = 0;
 // The highest index in use, -1 when none.
 int last_used()
 {
-    if (main_objects.status() == 0)
-        return -1;
-    for (int i = main_objects.size() - 1; i >= 0; --i)
-        if (main_objects.get_used(i))
-            return i;
-    return -1;
+    return main_objects.last_used();
 }
 
 } // namespace

@@ -446,18 +446,39 @@ void make_corners()
     }
 }
 
-// Triangle k's corners as triangle_vertices gives them (y left 0: the test under a point
-// reads x and z only).
-bool triangle_corners(int kind, int first, int k, D3DVECTOR* v)
-{
-    const std::vector<float>& xz = g_corners.xz[kind];
-    if (xz.size() != 2 * g_road.m_lists[kind].indices.size())
-        return false;
-    const float* c = xz.data() + 2 * static_cast<std::size_t>(first + 3 * k);
-    for (int n = 0; n < 3; ++n)
-        v[n] = {c[2 * n], 0.0f, c[2 * n + 1]};
-    return true;
-}
+// Whether triangle k of a kind's range has the point under it (point_in_triangle_xz on
+// its corners): read from the corners' x and z in a row when they match the list, else
+// through the list's vertices.
+class UnderTest {
+public:
+    explicit UnderTest(int kind) : m_kind(kind)
+    {
+        const std::vector<float>& xz = g_corners.xz[kind];
+        if (xz.size() == 2 * g_road.m_lists[kind].indices.size())
+            m_xz = xz.data();
+    }
+    bool operator()(int first, int k, const D3DVECTOR& p) const
+    {
+        if (!m_xz) {
+            D3DVECTOR v[3];
+            triangle_vertices(m_kind, first, k, v);
+            return point_in_triangle_xz(p, v[0], v[1], v[2]);
+        }
+        // The same edges, in the same order and with the same float operations, as
+        // point_in_triangle_xz.
+        const float* c = m_xz + 2 * static_cast<std::size_t>(first + 3 * k);
+        const float x0 = c[0], z0 = c[1], x1 = c[2], z1 = c[3], x2 = c[4], z2 = c[5];
+        if ((x0 - x2) * (p.z - z2) - (z0 - z2) * (p.x - x2) > 0)
+            return false;
+        if ((x1 - x0) * (p.z - z0) - (z1 - z0) * (p.x - x0) > 0)
+            return false;
+        return !((x2 - x1) * (p.z - z1) - (z2 - z1) * (p.x - x1) > 0);
+    }
+
+private:
+    int m_kind;
+    const float* m_xz = nullptr;
+};
 
 } // namespace
 
@@ -469,11 +490,9 @@ void c_chunk::find_plane_under(float x, float /*y*/, float z, int* index, int* k
     for (const auto& o : order) {
         int first = 0, end = 0;
         range(o[0], &first, &end);
+        const UnderTest under(o[0]);
         for (int k = 0; first + 3 * k + 3 <= end; ++k) {
-            D3DVECTOR v[3];
-            if (!triangle_corners(o[0], first, k, v))
-                triangle_vertices(o[0], first, k, v);
-            if (normals(o[0])[k].y > 0.4f && point_in_triangle_xz(p, v[0], v[1], v[2])) {
+            if (normals(o[0])[k].y > 0.4f && under(first, k, p)) {
                 *index = first + 3 * k;
                 *kind = o[1];
                 *triangle = k;
@@ -538,11 +557,9 @@ int c_chunk::find_triangle_under(const D3DVECTOR& p, CTriangle* out, float* best
     for (int kind : {kTriRoad, kTriLand, kTriExtra, kTriRail}) {
         int first = 0, end = 0;
         range(kind, &first, &end);
+        const UnderTest under(kind);
         for (int k = 0; first + 3 * k + 3 <= end; ++k) {
-            D3DVECTOR v[3];
-            if (!triangle_corners(kind, first, k, v))
-                triangle_vertices(kind, first, k, v);
-            if (!point_in_triangle_xz(p, v[0], v[1], v[2]))
+            if (!under(first, k, p))
                 continue;
             const D3DVECTOR& n = normals(kind)[k];
             const float d = constants(kind)[k];

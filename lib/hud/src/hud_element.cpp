@@ -139,7 +139,7 @@ void CHudElement::DoRender(const CHudFrame& p)
     o.angles = {m_Rotation.x + p.rotation_x, m_Rotation.y + p.rotation_y, m_Rotation.z + p.rotation_z};
     if (m_ColourMode == kColourEveryDraw)
         ApplyColour();
-    o.update_matrix_if_needed();
+    // (Drawing works out the object's matrix from what was just set.)
     o.draw();
 }
 

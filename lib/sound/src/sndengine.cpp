@@ -114,6 +114,11 @@ void CSndEngine::SetKindVolume(int& a_Stored, int a_Volume, SndSourceList<T>& a_
     QUOR_ASSERT(a_Volume >= SNDENG_MIN_VOLUME && a_Volume <= SNDENG_MAX_VOLUME);
     if (a_Volume < SNDENG_MIN_VOLUME || a_Volume > SNDENG_MAX_VOLUME)
         return;
+    // The kind's volume again: every playing source's voice has its volume from it already
+    // (a voice takes its source's volume when it starts and on every change of the source's,
+    // its group's or its kind's). The game sets it again after each sound it starts.
+    if (a_Volume == a_Stored)
+        return;
     a_Stored = a_Volume;
     for (int i = 0; i < a_List.Count(); ++i)
         a_List.Get(i)->RefreshVolume();

@@ -118,6 +118,18 @@ TEST_F(SndEngineTest, VolumeChainReachesTheFirstPlayAndLaterChanges)
     SndSource2d* later = Make2d("Speech");
     later->Play(false);
     EXPECT_EQ(later->GetVoice()->GetVolume(), 0);
+    // The same master volume again changes nothing and sends nothing; a source's own volume
+    // set while it is silent reaches its voice when it plays.
+    later->Stop();
+    later->SetVolume(40);
+    m_rec->clear();
+    eng()->Set2dVolume(0);
+    EXPECT_EQ(Count("set_sample_volume"), 0);
+    eng()->Set2dVolume(100);
+    later->Play(false);
+    EXPECT_EQ(later->GetVoice()->GetVolume(), 50);
+    EXPECT_EQ(horn->GetVoice()->GetVolume(), 101);
+    eng()->Set2dVolume(0);
 
     RecordedAsserts asserts;
     eng()->Set2dVolume(101);

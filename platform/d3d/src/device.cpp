@@ -9,6 +9,28 @@ namespace plat::d3d_detail {
 
 namespace {
 
+// Whether an index reaches past the caller's vertices. The indices are taken sixteen at a
+// time without a branch each (the compiler does the sixteen at once): the recording
+// backend checks every indexed draw of the race.
+bool index_beyond(const std::uint16_t* indices, int count, int vertex_count)
+{
+    if (vertex_count > 0xFFFF)
+        return false;
+    const auto limit = static_cast<std::uint16_t>(vertex_count);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        std::uint16_t largest = 0;
+        for (int k = 0; k < 16; ++k)
+            largest = std::max(largest, indices[i + k]);
+        if (largest >= limit)
+            return true;
+    }
+    for (; i < count; ++i)
+        if (indices[i] >= limit)
+            return true;
+    return false;
+}
+
 std::size_t texture_bytes(const D3DTextureDesc& d)
 {
     std::size_t n = 0;
@@ -290,9 +312,8 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
                                          (index_count == 0 || indices));
         r != D3D_OK)
         return r;
-    for (int i = 0; i < index_count; ++i)
-        if (indices[i] >= vertex_count)
-            return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
+    if (index_beyond(indices, index_count, vertex_count))
+        return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
     if (!wants_draws())
         return known_vertex_type(vertex_type) ? D3D_OK : D3DERR_INVALIDVERTEXTYPE;
     std::vector<std::uint16_t>& idx = m_indices;

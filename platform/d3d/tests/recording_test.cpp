@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Rig {
@@ -154,6 +157,56 @@ TEST(D3DRecording, DrawingCallsAnswerAlikeWhetherOrNotDrawsAreKept)
         EXPECT_EQ(r.rec->draws.size(), keep ? accepted : 0u);
         EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
     }
+}
+
+// Every index of a long list is checked against the vertices, wherever the one beyond them
+// stands (the check takes the indices in blocks).
+TEST(D3DRecording, AnIndexBeyondTheVerticesIsRefusedWhereverItStands)
+{
+    constexpr int kVertices = 40, kIndices = 39; // two blocks of sixteen and a tail of seven
+    std::vector<plat::D3DLVERTEX> lv(kVertices);
+    std::vector<std::uint16_t> all(kIndices);
+    for (int i = 0; i < kIndices; ++i)
+        all[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i * 7) % kVertices);
+    Rig r;
+    ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
+    int vp = -1;
+    ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+    const auto draw = [&](const std::vector<std::uint16_t>& indices, int vertices) {
+        return r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, lv.data(), vertices,
+                                             indices.data(), kIndices, 0);
+    };
+    EXPECT_EQ(draw(all, kVertices), plat::D3D_OK);
+    struct Case {
+        int at;              // the index changed
+        std::uint16_t value; // to this
+        plat::HRESULT expected;
+    };
+    const Case cases[] = {
+        {0, kVertices, plat::D3DERR_INVALIDPARAMS},
+        {5, kVertices, plat::D3DERR_INVALIDPARAMS},
+        {15, 0xFFFF, plat::D3DERR_INVALIDPARAMS},
+        {16, kVertices, plat::D3DERR_INVALIDPARAMS},
+        {31, kVertices + 1, plat::D3DERR_INVALIDPARAMS},
+        {32, kVertices, plat::D3DERR_INVALIDPARAMS},
+        {38, kVertices, plat::D3DERR_INVALIDPARAMS},
+        {38, kVertices - 1, plat::D3D_OK},
+        {20, kVertices - 1, plat::D3D_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + " = " + std::to_string(c.value));
+        std::vector<std::uint16_t> indices = all;
+        indices[static_cast<std::size_t>(c.at)] = c.value;
+        EXPECT_EQ(draw(indices, kVertices), c.expected);
+    }
+    // With fewer vertices the same list reaches beyond them.
+    EXPECT_EQ(draw(all, kVertices - 1), plat::D3DERR_INVALIDPARAMS);
+    EXPECT_EQ(draw(all, 0), plat::D3DERR_INVALIDPARAMS);
+    EXPECT_EQ(r.dev->end_scene(), plat::D3D_OK);
 }
 
 TEST(D3DPixels, SixteenBitConversionsRoundTripAndExpandChannels)

@@ -307,10 +307,14 @@ DDSurface::DDSurface(DirectDraw* owner, const DDSurfaceDesc& desc)
 
 DDSurface::~DDSurface()
 {
+    // A surface showing this one's picture uncopied keeps it.
+    before_write();
     if (m_shown_from)
         m_shown_from->forget_shown(*this);
+    // (Forgetting a primary may still read its pixels.)
     if (m_owner)
         m_owner->forget(this);
+    drop_copy();
 }
 
 bool DDSurface::clip_rect(DDRect& r) const
@@ -369,8 +373,43 @@ void DDSurface::fill_rect(const DDRect& r, std::uint32_t color)
     }
 }
 
+void DDSurface::take_copy() const
+{
+    DDSurface* src = m_copy_of;
+    if (!src)
+        return;
+    m_copy_of = nullptr;
+    src->m_copied_to = nullptr;
+    // Same size and depth, so the same pitch; src's own pixels are current (it shows no
+    // other surface's picture uncopied while this one shows its).
+    std::memcpy(const_cast<std::uint8_t*>(m_pixels.data()), src->m_pixels.data(), m_pixels.size());
+}
+
+void DDSurface::drop_copy()
+{
+    if (m_copy_of) {
+        m_copy_of->m_copied_to = nullptr;
+        m_copy_of = nullptr;
+    }
+}
+
+void DDSurface::show_uncopied(DDSurface& src)
+{
+    if (m_copy_of == &src)
+        return; // src has not changed since: this surface still shows its picture
+    // src's pixels made current, then the surfaces showing either picture uncopied served.
+    src.fill_shown();
+    if (src.m_copied_to)
+        src.m_copied_to->take_copy();
+    before_write();
+    drop_copy();
+    m_copy_of = &src;
+    src.m_copied_to = this;
+}
+
 void DDSurface::fill_shown() const
 {
+    take_copy();
     if (SurfaceRenderHook* from = m_shown_from) {
         m_shown_from = nullptr;
         from->read_shown(const_cast<DDSurface&>(*this));
@@ -405,6 +444,7 @@ DDResult DDSurface::lock_for_cpu(DDSurfaceDesc& desc)
         return DDERR_SURFACELOST;
     if (m_locked)
         return DDERR_SURFACEBUSY;
+    before_write();
     fill_shown();
     if (m_hook)
         m_hook->before_cpu_access(*this);
@@ -474,6 +514,7 @@ DDResult DDSurface::blt(const DDRect* dst_rect, DDSurface* src, const DDRect* sr
             return DDERR_INVALIDRECT;
         if (!clip_rect(d))
             return DD_OK;
+        before_write();
         if (m_hook && m_hook->fill(*this, &d, fill_color))
             return DD_OK;
         fill_shown();
@@ -511,8 +552,17 @@ DDResult DDSurface::blt(const DDRect* dst_rect, DDSurface* src, const DDRect* sr
     const auto same = [](const DDRect& a, const DDRect& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     };
-    if (!keyed && src != this && src->m_hook && same(full, whole) && same(d, whole) &&
-        same(s, DDRect{0, 0, src->m_width, src->m_height}) && keep_shown_from(*src)) {
+    const bool whole_picture = !keyed && src != this && same(full, whole) && same(d, whole) &&
+                               same(s, DDRect{0, 0, src->m_width, src->m_height});
+    // Between two surfaces in memory: copied only when wanted.
+    if (whole_picture && src->m_width == m_width && src->m_height == m_height && !src->m_hook && !m_hook &&
+        !src->m_shown_from && !m_shown_from) {
+        show_uncopied(*src);
+        present_if_primary();
+        return DD_OK;
+    }
+    before_write();
+    if (whole_picture && src->m_hook && keep_shown_from(*src)) {
         present_if_primary();
         return DD_OK;
     }
@@ -585,10 +635,13 @@ DDResult DDSurface::flip(DDSurface*, std::uint32_t)
         return DDERR_SURFACELOST;
     if (m_locked || m_back->m_locked)
         return DDERR_SURFACEBUSY;
+    before_write();
+    m_back->before_write();
     if (m_back->m_hook) {
         // The GPU copy stays with the back buffer: its picture is kept on the device for
         // this surface, or its CPU pixels are brought up to date and shown; the back
         // buffer keeps what it had.
+        drop_copy();
         if (!keep_shown_from(*m_back)) {
             m_back->m_hook->before_cpu_access(*m_back);
             m_pixels = m_back->m_pixels;

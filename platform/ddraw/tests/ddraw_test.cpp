@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/ddraw.hpp"
@@ -225,6 +227,174 @@ TEST_F(DDrawTest, EightBitPixelsShowThroughThePalette)
     EXPECT_EQ(rgb->set_palette(pal), plat::DDERR_NOT8BITCOLOR);
     EXPECT_EQ(pal->set_entries(250, 7, entries), plat::DDERR_INVALIDPARAMS);
     EXPECT_EQ(pal->set_entries(250, 6, entries), plat::DD_OK);
+}
+
+// A whole blit between two surfaces in memory (a frame onto the screen) copies the picture
+// only when it is wanted. Whatever happens after the blit to either surface, or to a third
+// that either is blitted onto, each shows what it would had the blit copied at once.
+TEST_F(DDrawTest, AWholeBlitShowsTheSourceAsItWasAtTheBlit)
+{
+    ASSERT_EQ(dd->set_cooperative_level(window, plat::DDSCL_NORMAL), plat::DD_OK);
+    struct Surfaces {
+        std::shared_ptr<plat::DDSurface> frame, screen, third;
+    };
+    const auto fill = [](plat::DDSurface& s, plat::DDRect r, std::uint32_t colour) {
+        ASSERT_EQ(s.blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, colour), plat::DD_OK);
+    };
+    const auto write = [](plat::DDSurface& s, int x, int y, std::uint16_t v) {
+        plat::DDSurfaceDesc d;
+        ASSERT_EQ(s.lock(nullptr, d, plat::DDLOCK_WAIT), plat::DD_OK);
+        auto* p = static_cast<std::uint8_t*>(d.surface) + y * d.pitch + 2 * x;
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        ASSERT_EQ(s.unlock(nullptr), plat::DD_OK);
+    };
+    // The frame is 0x1111 with 0x2222 at (3, 3); the screen and the third surface start
+    // 0x0F0F and 0x0A0A. Probed at (1, 1) and (3, 3).
+    struct Probe {
+        std::uint16_t at11, at33;
+    };
+    constexpr Probe kFrame{0x1111, 0x2222};
+    struct Case {
+        const char* what;
+        std::function<void(Surfaces&)> after; // after the frame's whole blit onto the screen
+        Probe frame, screen, third;
+    };
+    const plat::DDRect corner{0, 0, 2, 2}, far_corner{2, 2, 4, 4};
+    const Case cases[] = {
+        {"the frame filled in part",
+         [&](Surfaces& s) { fill(*s.frame, corner, 0x3333); },
+         {0x3333, 0x2222},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the frame filled whole",
+         [&](Surfaces& s) { s.frame->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x3333); },
+         {0x3333, 0x3333},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the frame locked and written",
+         [&](Surfaces& s) { write(*s.frame, 1, 1, 0x4444); },
+         {0x4444, 0x2222},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the frame written through its pixels",
+         [&](Surfaces& s) { s.frame->pixels()[s.frame->pitch() + 2] = 0x44; },
+         {0x1144, 0x2222},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the third blitted onto part of the frame",
+         [&](Surfaces& s) { ASSERT_EQ(s.frame->blt(&corner, s.third.get(), &corner, 0), plat::DD_OK); },
+         {0x0A0A, 0x2222},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the third blitted whole onto the frame",
+         [&](Surfaces& s) { ASSERT_EQ(s.frame->blt(nullptr, s.third.get(), nullptr, 0), plat::DD_OK); },
+         {0x0A0A, 0x0A0A},
+         kFrame,
+         {0x0A0A, 0x0A0A}},
+        {"the frame changed and blitted whole again",
+         [&](Surfaces& s) {
+             fill(*s.frame, corner, 0x3333);
+             ASSERT_EQ(s.screen->blt(nullptr, s.frame.get(), nullptr, 0), plat::DD_OK);
+         },
+         {0x3333, 0x2222},
+         {0x3333, 0x2222},
+         {0x0A0A, 0x0A0A}},
+        {"the frame gone", [&](Surfaces& s) { s.frame.reset(); }, {0, 0}, kFrame, {0x0A0A, 0x0A0A}},
+        {"the screen filled in part",
+         [&](Surfaces& s) { fill(*s.screen, far_corner, 0x5555); },
+         kFrame,
+         {0x1111, 0x5555},
+         {0x0A0A, 0x0A0A}},
+        {"the screen locked and written",
+         [&](Surfaces& s) { write(*s.screen, 3, 3, 0x6666); },
+         kFrame,
+         {0x1111, 0x6666},
+         {0x0A0A, 0x0A0A}},
+        {"the screen blitted whole onto the third, then the frame and the screen changed",
+         [&](Surfaces& s) {
+             ASSERT_EQ(s.third->blt(nullptr, s.screen.get(), nullptr, 0), plat::DD_OK);
+             fill(*s.frame, corner, 0x3333);
+             fill(*s.screen, far_corner, 0x5555);
+         },
+         {0x3333, 0x2222},
+         {0x1111, 0x5555},
+         kFrame},
+        {"the screen blitted whole back onto the frame, then the screen changed",
+         [&](Surfaces& s) {
+             ASSERT_EQ(s.frame->blt(nullptr, s.screen.get(), nullptr, 0), plat::DD_OK);
+             fill(*s.screen, corner, 0x5555);
+         },
+         kFrame,
+         {0x5555, 0x2222},
+         {0x0A0A, 0x0A0A}},
+        {"the frame blitted whole onto the third, then the frame changed",
+         [&](Surfaces& s) {
+             ASSERT_EQ(s.third->blt(nullptr, s.frame.get(), nullptr, 0), plat::DD_OK);
+             fill(*s.frame, far_corner, 0x3333);
+         },
+         {0x1111, 0x3333},
+         kFrame,
+         kFrame},
+        {"the screen gone, then the frame changed",
+         [&](Surfaces& s) {
+             s.screen.reset();
+             fill(*s.frame, corner, 0x3333);
+         },
+         {0x3333, 0x2222},
+         {0, 0},
+         {0x0A0A, 0x0A0A}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surfaces s{plain(4, 4, plat::dd_format_565()), plain(4, 4, plat::dd_format_565()),
+                   plain(4, 4, plat::dd_format_565())};
+        s.frame->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, kFrame.at11);
+        fill(*s.frame, {3, 3, 4, 4}, kFrame.at33);
+        s.screen->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x0F0F);
+        s.third->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x0A0A);
+        ASSERT_EQ(s.screen->blt(nullptr, s.frame.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+        c.after(s);
+        const auto expect = [&](const std::shared_ptr<plat::DDSurface>& surface, Probe p, const char* name) {
+            if (!surface)
+                return;
+            EXPECT_EQ(px16(*surface, 1, 1), p.at11) << name;
+            EXPECT_EQ(px16(*surface, 3, 3), p.at33) << name;
+            // Read without a lock too.
+            const std::uint8_t* row = std::as_const(*surface).pixels() + 3 * surface->pitch();
+            EXPECT_EQ(row[6] | (row[7] << 8), p.at33) << name;
+        };
+        expect(s.frame, c.frame, "frame");
+        expect(s.screen, c.screen, "screen");
+        expect(s.third, c.third, "third");
+    }
+}
+
+// The primary of an unseen window shows the frame blitted onto it last, not what the frame
+// became afterwards.
+TEST_F(DDrawTest, AnUnseenPrimaryShowsTheFrameAsBlitted)
+{
+    ASSERT_EQ(dd->set_cooperative_level(window, plat::DDSCL_NORMAL), plat::DD_OK);
+    plat::DDSurfaceDesc d;
+    d.flags = plat::DDSD_CAPS;
+    d.caps = plat::DDSCAPS_PRIMARYSURFACE;
+    std::shared_ptr<plat::DDSurface> primary;
+    ASSERT_EQ(dd->create_surface(d, primary), plat::DD_OK);
+    auto frame = plain(primary->width(), primary->height(), primary->pixel_format());
+    const int before = dd->present_count();
+    ASSERT_EQ(frame->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x07E0), plat::DD_OK);
+    ASSERT_EQ(primary->blt(nullptr, frame.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+    EXPECT_EQ(dd->present_count(), before + 1);
+    ASSERT_EQ(frame->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x001F), plat::DD_OK);
+    ASSERT_FALSE(dd->last_presented().empty());
+    EXPECT_EQ(dd->last_presented()[0], 0xFF00FF00u);
+    ASSERT_EQ(primary->blt(nullptr, frame.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+    ASSERT_EQ(frame->blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0xF800), plat::DD_OK);
+    EXPECT_EQ(dd->last_presented()[0], 0xFF0000FFu);
+    // Presented, then the frame goes before anything reads the primary.
+    ASSERT_EQ(primary->blt(nullptr, frame.get(), nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+    frame.reset();
+    EXPECT_EQ(dd->last_presented()[0], 0xFFFF0000u);
 }
 
 struct RecordingHook : plat::SurfaceRenderHook {

@@ -243,15 +243,29 @@ void d3d_matrix_multiply(D3DMATRIX& result, const D3DMATRIX& a, const D3DMATRIX&
     // Everything is read before anything is written: result may be a or b.
     const D3DMATRIX ca = a;
     const D3DMATRIX cb = b;
+    // Each element's sum started from 0, then k = 0, 1 and 2 in turn (the start from 0 keeps
+    // a product of -0 from giving -0). Written out element by element: as loops the
+    // compiler kept them as loops, and the objects' matrices are multiplied every frame.
+    const auto sum = [&](int i, int j) {
+        float s = 0.0f;
+        s += cb.m(i, 0) * ca.m(0, j);
+        s += cb.m(i, 1) * ca.m(1, j);
+        s += cb.m(i, 2) * ca.m(2, j);
+        return s;
+    };
     D3DMATRIX r;
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                sum += cb.m(i, k) * ca.m(k, j);
-            r.m(i, j) = i == 3 ? sum + ca.m(3, j) : sum;
-        }
-    }
+    r._11 = sum(0, 0);
+    r._12 = sum(0, 1);
+    r._13 = sum(0, 2);
+    r._21 = sum(1, 0);
+    r._22 = sum(1, 1);
+    r._23 = sum(1, 2);
+    r._31 = sum(2, 0);
+    r._32 = sum(2, 1);
+    r._33 = sum(2, 2);
+    r._41 = sum(3, 0) + ca._41;
+    r._42 = sum(3, 1) + ca._42;
+    r._43 = sum(3, 2) + ca._43;
     r._44 = 1.0f;
     result = r;
 }

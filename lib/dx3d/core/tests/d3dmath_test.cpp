@@ -207,6 +207,40 @@ TEST_F(Math3D, MultiplyAppliesBThenAAndMayWriteIntoAnInput)
     ExpectEqual(square, square_expected);
 }
 
+// Each element is summed from 0 over k = 0, 1, 2 in that order, in single precision, and
+// the translation row adds a's translation last: the objects' matrices (and so what the
+// game does with them) depend on the exact floats.
+TEST_F(Math3D, MultiplySumsEachElementFromZeroInRowOrder)
+{
+    struct Case {
+        const char* what;
+        int row;           // of b, and of the element checked (column 0)
+        float terms[3];    // b's row
+        float column[3];   // a's column 0
+        float translation; // a._41
+        float expected;
+    };
+    const Case cases[] = {
+        {"1e8 + 1 is 1e8 in single precision", 0, {1e8f, 1.0f, -1e8f}, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f},
+        {"the small term added last", 0, {1e8f, -1e8f, 1.0f}, {1.0f, 1.0f, 1.0f}, 0.0f, 1.0f},
+        {"products of -0 summed from +0", 0, {-1.0f, -2.0f, -3.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
+        {"the translation added after the sum", 3, {1e8f, 0.0f, -1e8f}, {1.0f, 0.0f, 1.0f}, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DMATRIX a{}, b{};
+        for (int k = 0; k < 3; ++k) {
+            b.m(c.row, k) = c.terms[k];
+            a.m(k, 0) = c.column[k];
+        }
+        a._41 = c.translation;
+        D3DMATRIX r;
+        d3d_matrix_multiply(r, a, b);
+        EXPECT_EQ(r.m(c.row, 0), c.expected);
+        EXPECT_FALSE(std::signbit(r.m(c.row, 0)));
+    }
+}
+
 TEST_F(Math3D, InverseTimesMatrixIsTheIdentity)
 {
     D3DMATRIX affine;

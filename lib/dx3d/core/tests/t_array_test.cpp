@@ -75,6 +75,43 @@ TEST_F(TArray, GetNewSearchesFromTheLastSlotAndWrapsOnce)
     EXPECT_FALSE(b.get_used(3));
 }
 
+// The highest slot in use, whichever slots are, for sizes on and off a multiple of eight.
+TEST_F(TArray, LastUsedIsTheHighestSlotInUse)
+{
+    struct Case {
+        int size;
+        std::vector<int> used;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, {}, -1},         {1, {}, -1},         {1, {0}, 0},     {7, {6}, 6},     {8, {0}, 0},     {8, {7}, 7},
+        {9, {8}, 8},         {9, {0, 7}, 7},      {16, {8}, 8},    {16, {7}, 7},    {17, {}, -1},    {17, {3, 16}, 16},
+        {100, {0, 1, 2}, 2}, {100, {63, 64}, 64}, {100, {95}, 95}, {100, {96}, 96}, {100, {99}, 99}, {100, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " slots, " + std::to_string(c.used.size()) + " used");
+        T_ARRAY<int> a("g_objects", "int", c.size);
+        for (int i = 0; i < c.size; ++i)
+            a.get_new();
+        std::set<int> keep(c.used.begin(), c.used.end());
+        for (int i = 0; i < c.size; ++i)
+            if (keep.count(i) == 0)
+                a.free(i);
+        EXPECT_EQ(a.last_used(), c.expected);
+        int scanned = -1;
+        for (int i = 0; i < c.size; ++i)
+            if (a.get_used(i))
+                scanned = i;
+        EXPECT_EQ(a.last_used(), scanned);
+    }
+    T_ARRAY<int> none("g_objects", "int");
+    EXPECT_EQ(none.last_used(), -1);
+    T_ARRAY<int> freed("g_objects", "int", 20);
+    freed.get_new();
+    freed.destroy();
+    EXPECT_EQ(freed.last_used(), -1);
+}
+
 TEST_F(TArray, ElementsLiveFromAllocUntilReleaseAndFreedSlotsKeepContents)
 {
     {

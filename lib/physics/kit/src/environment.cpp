@@ -48,6 +48,17 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
     return true;
 }
 
+// The world's narrow phase for every pair but those with a phantom's ghost: a ghost has no
+// contact response and its overlaps are asked for by its phantom with a contact test of its
+// own, so the points the world would find between it and what it overlaps would go unused.
+void NearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    if (IsPhantomGhost(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)) ||
+        IsPhantomGhost(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's world with one change: the motion a step predicts before the collisions (the
 // damping and the place a body heads for) is predicted for moving bodies only. Bullet
 // predicts it for every body that can move, resting or not. For a resting body whose
@@ -136,6 +147,7 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
 {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher->setNearCallback(NearPairs);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<KitWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -384,6 +396,7 @@ void Environment::SimulateUntil(double t)
 void Environment::SetPlainQueries(bool plain)
 {
     m_Impl->plain = plain;
+    m_Impl->dispatcher->setNearCallback(plain ? btCollisionDispatcher::defaultNearCallback : NearPairs);
     static_cast<KitWorld*>(m_Impl->world.get())->plain = plain;
 }
 
@@ -748,8 +761,7 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
         // convex-against-mesh test make them.
         const double breaking =
             (env.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                ? btMin(body->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                        shape->getContactBreakingThreshold(gContactBreakingThreshold))
+                ? btMin(ObjectOf(body)->Inner().Breaking(), ObjectOf(mesh)->Inner().Breaking())
                 : gContactBreakingThreshold;
         btTransform ballInMesh;
         ballInMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();

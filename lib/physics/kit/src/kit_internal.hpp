@@ -78,6 +78,19 @@ struct Object::Impl {
     // Velocities before the last internal step (collision events use them).
     btVector3 preLinear{0, 0, 0};
     btVector3 preAngular{0, 0, 0};
+    // Bullet's contact breaking threshold relative to the shape (it walks the shape's box),
+    // kept with the shape it was taken for.
+    const btCollisionShape* breakingShape = nullptr;
+    double breaking = 0;
+    double Breaking()
+    {
+        const btCollisionShape* shape = body->getCollisionShape();
+        if (shape != breakingShape) {
+            breaking = shape->getContactBreakingThreshold(gContactBreakingThreshold);
+            breakingShape = shape;
+        }
+        return breaking;
+    }
 
     // The last contact test of this object, with everything its answer depends on: asked
     // again in the same group, with the body where it was and the same candidates (the

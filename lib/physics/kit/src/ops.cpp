@@ -202,6 +202,10 @@ std::unique_ptr<Phantom> MakePhantom(Object& object)
     impl->ghost->setUserIndex2(kPhantomGhostMark);
     env.world->addCollisionObject(impl->ghost.get(), btBroadphaseProxy::SensorTrigger,
                                   btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger);
+    // Its box moves only when it is asked (Overlapping places it first): the world's step
+    // leaves it out of the boxes it refreshes (but with Bullet's plain queries).
+    if (!env.plain)
+        impl->ghost->forceActivationState(DISABLE_SIMULATION);
     env.phantoms.push_back(impl.get());
     return std::make_unique<Phantom>(std::move(impl));
 }

@@ -1,6 +1,7 @@
 // The kit's quick ways to the answers of ray casts and contact tests answer exactly what
 // Bullet's plain queries answer (SetPlainQueries), to the bit, in places where a shortcut
 // could go wrong.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -344,9 +345,10 @@ struct Sweep {
 
 } // namespace
 
-// The world's step predicts the motion of moving bodies only: the bodies move, touch and
-// are seen by phantoms exactly as when it predicts every body.
-TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBody)
+// The world's step predicts the motion of moving bodies only and its narrow phase passes by
+// the pairs of phantoms' ghosts: the bodies move, touch and are seen by phantoms exactly as
+// when it predicts every body and collides every pair it keeps.
+TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBodyAndCollidesEveryPair)
 {
     for (bool phantoms : {true, false}) {
         SCOPED_TRACE(phantoms ? "phantoms sweeping falling boxes" : "resting, held and switched bodies");
@@ -384,4 +386,59 @@ TEST(KitShortcuts, BodiesMoveAsWhenTheWorldPredictsEveryBody)
             EXPECT_GT(plain.resting[1]->CentreVelocity().x, 0.0);
         }
     }
+}
+
+// A phantom's ghost gets a new box only when the phantom is asked (the world's step leaves
+// it out): standing still after many steps, it still sees what falls into it, what is
+// placed into it and what leaves it, as a ghost whose box the world refreshes every step.
+TEST(KitShortcuts, APhantomStandingStillSeesWhatComesAndGoesAsOneRefreshedEveryStep)
+{
+    struct World {
+        explicit World(bool plain) : env(MakeWorld())
+        {
+            env->SetPlainQueries(plain);
+            zoneBody = env->CreatePolygonObject(*zone, Tmpl("1"), At(0, 0, 0));
+            phantom = kit::MakePhantom(*zoneBody);
+            falling = env->CreateBall(0.2, Tmpl("2"), At(0.5, -6, 0));
+            placed = env->CreatePolygonObject(*crate, Tmpl("4", 0), At(8, 0, 0));
+        }
+        std::string Seen() const
+        {
+            std::string seen;
+            for (const kit::Object* o : phantom->Overlapping())
+                seen += o == falling ? "falling " : o == placed ? "placed " : "other ";
+            return seen;
+        }
+        std::unique_ptr<kit::Surface> zone = kit::MakeBox({-1, -1, -1}, {1, 1, 1});
+        std::unique_ptr<kit::Surface> crate = kit::MakeBox({-0.3, -0.3, -0.3}, {0.3, 0.3, 0.3});
+        std::unique_ptr<kit::Environment> env;
+        kit::Object* zoneBody = nullptr;
+        std::unique_ptr<kit::Phantom> phantom;
+        kit::Object* falling = nullptr;
+        kit::Object* placed = nullptr;
+    } fast(false), plain(true);
+    std::vector<std::string> seenFast, seenPlain;
+    for (int step = 1; step <= 300; ++step) {
+        for (World* w : {&fast, &plain}) {
+            if (step == 20)
+                w->falling->Wake();
+            if (step == 150)
+                w->placed->Place(At(0.9, 0.5, 0.3)); // into the zone's corner
+            if (step == 250)
+                w->placed->Place(At(-8, 0, 0));
+            w->env->SimulateUntil(0.01 * step);
+            if (step % 10 == 0)
+                (w == &fast ? seenFast : seenPlain).push_back(w->Seen());
+        }
+    }
+    EXPECT_EQ(seenFast, seenPlain);
+    // It saw each of them come and go.
+    const auto saw = [&](const char* what) {
+        return std::count_if(seenPlain.begin(), seenPlain.end(),
+                             [&](const std::string& s) { return s.find(what) != std::string::npos; });
+    };
+    EXPECT_GT(saw("falling"), 0);
+    EXPECT_LT(saw("falling"), long(seenPlain.size()));
+    EXPECT_GT(saw("placed"), 0);
+    EXPECT_EQ(seenPlain.back(), "");
 }

@@ -117,6 +117,35 @@ TEST_F(GfxTest, SaveBmpOf24BitScreenTakesThreeBytePixels)
     expect_shot(testsupport::read_bytes("shot24.bmp"), 0x102030, 0xC08040);
 }
 
+// A screenshot shows the frame flipped last: neither an older one nor what is drawn on the
+// back screen after the flip.
+TEST_F(GfxTest, SaveBmpShowsTheFrameFlippedLast)
+{
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        xvga_reset_for_tests();
+        start(9, windowed);
+        clear_screen(1, 0x001F);                     // blue
+        fill_screen_rect(1, 10, 20, 30, 25, 0xF800); // red
+        flip_screen();
+        fill_screen_rect(1, 10, 20, 30, 25, 0x07E0); // green, not flipped yet
+        save_bmp("first.bmp");
+        expect_shot(testsupport::read_bytes("first.bmp"), 0x0000F8, 0xF80000);
+        clear_screen(1, 0x07E0);
+        fill_screen_rect(1, 10, 20, 30, 25, 0xF800);
+        flip_screen();
+        save_bmp("second.bmp");
+        expect_shot(testsupport::read_bytes("second.bmp"), 0x00FC00, 0xF80000);
+        // Flipped again, then the back screen cleared before the shot.
+        clear_screen(1, 0x001F);
+        fill_screen_rect(1, 10, 20, 30, 25, 0x07E0);
+        flip_screen();
+        clear_screen(1, 0);
+        save_bmp("third.bmp");
+        expect_shot(testsupport::read_bytes("third.bmp"), 0x0000F8, 0x00FC00);
+    }
+}
+
 TEST_F(GfxTest, SaveBmpNeedsAWritableFile)
 {
     start(9, false);

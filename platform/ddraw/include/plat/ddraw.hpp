@@ -243,9 +243,12 @@ public:
     std::uint32_t caps() const { return m_caps; }
     // The CPU copy of the pixels (pitch bytes per row). Reading it directly skips the
     // render hook: call lock() when the GPU copy may be newer. A picture shown on this
-    // surface and kept on a device (SurfaceRenderHook::keep_shown) is filled in first.
+    // surface and kept on a device (SurfaceRenderHook::keep_shown), or a whole picture
+    // blitted onto it and not copied yet, is filled in first; the writable pointer also
+    // gives a surface showing this one's picture uncopied its copy first.
     std::uint8_t* pixels()
     {
+        before_write();
         fill_shown();
         return m_pixels.data();
     }
@@ -254,15 +257,22 @@ public:
         fill_shown();
         return m_pixels.data();
     }
-    // A picture shown on this surface and kept on the device that drew it: its pixels are
-    // read now (every CPU access does this first).
+    // A picture shown on this surface and kept on the device that drew it, or blitted onto
+    // it whole and not copied yet: its pixels are filled in now (every CPU access does this
+    // first).
     void fill_shown() const;
     bool has_color_key() const { return m_has_key; }
     const DDColorKey& color_key() const { return m_key; }
     std::shared_ptr<DDPalette> palette() const { return m_palette; }
     bool is_primary() const { return (m_caps & DDSCAPS_PRIMARYSURFACE) != 0; }
 
-    void set_render_hook(SurfaceRenderHook* hook) { m_hook = hook; }
+    void set_render_hook(SurfaceRenderHook* hook)
+    {
+        // From now on the hook may change the pixels: deferred copies are made first.
+        before_write();
+        fill_shown();
+        m_hook = hook;
+    }
     SurfaceRenderHook* render_hook() const { return m_hook; }
 
     // Whole surface only (rect must be null); the pixels in desc.surface, pitch in desc.pitch.
@@ -318,6 +328,22 @@ private:
     // hook, kept on the device instead of read back; false when the hook cannot keep it
     // (the caller copies the pixels).
     bool keep_shown_from(DDSurface& src);
+    // A whole, unkeyed, unstretched blit from `src` between two surfaces without render
+    // hooks: this surface shows src's picture without copying it now; the copy is made
+    // when this surface's pixels are next read or written, or before src's pixels change
+    // or src goes (a frame blitted onto a screen nobody reads costs no copy).
+    void show_uncopied(DDSurface& src);
+    // Makes the copy deferred by show_uncopied now.
+    void take_copy() const;
+    // Leaves a deferred copy unmade: this surface's whole picture is about to be replaced.
+    void drop_copy();
+    // This surface's pixels are about to change: a surface showing its picture uncopied
+    // gets its copy first.
+    void before_write()
+    {
+        if (m_copied_to)
+            m_copied_to->take_copy();
+    }
 
     DirectDraw* m_owner;
     int m_width, m_height, m_pitch;
@@ -337,6 +363,10 @@ private:
     SurfaceRenderHook* m_hook = nullptr;
     // The hook that keeps the picture this surface shows, until its pixels are read.
     mutable SurfaceRenderHook* m_shown_from = nullptr;
+    // The surface whose picture this one shows without having copied it yet, and the other
+    // way round: the surface showing this one's picture uncopied. A surface is never both.
+    mutable DDSurface* m_copy_of = nullptr;
+    DDSurface* m_copied_to = nullptr;
 };
 
 // A display driver as enumerated.

@@ -55,6 +55,8 @@ public:
     void Spawn(SystemParticle& particle, bool rebirth);
     // Where a particle is drawn: its stored point placed by the positioning mode.
     D3DVECTOR Place(const D3DVECTOR& stored) const;
+    // The same in the frame Frame gave (worked out once for all the particles of a draw).
+    D3DVECTOR Place(const D3DVECTOR& stored, const D3DMATRIX& rotation, const D3DVECTOR& translation) const;
 
     int blend_mode = 1;
     D3DVECTOR displacement{0.0f, 0.0f, 0.0f};

@@ -20,6 +20,9 @@ public:
     void Allocate(int n);
     // Copies the other's points; -1 and nothing changed when they do not fit.
     int Assign(const CClipPolygon& other);
+    // Becomes what the copy constructor makes of the other (every point and texture
+    // coordinate of its capacity), keeping its own storage where it suffices.
+    void CopyFrom(const CClipPolygon& other);
     void Clear() { m_Count = 0; }
     // Appends a point; the texture coordinate at its index stays as it was. Ignored when full.
     void AddPoint(float x, float y, float z);
@@ -77,6 +80,8 @@ public:
 
 private:
     std::vector<CClipPlane> m_Planes;
+    // The polygon ClipPolygon works in, kept between calls for its storage.
+    mutable CClipPolygon m_Work;
     int m_Count = 0;
     int m_Capacity = 0;
 };

@@ -3,6 +3,7 @@
 // used flag per element. A slot's index is the handle the rest of the game keeps. Misuse
 // (a bad index, a full or unallocated array, a negative size) ends the program through
 // fatal_error; the array and type names appear in every message and log line.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -79,6 +80,26 @@ public:
             fatal_error(" %s(%d) : T_ARRAY::get_used : illegal index %d, array %s[%d] of type %s\n", __FILE__, __LINE__,
                         a_index, m_array_name, m_size, m_type_name);
         return m_status != 0 && m_used[a_index] != 0;
+    }
+
+    // The highest slot in use; -1 when none is or the array has no storage. The flags are
+    // read eight at a time while all eight are clear (the race asks twice a frame of an
+    // array of thousands whose slots in use sit at its start).
+    int last_used() const
+    {
+        if (m_status == 0)
+            return -1;
+        int i = m_size;
+        for (; i >= 8; i -= 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, m_used + (i - 8), sizeof eight);
+            if (eight != 0)
+                break;
+        }
+        for (; i > 0; --i)
+            if (m_used[i - 1] != 0)
+                return i - 1;
+        return -1;
     }
 
     // Frees slot i; the element keeps its contents. An index outside the array (-1 is

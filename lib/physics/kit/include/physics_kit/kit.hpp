@@ -359,7 +359,8 @@ public:
     // same answers as one test each; cheaper for objects close together, a car's wheels).
     void ContactTests(Object* const* objects, const std::uint32_t* groups, int count, std::vector<Touch>* out) const;
     // Test seam: ray casts and contact tests by Bullet's own plain queries, and a step that
-    // predicts the motion of every body, with none of the shortcuts; the shortcuts must
+    // predicts the motion of every body and runs the narrow phase on every pair its
+    // broadphase keeps (a phantom's too), with none of the shortcuts; the shortcuts must
     // answer the same.
     void SetPlainQueries(bool plain);
 
