@@ -579,8 +579,10 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     // among the same objects as the step before: then the leaves, every object a ray could
     // hit, are the same objects where they were.
     Object::Impl::RayMemo* memo = nullptr;
-    std::vector<double> asked;
-    std::vector<Object::Impl::TouchMemo::Candidate> candidates;
+    std::vector<double>& asked = m_Impl->rayAsked;
+    std::vector<Object::Impl::TouchMemo::Candidate>& candidates = m_Impl->rayCandidates;
+    asked.clear();
+    candidates.clear();
     if (ignore != nullptr && !m_Impl->plain) {
         Object::Impl::RayMemo& m = const_cast<Object&>(*ignore).Inner().rayMemo;
         m.valid = m.valid && ignore->IsResting();
@@ -625,8 +627,9 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     if (memo != nullptr) {
         memo->valid = true;
         memo->group = group;
-        memo->rays = std::move(asked);
-        memo->candidates = std::move(candidates);
+        // The memo takes the scratch's lists; the scratch keeps the memo's old ones.
+        memo->rays.swap(asked);
+        memo->candidates.swap(candidates);
         memo->hits.assign(hits, hits + count);
     }
 }
@@ -823,8 +826,8 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         m_Impl->broadphase->aabbTest(allLo, allHi, all);
 
     using Candidate = Object::Impl::TouchMemo::Candidate;
-    std::vector<btCollisionObject*> candidates;
-    std::vector<Candidate> now;
+    std::vector<btCollisionObject*>& candidates = m_Impl->touchCandidates;
+    std::vector<Candidate>& now = m_Impl->touchNow;
     for (int i = 0; i < count; ++i) {
         Object::Impl& impl = objects[i]->Inner();
         btRigidBody* body = impl.body.get();
