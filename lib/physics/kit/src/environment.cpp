@@ -739,6 +739,18 @@ private:
 };
 
 // The contact pair test of a convex body against a mesh, stopped at the first touch.
+// A shape's relative breaking distance, worked out once per round of contact tests (a car's
+// four wheels meet the same road pieces).
+double BreakingOf(Environment::Impl& env, const btCollisionShape* shape)
+{
+    for (const auto& [known, breaking] : env.touchBreakings)
+        if (known == shape)
+            return breaking;
+    const double breaking = shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    env.touchBreakings.emplace_back(shape, breaking);
+    return breaking;
+}
+
 void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisionObject* mesh, TouchCallback& cb)
 {
     btCollisionObjectWrapper a(nullptr, body->getCollisionShape(), body, body->getWorldTransform(), -1, -1);
@@ -751,8 +763,7 @@ void FirstTouchOnMesh(Environment::Impl& env, btCollisionObject* body, btCollisi
         // convex-against-mesh test make them.
         const double breaking =
             (env.dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                ? btMin(body->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                        shape->getContactBreakingThreshold(gContactBreakingThreshold))
+                ? btMin(BreakingOf(env, body->getCollisionShape()), BreakingOf(env, shape))
                 : gContactBreakingThreshold;
         btTransform ballInMesh;
         ballInMesh = mesh->getWorldTransform().inverse() * body->getWorldTransform();
@@ -804,6 +815,7 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
 {
     if (count <= 0)
         return;
+    m_Impl->touchBreakings.clear();
     // As the world's contact test of each: the candidates are the broadphase's leaves whose
     // boxes reach the body's box, less the body itself and what the touch filter keeps out;
     // then each one's narrow phase without a distance threshold (the world's test leaves it

@@ -176,6 +176,7 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::vector<const btDbvtProxy*> touchLeaves;
     std::vector<btCollisionObject*> touchCandidates;
     std::vector<Object::Impl::TouchMemo::Candidate> touchNow;
+    std::vector<std::pair<const btCollisionShape*, double>> touchBreakings;
 
     // A pair touching in the last step: its serials, its objects and its deepest point.
     struct SeenContact {
