@@ -858,16 +858,22 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         }
 
         // A wheel standing still among objects standing still asks the same question every
-        // step.
-        now.clear();
-        for (const btCollisionObject* c : candidates)
-            now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
-        std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+        // step. The candidates are listed for the memo only while the body stands where it
+        // stood the step before: a moving wheel skips the list, and the first step it stands
+        // still asks the narrow phase once more.
         Object::Impl::TouchMemo& memo = impl.touchMemo;
-        if (!m_Impl->plain && memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
-            SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now)) {
-            out[i] = memo.touches;
-            continue;
+        const bool stood = !m_Impl->plain && memo.valid && memo.group == group &&
+                           memo.shape == body->getCollisionShape() && SameBits(memo.place, body->getWorldTransform());
+        now.clear();
+        if (stood) {
+            for (const btCollisionObject* c : candidates)
+                now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
+            std::sort(now.begin(), now.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+            if (memo.candidatesListed && SameCandidates(memo.candidates, now)) {
+                out[i] = memo.touches;
+                continue;
+            }
         }
 
         cb.m_closestDistanceThreshold = 0;
@@ -887,7 +893,8 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         memo.group = group;
         memo.shape = body->getCollisionShape();
         memo.place = body->getWorldTransform();
-        memo.candidates = now;
+        memo.candidatesListed = stood;
+        memo.candidates.swap(now);
         memo.touches = cb.touches;
         out[i] = std::move(cb.touches);
     }

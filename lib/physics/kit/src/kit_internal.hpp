@@ -94,6 +94,7 @@ struct Object::Impl {
         const btCollisionShape* shape = nullptr;
         btTransform place;
         std::vector<Candidate> candidates; // by serial
+        bool candidatesListed = false;     // `candidates` holds the test's candidates
         std::vector<Environment::Touch> touches;
     } touchMemo;
 
