@@ -293,6 +293,10 @@ void CTOBridge::DoOnFrameCall()
     d3d_transform_point(point, local, m);
     const D3DVECTOR direction = turned_by({0.0f, 1.0f, 0.0f}, m);
     const float strength = m_Mass * s.force_multiplier * m_ForceFactor;
+    // A closed deck is pushed by nothing: a push of nothing would still wake its body on
+    // every pass, and the deck would never come to rest on its land.
+    if (strength == 0.0f)
+        return;
     deck.apply_impulse(direction.x * strength, direction.y * strength, direction.z * strength, point.x, point.y,
                        point.z);
 }

@@ -83,6 +83,14 @@ protected:
         CObjectManager::Instance().FrameCall();
     }
     static void Throwing() { SetAssertHandler(&ThrowAssertion); }
+    bool Resting() const { return main_objects[deck].m_physics->GetKitObject()->IsResting(); }
+    // Passes until the deck's body rests, at most `passes` of them: whether it came to rest.
+    bool ComesToRestWithin(int passes)
+    {
+        for (int p = 0; p < passes && !Resting(); ++p)
+            Pass();
+        return Resting();
+    }
 
     CTOBridge* bridge = nullptr;
     int deck = -1;
@@ -138,6 +146,27 @@ TEST_F(Bridge, TheDeckSwingsUpToItsMaximumStaysUpAndComesDown)
     EXPECT_NEAR(now.x, hinge.x, 0.5f);
     EXPECT_NEAR(now.z, hinge.z, 0.5f);
     EXPECT_LT(passes, 4000);
+    // Closed again, nothing pushes it: it comes to rest on its land (a body sleeps after
+    // two still seconds).
+    EXPECT_TRUE(ComesToRestWithin(500));
+}
+
+// A deck never triggered comes to rest on its land and stays at rest while it is closed:
+// the frame calls of a closed bridge wake nothing.
+TEST_F(Bridge, AClosedDeckComesToRestAndStaysAtRest)
+{
+    Load(nullptr);
+    ASSERT_TRUE(ComesToRestWithin(500));
+    const D3DVECTOR at = main_objects[deck].m_physics->GetPosition();
+    for (int p = 0; p < 200; ++p) {
+        Pass();
+        ASSERT_TRUE(Resting()) << "woken on pass " << p;
+    }
+    const D3DVECTOR now = main_objects[deck].m_physics->GetPosition();
+    EXPECT_EQ(now.x, at.x);
+    EXPECT_EQ(now.y, at.y);
+    EXPECT_EQ(now.z, at.z);
+    EXPECT_EQ(bridge->GetState(), CTOBridge::Closed);
 }
 
 // Only the player's car moving forward over the trigger opens the bridge; a roll while

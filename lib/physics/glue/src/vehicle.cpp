@@ -150,11 +150,12 @@ void VehicleObject::Init(const VehicleObjectTemplate& a_Template, const D3DVECTO
                 wheels[i] = m_Wheels[i]->GetKitObject();
                 groups[i] = wheels[i]->Group();
             }
-            std::vector<kit::Environment::Touch> touches[4];
+            std::vector<kit::Environment::Touch>* touches = m_Touches;
             env->ContactTests(wheels, groups, 4, touches);
             for (int i = 0; i < 4; ++i) {
                 const std::vector<kit::Environment::Touch>& now = touches[i];
-                std::vector<kit::Object*> seen;
+                std::vector<kit::Object*>& seen = m_Seen;
+                seen.clear();
                 for (const kit::Environment::Touch& touch : now) {
                     seen.push_back(touch.other);
                     float plane[4] = {float(touch.plane[0]), float(touch.plane[1]), float(touch.plane[2]),
@@ -167,7 +168,7 @@ void VehicleObject::Init(const VehicleObjectTemplate& a_Template, const D3DVECTO
                 for (kit::Object* old : m_Touching[i])
                     if (std::find(seen.begin(), seen.end(), old) == seen.end())
                         ::NoteContactRemoved(m_Wheels[i], ClientOf(old));
-                m_Touching[i] = seen;
+                m_Touching[i].swap(seen);
             }
         });
     }

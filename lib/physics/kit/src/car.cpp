@@ -177,8 +177,10 @@ void RaycastCar::Step(double dt)
     const int n = WheelCount();
     const double travel = m_Setup.travel;
     Pose pose = body.GetPose();
-    std::vector<Ray> rays(static_cast<size_t>(n));
-    std::vector<WheelHit> hits(static_cast<size_t>(n));
+    std::vector<Ray>& rays = m_Rays;
+    std::vector<WheelHit>& hits = m_Hits;
+    rays.assign(static_cast<size_t>(n), Ray{});
+    hits.assign(static_cast<size_t>(n), WheelHit{});
     for (int i = 0; i < n; ++i) {
         rays[i].from = ToWorld(pose, RayStart(i));
         rays[i].direction = RotateToWorld(pose, RayDirection(i));
@@ -205,7 +207,8 @@ void RaycastCar::Step(double dt)
     double share = body.Mass() / std::max(n, 1);
 
     // Springs and dampers along the ground normal.
-    std::vector<double> force(static_cast<size_t>(n), 0.0);
+    std::vector<double>& force = m_Force;
+    force.assign(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
         const Wheel& w = m_Wheels[i];
         if (!w.hit.hit)

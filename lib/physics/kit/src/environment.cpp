@@ -592,8 +592,10 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     // among the same objects as the step before: then the leaves, every object a ray could
     // hit, are the same objects where they were.
     Object::Impl::RayMemo* memo = nullptr;
-    std::vector<double> asked;
-    std::vector<Object::Impl::TouchMemo::Candidate> candidates;
+    std::vector<double>& asked = m_Impl->rayAsked;
+    std::vector<Object::Impl::TouchMemo::Candidate>& candidates = m_Impl->rayCandidates;
+    asked.clear();
+    candidates.clear();
     if (ignore != nullptr && !m_Impl->plain) {
         Object::Impl::RayMemo& m = const_cast<Object&>(*ignore).Inner().rayMemo;
         m.valid = m.valid && ignore->IsResting();
@@ -638,8 +640,9 @@ void Environment::CastRays(const Ray* rays, RayHit* hits, int count, std::uint32
     if (memo != nullptr) {
         memo->valid = true;
         memo->group = group;
-        memo->rays = std::move(asked);
-        memo->candidates = std::move(candidates);
+        // The memo takes the scratch's lists; the scratch keeps the memo's old ones.
+        memo->rays.swap(asked);
+        memo->candidates.swap(candidates);
         memo->hits.assign(hits, hits + count);
     }
 }
@@ -835,8 +838,8 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         m_Impl->broadphase->aabbTest(allLo, allHi, all);
 
     using Candidate = Object::Impl::TouchMemo::Candidate;
-    std::vector<btCollisionObject*> candidates;
-    std::vector<Candidate> now;
+    std::vector<btCollisionObject*>& candidates = m_Impl->touchCandidates;
+    std::vector<Candidate>& now = m_Impl->touchNow;
     for (int i = 0; i < count; ++i) {
         Object::Impl& impl = objects[i]->Inner();
         btRigidBody* body = impl.body.get();
@@ -855,16 +858,22 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         }
 
         // A wheel standing still among objects standing still asks the same question every
-        // step.
-        now.clear();
-        for (const btCollisionObject* c : candidates)
-            now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
-        std::sort(now.begin(), now.end(), [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+        // step. The candidates are listed for the memo only while the body stands where it
+        // stood the step before: a moving wheel skips the list, and the first step it stands
+        // still asks the narrow phase once more.
         Object::Impl::TouchMemo& memo = impl.touchMemo;
-        if (!m_Impl->plain && memo.valid && memo.group == group && memo.shape == body->getCollisionShape() &&
-            SameBits(memo.place, body->getWorldTransform()) && SameCandidates(memo.candidates, now)) {
-            out[i] = memo.touches;
-            continue;
+        const bool stood = !m_Impl->plain && memo.valid && memo.group == group &&
+                           memo.shape == body->getCollisionShape() && SameBits(memo.place, body->getWorldTransform());
+        now.clear();
+        if (stood) {
+            for (const btCollisionObject* c : candidates)
+                now.push_back(Candidate{ObjectOf(c)->Inner().serial, c->getCollisionShape(), c->getWorldTransform()});
+            std::sort(now.begin(), now.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.serial < b.serial; });
+            if (memo.candidatesListed && SameCandidates(memo.candidates, now)) {
+                out[i] = memo.touches;
+                continue;
+            }
         }
 
         cb.m_closestDistanceThreshold = 0;
@@ -884,7 +893,8 @@ void Environment::ContactTests(Object* const* objects, const std::uint32_t* grou
         memo.group = group;
         memo.shape = body->getCollisionShape();
         memo.place = body->getWorldTransform();
-        memo.candidates = now;
+        memo.candidatesListed = stood;
+        memo.candidates.swap(now);
         memo.touches = cb.touches;
         out[i] = std::move(cb.touches);
     }

@@ -107,6 +107,7 @@ struct Object::Impl {
         const btCollisionShape* shape = nullptr;
         btTransform place;
         std::vector<Candidate> candidates; // by serial
+        bool candidatesListed = false;     // `candidates` holds the test's candidates
         std::vector<Environment::Touch> touches;
     } touchMemo;
 
@@ -183,8 +184,12 @@ struct Environment::Impl : public btOverlapFilterCallback {
 
     // Scratch of the ray casts and contact tests (kept to spare allocations).
     RayLeaves rayLeaves;
+    std::vector<double> rayAsked;
+    std::vector<Object::Impl::TouchMemo::Candidate> rayCandidates;
     std::vector<btDbvtVolume> touchBoxes;
     std::vector<const btDbvtProxy*> touchLeaves;
+    std::vector<btCollisionObject*> touchCandidates;
+    std::vector<Object::Impl::TouchMemo::Candidate> touchNow;
 
     // A pair touching in the last step: its serials, its objects and its deepest point.
     struct SeenContact {

@@ -173,6 +173,9 @@ private:
     float m_TranslationClip[6] = {};
     // The wheels' contacts of the last step (what the contact feed saw).
     std::vector<kit::Object*> m_Touching[4];
+    // Scratch of the contact feed: the wheels' touches and what a wheel touches now.
+    std::vector<kit::Environment::Touch> m_Touches[4];
+    std::vector<kit::Object*> m_Seen;
     std::shared_ptr<bool> m_Alive;
 };
 

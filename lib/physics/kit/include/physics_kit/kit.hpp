@@ -504,6 +504,11 @@ private:
     Environment& m_Env;
     CarSetup m_Setup;
     std::vector<Wheel> m_Wheels;
+    // Scratch of a step: the rays, their hits and the suspension forces (kept to spare
+    // allocations).
+    std::vector<Ray> m_Rays;
+    std::vector<WheelHit> m_Hits;
+    std::vector<double> m_Force;
     double m_Steering = 0;
     double m_DownForce = 0;
     double m_DownForceTime = 0;
