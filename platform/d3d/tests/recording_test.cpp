@@ -28,6 +28,18 @@ plat::D3DVIEWPORT2 viewport_64x48()
     return data;
 }
 
+// A software device on the rig's target with the 64x48 viewport current, in a scene.
+void open_scene(Rig& r)
+{
+    ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
+    int vp = -1;
+    ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
+    ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
+    ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+}
+
 TEST(D3DRecording, FailureRulesRefuseMatchingCallsTheGivenNumberOfTimes)
 {
     Rig r;
@@ -137,13 +149,7 @@ TEST(D3DRecording, DrawingCallsAnswerAlikeWhetherOrNotDrawsAreKept)
     for (const bool keep : {false, true}) {
         Rig r;
         r.rec->keep_draws = keep;
-        ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
-        int vp = -1;
-        ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
-        ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
-        ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
-        ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
-        ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+        ASSERT_NO_FATAL_FAILURE(open_scene(r));
         std::size_t accepted = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (keep ? " (draws kept)" : " (draws not kept)"));
@@ -169,13 +175,7 @@ TEST(D3DRecording, AnIndexBeyondTheVerticesIsRefusedWhereverItStands)
     for (int i = 0; i < kIndices; ++i)
         all[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((i * 7) % kVertices);
     Rig r;
-    ASSERT_EQ(r.d3d->create_device(plat::d3d_device_guid(plat::D3DDeviceKind::rgb), r.target, r.dev), plat::D3D_OK);
-    int vp = -1;
-    ASSERT_EQ(r.dev->create_viewport(vp), plat::D3D_OK);
-    ASSERT_EQ(r.dev->add_viewport(vp), plat::D3D_OK);
-    ASSERT_EQ(r.dev->set_viewport(vp, viewport_64x48()), plat::D3D_OK);
-    ASSERT_EQ(r.dev->set_current_viewport(vp), plat::D3D_OK);
-    ASSERT_EQ(r.dev->begin_scene(), plat::D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(open_scene(r));
     const auto draw = [&](const std::vector<std::uint16_t>& indices, int vertices) {
         return r.dev->draw_indexed_primitive(plat::D3DPT_TRIANGLELIST, plat::D3DVT_LVERTEX, lv.data(), vertices,
                                              indices.data(), kIndices, 0);
