@@ -79,7 +79,6 @@ void finish_racer(CAIObject& a)
     a.ChangeState(FINISHED);
 }
 
-// Racer a lies ahead of racer b: a has come further, or as far and b's car is not behind a's.
 // A car in the race order: its travelled distance, and for cars level on distance, its
 // place along the direction they share; `order` settles an exact tie.
 struct RaceCar {
@@ -87,6 +86,7 @@ struct RaceCar {
     int object = -1;
     int order = 0;
     float along = 0.0f;
+    D3DVECTOR forward{}; // the direction point_is_behind_object looks along from the car
 };
 
 bool race_car_ahead(const RaceCar& a, const RaceCar& b)
@@ -315,15 +315,19 @@ bool on_linked_waypoint(int object)
     return linked;
 }
 
-// The ground-plane direction in which point_is_behind_object looks from the car.
-D3DVECTOR race_forward(int object)
+// The direction of the car's chunk; none off the road's chunks.
+D3DVECTOR chunk_forward(int object)
 {
-    if (!on_linked_waypoint(object))
-        return ai_car_forward(object);
     const int c = ai_chunk_of(object);
     if (c < 0 || c >= chunk_count())
         return {};
     return g_road.chunk(c).m_direction;
+}
+
+// The ground-plane direction in which point_is_behind_object looks from the car.
+D3DVECTOR race_forward(int object)
+{
+    return on_linked_waypoint(object) ? chunk_forward(object) : ai_car_forward(object);
 }
 
 // Orders cars level on distance along one direction they share, the sum of the directions
@@ -333,14 +337,15 @@ D3DVECTOR race_forward(int object)
 // always a permutation.
 void place_along_shared_direction(std::vector<RaceCar>& cars)
 {
+    for (RaceCar& c : cars)
+        c.forward = race_forward(c.object);
     for (RaceCar& c : cars) {
         D3DVECTOR d{};
         for (const RaceCar& o : cars) {
             if (o.distance != c.distance)
                 continue;
-            const D3DVECTOR f = race_forward(o.object);
-            d.x += f.x;
-            d.z += f.z;
+            d.x += o.forward.x;
+            d.z += o.forward.z;
         }
         const D3DVECTOR p = ai_car_position(c.object);
         c.along = d.x * p.x + d.z * p.z;
@@ -355,10 +360,8 @@ bool point_is_behind_object(int object, const D3DVECTOR& point)
         const int r = GetAngleToPosition(object, point.x, point.y, point.z);
         return r >= 1024 && r <= 3071;
     }
-    const int c = ai_chunk_of(object);
-    if (c < 0 || c >= chunk_count())
-        return false;
-    const D3DVECTOR& d = g_road.chunk(c).m_direction;
+    // Off the road's chunks the direction is none: nothing lies behind.
+    const D3DVECTOR d = chunk_forward(object);
     const D3DVECTOR p = ai_car_position(object);
     return d.x * (point.x - p.x) + d.z * (point.z - p.z) < 0.0f;
 }

@@ -400,16 +400,26 @@ void c_chunk::compute_frame(const D3DVECTOR& previous, const D3DVECTOR& next)
     m_base_d = dot(m_up, m_point);
 }
 
+namespace {
+
+// Whether (px, pz) lies outside the edge from b to a in x/z.
+bool outside_edge_xz(float px, float pz, float ax, float az, float bx, float bz)
+{
+    return (ax - bx) * (pz - bz) - (az - bz) * (px - bx) > 0;
+}
+
+// point_in_triangle_xz on the corners' x and z alone (the edges v0-v2, v1-v0, v2-v1).
+bool corners_have_point_xz(float px, float pz, float x0, float z0, float x1, float z1, float x2, float z2)
+{
+    return !outside_edge_xz(px, pz, x0, z0, x2, z2) && !outside_edge_xz(px, pz, x1, z1, x0, z0) &&
+           !outside_edge_xz(px, pz, x2, z2, x1, z1);
+}
+
+} // namespace
+
 bool point_in_triangle_xz(const D3DVECTOR& p, const D3DVECTOR& v0, const D3DVECTOR& v1, const D3DVECTOR& v2)
 {
-    const D3DVECTOR* edges[3][2] = {{&v0, &v2}, {&v1, &v0}, {&v2, &v1}};
-    for (const auto& e : edges) {
-        const D3DVECTOR& a = *e[0];
-        const D3DVECTOR& b = *e[1];
-        if ((a.x - b.x) * (p.z - b.z) - (a.z - b.z) * (p.x - b.x) > 0)
-            return false;
-    }
-    return true;
+    return corners_have_point_xz(p.x, p.z, v0.x, v0.z, v1.x, v1.z, v2.x, v2.z);
 }
 
 namespace {
@@ -464,15 +474,8 @@ public:
             triangle_vertices(m_kind, first, k, v);
             return point_in_triangle_xz(p, v[0], v[1], v[2]);
         }
-        // The same edges, in the same order and with the same float operations, as
-        // point_in_triangle_xz.
         const float* c = m_xz + 2 * static_cast<std::size_t>(first + 3 * k);
-        const float x0 = c[0], z0 = c[1], x1 = c[2], z1 = c[3], x2 = c[4], z2 = c[5];
-        if ((x0 - x2) * (p.z - z2) - (z0 - z2) * (p.x - x2) > 0)
-            return false;
-        if ((x1 - x0) * (p.z - z0) - (z1 - z0) * (p.x - x0) > 0)
-            return false;
-        return !((x2 - x1) * (p.z - z1) - (z2 - z1) * (p.x - x1) > 0);
+        return corners_have_point_xz(p.x, p.z, c[0], c[1], c[2], c[3], c[4], c[5]);
     }
 
 private:
