@@ -1,10 +1,15 @@
 #include "quorsupport/debuglog.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "plat/crt.hpp"
 #include "plat/msgbox.hpp"
@@ -20,6 +25,83 @@ int g_log_enabled = 0;
 int g_log_target = 0;
 FatalWindowHooks g_window_hooks;
 
+// The log file, kept open between lines. Each line is one write to the file opened for
+// appending, so every line is in the file as soon as the call returns, also when the
+// process dies right after. Before each line the name is looked up again: when it no
+// longer names the file kept open (the current folder changed, or the file was deleted or
+// replaced), the name is resolved and opened afresh, so the lines go where opening the
+// file for each line would put them.
+class LogFile {
+public:
+    // Appends `text`; with `empty_first` the file is emptied (or created) first.
+    void write(const char* text, bool empty_first)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!still_open())
+            reopen();
+        if (m_fd < 0)
+            return;
+        if (empty_first && ::ftruncate(m_fd, 0) != 0)
+            return;
+        std::size_t left = std::strlen(text);
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, text, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            text += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        close_locked();
+    }
+
+private:
+    bool still_open() const
+    {
+        if (m_fd < 0)
+            return false;
+        struct stat st {};
+        return ::stat(m_name.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+    }
+
+    void reopen()
+    {
+        close_locked();
+        m_name = plat::resolve_path(kLogFile);
+        m_fd = ::open(m_name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) != 0)
+            close_locked();
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+    }
+
+    void close_locked()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    std::string m_name; // the resolved name the file was opened by
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+};
+
+LogFile& log_file()
+{
+    static auto* file = new LogFile; // never destroyed: a line may come late at exit
+    return *file;
+}
+
 // The debugger channel of the log target: Linux has no such channel, so the text is dropped.
 void debugger_output(const char*)
 {
@@ -31,12 +113,8 @@ __attribute__((format(printf, 1, 0))) void write_debug_log_v(const char* format,
         return;
     char buf[1024] = {};
     if (g_log_target == 0) {
-        std::FILE* f = plat::open_file(kLogFile, "at+");
-        if (!f)
-            return;
         plat::vformat_bounded(buf, sizeof buf, format, ap);
-        std::fputs(buf, f);
-        std::fclose(f);
+        log_file().write(buf, false);
     } else if (g_log_target == 1) {
         plat::vformat_bounded(buf, sizeof buf, format, ap);
         debugger_output(buf);
@@ -65,12 +143,8 @@ void LogDebug(const char* format, ...)
     va_end(ap);
     if (last != '\n')
         std::strcat(buf, "\n");
-    std::FILE* f = plat::open_file(kLogFile, g_first_log_line ? "w" : "a");
+    log_file().write(buf, g_first_log_line);
     g_first_log_line = false;
-    if (f) {
-        std::fputs(buf, f);
-        std::fclose(f);
-    }
     std::fputs(buf, stdout);
     std::fflush(stdout);
     debugger_output(buf);
@@ -155,5 +229,6 @@ namespace quor_detail {
 void reset_debug_log_for_tests()
 {
     g_first_log_line = true;
+    log_file().close();
 }
 } // namespace quor_detail

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "quorsupport/debuglog.hpp"
@@ -65,6 +68,65 @@ TEST_F(DebugLog, WriteDebugLogObeysBothSwitches)
             EXPECT_EQ(after, before + "line %d"); // the text is not formatted twice
         }
     }
+}
+
+// The log file stays open between lines; each line is still in the file the moment it is
+// written, and goes where opening the name for that line would put it.
+TEST_F(DebugLog, EachLineIsInTheFileAtOnceAndFollowsItsName)
+{
+    namespace fs = std::filesystem;
+    set_debug_output(0, 1);
+    LogDebug("first");
+    write_debug_log("a\n");
+    EXPECT_EQ(read_text("debug.txt"), "first\na\n");
+
+    struct Case {
+        const char* name;
+        std::function<void()> change; // what happens to the file or folder between two lines
+        const char* file;             // where the next line must go
+        const char* expected;         // that file's text after the line
+    };
+    fs::create_directories("other");
+    const fs::path start = fs::current_path();
+    const Case cases[] = {
+        {"file deleted", [] { fs::remove("debug.txt"); }, "debug.txt", "b\n"},
+        {"file replaced",
+         [] {
+             testsupport::write_text("new.txt", "kept\n");
+             fs::rename("new.txt", "debug.txt");
+         },
+         "debug.txt", "kept\nb\n"},
+        {"emptied by another program", [] { testsupport::write_text("debug.txt", ""); }, "debug.txt", "b\n"},
+        {"folder changed", [] { fs::current_path("other"); }, "debug.txt", "b\n"},
+        {"back, name in capitals",
+         [&] {
+             fs::current_path(start);
+             fs::rename("debug.txt", "DEBUG.TXT");
+         },
+         "DEBUG.TXT", "b\nb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        write_debug_log("b\n");
+        EXPECT_EQ(read_text(c.file), c.expected);
+    }
+    EXPECT_EQ(read_text(start / "other" / "debug.txt"), "b\n");
+}
+
+TEST(DebugLogDeathTest, LinesWrittenBeforeTheProcessDiesAreInTheFile)
+{
+    ScratchDir dir;
+    quor_detail::reset_debug_log_for_tests();
+    EXPECT_EXIT(
+        {
+            LogDebug("run");
+            set_debug_output(0, 1);
+            write_debug_log("last line\n");
+            std::_Exit(3); // no flushing, no destructors
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(read_text("debug.txt"), "run\nlast line\n");
 }
 
 TEST(FormatString, CutsAt1023Characters)
