@@ -59,12 +59,19 @@ void NearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const 
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Bullet's world with one change: the motion a step predicts before the collisions (the
-// damping and the place a body heads for) is predicted for moving bodies only. Bullet
-// predicts it for every body that can move, resting or not. For a resting body whose
-// velocities the damping leaves as they are (zero, or undamped: a car's wheel, held and moved
-// by its car) nothing a step uses changes: a resting body gets no new box and is not moved,
-// and one woken is predicted again by the next step before its box is refreshed.
+// Bullet's world with these changes:
+// - The motion a step predicts before the collisions (the damping and the place a body heads
+//   for) is predicted for moving bodies only. Bullet predicts it for every body that can
+//   move, resting or not. For a resting body whose velocities the damping leaves as they are
+//   (zero, or undamped: a car's wheel, held and moved by its car) nothing a step uses
+//   changes: a resting body gets no new box and is not moved, and one woken is predicted
+//   again by the next step before its box is refreshed.
+// - Without a body that asks for continuous collision (the kit asks for it for none), the
+//   predictive contacts of a step are none and Bullet's prediction of each moving body's
+//   place for them goes unused: each body only gets its full step back (its hit fraction).
+// - The kinematic state saved before a step is looked for among the bodies that can move
+//   only: a kinematic body is one of them (the kit makes none), the pieces and obstacles that
+//   never move are not.
 class KitWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -83,6 +90,34 @@ protected:
                 continue;
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void createPredictiveContacts(btScalar timeStep) override
+    {
+        bool continuous = plain;
+        for (int i = 0; i < m_nonStaticRigidBodies.size() && !continuous; ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            continuous = body->getCcdSquareMotionThreshold() != 0;
+            body->setHitFraction(1);
+        }
+        if (continuous) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+        releasePredictiveContacts();
+    }
+
+    void saveKinematicState(btScalar timeStep) override
+    {
+        if (plain) {
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
         }
     }
 
