@@ -585,6 +585,132 @@ void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count
     env.broadphase->aabbTest(lo - margin, hi + margin, collector);
 }
 
+namespace {
+
+// A quantized tree's walk settings, which Bullet keeps to itself.
+struct TreeAccess : btQuantizedBvh {
+    static int End(const btQuantizedBvh& tree) { return tree.*(&TreeAccess::m_curNodeIndex); }
+    static bool Stackless(const btQuantizedBvh& tree)
+    {
+        return tree.*(&TreeAccess::m_traversalMode) == btQuantizedBvh::TRAVERSAL_STACKLESS;
+    }
+};
+
+// A ray's hit on a mesh's triangle handed to the world's ray callback, as Bullet's ray test
+// hands it over (the normal turned into world axes).
+class MeshRayHits : public btTriangleRaycastCallback {
+public:
+    MeshRayHits(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                const btCollisionObject* object)
+        : btTriangleRaycastCallback(from, to, cb.m_flags), m_Callback(cb), m_Object(object)
+    {
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override
+    {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = triangle;
+        btCollisionWorld::LocalRayResult result(m_Object, &info, m_Object->getWorldTransform().getBasis() * normal,
+                                                fraction);
+        return m_Callback.addSingleResult(result, true);
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& m_Callback;
+    const btCollisionObject* m_Object;
+};
+
+// Bullet's ray test of a compiled triangle piece (from and to in world axes): its tree's
+// ray walk meets the leaves whose quantized boxes reach the ray's and whose boxes the ray's
+// slab test passes, in the tree's order. A node's box holds its children's, so a leaf the
+// slab test passes has every node above it passed too: the walk here goes down by the
+// quantized boxes alone and makes the slab test at the leaves only, meeting the same
+// triangles in the same order (read and scaled as Bullet reads them). False when the tree is
+// not one this walk knows (the caller asks Bullet).
+bool CastOnMesh(const btVector3& from, const btVector3& to, btCollisionObject* object,
+                btCollisionWorld::RayResultCallback& cb)
+{
+    if (object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return false;
+    auto* shape = static_cast<btBvhTriangleMeshShape*>(object->getCollisionShape());
+    btOptimizedBvh* tree = shape->getOptimizedBvh();
+    if (tree == nullptr || !tree->isQuantized() || !TreeAccess::Stackless(*tree))
+        return false;
+    const btTransform toLocal = object->getWorldTransform().inverse();
+    const btVector3 source = toLocal * from;
+    const btVector3 target = toLocal * to;
+    MeshRayHits hits(source, target, cb, object);
+    hits.m_hitFraction = cb.m_closestHitFraction;
+
+    btVector3 dir = target - source;
+    dir.normalize();
+    const btScalar lambdaMax = dir.dot(target - source);
+    for (int a = 0; a < 3; ++a)
+        dir[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+    const unsigned int signs[3] = {dir[0] < 0.0, dir[1] < 0.0, dir[2] < 0.0};
+    const btVector3 zero(0, 0, 0);
+    btVector3 rayLo = source, rayHi = source;
+    rayLo.setMin(target);
+    rayHi.setMax(target);
+    rayLo += zero;
+    rayHi += zero;
+    unsigned short lo[3], hi[3];
+    tree->quantizeWithClamp(lo, rayLo, 0);
+    tree->quantizeWithClamp(hi, rayHi, 1);
+
+    const btStridingMeshInterface& mesh = *shape->getMeshInterface();
+    const btVector3& scaling = mesh.getScaling();
+    const btQuantizedBvhNode* node = &tree->getQuantizedNodeArray()[0];
+    const int end = TreeAccess::End(*tree);
+    btVector3 triangle[3];
+    for (int index = 0; index < end;) {
+        const bool overlap =
+            testQuantizedAabbAgainstQuantizedAabb(lo, hi, node->m_quantizedAabbMin, node->m_quantizedAabbMax) != 0;
+        const bool leaf = node->isLeafNode();
+        if (leaf && overlap) {
+            btVector3 bounds[2] = {tree->unQuantize(node->m_quantizedAabbMin) - zero,
+                                   tree->unQuantize(node->m_quantizedAabbMax) - zero};
+            btScalar param = 1.0;
+            if (btRayAabb2(source, dir, signs, bounds, param, 0.0f, lambdaMax)) {
+                const int part = node->getPartId();
+                const unsigned char* vertices;
+                int vertexCount, stride, indexStride, faceCount;
+                PHY_ScalarType type, indexType;
+                const unsigned char* indices;
+                mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, type, stride, &indices, indexStride,
+                                                      faceCount, indexType, part);
+                const unsigned char* face = indices + node->getTriangleIndex() * indexStride;
+                for (int j = 2; j >= 0; --j) {
+                    const int vertex = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+                                       : indexType == PHY_INTEGER ? int(reinterpret_cast<const unsigned int*>(face)[j])
+                                                                  : face[j];
+                    if (type == PHY_FLOAT) {
+                        const auto* v = reinterpret_cast<const float*>(vertices + vertex * stride);
+                        triangle[j] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+                    } else {
+                        const auto* v = reinterpret_cast<const double*>(vertices + vertex * stride);
+                        triangle[j] = btVector3(btScalar(v[0]) * scaling.getX(), btScalar(v[1]) * scaling.getY(),
+                                                btScalar(v[2]) * scaling.getZ());
+                    }
+                }
+                hits.processTriangle(triangle, part, node->getTriangleIndex());
+                mesh.unLockReadOnlyVertexBase(part);
+            }
+        }
+        if (overlap || leaf) {
+            ++node;
+            ++index;
+        } else {
+            const int escape = node->getEscapeIndex();
+            node += escape;
+            index += escape;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const
 {
     // The ray's slab test as the broadphase's ray walk makes it on each box.
@@ -609,8 +735,9 @@ void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorl
         if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax))
             continue;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), cb);
+        if (!CastOnMesh(from, to, object, cb))
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), cb);
     }
 }
 
