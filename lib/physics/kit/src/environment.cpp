@@ -504,16 +504,24 @@ public:
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int) override
     {
-        bool selfIsA = wrap0->getCollisionObject() == m_Self;
-        const btCollisionObject* other = selfIsA ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
-        btVector3 n = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        btVector3 onOther = selfIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        Add(wrap0->getCollisionObject(), wrap1->getCollisionObject(), cp.m_normalWorldOnB, cp.getPositionWorldOnA(),
+            cp.getPositionWorldOnB());
+        return 0;
+    }
+    // A point between a and b (b's normal, the points on each): the first touch of the
+    // object other than the one asked about.
+    void Add(const btCollisionObject* a, const btCollisionObject* b, const btVector3& normalOnB, const btVector3& onA,
+             const btVector3& onB)
+    {
+        bool selfIsA = a == m_Self;
+        const btCollisionObject* other = selfIsA ? b : a;
+        btVector3 n = selfIsA ? normalOnB : -normalOnB;
+        const btVector3& onOther = selfIsA ? onB : onA;
         Object* o = ObjectOf(other);
         for (const Environment::Touch& t : touches)
             if (t.other == o)
-                return 0;
+                return;
         touches.push_back(Environment::Touch{o, {n.x(), n.y(), n.z(), -n.dot(onOther)}});
-        return 0;
     }
     std::vector<Environment::Touch> touches;
 
@@ -820,31 +828,28 @@ bool SameBits(const btTransform& a, const btTransform& b)
 
 namespace {
 
-// The world's contact point handed to a contact test's callback (the point on b, b's normal
-// and the depth, as Bullet's contact pair test hands them over).
+// A narrow phase's point handed to a contact test's callback as Bullet's contact pair test
+// hands it over (b's normal and the points on a and on b), without the contact point Bullet
+// makes of it (the callback takes those three only).
 class TouchResult : public btManifoldResult {
 public:
-    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                btCollisionWorld::ContactResultCallback& cb)
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, TouchCallback& cb)
         : btManifoldResult(a, b), m_Callback(cb)
     {
     }
     void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
     {
         // Without a manifold (a ball's test against a mesh), body 0 is the first wrapper's.
+        // The touch takes the normal and the world points only: no contact point is made.
         const bool swapped = m_manifoldPtr != nullptr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
         const btVector3 pointOnA = pointOnB + normalOnB * depth;
         const btCollisionObjectWrapper* first = swapped ? m_body1Wrap : m_body0Wrap;
         const btCollisionObjectWrapper* second = swapped ? m_body0Wrap : m_body1Wrap;
-        btManifoldPoint p(first->getCollisionObject()->getWorldTransform().invXform(pointOnA),
-                          second->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
-        p.m_positionWorldOnA = pointOnA;
-        p.m_positionWorldOnB = pointOnB;
-        m_Callback.addSingleResult(p, first, -1, -1, second, -1, -1);
+        m_Callback.Add(first->getCollisionObject(), second->getCollisionObject(), normalOnB, pointOnA, pointOnB);
     }
 
 private:
-    btCollisionWorld::ContactResultCallback& m_Callback;
+    TouchCallback& m_Callback;
 };
 
 // The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks
