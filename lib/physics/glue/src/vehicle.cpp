@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "physics/exception.hpp"
 #include "physics/world.hpp"
@@ -458,6 +459,9 @@ void PhysicalRayController::PlaceWheels()
 {
     kit::Object& body = *Setup().body;
     kit::Pose pose = body.GetPose();
+    // The wheels of an axle share their steering angle: its cosine and sine are taken once.
+    double steering = 0, cs = 1, ss = 0;
+    bool steered = false;
     for (int i = 0; i < WheelCount(); ++i) {
         kit::Object* wheel = Setup().wheels[i].wheel;
         if (!wheel)
@@ -466,8 +470,14 @@ void PhysicalRayController::PlaceWheels()
         double len = SuspensionLength(i);
         kit::Vec3 local{start.x + dir.x * len, start.y + dir.y * len, start.z + dir.z * len};
         double s = SteeringAngle(i), r = RollAngle(i);
+        if (!steered || std::memcmp(&s, &steering, sizeof s) != 0) {
+            steering = s;
+            cs = std::cos(s);
+            ss = std::sin(s);
+            steered = true;
+        }
         // Body orientation x steering about the body's y x rolling about the axle.
-        double cs = std::cos(s), ss = std::sin(s), cr = std::cos(r), sr = std::sin(r);
+        double cr = std::cos(r), sr = std::sin(r);
         const double steer[3][3] = {{cs, 0, ss}, {0, 1, 0}, {-ss, 0, cs}};
         const double roll[3][3] = {{1, 0, 0}, {0, cr, -sr}, {0, sr, cr}};
         double sr3[3][3] = {};

@@ -59,12 +59,19 @@ void NearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const 
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Bullet's world with one change: the motion a step predicts before the collisions (the
-// damping and the place a body heads for) is predicted for moving bodies only. Bullet
-// predicts it for every body that can move, resting or not. For a resting body whose
-// velocities the damping leaves as they are (zero, or undamped: a car's wheel, held and moved
-// by its car) nothing a step uses changes: a resting body gets no new box and is not moved,
-// and one woken is predicted again by the next step before its box is refreshed.
+// Bullet's world with these changes:
+// - The motion a step predicts before the collisions (the damping and the place a body heads
+//   for) is predicted for moving bodies only. Bullet predicts it for every body that can
+//   move, resting or not. For a resting body whose velocities the damping leaves as they are
+//   (zero, or undamped: a car's wheel, held and moved by its car) nothing a step uses
+//   changes: a resting body gets no new box and is not moved, and one woken is predicted
+//   again by the next step before its box is refreshed.
+// - Without a body that asks for continuous collision (the kit asks for it for none), the
+//   predictive contacts of a step are none and Bullet's prediction of each moving body's
+//   place for them goes unused: each body only gets its full step back (its hit fraction).
+// - The kinematic state saved before a step is looked for among the bodies that can move
+//   only: a kinematic body is one of them (the kit makes none), the pieces and obstacles that
+//   never move are not.
 class KitWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -83,6 +90,34 @@ protected:
                 continue;
             body->applyDamping(timeStep);
             body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
+    void createPredictiveContacts(btScalar timeStep) override
+    {
+        bool continuous = plain;
+        for (int i = 0; i < m_nonStaticRigidBodies.size() && !continuous; ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            continuous = body->getCcdSquareMotionThreshold() != 0;
+            body->setHitFraction(1);
+        }
+        if (continuous) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+        releasePredictiveContacts();
+    }
+
+    void saveKinematicState(btScalar timeStep) override
+    {
+        if (plain) {
+            btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
         }
     }
 
@@ -469,16 +504,24 @@ public:
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int) override
     {
-        bool selfIsA = wrap0->getCollisionObject() == m_Self;
-        const btCollisionObject* other = selfIsA ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
-        btVector3 n = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        btVector3 onOther = selfIsA ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
+        Add(wrap0->getCollisionObject(), wrap1->getCollisionObject(), cp.m_normalWorldOnB, cp.getPositionWorldOnA(),
+            cp.getPositionWorldOnB());
+        return 0;
+    }
+    // A point between a and b (b's normal, the points on each): the first touch of the
+    // object other than the one asked about.
+    void Add(const btCollisionObject* a, const btCollisionObject* b, const btVector3& normalOnB, const btVector3& onA,
+             const btVector3& onB)
+    {
+        bool selfIsA = a == m_Self;
+        const btCollisionObject* other = selfIsA ? b : a;
+        btVector3 n = selfIsA ? normalOnB : -normalOnB;
+        const btVector3& onOther = selfIsA ? onB : onA;
         Object* o = ObjectOf(other);
         for (const Environment::Touch& t : touches)
             if (t.other == o)
-                return 0;
+                return;
         touches.push_back(Environment::Touch{o, {n.x(), n.y(), n.z(), -n.dot(onOther)}});
-        return 0;
     }
     std::vector<Environment::Touch> touches;
 
@@ -550,6 +593,132 @@ void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count
     env.broadphase->aabbTest(lo - margin, hi + margin, collector);
 }
 
+namespace {
+
+// A quantized tree's walk settings, which Bullet keeps to itself.
+struct TreeAccess : btQuantizedBvh {
+    static int End(const btQuantizedBvh& tree) { return tree.*(&TreeAccess::m_curNodeIndex); }
+    static bool Stackless(const btQuantizedBvh& tree)
+    {
+        return tree.*(&TreeAccess::m_traversalMode) == btQuantizedBvh::TRAVERSAL_STACKLESS;
+    }
+};
+
+// A ray's hit on a mesh's triangle handed to the world's ray callback, as Bullet's ray test
+// hands it over (the normal turned into world axes).
+class MeshRayHits : public btTriangleRaycastCallback {
+public:
+    MeshRayHits(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb,
+                const btCollisionObject* object)
+        : btTriangleRaycastCallback(from, to, cb.m_flags), m_Callback(cb), m_Object(object)
+    {
+    }
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override
+    {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = part;
+        info.m_triangleIndex = triangle;
+        btCollisionWorld::LocalRayResult result(m_Object, &info, m_Object->getWorldTransform().getBasis() * normal,
+                                                fraction);
+        return m_Callback.addSingleResult(result, true);
+    }
+
+private:
+    btCollisionWorld::RayResultCallback& m_Callback;
+    const btCollisionObject* m_Object;
+};
+
+// Bullet's ray test of a compiled triangle piece (from and to in world axes): its tree's
+// ray walk meets the leaves whose quantized boxes reach the ray's and whose boxes the ray's
+// slab test passes, in the tree's order. A node's box holds its children's, so a leaf the
+// slab test passes has every node above it passed too: the walk here goes down by the
+// quantized boxes alone and makes the slab test at the leaves only, meeting the same
+// triangles in the same order (read and scaled as Bullet reads them). False when the tree is
+// not one this walk knows (the caller asks Bullet).
+bool CastOnMesh(const btVector3& from, const btVector3& to, btCollisionObject* object,
+                btCollisionWorld::RayResultCallback& cb)
+{
+    if (object->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return false;
+    auto* shape = static_cast<btBvhTriangleMeshShape*>(object->getCollisionShape());
+    btOptimizedBvh* tree = shape->getOptimizedBvh();
+    if (tree == nullptr || !tree->isQuantized() || !TreeAccess::Stackless(*tree))
+        return false;
+    const btTransform toLocal = object->getWorldTransform().inverse();
+    const btVector3 source = toLocal * from;
+    const btVector3 target = toLocal * to;
+    MeshRayHits hits(source, target, cb, object);
+    hits.m_hitFraction = cb.m_closestHitFraction;
+
+    btVector3 dir = target - source;
+    dir.normalize();
+    const btScalar lambdaMax = dir.dot(target - source);
+    for (int a = 0; a < 3; ++a)
+        dir[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+    const unsigned int signs[3] = {dir[0] < 0.0, dir[1] < 0.0, dir[2] < 0.0};
+    const btVector3 zero(0, 0, 0);
+    btVector3 rayLo = source, rayHi = source;
+    rayLo.setMin(target);
+    rayHi.setMax(target);
+    rayLo += zero;
+    rayHi += zero;
+    unsigned short lo[3], hi[3];
+    tree->quantizeWithClamp(lo, rayLo, 0);
+    tree->quantizeWithClamp(hi, rayHi, 1);
+
+    const btStridingMeshInterface& mesh = *shape->getMeshInterface();
+    const btVector3& scaling = mesh.getScaling();
+    const btQuantizedBvhNode* node = &tree->getQuantizedNodeArray()[0];
+    const int end = TreeAccess::End(*tree);
+    btVector3 triangle[3];
+    for (int index = 0; index < end;) {
+        const bool overlap =
+            testQuantizedAabbAgainstQuantizedAabb(lo, hi, node->m_quantizedAabbMin, node->m_quantizedAabbMax) != 0;
+        const bool leaf = node->isLeafNode();
+        if (leaf && overlap) {
+            btVector3 bounds[2] = {tree->unQuantize(node->m_quantizedAabbMin) - zero,
+                                   tree->unQuantize(node->m_quantizedAabbMax) - zero};
+            btScalar param = 1.0;
+            if (btRayAabb2(source, dir, signs, bounds, param, 0.0f, lambdaMax)) {
+                const int part = node->getPartId();
+                const unsigned char* vertices;
+                int vertexCount, stride, indexStride, faceCount;
+                PHY_ScalarType type, indexType;
+                const unsigned char* indices;
+                mesh.getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, type, stride, &indices, indexStride,
+                                                      faceCount, indexType, part);
+                const unsigned char* face = indices + node->getTriangleIndex() * indexStride;
+                for (int j = 2; j >= 0; --j) {
+                    const int vertex = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+                                       : indexType == PHY_INTEGER ? int(reinterpret_cast<const unsigned int*>(face)[j])
+                                                                  : face[j];
+                    if (type == PHY_FLOAT) {
+                        const auto* v = reinterpret_cast<const float*>(vertices + vertex * stride);
+                        triangle[j] = btVector3(v[0] * scaling.getX(), v[1] * scaling.getY(), v[2] * scaling.getZ());
+                    } else {
+                        const auto* v = reinterpret_cast<const double*>(vertices + vertex * stride);
+                        triangle[j] = btVector3(btScalar(v[0]) * scaling.getX(), btScalar(v[1]) * scaling.getY(),
+                                                btScalar(v[2]) * scaling.getZ());
+                    }
+                }
+                hits.processTriangle(triangle, part, node->getTriangleIndex());
+                mesh.unLockReadOnlyVertexBase(part);
+            }
+        }
+        if (overlap || leaf) {
+            ++node;
+            ++index;
+        } else {
+            const int escape = node->getEscapeIndex();
+            node += escape;
+            index += escape;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const
 {
     // The ray's slab test as the broadphase's ray walk makes it on each box.
@@ -574,8 +743,9 @@ void RayLeaves::Cast(const btVector3& from, const btVector3& to, btCollisionWorl
         if (!btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax))
             continue;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), cb);
+        if (!CastOnMesh(from, to, object, cb))
+            btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), cb);
     }
 }
 
@@ -658,31 +828,28 @@ bool SameBits(const btTransform& a, const btTransform& b)
 
 namespace {
 
-// The world's contact point handed to a contact test's callback (the point on b, b's normal
-// and the depth, as Bullet's contact pair test hands them over).
+// A narrow phase's point handed to a contact test's callback as Bullet's contact pair test
+// hands it over (b's normal and the points on a and on b), without the contact point Bullet
+// makes of it (the callback takes those three only).
 class TouchResult : public btManifoldResult {
 public:
-    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                btCollisionWorld::ContactResultCallback& cb)
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, TouchCallback& cb)
         : btManifoldResult(a, b), m_Callback(cb)
     {
     }
     void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override
     {
         // Without a manifold (a ball's test against a mesh), body 0 is the first wrapper's.
+        // The touch takes the normal and the world points only: no contact point is made.
         const bool swapped = m_manifoldPtr != nullptr && m_manifoldPtr->getBody0() != m_body0Wrap->getCollisionObject();
         const btVector3 pointOnA = pointOnB + normalOnB * depth;
         const btCollisionObjectWrapper* first = swapped ? m_body1Wrap : m_body0Wrap;
         const btCollisionObjectWrapper* second = swapped ? m_body0Wrap : m_body1Wrap;
-        btManifoldPoint p(first->getCollisionObject()->getWorldTransform().invXform(pointOnA),
-                          second->getCollisionObject()->getWorldTransform().invXform(pointOnB), normalOnB, depth);
-        p.m_positionWorldOnA = pointOnA;
-        p.m_positionWorldOnB = pointOnB;
-        m_Callback.addSingleResult(p, first, -1, -1, second, -1, -1);
+        m_Callback.Add(first->getCollisionObject(), second->getCollisionObject(), normalOnB, pointOnA, pointOnB);
     }
 
 private:
-    btCollisionWorld::ContactResultCallback& m_Callback;
+    TouchCallback& m_Callback;
 };
 
 // The triangles of a mesh against a convex body, as Bullet's convex-against-mesh test walks

@@ -243,6 +243,51 @@ TEST(KitShortcuts, ContactTestsAskedTogetherTouchWhatBulletsContactTestTouches)
     }
 }
 
+// Rays over the slope's and the ramp's many small triangles hit the triangle the world's ray
+// test hits, to the bit: down through the triangles' shared edges and corners (equal hits:
+// the first in the piece's tree wins), slanted, grazing along the slope, level, upward from
+// below, along an axis and stopping just short of the surface.
+TEST(KitShortcuts, RaysOverTrianglePiecesHitWhatTheWorldsRayTestHits)
+{
+    Scene fast(false), plain(true);
+    const double slope = std::atan(0.3);
+    const std::array<kit::Vec3, 6> directions = {
+        {{0, 1, 0}, {0.3, 1, 0.2}, {std::cos(slope), -std::sin(slope), 0.05}, {0, 0, 1}, {-0.2, -1, 0.1}, {1, 0, 0}}};
+    // Each ray aims at a point of the slope (and of the ramp) from 1 away.
+    std::vector<kit::Ray> rays;
+    int k = 0;
+    for (double x = 5; x <= 9; x += 0.25)
+        for (double z = -2; z <= 2; z += 0.25, ++k) {
+            const kit::Vec3& d = directions[k % directions.size()];
+            const double l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const double level = d.y == 0 ? 0.02 : 0;     // level rays just above the surface
+            const double y = 0.4 - 0.3 * (x - 5) - level; // the slope's height here (y down)
+            const double length = k % 7 == 0 ? 0.999 : 3; // some stop just short of it
+            rays.push_back(RayFrom(x - d.x / l, y - d.y / l, z - d.z / l, d.x, d.y, d.z, length));
+            const kit::Vec3 p = OnRamp(x - d.x / l, y - d.y / l, z - d.z / l);
+            const kit::Vec3 q = OnRamp(x - d.x / l + d.x, y - d.y / l + d.y, z - d.z / l + d.z);
+            rays.push_back(RayFrom(p.x, p.y, p.z, q.x - p.x, q.y - p.y, q.z - p.z, length));
+        }
+    const int n = int(rays.size());
+    std::vector<kit::RayHit> got(n), want(n);
+    for (int i = 0; i < n; ++i) {
+        fast.env->CastRays(&rays[i], &got[i], 1, 0);
+        plain.env->CastRays(&rays[i], &want[i], 1, 0);
+    }
+    int onPieces = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string what = "ray " + std::to_string(i);
+        ASSERT_EQ(fast.Name(got[i].object), plain.Name(want[i].object)) << what;
+        EXPECT_TRUE(SameBits(got[i].distance, want[i].distance)) << what;
+        EXPECT_TRUE(SameBits(got[i].point, want[i].point)) << what;
+        EXPECT_TRUE(SameBits(got[i].normal, want[i].normal)) << what;
+        onPieces += want[i].object == plain.slope || want[i].object == plain.ramp;
+    }
+    // Most of them meet the pieces (the scene tests what it says).
+    EXPECT_GT(onPieces, n / 2);
+    EXPECT_LT(onPieces, n);
+}
+
 namespace {
 
 // Every contact event of a body, in order, with the plane or the speed it came with.
