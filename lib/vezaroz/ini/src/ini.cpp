@@ -272,6 +272,13 @@ std::string ReadIniString(const std::string& section, const std::string& key)
     return buffer;
 }
 
+std::vector<std::string> ReadIniKeys(const std::string& section)
+{
+    const char* file = RequireFile("ReadIniKeys", __LINE__);
+    WriteHeld(file);
+    return plat::get_private_profile_keys(section.c_str(), file);
+}
+
 float ReadIniFloat(const std::string& section, const std::string& key)
 {
     const std::string text = ReadIniString(section, key);
