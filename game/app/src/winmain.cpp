@@ -3,6 +3,8 @@
 #include "game/race/moving_sky.hpp"
 #include "game/race/paths.hpp"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -148,6 +150,16 @@ bool tweak_menu_pump()
     return quit;
 }
 
+// The heap keeps what the game frees, instead of giving large blocks back to the system at
+// once: the start-up decodes one picture, sound and mesh after another into buffers of like
+// sizes, and memory given back comes again as fresh pages, each a fault and a clear in the
+// kernel when first touched.
+void keep_freed_memory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 } // namespace
 
 void install_quit_signals()
@@ -268,6 +280,7 @@ void exit_game()
 
 int WinMain(void* instance, void*, const char*, int show_command)
 {
+    keep_freed_memory();
     SetAssertHandler(ThrowAssertion);
     set_config_folder("Ini");
     set_ini_path("Ini");
