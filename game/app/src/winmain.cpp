@@ -4,9 +4,12 @@
 #include "game/race/paths.hpp"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "dx3d/device.hpp"
@@ -150,14 +153,25 @@ bool tweak_menu_pump()
     return quit;
 }
 
-// The heap keeps what the game frees, instead of giving large blocks back to the system at
-// once: the start-up decodes one picture, sound and mesh after another into buffers of like
-// sizes, and memory given back comes again as fresh pages, each a fault and a clear in the
-// kernel when first touched.
-void keep_freed_memory()
+// The game's heap, set up before the start-up fills it. It keeps what the game frees
+// instead of giving large blocks back to the system at once: the start-up decodes one
+// picture, sound and mesh after another into buffers of like sizes, and memory given back
+// comes again as fresh pages. And its first 30 MB are asked for in huge pages where the
+// system offers them on request: each first touch of a fresh page is a fault and a clear
+// in the kernel, and the start-up touches thousands of small ones.
+void prepare_heap()
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // blocks above 32 MB are mapped on their own
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    constexpr std::size_t kHeap = std::size_t{30} << 20, kHuge = std::size_t{2} << 20;
+    // Grown once and freed, the block stays in the heap as its free top.
+    if (void* block = std::malloc(kHeap)) {
+        const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(block) + kHeap) & ~(kHuge - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        std::free(block);
+    }
 }
 
 } // namespace
@@ -280,7 +294,7 @@ void exit_game()
 
 int WinMain(void* instance, void*, const char*, int show_command)
 {
-    keep_freed_memory();
+    prepare_heap();
     SetAssertHandler(ThrowAssertion);
     set_config_folder("Ini");
     set_ini_path("Ini");
