@@ -164,14 +164,27 @@ void prepare_heap()
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // blocks above 32 MB are mapped on their own
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     constexpr std::size_t kHeap = std::size_t{30} << 20, kHuge = std::size_t{2} << 20;
-    // Grown once and freed, the block stays in the heap as its free top.
-    if (void* block = std::malloc(kHeap)) {
-        const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(block) + kHeap) & ~(kHuge - 1);
-        if (end > begin)
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    const auto align = [](std::uintptr_t a) { return (a + kHuge - 1) & ~(kHuge - 1); };
+    void* block = std::malloc(kHeap);
+    if (!block)
+        return;
+    // The heap's part before the next 2 MB boundary is held (never touched), so what follows
+    // starts on a huge page of its own.
+    static void* s_pad = nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if (!s_pad && align(start) - start > 64) {
         std::free(block);
+        s_pad = std::malloc(align(start) - start - 32); // less two chunk headers
+        block = std::malloc(kHeap);
+        if (!block)
+            return;
     }
+    // Grown once and freed, the block stays in the heap as its free top.
+    const auto begin = align(reinterpret_cast<std::uintptr_t>(block));
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + kHeap) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
 }
 
 } // namespace
