@@ -163,6 +163,7 @@ void prepare_heap()
 {
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // blocks above 32 MB are mapped on their own
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_ARENA_MAX, 1); // the sound card's thread allocates from this heap too
     constexpr std::size_t kHeap = std::size_t{30} << 20, kHuge = std::size_t{2} << 20;
     const auto align = [](std::uintptr_t a) { return (a + kHuge - 1) & ~(kHuge - 1); };
     void* block = std::malloc(kHeap);
