@@ -110,6 +110,8 @@ void init_game()
     write_debug_log("ini_load_all ( )\n");
     load_etappe_info();
     init_race_result_from_setup();
+    // The sound card opens while the pictures, meshes and overlays load.
+    seam_prepare_sound_fx_engine();
     const StageRecord& stage = g_RaceInfo.stages.at(static_cast<std::size_t>(g_RaceInfo.etappe));
     write_debug_log("init_3d_library ( )\n");
     init_3d_library();

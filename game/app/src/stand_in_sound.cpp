@@ -11,6 +11,11 @@ void seam_cop_radio_init()
     g_VocalSystem.Init();
 }
 
+void seam_prepare_sound_fx_engine()
+{
+    PrepareSndFxEngine();
+}
+
 void seam_init_sound_fx_engine()
 {
     install_game_sound_hooks();

@@ -3,8 +3,13 @@
 #include "game/race/moving_sky.hpp"
 #include "game/race/paths.hpp"
 
+#include <malloc.h>
+#include <sys/mman.h>
+
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "dx3d/device.hpp"
@@ -148,6 +153,41 @@ bool tweak_menu_pump()
     return quit;
 }
 
+// The game's heap, set up before the start-up fills it. It keeps what the game frees
+// instead of giving large blocks back to the system at once: the start-up decodes one
+// picture, sound and mesh after another into buffers of like sizes, and memory given back
+// comes again as fresh pages. And its first 30 MB are asked for in huge pages where the
+// system offers them on request: each first touch of a fresh page is a fault and a clear
+// in the kernel, and the start-up touches thousands of small ones.
+void prepare_heap()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // blocks above 32 MB are mapped on their own
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_ARENA_MAX, 1); // the sound card's thread allocates from this heap too
+    constexpr std::size_t kHeap = std::size_t{30} << 20, kHuge = std::size_t{2} << 20;
+    const auto align = [](std::uintptr_t a) { return (a + kHuge - 1) & ~(kHuge - 1); };
+    void* block = std::malloc(kHeap);
+    if (!block)
+        return;
+    // The heap's part before the next 2 MB boundary is held (never touched), so what follows
+    // starts on a huge page of its own.
+    static void* s_pad = nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if (!s_pad && align(start) - start > 64) {
+        std::free(block);
+        s_pad = std::malloc(align(start) - start - 32); // less two chunk headers
+        block = std::malloc(kHeap);
+        if (!block)
+            return;
+    }
+    // Grown once and freed, the block stays in the heap as its free top.
+    const auto begin = align(reinterpret_cast<std::uintptr_t>(block));
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + kHeap) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+}
+
 } // namespace
 
 void install_quit_signals()
@@ -268,6 +308,7 @@ void exit_game()
 
 int WinMain(void* instance, void*, const char*, int show_command)
 {
+    prepare_heap();
     SetAssertHandler(ThrowAssertion);
     set_config_folder("Ini");
     set_ini_path("Ini");

@@ -110,6 +110,13 @@ const std::vector<StaticSndSource>& static_sound_sources()
     return g_StaticSndSource;
 }
 
+void PrepareSndFxEngine()
+{
+    const int sq = get_sound_quality();
+    if (get_sound_on() && (sq == SQ_LOW || sq == SQ_NORMAL || sq == SQ_HIGH))
+        SoundSystem::Instance().Prepare(sq);
+}
+
 void InitSndFxEngine()
 {
     const int sq = get_sound_quality();

@@ -32,6 +32,18 @@ void Log(const std::string& text)
         LogDebugString(text);
 }
 
+// The key's text when the section's keys (ReadIniKeys) hold it, compared without case as
+// the INI reads compare; "" otherwise. A font's sections hold a few of the many character
+// keys a font asks for, and each read goes to the file.
+std::string ReadIniStringIfHeld(const std::vector<std::string>& keys, const std::string& section,
+                                const std::string& key)
+{
+    for (const std::string& k : keys)
+        if (plat::iequals(k, key))
+            return ReadIniString(section, key);
+    return {};
+}
+
 // The component name of entry i of a list; an empty one raises.
 std::string Heading(const char* list, int i)
 {
@@ -65,6 +77,7 @@ D3DVECTOR ReadXYZ(const std::string& value)
 void CHudFontFiller::Fill()
 {
     set_ini_filename(m_File.c_str());
+    const IniReadBatch reads; // the file is read once, not once per key
     const int count = read_ini_value_setting("Fonts", "Count");
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
@@ -80,17 +93,19 @@ void CHudFontFiller::Fill()
         Log("Creating font " + name);
         CHudFont* font = m_Table->CreateFont(name);
         font->SetDistance(ReadIniFloat(name, "DISTANCE"));
+        const std::vector<std::string> named_keys = ReadIniKeys(name);
         for (const auto& k : kNamed) {
-            const std::string line = ReadIniString(name, k.key);
+            const std::string line = ReadIniStringIfHeld(named_keys, name, k.key);
             if (!line.empty())
                 DefineChar(*font, k.code, line);
         }
         const std::string ascii = name + "_ASCII";
+        const std::vector<std::string> ascii_keys = ReadIniKeys(ascii);
         for (int code = 33; code <= 255; ++code) {
             const std::string key(1, static_cast<char>(code));
-            std::string line = ReadIniString(ascii, key);
+            std::string line = ReadIniStringIfHeld(ascii_keys, ascii, key);
             if (line.empty())
-                line = ReadIniString(ascii, IntToString(code));
+                line = ReadIniStringIfHeld(ascii_keys, ascii, IntToString(code));
             if (line.empty())
                 continue;
             Log("Found character " + key);
@@ -139,6 +154,7 @@ void CHudFontFiller::DefineChar(CHudFont& font, int code, const std::string& lin
 void CHudIniFiller::Fill()
 {
     set_ini_filename(m_File.c_str());
+    const IniReadBatch reads; // the file is read once, not once per key
     static const struct {
         const char* list;
         const char* kind; // named in the log; null: nothing is logged

@@ -189,6 +189,24 @@ TEST_F(Fillers, EachFormatErrorRaisesItsText)
     }
 }
 
+// Character keys are found as the INI reads find keys: without case, and a key whose value
+// is empty gives way to the character's number.
+TEST_F(Fillers, FontCharacterKeysAreFoundWithoutCase)
+{
+    ASSERT_EQ(fill_fonts("[Fonts]\r\nCount=1\r\n0=F\r\n"
+                         "[f]\r\nz=FONT,0,0,3,3,0\r\nSpace=FONT,0,0,5,5,0\r\n"
+                         "[f_ascii]\r\nq=FONT,0,0,9,9,0\r\nc=\r\n99=FONT,0,0,7,7,0\r\n\xE9=FONT,0,0,4,4,0\r\n"),
+              "");
+    CHudFont* f = fonts.Find("F");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetCharWidth('Z'), 3.0f);
+    EXPECT_EQ(f->GetCharWidth(' '), 5.0f);
+    EXPECT_EQ(f->GetCharWidth('Q'), 9.0f) << "q answers Q";
+    EXPECT_EQ(f->GetCharWidth('q'), 9.0f);
+    EXPECT_EQ(f->GetCharWidth('c'), 7.0f) << "an empty c gives way to 99";
+    EXPECT_EQ(f->GetCharWidth(0xE9), 4.0f);
+}
+
 TEST_F(Fillers, FontsReadTheirCharactersFromBothSections)
 {
     ASSERT_EQ(fill_fonts("[Fonts]\r\nCount=2\r\n0=Big\r\n1=Small\r\n"

@@ -25,6 +25,37 @@ void ShutdownAtExit()
     plat::sound_shutdown();
 }
 
+// The output's rate and bits of a quality; false for a quality without them.
+bool OutputOf(int quality, int& rate, int& bits)
+{
+    switch (quality) {
+    case 0:
+        rate = 11025;
+        bits = 8;
+        return true;
+    case 1:
+        rate = 22050;
+        bits = 16;
+        return true;
+    case 2:
+        rate = 44100;
+        bits = 16;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The layer shuts down at exit; once per process however often the system starts.
+void ShutDownAtExit()
+{
+    static bool s_ExitRegistered = false;
+    if (!s_ExitRegistered) {
+        std::atexit(&ShutdownAtExit);
+        s_ExitRegistered = true;
+    }
+}
+
 } // namespace
 
 SoundSystem& SoundSystem::Instance()
@@ -38,36 +69,24 @@ SoundSystem& SoundSystem::Instance()
     return *m_Instance;
 }
 
+void SoundSystem::Prepare(int a_Quality)
+{
+    int rate = 0, bits = 0;
+    if (!OutputOf(a_Quality, rate, bits))
+        return;
+    ShutDownAtExit();
+    plat::sound_prepare_digital_driver(rate, bits, 2);
+}
+
 bool SoundSystem::Init(int a_Quality)
 {
     m_Quality = a_Quality;
     plat::sound_set_redist_directory("redist\\");
-    // The layer shuts down at exit; once per process however often the system starts.
-    static bool s_ExitRegistered = false;
-    if (!s_ExitRegistered) {
-        std::atexit(&ShutdownAtExit);
-        s_ExitRegistered = true;
-    }
+    ShutDownAtExit();
     if (!plat::sound_startup())
         return false;
-
-    switch (a_Quality) {
-    case 0:
-        m_OutputRate = 11025;
-        m_OutputBits = 8;
-        break;
-    case 1:
-        m_OutputRate = 22050;
-        m_OutputBits = 16;
-        break;
-    case 2:
-        m_OutputRate = 44100;
-        m_OutputBits = 16;
-        break;
-    default:
+    if (!OutputOf(a_Quality, m_OutputRate, m_OutputBits))
         QUOR_ASSERT(0);
-        break;
-    }
     m_OutputChannels = 2;
 
     m_Driver = plat::sound_open_digital_driver(m_OutputRate, m_OutputBits, m_OutputChannels);

@@ -42,6 +42,9 @@ public:
     virtual bool startup() = 0;
     virtual void shutdown() = 0;
     virtual bool open_driver(int rate, int bits, int channels) = 0;
+    // Starts opening the driver for that mix ahead, while the caller goes on; an
+    // open_driver of the same mix takes it. Nothing by default.
+    virtual void prepare_driver(int /*rate*/, int /*bits*/, int /*channels*/) {}
     virtual void close_driver() = 0;
     virtual std::vector<std::string> provider_names() = 0;
     virtual bool open_provider(int index) = 0;

@@ -187,9 +187,11 @@ void sound_set_redist_directory(const char* dir)
     rec("set_redist_directory %s", dir ? dir : "(null)");
 }
 
-bool sound_startup()
+namespace {
+
+// Starts the layer unless it runs; false when its device does not start.
+bool start_layer()
 {
-    rec("startup");
     if (g_layer)
         return true;
     auto layer = std::make_unique<Layer>();
@@ -204,6 +206,14 @@ bool sound_startup()
     g_layer = std::move(layer);
     set_mixer_change_hook(&on_mixer_change);
     return true;
+}
+
+} // namespace
+
+bool sound_startup()
+{
+    rec("startup");
+    return start_layer();
 }
 
 void sound_shutdown()
@@ -237,6 +247,15 @@ SoundHandle sound_open_digital_driver(int rate, int bits, int channels)
     g_layer->providers = g_layer->dev->provider_names();
     g_layer->provider_open.assign(g_layer->providers.size(), false);
     return g_layer->driver;
+}
+
+void sound_prepare_digital_driver(int rate, int bits, int channels)
+{
+    // A recording stands in for the card: nothing to open ahead, and nothing recorded.
+    if (recording_device() || rate <= 0 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2))
+        return;
+    if (start_layer() && !g_layer->driver)
+        g_layer->dev->prepare_driver(rate, bits, channels);
 }
 
 void sound_set_window(SoundHandle driver, void* window)

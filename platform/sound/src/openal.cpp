@@ -14,7 +14,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <map>
+#include <string>
+#include <system_error>
 #include <tuple>
 
 #include "device.hpp"
@@ -110,12 +113,86 @@ ALenum al_format(int format)
     }
 }
 
+// A device and its context for a mix of `rate` and `channels`: the loopback device that
+// renders for the capture when `capture`, else the sound card. Touches nothing but
+// OpenAL, so it may run on a thread of its own.
+struct OpenedDevice {
+    ALCdevice* device = nullptr;
+    ALCcontext* ctx = nullptr;
+    bool efx = false;
+};
+
+OpenedDevice open_device(int rate, int channels, bool capture)
+{
+    OpenedDevice o;
+    if (capture) {
+        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+            return o;
+        o.device = alcLoopbackOpenDeviceSOFT(nullptr);
+        if (o.device && !alcIsRenderFormatSupportedSOFT(o.device, rate, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                                                        ALC_SHORT_SOFT)) {
+            alcCloseDevice(o.device);
+            o.device = nullptr;
+        }
+    } else {
+        o.device = alcOpenDevice(nullptr);
+    }
+    if (!o.device)
+        return o;
+    o.efx = alcIsExtensionPresent(o.device, "ALC_EXT_EFX") == ALC_TRUE;
+    std::vector<ALCint> attrs = {ALC_FREQUENCY,      rate,
+                                 ALC_MONO_SOURCES,   kSound2dPoolSize + kSound3dPoolSize,
+                                 ALC_STEREO_SOURCES, kSound2dPoolSize};
+    if (o.efx)
+        attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
+    if (alcIsExtensionPresent(o.device, "ALC_SOFT_HRTF"))
+        attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+    if (capture)
+        attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                                   ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
+    attrs.push_back(0);
+    o.ctx = alcCreateContext(o.device, attrs.data());
+    return o;
+}
+
+void close_device(OpenedDevice& o)
+{
+    if (o.ctx)
+        alcDestroyContext(o.ctx);
+    if (o.device)
+        alcCloseDevice(o.device);
+    o = {};
+}
+
 class OpenAlDevice final : public Device {
 public:
-    ~OpenAlDevice() override { close_driver(); }
+    ~OpenAlDevice() override
+    {
+        close_driver();
+        drop_ahead();
+    }
 
     bool startup() override { return true; }
-    void shutdown() override { close_driver(); }
+    void shutdown() override
+    {
+        close_driver();
+        drop_ahead();
+    }
+    // The context's voices are the slow part of an open: made ahead on a thread of its own.
+    void prepare_driver(int rate, int /*bits*/, int channels) override
+    {
+        if (m_device || m_ahead.valid())
+            return;
+        m_ahead_rate = rate;
+        m_ahead_channels = channels;
+        m_ahead_capture = capture_file();
+        const bool capture = !m_ahead_capture.empty();
+        try {
+            m_ahead = std::async(std::launch::async, [=] { return open_device(rate, channels, capture); });
+        } catch (const std::system_error&) {
+            // No thread: open_driver opens on its own.
+        }
+    }
 
     bool open_driver(int rate, int bits, int channels) override;
     void close_driver() override;
@@ -252,6 +329,26 @@ private:
     void render_to_now(bool last = false);
     void write_header();
 
+    // The device opened ahead for that mix and capture, when it is that; else closed.
+    OpenedDevice take_ahead(int rate, int channels, const std::string& capture)
+    {
+        if (!m_ahead.valid())
+            return {};
+        OpenedDevice o = m_ahead.get();
+        if (rate != m_ahead_rate || channels != m_ahead_channels || capture != m_ahead_capture)
+            close_device(o);
+        return o;
+    }
+    void drop_ahead()
+    {
+        OpenedDevice o = take_ahead(0, 0, {});
+        close_device(o);
+    }
+
+    std::future<OpenedDevice> m_ahead;
+    int m_ahead_rate = 0;
+    int m_ahead_channels = 0;
+    std::string m_ahead_capture;
     ALCdevice* m_device = nullptr;
     ALCcontext* m_ctx = nullptr;
     bool m_efx = false;
@@ -278,33 +375,14 @@ bool OpenAlDevice::open_driver(int rate, int /*bits*/, int channels)
 {
     close_driver();
     const std::string capture = capture_file();
-    if (!capture.empty()) {
-        if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-            return false;
-        m_device = alcLoopbackOpenDeviceSOFT(nullptr);
-        if (m_device && !alcIsRenderFormatSupportedSOFT(m_device, rate, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                                                        ALC_SHORT_SOFT)) {
-            alcCloseDevice(m_device);
-            m_device = nullptr;
-        }
-    } else {
-        m_device = alcOpenDevice(nullptr);
-    }
-    if (!m_device)
+    OpenedDevice o = take_ahead(rate, channels, capture);
+    if (!o.device)
+        o = open_device(rate, channels, !capture.empty());
+    if (!o.device)
         return false;
-    m_efx = alcIsExtensionPresent(m_device, "ALC_EXT_EFX") == ALC_TRUE;
-    std::vector<ALCint> attrs = {ALC_FREQUENCY,      rate,
-                                 ALC_MONO_SOURCES,   kSound2dPoolSize + kSound3dPoolSize,
-                                 ALC_STEREO_SOURCES, kSound2dPoolSize};
-    if (m_efx)
-        attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
-    if (alcIsExtensionPresent(m_device, "ALC_SOFT_HRTF"))
-        attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
-    if (!capture.empty())
-        attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
-                                   ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
-    attrs.push_back(0);
-    m_ctx = alcCreateContext(m_device, attrs.data());
+    m_device = o.device;
+    m_efx = o.efx;
+    m_ctx = o.ctx;
     if (!m_ctx || !alcMakeContextCurrent(m_ctx)) {
         close_driver();
         return false;

@@ -155,6 +155,53 @@ TEST_F(Capture, TwoDimensionalSampleIsHeardAtItsPitchVolumeAndPan)
     }
 }
 
+// A driver opened ahead is the one the open takes only for the same mix; any other mix
+// opens its own, and one opened ahead but never taken goes with the shut-down.
+TEST_F(Capture, ADriverOpenedAheadIsTakenOnlyForItsOwnMix)
+{
+    struct Case {
+        const char* what;
+        int rate, bits, channels; // prepared
+    };
+    const Case cases[] = {
+        {"the same mix", kOutRate, 16, 2},
+        {"another rate", 22050, 16, 2},
+        {"mono", kOutRate, 16, 1},
+        {"8 bits", kOutRate, 8, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file = "ahead_" + std::to_string(n++) + ".wav";
+        plat::set_sound_capture_file(m_file);
+        plat::sound_prepare_digital_driver(c.rate, c.bits, c.channels);
+        ASSERT_TRUE(plat::sound_startup());
+        m_driver = plat::sound_open_digital_driver(kOutRate, 16, 2);
+        ASSERT_NE(m_driver, 0u);
+        play_2d(kDataRate, 127, 0);
+        run_ms(500);
+        const soundtest::Pcm pcm = finish();
+        ASSERT_EQ(pcm.rate, kOutRate);
+        ASSERT_EQ(pcm.channels, 2);
+        ASSERT_NEAR(pcm.seconds(), 0.5, 1e-9);
+        EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.5), 440.0, 8.8);
+        EXPECT_NEAR(soundtest::rms(pcm, 0, 0.1, 0.5), soundtest::rms(pcm, 1, 0.1, 0.5), 100.0);
+    }
+    // Opened ahead for one capture file, the open for another writes the other.
+    plat::set_sound_capture_file("ahead_first.wav");
+    plat::sound_prepare_digital_driver(kOutRate, 16, 2);
+    start("ahead_second.wav");
+    play_2d(kDataRate, 127, 0);
+    run_ms(200);
+    EXPECT_NEAR(finish().seconds(), 0.2, 1e-9);
+    // Never taken: the shut-down closes it, and the next start opens as ever.
+    plat::sound_prepare_digital_driver(kOutRate, 16, 2);
+    plat::sound_shutdown();
+    start("ahead_after.wav");
+    run_ms(100);
+    EXPECT_NEAR(finish().seconds(), 0.1, 1e-9);
+}
+
 TEST_F(Capture, LoopCountPlaysTheDataThatManyTimes)
 {
     struct Case {

@@ -53,10 +53,13 @@ TgaResult decode_tga(std::span<const std::uint8_t> data, TgaImage& out)
         // Rows are stored top first with bit 5 of the descriptor, else bottom first.
         const int y = h.top_down() ? row : h.height - 1 - row;
         std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t b = r.u8(), g = r.u8(), red = r.u8();
-            const std::uint32_t a = bpp == 4 ? r.u8() : 0xFFu;
-            dst[x] = (a << 24) | (red << 16) | (g << 8) | b;
+        const std::span<const std::uint8_t> bytes = r.take(w * bpp);
+        if (bytes.size() != w * bpp)
+            return TgaResult::truncated_pixels;
+        const std::uint8_t* src = bytes.data();
+        for (std::size_t x = 0; x < w; ++x, src += bpp) {
+            const std::uint32_t a = bpp == 4 ? src[3] : 0xFFu;
+            dst[x] = (a << 24) | (std::uint32_t{src[2]} << 16) | (std::uint32_t{src[1]} << 8) | src[0];
         }
     }
     return r.ok() ? TgaResult::ok : TgaResult::truncated_pixels;

@@ -1,5 +1,7 @@
 #include <plat/d3d_ddraw.hpp>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +29,30 @@ bool read_item(XvgaHandle h, std::vector<std::uint8_t>& out)
     out.resize(static_cast<std::size_t>(length));
     return length == 0 || xvga_src_fread(h, out.data(), 1, length) == 0;
 }
+
+// The 16-bit pixels of the colours a picture has converted so far: a picture repeats its
+// colours, and each conversion stands only on the colour and the conversion format, which
+// stays the same while one picture converts.
+class ColourMemo {
+public:
+    ColourMemo() { m_keys.fill(kEmpty); }
+    std::uint16_t convert(std::uint32_t colour, int kind)
+    {
+        const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(kind)} << 32 | colour;
+        const std::size_t slot = (colour * 2654435761u) >> (32 - kBits);
+        if (m_keys[slot] != key) {
+            m_keys[slot] = key;
+            m_values[slot] = static_cast<std::uint16_t>(convert_color(colour, kind));
+        }
+        return m_values[slot];
+    }
+
+private:
+    static constexpr int kBits = 10;
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0}; // no kind reaches this key
+    std::array<std::uint64_t, std::size_t{1} << kBits> m_keys;
+    std::array<std::uint16_t, std::size_t{1} << kBits> m_values{};
+};
 
 } // namespace
 
@@ -70,6 +96,7 @@ std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* hei
     int pitch = 0;
     auto* pixels = static_cast<std::uint8_t*>(lock_surface(s.get(), &pitch));
     const bool alpha_target = (format.flags & plat::DDPF_ALPHAPIXELS) != 0;
+    ColourMemo memo;
     for (int y = 0; y < *height; ++y)
         for (int x = 0; x < *width; ++x) {
             const std::uint32_t argb = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(*width) +
@@ -78,9 +105,9 @@ std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* hei
             std::uint16_t value = 0;
             if (xvga_screen_depth == 16) {
                 if (image.header.bits == 32 && alpha_target)
-                    value = static_cast<std::uint16_t>(convert_color(a << 24 | b << 16 | g << 8 | red, 32));
+                    value = memo.convert(a << 24 | b << 16 | g << 8 | red, 32);
                 else
-                    value = static_cast<std::uint16_t>(convert_color(b << 16 | g << 8 | red, 24));
+                    value = memo.convert(b << 16 | g << 8 | red, 24);
             } else if (xvga_screen_depth == 8) {
                 if (s->bits_per_pixel() == 8)
                     pixels[static_cast<std::ptrdiff_t>(y) * pitch + x] = 0;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "dx3d/material.hpp"
 #include "dx3d/picture_files.hpp"
@@ -148,6 +150,56 @@ TEST(Dx3dTextures, TgaRowsGoBothWays)
     EXPECT_EQ(w, 96);
     EXPECT_EQ(px(*with_alpha, 70, 70 - 60) & 0x8000, 0x8000); // alpha 0x80 keeps the top bit
     EXPECT_EQ(px(*with_alpha, 95, 63) & 0x8000, 0x0000);      // alpha 0 outside the levels
+}
+
+TEST(Dx3dTextures, TgaPixelsAreEachConvertedAsTheirOwnColour)
+{
+    Stage s;
+    // Many colours, each several times and in no order (they share the converter's memo
+    // slots), the colour key among them, and alpha levels on both sides of the top bit.
+    const int n = 96;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(n) * n);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t& p : pixels) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t rgb = (seed >> 8) % 1500u * 0x2F1D3u & 0xFFFFFFu;
+        p = (seed & 0x80u ? 0xFF000000u : 0x3F000000u) | rgb;
+    }
+    pixels[7] = 0xFF7F00FFu;
+    pixels[900] = 0xFF000000u;
+    Stage::add_container("own", {{"many24.tga", dx3d_files::encode_tga(n, n, pixels, false, true)},
+                                 {"many32.tga", dx3d_files::encode_tga(n, n, pixels, true, true)}});
+    DDPixelFormat argb1555 = dd_format_555();
+    argb1555.flags |= DDPF_ALPHAPIXELS;
+    argb1555.a_mask = 0x8000;
+    struct Case {
+        const char* name;
+        DDPixelFormat format;
+        int kind;
+    };
+    for (const Case& c : {Case{"many24.tga", dd_format_565(), 24}, Case{"many32.tga", dd_format_565(), 24},
+                          Case{"many32.tga", argb1555, 32}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.kind));
+        int w = 0, h = 0;
+        auto surf = load_tga(c.name, &w, &h, DDSCAPS_SYSTEMMEMORY, c.format);
+        ASSERT_NE(surf, nullptr);
+        ASSERT_EQ(w, n);
+        const DDPixelFormat& f = c.format;
+        set_xvga_pixel_format(f.size, f.flags, f.fourcc, f.bit_count, f.r_mask, f.g_mask, f.b_mask, f.a_mask);
+        int wrong = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const std::uint32_t argb = pixels[static_cast<std::size_t>(y * n + x)];
+                const std::uint32_t bgr = (argb & 0xFFu) << 16 | (argb & 0xFF00u) | (argb >> 16 & 0xFFu) |
+                                          (c.kind == 32 ? argb & 0xFF000000u : 0);
+                const std::uint8_t* row = surf->pixels() + y * surf->pitch();
+                const auto got = static_cast<std::uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
+                if (got != static_cast<std::uint16_t>(convert_color(bgr, c.kind)) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " of colour " << std::hex << argb << " is " << got;
+            }
+        get_xvga_pixel_format();
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Dx3dTextures, TilesFillTheAccumulatorAndMeshesAreMappedIntoTheirCell)

@@ -180,7 +180,14 @@ double DistanceToTriangle(const btVector3& p, const btVector3* t)
 
 Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f))
 {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools are cleared and threaded through whole when made, so their size is paid
+    // at start-up page by page. A race keeps a few dozen contact manifolds and collision
+    // algorithms alive (44 and 96 at most in a three-lap race); beyond the pools Bullet
+    // allocates each one on its own.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     dispatcher->setNearCallback(NearPairs);
     broadphase = std::make_unique<btDbvtBroadphase>();

@@ -22,6 +22,9 @@ public:
     // Quality 0: 11025 Hz 8-bit, 1: 22050 Hz 16-bit, 2: 44100 Hz 16-bit, always stereo.
     // False when the layer or its driver does not start.
     bool Init(int a_Quality);
+    // Starts opening the driver of that quality ahead, on a thread of its own
+    // (plat::sound_prepare_digital_driver): Init of the same quality takes it.
+    void Prepare(int a_Quality);
     bool IsInitialized() const { return m_IsInitialized; }
 
     void SetDirectSoundWindow(void* a_Window);

@@ -303,3 +303,65 @@ TEST(VezarozIni, ABatchRefusesWhatSingleWritesRefuse)
     EXPECT_FALSE(std::filesystem::exists("Missing"));
     set_ini_path("Ini");
 }
+
+// Inside a read batch the reads answer as they do alone; a write through this layer is seen
+// at once, a change made around it once the outermost batch ends.
+TEST(VezarozIni, ABatchOfReadsAnswersAsSingleReads)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("Ini");
+    testsupport::write_text("Ini/r.ini",
+                            "[S]\r\nname = \"Anna\"\r\nn=12\r\nbad=x\r\nEmpty=\r\n[T]\r\nk=1\r\n[s]\r\nname=dup\r\n");
+    set_ini_path("Ini");
+    struct Read {
+        const char* file;
+        const char* section;
+        const char* key;
+        int size;
+    };
+    const Read reads[] = {{"r.ini", "s", "NAME", 32}, {"r.ini", "S", "name", 3},    {"r.ini", "S", "n", 32},
+                          {"r.ini", "S", "bad", 32},  {"r.ini", "S", "absent", 32}, {"r.ini", "U", "k", 32},
+                          {"r.ini", "S", "empty", 1}, {"none.ini", "S", "name", 32}};
+    const auto answers = [&] {
+        std::vector<std::string> out;
+        for (const Read& r : reads) {
+            set_ini_filename(r.file);
+            char buf[32] = "stale";
+            const int length = read_ini_string_setting(r.section, r.key, buf, r.size);
+            out.push_back(std::to_string(length) + ":" + buf + ":" +
+                          std::to_string(read_ini_value_setting(r.section, r.key)));
+            for (const std::string& k : ReadIniKeys(r.section))
+                out.back() += "," + k;
+        }
+        return out;
+    };
+    const std::vector<std::string> single = answers();
+    {
+        const IniReadBatch batch;
+        EXPECT_EQ(answers(), single);
+    }
+
+    set_ini_filename("r.ini");
+    {
+        const IniReadBatch outer;
+        EXPECT_EQ(read_ini_value_setting("T", "k"), 1);
+        {
+            const IniReadBatch inner;
+            testsupport::write_text("Ini/r.ini", "[T]\r\nk=2\r\n");
+        }
+        EXPECT_EQ(read_ini_value_setting("T", "k"), 1) << "the file as first read in the batch";
+        EXPECT_EQ(write_ini_value_setting("T", "k", 3), 1);
+        EXPECT_EQ(read_ini_value_setting("T", "k"), 3);
+        {
+            IniWriteBatch writes;
+            EXPECT_EQ(write_ini_value_setting("T", "k", 4), 1);
+            EXPECT_EQ(read_ini_value_setting("T", "k"), 4);
+        }
+        testsupport::write_text("Ini/r.ini", "[T]\r\nk=5\r\n");
+    }
+    EXPECT_EQ(read_ini_value_setting("T", "k"), 5);
+    {
+        const IniReadBatch again;
+        EXPECT_EQ(read_ini_value_setting("T", "k"), 5);
+    }
+}

@@ -58,6 +58,12 @@ void sound_shutdown();
 // 0 = failure. Channels 1 or 2, bits 8 or 16. One driver at a time: another open fails
 // until the first is closed (or the layer shut down).
 SoundHandle sound_open_digital_driver(int rate, int bits, int channels);
+// Starts opening the driver for that mix ahead, on a thread of its own, while the caller
+// goes on: the sound card's open is the slow part of a sound start. A later
+// sound_open_digital_driver of the same mix takes it; any other open, and the shut-down,
+// close it. It starts the layer when needed; nothing with a driver open, with the
+// recording device, or for a mix the open refuses.
+void sound_prepare_digital_driver(int rate, int bits, int channels);
 void sound_set_window(SoundHandle driver, void* window);
 void sound_close_digital_driver(SoundHandle driver);
 // Once a frame: ends one-shots that finished and, in capture mode, renders the mix.

@@ -4,6 +4,7 @@
 // racers' stored positions and their position speech (game/cars/racers.hpp).
 
 void seam_cop_radio_init();
+void seam_prepare_sound_fx_engine();
 void seam_init_sound_fx_engine();
 void seam_apply_sound_settings();
 void seam_create_sound_voices_and_store_racer_positions();

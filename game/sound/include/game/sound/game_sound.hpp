@@ -30,6 +30,9 @@ const std::vector<StaticSndSource>& static_sound_sources();
 
 // Starts the engine from the options and loads SOUND.INI. An engine that cannot start
 // turns the sound option off and goes on disabled, so the types and sources still exist.
+// Starts opening the sound card for InitSndFxEngine ahead, on a thread of its own, when
+// the sound is on: the open is the slowest part of its start.
+void PrepareSndFxEngine();
 void InitSndFxEngine();
 // Stops the music, drops the static sources and ends the engine.
 void exit_sound();

@@ -4,6 +4,7 @@
 // splitter that cuts a value line into numbered arguments held in one table. Every misuse
 // is a fatal error.
 #include <string>
+#include <vector>
 
 // The INI folder below the working folder; a backslash is added when missing.
 void set_ini_path(const std::string& folder);
@@ -33,6 +34,18 @@ public:
     bool Commit();
 };
 
+// While an IniReadBatch lives, the reads below take each file as they first read it in the
+// batch, with the writes above made since: a run of many keys costs one read of the file
+// instead of one per key. A change made to the file other than by the writes above is
+// seen once the outermost batch ends.
+class IniReadBatch {
+public:
+    IniReadBatch();
+    ~IniReadBatch();
+    IniReadBatch(const IniReadBatch&) = delete;
+    IniReadBatch& operator=(const IniReadBatch&) = delete;
+};
+
 // The key's integer, 0 when missing.
 int read_ini_value_setting(const char* section, const char* key);
 // The key's text into buffer (always terminated), "" when missing; characters copied.
@@ -57,6 +70,9 @@ std::string ReadIniString(const std::string& section, const std::string& key);
 // an empty or absent value reads 0.0. A text that holds no number is thrown as the plain
 // text "<value> - Bad float" (a std::string, not a standard exception).
 float ReadIniFloat(const std::string& section, const std::string& key);
+// The names of the section's keys in the current INI file, in file order, each once (as
+// first spelt); none when the file or the section is missing.
+std::vector<std::string> ReadIniKeys(const std::string& section);
 // Argument n of the line last split by get_ini_arguments_online, at most 126 characters;
 // an index beyond the split is that function's fatal error.
 std::string GetIniArgumentString(int index);
