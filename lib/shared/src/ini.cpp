@@ -1,6 +1,8 @@
 // The INI tree and its parser.
 #include "shared/ini.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -296,14 +298,33 @@ CIniFile* CIniSystem::FindFile(const std::string& fullPath) const
     return m_FileIndex.Find(fullPath, m_Files);
 }
 
+std::string CIniSystem::AskedKey(const std::string& name)
+{
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd))
+        return {};
+    std::string key = cwd;
+    key += '\0';
+    key += plat::drive_root();
+    key += '\0';
+    key += name;
+    return key;
+}
+
 CIniFile* CIniSystem::GetFile(const std::string& name)
 {
+    const std::string key = AskedKey(name);
+    if (const auto it = m_Asked.find(key); !key.empty() && it != m_Asked.end())
+        return it->second;
     const std::string full = GetFullIniPath(name);
-    if (CIniFile* f = FindFile(full))
-        return f;
-    auto* file = new CIniFile(full);
-    AddFile(file);
-    file->Parse();
+    CIniFile* file = FindFile(full);
+    if (!file) {
+        file = new CIniFile(full);
+        AddFile(file);
+        file->Parse();
+    }
+    if (!key.empty() && full.size() < 512 - 1)
+        m_Asked.emplace(key, file);
     return file;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/path.hpp"
 #include "plat/profile.hpp"
 #include "quorsupport/assert.hpp"
 #include "shared/ini.hpp"
@@ -185,6 +186,41 @@ TEST(IniSystem, CachesFilesByFullPathWithoutCase)
     again = new CIniFile(files[3]->GetName());
     EXPECT_FALSE(sys.AddFile(again));
     delete again;
+}
+
+// A name stands for the file it resolves to from the current folder and the drive root as
+// they are at each request, though the same name was asked for before elsewhere.
+TEST(IniSystem, TheSameNameFromAnotherFolderOrDriveRootIsAnotherFile)
+{
+    testsupport::ScratchDir dir;
+    const std::string previousRoot = plat::drive_root();
+    for (const char* folder : {"a", "b"}) {
+        std::filesystem::create_directories(dir.path() / folder / "Ini");
+        testsupport::write_text(dir.path() / folder / "Ini" / "Same.ini", std::string("[A]\nk=") + folder + "\n");
+    }
+    CIniSystem& sys = CIniSystem::Instance();
+    struct Step {
+        const char* cwd;
+        const char* root;
+        const char* name;
+        const char* value;
+    } steps[] = {
+        {"a", "a", "Ini\\Same.ini", "a"},   {"b", "a", "Ini\\Same.ini", "b"},   {"a", "a", "Ini\\Same.ini", "a"},
+        {"a", "a", "\\Ini\\Same.ini", "a"}, {"a", "b", "\\Ini\\Same.ini", "b"}, {"b", "a", "..\\a\\INI\\same.ini", "a"},
+    };
+    CIniFile* first = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.cwd) + " " + step.root + " " + step.name);
+        std::filesystem::current_path(dir.path() / step.cwd);
+        plat::set_drive_root((dir.path() / step.root).string());
+        CIniFile* f = sys.GetFile(step.name);
+        EXPECT_EQ(Value(f, "A", "k"), step.value);
+        if (!first)
+            first = f;
+        EXPECT_EQ(f == first, std::string(step.value) == "a");
+    }
+    plat::set_drive_root(previousRoot);
+    std::filesystem::current_path(dir.path());
 }
 
 TEST(IniTree, PreconditionsAreAssertions)

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +101,8 @@ public:
     std::optional<FileStamp> stamp(std::string_view name) override
     {
         struct stat st {};
-        if (::stat(resolve_path(name).c_str(), &st) != 0)
+        std::string resolved;
+        if (!resolve_path_status(name, resolved, st))
             return std::nullopt;
         FileStamp s;
         s.device = static_cast<std::uint64_t>(st.st_dev);
@@ -184,7 +186,10 @@ MemoryFiles& program_memory_files()
 
 void MemoryFiles::put(std::string name, std::vector<std::uint8_t> data)
 {
-    m_files[std::move(name)] = {std::make_shared<const std::vector<std::uint8_t>>(std::move(data)), ++m_generation};
+    // Numbered across every MemoryFiles of the program, so a stamp never names the content
+    // of another set of files (one made later at the same address, say).
+    static std::atomic<std::uint64_t> generations{0};
+    m_files[std::move(name)] = {std::make_shared<const std::vector<std::uint8_t>>(std::move(data)), ++generations};
 }
 
 void MemoryFiles::remove(std::string_view name)

@@ -119,8 +119,13 @@ const std::string& drive_root()
     return g_drive_root;
 }
 
-std::string resolve_path(std::string_view name)
+namespace {
+
+// resolve_path(), with the status of the name as spelt when it is there (lstat's, so a
+// symbolic link's own) in `spelt` and `found` true.
+std::string resolve(std::string_view name, struct stat& spelt, bool& found)
 {
+    found = false;
     // A drive letter or a backslash before the first component makes a Windows name,
     // which always lies under the drive root. Only a name that starts with '/' and holds
     // no backslash is a POSIX path (command line, environment, build) taken as it is.
@@ -158,8 +163,10 @@ std::string resolve_path(std::string_view name)
     // whole path answers the usual case, where the loop below looks at each folder.
     for (const auto& c : parts)
         out = child(out, c);
-    if (!parts.empty() && exists(out))
+    if (!parts.empty() && ::lstat(out.c_str(), &spelt) == 0) {
+        found = true;
         return out;
+    }
     out = base;
     for (const auto& c : parts) {
         if (c == "..")
@@ -168,6 +175,24 @@ std::string resolve_path(std::string_view name)
             out = child(out, match_component(out, c));
     }
     return out.empty() ? std::string(1, '.') : out;
+}
+
+} // namespace
+
+std::string resolve_path(std::string_view name)
+{
+    struct stat st {};
+    bool found = false;
+    return resolve(name, st, found);
+}
+
+bool resolve_path_status(std::string_view name, std::string& resolved, struct stat& status)
+{
+    bool found = false;
+    resolved = resolve(name, status, found);
+    if (found && !S_ISLNK(status.st_mode))
+        return true;
+    return ::stat(resolved.c_str(), &status) == 0;
 }
 
 std::string product_folder_of(std::string_view file, int depth)

@@ -188,3 +188,43 @@ TEST(PathResolver, ProductFolderOfAProgramOrLibrary)
     EXPECT_EQ(plat::product_folder_of("missing", 0), "");
     EXPECT_EQ(plat::product_folder_of(plat::program_file(), 0), fs::canonical("/proc/self/exe").parent_path().string());
 }
+
+// The status comes with the name the resolver gives, of what it stands for: a file as
+// spelt or in another case, the target of a symbolic link, nothing for a missing file or a
+// link to one.
+TEST(PathResolver, StatusOfWhatTheResolvedNameStandsFor)
+{
+    ScratchDir dir;
+    touch(dir.path() / "Ini" / "Game.ini");
+    std::ofstream(dir.path() / "Ini" / "Long.ini") << "longer text";
+    fs::create_symlink("Long.ini", dir.path() / "Ini" / "link.ini");
+    fs::create_symlink("gone.ini", dir.path() / "Ini" / "dangling.ini");
+    const struct {
+        const char* name;
+        const char* resolved;
+        bool there;
+        long long size;
+    } cases[] = {
+        {"Ini/Game.ini", "Ini/Game.ini", true, 1},
+        {"INI\\GAME.INI", "Ini/Game.ini", true, 1},
+        {"Ini/link.ini", "Ini/link.ini", true, 11},
+        {"ini\\LINK.ini", "Ini/link.ini", true, 11},
+        {"Ini/dangling.ini", "Ini/dangling.ini", false, 0},
+        {"Ini/missing.ini", "Ini/missing.ini", false, 0},
+        {"Ini", "Ini", true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string resolved;
+        struct stat st {};
+        EXPECT_EQ(plat::resolve_path_status(c.name, resolved, st), c.there);
+        EXPECT_EQ(resolved, plat::resolve_path(c.name));
+        EXPECT_EQ(resolved, c.resolved);
+        if (c.there && c.size >= 0) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_size, c.size);
+        } else if (c.there) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+    }
+}

@@ -2,10 +2,13 @@
 // file-access seam (the disk in the product).
 #include "plat/profile.hpp"
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -375,10 +378,33 @@ bool ProfileText::save(const char* file) const
 
 namespace {
 
+// The real time in nanoseconds, the clock the file system stamps files with.
+std::int64_t wall_clock_ns()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// True when a file stamped so before `now` cannot change again without its stamp changing:
+// every change of a file sets its change time (which no program can set back) to the
+// time then, and this one lies further back than the file system's step of time, so any
+// later change gives a later time. Times in whole seconds come from a file system that
+// keeps no finer ones, whose step may be up to two seconds.
+bool settled(const FileStamp& s, std::int64_t now)
+{
+    constexpr std::int64_t kSecond = 1000000000;
+    const std::int64_t step = s.changed_ns % kSecond == 0 ? 2 * kSecond : kSecond / 20;
+    return s.changed_ns < now - step;
+}
+
 // The files the profile functions read last on this thread, each kept with the bytes it
-// was parsed from. Every call still reads the file as it is now; when its bytes are the
-// ones parsed before, their lines and index serve again instead of a new parse (a reader
-// that asks a file for one key after another would otherwise parse it once per key).
+// was parsed from and the stamp the file had when they were read. Every call still
+// answers from the file as it is now: a file whose stamp is the one kept, and whose last
+// change was settled when it was read, holds the kept bytes; any other file is read, and
+// when its bytes are ones parsed before, their lines and index serve again instead of a
+// new parse (a reader that asks a file for one key after another would otherwise read and
+// parse it once per key).
 class RecentProfiles {
 public:
     // The file as it is now; null when it cannot be read.
@@ -386,29 +412,55 @@ public:
     {
         if (!file)
             return nullptr;
-        auto bytes = file_access().read_all(file, kMaxFileSize);
-        if (!bytes)
-            return nullptr;
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i] && m_entries[i]->bytes == *bytes) {
-                std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),
-                            m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                return &m_entries.front()->text;
+        FileAccess& files = file_access();
+        const std::int64_t now = wall_clock_ns();
+        const std::optional<FileStamp> stamp = files.stamp(file);
+        if (stamp) {
+            for (std::size_t i = 0; i < m_entries.size(); ++i) {
+                const Entry* e = m_entries[i].get();
+                if (e && e->settled && e->access == &files && e->stamp == *stamp)
+                    return &to_front(i).text;
             }
         }
-        auto entry = std::make_unique<Entry>();
-        entry->text = ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        entry->bytes = std::move(*bytes);
-        std::rotate(m_entries.begin(), m_entries.end() - 1, m_entries.end());
-        m_entries.front() = std::move(entry);
-        return &m_entries.front()->text;
+        auto bytes = files.read_all(file, kMaxFileSize);
+        if (!bytes)
+            return nullptr;
+        Entry* entry = nullptr;
+        for (std::size_t i = 0; i < m_entries.size() && !entry; ++i)
+            if (m_entries[i] && m_entries[i]->bytes == *bytes)
+                entry = &to_front(i);
+        if (!entry) {
+            auto fresh = std::make_unique<Entry>();
+            fresh->text = ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            fresh->bytes = std::move(*bytes);
+            std::rotate(m_entries.begin(), m_entries.end() - 1, m_entries.end());
+            m_entries.front() = std::move(fresh);
+            entry = m_entries.front().get();
+        }
+        // The stamp was taken before the read: a change in between gives the file a later
+        // stamp than the one kept, so it is read again.
+        entry->access = &files;
+        entry->stamp = stamp.value_or(FileStamp{});
+        entry->settled = stamp && settled(*stamp, now);
+        return &entry->text;
     }
 
 private:
     struct Entry {
         std::vector<std::uint8_t> bytes;
         ProfileText text;
+        const FileAccess* access = nullptr; // the access the stamp came from
+        FileStamp stamp;
+        bool settled = false; // the stamp tells this content from any later one
     };
+
+    Entry& to_front(std::size_t i)
+    {
+        std::rotate(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return *m_entries.front();
+    }
+
     std::array<std::unique_ptr<Entry>, 8> m_entries;
 };
 

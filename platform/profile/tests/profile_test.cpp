@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -153,6 +156,57 @@ TEST(ProfileRead, EveryReadSeesTheFileAsItIsNowThoughItWasReadJustBefore)
     ASSERT_TRUE(plat::write_private_profile_string("S", "K", "ONE", "one.ini"));
     EXPECT_EQ(read_string("S", "K", "one.ini"), "ONE");
     EXPECT_EQ(read_string("S", "K", "two.ini"), "two");
+}
+
+// A file is read again whenever it may have changed: one changed just now may change
+// again within the same tick of the file system's clock, keeping its size and with its old
+// modification time put back, and is still read anew.
+TEST(ProfileRead, AFileChangedInPlaceWithItsSizeAndTimeKeptIsReadAnew)
+{
+    testsupport::ScratchDir dir;
+    for (const char* value : {"1", "2", "3"}) {
+        testsupport::write_text("same.ini", std::string("[A]\nk=") + value + "\n");
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, "same.ini", times, 0), 0);
+        EXPECT_EQ(read_string("A", "k", "same.ini"), value);
+        EXPECT_EQ(plat::get_private_profile_int("A", "k", 0, "same.ini"), std::stoi(value));
+    }
+}
+
+// A file whose stamp stays is read once however often it is asked; a new content (a new
+// stamp) is read at the next request.
+TEST(ProfileRead, AFileIsReadAgainOnlyWhenItsStampChanged)
+{
+    plat::MemoryFiles memory;
+    plat::RecordingFiles files(memory);
+    const plat::ScopedFileAccess scoped(files);
+    const auto put = [&](const std::string& text) {
+        memory.put("mem.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+    };
+    put("[A]\nk=1\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read_string("A", "k", "mem.ini"), "1");
+    EXPECT_EQ(plat::get_private_profile_keys("A", "mem.ini"), std::vector<std::string>{"k"});
+    EXPECT_EQ(files.count("read", "mem.ini"), 1u);
+    put("[A]\nk=2\n");
+    EXPECT_EQ(read_string("A", "k", "mem.ini"), "2");
+    EXPECT_TRUE(plat::write_private_profile_string("A", "k", "3", "mem.ini"));
+    EXPECT_EQ(plat::get_private_profile_int("A", "k", 0, "mem.ini"), 3);
+    EXPECT_EQ(files.count("read", "mem.ini"), 4u); // the write reads the file too
+}
+
+// Files in memory: one set after another (each at the same place on the stack) hands over
+// its own bytes for the same name and size.
+TEST(ProfileRead, EachSetOfFilesInMemoryAnswersWithItsOwnBytes)
+{
+    for (const char* value : {"1", "2", "3"}) {
+        plat::MemoryFiles memory;
+        const std::string text = std::string("[A]\nk=") + value + "\n";
+        memory.put("mem.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+        const plat::ScopedFileAccess in_memory(memory);
+        EXPECT_EQ(read_string("A", "k", "mem.ini"), value);
+        EXPECT_EQ(read_string("A", "k", "mem.ini"), value);
+    }
 }
 
 TEST(ProfileRead, StringIsCutToTheBufferAndAlwaysTerminated)

@@ -134,9 +134,15 @@ public:
 private:
     CIniSystem() = default;
     CIniFile* FindFile(const std::string& fullPath) const;
+    // The key of a name asked for: the current folder, the drive root and the name.
+    static std::string AskedKey(const std::string& name);
 
     std::string m_Name = "Default system";
     std::vector<std::unique_ptr<CIniFile>> m_Files;
     CIniNameIndex<CIniFile> m_FileIndex;
+    // The files names were resolved to, by AskedKey. The same name from the same folder
+    // under the same drive root resolves to the same path but for the case of its letters,
+    // which the files are looked up without: it stands for the same file.
+    std::unordered_map<std::string, CIniFile*> m_Asked;
     std::string m_LastError;
 };

@@ -26,7 +26,7 @@ public:
 
 // What tells one content of a file from another for a cache: on disk the device, inode,
 // size and the modification and change times (a replacement gives a new inode, a write
-// new times); in memory a number that every put or replace renews.
+// new times); in memory a number that every put or replace renews, unique in the program.
 struct FileStamp {
     std::uint64_t device = 0, inode = 0;
     std::int64_t size = 0, modified_ns = 0, changed_ns = 0;
@@ -100,7 +100,6 @@ private:
         std::uint64_t generation = 0;
     };
     std::map<std::string, Content, std::less<>> m_files;
-    std::uint64_t m_generation = 0;
 };
 
 // A file access over another that records each call with the name it was given

@@ -11,6 +11,8 @@
 // there; a relative name's ".." stops at the drive root too while the current folder
 // lies under it. Only a name that starts with '/' and holds no backslash is a POSIX path
 // (command line, environment, build), taken as it is.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -38,6 +40,11 @@ bool set_drive_root_to_product_of(std::string_view file, int depth);
 // still matched without case). Never fails:
 // the worst case is the name with slashes in place of backslashes.
 std::string resolve_path(std::string_view name);
+
+// resolve_path() and, through `status`, the status of what it names (symbolic links
+// followed): false when nothing is there. The usual name, there as spelt, takes one look
+// at the disk for both.
+bool resolve_path_status(std::string_view name, std::string& resolved, struct stat& status);
 
 // Absolute form of resolve_path(), also for files that do not exist. "." and ".."
 // components are folded.

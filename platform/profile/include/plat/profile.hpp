@@ -4,7 +4,8 @@
 //
 // - Section and key names are compared without regard to case; the first matching
 //   section and, in it, the first matching key count.
-// - Every call reads the file as it is now, so a write is seen by the next read.
+// - Every call answers from the file as it is now, so a write is seen by the next read
+//   (a file unchanged since it was last read is answered from the parse kept then).
 // - Lines may end in CRLF or LF. Lines whose first non-blank character is ';' are
 //   comments. A key line is "key = value"; key and value are trimmed.
 // - A missing file, section or key gives the default.
