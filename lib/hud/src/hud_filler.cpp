@@ -77,7 +77,6 @@ D3DVECTOR ReadXYZ(const std::string& value)
 void CHudFontFiller::Fill()
 {
     set_ini_filename(m_File.c_str());
-    const IniReadBatch reads; // the file is read once, not once per key
     const int count = read_ini_value_setting("Fonts", "Count");
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
@@ -154,7 +153,6 @@ void CHudFontFiller::DefineChar(CHudFont& font, int code, const std::string& lin
 void CHudIniFiller::Fill()
 {
     set_ini_filename(m_File.c_str());
-    const IniReadBatch reads; // the file is read once, not once per key
     static const struct {
         const char* list;
         const char* kind; // named in the log; null: nothing is logged

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "plat/crt.hpp"
@@ -29,12 +28,6 @@ struct HeldFile {
     bool changed = false;
 };
 
-// A file as the reads of an open IniReadBatch take it (nullopt: it could not be read).
-struct BatchFile {
-    std::string file;
-    std::optional<plat::ProfileText> text;
-};
-
 struct IniState {
     std::string folder;
     std::string file;
@@ -43,8 +36,6 @@ struct IniState {
     int count = 0;
     int batches = 0; // open IniWriteBatch objects
     std::vector<HeldFile> held;
-    int readBatches = 0; // open IniReadBatch objects
-    std::vector<BatchFile> read;
 };
 
 IniState& State()
@@ -77,25 +68,10 @@ bool WriteHeld(const std::string& file)
     return true;
 }
 
-// The file as the reads of an open read batch take it, read once; null outside a batch.
-const BatchFile* BatchRead(const std::string& file)
-{
-    IniState& s = State();
-    if (s.readBatches == 0)
-        return nullptr;
-    for (const BatchFile& r : s.read)
-        if (r.file == file)
-            return &r;
-    s.read.push_back({file, plat::ProfileText::load(file.c_str())});
-    return &s.read.back();
-}
-
 // A write of the current file: held while a batch is open, else written at once.
 bool WriteSetting(const char* section, const char* key, const char* value, const char* file)
 {
     IniState& s = State();
-    // The batch's reads read the file again, after the write.
-    std::erase_if(s.read, [&](const BatchFile& r) { return r.file == file; });
     if (s.batches == 0 || !section || !key || !value) {
         WriteHeld(file);
         return plat::write_private_profile_string(section, key, value, file);
@@ -215,23 +191,10 @@ int write_ini_value_setting(const char* section, const char* key, int value)
     return WriteSetting(section, key, plat::itoa(value, 10).c_str(), file) ? 1 : 0;
 }
 
-IniReadBatch::IniReadBatch()
-{
-    ++State().readBatches;
-}
-
-IniReadBatch::~IniReadBatch()
-{
-    if (--State().readBatches == 0)
-        State().read.clear();
-}
-
 int read_ini_value_setting(const char* section, const char* key)
 {
     const char* file = RequireFile("read_ini_value_setting", __LINE__);
     WriteHeld(file);
-    if (const BatchFile* r = BatchRead(file))
-        return section && key && r->text ? r->text->get_int(section, key, 0) : 0;
     return plat::get_private_profile_int(section, key, 0, file);
 }
 
@@ -241,13 +204,6 @@ int read_ini_string_setting(const char* section, const char* key, char* buffer, 
     WriteHeld(file);
     if (size <= 0)
         return 0;
-    if (const BatchFile* r = BatchRead(file)) {
-        if (!buffer)
-            return 0;
-        plat::copy_bounded(buffer, static_cast<std::size_t>(size),
-                           section && key && r->text ? r->text->get_string(section, key, "") : std::string());
-        return static_cast<int>(std::strlen(buffer));
-    }
     return static_cast<int>(
         plat::get_private_profile_string(section, key, "", buffer, static_cast<std::size_t>(size), file));
 }
@@ -320,8 +276,6 @@ std::vector<std::string> ReadIniKeys(const std::string& section)
 {
     const char* file = RequireFile("ReadIniKeys", __LINE__);
     WriteHeld(file);
-    if (const BatchFile* r = BatchRead(file))
-        return r->text ? r->text->keys(section) : std::vector<std::string>();
     return plat::get_private_profile_keys(section.c_str(), file);
 }
 

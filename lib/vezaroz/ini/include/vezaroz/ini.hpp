@@ -34,18 +34,6 @@ public:
     bool Commit();
 };
 
-// While an IniReadBatch lives, the reads below take each file as they first read it in the
-// batch, with the writes above made since: a run of many keys costs one read of the file
-// instead of one per key. A change made to the file other than by the writes above is
-// seen once the outermost batch ends.
-class IniReadBatch {
-public:
-    IniReadBatch();
-    ~IniReadBatch();
-    IniReadBatch(const IniReadBatch&) = delete;
-    IniReadBatch& operator=(const IniReadBatch&) = delete;
-};
-
 // The key's integer, 0 when missing.
 int read_ini_value_setting(const char* section, const char* key);
 // The key's text into buffer (always terminated), "" when missing; characters copied.
