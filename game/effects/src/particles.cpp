@@ -458,21 +458,6 @@ void particle_normalize(D3DVECTOR& v)
     v.z /= l;
 }
 
-D3DVECTOR particle_add(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-D3DVECTOR particle_scale(const D3DVECTOR& v, float s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-D3DVECTOR particle_cross(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 D3DMATRIX particle_affine_product(const D3DMATRIX& b, const D3DMATRIX& a)
 {
     D3DMATRIX p;
