@@ -443,21 +443,6 @@ c_animsys& particle_animations()
 
 // ---- Utilities ----------------------------------------------------------------------------------------
 
-float particle_vector_length(const D3DVECTOR& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-void particle_normalize(D3DVECTOR& v)
-{
-    float l = particle_vector_length(v);
-    if (l == 0.0f)
-        l = 1.0f;
-    v.x /= l;
-    v.y /= l;
-    v.z /= l;
-}
-
 D3DMATRIX particle_affine_product(const D3DMATRIX& b, const D3DMATRIX& a)
 {
     D3DMATRIX p;
