@@ -348,11 +348,9 @@ void d3d_init_meshes(int n)
     _d3d_mesh_ptr.alloc(n);
 }
 
-c_mesh& d3d_get_mesh(int n)
+void d3d_mesh_not_in_use(int n)
 {
-    if (!_d3d_mesh_ptr.get_used(n))
-        fatal_error(" %s(%d) : mesh %d is not in use\n", __FILE__, __LINE__, n);
-    return _d3d_mesh_ptr[n];
+    fatal_error(" %s(%d) : mesh %d is not in use\n", __FILE__, __LINE__, n);
 }
 
 int d3d_load_mesh(int type, const char* file_name)
@@ -519,11 +517,9 @@ void d3d_exit_objects()
     _d3d_objects.destroy();
 }
 
-c_3dobject& d3d_get_object(int n)
+void d3d_object_not_in_use(int n)
 {
-    if (!_d3d_objects.get_used(n))
-        fatal_error(" %s(%d) : 3D object %d is not in use\n", __FILE__, __LINE__, n);
-    return _d3d_objects[n];
+    fatal_error(" %s(%d) : 3D object %d is not in use\n", __FILE__, __LINE__, n);
 }
 
 int d3d_add_object_mesh(int mesh, int texture, d3d_draw_callback callback)
