@@ -224,10 +224,8 @@ int CClipVolume::ClipPolygon(const CClipPolygon& in, CClipPolygon& out) const
 {
     if (in.GetCount() < 3)
         return -3;
-    if (OutsideBeforeAnyCut(in)) {
-        out.Clear();
+    if (out.GetCount() == 0 && OutsideBeforeAnyCut(in))
         return 0;
-    }
     // A copy of the input, in storage kept from the last call (a shadow clips every
     // triangle of the road under it).
     CClipPolygon& work = m_Work;
