@@ -143,12 +143,14 @@ void draw_clouds()
         const float dz = p.matrix._43 - cam.m_position.z;
         return dx * dx + dz * dz;
     };
+    // Farthest first; each puff's distance worked out once, not in every comparison.
+    std::array<float, kCloudPuffs> far{};
+    for (std::size_t i = 0; i < far.size(); ++i)
+        far[i] = distance(g_Clouds.puffs[i]);
     std::array<int, kCloudPuffs> order{};
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return distance(g_Clouds.puffs[static_cast<std::size_t>(a)]) >
-               distance(g_Clouds.puffs[static_cast<std::size_t>(b)]);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return far[static_cast<std::size_t>(a)] > far[static_cast<std::size_t>(b)]; });
 
     const float frame_time = g_timer.get_frame_time();
     for (int n : order) {

@@ -443,36 +443,6 @@ c_animsys& particle_animations()
 
 // ---- Utilities ----------------------------------------------------------------------------------------
 
-float particle_vector_length(const D3DVECTOR& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-void particle_normalize(D3DVECTOR& v)
-{
-    float l = particle_vector_length(v);
-    if (l == 0.0f)
-        l = 1.0f;
-    v.x /= l;
-    v.y /= l;
-    v.z /= l;
-}
-
-D3DVECTOR particle_add(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-D3DVECTOR particle_scale(const D3DVECTOR& v, float s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-D3DVECTOR particle_cross(const D3DVECTOR& a, const D3DVECTOR& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 D3DMATRIX particle_affine_product(const D3DMATRIX& b, const D3DMATRIX& a)
 {
     D3DMATRIX p;

@@ -196,10 +196,36 @@ int CClipVolume::CreateVolume(const D3DVECTOR& apex, const CClipPolygon& polygon
     return 0;
 }
 
+bool CClipVolume::OutsideBeforeAnyCut(const CClipPolygon& in) const
+{
+    // A plane that has every point inside passes them on in place (only their texture
+    // coordinates change), so the next plane sees the same points; the first plane with
+    // every point outside leaves nothing. Any other plane cuts: the clip decides.
+    const int n = in.GetCount();
+    for (int i = 0; i < m_Count; ++i) {
+        const CClipPlane& plane = m_Planes[static_cast<std::size_t>(i)];
+        if (!plane.valid)
+            return false;
+        int inside = 0, outside = 0;
+        for (int k = 0; k < n; ++k) {
+            const float d = plane.Distance(in.GetPoint(k));
+            inside += d <= 0.0f ? 1 : 0;
+            outside += d > 0.0f ? 1 : 0;
+        }
+        if (outside == n)
+            return true;
+        if (inside != n)
+            return false;
+    }
+    return false;
+}
+
 int CClipVolume::ClipPolygon(const CClipPolygon& in, CClipPolygon& out) const
 {
     if (in.GetCount() < 3)
         return -3;
+    if (out.GetCount() == 0 && OutsideBeforeAnyCut(in))
+        return 0;
     // A copy of the input, in storage kept from the last call (a shadow clips every
     // triangle of the road under it).
     CClipPolygon& work = m_Work;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "game/effects/shadow_clip.hpp"
@@ -99,6 +100,52 @@ TEST(ShadowClip, ATriangleInsideComesOutWholeAndOneAcrossTheCornersSpansZeroToOn
     EXPECT_NEAR(u1, 1.0f, 1e-4f);
     EXPECT_NEAR(v0, 0.0f, 1e-4f);
     EXPECT_NEAR(v1, 1.0f, 1e-4f);
+}
+
+// The volume's clip is its planes' clips one after the other, to the bit: for triangles all
+// over and around the beam (wholly beside a side, on a side's plane, across one or more
+// sides, inside, above the base).
+TEST(ShadowClip, TheVolumeClipsAsItsPlanesInTurn)
+{
+    const CClipVolume volume = beam();
+    const auto by_planes = [&](const CClipPolygon& in) {
+        CClipPolygon src = polygon({});
+        src.Assign(in);
+        for (int i = 0; i < volume.GetPlaneCount(); ++i) {
+            CClipPolygon dst = polygon({});
+            EXPECT_EQ(volume.GetPlane(i).Clip(src, dst, i), 0);
+            if (dst.GetCount() < 3)
+                return polygon({});
+            src.Clear();
+            src.Assign(dst);
+        }
+        return src;
+    };
+    int empty = 0, kept = 0;
+    for (float y : {0.0f, 10.0f, 20.0f})
+        for (float x = -6.0f; x <= 10.0f; x += 0.5f)
+            for (float z = -4.0f; z <= 6.0f; z += 0.5f)
+                for (const std::vector<P>& t :
+                     {std::vector<P>{{x, y, z}, {x + 1.5f, y, z}, {x, y, z + 1.0f}},
+                      std::vector<P>{{x, y, z}, {x + 4.0f, y - 1, z + 2.0f}, {x - 3.0f, y, z + 0.5f}},
+                      std::vector<P>{{x, y, z}, {x + 0.25f, y, z}, {x + 0.25f, y, z + 0.25f}}}) {
+                    const CClipPolygon in = polygon(t);
+                    CClipPolygon got = polygon({});
+                    ASSERT_EQ(volume.ClipPolygon(in, got), 0);
+                    const CClipPolygon want = by_planes(in);
+                    const int n = want.GetCount() < 3 ? 0 : want.GetCount();
+                    ASSERT_EQ(got.GetCount() < 3 ? 0 : got.GetCount(), n) << x << ' ' << y << ' ' << z;
+                    (n == 0 ? empty : kept) += 1;
+                    for (int i = 0; i < n; ++i) {
+                        const D3DVECTOR gp = got.GetPoint(i), wp = want.GetPoint(i);
+                        const D3DVECTOR gt = got.GetTexCoord(i), wt = want.GetTexCoord(i);
+                        EXPECT_EQ(std::memcmp(&gp, &wp, sizeof gp), 0) << x << ' ' << y << ' ' << z << " point " << i;
+                        EXPECT_EQ(std::memcmp(&gt, &wt, sizeof gt), 0) << x << ' ' << y << ' ' << z << " point " << i;
+                    }
+                }
+    // Both kinds of result were seen.
+    EXPECT_GT(empty, 100);
+    EXPECT_GT(kept, 100);
 }
 
 TEST(ShadowClip, ErrorsAndLimits)

@@ -348,11 +348,9 @@ void d3d_init_meshes(int n)
     _d3d_mesh_ptr.alloc(n);
 }
 
-c_mesh& d3d_get_mesh(int n)
+void d3d_mesh_not_in_use(int n)
 {
-    if (!_d3d_mesh_ptr.get_used(n))
-        fatal_error(" %s(%d) : mesh %d is not in use\n", __FILE__, __LINE__, n);
-    return _d3d_mesh_ptr[n];
+    fatal_error(" %s(%d) : mesh %d is not in use\n", __FILE__, __LINE__, n);
 }
 
 int d3d_load_mesh(int type, const char* file_name)
@@ -439,6 +437,7 @@ void c_3dobject::update_matrix()
 {
     D3DMATRIX m = d3d_identity();
     const int ax = static_cast<int>(angles.x), ay = static_cast<int>(angles.y), az = static_cast<int>(angles.z);
+    bool turned = false;
     const auto rotate = [&](char axis) {
         D3DMATRIX r;
         switch (axis) {
@@ -458,7 +457,17 @@ void c_3dobject::update_matrix()
             d3d_matrix_rotate_z_units(r, az);
             break;
         }
-        d3d_matrix_multiply(m, r, m); // m = m * r (both affine)
+        if (turned) {
+            d3d_matrix_multiply(m, r, m); // m = m * r (both affine)
+            return;
+        }
+        // The first turn multiplies the identity: each product sum is the one entry of r
+        // added to +0 (a -0 comes out +0), so r is taken so.
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 3; ++col)
+                r.m(row, col) = 0.0f + r.m(row, col);
+        m = r;
+        turned = true;
     };
     const char* order = d3d_object_mode == 0 ? "zxy" : (d3d_object_mode == 1 ? "zyx" : "xyz");
     for (const char* p = order; *p; ++p)
@@ -508,11 +517,9 @@ void d3d_exit_objects()
     _d3d_objects.destroy();
 }
 
-c_3dobject& d3d_get_object(int n)
+void d3d_object_not_in_use(int n)
 {
-    if (!_d3d_objects.get_used(n))
-        fatal_error(" %s(%d) : 3D object %d is not in use\n", __FILE__, __LINE__, n);
-    return _d3d_objects[n];
+    fatal_error(" %s(%d) : 3D object %d is not in use\n", __FILE__, __LINE__, n);
 }
 
 int d3d_add_object_mesh(int mesh, int texture, d3d_draw_callback callback)

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "dx3d/picture_files.hpp"
 #include "dx3d_anim/frames.hpp"
+#include "dx3d_core/d3dmath.hpp"
 #include "stage.hpp"
 
 using dx3d_test::Stage;
@@ -206,6 +209,56 @@ TEST(Dx3dObjects, MatrixFromScalePositionAndRotationsInTheModesOrder)
 
     const int scaled = d3d_add_object_anim_at(0, 0, 0, 0, 0, 0, 1, 2, 0.5f, 0.5f, 0.5f);
     EXPECT_FLOAT_EQ(d3d_get_object(scaled).scale.z, 0.5f);
+}
+
+// The object's matrix is the identity times each turn in the mode's order (then placed and
+// scaled), to the bit: a turn by a whole table (its sine +0, so one entry -0) included.
+TEST(Dx3dObjects, MatrixIsTheProductOfItsTurnsToTheBit)
+{
+    Stage s;
+    const int o = d3d_add_object_mesh_at(0, 0, 0, 0, 0, 0, -1, -1);
+    c_3dobject& obj = d3d_get_object(o);
+    const int full = d3d_table_size;
+    const D3DVECTOR cases[] = {{0, 700, 0},     {0, float(full), 0}, {float(full), 0, 0},   {0, 0, float(full)},
+                               {300, 0, 0},     {0, 0, -450},        {300, float(full), 0}, {float(full), 1024, 77},
+                               {-5, 2000, 3333}};
+    const char* orders[] = {"zxy", "zyx", "xyz"};
+    for (int mode = 0; mode < 3; ++mode) {
+        d3d_set_object_mode(mode);
+        for (const D3DVECTOR& a : cases) {
+            obj.angles = a;
+            obj.position = {1.5f, -2.0f, 3.25f};
+            obj.scale = {1.0f, 2.0f, 0.5f};
+            obj.update_matrix();
+
+            D3DMATRIX want = d3d_identity();
+            for (const char* p = orders[mode]; *p; ++p) {
+                const int units = static_cast<int>(*p == 'x' ? a.x : *p == 'y' ? a.y : a.z);
+                if (units == 0)
+                    continue;
+                D3DMATRIX r;
+                if (*p == 'x')
+                    d3d_matrix_rotate_x_units(r, units);
+                else if (*p == 'y')
+                    d3d_matrix_rotate_y_units(r, units);
+                else
+                    d3d_matrix_rotate_z_units(r, units);
+                d3d_matrix_multiply(want, r, want);
+            }
+            want._41 = 1.5f;
+            want._42 = -2.0f;
+            want._43 = 3.25f;
+            const float scale[3] = {1.0f, 2.0f, 0.5f};
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col)
+                    want.m(row, col) *= scale[row];
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>((&obj.world._11)[i]),
+                          std::bit_cast<std::uint32_t>((&want._11)[i]))
+                    << "mode " << mode << " angles " << a.x << ' ' << a.y << ' ' << a.z << " entry " << i;
+        }
+    }
+    d3d_set_object_mode(1); // the library's own mode
 }
 
 TEST(Dx3dObjects, AnimationObjectDrawsTheMeshAndTextureOfItsFrame)

@@ -1,8 +1,8 @@
 #include "physics/vehicle.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "physics/exception.hpp"
 #include "physics/world.hpp"
@@ -423,7 +423,7 @@ void VehicleObject::MoveTo(const D3DVECTOR& a_Position, const D3DVECTOR& a_Angle
 
 PhysicalRayController::PhysicalRayController(kit::Environment& a_Env, const kit::CarSetup& a_Setup,
                                              std::uint32_t a_Group)
-    : kit::RaycastCar(a_Env, a_Setup), m_Group(a_Group)
+    : kit::RaycastCar(a_Env, a_Setup), m_Group(a_Group), m_Steer(a_Setup.wheels.size())
 {
     for (const kit::WheelSetup& w : a_Setup.wheels) {
         if (!w.wheel)
@@ -455,13 +455,23 @@ void PhysicalRayController::CastRays(int a_Count, const kit::Ray* a_Rays, kit::W
     }
 }
 
+const PhysicalRayController::SteerTurn& PhysicalRayController::TurnFor(int a_Wheel, double a_Angle)
+{
+    SteerTurn& t = m_Steer[a_Wheel];
+    const auto bits = std::bit_cast<std::uint64_t>(a_Angle);
+    if (!t.known || t.angleBits != bits) {
+        t.cosine = std::cos(a_Angle);
+        t.sine = std::sin(a_Angle);
+        t.angleBits = bits;
+        t.known = true;
+    }
+    return t;
+}
+
 void PhysicalRayController::PlaceWheels()
 {
     kit::Object& body = *Setup().body;
     kit::Pose pose = body.GetPose();
-    // The wheels of an axle share their steering angle: its cosine and sine are taken once.
-    double steering = 0, cs = 1, ss = 0;
-    bool steered = false;
     for (int i = 0; i < WheelCount(); ++i) {
         kit::Object* wheel = Setup().wheels[i].wheel;
         if (!wheel)
@@ -469,22 +479,17 @@ void PhysicalRayController::PlaceWheels()
         kit::Vec3 start = RayStart(i), dir = RayDirection(i);
         double len = SuspensionLength(i);
         kit::Vec3 local{start.x + dir.x * len, start.y + dir.y * len, start.z + dir.z * len};
-        double s = SteeringAngle(i), r = RollAngle(i);
-        if (!steered || std::memcmp(&s, &steering, sizeof s) != 0) {
-            steering = s;
-            cs = std::cos(s);
-            ss = std::sin(s);
-            steered = true;
-        }
+        double r = RollAngle(i);
         // Body orientation x steering about the body's y x rolling about the axle.
-        double cr = std::cos(r), sr = std::sin(r);
-        const double steer[3][3] = {{cs, 0, ss}, {0, 1, 0}, {-ss, 0, cs}};
-        const double roll[3][3] = {{1, 0, 0}, {0, cr, -sr}, {0, sr, cr}};
-        double sr3[3][3] = {};
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-                for (int k = 0; k < 3; ++k)
-                    sr3[a][b] += steer[a][k] * roll[k][b];
+        const SteerTurn& turn = TurnFor(i, SteeringAngle(i));
+        double cs = turn.cosine, ss = turn.sine, cr = std::cos(r), sr = std::sin(r);
+        // steer {{cs, 0, ss}, {0, 1, 0}, {-ss, 0, cs}} x roll {{1, 0, 0}, {0, cr, -sr}, {0, sr, cr}}:
+        // each entry has one product that is not a zero factor's; the sum from 0 over
+        // the three products is that product added to +0 (the zero products only turn a
+        // -0 into +0), so it is written so.
+        const double sr3[3][3] = {{0.0 + cs, 0.0 + ss * sr, 0.0 + ss * cr},
+                                  {0.0, 0.0 + cr, 0.0 + -sr},
+                                  {0.0 + -ss, 0.0 + cs * sr, 0.0 + cs * cr}};
         kit::Pose wp;
         for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) {

@@ -583,6 +583,48 @@ TEST_F(VehicleTest, SteeringTurnsTowardItsSign)
     }
 }
 
+// A placed wheel is the body turned by the wheel's steering about y and its roll about the
+// axle: its pose follows the steering each step, into a turn, across and back to straight.
+TEST_F(VehicleTest, PlacedWheelsFollowTheSteering)
+{
+    Floor("Stone");
+    VehicleObject* v = Car(CarTemplate(), {0, 5.0f, 0});
+    auto* car = dynamic_cast<kit::RaycastCar*>(v->GetCarSystem());
+    ASSERT_NE(car, nullptr);
+    for (int i = 0; i < 100; ++i)
+        Frame(v, 60, 0, 0);
+    double seen[3] = {};
+    const float steers[] = {0.5f, -0.5f, 0.0f};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 30; ++i)
+            Frame(v, 30, 0, steers[k]);
+        seen[k] = car->SteeringAngle(0);
+        const kit::Pose body = v->GetKitObject()->GetPose();
+        for (int w = 0; w < 4; ++w) {
+            const kit::Pose wheel = v->GetWheel(w)->GetKitObject()->GetPose();
+            // The wheel's turn in the body's axes: steer x roll.
+            double rel[3][3] = {};
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    for (int j = 0; j < 3; ++j)
+                        rel[a][b] += body.rotation.m[j][a] * wheel.rotation.m[j][b];
+            const double s = car->SteeringAngle(w), r = car->RollAngle(w);
+            const double want[3][3] = {{std::cos(s), std::sin(s) * std::sin(r), std::sin(s) * std::cos(r)},
+                                       {0, std::cos(r), -std::sin(r)},
+                                       {-std::sin(s), std::cos(s) * std::sin(r), std::cos(s) * std::cos(r)}};
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    EXPECT_NEAR(rel[a][b], want[a][b], 1e-9)
+                        << "steer " << steers[k] << " wheel " << w << " entry " << a << b;
+        }
+    }
+    // The front wheels did turn one way, the other, and back.
+    EXPECT_GT(std::fabs(seen[0]), 0.05);
+    EXPECT_GT(std::fabs(seen[1]), 0.05);
+    EXPECT_LT(seen[0] * seen[1], 0.0);
+    EXPECT_NEAR(seen[2], 0.0, 1e-9);
+}
+
 TEST_F(VehicleTest, WheelContactsFeedTheBookkeeping)
 {
     Floor("Stone");

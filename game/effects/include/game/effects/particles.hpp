@@ -3,6 +3,7 @@
 // parts, mud and water spray, spark streaks), each owning its particles, in one global
 // emitter list that the race frame updates and draws. The entry points place a burst at a
 // main object and give it that object's motion.
+#include <cmath>
 #include <list>
 #include <memory>
 
@@ -133,12 +134,34 @@ c_animsys& particle_animations();
 
 // ---- Utilities shared by the kinds ------------------------------------------------------------
 
-float particle_vector_length(const D3DVECTOR& v);
+// The small vector helpers are inline: the billboard systems call them for every corner
+// of every particle each frame.
+inline float particle_vector_length(const D3DVECTOR& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 // In place; a zero vector stays zero.
-void particle_normalize(D3DVECTOR& v);
-D3DVECTOR particle_add(const D3DVECTOR& a, const D3DVECTOR& b);
-D3DVECTOR particle_scale(const D3DVECTOR& v, float s);
-D3DVECTOR particle_cross(const D3DVECTOR& a, const D3DVECTOR& b);
+inline void particle_normalize(D3DVECTOR& v)
+{
+    float l = particle_vector_length(v);
+    if (l == 0.0f)
+        l = 1.0f;
+    v.x /= l;
+    v.y /= l;
+    v.z /= l;
+}
+inline D3DVECTOR particle_add(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline D3DVECTOR particle_scale(const D3DVECTOR& v, float s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+inline D3DVECTOR particle_cross(const D3DVECTOR& a, const D3DVECTOR& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // P = B x A for affine matrices (fourth column (0, 0, 0, 1)).
 D3DMATRIX particle_affine_product(const D3DMATRIX& b, const D3DMATRIX& a);
 // Rz x Ry x Rx x M, or M itself for a spin of exactly zero.

@@ -79,6 +79,11 @@ public:
     void SetPlaneCountForTests(int n) { m_Count = n; }
 
 private:
+    // Whether a plane has all of `in` outside while every plane before it has all of it
+    // inside: then the clip leaves nothing, found without clipping (most of the road under
+    // a shadow lies wholly beside it).
+    bool OutsideBeforeAnyCut(const CClipPolygon& in) const;
+
     std::vector<CClipPlane> m_Planes;
     // The polygon ClipPolygon works in, kept between calls for its storage.
     mutable CClipPolygon m_Work;

@@ -65,7 +65,15 @@ void d3d_free_mesh(int mesh_number);
 int d3d_create_mesh(const plat::D3DLVERTEX* vertices, int vertex_count, const std::uint16_t* indices, int index_count);
 void d3d_set_mesh_texture(int mesh_number, int texture_number);
 void d3d_draw_mesh(int mesh_number);
-c_mesh& d3d_get_mesh(int mesh_number);
+// Ends the program: the mesh slot is not in use.
+[[noreturn]] void d3d_mesh_not_in_use(int mesh_number);
+// The mesh in a slot in use (inline: the drawing looks meshes up many times a frame).
+inline c_mesh& d3d_get_mesh(int mesh_number)
+{
+    if (!_d3d_mesh_ptr.get_used(mesh_number)) [[unlikely]]
+        d3d_mesh_not_in_use(mesh_number);
+    return _d3d_mesh_ptr[mesh_number];
+}
 
 // ---- 3D objects ----------------------------------------------------------------------------
 
@@ -113,4 +121,13 @@ int d3d_add_object_anim_at(float x, float y, float z, float ax, float ay, float 
                            float sy, float sz);
 void d3d_free_object(int object_number);
 void d3d_set_object_mode(int mode);
-c_3dobject& d3d_get_object(int object_number);
+// Ends the program: the 3D object slot is not in use.
+[[noreturn]] void d3d_object_not_in_use(int object_number);
+// The 3D object in a slot in use (inline: the engine, the HUD and the cars look objects up
+// many times a frame).
+inline c_3dobject& d3d_get_object(int object_number)
+{
+    if (!_d3d_objects.get_used(object_number)) [[unlikely]]
+        d3d_object_not_in_use(object_number);
+    return _d3d_objects[object_number];
+}

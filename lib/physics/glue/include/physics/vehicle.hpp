@@ -188,5 +188,16 @@ public:
     void PlaceWheels() override;
 
 private:
+    // The cosine and sine of a wheel's last steering angle: the angle stays the same for
+    // many steps (always for wheels that do not steer), so they are kept until its bits
+    // change.
+    struct SteerTurn {
+        std::uint64_t angleBits = 0;
+        bool known = false;
+        double cosine = 1, sine = 0;
+    };
+    const SteerTurn& TurnFor(int a_Wheel, double a_Angle);
+
     std::uint32_t m_Group;
+    std::vector<SteerTurn> m_Steer; // one per wheel
 };
