@@ -12,6 +12,8 @@
 #include "plat/sound_recording.hpp"
 #include "respack/respack.hpp"
 #include "sound/soundsystem.hpp"
+#include "sound/voice.hpp"
+#include "sound/voicemanager.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/fileio.hpp"
 
@@ -75,6 +77,10 @@ protected:
                  w.resize(60);
                  return w;
              }()},
+            // 20 KB at a rate of 1 Hz: converted, gigabytes.
+            {"slow.wav", wav(1, 16, 1, 20000)},
+            // Bytes that hold no mp3 frame.
+            {"bad.mp3", std::vector<std::uint8_t>(4000, 0x55)},
         });
         respack::write_container(m_dir.path() / "BROKEN", c);
         ASSERT_TRUE(xvga_init_fileio(nullptr, (m_dir.path() / "BROKEN.IMG").string().c_str()));
@@ -187,6 +193,11 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
          true},
         {"three.wav", {"real_outsize != 0"}, {"Couldn't process file three.wav"}, false},
         {"short.wav", {"real_outsize != 0"}, {"Couldn't process file short.wav"}, false},
+        {"slow.wav", {"real_outsize != 0"}, {"Couldn't process file slow.wav"}, false},
+        {"bad.mp3",
+         {"retval != 0", "real_outsize != 0"},
+         {"Couldn't decode file bad.mp3", "Couldn't process file bad.mp3"},
+         false},
         {"missing.wav", {"fp != 0"}, {""}, false},
     };
     for (const Case& c : cases) {
@@ -196,6 +207,31 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
         EXPECT_EQ(asserts.Take(), c.expressions);
         EXPECT_EQ(asserts.TakeMessages(), c.messages);
         EXPECT_EQ(d->GetSize() != 0, c.loaded);
+    }
+}
+
+// A voice whose file cannot be played names it: music kept as a broken mp3 when its stream
+// starts, a 3D voice of a file that did not convert when it takes a handle.
+TEST_F(SoundDefTest, AVoiceOfABrokenFileNamesItWhenItPlays)
+{
+    VoiceManager& voices = SoundSystem::Instance().GetVoiceManager();
+    {
+        RecordedAsserts asserts;
+        std::unique_ptr<VoiceStream> music(voices.CreateStreamVoice("bad.mp3", 1));
+        EXPECT_TRUE(asserts.Take().empty()) << "a stream keeps the mp3 as it is";
+        music->Play(true);
+        EXPECT_EQ(asserts.Take(), std::vector<std::string>{"retval != 0"});
+        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file bad.mp3"});
+    }
+    {
+        RecordedAsserts asserts;
+        std::unique_ptr<Voice3d> voice(voices.Create3dVoice("three.wav", 1));
+        asserts.Take();
+        asserts.TakeMessages();
+        voice->SetDistances(10.0f, 1000.0f);
+        voice->Play(false);
+        EXPECT_EQ(asserts.Take(), std::vector<std::string>{"retval != 0"});
+        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file three.wav"});
     }
 }
 
