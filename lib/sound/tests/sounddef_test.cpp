@@ -343,6 +343,47 @@ TEST(SoundDefHeard, NamedMp3PlaysAtItsOwnRateScaledByAPlaybackRate)
     EXPECT_NEAR(frequency(26460, 44100), 2 * own, 2 * own * 0.02);
 }
 
+// The generated music decodes to exactly its tone's length, the tone from the first frame
+// to the last: the encoder's delay and padding are trimmed, so the music loops without
+// silence at its seam.
+TEST(SoundMp3, TheGeneratedMusicDecodesToItsToneAndNothingMore)
+{
+    const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
+    for (const char* name : {"MUSIC01.MP3", "MUSIC02.MP3"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> mp3 = item(name);
+        ASSERT_FALSE(mp3.empty());
+        void* wav = nullptr;
+        std::uint32_t bytes = 0;
+        ASSERT_EQ(plat::sound_decompress_mp3(mp3.data(), static_cast<std::uint32_t>(mp3.size()), ".mp3", &wav, &bytes),
+                  1);
+        plat::SoundWavInfo info;
+        EXPECT_TRUE(plat::sound_wav_info(wav, bytes, &info));
+        const gen::SoundTone& t = tone(name);
+        EXPECT_EQ(info.rate, t.rate);
+        EXPECT_EQ(info.channels, t.channels);
+        const std::uint32_t frames =
+            info.block_size > 0 ? info.data_len / static_cast<std::uint32_t>(info.block_size) : 0;
+        EXPECT_EQ(frames, static_cast<std::uint32_t>(std::int64_t{t.rate} * t.length_ms / 1000));
+        // The loudest sample of the first and of the last millisecond, against the tone's
+        // amplitude of 0.25 of full scale.
+        const auto peak = [&](std::uint32_t from, std::uint32_t to) {
+            int most = 0;
+            for (std::uint32_t f = from; f < to && f < frames; ++f) {
+                const std::uint8_t* p = info.data + std::size_t{f} * static_cast<std::size_t>(info.block_size);
+                most = std::max(most, std::abs(static_cast<int>(static_cast<std::int16_t>(p[0] | (p[1] << 8)))));
+            }
+            return most;
+        };
+        const auto ms = static_cast<std::uint32_t>(t.rate / 1000);
+        EXPECT_GT(peak(0, ms), 4000) << "silence at the start";
+        EXPECT_GT(peak(frames - ms, frames), 4000) << "silence at the end";
+        plat::sound_mem_free(wav);
+    }
+    xvga_exit_fileio();
+}
+
 TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
 {
     const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
