@@ -144,6 +144,43 @@ TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
     EXPECT_LE(passing, 3.25);
 }
 
+// The music alone (no effects, no police radio): from its first sound to its last (the
+// game stops it as it ends) it never falls silent for more than 5 ms, also where its 3 s
+// tone loops.
+TEST_F(RuziSound, TheLoopedMusicHasNoGapOfSilence)
+{
+    Set("GAME.INI", "SOUND", "SfxVolume", "0");
+    Set("GAME.INI", "SOUND", "PoliceVolume", "0");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 230\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    ASSERT_GT(p.seconds(), 6.5) << "the music's tone three times";
+    EXPECT_GT(Level(p, ToneOf("MUSIC01.MP3"), 1.0, p.seconds()), 0.05);
+    // Runs of near silence (below 1/160 of full scale) in channel 0; a tone of the music's
+    // level crosses that band within a sample.
+    const auto quiet = [&](std::size_t f) {
+        return std::abs(p.samples[f * static_cast<std::size_t>(p.channels)]) < 200;
+    };
+    std::size_t first = 0, end = p.frames();
+    while (first < end && quiet(first))
+        ++first;
+    while (end > first && quiet(end - 1))
+        --end;
+    ASSERT_LT(first, end) << "no music";
+    EXPECT_GT(static_cast<double>(end) / p.rate, p.seconds() - 0.1) << "the music goes on to the end";
+    std::size_t longest = 0, run = 0, at = 0;
+    for (std::size_t f = first; f < end; ++f) {
+        run = quiet(f) ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            at = f + 1 - run;
+        }
+    }
+    EXPECT_LE(static_cast<double>(longest) / p.rate, 0.005)
+        << "silent for " << 1000.0 * static_cast<double>(longest) / p.rate << " ms from "
+        << static_cast<double>(at) / p.rate << " s of " << p.seconds();
+}
+
 TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
 {
     // The scripted driver finishes at about 180 s of the script's clock.
@@ -195,7 +232,10 @@ TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)
     EXPECT_NE(DebugLog().find("Calling 'g_VocalSystem.Handle ()'"), std::string::npos);
 }
 
-TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
+// The player stands at the start, two chunks short of the stage's sound box: the
+// announcer speaks once with the first digit of the count-down, and the box's looping tone
+// is heard from the race's first frames to the end.
+TEST_F(RuziSound, AtTheStartTheCountdownSpeaksOnceAndTheSoundBoxSounds)
 {
     // The race's frames start with the capture; each pass is 30 ms of the script's clock.
     // The wait screen fades out in 2 s and the start fades in for 1 s: the first digit
@@ -215,6 +255,9 @@ TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
     EXPECT_GE(first, 2.95);
     EXPECT_LT(first, 3.1);
     EXPECT_LT(last, first + 0.55);
+    const double box = ToneOf("SNDBOX.WAV");
+    for (double t = 0.5; t + 0.5 <= p.seconds(); t += 0.5)
+        EXPECT_GT(Level(p, box, t, t + 0.5), kHeard) << "the sound box at " << t;
 }
 
 TEST_F(RuziSound, TheEngineIdlesAtTheStartThenItsLoopsRiseWithTheRevs)
