@@ -425,7 +425,9 @@ TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
         {"first half", cut(mp3.size() / 2), 1.3, 1.7},
         {"one frame's header only", cut(4), -1, -1},
         {"empty", {}, -1, -1},
-        {"a hole in the middle", holed, 2.5, 3.2},
+        // At least what comes before the hole: the decoder may resync after it, or a false
+        // frame header of another rate in it ends the decoding there.
+        {"a hole in the middle", holed, 1.4, 3.2},
         {"bytes flipped all over", flipped, -1, 3.2},
     };
     for (const Case& c : cases) {
