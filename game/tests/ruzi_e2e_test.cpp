@@ -36,6 +36,7 @@
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
+#include "respack/respack.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
@@ -49,6 +50,7 @@ namespace fs = std::filesystem;
 struct RunResult {
     int exit_code = -1; // -1 when the process did not exit normally
     std::string stderr_text;
+    long peak_rss_kb = 0; // the most memory the run held at once
 };
 
 class Ruzi : public ::testing::Test {
@@ -111,7 +113,7 @@ protected:
             children.push_back(options_for(games[i], m_scratch.path() / ("stderr" + std::to_string(i) + ".txt")));
         std::vector<RunResult> results;
         for (const testsupport::ChildResult& c : testsupport::run_children(children))
-            results.push_back({c.exit_code, c.stderr_text});
+            results.push_back({c.exit_code, c.stderr_text, c.peak_rss_kb});
         return results;
     }
 
@@ -119,7 +121,7 @@ protected:
                      const std::string& display = {})
     {
         const testsupport::ChildResult c = testsupport::run_child(options_for(game, stderr_file, marker, display));
-        return {c.exit_code, c.stderr_text};
+        return {c.exit_code, c.stderr_text, c.peak_rss_kb};
     }
 
     testsupport::ChildOptions options_for(const fs::path& game, const fs::path& stderr_file,
@@ -2052,6 +2054,100 @@ std::vector<std::uint8_t> container_item(const fs::path& game, const char* conta
     }
     xvga_exit_fileio();
     return bytes;
+}
+
+// A WAV image from its header's fields: the declared data size, then `data` bytes of it.
+std::vector<std::uint8_t> wav_with(int rate, int channels, int bits, int block_align, std::uint32_t declared,
+                                   std::size_t data)
+{
+    plat::ByteWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(static_cast<std::uint32_t>(36 + data));
+    w.bytes("WAVEfmt ", 8);
+    w.u32(16);
+    w.u16(1);
+    w.u16(static_cast<std::uint16_t>(channels));
+    w.u32(static_cast<std::uint32_t>(rate));
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * block_align));
+    w.u16(static_cast<std::uint16_t>(block_align));
+    w.u16(static_cast<std::uint16_t>(bits));
+    w.bytes("data", 4);
+    w.u32(declared);
+    for (std::size_t i = 0; i < data; ++i)
+        w.u8(static_cast<std::uint8_t>(i * 7));
+    return w.data();
+}
+
+// The game's sound files with one of them broken: each case's Game folder gets a SOUND
+// container whose item of that name is replaced, and ruzi runs a few passes in it, all
+// cases side by side with the product as generated. The other cars' engine (engine.wav)
+// loads with the sound's start, the music (MUSIC01.MP3) as the race starts. Each broken file
+// stops the game with the fatal text naming it, or plays, and no run outlives its time or
+// holds more than 64 MB more than the run as generated at its peak (converting 20 KB at
+// 1 Hz would take gigabytes); a good WAV at a low rate plays.
+TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
+{
+    constexpr std::size_t k20K = 20000;
+    struct Case {
+        const char* what;
+        const char* item;
+        std::vector<std::uint8_t> bytes;
+        const char* text; // the fatal text, or null when the race runs
+    };
+    const Case cases[] = {
+        {"1 Hz", "engine.wav", wav_with(1, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"1,000,000 Hz", "engine.wav", wav_with(1000000, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"no channels", "engine.wav", wav_with(22050, 0, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"nine channels", "engine.wav", wav_with(22050, 9, 16, 18, k20K, k20K), "Couldn't process file engine.wav"},
+        {"block align 0", "engine.wav", wav_with(22050, 1, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"24 bits", "engine.wav", wav_with(22050, 1, 24, 3, 19998, 19998), "Couldn't process file engine.wav"},
+        {"data past the file's end", "engine.wav", wav_with(22050, 1, 16, 2, 2 * k20K, k20K),
+         "Couldn't process file engine.wav"},
+        {"16 MiB of data declared in 20 KB", "engine.wav", wav_with(22050, 1, 16, 2, 16u << 20, k20K),
+         "Couldn't process file engine.wav"},
+        {"an mp3 without a frame", "MUSIC01.MP3", std::vector<std::uint8_t>(k20K, 0x55),
+         "Couldn't play file MUSIC01.MP3"},
+        {"a good WAV at 8,000 Hz", "engine.wav", wav_with(8000, 1, 8, 1, k20K, k20K), nullptr},
+        {"as generated", "", {}, nullptr},
+    };
+    // The container's items as generated: the tones and the radio's files.
+    std::vector<respack::Item> items;
+    std::vector<gen::SoundTone> tones(std::begin(gen::kSoundTones), std::end(gen::kSoundTones));
+    tones.insert(tones.end(), std::begin(gen::kRadioFiles), std::end(gen::kRadioFiles));
+    for (const gen::SoundTone& t : tones) {
+        items.push_back({t.name, container_item(m_game, "SOUND.IMG", t.name)});
+        ASSERT_FALSE(items.back().data.empty()) << t.name;
+    }
+    std::vector<fs::path> games;
+    for (const Case& c : cases) {
+        const fs::path game = m_scratch.path() / ("case" + std::to_string(games.size())) / "Game";
+        fs::create_directories(game.parent_path());
+        fs::copy(m_game, game, fs::copy_options::recursive);
+        std::vector<respack::Item> broken = items;
+        for (respack::Item& i : broken)
+            if (i.name == c.item)
+                i.data = c.bytes;
+        respack::write_container(game / "SOUND", respack::pack(broken));
+        games.push_back(game);
+    }
+    script("frame_ms 25\nquit 10\n");
+    m_timeout_seconds = 30;
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), std::size(cases));
+    const long generated = results.back().peak_rss_kb;
+    EXPECT_GT(generated, 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const RunResult& r = results[i];
+        if (c.text != nullptr) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        }
+        EXPECT_LT(r.peak_rss_kb, generated + 64 * 1024) << "kB at its peak, against " << generated << " as generated";
+    }
 }
 
 // An 8-bit picture: its indices, rows from the top, and its palette as 0xRRGGBB.
