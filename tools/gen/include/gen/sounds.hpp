@@ -288,7 +288,8 @@ inline constexpr double kSoundToneAmplitude = 0.25;
 // The 16-bit value of a row's tone at a frame, every channel the same.
 inline std::int16_t sound_tone_value(const SoundTone& t, long frame)
 {
-    const double v = kSoundToneAmplitude * std::sin(2.0 * 3.14159265358979323846 * t.frequency * static_cast<double>(frame) / t.rate);
+    const double v = kSoundToneAmplitude *
+                     std::sin(2.0 * 3.14159265358979323846 * t.frequency * static_cast<double>(frame) / t.rate);
     return static_cast<std::int16_t>(std::lround(v * 32767.0));
 }
 
