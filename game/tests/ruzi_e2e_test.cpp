@@ -36,6 +36,7 @@
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
+#include "respack/respack.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
@@ -49,6 +50,7 @@ namespace fs = std::filesystem;
 struct RunResult {
     int exit_code = -1; // -1 when the process did not exit normally
     std::string stderr_text;
+    long peak_rss_kb = 0; // the most memory the run held at once
 };
 
 class Ruzi : public ::testing::Test {
@@ -111,7 +113,7 @@ protected:
             children.push_back(options_for(games[i], m_scratch.path() / ("stderr" + std::to_string(i) + ".txt")));
         std::vector<RunResult> results;
         for (const testsupport::ChildResult& c : testsupport::run_children(children))
-            results.push_back({c.exit_code, c.stderr_text});
+            results.push_back({c.exit_code, c.stderr_text, c.peak_rss_kb});
         return results;
     }
 
@@ -119,7 +121,7 @@ protected:
                      const std::string& display = {})
     {
         const testsupport::ChildResult c = testsupport::run_child(options_for(game, stderr_file, marker, display));
-        return {c.exit_code, c.stderr_text};
+        return {c.exit_code, c.stderr_text, c.peak_rss_kb};
     }
 
     testsupport::ChildOptions options_for(const fs::path& game, const fs::path& stderr_file,
@@ -1241,7 +1243,8 @@ TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
 // One lap driven with two swerves into the right rail: the cone on the player's lane dents
 // the car, the rail breaks its parts off (more than 4 s later) and the body dents further;
 // the race result keeps the damage, and a second run from a fresh copy keeps the same. The
-// sound capture has the player hear the cone, the car hits and a part breaking off.
+// log has the cone's, a car hit's and a part's sounds played, and the sound capture has the
+// player hear them.
 TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
 {
     std::string damage[2];
@@ -1276,6 +1279,20 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
                     log.find("Play 3D Voice hardhit") != std::string::npos)
             << "a car hit";
         EXPECT_NE(log.find("Play 3D Voice dmg"), std::string::npos) << "a part breaking off";
+        // The capture holds what the log says was played: each kind's tone in some half
+        // second (the tones are the hits' own, no other sound has them).
+        const soundtest::Pcm p = soundtest::read_wav_file((m_game / "race.wav").string());
+        ASSERT_GT(p.rate, 0) << "no capture";
+        const auto heard = [&](std::initializer_list<const char*> files) {
+            for (double t = 0.0; t + 0.5 <= p.seconds(); t += 0.5)
+                for (const char* f : files)
+                    if (soundtest::level(p, gen::tone_frequency(f), t, t + 0.5) > 0.01)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(heard({"PIONHIT.WAV"})) << "the cone";
+        EXPECT_TRUE(heard({"midhit1.wav", "midhit2.wav", "hardhit1.wav", "hardhit2.wav"})) << "a car hit";
+        EXPECT_TRUE(heard({"dmgglass.wav", "dmgdop.wav", "dmgglas2.wav", "dmgbar.wav"})) << "a part breaking off";
     }
     EXPECT_EQ(damage[0], damage[1]);
 }
@@ -1294,27 +1311,56 @@ protected:
     {
         fs::remove_all(m_game);
         fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
-        set("GAME.INI", "PLAYER", "finished", "1");
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("GAME.INI", "OPTIONS", "FOG", "0");
-        // The effects are seen on the player's own race: no computer racers or police cars
-        // that could block or wreck his car before the shots.
-        set("GAME.INI", "OPTIONS", "NrOpponents", "0");
-        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        Prepare(m_game);
         options();
         m_timeout_seconds = 600;
         script(run_script);
         const RunResult r = run();
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return ShotsIn(m_game);
+    }
+    // The same run twice side by side, from fresh copies of the product folder: the first
+    // with `both`'s INI keys, the second with `off`'s as well; the screenshots of each.
+    std::array<std::vector<Screenshot>, 2> ShotPair(const std::string& run_script,
+                                                    const std::function<void(const fs::path& game)>& both,
+                                                    const std::function<void(const fs::path& game)>& off)
+    {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        const std::vector<fs::path> games = copies_for_runs(2);
+        for (const fs::path& game : games) {
+            Prepare(game);
+            both(game);
+        }
+        off(games[1]);
+        m_timeout_seconds = 600;
+        script(run_script);
+        for (const RunResult& r : run_side_by_side(games))
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return {ShotsIn(games[0]), ShotsIn(games[1])};
+    }
+    // What every run here has: tweak mode (Backspace writes the screen), no log, no fog.
+    static void Prepare(const fs::path& game)
+    {
+        set_in(game, "GAME.INI", "PLAYER", "finished", "1");
+        set_in(game, "RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set_in(game, "RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set_in(game, "GAME.INI", "OPTIONS", "FOG", "0");
+        // The effects are seen on the player's own race: no computer racers or police cars
+        // that could block or wreck his car before the shots.
+        set_in(game, "GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set_in(game, "GAME.INI", "OPTIONS", "LocalCops", "0");
+    }
+    static std::vector<Screenshot> ShotsIn(const fs::path& game)
+    {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_game))
+        for (const auto& entry : fs::directory_iterator(game))
             if (entry.path().filename().string().starts_with("lvl00_"))
                 names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         std::vector<Screenshot> shots;
         for (const std::string& n : names)
-            shots.push_back(read_screenshot(m_game / n));
+            shots.push_back(read_screenshot(game / n));
         return shots;
     }
     static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
@@ -1635,6 +1681,165 @@ std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
 }
 
 } // namespace
+
+namespace {
+
+// Where two shots of one size differ: the number of pixels and the box round them.
+struct ShotDifference {
+    std::size_t pixels = 0;
+    Box box;
+    int width() const { return box.right - box.left + 1; }
+    int height() const { return box.bottom - box.top + 1; }
+};
+ShotDifference shot_difference(const Screenshot& a, const Screenshot& b)
+{
+    ShotDifference d;
+    d.box = Box{a.width, a.height, -1, -1};
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return d;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const auto i = static_cast<std::size_t>(y * a.width + x);
+            if (a.pixels[i] == b.pixels[i])
+                continue;
+            ++d.pixels;
+            d.box.left = std::min(d.box.left, x);
+            d.box.right = std::max(d.box.right, x);
+            d.box.top = std::min(d.box.top, y);
+            d.box.bottom = std::max(d.box.bottom, y);
+        }
+    return d;
+}
+
+// The share of the pixels in rows [top, bottom) that differ between two shots of one size.
+double rows_differing(const Screenshot& a, const Screenshot& b, int top, int bottom)
+{
+    std::size_t n = 0;
+    for (auto i = static_cast<std::size_t>(top * a.width); i < static_cast<std::size_t>(bottom * a.width); ++i)
+        n += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return static_cast<double>(n) / static_cast<double>((bottom - top) * a.width);
+}
+
+} // namespace
+
+// The pedestrians of the first straight, seen from the player's car standing three chunks
+// short of them after the count-down (the stage's rain off, which would differ between two
+// runs), against the same run with the pedestrians' option off: the two figures walking
+// beside the road on the right are all that differs, a small patch of the view.
+TEST_F(RuziEffects, ThePedestriansShowBesideTheRoadAgainstTheSameRunWithout)
+{
+    const auto shots = ShotPair(
+        "frame_ms 25\nkey 8000 08 down\nkey 8100 08 up\nquit 300\n",
+        [](const fs::path& game) {
+            set_in(game, "GAME.INI", "OPTIONS", "STARTCHUNK", "5");
+            set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0");
+            set_in(game, "GAME.INI", "OPTIONS", "Pedestrians", "1");
+        },
+        [](const fs::path& game) { set_in(game, "GAME.INI", "OPTIONS", "Pedestrians", "0"); });
+    ASSERT_FALSE(shots[0].empty());
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    const Screenshot& with = shots[0].front();
+    const ShotDifference d = shot_difference(with, shots[1].front());
+    EXPECT_GE(d.pixels, 150u) << "the figures";
+    EXPECT_LE(d.width(), 80) << "one patch";
+    EXPECT_LE(d.height(), 80) << "one patch";
+    EXPECT_GT(d.box.left, with.width / 2) << "right of the road's middle";
+    EXPECT_LT(d.box.bottom, with.height / 2) << "ahead, above the car";
+}
+
+// The opening bridge beside the road, seen while the player's car drives past the trigger
+// that opens it: against the same run whose bridge never opens (its chance set to 0), the
+// deck stands raised above the rail on the right, dark against the land, in the shots taken
+// every half second as the car approaches it (the one that differs most is looked at); the
+// rest of the view is the same.
+TEST_F(RuziEffects, TheOpenedBridgesDeckRisesBesideTheRoadAgainstTheSameRunWithout)
+{
+    std::string keys = "frame_ms 25\ndrive\n";
+    for (int t = 9000; t <= 12500; t += 500)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
+    keys += "quit 420\n";
+    const auto shots = ShotPair(
+        keys,
+        [](const fs::path& game) {
+            set_in(game, "GAME.INI", "OPTIONS", "STARTCHUNK", "29");
+            set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0");
+        },
+        [](const fs::path& game) { set_in(game, "Bridge.ini", "Track 00", "ChanceToOpen", "0"); });
+    // Each pass with Backspace down writes a picture.
+    ASSERT_GE(shots[0].size(), 8u);
+    ASSERT_EQ(shots[1].size(), shots[0].size());
+    ShotDifference most;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < shots[0].size(); ++i) {
+        const ShotDifference d = shot_difference(shots[0][i], shots[1][i]);
+        if (d.pixels > most.pixels) {
+            most = d;
+            at = i;
+        }
+    }
+    const Screenshot& open = shots[0][at];
+    const Screenshot& closed = shots[1][at];
+    EXPECT_GE(most.pixels, 200u) << "the deck";
+    EXPECT_LE(most.width(), 60) << "one patch";
+    EXPECT_LE(most.height(), 60) << "one patch";
+    EXPECT_GT(most.box.left, open.width / 2) << "right of the road";
+    EXPECT_LT(most.box.bottom, open.height / 3) << "at the far rail, above the land's line";
+    // Most of it darker than the land it covers in the closed run's shot (the rail's green
+    // top is nearly as dark).
+    std::size_t darker = 0;
+    for (int y = most.box.top; y <= most.box.bottom; ++y)
+        for (int x = most.box.left; x <= most.box.right; ++x) {
+            const auto i = static_cast<std::size_t>(y * open.width + x);
+            darker += open.pixels[i] != closed.pixels[i] && Sum(open.pixels[i]) + 60 < Sum(closed.pixels[i]) ? 1 : 0;
+        }
+    EXPECT_GE(darker * 4, most.pixels * 3);
+}
+
+// The damaged car from the chase camera: driven as the damage test drives it, into the
+// right rail after the cone, the car has lost its rear bumper (a dark band across its tail)
+// and bonnet 1 s after the swerve; against the same run whose car takes no damage (its
+// damage model counts only the highest impulse), the band is gone from the lower half of
+// the view while the scene above the car is the same.
+TEST_F(RuziEffects, TheDamagedCarHasLostItsRearBumperAgainstTheSameRunWithoutDamage)
+{
+    const auto shots = ShotPair(
+        "frame_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\nkey 25000 08 down\nkey 25100 08 up\n"
+        "quit 470\n",
+        [](const fs::path& game) { set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0"); },
+        [](const fs::path& game) {
+            // The player's car's model: it counts only impulses of the highest it knows.
+            ASSERT_EQ(get_in(game, "GAME.INI", "PLAYER", "CAR"), "0");
+            const std::string model = get_in(game, "DAMAGE.INI", "Damage Models", "0");
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (std::size_t comma = model.find(','); comma != std::string::npos; comma = model.find(',', from)) {
+                fields.push_back(model.substr(from, comma - from));
+                from = comma + 1;
+            }
+            fields.push_back(model.substr(from));
+            ASSERT_GE(fields.size(), 5u) << model;
+            fields[3] = std::to_string(std::stol(fields[4]) - 1);
+            std::string line = fields[0];
+            for (std::size_t i = 1; i < fields.size(); ++i)
+                line += "," + fields[i];
+            set_in(game, "DAMAGE.INI", "Damage Models", "0", line.c_str());
+        });
+    ASSERT_FALSE(shots[0].empty());
+    ASSERT_EQ(shots[1].size(), shots[0].size());
+    const Screenshot& damaged = shots[0].front();
+    const Screenshot& whole = shots[1].front();
+    ASSERT_EQ(damaged.pixels.size(), whole.pixels.size());
+    EXPECT_LT(rows_differing(damaged, whole, 0, damaged.height / 3), 0.05) << "the same run";
+    const auto dark = [](const Screenshot& shot) {
+        std::size_t n = 0;
+        for (std::size_t i = shot.pixels.size() / 2; i < shot.pixels.size(); ++i) {
+            const std::uint32_t p = shot.pixels[i];
+            n += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GE(dark(whole), dark(damaged) + 3000) << "the rear bumper's band";
+}
 
 // The race's HUD as a player sees and hears it in a driven race: shortly after GO the needle,
 // the dial, the speed figure, the lap, the position and the race time in their colours at
@@ -2052,6 +2257,100 @@ std::vector<std::uint8_t> container_item(const fs::path& game, const char* conta
     }
     xvga_exit_fileio();
     return bytes;
+}
+
+// A WAV image from its header's fields: the declared data size, then `data` bytes of it.
+std::vector<std::uint8_t> wav_with(int rate, int channels, int bits, int block_align, std::uint32_t declared,
+                                   std::size_t data)
+{
+    plat::ByteWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(static_cast<std::uint32_t>(36 + data));
+    w.bytes("WAVEfmt ", 8);
+    w.u32(16);
+    w.u16(1);
+    w.u16(static_cast<std::uint16_t>(channels));
+    w.u32(static_cast<std::uint32_t>(rate));
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * block_align));
+    w.u16(static_cast<std::uint16_t>(block_align));
+    w.u16(static_cast<std::uint16_t>(bits));
+    w.bytes("data", 4);
+    w.u32(declared);
+    for (std::size_t i = 0; i < data; ++i)
+        w.u8(static_cast<std::uint8_t>(i * 7));
+    return w.data();
+}
+
+// The game's sound files with one of them broken: each case's Game folder gets a SOUND
+// container whose item of that name is replaced, and ruzi runs a few passes in it, all
+// cases side by side with the product as generated. The other cars' engine (engine.wav)
+// loads with the sound's start, the music (MUSIC01.MP3) as the race starts. Each broken file
+// stops the game with the fatal text naming it, or plays, and no run outlives its time or
+// holds more than 64 MB more than the run as generated at its peak (converting 20 KB at
+// 1 Hz would take gigabytes); a good WAV at a low rate plays.
+TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
+{
+    constexpr std::size_t k20K = 20000;
+    struct Case {
+        const char* what;
+        const char* item;
+        std::vector<std::uint8_t> bytes;
+        const char* text; // the fatal text, or null when the race runs
+    };
+    const Case cases[] = {
+        {"1 Hz", "engine.wav", wav_with(1, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"1,000,000 Hz", "engine.wav", wav_with(1000000, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"no channels", "engine.wav", wav_with(22050, 0, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"nine channels", "engine.wav", wav_with(22050, 9, 16, 18, k20K, k20K), "Couldn't process file engine.wav"},
+        {"block align 0", "engine.wav", wav_with(22050, 1, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"24 bits", "engine.wav", wav_with(22050, 1, 24, 3, 19998, 19998), "Couldn't process file engine.wav"},
+        {"data past the file's end", "engine.wav", wav_with(22050, 1, 16, 2, 2 * k20K, k20K),
+         "Couldn't process file engine.wav"},
+        {"16 MiB of data declared in 20 KB", "engine.wav", wav_with(22050, 1, 16, 2, 16u << 20, k20K),
+         "Couldn't process file engine.wav"},
+        {"an mp3 without a frame", "MUSIC01.MP3", std::vector<std::uint8_t>(k20K, 0x55),
+         "Couldn't play file MUSIC01.MP3"},
+        {"a good WAV at 8,000 Hz", "engine.wav", wav_with(8000, 1, 8, 1, k20K, k20K), nullptr},
+        {"as generated", "", {}, nullptr},
+    };
+    // The container's items as generated: the tones and the radio's files.
+    std::vector<respack::Item> items;
+    std::vector<gen::SoundTone> tones(std::begin(gen::kSoundTones), std::end(gen::kSoundTones));
+    tones.insert(tones.end(), std::begin(gen::kRadioFiles), std::end(gen::kRadioFiles));
+    for (const gen::SoundTone& t : tones) {
+        items.push_back({t.name, container_item(m_game, "SOUND.IMG", t.name)});
+        ASSERT_FALSE(items.back().data.empty()) << t.name;
+    }
+    std::vector<fs::path> games;
+    for (const Case& c : cases) {
+        const fs::path game = m_scratch.path() / ("case" + std::to_string(games.size())) / "Game";
+        fs::create_directories(game.parent_path());
+        fs::copy(m_game, game, fs::copy_options::recursive);
+        std::vector<respack::Item> broken = items;
+        for (respack::Item& i : broken)
+            if (i.name == c.item)
+                i.data = c.bytes;
+        respack::write_container(game / "SOUND", respack::pack(broken));
+        games.push_back(game);
+    }
+    script("frame_ms 25\nquit 10\n");
+    m_timeout_seconds = 30;
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), std::size(cases));
+    const long generated = results.back().peak_rss_kb;
+    EXPECT_GT(generated, 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const RunResult& r = results[i];
+        if (c.text != nullptr) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        }
+        EXPECT_LT(r.peak_rss_kb, generated + 64 * 1024) << "kB at its peak, against " << generated << " as generated";
+    }
 }
 
 // An 8-bit picture: its indices, rows from the top, and its palette as 0xRRGGBB.
