@@ -65,7 +65,7 @@ struct RaceAnim {
     const char* texture;
 };
 inline constexpr RaceAnim kRaceAnims[] = {
-    {"HUD_METER", "HUDMETER.D3D", "HUDWHITE.TGA"},           {"HUD_METER_BACK", "HUDMBACK.D3D", "HUDWHITE.TGA"},
+    {"HUD_METER", "HUDMETER.D3D", "HUDWHITE.TGA"},           {"HUD_METER_BACK", "HUDMBACK.D3D", "HUDMBACK.TGA"},
     {"HUD_NEEDLE", "HUDNEEDL.D3D", "HUDWHITE.TGA"},          {"HUD_DIAL", "HUDDIAL.D3D", "HUDDIAL.TGA"},
     {"HUD_ARROW_TURN", "HUDARRT.D3D", "HUDWHITE.TGA"},       {"HUD_ARROW_LEFT", "HUDARRL.D3D", "HUDWHITE.TGA"},
     {"HUD_ARROW_RIGHT", "HUDARRR.D3D", "HUDWHITE.TGA"},      {"HUD_ARROW_BOTH", "HUDARRB.D3D", "HUDWHITE.TGA"},
