@@ -31,12 +31,13 @@ int channel(std::uint32_t p, int shift)
     return static_cast<int>((p >> shift) & 0xFF);
 }
 
-// Each channel within 32 of the colour's (the screen keeps 5 or 6 bits a channel in the
-// textured modes, the palette's nearest entry in the others).
-bool near(std::uint32_t p, std::uint32_t colour)
+// Each channel within `tolerance` of the colour's (the screen keeps 5 or 6 bits a channel in
+// the textured modes; the palette modes show the palette's nearest entry, greys where a
+// filtered stroke is thin).
+bool near(std::uint32_t p, std::uint32_t colour, int tolerance = 32)
 {
     for (int shift : {0, 8, 16})
-        if (std::abs(channel(p, shift) - channel(colour, shift)) > 32)
+        if (std::abs(channel(p, shift) - channel(colour, shift)) > tolerance)
             return false;
     return true;
 }
@@ -77,7 +78,7 @@ struct BoxLook {
     std::size_t pixels = 0, coloured = 0;
     std::map<std::uint32_t, std::size_t> colours;
 };
-BoxLook look(const Screenshot& s, const RefBox& b, std::uint32_t colour)
+BoxLook look(const Screenshot& s, const RefBox& b, std::uint32_t colour, int tolerance)
 {
     BoxLook l;
     const PixelBox p = on_screen(s, b);
@@ -85,7 +86,7 @@ BoxLook look(const Screenshot& s, const RefBox& b, std::uint32_t colour)
         for (int x = p.x0; x < p.x1; ++x) {
             const std::uint32_t c = s.pixels[static_cast<std::size_t>(y * s.width + x)];
             ++l.pixels;
-            l.coloured += near(c, colour) ? 1 : 0;
+            l.coloured += near(c, colour, tolerance) ? 1 : 0;
             ++l.colours[c];
         }
     return l;
@@ -95,9 +96,9 @@ BoxLook look(const Screenshot& s, const RefBox& b, std::uint32_t colour)
 // not filling its box as an untextured quad would (at most `most` of the box), and the box
 // not of one colour.
 ::testing::AssertionResult drawn(const Screenshot& s, const RefBox& b, std::uint32_t colour, std::size_t least,
-                                 double most)
+                                 double most, int tolerance = 32)
 {
-    const BoxLook l = look(s, b, colour);
+    const BoxLook l = look(s, b, colour, tolerance);
     if (l.pixels == 0)
         return ::testing::AssertionFailure() << "the box is off the screen";
     if (l.colours.size() < 2)
@@ -328,15 +329,20 @@ TEST_P(RuziDisplay, TheLoadingScreenTheCountDownAndTheRaceShowTheirItems)
     // cross the white glyphs' boxes.
     const std::size_t least = static_cast<std::size_t>(10.0 * mode.width * mode.height / (640.0 * 480.0)) + 1;
     const double glyphs = mode.palette ? 0.6 : 0.3;
+    const int ink = mode.palette ? 96 : 32;
+    // The loading screen's row of lamps (their yellow in the textured modes).
+    const RefBox lamps{214, 432, 426, 448};
+    EXPECT_TRUE(drawn(loading, lamps, hud_colour(0xFFDC00), 10 * least, 1.0, ink)) << "the loading screen's lamps";
     for (const auto& [what, shot] : {std::pair{"count-down", &count_down}, std::pair{"racing", &racing}}) {
         SCOPED_TRACE(what);
         // The speed figure (four slots of the big font ending at its place), the damage
         // label, the damage bar's background; the lap and its count at the top.
         const RefBox speed{hud::kSpeedFigure.x - 66, hud::kSpeedFigure.y - 17, hud::kSpeedFigure.x,
                            hud::kSpeedFigure.y};
-        EXPECT_TRUE(drawn(*shot, speed, hud_colour(hud::kSpeedFigure.rgb), least, glyphs)) << "the speed figure";
+        EXPECT_TRUE(drawn(*shot, speed, hud_colour(hud::kSpeedFigure.rgb), least, glyphs, ink)) << "the speed figure";
         const RefBox label{20, hud::kDamageBar.y - 16, 84, hud::kDamageBar.y - 4};
-        EXPECT_TRUE(drawn(*shot, label, hud_colour(0xE0E0E0), least, std::max(glyphs, 0.45))) << "the damage label";
+        EXPECT_TRUE(drawn(*shot, label, hud_colour(0xE0E0E0), least, std::max(glyphs, 0.45), ink))
+            << "the damage label";
         const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
         const std::uint32_t back = mode.palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
         EXPECT_TRUE(drawn(*shot, bar, back, 10 * least, 1.0)) << "the damage bar";
@@ -346,9 +352,9 @@ TEST_P(RuziDisplay, TheLoadingScreenTheCountDownAndTheRaceShowTheirItems)
         if (mode.palette && shot == &racing)
             continue;
         const RefBox lap{hud::kLapValue1.x, hud::kLapValue1.y - 17, hud::kLapValue1.x + 28, hud::kLapValue1.y};
-        EXPECT_TRUE(drawn(*shot, lap, hud_colour(hud::kLapValue1.rgb), least, glyphs)) << "the lap";
+        EXPECT_TRUE(drawn(*shot, lap, hud_colour(hud::kLapValue1.rgb), least, glyphs, ink)) << "the lap";
         const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17, hud::kLapValue2.x + 44, hud::kLapValue2.y};
-        EXPECT_TRUE(drawn(*shot, laps, hud_colour(hud::kLapValue2.rgb), least, glyphs)) << "the lap count";
+        EXPECT_TRUE(drawn(*shot, laps, hud_colour(hud::kLapValue2.rgb), least, glyphs, ink)) << "the lap count";
     }
     if (mode.palette) {
         // The rain's streaks in the top rows at the count-down: in the streak's colour, as

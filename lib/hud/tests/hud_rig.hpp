@@ -34,13 +34,14 @@ struct RigAnim {
     std::vector<std::pair<const char*, const char*>> frames;
 };
 inline const RigAnim kRigAnims[] = {
-    {"HUD_LAMP", {{"HUDLAMP.D3D", "HUDWHITE.TGA"}}},
-    {"HUD_LAYER", {{"HUDLAYER.D3D", "HUDBLACK.TGA"}}},
-    {"HUD_BAR", {{"HUDBAR.D3D", "HUDWHITE.TGA"}}},
+    {"HUD_LAMP", {{"HUDLAMP.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_LAYER", {{"HUDLAYER.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_BAR", {{"HUDBAR.D3D", "HUDSHEET.PCX"}}},
     {"HUD_DIGIT1", {{"HUDDIG1.D3D", "FONT.PCX"}}},
-    {"HUD_FONT_SMALL", {{"HUDLAMP.D3D", "SMFONT.PCX"}}},
-    // Two frames on two meshes of their own.
-    {"HUD_PAIR", {{"HUDDIG2.D3D", "HUDWHITE.TGA"}, {"HUDDIG3.D3D", "HUDWHITE.TGA"}}},
+    // A white quad of a mesh of its own (the bars' background, white in the textured modes),
+    // for a layer of any colour; two frames on two meshes of their own.
+    {"HUD_WHITE_LAYER", {{"HUDMBACK.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_PAIR", {{"HUDDIG2.D3D", "HUDSHEET.PCX"}, {"HUDDIG3.D3D", "HUDSHEET.PCX"}}},
 };
 
 struct Rig {

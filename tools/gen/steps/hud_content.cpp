@@ -1,15 +1,17 @@
-// The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the two font sheets as
-// TGA and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
+// The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the two sheets of the
+// fonts as TGA and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
 // the eleven speaker portraits), the font file Game/Ini/ovl_font.ini, the wait screen's
 // overlay file Game/Ini/ovl_wait.ini and the loading screen's events (Game/Ini/ovl_events.ini, Game/Ini/events.ini).
 // The HUD's animations are in ANIMGEN.INI (game_car_kit).
 //
 // Each picture comes as a TGA for the textured modes and a PCX in the game palette for the
 // 256-colour modes, which draw the HUD without the overlay files' colours and squeeze every
-// picture into one cell of 85 x 85 pixels of their texture page: there a picture shows its own
-// colours (the bars' backgrounds their grey, the fade layers their black), and the font
-// sheets are small enough (128 x 128) that each stroke, two texels wide, keeps a pixel in the
-// cell.
+// picture into one cell of 85 x 85 pixels of their texture page (a page holds 35 cells for
+// the whole race): there a picture shows its own colours (the bars' backgrounds their grey,
+// the fade layers their black), and the font sheets are small enough (128 x 128) that each
+// stroke, two texels wide, keeps a pixel in the cell. The second sheet, HUDSHEET, holds the
+// small font and, below it, the plain bands the lamps, bars, needle, arrows, fade layers and
+// bars' backgrounds are drawn from.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -121,8 +123,9 @@ constexpr bool narrow(char c)
 }
 
 // Two sheets of 128 x 128, each glyph once (a character without one, the blank, takes the
-// cell after the last glyph). The big font: cells of 16 x 16, 8 a row, its 5 x 7 glyphs
-// drawn twice their size; the small font: cells of 8 x 12, 16 a row.
+// cell after the last glyph). The big font (FONT): cells of 16 x 16, 8 a row, its 5 x 7
+// glyphs drawn twice their size; the small font (HUDSHEET): cells of 8 x 12, 16 a row, in
+// the sheet's rows 0 to 47.
 struct Cell {
     int x, y;
 };
@@ -153,9 +156,26 @@ std::vector<std::uint32_t> big_font_sheet()
     return px;
 }
 
-std::vector<std::uint32_t> small_font_sheet()
+// HUDSHEET's plain bands below the small font, each 16 rows: white from row 48 (the lamps,
+// bars, needle and arrows, which the overlay files' colours tint), black from row 64 (the fade
+// layers), and from row 80 the bars' backgrounds (white, tinted by the overlay files' colours;
+// in the PCX the grey the palette modes show without colours). A mesh takes the middle of its
+// band, where filtering never reaches the neighbours.
+struct Band {
+    int row;
+    std::uint32_t tga, pcx;
+};
+constexpr int kBandRows = 16;
+constexpr Band kWhiteBand{48, kInk, kInk};
+constexpr Band kBlackBand{64, kBlack, kBlack};
+constexpr Band kBackgroundBand{80, kInk, 0xFF000000u | gen::race_hud::kPaletteMeterBackground};
+std::vector<std::uint32_t> small_font_sheet(bool pcx)
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
+    for (const Band& b : {kWhiteBand, kBlackBand, kBackgroundBand})
+        for (int y = 0; y < kBandRows; ++y)
+            for (int x = 0; x < kSheet; ++x)
+                px[static_cast<std::size_t>((b.row + y) * kSheet + x)] = pcx ? b.pcx : b.tga;
     for (const SmallGlyph& g : kSmallGlyphs) {
         const Cell s = small_cell(g.c);
         for (int row = 0; row < 5; ++row)
@@ -222,7 +242,7 @@ MeshFile triangles(const std::vector<std::array<float, 6>>& list)
             v.y = c[1];
             v.nz = -1;
             v.u = 0.5f;
-            v.v = 0.5f;
+            v.v = static_cast<float>(kWhiteBand.row + kBandRows / 2) / kSheet;
             m.vertices.push_back(v);
         }
         m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
@@ -270,6 +290,14 @@ MeshFile arrow_mesh(int kind)
     return triangles(t);
 }
 
+// A quad whose texture coordinates take the middle of one of HUDSHEET's bands.
+dx3d_files::MeshFile band_quad(float x0, float y0, float x1, float y1, const Band& band)
+{
+    const float v0 = static_cast<float>(band.row + kBandRows / 4) / kSheet;
+    const float v1 = static_cast<float>(band.row + 3 * kBandRows / 4) / kSheet;
+    return hud_quad(x0, y0, x1, y1, 0.25f, v0, 0.75f, v1);
+}
+
 // A square of 64 x 64 in one colour, or a ring (the dial's face) on the key colour.
 std::vector<std::uint32_t> solid(int w, int h, std::uint32_t argb)
 {
@@ -311,38 +339,28 @@ std::vector<std::uint32_t> portrait(int n)
 
 void write_container(const gen::Context& ctx)
 {
-    const std::vector<std::uint32_t> big = big_font_sheet(), small = small_font_sheet();
-    const std::vector<std::uint32_t> white = solid(64, 64, kInk), dial = ring(), black = solid(64, 64, kBlack);
-    // The bars' backgrounds: white where the overlay files' colours tint them, their grey
-    // where the HUD draws without colours.
-    const std::vector<std::uint32_t> grey = solid(64, 64, 0xFF000000u | gen::race_hud::kPaletteMeterBackground);
+    const std::vector<std::uint32_t> big = big_font_sheet();
+    const std::vector<std::uint32_t> dial = ring();
     std::vector<respack::Item> items = {
         {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big, true, true)},
         {"FONT.PCX", palette_pcx(kSheet, kSheet, big)},
-        {"SMFONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, small, true, true)},
-        {"SMFONT.PCX", palette_pcx(kSheet, kSheet, small)},
-        {"HUDWHITE.TGA", dx3d_files::encode_tga(64, 64, white, false, false)},
-        {"HUDWHITE.PCX", palette_pcx(64, 64, white)},
+        {"HUDSHEET.TGA", dx3d_files::encode_tga(kSheet, kSheet, small_font_sheet(false), true, true)},
+        {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
         {"HUDDIAL.PCX", palette_pcx(64, 64, dial)},
-        // The fade layers' picture: black, whatever colour the layer has.
-        {"HUDBLACK.TGA", dx3d_files::encode_tga(64, 64, black, false, false)},
-        {"HUDBLACK.PCX", palette_pcx(64, 64, black)},
-        {"HUDMBACK.TGA", dx3d_files::encode_tga(64, 64, white, false, false)},
-        {"HUDMBACK.PCX", palette_pcx(64, 64, grey)},
         // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
         // right), the needle (pivoting at its origin, pointing up), the dial.
-        {"HUDLAYER.D3D", dx3d_files::encode_mesh(hud_quad(-320, -240, 320, 240))},
-        {"HUDLAMP.D3D", dx3d_files::encode_mesh(hud_quad(-6, -6, 6, 6))},
-        {"HUDBAR.D3D", dx3d_files::encode_mesh(hud_quad(0, -8, 240, 8))},
-        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(hud_quad(-2, 0, 2, 60))},
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-320, -240, 320, 240, kBlackBand))},
+        {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
+        {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kWhiteBand))},
+        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
         {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
-        {"HUDMETER.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
+        {"HUDMETER.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kWhiteBand))},
         // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
         // written into its mesh, and the bars change theirs every frame).
-        {"HUDMBACK.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
+        {"HUDMBACK.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kBackgroundBand))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},
@@ -378,7 +396,7 @@ std::string small_line(int code)
 {
     const Cell c = small_cell(static_cast<char>(code));
     const bool thin = narrow(static_cast<char>(code));
-    return "SMFONT;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" + (thin ? "4" : "7") +
+    return "HUDSHEET;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" + (thin ? "4" : "7") +
            ";11";
 }
 
