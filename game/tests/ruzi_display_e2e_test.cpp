@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -398,12 +399,31 @@ TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     };
     testsupport::ChildOptions o = options_for(m_game, m_scratch.path() / "stderr.txt", {}, display);
+    // The log as it grows, read from where the last look ended (a line may straddle two looks).
+    std::string recent;
+    std::streamoff read = 0;
+    const auto grown = [&] {
+        std::ifstream in(game / "debug.txt", std::ios::binary);
+        if (!in)
+            return false;
+        in.seekg(0, std::ios::end);
+        const std::streamoff end = in.tellg();
+        if (end <= read)
+            return false;
+        in.seekg(read);
+        std::string more(static_cast<std::size_t>(end - read), '\0');
+        in.read(more.data(), static_cast<std::streamsize>(more.size()));
+        read = end;
+        recent = recent.substr(recent.size() > 200 ? recent.size() - 200 : 0) + more;
+        return true;
+    };
     o.terminate_when = [&] {
-        const std::string log = debug_log_in(game);
-        if (taps == 0 && log.find("Setting overlay state to Overlay::OS_GAME_PLAYING") != std::string::npos) {
+        if (!grown())
+            return false;
+        if (taps == 0 && recent.find("Setting overlay state to Overlay::OS_GAME_PLAYING") != std::string::npos) {
             tap("Escape");
             ++taps;
-        } else if (taps == 1 && log.find("Setting overlay state to Overlay::OS_GAME_QUIT") != std::string::npos) {
+        } else if (taps == 1 && recent.find("Setting overlay state to Overlay::OS_GAME_QUIT") != std::string::npos) {
             tap("y");
             ++taps;
         }
