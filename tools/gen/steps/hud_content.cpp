@@ -158,8 +158,9 @@ std::vector<std::uint32_t> big_font_sheet()
 
 // HUDSHEET's plain bands below the small font, each 16 rows: white from row 48 (the lamps,
 // bars, needle and arrows, which the overlay files' colours tint), black from row 64 (the fade
-// layers), and from row 80 the bars' backgrounds (white, tinted by the overlay files' colours;
-// in the PCX the grey the palette modes show without colours). A mesh takes the middle of its
+// layers), and from row 80 the backgrounds of the bars and of the loading screen's lamps
+// (white, tinted by the overlay files' colours; in the PCX the grey the palette modes show
+// without colours). A mesh takes the middle of its
 // band, where filtering never reaches the neighbours.
 struct Band {
     int row;
@@ -352,7 +353,7 @@ void write_container(const gen::Context& ctx)
         // right), the needle (pivoting at its origin, pointing up), the dial.
         {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-320, -240, 320, 240, kBlackBand))},
         {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
-        {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kWhiteBand))},
+        {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
         {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
