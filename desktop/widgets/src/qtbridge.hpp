@@ -11,9 +11,23 @@
 #include <optional>
 #include <string>
 
+#include "desktop/cp1252.hpp"
 #include "desktop/widgets.hpp"
 
 namespace dsk {
+
+// The Qt widget of a control, as the class it was made with.
+template <typename W>
+W* Q(const TControl* c)
+{
+    return static_cast<W*>(c->Widget());
+}
+
+// Two texts equal without regard to case (code page 1252).
+inline bool SameText(const std::string& a, const std::string& b)
+{
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
 
 QString ToQ(const std::string& cp1252);
 std::string FromQ(const QString& text);
@@ -83,6 +97,13 @@ Qt::KeyboardModifiers ModsOf(unsigned shift);
 bool DispatchMenuShortCut(TCustomForm* form, TControl* control, int key, unsigned shift);
 // A right click or the menu key over the widget: the nearest pop-up menu opens.
 bool ContextMenuAt(QWidget* w, const QPoint& global);
+
+// The property of a control's widget that names its control.
+extern const char* const kControlProperty;
+// The application once made (null before and after).
+extern TApplication* g_app;
+// Raises and activates a top-level widget (the offscreen platform is not raised).
+void ActivateWindow(QWidget* w);
 
 // Every form alive, in creation order.
 std::vector<TCustomForm*>& AllForms();

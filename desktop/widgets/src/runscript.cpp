@@ -53,11 +53,6 @@ Script* g_script = nullptr;
     plat::fatal_exit(1);
 }
 
-bool SameText(const std::string& a, const std::string& b)
-{
-    return AnsiUpperCase(a) == AnsiUpperCase(b);
-}
-
 std::string ClassOf(const TCustomForm* f)
 {
     return f ? f->ClassName() : "(none)";

@@ -7,6 +7,7 @@
 #include "desktop/quorbuttons.hpp"
 #include "desktop/quorstack.hpp"
 #include "desktop/versionlabel.hpp"
+#include "placement.hpp"
 #include "plat/canvas.hpp"
 #include "plat/http.hpp"
 
@@ -18,15 +19,6 @@ std::function<void(TDownloadForm*)>& idle_hook()
 {
     static std::function<void(TDownloadForm*)> hook;
     return hook;
-}
-
-template <typename T>
-T* PlaceOn(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
-{
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetName(name);
-    return control;
 }
 
 } // namespace
@@ -140,14 +132,14 @@ TfrmOnlineUpdateDownload::TfrmOnlineUpdateDownload(dsk::TComponent* owner) : TDo
     SetName("frmOnlineUpdateDownload");
     SetCaption("Online update");
     SetClientSize(360, 112);
-    lblDownload = PlaceOn(new dsk::TLabel(this), this, 12, 12, 200, 13, "lblDownload");
+    lblDownload = Place(new dsk::TLabel(this), this, 12, 12, 200, 13, "lblDownload");
     lblDownload->SetCaption("Downloaden bestand:");
-    lblFilename = PlaceOn(new dsk::TLabel(this), this, 12, 30, 336, 13, "lblFilename");
+    lblFilename = Place(new dsk::TLabel(this), this, 12, 30, 336, 13, "lblFilename");
     lblFilename->SetAutoSize(false);
-    barProgress = PlaceOn(new dsk::TQuorProgressBar(this), this, 12, 50, 336, 16, "barProgress");
+    barProgress = Place(new dsk::TQuorProgressBar(this), this, 12, 50, 336, 16, "barProgress");
     barProgress->SetMin(0);
     barProgress->SetMax(100);
-    btnCancel = PlaceOn(new dsk::TQuorButton(this), this, 140, 78, 80, 25, "btnCancel");
+    btnCancel = Place(new dsk::TQuorButton(this), this, 140, 78, 80, 25, "btnCancel");
     btnCancel->SetKind(dsk::bkCancel);
     btnCancel->ModalResult = dsk::mrNone;
     btnCancel->OnClick = [this](dsk::TObject*) {
@@ -179,7 +171,7 @@ TfrmEnewsDownload::TfrmEnewsDownload(dsk::TComponent* owner) : TDownloadForm(own
     SetName("frmEnewsDownload");
     SetCaption("Versturen e-nieuws");
     SetClientSize(280, 60);
-    lblText = PlaceOn(new dsk::TLabel(this), this, 16, 22, 250, 13, "lblText");
+    lblText = Place(new dsk::TLabel(this), this, 16, 22, 250, 13, "lblText");
     lblText->SetCaption("Uw gegevens worden verstuurd.");
     EndLoading();
     Created();

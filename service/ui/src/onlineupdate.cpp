@@ -17,6 +17,7 @@
 #include "desktop/quormessages.hpp"
 #include "desktop/stringlist.hpp"
 #include "desktop/versionlabel.hpp"
+#include "placement.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 #include "plat/registry.hpp"
@@ -48,21 +49,11 @@ int Topic(const char* name)
     }
 }
 
-template <typename T>
-T* Put(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
-{
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (name)
-        control->SetName(name);
-    return control;
-}
-
 // Label lines from `top` down, 14 pixels apart; a bold line where asked.
 int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines, bool bold)
 {
     for (const std::string& line : lines) {
-        auto* label = Put(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
+        auto* label = Place(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
         if (bold) {
             plat::FontSpec font = label->Font();
             font.style |= plat::fsBold;
@@ -200,7 +191,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     SetCaption("Online Update");
     Position = dsk::poScreenCenter;
     SetClientSize(460, 330);
-    pgcPages = Put(new dsk::TPageControl(this), this, 0, 0, 460, 280, "pgcPages");
+    pgcPages = Place(new dsk::TPageControl(this), this, 0, 0, 460, 280, "pgcPages");
     Pages = pgcPages;
     auto page = [&](const char* name, const char* caption) {
         auto* sheet = new dsk::TTabSheet(this);
@@ -222,12 +213,12 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 {"Online Update geeft u daarna de mogelijkheid een of meer updates te downloaden", "en te installeren.",
                  "Meer informatie over de programma-updates is te vinden op Quorvani Online:"},
                 false);
-    lblURL = Put(new dsk::TLabel(this), tabConnection, 24, top, 300, 13, "lblURL");
+    lblURL = Place(new dsk::TLabel(this), tabConnection, 24, top, 300, 13, "lblURL");
     Lines(tabConnection, top + 24,
           {"Klik op 'Volgende' om te controleren of er een update beschikbaar is op Internet."}, false);
 
     top = Lines(tabNoUpdates, 8, {"Meer informatie over de programma-updates is te vinden op Quorvani Online:"}, false);
-    lblUrl2 = Put(new dsk::TLabel(this), tabNoUpdates, 24, top, 300, 13, "lblUrl2");
+    lblUrl2 = Place(new dsk::TLabel(this), tabNoUpdates, 24, top, 300, 13, "lblUrl2");
     top = Lines(
         tabNoUpdates, top + 22,
         {"U werkt op dit moment met de meest recente versies van de door u", "geregistreerde Quorvani programma's."},
@@ -249,7 +240,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                  "Klik op 'Info' als u meer informatie wilt over de veranderingen in de update.",
                  "Klik op 'Volgende' om de gemarkeerde updates te downloaden."},
                 false);
-    lstUpdates = Put(new dsk::TListView(this), tabUpdates, 8, top + 4, 360, 110, "lstUpdates");
+    lstUpdates = Place(new dsk::TListView(this), tabUpdates, 8, top + 4, 360, 110, "lstUpdates");
     lstUpdates->AddColumn("     Programma", 189);
     lstUpdates->AddColumn("Versie", 70);
     lstUpdates->AddColumn("Datum", 70);
@@ -258,7 +249,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     lstUpdates->SetCheckBoxes(true);
     lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
     lstUpdates->OnSelectItem = [this](dsk::TObject*) { UpdateMarkedInfo(); };
-    btnInfo = Put(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");
+    btnInfo = Place(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");
     btnInfo->SetCaption("Info");
     btnInfo->SetEnabled(false);
     btnInfo->OnClick = [this](dsk::TObject*) {
@@ -271,7 +262,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
         TServiceRef service(new TOfferInfoService(offer->InfoUrl));
         service->Execute(item);
     };
-    pnlInfo = Put(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
+    pnlInfo = Place(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
     pnlInfo->BevelOuter = dsk::bvLowered;
     pnlInfo->Alignment = dsk::taLeftJustify;
 
@@ -280,10 +271,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 {"Controleer of het programma waarvan u de update wilt installeren, afgesloten is.",
                  "Dubbelklik op het pictogram om de Installatie Wizard te starten."},
                 false);
-    lstSetups = Put(new TServiceItemListView(this), tabInstall, 8, top + 4, 340, 70, "lstSetups");
+    lstSetups = Place(new TServiceItemListView(this), tabInstall, 8, top + 4, 340, 70, "lstSetups");
     lstSetups->SetViewStyle(dsk::vsSmallIcon);
     lstSetups->OnSelectItem = [this](dsk::TObject*) { btnInstall->SetEnabled(lstSetups->Selected() >= 0); };
-    btnInstall = Put(new dsk::TQuorButton(this), tabInstall, 356, top + 4, 92, 25, "btnInstall");
+    btnInstall = Place(new dsk::TQuorButton(this), tabInstall, 356, top + 4, 92, 25, "btnInstall");
     btnInstall->SetCaption("Installeren");
     btnInstall->SetEnabled(false);
     btnInstall->OnClick = [this](dsk::TObject*) { lstSetups->ExecuteSelected(); };
