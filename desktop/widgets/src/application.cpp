@@ -109,9 +109,9 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
         return it->result;
     }
     if (!g_scriptActive && !plat::headless()) {
-        QMessageBox box;
-        box.setWindowTitle(QString::fromStdString(caption));
-        box.setText(QString::fromStdString(text));
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(ToQ(caption));
+        box.setText(ToQ(text));
         switch (flags & 0xF0) {
         case plat::MB_ICONERROR:
             box.setIcon(QMessageBox::Critical);
@@ -130,9 +130,9 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
         }
         std::vector<QPushButton*> qb;
         for (const auto& b : buttons)
-            qb.push_back(box.addButton(QString::fromStdString(b.label), QMessageBox::AcceptRole));
+            qb.push_back(box.addButton(ToQ(b.label), QMessageBox::AcceptRole));
         box.setDefaultButton(qb[def]);
-        box.exec();
+        ExecDialog(box);
         for (std::size_t i = 0; i < qb.size(); ++i)
             if (box.clickedButton() == qb[i]) {
                 result = buttons[i].result;

@@ -76,6 +76,15 @@ void ActivateWindow(QWidget* w)
     QT_WARNING_POP
 }
 
+int ExecDialog(QDialog& dialog)
+{
+    QPointer<QWidget> over = dialog.parentWidget() ? dialog.parentWidget()->window() : QApplication::activeWindow();
+    const int result = dialog.exec();
+    if (over && over->isVisible())
+        ActivateWindow(over);
+    return result;
+}
+
 // ---------------------------------------------------------------------------------------
 // Forms
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the layer only: Qt's headers and the bridges between the layer and Qt.
 #include <QApplication>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QImage>
@@ -84,7 +85,7 @@ public:
 };
 
 // The control (windowed or not) a widget belongs to: the widget's own or its nearest
-// parent's.
+// parent's within its window (none for a window of the toolkit's own, such as a dialog).
 TControl* ControlOf(const QWidget* w);
 // Virtual-key code and shift state of a Qt key, and back.
 int VirtualKey(int qtKey);
@@ -104,6 +105,10 @@ extern const char* const kControlProperty;
 extern TApplication* g_app;
 // Raises and activates a top-level widget (the offscreen platform is not raised).
 void ActivateWindow(QWidget* w);
+// Shows a dialog of the toolkit's own (message, file or print dialog) modally and gives
+// the window it came up over the activation back when it closes: without a window manager
+// nothing else would, and keys would reach no window. Its result.
+int ExecDialog(QDialog& dialog);
 
 // Every form alive, in creation order.
 std::vector<TCustomForm*>& AllForms();

@@ -80,7 +80,7 @@ void TfrmHelpdeskFiles::DoShow()
 
 void TfrmHelpdeskFiles::AddFile(const std::string& path)
 {
-    lstFiles->AddItem(FileNameOf(path), -1, std::to_string(FileSizeKB(path)) + " kB", nullptr);
+    lstFiles->AddItem(FileNameText(path), -1, std::to_string(FileSizeKB(path)) + " kB", nullptr);
     m_paths.push_back(path);
 }
 
@@ -91,8 +91,8 @@ void TfrmHelpdeskFiles::btnListAddClick(dsk::TObject*)
         return;
     const std::string path = dlgOpenAppendix->FileName;
     const std::string name = FileNameOf(path);
-    for (int i = 0; i < lstFiles->ItemCount(); ++i)
-        if (lstFiles->ItemCaption(i) == name)
+    for (const std::string& listed : m_paths)
+        if (FileNameOf(listed) == name)
             return;
     const std::string upper = Upper(name);
     if (upper == "CASE.RTF" || upper == "CASE.INI" || upper == "CASE.ZIP")

@@ -258,9 +258,9 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
             return;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
         TakeMainWindowItems();
-        TServiceItem* item = CurrentItem ? CurrentItem : GeneralServiceItem();
+        const TServiceItemRef item(m_current ? m_current.get() : GeneralServiceItem());
         TServiceRef service(new TOfferInfoService(offer->InfoUrl));
-        service->Execute(item);
+        service->Execute(item.get());
     };
     pnlInfo = Place(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
     pnlInfo->BevelOuter = dsk::bvLowered;
@@ -312,11 +312,19 @@ void TfrmOnlineUpdate::TakeMainWindowItems()
     if (!main)
         return;
     TServiceItemComboBox* combo = main->cboServiceItems;
-    CurrentItem = combo->GetCurrentServiceItem();
-    ProductItems.clear();
+    std::vector<TServiceItem*> items;
     for (int i = 0; i < combo->ItemCount(); ++i)
         if (auto* item = static_cast<TServiceItem*>(combo->ItemObject(i)))
-            ProductItems.push_back(item);
+            items.push_back(item);
+    UseProducts(combo->GetCurrentServiceItem(), items);
+}
+
+void TfrmOnlineUpdate::UseProducts(TServiceItem* current, const std::vector<TServiceItem*>& items)
+{
+    m_current = TServiceItemRef(current);
+    m_products.clear();
+    for (TServiceItem* item : items)
+        m_products.emplace_back(item);
 }
 
 TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
@@ -324,9 +332,9 @@ TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
     if (offer.General)
         return GeneralServiceItem();
     TakeMainWindowItems();
-    for (TServiceItem* item : ProductItems)
-        if (!IsGeneral(item) && ItemName(item) == offer.ItemName)
-            return item;
+    for (const TServiceItemRef& item : m_products)
+        if (!IsGeneral(item.get()) && ItemName(item.get()) == offer.ItemName)
+            return item.get();
     return nullptr;
 }
 
@@ -407,8 +415,10 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
     TakeMainWindowItems();
     bool any = false;
     TGeneralServiceItem* general = GeneralServiceItem();
-    if (!CurrentItem || CurrentItem == general) {
-        std::vector<TServiceItem*> items = ProductItems;
+    if (!m_current || m_current.get() == general) {
+        std::vector<TServiceItem*> items;
+        for (const TServiceItemRef& item : m_products)
+            items.push_back(item.get());
         if (std::find(items.begin(), items.end(), general) == items.end())
             items.push_back(general);
         for (TServiceItem* item : items) {
@@ -419,7 +429,7 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
         }
     } else {
         try {
-            any = ReadProductUpdates(CurrentItem, iniPath);
+            any = ReadProductUpdates(m_current.get(), iniPath);
         } catch (const std::exception&) {
         }
         try {
@@ -504,10 +514,12 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         if (!lstUpdates->ItemChecked(i))
             continue;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
-        TServiceItem* item = ItemOf(*offer);
+        // Held: the download is a window whose activation lets the main window refill its
+        // products.
+        TServiceItemRef item(ItemOf(*offer));
         if (!item)
             continue; // the product went from the main window meanwhile
-        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item));
+        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item.get()));
         const std::string target = folder + "/" + offer->LocalFileName;
         // The file arrives under a name no service lists and becomes the program only once
         // its digest matches.
@@ -529,7 +541,10 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
             continue;
         }
         any = true;
-        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item, target)).get());
+        // The product as the main window lists it now (the one held when it went).
+        if (TServiceItem* now = ItemOf(*offer))
+            item = TServiceItemRef(now);
+        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item.get(), target)).get());
     }
     return any;
 }

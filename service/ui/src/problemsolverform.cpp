@@ -58,6 +58,7 @@ void TfrmProblemSolver::BeforeDestroy()
         r = TServiceRef();
     m_services.clear();
     m_collector = TServiceCollectorRef();
+    m_product = TServiceItemRef();
     dsk::TQuorWizardForm::BeforeDestroy();
 }
 
@@ -213,13 +214,13 @@ void TfrmProblemSolver::PaintPointers()
 
 void TfrmProblemSolver::cboServiceItemsChange(dsk::TObject*)
 {
-    m_product = cboServiceItems->GetCurrentServiceItem();
+    m_product = TServiceItemRef(cboServiceItems->GetCurrentServiceItem());
     m_services.clear();
     for (TServiceRef& r : m_btnServices)
         r = TServiceRef();
     if (!m_product || !m_collector)
         return;
-    m_collector->CollectServices(m_product, m_services);
+    m_collector->CollectServices(m_product.get(), m_services);
     for (const TServiceRef& s : m_services) {
         auto* object = dynamic_cast<dsk::TObject*>(s.get());
         if (dynamic_cast<TReadmeService*>(object))
@@ -239,7 +240,7 @@ void TfrmProblemSolver::btnServiceClick(dsk::TObject* sender)
     for (int i = 0; i < 4; ++i)
         if (sender == buttons[i] && m_btnServices[i]) {
             TServiceRef hold = m_btnServices[i];
-            hold->Execute(m_product);
+            hold->Execute(m_product.get());
         }
 }
 

@@ -327,7 +327,7 @@ void TfrmProblemSolver::BuildPages()
 
     dlgSave = new dsk::TSaveDialog(this);
     dlgSave->SetName("dlgSave");
-    dlgSave->DefaultExt = "ZIP";
+    dlgSave->DefaultExt = "zip"; // "Case" becomes "Case.zip", as proposed
     dlgSave->FileName = "Case.zip";
     KeyPreview = true;
 }

@@ -31,6 +31,9 @@ struct Hourglass {
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+// The packing failure of an attachment that cannot be read (libzip's read error).
+constexpr int kAttachmentUnreadable = 5;
+
 bool Exists(const std::string& path)
 {
     std::error_code ec;
@@ -76,7 +79,7 @@ void TfrmProblemSolver::EnsureReport()
 {
     if (!m_report) {
         const std::string relative = CreateReportFolder();
-        m_report = THelpdeskReport::Create(relative, m_product);
+        m_report = THelpdeskReport::Create(relative, m_product.get());
         BuildReport();
         ShowPreview();
     } else if (m_techVisited || m_personalVisited) {
@@ -249,6 +252,16 @@ bool TfrmProblemSolver::PackReport(const std::string& archive)
 {
     // Each packing starts without the failure of an earlier one.
     m_packFailure = 0;
+    // The archive holds the whole report or is not made: an attachment the folder does not
+    // hold as a readable file is named.
+    const std::vector<std::string> missing = m_report->MissingAttachments();
+    if (!missing.empty()) {
+        m_packFailure = kAttachmentUnreadable;
+        for (const std::string& a : missing)
+            ShowWarning(dsk::Format("De bijlage %s kan niet gelezen worden en is niet in het servicerapport opgenomen.",
+                                    {FileNameText(a)}));
+        return false;
+    }
     if (Exists(archive)) {
         std::error_code ec;
         fs::remove(archive, ec);

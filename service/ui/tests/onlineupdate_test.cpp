@@ -88,8 +88,7 @@ protected:
     svc::TfrmOnlineUpdate* Open(svc::TServiceItem* current)
     {
         auto* f = new svc::TfrmOnlineUpdate(&dsk::Application());
-        f->CurrentItem = current;
-        f->ProductItems = {game, svc::GeneralServiceItem()};
+        f->UseProducts(current, {game, svc::GeneralServiceItem()});
         f->Show();
         dsk::Application().ProcessMessages();
         return f;
@@ -195,7 +194,7 @@ TEST_F(OnlineUpdate, TheListShowsTheNewerOffersOfTheProductsRead)
         SCOPED_TRACE(c.what);
         servicestest::write_file(root() / "case.ini", c.ini);
         svc::TfrmOnlineUpdate* f = Open(c.current);
-        f->ProductItems = {game, other, svc::GeneralServiceItem()};
+        f->UseProducts(f->CurrentItem(), {game, other, svc::GeneralServiceItem()});
         EXPECT_EQ(f->ReadUpdates((root() / "case.ini").string()), c.anyListed);
         EXPECT_EQ(Rows(f), c.rows);
         dsk::TObject::Free(f);
@@ -211,7 +210,7 @@ TEST_F(OnlineUpdate, TheToolWithoutAVersionRecordComparesAs1070)
          std::vector<std::pair<std::string, bool>>{{"1.0.7.0", false}, {"1.0.7.1", true}}) {
         servicestest::write_file(root() / "tool.ini", ToolOffer(offered));
         svc::TfrmOnlineUpdate* f = Open(svc::GeneralServiceItem());
-        f->ProductItems = {svc::GeneralServiceItem()};
+        f->UseProducts(f->CurrentItem(), {svc::GeneralServiceItem()});
         EXPECT_EQ(f->ReadUpdates((root() / "tool.ini").string()), listed) << offered;
         dsk::TObject::Free(f);
     }

@@ -69,10 +69,11 @@ public:
     TServiceItemListView* lstSetups = nullptr;
     dsk::TQuorButton* btnInstall = nullptr;
 
-    // The products whose sections are read: the main window's current item and its list
-    // (taken afresh from the main window whenever needed; without one, tests set them).
-    TServiceItem* CurrentItem = nullptr;
-    std::vector<TServiceItem*> ProductItems;
+    // The products whose sections are read: the main window's current item and its list,
+    // held while the wizard uses them (taken afresh from the main window whenever needed;
+    // without one, tests give them).
+    void UseProducts(TServiceItem* current, const std::vector<TServiceItem*>& items);
+    TServiceItem* CurrentItem() const { return m_current.get(); }
 
     // 1 no updates, 2 updates found, 3 no connection.
     int DownloadUpdateIni();
@@ -102,6 +103,8 @@ private:
     TServiceItem* ItemOf(const TUpdateInfo& offer);
     void AddOffer(TUpdateInfo* offer);
     std::vector<TUpdateInfo*> m_pending;
+    TServiceItemRef m_current;
+    std::vector<TServiceItemRef> m_products;
 };
 
 // Registers the forms of the online services by class name: "TfrmOnlineUpdate",
