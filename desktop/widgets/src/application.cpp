@@ -86,6 +86,7 @@ public:
 
 LayerFilter* g_filter = nullptr;
 
+// The box's caption and text arrive in UTF-8 (QuorMessageBox converts them).
 int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
 {
     const std::vector<plat::MessageBoxButton> buttons = plat::message_box_buttons(flags);
@@ -110,8 +111,8 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
     }
     if (!g_scriptActive && !plat::headless()) {
         QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(ToQ(caption));
-        box.setText(ToQ(text));
+        box.setWindowTitle(QString::fromStdString(caption));
+        box.setText(QString::fromStdString(text));
         switch (flags & 0xF0) {
         case plat::MB_ICONERROR:
             box.setIcon(QMessageBox::Critical);
@@ -130,7 +131,7 @@ int ShowBox(const std::string& caption, const std::string& text, unsigned flags)
         }
         std::vector<QPushButton*> qb;
         for (const auto& b : buttons)
-            qb.push_back(box.addButton(ToQ(b.label), QMessageBox::AcceptRole));
+            qb.push_back(box.addButton(QString::fromStdString(b.label), QMessageBox::AcceptRole));
         box.setDefaultButton(qb[def]);
         ExecDialog(box);
         for (std::size_t i = 0; i < qb.size(); ++i)

@@ -90,12 +90,18 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
 {
     const fs::path target = dir.path() / "caf\xC3\xA9";
     fs::create_directories(target);
+    const fs::path attachment = dir.path() / "\xC3\x86r\xC3\xB8" / "scherm \xC3\xA9\xC3\xA9n.txt";
+    testsupport::write_text(attachment, "Wat het scherm liet zien.");
     persontest::Person p(x, map());
     ChooseVelorneRacer(p);
     p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
     p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain"); // "Sluiten"
     p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
     p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog").Keys("QPrintDialog", "Return");
+    // An attachment chosen in the open dialog (Ctrl+B opens the attachments).
+    p.Keys("TfrmProblemSolver", "ctrl+b").Click("TfrmHelpdeskFiles", "btnListAdd").Await("QFileDialog");
+    p.Keys("QFileDialog", "ctrl+a").Type("QFileDialog", attachment.string()).Keys("QFileDialog", "Return");
+    p.AwaitItem("TfrmHelpdeskFiles", "lstFiles", "scherm").Click("TfrmHelpdeskFiles", "btnOK");
     p.Click("TfrmProblemSolver", "btnMail").Await("QFileDialog"); // "Opslaan"
     p.Keys("QFileDialog", "ctrl+a").Type("QFileDialog", (target / "\xC3\x86r\xC3\xB8 rapport").string());
     p.Keys("QFileDialog", "Return").Await("QMessageBox").Keys("QMessageBox", "Return");
@@ -129,6 +135,7 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
     std::sort(files.begin(), files.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, files);
+    EXPECT_EQ(testsupport::read_text(folder / attachment.filename()), "Wat het scherm liet zien.");
 }
 
 // The online update of a product (not of the tool itself): the offer read from the
