@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,19 +64,22 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
         bool signalled;
         bool done;
         int status;
+        long max_rss_kb;
     };
     // Every child starts from this thread, before any other work of it.
     std::vector<Running> running;
     for (const ChildOptions& o : children)
         running.push_back({start(o),
                            std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds)),
-                           !o.terminate_when, false, 0});
+                           !o.terminate_when, false, 0, -1});
     for (std::size_t left = children.size(); left > 0;) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             Running& r = running[i];
             if (r.done)
                 continue;
-            if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
+            rusage usage{};
+            if (wait4(r.pid, &r.status, WNOHANG, &usage) == r.pid) {
+                r.max_rss_kb = usage.ru_maxrss;
                 r.done = true;
                 --left;
                 continue;
@@ -101,6 +105,7 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
         if (running[i].status != -1 && WIFEXITED(running[i].status))
             results[i].exit_code = WEXITSTATUS(running[i].status);
         results[i].stderr_text = read_text(children[i].stderr_file);
+        results[i].max_rss_kb = running[i].max_rss_kb;
     }
     return results;
 }

@@ -21,11 +21,22 @@ std::function<void(TDownloadForm*)>& idle_hook()
     return hook;
 }
 
+std::function<void(plat::HttpGetOptions&)>& options_hook()
+{
+    static std::function<void(plat::HttpGetOptions&)> hook;
+    return hook;
+}
+
 } // namespace
 
 void SetDownloadIdleHook(std::function<void(TDownloadForm*)> hook)
 {
     idle_hook() = std::move(hook);
+}
+
+void SetDownloadOptionsHook(std::function<void(plat::HttpGetOptions&)> hook)
+{
+    options_hook() = std::move(hook);
 }
 
 TDownloadForm::TDownloadForm(dsk::TComponent* owner) : dsk::TQuorForm(owner)
@@ -60,6 +71,9 @@ void TDownloadForm::StartDownload()
     try {
         plat::HttpGetOptions options;
         options.user_agent = UserAgent();
+        options.max_bytes = MaxBytes;
+        if (options_hook())
+            options_hook()(options);
         options.progress = [this](std::int64_t received, std::int64_t total) { HttpPacketReceived(received, total); };
         options.idle = [this] {
             if (idle_hook())
@@ -195,7 +209,7 @@ void TfrmEnewsDownload::StartDownload()
 }
 
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName)
+                 const std::string& fileName, std::int64_t maxBytes)
 {
     std::error_code ec;
     const std::filesystem::path target(fileName);
@@ -212,6 +226,7 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
             form->SetCaption(caption);
         form->Url = url;
         form->FileName = fileName;
+        form->MaxBytes = maxBytes;
         form->ShowModal();
         success = form->Success;
     } catch (const std::exception&) {
@@ -219,6 +234,11 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
     }
     if (form)
         dsk::TObject::Free(form);
+    if (!success) {
+        // Whatever arrived goes: the target and the transfer's part of it.
+        std::filesystem::remove(target, ec);
+        std::filesystem::remove(plat::http_partial_name(fileName), ec);
+    }
     return success;
 }
 

@@ -19,6 +19,7 @@
 #include "service/mail.hpp"
 #include "service/printing.hpp"
 #include "service/shared.hpp"
+#include "service/updateini.hpp"
 
 namespace svc {
 
@@ -108,10 +109,10 @@ std::string ScriptReplyFile()
 
 bool ReadScriptReply(const std::string& path)
 {
-    const int answer = plat::get_private_profile_int("e-nieuws", "geslaagd", 0, path.c_str());
+    const std::optional<plat::ProfileText> reply = plat::ProfileText::load(path.c_str());
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    return answer != 0;
+    return reply && ScriptReplySucceeded(*reply);
 }
 
 bool SendScriptRequest(const std::string& action, const std::string& name, const std::string& caption,
@@ -120,7 +121,7 @@ bool SendScriptRequest(const std::string& action, const std::string& name, const
 {
     const std::string reply = ScriptReplyFile();
     const std::string url = ScriptRequestUrl(action, name, categories, newEmail, oldEmail);
-    if (!RunDownload(&MakeDownloadForm<TfrmEnewsDownload>, caption, url, reply))
+    if (!RunDownload(&MakeDownloadForm<TfrmEnewsDownload>, caption, url, reply, kMaxTextDownload))
         return false;
     return ReadScriptReply(reply);
 }

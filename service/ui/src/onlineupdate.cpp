@@ -32,6 +32,7 @@
 #include "service/serviceinterface.hpp"
 #include "service/services.hpp"
 #include "service/shared.hpp"
+#include "service/updateini.hpp"
 
 namespace svc {
 
@@ -63,16 +64,6 @@ int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines
         top += 14;
     }
     return top;
-}
-
-std::string Ini(const std::string& path, const std::string& section, const char* key)
-{
-    return plat::get_private_profile_string(section.c_str(), key, "", path.c_str());
-}
-
-int IniInt(const std::string& path, const std::string& section, const char* key)
-{
-    return plat::get_private_profile_int(section.c_str(), key, 0, path.c_str());
 }
 
 std::string ItemName(const TServiceItem* item)
@@ -108,38 +99,10 @@ std::string ProgramPath()
 
 std::vector<std::uint32_t> VersionGroups(const std::string& version)
 {
-    std::vector<std::string> texts;
-    std::string part;
-    for (char c : version) {
-        if (c == '.') {
-            texts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    texts.push_back(part);
-    // Letters after the last group's digits are dropped.
-    std::string& last = texts.back();
-    while (!last.empty() && std::isalpha(static_cast<unsigned char>(last.back())))
-        last.pop_back();
-    std::vector<std::uint32_t> groups;
-    for (const std::string& text : texts) {
-        if (text.empty() || text.size() > 10)
-            throw dsk::EConvertError("'" + version + "' is not a valid version");
-        std::uint64_t value = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                throw dsk::EConvertError("'" + version + "' is not a valid version");
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            throw dsk::EConvertError("'" + version + "' is not a valid version");
-        groups.push_back(static_cast<std::uint32_t>(value));
-    }
-    while (groups.size() < 4)
-        groups.push_back(0);
-    return groups;
+    const auto groups = ParseVersionGroups(version);
+    if (!groups)
+        throw dsk::EConvertError("'" + version + "' is not a valid version");
+    return *groups;
 }
 
 bool IsNewerVersion(const std::string& offered, const std::string& installed)
@@ -151,25 +114,31 @@ bool IsNewerVersion(const std::string& offered, const std::string& installed)
     return b < a;
 }
 
-std::string ReleaseDateText(const std::string& date)
+namespace {
+
+std::string DateText(const ReleaseDate& date)
 {
-    int year = 0, month = 0, day = 0;
-    if (!dsk::TryStrToInt(date.substr(0, 4), year) || date.size() < 6 || !dsk::TryStrToInt(date.substr(4, 2), month) ||
-        date.size() < 8 || !dsk::TryStrToInt(date.substr(6, 2), day))
-        throw dsk::EConvertError("'" + date + "' is not a valid integer value");
-    if (month > 12)
-        std::swap(month, day);
     dsk::TDateTime value = 0;
-    if (!dsk::TryEncodeDate(year, month, day, value))
+    if (!dsk::TryEncodeDate(date.year, date.month, date.day, value))
         return {};
     return dsk::DateToStr(value);
+}
+
+} // namespace
+
+std::string ReleaseDateText(const std::string& date)
+{
+    const std::optional<ReleaseDate> parsed = ParseReleaseDate(date);
+    if (!parsed)
+        throw dsk::EConvertError("'" + date + "' is not a valid integer value");
+    return DateText(*parsed);
 }
 
 // ---------------------------------------------------------------------------------------
 // Offers
 
-TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
-                         std::string downloadUrl, std::string localFileName, std::string sha256)
+TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, std::int64_t sizeKB,
+                         std::string infoUrl, std::string downloadUrl, std::string localFileName, std::string sha256)
     : ItemName(svc::ItemName(item)), General(IsGeneral(item)), Version(std::move(version)), Date(std::move(date)),
       SizeKB(sizeKB), InfoUrl(std::move(infoUrl)), DownloadUrl(std::move(downloadUrl)),
       LocalFileName(std::move(localFileName)), Sha256(std::move(sha256))
@@ -401,7 +370,7 @@ int TfrmOnlineUpdate::DownloadUpdateIni()
     ClearOffers();
     try {
         const std::string target = ProgramFolder() + "/Temp/Update2.ini";
-        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target))
+        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target, kMaxTextDownload))
             return 3;
         return ReadUpdates(target) ? 2 : 1;
     } catch (const std::exception&) {
@@ -462,39 +431,28 @@ bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const std::string&
 
 bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section)
 {
-    const std::string offered = Ini(iniPath, section, "ReleaseVersion");
+    const std::optional<plat::ProfileText> ini = plat::ProfileText::load(iniPath.c_str());
+    if (!ini)
+        return false;
     const std::string installed =
         IsGeneral(item) ? ToolVersion() : (item->Build->HasValue() ? item->Build->GetValue() : std::string());
-    if (!IsNewerVersion(offered, installed))
-        return false;
-    const int size = IniInt(iniPath, section, "UpdateSize");
-    const std::string info = Ini(iniPath, section, "UpdateInfo");
-    const std::string exe = Ini(iniPath, section, "UpdateExe");
-    const std::string date = ReleaseDateText(Ini(iniPath, section, "ReleaseDate"));
-    const std::string digest = Ini(iniPath, section, "UpdateSha256");
-    bool listed = false;
-    // An offer without a digest cannot be checked after its download, so it is not listed.
-    if (plat::sha256_equal(digest, digest)) {
-        AddOffer(new TUpdateInfo(item, offered, date, size, info, exe, "setup.exe", digest));
-        listed = true;
-    }
-    const std::string upgrade = Ini(iniPath, section, "UpgradeExe");
-    const std::string upgradeDigest = Ini(iniPath, section, "UpgradeSha256");
-    if (!upgrade.empty() && plat::sha256_equal(upgradeDigest, upgradeDigest)) {
-        AddOffer(new TUpdateInfo(item, "Upgrade", "", IniInt(iniPath, section, "UpgradeSize"),
-                                 Ini(iniPath, section, "UpgradeInfo"), upgrade, "demo.exe", upgradeDigest));
-        listed = true;
-    }
-    return listed;
+    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(*ini, section, installed);
+    if (!offers)
+        throw dsk::EConvertError("[" + section + "] is not a valid update");
+    for (const UpdateOffer& o : *offers)
+        AddOffer(new TUpdateInfo(item, o.version, o.date ? DateText(*o.date) : std::string(), o.sizeKB, o.infoUrl,
+                                 o.downloadUrl, o.localFileName, o.sha256));
+    return !offers->empty();
 }
 
 void TfrmOnlineUpdate::UpdateMarkedInfo()
 {
-    int count = 0, total = 0;
+    int count = 0;
+    std::int64_t total = 0; // sizes may be large: added in 64 bits
     for (int i = 0; i < lstUpdates->ItemCount(); ++i)
         if (lstUpdates->ItemChecked(i)) {
             ++count;
-            total += static_cast<TUpdateInfo*>(lstUpdates->ItemData(i))->SizeKB;
+            total = AddSizes(total, static_cast<TUpdateInfo*>(lstUpdates->ItemData(i))->SizeKB);
         }
     if (count == 0)
         pnlInfo->SetCaption("Geen updates gemarkeerd");
@@ -524,19 +482,29 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         // The file arrives under a name no service lists and becomes the program only once
         // its digest matches.
         const std::string staging = target + ".download";
-        bool ok = RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging);
+        // An offer that announces more than a setup may bring is not fetched.
+        bool ok =
+            offer->SizeKB <= kMaxSetupDownload / 1024 && RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "",
+                                                                     offer->DownloadUrl, staging, kMaxSetupDownload);
         std::error_code ec;
         if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256))
             ok = false;
         if (ok) {
-            std::ofstream(target + ".sha256", std::ios::binary | std::ios::trunc) << offer->Sha256 << "\n";
             std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                          ec);
             std::filesystem::rename(staging, target, ec);
             ok = !ec;
         }
+        if (ok) {
+            std::ofstream digest(target + ".sha256", std::ios::binary | std::ios::trunc);
+            digest << offer->Sha256 << "\n";
+            ok = static_cast<bool>(digest.flush());
+            if (!ok)
+                std::filesystem::remove(target, ec);
+        }
         if (!ok) {
             std::filesystem::remove(staging, ec);
+            std::filesystem::remove(target + ".sha256", ec);
             ShowInformation(kNoConnection);
             continue;
         }

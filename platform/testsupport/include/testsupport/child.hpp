@@ -23,6 +23,7 @@ struct ChildOptions {
 struct ChildResult {
     int exit_code = -1; // -1 when the child did not exit normally (or ran out of time)
     std::string stderr_text;
+    long max_rss_kb = -1; // the child's highest resident memory (kB); -1 when it was killed
 };
 
 // Runs the child to its end; one that outlives the timeout is killed and reported as a

@@ -35,7 +35,7 @@ std::string ReleaseDateText(const std::string& date);
 
 class TUpdateInfo : public dsk::TQuorObject {
 public:
-    TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
+    TUpdateInfo(TServiceItem* item, std::string version, std::string date, std::int64_t sizeKB, std::string infoUrl,
                 std::string downloadUrl, std::string localFileName, std::string sha256);
     const char* ClassName() const override { return "TUpdateInfo"; }
     // The item it belongs to, by name (the main window may free and refill its items while
@@ -44,7 +44,7 @@ public:
     bool General;
     std::string Version;
     std::string Date;
-    int SizeKB;
+    std::int64_t SizeKB;
     std::string InfoUrl;
     std::string DownloadUrl;
     std::string LocalFileName;
