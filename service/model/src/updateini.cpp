@@ -108,18 +108,20 @@ std::int64_t ParseSizeField(std::string_view text)
     for (char c : text) {
         if (c < '0' || c > '9')
             break;
-        value = value * 10 + (c - '0');
-        if (value >= kLargestSize) {
+        if (value > (kLargestSize - (c - '0')) / 10) {
             value = kLargestSize;
             break;
         }
+        value = value * 10 + (c - '0');
     }
     return negative ? -value : value;
 }
 
 std::int64_t AddSizes(std::int64_t a, std::int64_t b)
 {
-    const std::int64_t sum = a + b; // both within 62 bits: no overflow
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return a > 0 ? kLargestSize : -kLargestSize;
     return sum > kLargestSize ? kLargestSize : sum < -kLargestSize ? -kLargestSize : sum;
 }
 

@@ -19,11 +19,11 @@ namespace svc {
 std::optional<std::vector<std::uint32_t>> ParseVersionGroups(std::string_view version);
 
 // A size field ("UpdateSize", "UpgradeSize", in kB): an optional sign and digits after
-// blanks; what follows the digits is ignored, no digits give 0; beyond what 62 bits hold it
-// stays at the largest such number (so any sum of a few sizes still fits 64 bits).
+// blanks; what follows the digits is ignored, no digits give 0; a number beyond
+// kLargestSize stays at it.
 std::int64_t ParseSizeField(std::string_view text);
 inline constexpr std::int64_t kLargestSize = std::int64_t{1} << 62;
-// The sum of sizes, held at kLargestSize.
+// The sum of two sizes, held within kLargestSize either way.
 std::int64_t AddSizes(std::int64_t a, std::int64_t b);
 
 // A release date "yyyymmdd" (or "yyyyddmm" when the middle pair is above 12) as numbers;
