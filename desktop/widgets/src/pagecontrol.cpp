@@ -125,6 +125,10 @@ void TPageControl::AddPage(TTabSheet* p)
 {
     m_pages.push_back(p);
     RebuildTabs();
+    // A new sheet fills the display area below the tabs, as a designer places it (a form
+    // may size it otherwise afterwards).
+    const int tabs = TabHeight();
+    p->SetBounds(4, tabs + 4, std::max(0, Width() - 8), std::max(0, Height() - tabs - 8));
     if (!m_active)
         SetActivePage(p);
 }

@@ -167,9 +167,21 @@ void TControl::SetParent(TWinControl* parent)
         m_widget->setParent(parent->ClientWidget());
         m_widget->setGeometry(g);
         m_widget->setVisible(m_visible);
-        // Graphic controls lie below the windowed ones of the same parent.
-        if (!self)
-            m_widget->lower();
+        // Graphic controls lie below the windowed ones of the same parent and above the
+        // graphic controls placed before them (a label over a picture shows).
+        if (!self) {
+            QWidget* lowestWindowed = nullptr;
+            for (TControl* c : parent->m_controls)
+                if (c != this && dynamic_cast<TWinControl*>(c) &&
+                    c->m_widget->parentWidget() == m_widget->parentWidget()) {
+                    lowestWindowed = c->m_widget;
+                    break;
+                }
+            if (lowestWindowed)
+                m_widget->stackUnder(lowestWindowed);
+            else
+                m_widget->raise();
+        }
     } else {
         m_widget->hide();
         m_widget->setParent(nullptr);

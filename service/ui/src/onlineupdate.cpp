@@ -54,7 +54,7 @@ int Topic(const char* name)
 int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines, bool bold)
 {
     for (const std::string& line : lines) {
-        auto* label = Place(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
+        auto* label = Place(new dsk::TLabel(page->Owner()), page, 8, top, page->Width() - 16, 13, nullptr);
         if (bold) {
             plat::FontSpec font = label->Font();
             font.style |= plat::fsBold;
@@ -159,8 +159,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     SetName("frmOnlineUpdate");
     SetCaption("Online Update");
     Position = dsk::poScreenCenter;
-    SetClientSize(460, 330);
-    pgcPages = Place(new dsk::TPageControl(this), this, 0, 0, 460, 280, "pgcPages");
+    // The pages are as wide as the update list with its four columns and the Info button
+    // beside it need.
+    SetClientSize(540, 330);
+    pgcPages = Place(new dsk::TPageControl(this), this, 0, 0, 540, 280, "pgcPages");
     Pages = pgcPages;
     auto page = [&](const char* name, const char* caption) {
         auto* sheet = new dsk::TTabSheet(this);
@@ -209,7 +211,8 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                  "Klik op 'Info' als u meer informatie wilt over de veranderingen in de update.",
                  "Klik op 'Volgende' om de gemarkeerde updates te downloaden."},
                 false);
-    lstUpdates = Place(new dsk::TListView(this), tabUpdates, 8, top + 4, 360, 110, "lstUpdates");
+    // The columns and a scroll bar: 189 + 70 + 70 + 60 + 16 and the frame.
+    lstUpdates = Place(new dsk::TListView(this), tabUpdates, 8, top + 4, 412, 110, "lstUpdates");
     lstUpdates->AddColumn("     Programma", 189);
     lstUpdates->AddColumn("Versie", 70);
     lstUpdates->AddColumn("Datum", 70);
@@ -218,7 +221,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     lstUpdates->SetCheckBoxes(true);
     lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
     lstUpdates->OnSelectItem = [this](dsk::TObject*) { UpdateMarkedInfo(); };
-    btnInfo = Place(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");
+    btnInfo = Place(new dsk::TQuorButton(this), tabUpdates, 428, top + 4, 72, 25, "btnInfo");
     btnInfo->SetCaption("Info");
     btnInfo->SetEnabled(false);
     btnInfo->OnClick = [this](dsk::TObject*) {
@@ -231,7 +234,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
         TServiceRef service(new TOfferInfoService(offer->InfoUrl));
         service->Execute(item.get());
     };
-    pnlInfo = Place(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
+    pnlInfo = Place(new dsk::TPanel(this), tabUpdates, 8, top + 120, 492, 22, "pnlInfo");
     pnlInfo->BevelOuter = dsk::bvLowered;
     pnlInfo->Alignment = dsk::taLeftJustify;
 
@@ -240,10 +243,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 {"Controleer of het programma waarvan u de update wilt installeren, afgesloten is.",
                  "Dubbelklik op het pictogram om de Installatie Wizard te starten."},
                 false);
-    lstSetups = Place(new TServiceItemListView(this), tabInstall, 8, top + 4, 340, 70, "lstSetups");
+    lstSetups = Place(new TServiceItemListView(this), tabInstall, 8, top + 4, 392, 70, "lstSetups");
     lstSetups->SetViewStyle(dsk::vsSmallIcon);
     lstSetups->OnSelectItem = [this](dsk::TObject*) { btnInstall->SetEnabled(lstSetups->Selected() >= 0); };
-    btnInstall = Place(new dsk::TQuorButton(this), tabInstall, 356, top + 4, 92, 25, "btnInstall");
+    btnInstall = Place(new dsk::TQuorButton(this), tabInstall, 408, top + 4, 92, 25, "btnInstall");
     btnInstall->SetCaption("Installeren");
     btnInstall->SetEnabled(false);
     btnInstall->OnClick = [this](dsk::TObject*) { lstSetups->ExecuteSelected(); };

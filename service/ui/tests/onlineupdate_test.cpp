@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,34 @@ TEST_F(OnlineUpdate, TheToolWithoutAVersionRecordComparesAs1070)
         EXPECT_EQ(f->ReadUpdates((root() / "tool.ini").string()), listed) << offered;
         dsk::TObject::Free(f);
     }
+}
+
+// The wizard is as big as its pages: the window ends just below its button row, and on
+// screen the row shows its buttons with nothing drawn below them.
+TEST_F(OnlineUpdate, TheWizardIsPageSizedWithItsButtonsAtTheBottom)
+{
+    svc::TfrmOnlineUpdate* f = Open(game);
+    // The pages reach down to the gap and bevel above the button row and across the window.
+    EXPECT_LE(f->ButtonPanel()->Top() - (f->pgcPages->Top() + f->pgcPages->Height()), 12);
+    EXPECT_LE(f->ClientWidth() - f->pgcPages->Width(), 8);
+    const int buttonsBottom = f->ButtonPanel()->Top() + f->NextButton()->Top() + f->NextButton()->Height();
+    EXPECT_LE(f->ClientHeight() - buttonsBottom, 12);
+    const dsk::TGrab g = f->Grab();
+    ASSERT_EQ(g.Height, f->ClientHeight());
+    const std::uint32_t below = g.At(g.Width / 2, g.Height - 1);
+    for (int y = buttonsBottom + 1; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            ASSERT_EQ(g.At(x, y), below) << "drawn below the buttons at " << x << "," << y;
+    for (dsk::TControl* b : {static_cast<dsk::TControl*>(f->BackButton()), static_cast<dsk::TControl*>(f->NextButton()),
+                             static_cast<dsk::TControl*>(f->CancelButton())}) {
+        const int top = f->ButtonPanel()->Top() + b->Top(), left = f->ButtonPanel()->Left() + b->Left();
+        std::set<std::uint32_t> colours;
+        for (int y = top; y < top + b->Height(); ++y)
+            for (int x = left; x < left + b->Width(); ++x)
+                colours.insert(g.At(x, y));
+        EXPECT_GT(colours.size(), 3u) << b->Name() << " is not drawn where it is";
+    }
+    dsk::TObject::Free(f);
 }
 
 TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
