@@ -800,6 +800,47 @@ std::string PrintDir()
 
 constexpr int kPdfDpi = 300;
 
+// What Wingdings' characters show (the boxes and marks a form uses), for a printer that has
+// no Wingdings: a box would print as the letter "o".
+struct SymbolChar {
+    char16_t code, shown;
+};
+constexpr SymbolChar kWingdings[] = {
+    {0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x6F, 0x25A1}, {0x71, 0x2751}, {0x72, 0x2752}, {0x78, 0x2327},
+    {0xA8, 0x25FB}, {0xFB, 0x2717}, {0xFC, 0x2713}, {0xFD, 0x2612}, {0xFE, 0x2611},
+};
+
+// Rewrites the runs in Wingdings with the characters they show, in a font that has them.
+void ShowSymbolFonts(QTextDocument& doc)
+{
+    struct Change {
+        int position, length;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().property(kPropFace).toString().compare("Wingdings", Qt::CaseInsensitive) != 0)
+                continue;
+            QString text = f.text();
+            for (QChar& c : text)
+                for (const SymbolChar& s : kWingdings)
+                    if (c.unicode() == s.code)
+                        c = QChar(s.shown);
+            QTextCharFormat format = f.charFormat();
+            format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+            changes.push_back({f.position(), f.length(), text, format});
+        }
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        QTextCursor c(&doc);
+        c.setPosition(it->position);
+        c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        c.insertText(it->text, it->format);
+    }
+}
+
 // The printer the person chose in the print dialog (a printer, or a PDF file), else the
 // default printer; null when there is none.
 std::unique_ptr<QPrinter> ChosenPrinter()
@@ -873,6 +914,7 @@ bool TCustomRichEdit::PrintDocument(const std::string& title, const TRect& pageR
 
     // The text laid out for the page: fonts in points at the device's resolution.
     std::unique_ptr<QTextDocument> doc(Edit(this)->document()->clone());
+    ShowSymbolFonts(*doc);
     doc->documentLayout()->setPaintDevice(device.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(area.width(), area.height()));

@@ -1,4 +1,6 @@
 // The problem solver's nine pages and their controls, laid out in code.
+#include <algorithm>
+
 #include "placement.hpp"
 #include "service/problemsolverform.hpp"
 #include "service/serviceimages.hpp"
@@ -114,17 +116,20 @@ void TfrmProblemSolver::BuildPages()
         p->SetCaption("");
         p->BevelOuter = dsk::bvNone;
         p->SetColor(plat::clWindow);
+        // The texts one below the other, each as high as its wrapped lines; the panel
+        // grows to hold them.
         int y = 3;
-        // Three lines one below the other; of two, the second may wrap onto a line of its own.
-        const bool three = r.lines.size() > 2;
         for (const char* line : r.lines) {
-            MakeLabel(this, p, 6, y, 388, three ? 14 : 28, line)->SetTransparent(true);
-            y += three ? 15 : 16;
+            dsk::TLabel* l = MakeLabel(this, p, 6, y, 388, 14, line);
+            l->SetAutoSize(true);
+            l->SetTransparent(true);
+            y += l->Height() + 1;
         }
+        p->SetHeight(std::max(50, y + 2));
         *r.panel = p;
-        top += 52;
+        top += p->Height() + 2;
     }
-    lblDocTry = MakeLabel(this, TabDocumentation, 8, 158, 456, 28, "", "lblDocTry");
+    lblDocTry = MakeLabel(this, TabDocumentation, 8, top + 1, 456, 28, "", "lblDocTry");
 
     // 3. Online update.
     btnUpdateOnline = Place(new dsk::TQuorButton(this), TabOnlineupdate, 8, 16, 40, 40, "btnUpdateOnline");
@@ -304,17 +309,18 @@ void TfrmProblemSolver::BuildPages()
         b->OnClick = [this, click](dsk::TObject* s) { (this->*click)(s); };
         *t.button = b;
     }
-    memoReportView = Place(new dsk::TQuorRichEdit2(this), TabHelpdeskReport, 8, 26, 456, 124, "memoReportView");
+    memoReportView = Place(new dsk::TQuorRichEdit2(this), TabHelpdeskReport, 8, 26, 456, 102, "memoReportView");
     memoReportView->SetReadOnly(true);
     memoReportView->SetAutoURLDetect(false);
     memoReportView->SetUndoLimit(0);
-    btnOpenAppendix = Place(new dsk::TQuorSpeedButton(this), TabHelpdeskReport, 300, 152, 164, 21, "btnOpenAppendix");
+    btnOpenAppendix = Place(new dsk::TQuorSpeedButton(this), TabHelpdeskReport, 300, 130, 164, 21, "btnOpenAppendix");
     btnOpenAppendix->SetHint("Bijlage toevoegen... (Ctrl+B)");
     btnOpenAppendix->SetCaption("0 Bijlagen (0 Kb)...");
     btnOpenAppendix->OnClick = [this](dsk::TObject* s) { btnOpenAppendixClick(s); };
-    lblReport1 = MakeLabel(this, TabHelpdeskReport, 8, 152, 288, 14, "", "lblReport1");
-    lblReport2 = MakeLabel(this, TabHelpdeskReport, 8, 166, 288, 14, "", "lblReport2");
-    Label3 = MakeLabel(this, TabHelpdeskReport, 8, 182, 456, 14,
+    // The next step's two lines across the page, below the attachments' button.
+    lblReport1 = MakeLabel(this, TabHelpdeskReport, 8, 153, 456, 14, "", "lblReport1");
+    lblReport2 = MakeLabel(this, TabHelpdeskReport, 8, 167, 456, 14, "", "lblReport2");
+    Label3 = MakeLabel(this, TabHelpdeskReport, 8, 183, 456, 14,
                        "Klik op 'Vorige' voor informatie over de telefoonnummers van het Service Center.", "Label3");
 
     for (int i = 0; i < pageProblemSolver->PageCount(); ++i) {
