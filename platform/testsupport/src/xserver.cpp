@@ -147,8 +147,11 @@ bool XServer::xdotool(const std::vector<std::string>& args) const
 
 bool XServer::click(int x, int y, int count) const
 {
-    return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "--repeat",
-                    std::to_string(count), "--delay", "60", "1"});
+    // Without --sync: it waits for the pointer to move, which it never does when the pointer
+    // is there already (a second click on the same button). The server takes the move
+    // before the clicks anyway.
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(count),
+                    "--delay", "60", "1"});
 }
 
 bool XServer::key(const std::string& keys) const
