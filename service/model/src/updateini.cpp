@@ -2,6 +2,7 @@
 // platform layers only: the fuzz targets build this file on its own.
 #include "service/updateini.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -52,7 +53,9 @@ std::string Value(const plat::ProfileText& ini, std::string_view section, std::s
     return ini.get_string(section, key, "");
 }
 
-bool Newer(const std::vector<std::uint32_t>& offered, const std::vector<std::uint32_t>& installed)
+} // namespace
+
+bool NewerVersionGroups(const std::vector<std::uint32_t>& offered, const std::vector<std::uint32_t>& installed)
 {
     std::vector<std::uint32_t> a = offered, b = installed;
     const std::size_t n = std::max(a.size(), b.size());
@@ -60,8 +63,6 @@ bool Newer(const std::vector<std::uint32_t>& offered, const std::vector<std::uin
     b.resize(n, 0);
     return b < a;
 }
-
-} // namespace
 
 std::optional<std::vector<std::uint32_t>> ParseVersionGroups(std::string_view version)
 {
@@ -153,7 +154,7 @@ std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileTex
     const auto installedGroups = ParseVersionGroups(installedVersion);
     if (!offeredGroups || !installedGroups)
         return std::nullopt;
-    if (!Newer(*offeredGroups, *installedGroups))
+    if (!NewerVersionGroups(*offeredGroups, *installedGroups))
         return offers;
     const std::optional<ReleaseDate> date = ParseReleaseDate(Value(ini, section, "ReleaseDate"));
     if (!date)

@@ -107,11 +107,7 @@ std::vector<std::uint32_t> VersionGroups(const std::string& version)
 
 bool IsNewerVersion(const std::string& offered, const std::string& installed)
 {
-    std::vector<std::uint32_t> a = VersionGroups(offered), b = VersionGroups(installed);
-    const std::size_t n = std::max(a.size(), b.size());
-    a.resize(n, 0);
-    b.resize(n, 0);
-    return b < a;
+    return NewerVersionGroups(VersionGroups(offered), VersionGroups(installed));
 }
 
 namespace {

@@ -17,6 +17,8 @@ namespace svc {
 // groups); letters after the last group's digits are dropped; nullopt for anything else,
 // an empty group or a group beyond 32 bits.
 std::optional<std::vector<std::uint32_t>> ParseVersionGroups(std::string_view version);
+// True when the offered groups are higher, group by group (missing groups count as 0).
+bool NewerVersionGroups(const std::vector<std::uint32_t>& offered, const std::vector<std::uint32_t>& installed);
 
 // A size field ("UpdateSize", "UpgradeSize", in kB): an optional sign and digits after
 // blanks; what follows the digits is ignored, no digits give 0; a number beyond
