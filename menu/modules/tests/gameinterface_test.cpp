@@ -569,8 +569,9 @@ TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
 // --- import -------------------------------------------------------------------------
 
 // A championship record whose stage no table holds (as a damaged file leaves it): the
-// load mends it with the message once, and every return from a race still chooses its
-// flow instead of failing on the stage.
+// load mends that series alone with the message once (the player and the game type
+// stay), and every return from a race still chooses its flow instead of failing on the
+// stage.
 TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
 {
     for (const bool adventure : {false, true}) {
@@ -597,7 +598,9 @@ TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
             EXPECT_EQ(messages, std::vector<std::string>(run == 0 ? 1 : 0, "database incorrect version."));
             EXPECT_TRUE(gi().Imported());
             const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
-            EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), "FS_QRWIN") << "the mended player races quick races";
+            EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), adventure ? "FS_ADQUALIFIED" : "FS_CHQUALIFIED")
+                << "the result goes to the mended series";
+            EXPECT_EQ(manager->DatabaseModule()->GetCurrentPlayerName(), "Anna");
             stop();
         }
         GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
