@@ -164,7 +164,7 @@ TEST_F(Screens, DataGivesTheSharedDefinitionsTheirPictures)
     ASSERT_NE(data, nullptr);
     // Sizes from the "0" pictures, the radio captions from x 35.
     EXPECT_EQ(data->Definition("gdfBtnRadioT1")->Width(), 320);
-    EXPECT_EQ(data->Definition("gdfBtnRadioT1")->CaptionRect().Rect(), (plat::PixRect{35, 0, 320, 32}));
+    EXPECT_EQ(data->Definition("gdfBtnRadioT1")->CaptionRect().Rect(), (plat::PixRect{35, 0, 320, 36}));
     EXPECT_EQ(data->Definition("gdfBlackImage")->Width(), 800);
     EXPECT_EQ(data->Definition("gdfBlackImage")->TranslucencyFactor(), 240);
     EXPECT_EQ(data->Definition("gdfBtnControlKeyNormal")->Height(), 30);

@@ -149,9 +149,18 @@ void write_texts(TCustomForm* form, const std::string& file, int line)
             const std::uint32_t rgb = plat::ColorToRGB(look.color); // 0x00BBGGRR
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%02X%02X%02X", rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
-            const PixRect room = plat::Offset(look.room, r.left, r.top);
+            // The room as it shows: clipped by every parent.
+            PixRect room = plat::Offset(look.room, r.left, r.top);
+            bool enabled = true;
+            for (const TControl* p = c; p; p = p->Parent()) {
+                if (p != c)
+                    room = plat::Intersect(room, p->ScreenRect());
+                enabled = enabled && p->Enabled();
+            }
+            if (room.Empty())
+                room = {r.left, r.top, r.left, r.top};
             out << "\t" << colour << "\t" << room.left << "," << room.top << "," << room.right << "," << room.bottom
-                << "\t" << look.width << "x" << look.height;
+                << "\t" << look.width << "x" << look.height << (enabled ? "" : "\tdisabled");
         }
         out << "\n";
     }

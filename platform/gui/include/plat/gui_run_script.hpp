@@ -18,8 +18,9 @@
 //                   name, caption, screen rectangle, one per line (an unnamed control, such as a
 //                   table's cell, with an empty name; only when it has a caption); for
 //                   a caption the control draws, tab-separated after these: its colour
-//                   #RRGGBB, the screen rectangle it has for the text and the size the
-//                   whole text needs there (WxH)
+//                   #RRGGBB, the screen rectangle it has for the text (as it shows,
+//                   clipped by the parents), the size the whole text needs there (WxH),
+//                   and "disabled" when the control or a parent is disabled
 //   quit            the main window is closed
 //   realtime        the lines after it run on the real clock: timers, waits and the
 //                   30 s of a form line pass in real time, while the loop waits for
