@@ -83,11 +83,15 @@ std::vector<Caption> read_texts(const fs::path& file)
 // The relative luminance of an sRGB colour (0x00RRGGBB) and the contrast of two.
 double luminance(std::uint32_t rgb)
 {
-    const auto lin = [](std::uint32_t c8) {
-        const double c = c8 / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(rgb >> 16 & 0xFF) + 0.7152 * lin(rgb >> 8 & 0xFF) + 0.0722 * lin(rgb & 0xFF);
+    static const std::vector<double> lin = [] {
+        std::vector<double> v(256);
+        for (int c8 = 0; c8 < 256; ++c8) {
+            const double c = c8 / 255.0;
+            v[static_cast<std::size_t>(c8)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return v;
+    }();
+    return 0.2126 * lin[rgb >> 16 & 0xFF] + 0.7152 * lin[rgb >> 8 & 0xFF] + 0.0722 * lin[rgb & 0xFF];
 }
 
 double contrast(std::uint32_t a, std::uint32_t b)
@@ -228,13 +232,15 @@ private:
 };
 
 // From the main screen through a series' set-up to its race (the first stage: the club,
-// its welcome and movie, the difficulty; later stages: the status).
+// its welcome and movie, the difficulty; later stages: the status). The screens both meet
+// are captured the first time.
 void series_setup(Walk& w, bool adventure, bool firstStage)
 {
     const std::string p = adventure ? "TFrmAD" : "TFrmCH";
+    const auto meet = [&](const std::string& form) -> Walk& { return firstStage ? w.see(form) : w.pass(form); };
     w.pass("TFrmMainWindow").click(adventure ? "BtnRadio3" : "BtnRadio2").click("BtnNext");
     if (!adventure)
-        w.see("TFrmCHSelectType").click("BtnRadio3").click("BtnNext");
+        meet("TFrmCHSelectType").click("BtnRadio3").click("BtnNext");
     if (firstStage) {
         w.see(p + "SelectClub").click("BtnNext");
         w.see("TFrmRequester").click("BtnOk"); // the club's welcome
@@ -243,10 +249,10 @@ void series_setup(Walk& w, bool adventure, bool firstStage)
     } else {
         w.see(p + "ShowStatus").click("BtnNext");
     }
-    w.see(p + "ShowTrack").click("BtnNext");
+    meet(p + "ShowTrack").click("BtnNext");
     if (adventure)
-        w.see("TFrmADSelectCar").click("BtnNext");
-    w.see(p + "Garage").click("BtnNext");
+        meet("TFrmADSelectCar").click("BtnNext");
+    meet(p + "Garage").click("BtnNext");
 }
 
 TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)

@@ -1,9 +1,10 @@
-// The product on an X server without a window manager, as a person starts it: the real
+// The product on an X server without a window manager, as a new user starts it: the real
 // zorer in a copy of the generated product folder runs the real menu, which plays the
 // intro movie at its own pace (the run script lets real time pass and only waits for the
-// screens). On the main screen, and again after a championship's club movie, the menu's
-// window shows exactly the menu's canvas, the launcher's backdrop around it is black,
-// and a click of the X server's pointer at Next's place on the screen leaves the screen.
+// screens); the first name is typed on the X server's keyboard. On the main screen, and
+// again after a championship's club movie, the menu's window shows exactly the menu's
+// canvas, the launcher's backdrop around it is black, and a click of the X server's
+// pointer at Next's place on the screen leaves the screen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "menu/dbfiles.hpp"
 #include "plat/canvas.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
@@ -126,15 +126,15 @@ fs::path on_path(const std::string& name)
     return {};
 }
 
-// The X server's pointer clicks at a point of the screen, as a person's mouse would.
-void click_at(const testsupport::XServer& x, int sx, int sy)
+// Input on the X server as a person's mouse and keyboard give it.
+void xdotool(const testsupport::XServer& x, const std::vector<std::string>& args)
 {
-    const fs::path xdotool = on_path("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
+    const fs::path program = on_path("xdotool");
+    ASSERT_FALSE(program.empty()) << "xdotool is not installed";
     testsupport::ChildOptions o;
     o.folder = fs::current_path();
-    o.program = xdotool.string();
-    o.args = {"mousemove", "--sync", std::to_string(sx), std::to_string(sy), "click", "1"};
+    o.program = program.string();
+    o.args = args;
     o.set_env = {{"DISPLAY", x.display()}};
     o.timeout_seconds = 20;
     EXPECT_EQ(testsupport::run_child(o).exit_code, 0) << "xdotool";
@@ -163,7 +163,8 @@ void check_and_click_next(const testsupport::XServer& x, const fs::path& dir, co
         EXPECT_EQ(same, next.Width() * next.Height()) << "Next does not show at its place";
     }
     const testsupport::ScreenRect w = menu_window(x);
-    click_at(x, w.x + (next.left + next.right) / 2, w.y + (next.top + next.bottom) / 2);
+    xdotool(x, {"mousemove", "--sync", std::to_string(w.x + (next.left + next.right) / 2),
+                std::to_string(w.y + (next.top + next.bottom) / 2), "click", "1"});
 }
 
 TEST(LauncherWithoutWindowManager, AfterTheIntroAndAClubMovieTheWindowShowsTheMenuAndTakesClicks)
@@ -172,28 +173,18 @@ TEST(LauncherWithoutWindowManager, AfterTheIntroAndAClubMovieTheWindowShowsTheMe
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     testsupport::ScratchDir dir;
     const fs::path root = fs::canonical(dir.path()) / "product";
-    ASSERT_NO_FATAL_FAILURE(looptest::copy_product(root));
-    // One player, chosen from the player list after the intro; a quick race chosen.
-    menu::TDatabaseBlock block;
-    block.Players[0].Free = 0;
-    block.Players[0].Name.Set("Tester");
-    for (auto& c : block.Players[0].Championships) {
-        c.NewSeries = 1; // not started: the club, its movie and the difficulty come first
-        c.Difficulty = 1;
-    }
-    for (int i = 1; i < 5; ++i)
-        block.Players[static_cast<std::size_t>(i)].Free = 1;
-    block.Globals.FlowMode = 1;
-    const auto bytes = menu::EncodeDatabaseFile(block);
-    testsupport::write_bytes(root / "Menu" / "menu.VEL", std::vector<unsigned char>(bytes.begin(), bytes.end()));
-
+    // The launcher, the menu and the game's program and race file (no race is driven).
+    const fs::path product = testsupport::product_dir();
+    fs::create_directories(root / "Game" / "Ini");
+    for (const char* file : {"App.Ini", "zorer", "Game/ruzi", "Game/Ini/GAME.INI"})
+        fs::copy_file(product / file, root / file);
+    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
     // Real time throughout: the movies play at their own pace, and the clicks on Next come
     // from the X server while the script waits for the next screen.
     const fs::path script = dir.path() / "menu.txt";
     testsupport::write_text(script, "realtime\n"
-                                    "form TFrmPlayerList\n"
-                                    "click btnRadio1\n"
-                                    "click BtnOk\n"
+                                    "form TFrmNameEntryNew\n"
+                                    "texts name.txt\n"
                                     "form TFrmMainWindow\n"
                                     "wait 500\n"
                                     "shot main.png\n"
@@ -231,6 +222,12 @@ TEST(LauncherWithoutWindowManager, AfterTheIntroAndAClubMovieTheWindowShowsTheMe
         }
     } reap{launcher};
 
+    ASSERT_TRUE(wait_for(dir.path() / "name.txt", launcher, 60)) << "the name entry did not come";
+    // The first name, typed on the X server's keyboard over the window, Return confirming it.
+    const testsupport::ScreenRect w = menu_window(x);
+    xdotool(x, {"mousemove", "--sync", std::to_string(w.x + w.width / 2), std::to_string(w.y + w.height / 2)});
+    xdotool(x, {"type", "--delay", "30", "Tester"});
+    xdotool(x, {"key", "Return"});
     ASSERT_TRUE(wait_for(dir.path() / "main.txt", launcher, 60)) << "the main screen did not come";
     check_and_click_next(x, dir.path(), "main");
     EXPECT_TRUE(wait_for(dir.path() / "type.txt", launcher, 40)) << "the click on Next did not leave the main screen";
