@@ -100,10 +100,12 @@ TEST_F(GfxTest, KeyStateWithShiftCondition)
         EXPECT_EQ(get_key_state(plat::VK_F1), c.plain) << c.shift << c.f1;
         EXPECT_EQ(get_key_state(plat::VK_F1 | 0x100), c.shifted) << c.shift << c.f1;
     }
-    // A press that has ended does not count.
+    // A tap that ended before the read counts once, then no more.
     plat::inject_key(xvga_window, plat::VK_LSHIFT, false);
+    EXPECT_EQ(get_key_state(plat::VK_F1), 0);
     plat::inject_key(xvga_window, plat::VK_BACK, true);
     plat::inject_key(xvga_window, plat::VK_BACK, false);
+    EXPECT_EQ(get_key_state(plat::VK_BACK), -1);
     EXPECT_EQ(get_key_state(plat::VK_BACK), 0);
 }
 
