@@ -309,7 +309,8 @@ TEST_F(Ruzi, AFinishedRaceBecomesTheStagesGhostAndAnEqualOneKeepsIt)
     set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
     set("GAME.INI", "OPTIONS", "NRLAPS", "3");
     set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
-    script("frame_ms 50\ndrive\nquit 3800\n");
+    // No picture is looked at: the 3D device draws nothing.
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 3800\n");
     m_timeout_seconds = 600;
     const fs::path ghost = m_game / "E00.gho";
     ASSERT_FALSE(fs::exists(ghost)); // a fresh install has none
@@ -1010,7 +1011,7 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
         m_timeout_seconds = 600;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
         // The race ends at about 180 s of the script's clock; Return goes down 20 s later.
-        script("frame_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
+        script("draw_3d off\nframe_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
@@ -1110,7 +1111,7 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
 TEST_F(Ruzi, TheCratesAndTheBridgeArePlacedAndTheBridgeOpensAndClosesOnALap)
 {
     m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nquit 1500\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 1500\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
@@ -1258,7 +1259,7 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
         m_timeout_seconds = 300;
         // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
         // at about 80 s; Return well after it.
-        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
+        script("draw_3d off\nsound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
                "drive_aside 29000 100\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -1706,7 +1707,7 @@ TEST_F(Ruzi, TheTimelineShowsThePlayerTheGhostAndTheCheckpoint)
     set("GAME.INI", "OPTIONS", "opponents", "0");     // no racers' portraits over the ghost's
     set("GAME.INI", "GFX OPTIONS", "particles", "0"); // no rain over the strip
     set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    script("frame_ms 50\ndrive\nquit 1500\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 1500\n"); // the lap that makes the ghost: no picture
     m_timeout_seconds = 300;
     RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -1765,7 +1766,7 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
         set("GAME.INI", "OPTIONS", "NRLAPS", "1");
         set("DEBUG.INI", "Debug", "DebugPedestrians", debug);
         set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
-        script("frame_ms 50\ndrive\nquit 1600\n");
+        script("draw_3d off\nframe_ms 50\ndrive\nquit 1600\n");
         m_timeout_seconds = 300;
         const RunResult r = run();
         EXPECT_EQ(r.exit_code, 0) << debug << r.stderr_text;
@@ -1869,7 +1870,7 @@ TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
     m_traffic = true;
     m_timeout_seconds = 600;
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
@@ -1893,7 +1894,7 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     m_timeout_seconds = 600;
     // The player's finish at about 80 s of the script's clock, the racers' by some 100 s;
     // Return well after them.
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 140000 13 down\nkey 140300 13 up\nquit 2400\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 140000 13 down\nkey 140300 13 up\nquit 2400\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(debug_log().find("Traffic is disabled!"), std::string::npos);
@@ -1989,7 +1990,7 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
     m_timeout_seconds = 600;
     // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
     // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
-    script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
     expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path&, const std::string& log) {
         // The police car's path fired once in each lap, as the player entered its chunk.
         EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
@@ -2022,7 +2023,7 @@ TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
             set_in(game, "GAME.INI", "OPTIONS", settings.key, "1");
     }
     m_timeout_seconds = 900;
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
     expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path& game, const std::string&) {
         EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "total_loss"), "0");
     });
