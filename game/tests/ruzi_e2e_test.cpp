@@ -36,6 +36,7 @@
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
+#include "race_result.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
@@ -79,20 +80,10 @@ protected:
     }
     static std::string get_in(const fs::path& game, const char* file, const char* section, const char* key)
     {
-        const std::string path = (game / "Ini" / file).string();
-        return plat::get_private_profile_string(section, key, "", path.c_str());
+        return racetest::ini_value(game, file, section, key);
     }
     std::string debug_log() const { return debug_log_in(m_game); }
-    // The passes of a race with three racers (run side by side) each ended normally with the
-    // player and every racer finished by their own laps, `more` checks the rest of a pass,
-    // and the places and times hold; a second pass wrote the first's result.
-    static void
-    expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
-                                 const std::function<void(const fs::path& game, const std::string& log)>& more);
-    static std::string debug_log_in(const fs::path& game)
-    {
-        return fs::exists(game / "debug.txt") ? testsupport::read_text(game / "debug.txt") : std::string();
-    }
+    static std::string debug_log_in(const fs::path& game) { return racetest::debug_log(game); }
 
     // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
     // request to close) once debug.txt holds it; without, waits for the program to end.
@@ -181,13 +172,7 @@ protected:
     fs::path m_run_script;
 };
 
-std::size_t count_of(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
+using racetest::count_of;
 
 // True when the lines appear in the text in this order.
 ::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)
@@ -1775,93 +1760,8 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
     }
 }
 
-namespace {
-
-// The racers' half of a finished race's result in GAME.INI for `racers` racers: keys 0 to
-// racers - 1 each "car,place,time" with a time above 0, the key after them untouched; the
-// places follow the times and leave the player's position free. Adds the position and the
-// lines to `lines`, to compare runs.
-void expect_racers_result(const fs::path& game, int racers, std::vector<std::string>& lines)
-{
-    const std::string ini = (game / "Ini" / "GAME.INI").string();
-    const auto value = [&](const char* section, const std::string& key) {
-        return plat::get_private_profile_string(section, key.c_str(), "", ini.c_str());
-    };
-    const std::string p = value("PLAYER", "position");
-    ASSERT_FALSE(p.empty());
-    lines.push_back(p);
-    const int player = std::stoi(p);
-    std::vector<std::pair<long, int>> ranked; // (time, place) of each racer
-    for (int k = 0; k < racers; ++k) {
-        const std::string line = value("RACERS", std::to_string(k));
-        lines.push_back(line);
-        const auto first = line.find(',');
-        const auto second = first == std::string::npos ? first : line.find(',', first + 1);
-        ASSERT_NE(second, std::string::npos) << k << ": " << line;
-        const int place = std::stoi(line.substr(first + 1, second - first - 1));
-        const long time = std::stol(line.substr(second + 1));
-        EXPECT_GT(time, 0) << k << ": " << line;
-        EXPECT_GE(place, 0) << k << ": " << line;
-        EXPECT_LE(place, racers) << k << ": " << line;
-        EXPECT_NE(place, player) << k << ": " << line << ": the player's place is left to the player";
-        ranked.emplace_back(time, place);
-    }
-    // Places follow the times: a faster racer is placed ahead, equal times share a place,
-    // and without equal times every place of the race is taken once.
-    for (const auto& [ta, pa] : ranked)
-        for (const auto& [tb, pb] : ranked) {
-            if (ta < tb) {
-                EXPECT_LT(pa, pb) << ta << " ms against " << tb << " ms";
-            }
-            if (ta == tb) {
-                EXPECT_EQ(pa, pb) << "equal times " << ta << " ms";
-            }
-        }
-    std::vector<long> times;
-    for (const auto& r : ranked)
-        times.push_back(r.first);
-    std::sort(times.begin(), times.end());
-    if (std::adjacent_find(times.begin(), times.end()) == times.end()) {
-        std::vector<int> places = {player};
-        for (const auto& r : ranked)
-            places.push_back(r.second);
-        std::sort(places.begin(), places.end());
-        std::vector<int> every(static_cast<std::size_t>(racers) + 1);
-        for (std::size_t i = 0; i < every.size(); ++i)
-            every[i] = static_cast<int>(i);
-        EXPECT_EQ(places, every) << "the player's and the racers' places, each once";
-    }
-    // The product's spare line after the racers' (the set-up takes it when a line names the
-    // player's car) is left as it came: no result is written beyond the race's racers.
-    const std::string product_ini = (testsupport::product_dir() / "Game" / "Ini" / "GAME.INI").string();
-    EXPECT_EQ(value("RACERS", std::to_string(racers)),
-              plat::get_private_profile_string("RACERS", std::to_string(racers).c_str(), "", product_ini.c_str()))
-        << "no result line beyond the race's racers";
-}
-
-void Ruzi::expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
-                                        const std::function<void(const fs::path& game, const std::string& log)>& more)
-{
-    ASSERT_EQ(results.size(), games.size());
-    std::vector<std::string> lines[2];
-    for (std::size_t pass = 0; pass < games.size(); ++pass) {
-        SCOPED_TRACE(pass);
-        const fs::path& game = games[pass];
-        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
-        const std::string log = debug_log_in(game);
-        EXPECT_EQ(count_of(log, "racer car added"), 3u);
-        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
-        more(game, log);
-        expect_racers_result(game, 3, lines[pass]);
-    }
-    if (games.size() == 2) {
-        EXPECT_EQ(lines[0], lines[1]);
-    }
-}
-
-} // namespace
+using racetest::expect_racers_result;
+using racetest::expect_three_racers_finished;
 
 // A driven race with civilian traffic and the racers, no local cops, the horn held from the
 // first second: the pool is made and the race runs with it until the script's quit.
@@ -1996,44 +1896,6 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
         EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
     });
 }
-
-// The full field: the player, three racers, local cops, civilian traffic and the stage's
-// cars on their paths, three laps with the horn held; as the product comes, and with the
-// super cop or the European cops added. The scripted driver finishes; every racer finishes
-// by its own laps (no estimate), and with the player's every place is taken once; as the
-// product comes, a second run from a fresh copy writes the same result.
-struct FullFieldSettings {
-    const char* name;
-    const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
-    int runs;        // 2: the second run repeats the first's result
-};
-
-class RuziFullField : public Ruzi, public ::testing::WithParamInterface<FullFieldSettings> {};
-
-TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
-{
-    const FullFieldSettings& settings = GetParam();
-    const std::vector<fs::path> games = copies_for_runs(settings.runs);
-    m_traffic = true;
-    for (const fs::path& game : games) {
-        for (const char* key : {"LocalCops", "Traffic"})
-            ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", key), "1") << key;
-        ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
-        if (settings.key != nullptr)
-            set_in(game, "GAME.INI", "OPTIONS", settings.key, "1");
-    }
-    m_timeout_seconds = 900;
-    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
-    expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path& game, const std::string&) {
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "total_loss"), "0");
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Police, RuziFullField,
-                         ::testing::Values(FullFieldSettings{"AsGenerated", nullptr, 2},
-                                           FullFieldSettings{"WithTheSuperCop", "SuperCops", 1},
-                                           FullFieldSettings{"WithEuroCops", "EuroCops", 1}),
-                         [](const ::testing::TestParamInfo<FullFieldSettings>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,
                          ::testing::Values(RacerRaceSettings{"WithoutCops", "0", 2},
