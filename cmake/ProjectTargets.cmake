@@ -116,10 +116,10 @@ endfunction()
 # that the program makes once per process and shares: they run together in one process, the
 # test "<name>.<run>", instead of each on its own (which would repeat the run per case).
 set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
-# The test programs whose runs under AddressSanitizer also check for leaks at exit. The
-# others start the real programs, SDL's video layer or Qt, whose system libraries keep
-# allocations to the end (some from libraries unloaded by then, which no suppression can
-# name): they run with detect_leaks=0 added to ASAN_OPTIONS.
+# The test programs whose runs under AddressSanitizer also check for leaks at exit (in
+# their shuffled run, see below). The others start the real programs, SDL's video layer or
+# Qt, whose system libraries keep allocations to the end (some from libraries unloaded by
+# then, which no suppression can name): they run with detect_leaks=0 added to ASAN_OPTIONS.
 set(RUZI_LEAK_CHECKED_TESTS script_tests qsobuild_tests desktop_base_tests desktop_framework_tests
   physics_tests engine_tests game_race_tests game_cars_tests game_controls_tests
   game_scripting_tests game_ai_tests game_app_tests sound_tests service_techinfo_tests
@@ -140,6 +140,11 @@ function(ruzi_add_test name)
   # macros generate, which a unity build does not save. They share the precompiled header.
   ruzi_no_unity(${name})
   target_compile_options(${name} PRIVATE ${ruzi_test_cxx_flags})
+  # A test program is linked at a fixed address: every case runs in a process of its own, and
+  # the start of a position-independent program applies a relocation to each of its
+  # pointers first (the sanitizers' descriptors of every global among them: near a million
+  # in the larger programs, and with the pages they touch most of a short case's time).
+  target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
   if(RUZI_PCH)
     target_precompile_headers(${name} REUSE_FROM ruzi_test_pch)
@@ -162,9 +167,17 @@ function(ruzi_add_test name)
   if(A_END_TO_END)
     set(cost 20)
   endif()
-  set(leaks "")
-  if(NOT name IN_LIST RUZI_LEAK_CHECKED_TESTS)
-    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  # The leak check at exit scans the whole process, a good part of a short case's time. A
+  # program with a shuffled run checks its leaks there, where every case has run and left
+  # whatever it lost; its single cases skip the check.
+  set(no_leak_check ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  set(leaks ${no_leak_check})
+  set(shuffled_leaks ${no_leak_check})
+  if(name IN_LIST RUZI_LEAK_CHECKED_TESTS)
+    set(shuffled_leaks "")
+    if(A_END_TO_END)
+      set(leaks "")
+    endif()
   endif()
   # A shared run's cases run in one process of their own, the test <name>.<run>, and the
   # discovery of the single cases leaves them out.
@@ -207,7 +220,7 @@ function(ruzi_add_test name)
     # It runs every case of the program in one process, so it is longer than any case of
     # its own: it starts after the end-to-end cases and before the single cases, so a
     # parallel run does not end on it (ruzi_test_costs names the longest).
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled COST 10 ${leaks})
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled COST 10 ${shuffled_leaks})
   endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
