@@ -171,8 +171,7 @@ case "$cmd" in
     # The launcher, which runs the menu and the game in turn (the menu's quick race leads
     # to a race and back); without the launcher or the menu, the game alone in its own
     # folder (it reads Ini\ below its current folder).
-    menu_has_screens=true
-    if $menu_has_screens && [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
+    if [ -x ./zorer ] && [ -x ./Menu/menu ]; then exec ./zorer
     elif [ -x ./Game/ruzi ]; then cd Game && exec ./ruzi
     else echo "build.sh: nothing to start yet" >&2; exit 1; fi
     ;;

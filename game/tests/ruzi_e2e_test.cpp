@@ -36,7 +36,8 @@
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "qsobuild/builder.hpp"
-#include "race_result.hpp"
+#include "respack/respack.hpp"
+#include "ruzi_fixture.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
@@ -44,148 +45,6 @@
 #include "vezaroz/picfile.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct RunResult {
-    int exit_code = -1; // -1 when the process did not exit normally
-    std::string stderr_text;
-};
-
-class Ruzi : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const fs::path product = testsupport::product_dir();
-        ASSERT_FALSE(product.empty());
-        ASSERT_TRUE(fs::exists(product / "Game" / "ruzi")) << "ruzi is not built into the product folder";
-        fs::copy(product / "Game", m_scratch.path() / "Game", fs::copy_options::recursive);
-        m_game = m_scratch.path() / "Game";
-        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
-        set("GAME.INI", "PLAYER", "finished", "1");
-    }
-
-    void set(const char* file, const char* section, const char* key, const char* value)
-    {
-        set_in(m_game, file, section, key, value);
-    }
-    static void set_in(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
-    {
-        const std::string path = (game / "Ini" / file).string();
-        ASSERT_TRUE(plat::write_private_profile_string(section, key, value, path.c_str()));
-    }
-    std::string get(const char* file, const char* section, const char* key)
-    {
-        return get_in(m_game, file, section, key);
-    }
-    static std::string get_in(const fs::path& game, const char* file, const char* section, const char* key)
-    {
-        return racetest::ini_value(game, file, section, key);
-    }
-    std::string debug_log() const { return debug_log_in(m_game); }
-    static std::string debug_log_in(const fs::path& game) { return racetest::debug_log(game); }
-
-    // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
-    // request to close) once debug.txt holds it; without, waits for the program to end.
-    // With a display (":N"), ruzi runs on that X server instead of SDL's offscreen driver.
-    RunResult run(const std::string& marker = {}, const std::string& display = {})
-    {
-        return run_in(m_game, m_scratch.path() / "stderr.txt", marker, display);
-    }
-
-    // Runs the same script in each folder (fresh copies of the product's Game folder), all at
-    // once, each to its end: the results in the order of the folders.
-    std::vector<RunResult> run_side_by_side(const std::vector<fs::path>& games)
-    {
-        std::vector<testsupport::ChildOptions> children;
-        for (std::size_t i = 0; i < games.size(); ++i)
-            children.push_back(options_for(games[i], m_scratch.path() / ("stderr" + std::to_string(i) + ".txt")));
-        std::vector<RunResult> results;
-        for (const testsupport::ChildResult& c : testsupport::run_children(children))
-            results.push_back({c.exit_code, c.stderr_text});
-        return results;
-    }
-
-    RunResult run_in(const fs::path& game, const fs::path& stderr_file, const std::string& marker = {},
-                     const std::string& display = {})
-    {
-        const testsupport::ChildResult c = testsupport::run_child(options_for(game, stderr_file, marker, display));
-        return {c.exit_code, c.stderr_text};
-    }
-
-    testsupport::ChildOptions options_for(const fs::path& game, const fs::path& stderr_file,
-                                          const std::string& marker = {}, const std::string& display = {})
-    {
-        // The runs are measured on a road without civilian traffic unless a test asks for it
-        // (a GAME.INI a test removed stays removed).
-        if (!m_traffic && fs::exists(game / "Ini" / "GAME.INI"))
-            set_in(game, "GAME.INI", "OPTIONS", "Traffic", "0");
-        testsupport::ChildOptions o;
-        o.folder = game;
-        o.program = "./ruzi";
-        o.stderr_file = stderr_file;
-        o.timeout_seconds = m_timeout_seconds;
-        o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
-        o.unset_env = {"WAYLAND_DISPLAY"};
-        if (display.empty()) {
-            o.set_env.push_back({"SDL_VIDEODRIVER", "offscreen"});
-            o.unset_env.push_back("DISPLAY");
-        } else {
-            o.set_env.push_back({"SDL_VIDEODRIVER", "x11"});
-            o.set_env.push_back({"DISPLAY", display});
-        }
-        if (!m_run_script.empty())
-            o.set_env.push_back({"RUZI_RUN_SCRIPT", m_run_script.string()});
-        if (!marker.empty())
-            o.terminate_when = [game, marker] { return debug_log_in(game).find(marker) != std::string::npos; };
-        return o;
-    }
-
-    // The Game folders for `runs` runs of one race: the copy SetUp made and, for a second run
-    // that must repeat the first's result, a fresh copy of the product's Game folder of its
-    // own (in a folder named Game too), prepared the same way; the runs go side by side.
-    std::vector<fs::path> copies_for_runs(int runs)
-    {
-        std::vector<fs::path> games{m_game};
-        if (runs == 2) {
-            const fs::path second = m_scratch.path() / "second" / "Game";
-            fs::create_directories(second.parent_path());
-            fs::copy(testsupport::product_dir() / "Game", second, fs::copy_options::recursive);
-            set_in(second, "RACER.INI", "HELPDESK", "DEBUGON", "1");
-            set_in(second, "GAME.INI", "PLAYER", "finished", "1");
-            games.push_back(second);
-        }
-        return games;
-    }
-
-    // The next runs follow this run script.
-    void script(const std::string& text)
-    {
-        m_run_script = m_scratch.path() / "run.txt";
-        testsupport::write_text(m_run_script, text);
-    }
-
-    testsupport::ScratchDir m_scratch;
-    int m_timeout_seconds = 60; // a run still going then is killed and fails
-    bool m_traffic = false;     // the product's civilian traffic left on
-    fs::path m_game;
-    fs::path m_run_script;
-};
-
-using racetest::count_of;
-
-// True when the lines appear in the text in this order.
-::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)
-{
-    std::size_t at = 0;
-    for (const auto& l : lines) {
-        const std::size_t found = text.find(l, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "'" << l << "' missing after offset " << at;
-        at = found + l.size();
-    }
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(Ruzi, StartsLoopsAndEndsInOrderOnAQuitRequest)
 {
@@ -523,43 +382,6 @@ TEST_F(Ruzi, AScriptedRunLoadsTheRaceInOrderAndQuitsAtItsPass)
     EXPECT_EQ(count_of(log, "Calling 'g_VocalSystem.Handle ()'\n"), 99u);
     EXPECT_EQ(get("GAME.INI", "PLAYER", "finished"), "0");
 }
-
-namespace {
-
-// The pixels of a 24-bit screenshot as 0xRRGGBB, rows from the top.
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-Screenshot read_screenshot(const fs::path& file)
-{
-    Screenshot shot;
-    const std::vector<unsigned char> bytes = testsupport::read_bytes(file);
-    plat::ByteReader r(bytes.data(), bytes.size());
-    r.seek(10);
-    const std::uint32_t offset = r.u32();
-    r.seek(18);
-    const int width = r.i32();
-    const int height = r.i32();
-    r.skip(2);
-    if (r.u16() != 24 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        return shot;
-    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    if (bytes.size() < offset + row * static_cast<std::size_t>(height))
-        return shot;
-    shot.width = width;
-    shot.height = height;
-    for (int y = height - 1; y >= 0; --y) {
-        const unsigned char* p = bytes.data() + offset + row * static_cast<std::size_t>(y);
-        for (int x = 0; x < width; ++x, p += 3)
-            shot.pixels.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
-    }
-    return shot;
-}
-
-} // namespace
 
 // In tweak mode Backspace writes the screen: the generated stage's road from the player
 // camera once the count-down has run, the same picture on every run of one script.
@@ -1227,7 +1049,8 @@ TEST_F(Ruzi, ADrivenRaceWithParticlesOnLogsNoParticleException)
 // One lap driven with two swerves into the right rail: the cone on the player's lane dents
 // the car, the rail breaks its parts off (more than 4 s later) and the body dents further;
 // the race result keeps the damage, and a second run from a fresh copy keeps the same. The
-// sound capture has the player hear the cone, the car hits and a part breaking off.
+// log has the cone's, a car hit's and a part's sounds played, and the sound capture has the
+// player hear them.
 TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
 {
     std::string damage[2];
@@ -1262,6 +1085,20 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
                     log.find("Play 3D Voice hardhit") != std::string::npos)
             << "a car hit";
         EXPECT_NE(log.find("Play 3D Voice dmg"), std::string::npos) << "a part breaking off";
+        // The capture holds what the log says was played: each kind's tone in some half
+        // second (the tones are the hits' own, no other sound has them).
+        const soundtest::Pcm p = soundtest::read_wav_file((m_game / "race.wav").string());
+        ASSERT_GT(p.rate, 0) << "no capture";
+        const auto heard = [&](std::initializer_list<const char*> files) {
+            for (double t = 0.0; t + 0.5 <= p.seconds(); t += 0.5)
+                for (const char* f : files)
+                    if (soundtest::level(p, gen::tone_frequency(f), t, t + 0.5) > 0.01)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(heard({"PIONHIT.WAV"})) << "the cone";
+        EXPECT_TRUE(heard({"midhit1.wav", "midhit2.wav", "hardhit1.wav", "hardhit2.wav"})) << "a car hit";
+        EXPECT_TRUE(heard({"dmgglass.wav", "dmgdop.wav", "dmgglas2.wav", "dmgbar.wav"})) << "a part breaking off";
     }
     EXPECT_EQ(damage[0], damage[1]);
 }
@@ -1280,27 +1117,56 @@ protected:
     {
         fs::remove_all(m_game);
         fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
-        set("GAME.INI", "PLAYER", "finished", "1");
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("GAME.INI", "OPTIONS", "FOG", "0");
-        // The effects are seen on the player's own race: no computer racers or police cars
-        // that could block or wreck his car before the shots.
-        set("GAME.INI", "OPTIONS", "NrOpponents", "0");
-        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        Prepare(m_game);
         options();
         m_timeout_seconds = 600;
         script(run_script);
         const RunResult r = run();
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return ShotsIn(m_game);
+    }
+    // The same run twice side by side, from fresh copies of the product folder: the first
+    // with `both`'s INI keys, the second with `off`'s as well; the screenshots of each.
+    std::array<std::vector<Screenshot>, 2> ShotPair(const std::string& run_script,
+                                                    const std::function<void(const fs::path& game)>& both,
+                                                    const std::function<void(const fs::path& game)>& off)
+    {
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        const std::vector<fs::path> games = copies_for_runs(2);
+        for (const fs::path& game : games) {
+            Prepare(game);
+            both(game);
+        }
+        off(games[1]);
+        m_timeout_seconds = 600;
+        script(run_script);
+        for (const RunResult& r : run_side_by_side(games))
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return {ShotsIn(games[0]), ShotsIn(games[1])};
+    }
+    // What every run here has: tweak mode (Backspace writes the screen), no log, no fog.
+    static void Prepare(const fs::path& game)
+    {
+        set_in(game, "GAME.INI", "PLAYER", "finished", "1");
+        set_in(game, "RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set_in(game, "RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set_in(game, "GAME.INI", "OPTIONS", "FOG", "0");
+        // The effects are seen on the player's own race: no computer racers or police cars
+        // that could block or wreck his car before the shots.
+        set_in(game, "GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set_in(game, "GAME.INI", "OPTIONS", "LocalCops", "0");
+    }
+    static std::vector<Screenshot> ShotsIn(const fs::path& game)
+    {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_game))
+        for (const auto& entry : fs::directory_iterator(game))
             if (entry.path().filename().string().starts_with("lvl00_"))
                 names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         std::vector<Screenshot> shots;
         for (const std::string& n : names)
-            shots.push_back(read_screenshot(m_game / n));
+            shots.push_back(read_screenshot(game / n));
         return shots;
     }
     static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
@@ -1599,28 +1465,166 @@ double needle_degrees(const Screenshot& shot)
     return n ? std::atan2(sx / n, -sy / n) * 180.0 / 3.14159265358979 : -999.0;
 }
 
-// The screenshots of a run, in groups of the presses that wrote them (a gap of more than a
-// second of the files' times between groups).
-std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game)
+} // namespace
+
+namespace {
+
+// Where two shots of one size differ: the number of pixels and the box round them.
+struct ShotDifference {
+    std::size_t pixels = 0;
+    Box box;
+    int width() const { return box.right - box.left + 1; }
+    int height() const { return box.bottom - box.top + 1; }
+};
+ShotDifference shot_difference(const Screenshot& a, const Screenshot& b)
 {
-    std::vector<std::vector<Screenshot>> groups;
-    fs::file_time_type last{};
-    for (int i = 0; i < 100; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
-        const fs::path file = game / name;
-        if (!fs::exists(file))
-            break;
-        const fs::file_time_type t = fs::last_write_time(file);
-        if (groups.empty() || t - last > std::chrono::seconds(1))
-            groups.emplace_back();
-        groups.back().push_back(read_screenshot(file));
-        last = t;
-    }
-    return groups;
+    ShotDifference d;
+    d.box = Box{a.width, a.height, -1, -1};
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return d;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const auto i = static_cast<std::size_t>(y * a.width + x);
+            if (a.pixels[i] == b.pixels[i])
+                continue;
+            ++d.pixels;
+            d.box.left = std::min(d.box.left, x);
+            d.box.right = std::max(d.box.right, x);
+            d.box.top = std::min(d.box.top, y);
+            d.box.bottom = std::max(d.box.bottom, y);
+        }
+    return d;
+}
+
+// The share of the pixels in rows [top, bottom) that differ between two shots of one size.
+double rows_differing(const Screenshot& a, const Screenshot& b, int top, int bottom)
+{
+    std::size_t n = 0;
+    for (auto i = static_cast<std::size_t>(top * a.width); i < static_cast<std::size_t>(bottom * a.width); ++i)
+        n += a.pixels[i] != b.pixels[i] ? 1 : 0;
+    return static_cast<double>(n) / static_cast<double>((bottom - top) * a.width);
 }
 
 } // namespace
+
+// The pedestrians of the first straight, seen from the player's car standing three chunks
+// short of them after the count-down (the stage's rain off, which would differ between two
+// runs), against the same run with the pedestrians' option off: the two figures walking
+// beside the road on the right are all that differs, a small patch of the view.
+TEST_F(RuziEffects, ThePedestriansShowBesideTheRoadAgainstTheSameRunWithout)
+{
+    const auto shots = ShotPair(
+        "frame_ms 25\nkey 8000 08 down\nkey 8100 08 up\nquit 300\n",
+        [](const fs::path& game) {
+            set_in(game, "GAME.INI", "OPTIONS", "STARTCHUNK", "5");
+            set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0");
+            set_in(game, "GAME.INI", "OPTIONS", "Pedestrians", "1");
+        },
+        [](const fs::path& game) { set_in(game, "GAME.INI", "OPTIONS", "Pedestrians", "0"); });
+    ASSERT_FALSE(shots[0].empty());
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    const Screenshot& with = shots[0].front();
+    const ShotDifference d = shot_difference(with, shots[1].front());
+    EXPECT_GE(d.pixels, 150u) << "the figures";
+    EXPECT_LE(d.width(), 80) << "one patch";
+    EXPECT_LE(d.height(), 80) << "one patch";
+    EXPECT_GT(d.box.left, with.width / 2) << "right of the road's middle";
+    EXPECT_LT(d.box.bottom, with.height / 2) << "ahead, above the car";
+}
+
+// The opening bridge beside the road, seen while the player's car drives past the trigger
+// that opens it: against the same run whose bridge never opens (its chance set to 0), the
+// deck stands raised above the rail on the right, dark against the land, in the shots taken
+// every half second as the car approaches it (the one that differs most is looked at); the
+// rest of the view is the same.
+TEST_F(RuziEffects, TheOpenedBridgesDeckRisesBesideTheRoadAgainstTheSameRunWithout)
+{
+    std::string keys = "frame_ms 25\ndrive\n";
+    for (int t = 9000; t <= 12500; t += 500)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
+    keys += "quit 420\n";
+    const auto shots = ShotPair(
+        keys,
+        [](const fs::path& game) {
+            set_in(game, "GAME.INI", "OPTIONS", "STARTCHUNK", "29");
+            set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0");
+        },
+        [](const fs::path& game) { set_in(game, "Bridge.ini", "Track 00", "ChanceToOpen", "0"); });
+    // Each pass with Backspace down writes a picture.
+    ASSERT_GE(shots[0].size(), 8u);
+    ASSERT_EQ(shots[1].size(), shots[0].size());
+    ShotDifference most;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < shots[0].size(); ++i) {
+        const ShotDifference d = shot_difference(shots[0][i], shots[1][i]);
+        if (d.pixels > most.pixels) {
+            most = d;
+            at = i;
+        }
+    }
+    const Screenshot& open = shots[0][at];
+    const Screenshot& closed = shots[1][at];
+    EXPECT_GE(most.pixels, 200u) << "the deck";
+    EXPECT_LE(most.width(), 60) << "one patch";
+    EXPECT_LE(most.height(), 60) << "one patch";
+    EXPECT_GT(most.box.left, open.width / 2) << "right of the road";
+    EXPECT_LT(most.box.bottom, open.height / 3) << "at the far rail, above the land's line";
+    // Most of it darker than the land it covers in the closed run's shot (the rail's green
+    // top is nearly as dark).
+    std::size_t darker = 0;
+    for (int y = most.box.top; y <= most.box.bottom; ++y)
+        for (int x = most.box.left; x <= most.box.right; ++x) {
+            const auto i = static_cast<std::size_t>(y * open.width + x);
+            darker += open.pixels[i] != closed.pixels[i] && Sum(open.pixels[i]) + 60 < Sum(closed.pixels[i]) ? 1 : 0;
+        }
+    EXPECT_GE(darker * 4, most.pixels * 3);
+}
+
+// The damaged car from the chase camera: driven as the damage test drives it, into the
+// right rail after the cone, the car has lost its rear bumper (a dark band across its tail)
+// and bonnet 1 s after the swerve; against the same run whose car takes no damage (its
+// damage model counts only the highest impulse), the band is gone from the lower half of
+// the view while the scene above the car is the same.
+TEST_F(RuziEffects, TheDamagedCarHasLostItsRearBumperAgainstTheSameRunWithoutDamage)
+{
+    const auto shots = ShotPair(
+        "frame_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\nkey 25000 08 down\nkey 25100 08 up\n"
+        "quit 470\n",
+        [](const fs::path& game) { set_in(game, "GAME.INI", "GFX OPTIONS", "particles", "0"); },
+        [](const fs::path& game) {
+            // The player's car's model: it counts only impulses of the highest it knows.
+            ASSERT_EQ(get_in(game, "GAME.INI", "PLAYER", "CAR"), "0");
+            const std::string model = get_in(game, "DAMAGE.INI", "Damage Models", "0");
+            std::vector<std::string> fields;
+            std::size_t from = 0;
+            for (std::size_t comma = model.find(','); comma != std::string::npos; comma = model.find(',', from)) {
+                fields.push_back(model.substr(from, comma - from));
+                from = comma + 1;
+            }
+            fields.push_back(model.substr(from));
+            ASSERT_GE(fields.size(), 5u) << model;
+            fields[3] = std::to_string(std::stol(fields[4]) - 1);
+            std::string line = fields[0];
+            for (std::size_t i = 1; i < fields.size(); ++i)
+                line += "," + fields[i];
+            set_in(game, "DAMAGE.INI", "Damage Models", "0", line.c_str());
+        });
+    ASSERT_FALSE(shots[0].empty());
+    ASSERT_EQ(shots[1].size(), shots[0].size());
+    const Screenshot& damaged = shots[0].front();
+    const Screenshot& whole = shots[1].front();
+    ASSERT_EQ(damaged.pixels.size(), whole.pixels.size());
+    EXPECT_LT(rows_differing(damaged, whole, 0, damaged.height / 3), 0.05) << "the same run";
+    const auto dark = [](const Screenshot& shot) {
+        std::size_t n = 0;
+        for (std::size_t i = shot.pixels.size() / 2; i < shot.pixels.size(); ++i) {
+            const std::uint32_t p = shot.pixels[i];
+            n += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GE(dark(whole), dark(damaged) + 3000) << "the rear bumper's band";
+}
 
 // The race's HUD as a player sees and hears it in a driven race: shortly after GO the needle,
 // the dial, the speed figure, the lap, the position and the race time in their colours at
@@ -1902,19 +1906,98 @@ INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,
                                            RacerRaceSettings{"WithLocalCops", "1", 1}),
                          [](const ::testing::TestParamInfo<RacerRaceSettings>& p) { return p.param.name; });
 
-// An item of the product's containers, read as the game reads it.
-std::vector<std::uint8_t> container_item(const fs::path& game, const char* container, const std::string& name)
+// A WAV image from its header's fields: the declared data size, then `data` bytes of it.
+std::vector<std::uint8_t> wav_with(int rate, int channels, int bits, int block_align, std::uint32_t declared,
+                                   std::size_t data)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!xvga_init_fileio(nullptr, (game / container).string().c_str()))
-        return bytes;
-    if (XvgaHandle h = xvga_src_fopen(name.c_str())) {
-        bytes.resize(static_cast<std::size_t>(std::max(xvga_src_filelength(h), 0)));
-        xvga_src_fread(h, bytes.data(), 1, static_cast<int>(bytes.size()));
-        xvga_src_fclose(h);
+    plat::ByteWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(static_cast<std::uint32_t>(36 + data));
+    w.bytes("WAVEfmt ", 8);
+    w.u32(16);
+    w.u16(1);
+    w.u16(static_cast<std::uint16_t>(channels));
+    w.u32(static_cast<std::uint32_t>(rate));
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * block_align));
+    w.u16(static_cast<std::uint16_t>(block_align));
+    w.u16(static_cast<std::uint16_t>(bits));
+    w.bytes("data", 4);
+    w.u32(declared);
+    for (std::size_t i = 0; i < data; ++i)
+        w.u8(static_cast<std::uint8_t>(i * 7));
+    return w.data();
+}
+
+// The game's sound files with one of them broken: each case's Game folder gets a SOUND
+// container whose item of that name is replaced, and ruzi runs a few passes in it, all
+// cases side by side with the product as generated. The other cars' engine (engine.wav)
+// loads with the sound's start, the music (MUSIC01.MP3) as the race starts. Each broken file
+// stops the game with the fatal text naming it, or plays, and no run outlives its time or
+// holds more than 64 MB more than the run as generated at its peak (converting 20 KB at
+// 1 Hz would take gigabytes); a good WAV at a low rate plays.
+TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
+{
+    constexpr std::size_t k20K = 20000;
+    struct Case {
+        const char* what;
+        const char* item;
+        std::vector<std::uint8_t> bytes;
+        const char* text; // the fatal text, or null when the race runs
+    };
+    const Case cases[] = {
+        {"1 Hz", "engine.wav", wav_with(1, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"1,000,000 Hz", "engine.wav", wav_with(1000000, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
+        {"no channels", "engine.wav", wav_with(22050, 0, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"nine channels", "engine.wav", wav_with(22050, 9, 16, 18, k20K, k20K), "Couldn't process file engine.wav"},
+        {"block align 0", "engine.wav", wav_with(22050, 1, 16, 0, k20K, k20K), "Couldn't process file engine.wav"},
+        {"24 bits", "engine.wav", wav_with(22050, 1, 24, 3, 19998, 19998), "Couldn't process file engine.wav"},
+        {"data past the file's end", "engine.wav", wav_with(22050, 1, 16, 2, 2 * k20K, k20K),
+         "Couldn't process file engine.wav"},
+        {"16 MiB of data declared in 20 KB", "engine.wav", wav_with(22050, 1, 16, 2, 16u << 20, k20K),
+         "Couldn't process file engine.wav"},
+        {"an mp3 without a frame", "MUSIC01.MP3", std::vector<std::uint8_t>(k20K, 0x55),
+         "Couldn't play file MUSIC01.MP3"},
+        {"a good WAV at 8,000 Hz", "engine.wav", wav_with(8000, 1, 8, 1, k20K, k20K), nullptr},
+        {"as generated", "", {}, nullptr},
+    };
+    // The container's items as generated: the tones and the radio's files.
+    std::vector<respack::Item> items;
+    std::vector<gen::SoundTone> tones(std::begin(gen::kSoundTones), std::end(gen::kSoundTones));
+    tones.insert(tones.end(), std::begin(gen::kRadioFiles), std::end(gen::kRadioFiles));
+    for (const gen::SoundTone& t : tones) {
+        items.push_back({t.name, container_item(m_game, "SOUND.IMG", t.name)});
+        ASSERT_FALSE(items.back().data.empty()) << t.name;
     }
-    xvga_exit_fileio();
-    return bytes;
+    std::vector<fs::path> games;
+    for (const Case& c : cases) {
+        const fs::path game = m_scratch.path() / ("case" + std::to_string(games.size())) / "Game";
+        fs::create_directories(game.parent_path());
+        fs::copy(m_game, game, fs::copy_options::recursive);
+        std::vector<respack::Item> broken = items;
+        for (respack::Item& i : broken)
+            if (i.name == c.item)
+                i.data = c.bytes;
+        respack::write_container(game / "SOUND", respack::pack(broken));
+        games.push_back(game);
+    }
+    script("frame_ms 25\nquit 10\n");
+    m_timeout_seconds = 30;
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), std::size(cases));
+    const long generated = results.back().peak_rss_kb;
+    EXPECT_GT(generated, 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const RunResult& r = results[i];
+        if (c.text != nullptr) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        }
+        EXPECT_LT(r.peak_rss_kb, generated + 64 * 1024) << "kB at its peak, against " << generated << " as generated";
+    }
 }
 
 // An 8-bit picture: its indices, rows from the top, and its palette as 0xRRGGBB.

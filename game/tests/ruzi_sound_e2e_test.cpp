@@ -50,6 +50,15 @@ double Rms(const soundtest::Pcm& p, double from_s, double to_s)
     return std::sqrt(sum / static_cast<double>(w.last - w.first));
 }
 
+// How often the text occurs in the log.
+std::size_t CountOf(const std::string& a_Log, const std::string& a_Text)
+{
+    std::size_t n = 0;
+    for (auto at = a_Log.find(a_Text); at != std::string::npos; at = a_Log.find(a_Text, at + a_Text.size()))
+        ++n;
+    return n;
+}
+
 class RuziSound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,6 +154,43 @@ TEST_F(RuziSound, TheRaceIsHeardFromItsLoadToItsEndWithMusicAndTheRadioOnT)
     EXPECT_LE(passing, 3.25);
 }
 
+// The music alone (no effects, no police radio): from its first sound to its last (the
+// game stops it as it ends) it never falls silent for more than 5 ms, also where its 3 s
+// tone loops.
+TEST_F(RuziSound, TheLoopedMusicHasNoGapOfSilence)
+{
+    Set("GAME.INI", "SOUND", "SfxVolume", "0");
+    Set("GAME.INI", "SOUND", "PoliceVolume", "0");
+    ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\nquit 230\n"), 0) << m_Stderr;
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    ASSERT_GT(p.seconds(), 6.5) << "the music's tone three times";
+    EXPECT_GT(Level(p, ToneOf("MUSIC01.MP3"), 1.0, p.seconds()), 0.05);
+    // Runs of near silence (below 1/160 of full scale) in channel 0; a tone of the music's
+    // level crosses that band within a sample.
+    const auto quiet = [&](std::size_t f) {
+        return std::abs(p.samples[f * static_cast<std::size_t>(p.channels)]) < 200;
+    };
+    std::size_t first = 0, end = p.frames();
+    while (first < end && quiet(first))
+        ++first;
+    while (end > first && quiet(end - 1))
+        --end;
+    ASSERT_LT(first, end) << "no music";
+    EXPECT_GT(static_cast<double>(end) / p.rate, p.seconds() - 0.1) << "the music goes on to the end";
+    std::size_t longest = 0, run = 0, at = 0;
+    for (std::size_t f = first; f < end; ++f) {
+        run = quiet(f) ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            at = f + 1 - run;
+        }
+    }
+    EXPECT_LE(static_cast<double>(longest) / p.rate, 0.005)
+        << "silent for " << 1000.0 * static_cast<double>(longest) / p.rate << " ms from "
+        << static_cast<double>(at) / p.rate << " s of " << p.seconds();
+}
+
 TEST_F(RuziSound, TheDrivenThreeLapRaceEndsWithTheFinishSample)
 {
     // The scripted driver finishes at about 180 s of the script's clock.
@@ -166,11 +212,7 @@ TEST_F(RuziSound, TheRaceWithThreeRacersIsCapturedWholeWithItsMusic)
     Set("GAME.INI", "OPTIONS", "NrOpponents", "3");
     ASSERT_EQ(Run("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nquit 600\n"), 0)
         << m_Stderr;
-    std::size_t racers = 0;
-    const std::string log = DebugLog();
-    for (auto at = log.find("racer car added"); at != std::string::npos; at = log.find("racer car added", at + 1))
-        ++racers;
-    EXPECT_EQ(racers, 3u);
+    EXPECT_EQ(CountOf(DebugLog(), "racer car added"), 3u);
     const soundtest::Pcm p = Capture();
     ASSERT_GT(p.rate, 0) << "no capture";
     const double length = static_cast<double>(p.frames()) / p.rate;
@@ -196,7 +238,10 @@ TEST_F(RuziSound, WithoutMusicVolumeNoMusicAndWithSoundOffNoCapture)
     EXPECT_NE(DebugLog().find("Calling 'g_VocalSystem.Handle ()'"), std::string::npos);
 }
 
-TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
+// The player stands at the start, two chunks short of the stage's sound box: the
+// announcer speaks once with the first digit of the count-down, and the box's looping tone
+// is heard from the race's first frames to the end.
+TEST_F(RuziSound, AtTheStartTheCountdownSpeaksOnceAndTheSoundBoxSounds)
 {
     // The race's frames start with the capture; each pass is 30 ms of the script's clock.
     // The wait screen fades out in 2 s and the start fades in for 1 s: the first digit
@@ -216,6 +261,9 @@ TEST_F(RuziSound, TheCountdownSpeaksOnceWhenTheStartShowsItsFirstDigit)
     EXPECT_GE(first, 2.95);
     EXPECT_LT(first, 3.1);
     EXPECT_LT(last, first + 0.55);
+    const double box = ToneOf("SNDBOX.WAV");
+    for (double t = 0.5; t + 0.5 <= p.seconds(); t += 0.5)
+        EXPECT_GT(Level(p, box, t, t + 0.5), kHeard) << "the sound box at " << t;
 }
 
 TEST_F(RuziSound, TheEngineIdlesAtTheStartThenItsLoopsRiseWithTheRevs)
@@ -375,4 +423,48 @@ TEST_F(RuziSound, APedestrianJumpingAsideIsHeard)
                 cry_at = t;
         }
     EXPECT_GT(cry_at, 0.0) << "no cry";
+}
+
+// The full field as the product comes (three racers, the local police, the civilian
+// traffic and the stage's cars on their paths), the player driven with the horn held: the
+// mix stays clear of full scale (a clipping mix piles its samples up there), and in the
+// seconds after the player's first shift, when the player accelerates away from the grid,
+// the loudest engine is the player's own: the peak of its engine band (the idle and the
+// gear loops at every pitch they reach) stands above the other cars' engine, which is heard
+// too.
+TEST_F(RuziSound, TheFullFieldsMixStaysClearOfFullScaleWithThePlayersEngineOnTop)
+{
+    Set("GAME.INI", "OPTIONS", "Traffic", "1");
+    Set("GAME.INI", "OPTIONS", "LocalCops", "1");
+    Set("GAME.INI", "OPTIONS", "NrOpponents", "3");
+    constexpr int kPasses = 400;
+    ASSERT_EQ(
+        Run("sound_capture race.wav\nframe_ms 50\ndrive\nkey 1000 32 down\nquit " + std::to_string(kPasses) + "\n"), 0)
+        << m_Stderr;
+    const std::string log = DebugLog();
+    EXPECT_EQ(CountOf(log, "racer car added"), 3u);
+    EXPECT_EQ(log.find("Traffic is disabled!"), std::string::npos);
+    const soundtest::Pcm p = Capture();
+    ASSERT_GT(p.rate, 0) << "no capture";
+    EXPECT_LT(soundtest::full_scale_share(p, 0.0, p.seconds()), 0.001);
+    for (double t = 0.0; t + 1.0 <= p.seconds(); t += 1.0)
+        EXPECT_LT(soundtest::full_scale_share(p, t, t + 1.0), 0.01) << "at " << t;
+
+    // The first shift, from the race's passes logged before it (a line "handle_game()" each).
+    const std::size_t shift = log.find("2D voice std_shift.wav");
+    ASSERT_NE(shift, std::string::npos) << "the player never drove";
+    const double shift_at =
+        static_cast<double>(CountOf(log.substr(0, shift), "\nhandle_game()\n")) * p.seconds() / kPasses;
+    ASSERT_LT(shift_at + 3.0, p.seconds());
+    const double low = ToneOf("std_idle.wav");
+    const double high = ToneOf("std_gear2.wav") * (1.0 + 100.0 / 127.0); // the loops' top pitch
+    const double cars = ToneOf("engine.wav");
+    ASSERT_LT(cars + 5.0, low) << "the two engines' bands apart";
+    for (double t = shift_at; t + 0.5 <= shift_at + 3.0; t += 0.5) {
+        const double player = soundtest::loudest(p, low, high, t, t + 0.5).level;
+        const double others = soundtest::loudest(p, cars - 5.0, cars + 5.0, t, t + 0.5).level;
+        EXPECT_GT(player, 1.5 * others) << "at " << t << " s, the player's engine " << player << ", the cars' "
+                                        << others;
+        EXPECT_GT(others, kHeard) << "the other cars' engines at " << t;
+    }
 }

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     dsk::Application().SetTitle("Quorvani Service");
     dsk::SetApplicationTitle("Quorvani Service");
     dsk::InstallRunScriptFromEnvironment("SERVICE_RUN_SCRIPT", "SERVICE_RUN_LOG");
+    dsk::InstallControlMapFromEnvironment("SERVICE_CONTROL_MAP");
     if (!RegistryReadable())
         return 1;
     try {

@@ -55,7 +55,9 @@ bool SystemPlatform::FileExists(const std::string& path)
 
 int SystemPlatform::SpawnAndWait(const std::string& program, const std::string& argument)
 {
-    return plat::spawn_and_wait(program, plat::split_command_line(argument));
+    // The backdrop stays painted while the child runs: what a child's window uncovers
+    // (a movie's full screen, a moved window's frame) is painted black again at once.
+    return plat::spawn_and_wait(program, plat::split_command_line(argument), [this] { PumpMessages(); });
 }
 
 int SystemPlatform::ReadProfileInt(const std::string& section, const std::string& key, int def, const std::string& file)
@@ -126,16 +128,16 @@ void SystemPlatform::CloseWindow()
 bool SystemPlatform::PumpMessages()
 {
     SDL_Event e;
-    bool open = m_window != nullptr;
     while (SDL_PollEvent(&e)) {
+        // A close request while a child runs is kept for the loop's next question.
         if (e.type == SDL_QUIT)
-            open = false;
+            m_closeRequested = true;
         else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
-            open = false;
+            m_closeRequested = true;
         else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
             Paint();
     }
-    return open;
+    return m_window != nullptr && !m_closeRequested;
 }
 
 void SystemPlatform::OpenUrl(const std::string& url)

@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's platform on this system: processes through posix_spawn, profile reads,
-// message boxes, and one black borderless full-screen SDL window with the pointer hidden.
+// message boxes, and one black borderless full-screen SDL window with the pointer hidden,
+// which handles its messages and repaints also while a child runs.
 #include "zorer/launcher.hpp"
 
 struct SDL_Window;
@@ -31,6 +32,7 @@ private:
     void Paint();
 
     bool m_videoStarted = false;
+    bool m_closeRequested = false;
     SDL_Window* m_window = nullptr;
 };
 

@@ -6,18 +6,11 @@
 #include "desktop/variant.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
+#include "plat/trim.hpp"
 
 namespace dsk {
 
 namespace {
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 } // namespace
 
@@ -37,8 +30,8 @@ std::vector<std::pair<std::string, int>> ReadTopicMap(const std::string& file)
         Assert(line.rfind("GLOBAL CONST", 0) == 0, "No prefix on line " + std::to_string(number));
         const auto eq = line.find('=');
         Assert(eq != std::string::npos && eq > 12, "No separator on line " + std::to_string(number));
-        const std::string name = trim(line.substr(12, eq - 12));
-        const std::string value = trim(line.substr(eq + 1));
+        const std::string name(plat::trim(std::string_view(line).substr(12, eq - 12)));
+        const std::string value(plat::trim(std::string_view(line).substr(eq + 1)));
         int context = 0;
         if (!TryStrToInt(value, context))
             throw Exception("'" + value + "' is not a valid integer value");

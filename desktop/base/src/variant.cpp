@@ -8,6 +8,7 @@
 
 #include "desktop/cp1252.hpp"
 #include "desktop/quorobj.hpp"
+#include "plat/trim.hpp"
 
 namespace dsk {
 namespace {
@@ -44,16 +45,6 @@ const char* type_name(TVarType t)
         return "String";
     }
     return "Unknown";
-}
-
-std::string trim(const std::string& s)
-{
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ')
-        ++a;
-    while (b > a && s[b - 1] == ' ')
-        --b;
-    return s.substr(a, b - a);
 }
 
 // Rounds half to even, as the run time's Round does.
@@ -95,7 +86,7 @@ std::string FloatToStr(double v)
 
 bool TryStrToFloat(const std::string& text, double& v)
 {
-    std::string s = trim(text);
+    std::string s(plat::trim(text, " "));
     if (s.empty())
         return false;
     for (char& c : s) {
@@ -118,7 +109,7 @@ bool TryStrToFloat(const std::string& text, double& v)
 
 bool TryStrToInt(const std::string& text, int& v)
 {
-    const std::string s = trim(text);
+    const std::string s(plat::trim(text, " "));
     std::size_t i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
@@ -296,7 +287,7 @@ bool Variant::AsBoolean() const
     case varNull:
         break;
     case varString: {
-        const std::string t = AnsiUpperCase(trim(m_text));
+        const std::string t = AnsiUpperCase(std::string(plat::trim(m_text, " ")));
         if (t == "TRUE")
             return true;
         if (t == "FALSE")

@@ -91,6 +91,7 @@ void TQuorWizardForm::BuildLayout()
     titleFont.color = 0x80000009; // clCaptionText
     titleFont.style |= plat::fsBold;
     titleFont.height = static_cast<int>(std::lround(14.0 * Screen().PixelsPerInch() / 72.0));
+    m_titleHeight = titleFont.height;
     m_title->SetFont(titleFont);
     m_title->SetTransparent(true);
     m_title->SetCaption("");
@@ -233,6 +234,23 @@ void TQuorWizardForm::ChangePage(TWizardDirection direction)
     UpdateProgress();
 }
 
+void TQuorWizardForm::FitTitle()
+{
+    // A title longer than its place is drawn smaller, down to two thirds of its size, so
+    // that it shows whole.
+    plat::FontSpec font = m_title->Font();
+    font.height = m_titleHeight;
+    plat::PixelBuffer scratch(1, 1);
+    plat::Canvas c(scratch.View());
+    for (;;) {
+        c.Font = font;
+        if (font.height * 3 <= m_titleHeight * 2 || c.TextWidth(m_title->Caption()) <= m_title->Width())
+            break;
+        --font.height;
+    }
+    m_title->SetFont(font);
+}
+
 void TQuorWizardForm::UpdateButtons()
 {
     CheckPages(true);
@@ -248,6 +266,7 @@ void TQuorWizardForm::UpdateButtons()
     m_cancel->SetEnabled(true);
     m_help->SetEnabled(page->HelpContext != 0 || Pages->HelpContext != 0);
     m_title->SetCaption(page->Caption());
+    FitTitle();
     if (Images && m_image) {
         int index = 0;
         if (OnImageRequest)

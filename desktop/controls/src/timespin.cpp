@@ -363,10 +363,10 @@ int TTimeSpinEdit::MinHeight() const
 void TTimeSpinEdit::Resized()
 {
     const int min = MinHeight();
-    if (Height() < min) {
+    // The new height is not always reported back (a widget not shown yet gets no resize
+    // of its own): the button is placed for it here in any case.
+    if (Height() < min)
         SetHeight(min);
-        return;
-    }
     m_button->SetBounds(Width() - kButtonWidth - 4, 0, kButtonWidth, Height() - 4);
     // The text keeps to the left of the button.
     SetRightMargin(kButtonWidth + 2);

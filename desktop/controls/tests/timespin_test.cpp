@@ -6,6 +6,7 @@
 #include "desktop/datetime.hpp"
 #include "desktop/timespin.hpp"
 #include "fixture.hpp"
+#include "plat/canvas.hpp"
 
 namespace {
 
@@ -213,6 +214,30 @@ TEST_F(TimeSpin, TheButtonSitsAtTheRightAndTheHeightKeepsItsMinimum)
     EXPECT_EQ(edit->Button()->Width(), 15);
     edit->SetEnabled(false);
     EXPECT_FALSE(edit->Button()->Enabled());
+}
+
+// An edit made lower than its minimum height (as forms place it, before they show) takes
+// that height and still shows its button at the right edge: the screen holds the button's
+// face there and the text's white at the left.
+TEST_F(TimeSpin, MadeTooLowItGrowsAndShowsItsButtonAtTheRight)
+{
+    auto* low = Place(new dsk::TTimeSpinEdit(form), 8, 40, 80, 10);
+    form->Show();
+    dsk::Application().ProcessMessages();
+    EXPECT_EQ(low->Height(), low->MinHeight());
+    EXPECT_EQ(low->Button()->Left(), low->Width() - 19);
+    EXPECT_EQ(low->Button()->Height(), low->Height() - 4);
+    const dsk::TGrab g = form->Grab();
+    const std::uint32_t face = plat::ColorToRGB(plat::clBtnFace) & 0xFFFFFF;
+    auto faces = [&](int from, int to) {
+        int n = 0;
+        for (int y = low->Top() + 2; y < low->Top() + low->Height() - 4; ++y)
+            for (int x = low->Left() + from; x < low->Left() + to; ++x)
+                n += (g.At(x, y) & 0xFFFFFF) == face;
+        return n;
+    };
+    EXPECT_GT(faces(low->Width() - 17, low->Width() - 6), 20) << "the button at the right";
+    EXPECT_EQ(faces(3, 17), 0) << "no button at the left";
 }
 
 // The default arrows show on the buttons: a triangle of 1, 3, 5 and 7 dark pixels on

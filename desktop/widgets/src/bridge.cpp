@@ -222,9 +222,14 @@ Qt::KeyboardModifiers ModsOf(unsigned shift)
 
 TControl* ControlOf(const QWidget* w)
 {
-    for (; w; w = w->parentWidget())
+    for (; w; w = w->parentWidget()) {
         if (TControl* c = TControl::FromWidget(w))
             return c;
+        // A window of the toolkit's own (a file, print or message dialog) over a form
+        // belongs to no control of it: its keys are its own.
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 

@@ -168,8 +168,10 @@ void TMenuItem::UpdateAction()
     QString text = ToQ(m_caption);
     if (m_shortCut.Key)
         text += "\t" + QString::fromStdString(ShortCutText(m_shortCut));
-    m_action->setText(text);
-    m_action->setSeparator(m_caption == "-");
+    // A separator is a line: a text on it would show as a heading.
+    const bool separator = m_caption == "-";
+    m_action->setText(separator ? QString() : text);
+    m_action->setSeparator(separator);
     m_action->setCheckable(m_checked || m_radio);
     m_action->setChecked(m_checked);
     m_action->setEnabled(m_enabled);
@@ -327,6 +329,17 @@ void TPopupMenu::Popup(int x, int y)
 bool TPopupMenu::Shown() const
 {
     return g_openPopup == this;
+}
+
+TGrab TPopupMenu::Grab() const
+{
+    return GrabOf(m_menu->grab().toImage());
+}
+
+TRect TPopupMenu::ItemRect(const TMenuItem* item) const
+{
+    const QRect r = m_menu->actionGeometry(item->Action());
+    return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 void TPopupMenu::CloseMenu()

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the layer only: Qt's headers and the bridges between the layer and Qt.
 #include <QApplication>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QImage>
@@ -11,9 +12,23 @@
 #include <optional>
 #include <string>
 
+#include "desktop/cp1252.hpp"
 #include "desktop/widgets.hpp"
 
 namespace dsk {
+
+// The Qt widget of a control, as the class it was made with.
+template <typename W>
+W* Q(const TControl* c)
+{
+    return static_cast<W*>(c->Widget());
+}
+
+// Two texts equal without regard to case (code page 1252).
+inline bool SameText(const std::string& a, const std::string& b)
+{
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
 
 QString ToQ(const std::string& cp1252);
 std::string FromQ(const QString& text);
@@ -70,7 +85,7 @@ public:
 };
 
 // The control (windowed or not) a widget belongs to: the widget's own or its nearest
-// parent's.
+// parent's within its window (none for a window of the toolkit's own, such as a dialog).
 TControl* ControlOf(const QWidget* w);
 // Virtual-key code and shift state of a Qt key, and back.
 int VirtualKey(int qtKey);
@@ -83,6 +98,17 @@ Qt::KeyboardModifiers ModsOf(unsigned shift);
 bool DispatchMenuShortCut(TCustomForm* form, TControl* control, int key, unsigned shift);
 // A right click or the menu key over the widget: the nearest pop-up menu opens.
 bool ContextMenuAt(QWidget* w, const QPoint& global);
+
+// The property of a control's widget that names its control.
+extern const char* const kControlProperty;
+// The application once made (null before and after).
+extern TApplication* g_app;
+// Raises and activates a top-level widget (the offscreen platform is not raised).
+void ActivateWindow(QWidget* w);
+// Shows a dialog of the toolkit's own (message, file or print dialog) modally and gives
+// the window it came up over the activation back when it closes: without a window manager
+// nothing else would, and keys would reach no window. Its result.
+int ExecDialog(QDialog& dialog);
 
 // Every form alive, in creation order.
 std::vector<TCustomForm*>& AllForms();

@@ -8,6 +8,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "desktop/cp1252.hpp"
+#include "desktop/quormessages.hpp"
 #include "plat/msgbox.hpp"
 #include "qtbridge.hpp"
 
@@ -246,6 +248,12 @@ std::string FromQText(QString s)
 }
 
 std::optional<int> g_printAnswer;
+// What the person chose in the last print dialog: the printer, or the file to print to.
+struct PrinterChoice {
+    std::string name;
+    QString outputFile;
+};
+std::optional<PrinterChoice> g_chosenPrinter;
 std::atomic<int> g_printJobs{0};
 
 } // namespace
@@ -750,6 +758,21 @@ int ExecutePrintDialog(int copies)
     if (g_printAnswer) {
         answer = *g_printAnswer;
         g_printAnswer.reset();
+    } else if (!g_scriptActive && !plat::headless()) {
+        // A person prints: the print dialog asks for the printer and the copies.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(ToQ(ApplicationTitle()));
+        printer.setCopyCount(std::max(1, copies));
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setWindowTitle(ToQ("Afdrukken"));
+        if (ExecDialog(dialog) == QDialog::Accepted) {
+            answer = std::max(1, printer.copyCount());
+            g_chosenPrinter =
+                PrinterChoice{printer.printerName().toStdString(),
+                              printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString()};
+        } else {
+            answer = 0;
+        }
     }
     answer = std::max(0, answer);
     Transcribe(answer > 0 ? "print " + std::to_string(answer) : std::string("print cancel"));
@@ -762,8 +785,8 @@ bool ExecutePrinterSetupDialog()
     if (g_scriptActive || plat::headless() || QPrinterInfo::defaultPrinter().isNull())
         return true;
     QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer);
-    return dialog.exec() == QDialog::Accepted;
+    QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+    return ExecDialog(dialog) == QDialog::Accepted;
 }
 
 namespace {
@@ -777,6 +800,66 @@ std::string PrintDir()
 
 constexpr int kPdfDpi = 300;
 
+// What Wingdings' characters show (the boxes and marks a form uses), for a printer that has
+// no Wingdings: a box would print as the letter "o".
+struct SymbolChar {
+    char16_t code, shown;
+};
+constexpr SymbolChar kWingdings[] = {
+    {0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x6F, 0x25A1}, {0x71, 0x2751}, {0x72, 0x2752}, {0x78, 0x2327},
+    {0xA8, 0x25FB}, {0xFB, 0x2717}, {0xFC, 0x2713}, {0xFD, 0x2612}, {0xFE, 0x2611},
+};
+
+// Rewrites the runs in Wingdings with the characters they show, in a font that has them.
+void ShowSymbolFonts(QTextDocument& doc)
+{
+    struct Change {
+        int position, length;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Change> changes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().property(kPropFace).toString().compare("Wingdings", Qt::CaseInsensitive) != 0)
+                continue;
+            QString text = f.text();
+            for (QChar& c : text)
+                for (const SymbolChar& s : kWingdings)
+                    if (c.unicode() == s.code)
+                        c = QChar(s.shown);
+            QTextCharFormat format = f.charFormat();
+            format.setFontFamilies({QStringLiteral("DejaVu Sans")});
+            changes.push_back({f.position(), f.length(), text, format});
+        }
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        QTextCursor c(&doc);
+        c.setPosition(it->position);
+        c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        c.insertText(it->text, it->format);
+    }
+}
+
+// The printer the person chose in the print dialog (a printer, or a PDF file), else the
+// default printer; null when there is none.
+std::unique_ptr<QPrinter> ChosenPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (g_chosenPrinter && !g_chosenPrinter->outputFile.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(g_chosenPrinter->outputFile);
+        return printer;
+    }
+    if (g_chosenPrinter && !QPrinterInfo::printerInfo(QString::fromStdString(g_chosenPrinter->name)).isNull()) {
+        printer->setPrinterName(QString::fromStdString(g_chosenPrinter->name));
+        return printer;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull())
+        return nullptr;
+    return printer;
+}
+
 } // namespace
 
 bool TCustomRichEdit::PrinterPage(int& dpiX, int& dpiY, int& width, int& height)
@@ -787,9 +870,10 @@ bool TCustomRichEdit::PrinterPage(int& dpiX, int& dpiY, int& width, int& height)
         height = static_cast<int>(std::lround(297.0 / 25.4 * kPdfDpi));
         return true;
     }
-    if (QPrinterInfo::defaultPrinter().isNull())
+    const std::unique_ptr<QPrinter> chosen = ChosenPrinter();
+    if (!chosen)
         return false;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = *chosen;
     dpiX = printer.logicalDpiX();
     dpiY = printer.logicalDpiY();
     const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
@@ -814,9 +898,9 @@ bool TCustomRichEdit::PrintDocument(const std::string& title, const TRect& pageR
         pdf->setTitle(QString::fromStdString(title));
         device = std::move(pdf);
     } else {
-        if (QPrinterInfo::defaultPrinter().isNull())
+        auto printer = ChosenPrinter();
+        if (!printer)
             return false;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setDocName(QString::fromStdString(title));
         printer->setFullPage(true);
         printer->setCopyCount(std::max(1, copies));
@@ -830,6 +914,7 @@ bool TCustomRichEdit::PrintDocument(const std::string& title, const TRect& pageR
 
     // The text laid out for the page: fonts in points at the device's resolution.
     std::unique_ptr<QTextDocument> doc(Edit(this)->document()->clone());
+    ShowSymbolFonts(*doc);
     doc->documentLayout()->setPaintDevice(device.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(area.width(), area.height()));

@@ -53,11 +53,6 @@ Script* g_script = nullptr;
     plat::fatal_exit(1);
 }
 
-bool SameText(const std::string& a, const std::string& b)
-{
-    return AnsiUpperCase(a) == AnsiUpperCase(b);
-}
-
 std::string ClassOf(const TCustomForm* f)
 {
     return f ? f->ClassName() : "(none)";
@@ -388,9 +383,23 @@ void InstallRunScript(const std::string& file, const std::string& logFile)
 bool InstallRunScriptFromEnvironment(const char* scriptVariable, const char* logVariable)
 {
     const char* file = std::getenv(scriptVariable);
-    if (!file || !*file)
-        return false;
     const char* log = logVariable ? std::getenv(logVariable) : nullptr;
+    if (!file || !*file) {
+        // Without a script the log still gets its lines: a person's run can be read back.
+        if (log && *log) {
+            static std::FILE* only = nullptr;
+            only = std::fopen(log, "w");
+            if (!only) {
+                std::fprintf(stderr, "cannot write the log %s\n", log);
+                plat::fatal_exit(1);
+            }
+            SetTranscript([](const std::string& line) {
+                std::fprintf(only, "%s\n", line.c_str());
+                std::fflush(only);
+            });
+        }
+        return false;
+    }
     InstallRunScript(file, log ? log : "");
     return true;
 }

@@ -2,7 +2,9 @@
 // client area, pop-up menus on right clicks and choosing items as a person does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,44 @@ TEST_F(Menus, ChoosingAMenuBarItemOpensTheMenusAboveIt)
     home->SetVisible(false);
     EXPECT_FALSE(dsk::ChooseMenuItem(home, &why));
     EXPECT_EQ(why, "menu item Home is not shown");
+}
+
+// A separator draws a line across the menu and no text: every row of its place either
+// stays the menu's background or is drawn (almost) across the whole width; a "-" would be a
+// short stroke.
+TEST_F(Menus, ASeparatorIsALineWithoutText)
+{
+    auto* menu = new dsk::TPopupMenu(form);
+    panel->PopupMenu = menu;
+    Item(menu->Items(), "Openen");
+    dsk::TMenuItem* separator = Item(menu->Items(), "Streep");
+    separator->SetCaption("-");
+    Item(menu->Items(), "Afdrukken");
+    ShowForm();
+    dsk::SendContextMenu(panel);
+    ASSERT_EQ(dsk::OpenPopupMenu(), menu);
+    const dsk::TGrab g = menu->Grab();
+    const dsk::TRect r = menu->ItemRect(separator);
+    ASSERT_GT(r.Height(), 0);
+    // The menu's background: its commonest colour. Its frame (two columns a side) is left out.
+    std::map<std::uint32_t, int> counts;
+    for (std::uint32_t p : g.Pixels)
+        ++counts[p];
+    const std::uint32_t background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const int left = r.Left + 2, right = r.Right - 2;
+    int lines = 0;
+    for (int y = r.Top; y < r.Bottom; ++y) {
+        int drawn = 0;
+        for (int x = left; x < right; ++x)
+            drawn += g.At(x, y) != background;
+        if (drawn > 0) {
+            EXPECT_GT(drawn, (right - left) * 8 / 10) << "a short stroke in row " << y - r.Top;
+            ++lines;
+        }
+    }
+    EXPECT_GE(lines, 1) << "no line drawn";
+    menu->CloseMenu();
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // driven clock, message boxes, help and the base controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "plat/clock.hpp"
 #include "plat/spawn.hpp"
 #include "support/testform.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace {
 
@@ -587,17 +591,96 @@ TEST_F(Widgets, HelpOpensAtTheContextAndTheCursorFollowsTheStack)
     EXPECT_EQ(dsk::Screen().Cursor(), dsk::crDefault);
 }
 
-TEST_F(Widgets, FileDialogsTakeTheGivenAnswer)
+// The file dialog a person sees: the Windows-style filter lists only what it names (without
+// case), the save dialog proposes its default name and completes a bare name with the
+// default extension, and the path chosen is the file system's own, also outside ASCII.
+TEST_F(Widgets, FileDialogsListWhatTheirFilterNamesAndCompleteTheName)
 {
+    testsupport::ScratchDir dir;
+    const std::string cafe = (dir.path() / "caf\xC3\xA9").string();
+    for (const char* name : {"a.zip", "B.ZIP", "notes.txt", "zonder punt", "\xC3\x86r\xC3\xB8.zip"})
+        testsupport::write_text(std::filesystem::path(cafe) / name, "x");
+    std::filesystem::create_directories(std::filesystem::path(cafe) / "map");
+    struct {
+        const char* what;
+        bool saving;
+        std::string filter, defaultExt, fileName, answer;
+        std::vector<std::string> listed;
+        std::string proposed, chosen;
+    } cases[] = {
+        {"ZIP files",
+         false,
+         "ZIP-bestand (*.zip)|*.ZIP",
+         "",
+         "",
+         cafe + "/a.zip",
+         {"B.ZIP", "a.zip", "map", "\xC3\x86r\xC3\xB8.zip"},
+         "",
+         cafe + "/a.zip"},
+        {"every file",
+         false,
+         "Alle bestanden (*.*)|*.*",
+         "",
+         "",
+         cafe + "/zonder punt",
+         {"B.ZIP", "a.zip", "map", "notes.txt", "zonder punt", "\xC3\x86r\xC3\xB8.zip"},
+         "",
+         cafe + "/zonder punt"},
+        {"two patterns of one kind",
+         false,
+         "Tekst of ZIP|*.txt;*.zip",
+         "",
+         "",
+         cafe + "/notes.txt",
+         {"B.ZIP", "a.zip", "map", "notes.txt", "\xC3\x86r\xC3\xB8.zip"},
+         "",
+         cafe + "/notes.txt"},
+        {"a bare name saved",
+         true,
+         "ZIP-bestand (*.zip)|*.ZIP",
+         "zip",
+         "Case.zip",
+         cafe + "/rapport",
+         {"B.ZIP", "a.zip", "map", "\xC3\x86r\xC3\xB8.zip"},
+         "Case.zip",
+         cafe + "/rapport.zip"},
+        {"a name with its extension saved",
+         true,
+         "ZIP-bestand (*.zip)|*.ZIP",
+         "zip",
+         "Case.zip",
+         cafe + "/\xC3\x86r\xC3\xB8 2.ZIP",
+         {"B.ZIP", "a.zip", "map", "\xC3\x86r\xC3\xB8.zip"},
+         "Case.zip",
+         cafe + "/\xC3\x86r\xC3\xB8 2.ZIP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<dsk::TOpenDialog> dialog(c.saving ? new dsk::TSaveDialog(&dsk::Application())
+                                                          : new dsk::TOpenDialog(&dsk::Application()));
+        dialog->Filter = c.filter;
+        dialog->DefaultExt = c.defaultExt;
+        dialog->FileName = c.fileName;
+        dialog->InitialDir = cafe;
+        dsk::TFileDialogView seen;
+        dsk::SetFileDialogProbe([&](const dsk::TFileDialogView& v) { seen = v; });
+        dsk::SetNextFileAnswer(c.answer);
+        EXPECT_TRUE(dialog->Execute());
+        dsk::SetFileDialogProbe(nullptr);
+        std::vector<std::string> listed = seen.listed;
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(seen.proposed, c.proposed);
+        EXPECT_EQ(dialog->FileName, c.chosen);
+        EXPECT_TRUE(c.saving || std::filesystem::exists(dialog->FileName)) << dialog->FileName;
+    }
+    // Cancelled, and headless without an answer: nothing chosen.
     dsk::TOpenDialog open(&dsk::Application());
-    open.Title = "Openen";
-    dsk::SetNextFileAnswer("C:/logs/a.txt");
-    EXPECT_TRUE(open.Execute());
-    EXPECT_EQ(open.FileName, "C:/logs/a.txt");
+    open.FileName = "kept";
     dsk::SetNextFileAnswer(std::nullopt);
     EXPECT_FALSE(open.Execute());
-    EXPECT_FALSE(open.Execute()); // headless without an answer: cancelled
-    EXPECT_EQ(open.FileName, "C:/logs/a.txt");
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.FileName, "kept");
 }
 
 TEST_F(Widgets, ComboBoxesKeepObjectsSortAndFindItems)

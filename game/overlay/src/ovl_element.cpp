@@ -1,6 +1,7 @@
 // The overlay element base and the race-time text; see ovl_element.hpp.
 #include "game/overlay/ovl_element.hpp"
 
+#include "hud/hud_element.hpp"
 #include "hud/hud_manager.hpp"
 #include "ovl_assert.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -21,6 +22,18 @@ void COvlElement::GetString(const std::string& name, CHudString*& out) const
 {
     out = m_Manager->FindString(name);
     OVL_CHECK(out != nullptr, "a_String != NULL", "Element " + name + " not found in overlay");
+}
+
+bool COvlElement::Blends() const
+{
+    return m_Manager->GetTransparency() && m_Manager->GetAlphaBlending();
+}
+
+void COvlElement::SetLayerAlpha(CHudElement* layer, int alpha) const
+{
+    layer->SetRGBA((layer->GetRGBA() & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha & 0xFF) << 24));
+    if (!Blends())
+        layer->SetVisible(alpha >= 128);
 }
 
 std::string FormatRaceTime(int ms)

@@ -134,8 +134,7 @@ void COvlStart::Update(int /*state*/)
             SetStage(1);
             return;
         }
-        GetFadeInElement()->SetRGBA(
-            with_alpha(GetFadeInElement()->GetRGBA(), static_cast<int>(255.0f * (1.0f - t / kFadeInSeconds))));
+        SetLayerAlpha(GetFadeInElement(), static_cast<int>(255.0f * (1.0f - t / kFadeInSeconds)));
         return;
     case 1:
     case 2:

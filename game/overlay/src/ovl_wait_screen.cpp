@@ -170,6 +170,10 @@ void COvlWaitScreen::Update(int state)
     switch (state) {
     case OS_GAME_INIT:
         m_Progress.SetPercentage(CProgressBar::Instance().GetPercent());
+        // Without blending the fade's layer, clear while the race loads, would cover the
+        // loading screen.
+        if (!Blends())
+            GetFadeOutElement()->SetVisible(false);
         break;
     case OS_FADE_OUT: {
         if (!m_FadeStarted) {
@@ -178,9 +182,7 @@ void COvlWaitScreen::Update(int state)
         }
         const float t = g_timer.get_time() - m_FadeStartTime;
         if (t < kFadeSeconds) {
-            CHudElement* layer = GetFadeOutElement();
-            const auto alpha = static_cast<D3DCOLOR>(static_cast<int>(255.0f * t / kFadeSeconds));
-            layer->SetRGBA((layer->GetRGBA() & 0x00FFFFFFu) | (alpha << 24));
+            SetLayerAlpha(GetFadeOutElement(), static_cast<int>(255.0f * t / kFadeSeconds));
         } else {
             CRaceOverlay::Instance().SetState(OS_START_SEQUENCE);
         }

@@ -159,6 +159,27 @@ TEST_F(WaitScreen, TheFadeDarkensForTwoSecondsThenTheCountDownBegins)
     EXPECT_EQ(layer->GetRGBA() & 0xFFFFFFu, 0u) << "the layer's colour is kept";
 }
 
+// The product's loading screen shows its event's text and nothing under it: the overlay
+// file's lines are empty, whichever event the race's rand picks.
+TEST_F(WaitScreen, TheProductsLinesShowOnlyTheEventsText)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 5u, 8u}) {
+        SCOPED_TRACE(seed);
+        free_overlay_singletons();
+        plat::crt_srand(seed);
+        const std::vector<std::string> shown = lines();
+        ASSERT_FALSE(shown.front().empty());
+        bool ended = false;
+        for (const std::string& line : shown) {
+            EXPECT_EQ(line.find("LINE"), std::string::npos) << line;
+            if (ended) {
+                EXPECT_EQ(line, "") << "under the end of the text";
+            }
+            ended = ended || line.empty();
+        }
+    }
+}
+
 TEST_F(WaitScreen, TheEventTextWrapsAtBlanksOverTheSevenLines)
 {
     const int length = wait().GetLine(0)->GetLength();

@@ -37,6 +37,13 @@ int seam_create_object_sound_source(int object, const std::string& sound_type)
     return bonus_seam_values().next_sound_source++;
 }
 
+int seam_create_3d_source_of_type(int sound_type)
+{
+    if (g_SoundHooks.create_3d_source_of_type != nullptr)
+        return g_SoundHooks.create_3d_source_of_type(sound_type);
+    return -1;
+}
+
 void seam_handle_object_sound(int object, int value)
 {
     if (g_SoundHooks.handle_object_sound != nullptr)

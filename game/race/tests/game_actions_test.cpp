@@ -69,6 +69,14 @@ protected:
     }
     void advance(std::uint64_t ms) { m_clock.advance_ms(ms); }
     static void key(int vk, bool down) { plat::inject_key(nullptr, vk, down); }
+    // Empties the message queue as the main loop's pump does once a pass (a key press no key
+    // check read goes with the second).
+    static void pump()
+    {
+        plat::Msg m;
+        while (plat::peek_message(m, true)) {
+        }
+    }
     static int count(const std::string& call)
     {
         const Calls& calls = race_seam_calls();
@@ -393,6 +401,7 @@ TEST_F(GameActions, TheGameOverCameraCirclesTheCarAndAKeyEndsItAfterOneSecond)
             handle_game_actions();
             ASSERT_EQ(g_GameState, GS_GAME_OVER) << "frame " << frame;
             advance(999 / steps);
+            pump(); // the main loop's message pump ends each pass
         }
         const std::vector<D3DVECTOR>& offsets = race_seam_offsets();
         ASSERT_EQ(static_cast<int>(offsets.size()), steps);

@@ -271,6 +271,11 @@ int create_object_sound_source(int object, const char* typeName)
     return index;
 }
 
+int create_3d_source_of_type(int sound_type)
+{
+    return engine().Add3dSource(engine().GetSndTypes().GetType(sound_type));
+}
+
 void handle_object_sound(int object, bool loop)
 {
     const int source = main_objects[object].m_sound_source;

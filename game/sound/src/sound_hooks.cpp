@@ -34,6 +34,7 @@ void install_game_sound_hooks()
     race.create_object_sound_source = [](int object, const std::string& type) {
         return create_object_sound_source(object, type.c_str());
     };
+    race.create_3d_source_of_type = create_3d_source_of_type;
     race.handle_object_sound = [](int object, int value) { handle_object_sound(object, value != 0); };
     race.cop_radio_set_location = [](int location) { g_VocalSystem.SetLocation(location); };
     race.sound_3d_running = sound_3d_running;

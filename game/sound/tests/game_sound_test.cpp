@@ -8,8 +8,11 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
+#include "game/cars/stand_in_sound.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/stand_in_sound.hpp"
+#include "game/sound/sound_hooks.hpp"
 #include "gen/sounds.hpp"
 #include "sound_fixture.hpp"
 
@@ -157,6 +160,32 @@ TEST_F(GameSoundTest, EveryTypeGetsTheStaticSourceOfItsKind)
     // Exact names only.
     EXPECT_EQ(find_static_sound_source("TIME_TICK"), Static("TIME_TICK").m_SourceIndex);
     EXPECT_EQ(find_static_sound_source("time_tick"), -1);
+}
+
+// A track object's sound box names its type by its index in SOUND.INI's list: the race's
+// hook makes a new 3D source of that type, one per box; an index outside the list asserts.
+TEST_F(GameSoundTest, ASoundTypeByIndexGetsA3dSourceOfItsOwn)
+{
+    InitSndFxEngine();
+    install_game_sound_hooks();
+    int box = -1;
+    for (std::size_t i = 0; i < std::size(gen::kSoundTypes); ++i)
+        if (std::string(gen::kSoundTypes[i].name) == "SOUNDBOX")
+            box = static_cast<int>(i);
+    ASSERT_GE(box, 0);
+    const int before = Eng().Get3dSources().Count();
+    for (int n = 0; n < 2; ++n) {
+        const int source = seam_create_3d_source_of_type(box);
+        EXPECT_EQ(source, before + n);
+        ASSERT_NE(Eng().Get3dSources().Get(source), nullptr);
+        EXPECT_EQ(Eng().Get3dSources().Get(source)->GetType().GetName(), "SOUNDBOX");
+        EXPECT_EQ(Eng().Get3dSources().Get(source)->GetType().GetMaxRange(), 800.0f);
+    }
+    RecordedAsserts asserts;
+    seam_create_3d_source_of_type(static_cast<int>(std::size(gen::kSoundTypes)));
+    EXPECT_EQ(asserts.Take(), std::vector<std::string>{"a_Index >= 0 && a_Index < Count()"});
+    set_race_sound_hooks({});
+    set_car_sound_hooks({});
 }
 
 TEST_F(GameSoundTest, EveryNameTheGamePlaysHasItsTypeOfTheRightKind)

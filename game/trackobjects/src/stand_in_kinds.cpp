@@ -7,6 +7,7 @@
 #include "game/cars/cops.hpp"
 #include "game/effects/light_fade.hpp"
 #include "game/effects/texture_detail.hpp"
+#include "game/race/stand_in_sound.hpp"
 #include "game/trackobjects/stand_ins.hpp"
 
 void seam_handle_police_light_fade(int object)
@@ -24,7 +25,7 @@ void seam_texture_detail_add(const std::string& texture, const std::string& deta
 int seam_add_3d_source_of_type(int sound_type)
 {
     record_trackobject_call("3d source " + std::to_string(sound_type));
-    return -1;
+    return seam_create_3d_source_of_type(sound_type);
 }
 
 void* seam_ai_object(int)

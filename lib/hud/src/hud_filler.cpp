@@ -191,7 +191,9 @@ void CHudIniFiller::ReadCompositePosition(CHudComponent& c, const std::string& n
     if (value.empty())
         return;
     const D3DVECTOR p = ReadXYZ(value);
-    c.SetPosition({2.0f * p.x / m_Width, -2.0f * p.y / m_Height, p.z / m_Width});
+    // Down by the screen's shape as elements go (a screen wider than 4:3 is lower).
+    const float aspect = static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height);
+    c.SetPosition({2.0f * p.x / m_Width, -2.0f * p.y / m_Height * (4.0f / 3.0f) / aspect, p.z / m_Width});
 }
 
 void CHudIniFiller::ReadElementPosition(CHudComponent& c, const std::string& name, bool always)

@@ -8,6 +8,7 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "hud/hud_exception.hpp"
 #include "plat/crt.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -41,7 +42,12 @@ void CHudManager::CreateTop()
     m_Top = std::move(top);
     m_RootFrame = CHudFrame{};
     m_RootFrame.x = -1.0f;
-    m_RootFrame.y = 0.75f;
+    // The reference screen's top is the top of the viewport's clip volume (height / width:
+    // 0.75 on a screen of 4:3), so that on a wider screen (320 x 200) the HUD's top rows stay
+    // on the screen; the positions read from the overlay files go down by the screen's shape.
+    m_RootFrame.y = xvga_screen_width > 0 && xvga_screen_height > 0
+                        ? static_cast<float>(xvga_screen_height) / static_cast<float>(xvga_screen_width)
+                        : 0.75f;
     m_RootFrame.z = 0.0f;
     m_RootFrame.w = 1.0f;
     m_RootFrame.unit_x = 1.0f;

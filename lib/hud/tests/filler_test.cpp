@@ -231,17 +231,20 @@ TEST_F(Fillers, FontsReadTheirCharactersFromBothSections)
     EXPECT_EQ(big->GetCharObject('z'), big->GetCharObject('Z'));
     EXPECT_EQ(big->GetMaxCharWidth(), 20.0f);
 
-    // The quad of 8;16;8;12;2 on the 256 x 256 sheet: centred on x, its base 2 below y 0.
+    // The quad of 8;16;8;12;2 on the sheet: centred on x, its base 2 below y 0, its texture
+    // coordinates the rectangle's over the sheet's edge.
     const c_3dobject& z = d3d_get_object(big->GetCharObject('Z'));
     EXPECT_EQ(z.kind, 1);
     EXPECT_EQ(z.texture, rig.anims.find_texture_index("FONT.PCX"));
+    const float edge = static_cast<float>(d3d_get_texture(z.texture)->width);
+    ASSERT_GT(edge, 28.0f);
     const c_mesh& quad = d3d_get_mesh(z.mesh);
     ASSERT_EQ(quad.type, MESH_TYPE_LVERTEX);
     ASSERT_EQ(quad.lvertices.size(), 4u);
-    const float want[4][4] = {{-4, 10, 8.0f / 256, 16.0f / 256},
-                              {4, 10, 16.0f / 256, 16.0f / 256},
-                              {4, -2, 16.0f / 256, 28.0f / 256},
-                              {-4, -2, 8.0f / 256, 28.0f / 256}};
+    const float want[4][4] = {{-4, 10, 8.0f / edge, 16.0f / edge},
+                              {4, 10, 16.0f / edge, 16.0f / edge},
+                              {4, -2, 16.0f / edge, 28.0f / edge},
+                              {-4, -2, 8.0f / edge, 28.0f / edge}};
     for (std::size_t i = 0; i < 4; ++i) {
         const plat::D3DLVERTEX& v = quad.lvertices[i];
         EXPECT_EQ(v.x, want[i][0]) << i;

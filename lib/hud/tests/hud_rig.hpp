@@ -1,7 +1,7 @@
 #pragma once
 // The HUD's test rig: the 2D layer at 640 x 480 x 16 (null window), the 3D library on its
 // back screen with the recording or the GL backend, the generated HUD container, and an
-// animation system holding a few of the HUD's animations (with the font sheet) for the
+// animation system holding a few of the HUD's animations (with the font sheets) for the
 // HUD library to use.
 #include <plat/d3d_gl.hpp>
 #include <plat/d3d_recording.hpp>
@@ -34,12 +34,14 @@ struct RigAnim {
     std::vector<std::pair<const char*, const char*>> frames;
 };
 inline const RigAnim kRigAnims[] = {
-    {"HUD_LAMP", {{"HUDLAMP.D3D", "HUDWHITE.TGA"}}},
-    {"HUD_LAYER", {{"HUDLAYER.D3D", "HUDWHITE.TGA"}}},
-    {"HUD_BAR", {{"HUDBAR.D3D", "HUDWHITE.TGA"}}},
+    {"HUD_LAMP", {{"HUDLAMP.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_LAYER", {{"HUDLAYER.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_BAR", {{"HUDBAR.D3D", "HUDSHEET.PCX"}}},
     {"HUD_DIGIT1", {{"HUDDIG1.D3D", "FONT.PCX"}}},
-    // Two frames on two meshes of their own.
-    {"HUD_PAIR", {{"HUDDIG2.D3D", "HUDWHITE.TGA"}, {"HUDDIG3.D3D", "HUDWHITE.TGA"}}},
+    // A white quad of a mesh of its own (the bars' background, white in the textured modes),
+    // for a layer of any colour; two frames on two meshes of their own.
+    {"HUD_WHITE_LAYER", {{"HUDMBACK.D3D", "HUDSHEET.PCX"}}},
+    {"HUD_PAIR", {{"HUDDIG2.D3D", "HUDSHEET.PCX"}, {"HUDDIG3.D3D", "HUDSHEET.PCX"}}},
 };
 
 struct Rig {

@@ -217,9 +217,10 @@ TEST_F(Pixels, TreeOrderHiddenSubtreesAndBlending)
     HudSetAlphaBlendingOption(true);
     // A blue layer over the whole screen, a half-transparent red bar on it, a green text
     // after both, and a hidden box with a lamp.
-    CHudElement* layer = m.CreateAnimElement(m.GetTop(), "HUD_LAYER", "Layer");
+    CHudElement* layer = m.CreateAnimElement(m.GetTop(), "HUD_WHITE_LAYER", "Layer");
     layer->SetVisible(true);
     place(*layer, 320, 240);
+    layer->SetScale({6.0f, 41.0f, 1.0f}); // its 120 x 12 over the whole screen
     layer->SetRGBA(0xFF0000FFu);
     CHudElement* bar = m.CreateAnimElement(m.GetTop(), "HUD_BAR", "Bar");
     bar->SetVisible(true);

@@ -92,7 +92,7 @@ bool CSoundDef::LoadConverted(bool a_ForceMono)
     void* decoded = nullptr;
     if (IsMp3(m_Ext)) {
         const int retval = plat::sound_decompress_mp3(input_sound_data, length, m_Ext.c_str(), &decoded, &wav_length);
-        QUOR_ASSERT(retval != 0);
+        QUOR_ASSERT_MSG(retval != 0, FormatString("Couldn't decode file %s", m_Name.c_str()));
         wav = decoded;
     }
     plat::SoundWavInfo info;

@@ -116,7 +116,7 @@ void VoiceStream::SetSampleData()
     }
     const int retval = plat::sound_set_named_sample_file(m_Handle, m_SoundDefPtr->GetExt().c_str(),
                                                          m_SoundDefPtr->GetData(), m_SoundDefPtr->GetSize());
-    QUOR_ASSERT(retval != 0);
+    QUOR_ASSERT_MSG(retval != 0, FormatString("Couldn't play file %s", GetName().c_str()));
 }
 
 void Voice2d::Play(bool a_Loop)
@@ -259,7 +259,7 @@ void Voice3d::Play(bool a_Loop)
             const int retval = plat::sound_set_3d_sample_info(m_Handle, m_SoundDefPtr->GetData(),
                                                               m_SoundDefPtr->GetSize(), m_SoundDefPtr->GetRate(),
                                                               m_SoundDefPtr->GetBits(), m_SoundDefPtr->GetChannels());
-            QUOR_ASSERT(retval != 0);
+            QUOR_ASSERT_MSG(retval != 0, FormatString("Couldn't play file %s", GetName().c_str()));
         }
     }
     if (m_Handle) {

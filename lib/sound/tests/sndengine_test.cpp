@@ -239,7 +239,10 @@ TEST_F(SndEngineTest, ThreeDimensionalSourcesAreHeardOutToTheTypesMaximumRange)
     EXPECT_EQ(Count("set_3d_sample_distances " + h + " 3000.000 50.000"), 1);
     EXPECT_EQ(Count("set_3d_position " + h + " 2900.000 0.000 0.000"), 1);
     EXPECT_EQ(Count("set_3d_velocity " + h + " 2.000 0.000 0.000"), 1);
-    EXPECT_EQ(Count("set_3d_sample_volume " + h + " 126"), 1);
+    // The type's volume as a voice volume (the source's own, the kind's and the engine's
+    // are 100).
+    const std::string volume = std::to_string(SndSource::VolumeToVoice(engine->GetType().GetVolume()));
+    EXPECT_EQ(Count("set_3d_sample_volume " + h + " " + volume), 1);
     engine->SetPosition(D3DVECTOR{3100, 0, 0});
     SoundSystem::Instance().Update(0);
     EXPECT_FALSE(engine->IsActive()) << "a playing voice out of range stops, looping or not";
@@ -251,7 +254,7 @@ TEST_F(SndEngineTest, ThreeDimensionalSourcesAreHeardOutToTheTypesMaximumRange)
     m_rec->clear();
     SoundSystem::Instance().Update(1);
     EXPECT_NE(engine->GetVoice()->GetHandle(), 0u) << "back in range";
-    EXPECT_EQ(Count("set_3d_sample_volume " + H(engine) + " 126"), 1) << "the restart keeps the source's volume";
+    EXPECT_EQ(Count("set_3d_sample_volume " + H(engine) + " " + volume), 1) << "the restart keeps the source's volume";
 }
 
 TEST_F(SndEngineTest, AFreedVoiceLeavesNoEntryAndNoHandle)

@@ -112,30 +112,30 @@ TEST_F(SndHeardTest, TwoDimensionalVolumeAndPitchAreHeard)
 
 TEST_F(SndHeardTest, ThreeDimensionalSourceFadesWithDistanceAndIsSilentBeyondItsRange)
 {
-    // Engine: minimum range 50, maximum 3000; it loops.
-    SndSource3d* engine = nullptr;
+    // The siren: minimum range 40, maximum 3000, volume 100; it loops.
+    SndSource3d* siren = nullptr;
     const soundtest::Pcm pcm = Hear(
         "distance.wav",
         [&](CSndEngine& e) {
-            engine = e.Get3dSources().Get(e.Create3dSource("Engine"));
-            engine->SetPosition(D3DVECTOR{0, 0, 60});
-            engine->Play(true);
+            siren = e.Get3dSources().Get(e.Create3dSource("POLITIE_SIRENE"));
+            siren->SetPosition(D3DVECTOR{0, 0, 60});
+            siren->Play(true);
         },
         1500,
         [&](CSndEngine&, int t) {
             if (t == 500)
-                engine->SetPosition(D3DVECTOR{0, 0, 2500});
+                siren->SetPosition(D3DVECTOR{0, 0, 2500});
             if (t == 1000)
-                engine->SetPosition(D3DVECTOR{0, 0, 3200});
+                siren->SetPosition(D3DVECTOR{0, 0, 3200});
         });
     const double near = soundtest::rms(pcm, 0, 0.1, 0.5);
     const double far = soundtest::rms(pcm, 0, 0.6, 1.0);
     const double beyond = soundtest::rms(pcm, 0, 1.1, 1.5);
-    EXPECT_GT(near, 2000.0);
+    EXPECT_GT(near, 1000.0);
     EXPECT_GT(near, 10.0 * far);
     EXPECT_GT(far, 20.0) << "still heard short of the maximum range";
     EXPECT_LT(beyond, 1.0) << "stopped beyond it";
-    EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.5), ToneOf("engine.wav"), ToneOf("engine.wav") * 0.03);
+    EXPECT_NEAR(soundtest::frequency(pcm, 0, 0.1, 0.5), ToneOf("sirene.wav"), ToneOf("sirene.wav") * 0.03);
 }
 
 TEST_F(SndHeardTest, CaveRoomLeavesAReverbTailOnTheEffectsProvider)

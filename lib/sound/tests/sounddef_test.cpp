@@ -12,6 +12,8 @@
 #include "plat/sound_recording.hpp"
 #include "respack/respack.hpp"
 #include "sound/soundsystem.hpp"
+#include "sound/voice.hpp"
+#include "sound/voicemanager.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/fileio.hpp"
 
@@ -75,6 +77,10 @@ protected:
                  w.resize(60);
                  return w;
              }()},
+            // 20 KB at a rate of 1 Hz: converted, gigabytes.
+            {"slow.wav", wav(1, 16, 1, 20000)},
+            // Bytes that hold no mp3 frame.
+            {"bad.mp3", std::vector<std::uint8_t>(4000, 0x55)},
         });
         respack::write_container(m_dir.path() / "BROKEN", c);
         ASSERT_TRUE(xvga_init_fileio(nullptr, (m_dir.path() / "BROKEN.IMG").string().c_str()));
@@ -187,6 +193,11 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
          true},
         {"three.wav", {"real_outsize != 0"}, {"Couldn't process file three.wav"}, false},
         {"short.wav", {"real_outsize != 0"}, {"Couldn't process file short.wav"}, false},
+        {"slow.wav", {"real_outsize != 0"}, {"Couldn't process file slow.wav"}, false},
+        {"bad.mp3",
+         {"retval != 0", "real_outsize != 0"},
+         {"Couldn't decode file bad.mp3", "Couldn't process file bad.mp3"},
+         false},
         {"missing.wav", {"fp != 0"}, {""}, false},
     };
     for (const Case& c : cases) {
@@ -196,6 +207,31 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
         EXPECT_EQ(asserts.Take(), c.expressions);
         EXPECT_EQ(asserts.TakeMessages(), c.messages);
         EXPECT_EQ(d->GetSize() != 0, c.loaded);
+    }
+}
+
+// A voice whose file cannot be played names it: music kept as a broken mp3 when its stream
+// starts, a 3D voice of a file that did not convert when it takes a handle.
+TEST_F(SoundDefTest, AVoiceOfABrokenFileNamesItWhenItPlays)
+{
+    VoiceManager& voices = SoundSystem::Instance().GetVoiceManager();
+    {
+        RecordedAsserts asserts;
+        std::unique_ptr<VoiceStream> music(voices.CreateStreamVoice("bad.mp3", 1));
+        EXPECT_TRUE(asserts.Take().empty()) << "a stream keeps the mp3 as it is";
+        music->Play(true);
+        EXPECT_EQ(asserts.Take(), std::vector<std::string>{"retval != 0"});
+        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file bad.mp3"});
+    }
+    {
+        RecordedAsserts asserts;
+        std::unique_ptr<Voice3d> voice(voices.Create3dVoice("three.wav", 1));
+        asserts.Take();
+        asserts.TakeMessages();
+        voice->SetDistances(10.0f, 1000.0f);
+        voice->Play(false);
+        EXPECT_EQ(asserts.Take(), std::vector<std::string>{"retval != 0"});
+        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file three.wav"});
     }
 }
 
@@ -307,6 +343,47 @@ TEST(SoundDefHeard, NamedMp3PlaysAtItsOwnRateScaledByAPlaybackRate)
     EXPECT_NEAR(frequency(26460, 44100), 2 * own, 2 * own * 0.02);
 }
 
+// The generated music decodes to exactly its tone's length, the tone from the first frame
+// to the last: the encoder's delay and padding are trimmed, so the music loops without
+// silence at its seam.
+TEST(SoundMp3, TheGeneratedMusicDecodesToItsToneAndNothingMore)
+{
+    const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
+    ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
+    for (const char* name : {"MUSIC01.MP3", "MUSIC02.MP3"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> mp3 = item(name);
+        ASSERT_FALSE(mp3.empty());
+        void* wav = nullptr;
+        std::uint32_t bytes = 0;
+        ASSERT_EQ(plat::sound_decompress_mp3(mp3.data(), static_cast<std::uint32_t>(mp3.size()), ".mp3", &wav, &bytes),
+                  1);
+        plat::SoundWavInfo info;
+        EXPECT_TRUE(plat::sound_wav_info(wav, bytes, &info));
+        const gen::SoundTone& t = tone(name);
+        EXPECT_EQ(info.rate, t.rate);
+        EXPECT_EQ(info.channels, t.channels);
+        const std::uint32_t frames =
+            info.block_size > 0 ? info.data_len / static_cast<std::uint32_t>(info.block_size) : 0;
+        EXPECT_EQ(frames, static_cast<std::uint32_t>(std::int64_t{t.rate} * t.length_ms / 1000));
+        // The loudest sample of the first and of the last millisecond, against the tone's
+        // amplitude of 0.25 of full scale.
+        const auto peak = [&](std::uint32_t from, std::uint32_t to) {
+            int most = 0;
+            for (std::uint32_t f = from; f < to && f < frames; ++f) {
+                const std::uint8_t* p = info.data + std::size_t{f} * static_cast<std::size_t>(info.block_size);
+                most = std::max(most, std::abs(static_cast<int>(static_cast<std::int16_t>(p[0] | (p[1] << 8)))));
+            }
+            return most;
+        };
+        const auto ms = static_cast<std::uint32_t>(t.rate / 1000);
+        EXPECT_GT(peak(0, ms), 4000) << "silence at the start";
+        EXPECT_GT(peak(frames - ms, frames), 4000) << "silence at the end";
+        plat::sound_mem_free(wav);
+    }
+    xvga_exit_fileio();
+}
+
 TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
 {
     const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
@@ -348,7 +425,9 @@ TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
         {"first half", cut(mp3.size() / 2), 1.3, 1.7},
         {"one frame's header only", cut(4), -1, -1},
         {"empty", {}, -1, -1},
-        {"a hole in the middle", holed, 2.5, 3.2},
+        // At least what comes before the hole: the decoder may resync after it, or a false
+        // frame header of another rate in it ends the decoding there.
+        {"a hole in the middle", holed, 1.4, 3.2},
         {"bytes flipped all over", flipped, -1, 3.2},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,7 @@ TfrmException2::TfrmException2(TComponent* owner) : TForm(owner)
     radioIgnore = exc_add<TRadioButton>(this, this, "radioIgnore", 56, 178, 390, 20);
     radioIgnore->SetCaption("Ignore the error and continue.");
     radioService->SetChecked(true);
-    btnDetails = exc_add<TButtonControl>(this, this, "btnDetails", 56, 206, 100, 24);
+    btnDetails = exc_add<TButton>(this, this, "btnDetails", 56, 206, 100, 24);
     btnDetails->SetCaption("&Details >>");
     btnDetails->OnClick = [this](dsk::TObject*) { BtnDetailsClick(); };
     lblMessage = exc_add<TLabel>(this, this, "lblMessage", 12, 236, 436, 18);

@@ -88,9 +88,7 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
         trace("manager created");
         GlobalMenuManager->Start();
         trace("manager started");
-        plat::gui::TCustomForm* mainWindow = seams::CreateMainWindow();
-        if (o.mainWindow && mainWindow)
-            o.mainWindow(*mainWindow);
+        seams::CreateMainWindow();
         trace("main window");
         seams::CreateDataModule();
         trace("data");

@@ -22,6 +22,8 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
+#include "targa_pixel.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -375,7 +377,7 @@ TEST_F(MenuProgram, FirstStartByRunScript)
     EXPECT_EQ(block.Globals.FlowMode, 1);
 
     const std::string texts = testsupport::read_text(m_scratch.path() / "texts.txt");
-    EXPECT_NE(texts.find("BtnRadio3\tAdventure\t100,320,420,352\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("BtnRadio3\tAdventure\t100,320,420,356\t"), std::string::npos) << texts;
     EXPECT_NE(texts.find("TxtInfo\tRace your way up against the clubs.\t"), std::string::npos) << texts;
 
     plat::PixelBuffer shot;
@@ -388,16 +390,17 @@ TEST_F(MenuProgram, FirstStartByRunScript)
                 return false;
         return true;
     };
-    // The background "BgQR1" (blue 40 + y / 6, green 30, red 50) where no control is.
-    EXPECT_EQ(v.ColorAt(790, 300), 0x5A1E32u);
-    // The radio marks' centres: the checked third shows its down picture's dot, the
-    // others the dark inside of their up and hovered pictures.
-    EXPECT_TRUE(near(v.ColorAt(116, 336), 0x14C8FF)) << std::hex << v.ColorAt(116, 336);
-    EXPECT_TRUE(near(v.ColorAt(116, 216), 0x282828)) << std::hex << v.ColorAt(116, 216);
-    EXPECT_TRUE(near(v.ColorAt(116, 276), 0x282828)) << std::hex << v.ColorAt(116, 276);
-    // Their rings: up (blue-green 200) for the first, hovered (255) for the second.
-    EXPECT_TRUE(near(v.ColorAt(116 - 10, 216), 0xC8C83C)) << std::hex << v.ColorAt(106, 216);
-    EXPECT_TRUE(near(v.ColorAt(116 - 10, 276), 0xFFFF3C)) << std::hex << v.ColorAt(106, 276);
+    // The background "BgQR1" where no control is.
+    EXPECT_EQ(v.ColorAt(790, 300),
+              menutest::picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "BgQR1.tga", 790, 300));
+    // The radio marks' centres: the checked third shows its down picture's dark blue dot,
+    // the others the white inside of their up and hovered pictures.
+    EXPECT_TRUE(near(v.ColorAt(116, 338), 0x962814)) << std::hex << v.ColorAt(116, 338);
+    EXPECT_TRUE(near(v.ColorAt(116, 218), 0xFFFFFF)) << std::hex << v.ColorAt(116, 218);
+    EXPECT_TRUE(near(v.ColorAt(116, 278), 0xFFFFFF)) << std::hex << v.ColorAt(116, 278);
+    // Their rings: up (dark grey) for the first, hovered (blue) for the second.
+    EXPECT_TRUE(near(v.ColorAt(116 - 10, 218), 0x3C3C3C)) << std::hex << v.ColorAt(106, 218);
+    EXPECT_TRUE(near(v.ColorAt(116 - 10, 278), 0xC85014)) << std::hex << v.ColorAt(106, 278);
 }
 
 // "/FirstTime" plays the intro movie in the 800x450 band at y 37, black around it; a key

@@ -73,7 +73,7 @@ TEST(MenuQuickRace, TimeTrialByRunScriptEndsTheMenuForTheRace)
     EXPECT_EQ(value("OPTIONS", "NrOpponents"), "0");
     EXPECT_EQ(value("ETAPPE", "Etappe"), "6"); // the western region's tracks 0, 3, 6, ...
     const std::string texts = testsupport::read_text(scratch.path() / "track.txt");
-    EXPECT_NE(texts.find("lblTrackName\tTrack06\t"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("lblTrackName\tSeaside\t"), std::string::npos) << texts; // track 6
     EXPECT_TRUE(fs::exists(scratch.path() / "car.png"));
 }
 

@@ -16,6 +16,8 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
+#include "targa_pixel.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,12 +89,14 @@ TEST(MenuOnScreen, TheWindowShowsTheMainScreenAsTheCanvasHoldsIt)
     EXPECT_TRUE(same) << "first difference at pixel " << firstDifference;
     if (grabbed.width == 800 && grabbed.height == 600) {
         // The picture "BgQR1" where no control is (0x00RRGGBB in the grab), and the
-        // checked second radio button's dot.
-        EXPECT_EQ(grabbed.at(790, 300), 0x321E5Au);
-        const std::uint32_t dot = grabbed.at(116, 276);
-        EXPECT_GT(dot >> 16 & 0xFF, 240u) << std::hex << dot;
-        EXPECT_GT(dot >> 8 & 0xFF, 190u) << std::hex << dot;
-        EXPECT_LT(dot & 0xFF, 40u) << std::hex << dot;
+        // checked second radio button's dark blue dot.
+        const std::uint32_t bg =
+            menutest::picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "BgQR1.tga", 790, 300);
+        EXPECT_EQ(grabbed.at(790, 300), (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF));
+        const std::uint32_t dot = grabbed.at(116, 278);
+        EXPECT_LT(dot >> 16 & 0xFF, 40u) << std::hex << dot;
+        EXPECT_LT(dot >> 8 & 0xFF, 70u) << std::hex << dot;
+        EXPECT_GT(dot & 0xFF, 120u) << std::hex << dot;
     }
 }
 

@@ -311,8 +311,6 @@ const TDIB* TGDIButtonDefinition::HintPicture() const
 TCustomGDIButton::TCustomGDIButton(plat::gui::TComponent* owner) : TGDIControl(owner)
 {
     m_events = new plat::gui::TApplicationEvents(this);
-    // A press of the mouse leaves the focus where it is.
-    FocusOnMouseDown = false;
     SetBounds(Left(), Top(), 100, 50);
 }
 
@@ -397,6 +395,23 @@ void TCustomGDIButton::SetCaption(const std::string& c)
         return;
     TGDIControl::SetCaption(c);
     Redraw();
+}
+
+bool TCustomGDIButton::TextLook(plat::gui::TTextLook& look) const
+{
+    if (Caption().empty())
+        return false;
+    // As Paint draws it: the definition's font and flags in its caption rectangle.
+    plat::PixRect room{0, 0, Width(), Height()};
+    unsigned flags = plat::DT_SINGLELINE;
+    if (m_definition) {
+        flags = m_definition->GetTextFlags();
+        const plat::PixRect& r = m_definition->CaptionRect().Rect();
+        if (r.Width() > 0 && r.Height() > 0)
+            room = r;
+    }
+    look = MeasureTextLook(m_definition ? m_definition->Font() : Font, Caption(), flags, room);
+    return true;
 }
 
 void TCustomGDIButton::BoundsChanged()

@@ -10,7 +10,7 @@ TCustomGDILabel::TCustomGDILabel(plat::gui::TComponent* owner) : TGDIControl(own
 {
     if (auto* form = dynamic_cast<plat::gui::TWinControl*>(owner))
         SetParent(form);
-    // A label takes no focus.
+    // A label takes no focus, by the keyboard or the mouse.
     TabStop = false;
     Font.color = plat::clWindowText;
     SetBounds(Left(), Top(), 65, 17);
@@ -141,6 +141,18 @@ void TCustomGDILabel::AdjustBounds()
         left -= r.right - Width();
     if (left != Left() || r.right != Width() || r.bottom != Height())
         SetBounds(left, Top(), r.right, r.bottom);
+}
+
+bool TCustomGDILabel::TextLook(plat::gui::TTextLook& look) const
+{
+    const std::string text = GetLabelText();
+    if (text.empty())
+        return false;
+    look = MeasureTextLook(Font, text,
+                           plat::DT_EXPANDTABS | (m_wordWrap ? unsigned(plat::DT_WORDBREAK) : 0u) |
+                               (m_showAccelChar ? 0u : unsigned(plat::DT_NOPREFIX)),
+                           {0, 0, Width(), Height()});
+    return true;
 }
 
 void TCustomGDILabel::DoDrawText(plat::Canvas& canvas, plat::PixRect& rect, unsigned flags)

@@ -80,6 +80,8 @@ void TGDISliderNeedle::BeforeDestruction()
 
 TCustomGDISlider::TCustomGDISlider(plat::gui::TComponent* owner) : TGDIControl(owner)
 {
+    // An input control: a press takes the focus, so the keys move it next.
+    FocusOnMouseDown = true;
     m_delay = new TQuorTimer(this);
     m_delay->SetEnabled(false);
     m_delay->SetOnTimer([this](dsk::TObject*) { DelayTick(); });

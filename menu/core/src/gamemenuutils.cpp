@@ -10,6 +10,7 @@
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
 #include "plat/rand.hpp"
+#include "plat/trim.hpp"
 
 #ifndef MENU_VERSION_MAJOR
 #define MENU_VERSION_MAJOR 0
@@ -23,15 +24,6 @@ namespace {
 
 std::string g_program;
 std::vector<std::string> g_params;
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return std::string();
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 
 std::string base_name()
 {
@@ -127,8 +119,8 @@ std::string ExtractListItem(std::string& list)
 {
     const auto comma = list.find(',');
     if (comma == std::string::npos)
-        return trim(list);
-    std::string item = trim(list.substr(0, comma));
+        return std::string(plat::trim(list));
+    std::string item(plat::trim(std::string_view(list).substr(0, comma)));
     list.erase(0, comma + 1);
     return item;
 }

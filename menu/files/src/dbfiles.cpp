@@ -369,34 +369,45 @@ bool DecodeScoresFile(std::span<const std::uint8_t> data, TScoresBlock& block)
     return decode(kScoresHeader, kScoresBlockSize, data, block);
 }
 
+bool TPlayerDamage::Any() const
+{
+    const auto any = [](const auto& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
+    return Name || QuickRace || any(Championships) || Adventure || CurrentChampionship || GameType || ControlType ||
+           any(ControlSets);
+}
+
+TPlayerDamage FindPlayerDamage(const TPlayerRecord& p, const TDatabaseLimits& limits)
+{
+    TPlayerDamage d;
+    const TQuickRaceSettings& q = p.QuickRace;
+    d.QuickRace =
+        !(in_range(q.Club, 0, kClubMax) && in_range(q.CarType, 0, kCarTypeMax) && in_range(q.Opponent, 0, kClubMax) &&
+          in_range(q.OpponentType, 0, 1) && in_range(q.RaceType, 0, 5) && in_range(q.Difficulty, 0, kDifficultyMax) &&
+          in_range(q.Region, 0, 3) && in_range(q.Upgrade, 0, kUpgradeMax) && in_range(q.Track, 0, 0x7fffffff) &&
+          in_catalogue(q.Track, limits.TrackCount) && in_range(q.CarIndex, 0, 0x7fffffff) &&
+          in_catalogue(q.CarIndex, limits.CarCount[static_cast<std::size_t>(q.CarType)]) &&
+          in_range(q.TrackIndex, 0, 0x7fffffff) &&
+          in_catalogue(q.TrackIndex, limits.QuickRaceCount[static_cast<std::size_t>(q.Region)]));
+    d.Name = p.Name.Length > 8;
+    d.CurrentChampionship = !in_range(p.CurrentChampionship, 0, kCarTypeMax);
+    d.GameType = !in_range(p.GameType, 0, 2);
+    d.ControlType = !in_range(p.ControlType, 0, kControlTypeCount - 1);
+    for (std::size_t t = 0; t < p.Championships.size(); ++t)
+        d.Championships[t] = !check_series(p.Championships[t], limits.ChampionshipStages[t], limits.TrackCount);
+    d.Adventure = !check_series(p.Adventure, limits.AdventureStages, limits.TrackCount) ||
+                  !in_range(p.Adventure.CarType, 0, kCarTypeMax);
+    for (std::size_t t = 0; t < p.ControlSets.size(); ++t) {
+        const TControlSet& cs = p.ControlSets[t];
+        d.ControlSets[t] = !in_range(cs.ForceFeedback, 0, 3) ||
+                           !std::all_of(cs.Bindings.begin(), cs.Bindings.end(),
+                                        [](std::int32_t b) { return in_range(b, 0, kInputCommandMax); });
+    }
+    return d;
+}
+
 bool CheckPlayer(const TPlayerRecord& p, const TDatabaseLimits& limits)
 {
-    const TQuickRaceSettings& q = p.QuickRace;
-    const bool quickRace =
-        in_range(q.Club, 0, kClubMax) && in_range(q.CarType, 0, kCarTypeMax) && in_range(q.Opponent, 0, kClubMax) &&
-        in_range(q.OpponentType, 0, 1) && in_range(q.RaceType, 0, 5) && in_range(q.Difficulty, 0, kDifficultyMax) &&
-        in_range(q.Region, 0, 3) && in_range(q.Upgrade, 0, kUpgradeMax) && in_range(q.Track, 0, 0x7fffffff) &&
-        in_catalogue(q.Track, limits.TrackCount) && in_range(q.CarIndex, 0, 0x7fffffff) &&
-        in_catalogue(q.CarIndex, limits.CarCount[static_cast<std::size_t>(q.CarType)]) &&
-        in_range(q.TrackIndex, 0, 0x7fffffff) &&
-        in_catalogue(q.TrackIndex, limits.QuickRaceCount[static_cast<std::size_t>(q.Region)]);
-    if (!quickRace || p.Name.Length > 8 || !in_range(p.CurrentChampionship, 0, kCarTypeMax) ||
-        !in_range(p.GameType, 0, 2) || !in_range(p.ControlType, 0, kControlTypeCount - 1))
-        return false;
-    for (std::size_t t = 0; t < p.Championships.size(); ++t)
-        if (!check_series(p.Championships[t], limits.ChampionshipStages[t], limits.TrackCount))
-            return false;
-    if (!check_series(p.Adventure, limits.AdventureStages, limits.TrackCount) ||
-        !in_range(p.Adventure.CarType, 0, kCarTypeMax))
-        return false;
-    for (const auto& cs : p.ControlSets) {
-        if (!in_range(cs.ForceFeedback, 0, 3))
-            return false;
-        for (std::int32_t b : cs.Bindings)
-            if (!in_range(b, 0, kInputCommandMax))
-                return false;
-    }
-    return true;
+    return !FindPlayerDamage(p, limits).Any();
 }
 
 bool CheckGlobals(TGlobalSettings& g, const TDatabaseLimits& limits)

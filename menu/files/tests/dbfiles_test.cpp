@@ -318,61 +318,78 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
     const TDatabaseLimits limits{{3, 2, 2, 0}, {4, 3, 3, 0}, 22, -1, {5, 4, 6, 0}, 7};
     ASSERT_TRUE(CheckPlayer(base, limits));
 
+    // Each bad field costs exactly its part of the record: the parts' flags in one list.
+    const auto flags = [](const TPlayerDamage& d) {
+        std::vector<bool> f{d.Name, d.QuickRace, d.Adventure, d.CurrentChampionship, d.GameType, d.ControlType};
+        f.insert(f.end(), d.Championships.begin(), d.Championships.end());
+        f.insert(f.end(), d.ControlSets.begin(), d.ControlSets.end());
+        return f;
+    };
+    enum : int { kName, kQuickRace, kAdventure, kCurrentChampionship, kGameType, kControlType };
+    const auto champ = [](int t) { return 6 + t; };
+    const auto controls = [](int t) { return 10 + t; };
     struct Case {
         const char* field;
+        int part;
         void (*spoil)(TPlayerRecord&);
     };
     const Case cases[] = {
-        {"name length 9", [](TPlayerRecord& p) { p.Name.Length = 9; }},
-        {"current championship 4", [](TPlayerRecord& p) { p.CurrentChampionship = 4; }},
-        {"current championship -1", [](TPlayerRecord& p) { p.CurrentChampionship = -1; }},
-        {"championship club 8", [](TPlayerRecord& p) { p.Championships[2].Club = 8; }},
-        {"championship rival -1", [](TPlayerRecord& p) { p.Championships[3].Rivals[3] = -1; }},
-        {"championship difficulty 3", [](TPlayerRecord& p) { p.Championships[0].Difficulty = 3; }},
-        {"championship upgrade 4", [](TPlayerRecord& p) { p.Championships[1].Standings[7].CarStates[3].Upgrade = 4; }},
-        {"adventure club 8", [](TPlayerRecord& p) { p.Adventure.Club = 8; }},
-        {"adventure rival 9", [](TPlayerRecord& p) { p.Adventure.Rivals[0] = 9; }},
-        {"adventure car type 4", [](TPlayerRecord& p) { p.Adventure.CarType = 4; }},
-        {"adventure difficulty -1", [](TPlayerRecord& p) { p.Adventure.Difficulty = -1; }},
-        {"adventure upgrade -1", [](TPlayerRecord& p) { p.Adventure.Standings[0].CarStates[0].Upgrade = -1; }},
-        {"championship stage past its stages", [](TPlayerRecord& p) { p.Championships[1].Stage = 4; }},
-        {"championship stage 2147483647", [](TPlayerRecord& p) { p.Championships[0].Stage = 2147483647; }},
-        {"championship stage -1", [](TPlayerRecord& p) { p.Championships[2].Stage = -1; }},
-        {"stage in a championship without stages", [](TPlayerRecord& p) { p.Championships[3].Stage = 1; }},
-        {"championship track past the catalogue", [](TPlayerRecord& p) { p.Championships[0].Track = 22; }},
-        {"championship track -1", [](TPlayerRecord& p) { p.Championships[0].Track = -1; }},
-        {"championship rank 8", [](TPlayerRecord& p) { p.Championships[0].Standings[3].Rank = 8; }},
-        {"adventure stage past its stages", [](TPlayerRecord& p) { p.Adventure.Stage = 7; }},
-        {"adventure stage -2147483648", [](TPlayerRecord& p) { p.Adventure.Stage = -2147483647 - 1; }},
-        {"adventure track 2147483647", [](TPlayerRecord& p) { p.Adventure.Track = 2147483647; }},
-        {"adventure rank -1", [](TPlayerRecord& p) { p.Adventure.Standings[7].Rank = -1; }},
-        {"game type 3", [](TPlayerRecord& p) { p.GameType = 3; }},
-        {"control type 4", [](TPlayerRecord& p) { p.ControlType = 4; }},
-        {"key binding 113", [](TPlayerRecord& p) { p.ControlSets[2].Bindings[13] = 113; }},
-        {"key binding -1", [](TPlayerRecord& p) { p.ControlSets[0].Bindings[0] = -1; }},
-        {"force feedback 4", [](TPlayerRecord& p) { p.ControlSets[3].ForceFeedback = 4; }},
-        {"quick-race club 8", [](TPlayerRecord& p) { p.QuickRace.Club = 8; }},
-        {"quick-race car type 4", [](TPlayerRecord& p) { p.QuickRace.CarType = 4; }},
-        {"quick-race car index past the class", [](TPlayerRecord& p) { p.QuickRace.CarIndex = 3; }},
-        {"quick-race car index in a class without cars",
+        {"name length 9", kName, [](TPlayerRecord& p) { p.Name.Length = 9; }},
+        {"current championship 4", kCurrentChampionship, [](TPlayerRecord& p) { p.CurrentChampionship = 4; }},
+        {"current championship -1", kCurrentChampionship, [](TPlayerRecord& p) { p.CurrentChampionship = -1; }},
+        {"championship club 8", champ(2), [](TPlayerRecord& p) { p.Championships[2].Club = 8; }},
+        {"championship rival -1", champ(3), [](TPlayerRecord& p) { p.Championships[3].Rivals[3] = -1; }},
+        {"championship difficulty 3", champ(0), [](TPlayerRecord& p) { p.Championships[0].Difficulty = 3; }},
+        {"championship upgrade 4", champ(1),
+         [](TPlayerRecord& p) { p.Championships[1].Standings[7].CarStates[3].Upgrade = 4; }},
+        {"adventure club 8", kAdventure, [](TPlayerRecord& p) { p.Adventure.Club = 8; }},
+        {"adventure rival 9", kAdventure, [](TPlayerRecord& p) { p.Adventure.Rivals[0] = 9; }},
+        {"adventure car type 4", kAdventure, [](TPlayerRecord& p) { p.Adventure.CarType = 4; }},
+        {"adventure difficulty -1", kAdventure, [](TPlayerRecord& p) { p.Adventure.Difficulty = -1; }},
+        {"adventure upgrade -1", kAdventure,
+         [](TPlayerRecord& p) { p.Adventure.Standings[0].CarStates[0].Upgrade = -1; }},
+        {"championship stage past its stages", champ(1), [](TPlayerRecord& p) { p.Championships[1].Stage = 4; }},
+        {"championship stage 2147483647", champ(0), [](TPlayerRecord& p) { p.Championships[0].Stage = 2147483647; }},
+        {"championship stage -1", champ(2), [](TPlayerRecord& p) { p.Championships[2].Stage = -1; }},
+        {"stage in a championship without stages", champ(3), [](TPlayerRecord& p) { p.Championships[3].Stage = 1; }},
+        {"championship track past the catalogue", champ(0), [](TPlayerRecord& p) { p.Championships[0].Track = 22; }},
+        {"championship track -1", champ(0), [](TPlayerRecord& p) { p.Championships[0].Track = -1; }},
+        {"championship rank 8", champ(0), [](TPlayerRecord& p) { p.Championships[0].Standings[3].Rank = 8; }},
+        {"adventure stage past its stages", kAdventure, [](TPlayerRecord& p) { p.Adventure.Stage = 7; }},
+        {"adventure stage -2147483648", kAdventure, [](TPlayerRecord& p) { p.Adventure.Stage = -2147483647 - 1; }},
+        {"adventure track 2147483647", kAdventure, [](TPlayerRecord& p) { p.Adventure.Track = 2147483647; }},
+        {"adventure rank -1", kAdventure, [](TPlayerRecord& p) { p.Adventure.Standings[7].Rank = -1; }},
+        {"game type 3", kGameType, [](TPlayerRecord& p) { p.GameType = 3; }},
+        {"control type 4", kControlType, [](TPlayerRecord& p) { p.ControlType = 4; }},
+        {"key binding 113", controls(2), [](TPlayerRecord& p) { p.ControlSets[2].Bindings[13] = 113; }},
+        {"key binding -1", controls(0), [](TPlayerRecord& p) { p.ControlSets[0].Bindings[0] = -1; }},
+        {"force feedback 4", controls(3), [](TPlayerRecord& p) { p.ControlSets[3].ForceFeedback = 4; }},
+        {"quick-race club 8", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Club = 8; }},
+        {"quick-race car type 4", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.CarType = 4; }},
+        {"quick-race car index past the class", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.CarIndex = 3; }},
+        {"quick-race car index in a class without cars", kQuickRace,
          [](TPlayerRecord& p) {
              p.QuickRace.CarType = 3;
              p.QuickRace.CarIndex = 1;
          }},
-        {"quick-race track index past the region", [](TPlayerRecord& p) { p.QuickRace.TrackIndex = 4; }},
-        {"quick-race track past the catalogue", [](TPlayerRecord& p) { p.QuickRace.Track = 22; }},
-        {"quick-race track -1", [](TPlayerRecord& p) { p.QuickRace.Track = -1; }},
-        {"quick-race opponent 8", [](TPlayerRecord& p) { p.QuickRace.Opponent = 8; }},
-        {"quick-race opponent type 2", [](TPlayerRecord& p) { p.QuickRace.OpponentType = 2; }},
-        {"quick-race race type 6", [](TPlayerRecord& p) { p.QuickRace.RaceType = 6; }},
-        {"quick-race difficulty 3", [](TPlayerRecord& p) { p.QuickRace.Difficulty = 3; }},
-        {"quick-race region 4", [](TPlayerRecord& p) { p.QuickRace.Region = 4; }},
-        {"quick-race upgrade -1", [](TPlayerRecord& p) { p.QuickRace.Upgrade = -1; }},
+        {"quick-race track index past the region", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.TrackIndex = 4; }},
+        {"quick-race track past the catalogue", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Track = 22; }},
+        {"quick-race track -1", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Track = -1; }},
+        {"quick-race opponent 8", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Opponent = 8; }},
+        {"quick-race opponent type 2", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.OpponentType = 2; }},
+        {"quick-race race type 6", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.RaceType = 6; }},
+        {"quick-race difficulty 3", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Difficulty = 3; }},
+        {"quick-race region 4", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Region = 4; }},
+        {"quick-race upgrade -1", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Upgrade = -1; }},
     };
+    EXPECT_EQ(flags(FindPlayerDamage(base, limits)), std::vector<bool>(14, false));
     for (const Case& c : cases) {
         TPlayerRecord p = base;
         c.spoil(p);
         EXPECT_FALSE(CheckPlayer(p, limits)) << c.field;
+        std::vector<bool> expected(14, false);
+        expected[static_cast<std::size_t>(c.part)] = true;
+        EXPECT_EQ(flags(FindPlayerDamage(p, limits)), expected) << c.field;
     }
     // The last valid value of each range passes.
     TPlayerRecord edge = base;

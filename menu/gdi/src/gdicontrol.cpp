@@ -198,6 +198,9 @@ TGDIControl::TGDIControl(plat::gui::TComponent* owner) : plat::gui::TWinControl(
     dsk::Assert(m_form != nullptr, std::string("GDIControls [") + ClassName() + "] can only be used at GDIForms [" +
                                        (owner ? owner->ClassName() : "nil") + "]");
     m_form->AddControl(this);
+    // Only input controls take the focus when pressed (the slider does); a press on a
+    // label, a picture or a panel leaves it where it is.
+    FocusOnMouseDown = false;
 }
 
 TGDIControl::~TGDIControl()
@@ -334,6 +337,24 @@ void TGDIControl::DrawEnabledText(plat::Canvas& canvas, const std::string& text,
     canvas.Font.color = plat::clBtnShadow;
     canvas.DrawText(text, rect, flags);
     canvas.Font.color = before;
+}
+
+plat::gui::TTextLook TGDIControl::MeasureTextLook(const plat::FontSpec& font, const std::string& text, unsigned flags,
+                                                  const plat::PixRect& room) const
+{
+    plat::gui::TTextLook look;
+    look.color = Enabled() ? font.color : plat::clBtnShadow;
+    look.room = room;
+    plat::PixelBuffer scratch(1, 1);
+    plat::Canvas canvas(scratch.View());
+    canvas.Font = font;
+    plat::PixRect r{0, 0, room.Width(), room.Height()};
+    canvas.DrawText(text, r,
+                    (flags & ~unsigned(plat::DT_CENTER | plat::DT_RIGHT | plat::DT_VCENTER | plat::DT_BOTTOM)) |
+                        plat::DT_CALCRECT);
+    look.width = r.Width();
+    look.height = r.Height();
+    return look;
 }
 
 void TGDIControl::DrawAntiAliasedText(plat::Canvas& canvas, const std::string& text, unsigned flags, plat::PixRect rect)

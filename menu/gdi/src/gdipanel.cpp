@@ -194,6 +194,14 @@ plat::PixRect TCustomGDIPanel::ChildArea() const
     return {inset, inset, Width() - inset, Height() - inset};
 }
 
+bool TCustomGDIPanel::TextLook(plat::gui::TTextLook& look) const
+{
+    if (Caption().empty())
+        return false;
+    look = MeasureTextLook(Font, Caption(), plat::DT_EXPANDTABS | plat::DT_SINGLELINE, ChildArea());
+    return true;
+}
+
 void TCustomGDIPanel::Paint()
 {
     plat::Canvas c = ImageCanvas();

@@ -1,5 +1,6 @@
 #include "menu/mdldatabase.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -148,22 +149,15 @@ void TDatabaseModule::DoLoad()
         ResetDatabase();
     } else {
         const TDatabaseLimits limits = Limits();
-        for (int slot = 0; slot < kPlayerCount; ++slot)
-            if (!CheckPlayer(m_block.Players[static_cast<std::size_t>(slot)], limits)) {
+        for (int slot = 0; slot < kPlayerCount; ++slot) {
+            const TPlayerDamage damage = FindPlayerDamage(m_block.Players[static_cast<std::size_t>(slot)], limits);
+            if (damage.Any()) {
                 good = false;
-                // Reset like a deleted player; its bindings may be the bad fields.
-                ResetPlayer(slot);
-                TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
-                // A reset keeps the series' tracks, which may be the bad fields.
-                for (auto& c : p.Championships)
-                    c.Track = 0;
-                p.Adventure.Track = 0;
-                m_block.Players[static_cast<std::size_t>(slot)].GameType = 0;
-                auto& sets = m_block.Players[static_cast<std::size_t>(slot)].ControlSets;
-                for (int t = 0; t < kControlTypeCount; ++t)
-                    DefaultBindings(t, sets[static_cast<std::size_t>(t)]);
+                MendPlayer(slot, damage);
             }
+        }
         good = CheckGlobals(m_block.Globals, limits) && good;
+        KeepCurrentPlayerInUse();
     }
     if (!good)
         menu::QuorMessageBox("database incorrect version.", dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
@@ -196,12 +190,71 @@ void TDatabaseModule::ResetDatabase()
     g.Filtering = g.AlphaBlending = g.Reserved14192 = g.SoundOn = 1;
 }
 
+void TDatabaseModule::MendPlayer(int slot, const TPlayerDamage& damage)
+{
+    TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
+    if (p.Free != 0) {
+        // A free slot holds nobody: reset like a deleted player, with its bindings and
+        // the series' tracks (which a reset keeps) as new.
+        ResetPlayer(slot);
+        for (auto& c : p.Championships)
+            c.Track = 0;
+        p.Adventure.Track = 0;
+        p.GameType = 0;
+        for (int t = 0; t < kControlTypeCount; ++t)
+            DefaultBindings(t, p.ControlSets[static_cast<std::size_t>(t)]);
+        return;
+    }
+    // A player keeps everything but the damaged parts, each reset on its own.
+    if (damage.Name) // the name's characters up to the first zero byte
+        p.Name.Length = static_cast<std::uint8_t>(std::find(p.Name.Bytes.begin(), p.Name.Bytes.end(), std::uint8_t{0}) -
+                                                  p.Name.Bytes.begin());
+    if (damage.QuickRace)
+        ResetQuickRace(p.QuickRace);
+    for (std::size_t t = 0; t < p.Championships.size(); ++t)
+        if (damage.Championships[t]) {
+            ResetChampionship(p.Championships[t]);
+            p.Championships[t].Track = 0;
+        }
+    if (damage.Adventure) {
+        ResetAdventure(p.Adventure);
+        p.Adventure.Track = 0;
+    }
+    if (damage.CurrentChampionship)
+        p.CurrentChampionship = 0;
+    if (damage.GameType)
+        p.GameType = 0;
+    if (damage.ControlType)
+        p.ControlType = 0;
+    for (int t = 0; t < kControlTypeCount; ++t)
+        if (damage.ControlSets[static_cast<std::size_t>(t)])
+            DefaultBindings(t, p.ControlSets[static_cast<std::size_t>(t)]);
+}
+
+void TDatabaseModule::KeepCurrentPlayerInUse()
+{
+    std::int32_t& current = m_block.Globals.CurrentPlayer;
+    if (m_block.Players[static_cast<std::size_t>(current)].Free == 0)
+        return;
+    for (int slot = 0; slot < kPlayerCount; ++slot)
+        if (m_block.Players[static_cast<std::size_t>(slot)].Free == 0) {
+            current = slot;
+            return;
+        }
+}
+
+void TDatabaseModule::ResetQuickRace(TQuickRaceSettings& q)
+{
+    TSafeIniFile ini(U::GetMenuIniFileName());
+    const int upgrade = TBaseInfoModule::EnumValue(kUpgradeTypeNames, ini.ReadString("TWEAK", "QR_UPGRADE", ""));
+    q = TQuickRaceSettings{};
+    q.Difficulty = 1;
+    q.Upgrade = upgrade;
+}
+
 void TDatabaseModule::ResetPlayer(int slot)
 {
     dsk::Assert(slot >= 0 && slot < kPlayerCount, " Parameter 'aSlot'has an illegal value");
-    TSafeIniFile ini(U::GetMenuIniFileName());
-    const int upgrade = TBaseInfoModule::EnumValue(kUpgradeTypeNames, ini.ReadString("TWEAK", "QR_UPGRADE", ""));
-
     TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
     p.Free = 1;
     p.Name.Set("");
@@ -211,9 +264,7 @@ void TDatabaseModule::ResetPlayer(int slot)
         ResetChampionship(c);
     p.CurrentChampionship = 0;
     ResetAdventure(p.Adventure);
-    p.QuickRace = TQuickRaceSettings{};
-    p.QuickRace.Difficulty = 1;
-    p.QuickRace.Upgrade = upgrade;
+    ResetQuickRace(p.QuickRace);
     p.ControlType = 0;
     p.Reserved2808 = 10;
     p.ShowControls = 1;

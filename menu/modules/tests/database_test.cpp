@@ -179,68 +179,93 @@ Bytes two_players()
 TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
 {
     const std::size_t p0 = 9, globals = 14169;
+    // The part of player 0's record (offsets in the record) that a bad field costs.
+    struct Part {
+        std::size_t from, to;
+    };
+    const Part name{1, 10}, currentChampionship{1996, 2000}, adventure{2000, 2500}, quickRace{2500, 2548},
+        controlType{2548, 2552}, gameType{2828, 2832};
+    const auto championship = [](std::size_t t) { return Part{28 + 492 * t, 28 + 492 * (t + 1)}; };
+    const auto controlSet = [](std::size_t t) { return Part{2552 + 64 * t, 2552 + 64 * (t + 1)}; };
     struct Case {
         const char* what;
         std::function<void(Bytes&)> spoil;
-        bool defaults; // the whole database reset, else only player 0
+        bool defaults; // the whole database reset, else only the part of player 0
+        Part part;
     };
     auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
     auto i32 = [](std::size_t at, std::int32_t v) { return [at, v](Bytes& b) { put_i32(b, at, v); }; };
     const std::vector<Case> cases = {
-        {"cut to 100 bytes", cut(100), true},
-        {"cut inside the header", cut(4), true},
-        {"cut after the header", cut(9), true},
-        {"cut one byte short", cut(14240), true},
-        {"a wrong header byte", [](Bytes& b) { b[5] = 'X'; }, true},
-        {"length byte 9", [](Bytes& b) { b[0] = 9; }, true},
-        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false},
-        {"current championship 4", i32(p0 + 1996, 4), false},
-        {"championship club 8", i32(p0 + 28 + 468, 8), false},
-        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false},
-        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false},
-        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false},
-        {"adventure club 9", i32(p0 + 2000 + 468, 9), false},
-        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false},
-        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false},
-        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false},
-        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false},
-        {"championship track 999", i32(p0 + 28 + 480, 999), false},
-        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false},
-        {"adventure track -1", i32(p0 + 2000 + 484, -1), false},
-        {"quick-race club 8", i32(p0 + 2500, 8), false},
-        {"quick-race car type -1", i32(p0 + 2504, -1), false},
-        {"quick-race car index 999", i32(p0 + 2508, 999), false},
-        {"quick-race track index 999", i32(p0 + 2512, 999), false},
-        {"quick-race opponent 8", i32(p0 + 2516, 8), false},
-        {"quick-race opponent type 2", i32(p0 + 2520, 2), false},
-        {"quick-race race type 6", i32(p0 + 2524, 6), false},
-        {"quick-race difficulty 3", i32(p0 + 2528, 3), false},
-        {"quick-race region 4", i32(p0 + 2532, 4), false},
-        {"quick-race track 999", i32(p0 + 2536, 999), false},
-        {"quick-race upgrade 4", i32(p0 + 2544, 4), false},
-        {"control type 4", i32(p0 + 2548, 4), false},
-        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false},
-        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false},
-        {"game type 3", i32(p0 + 2828, 3), false},
+        {"cut to 100 bytes", cut(100), true, {}},
+        {"cut inside the header", cut(4), true, {}},
+        {"cut after the header", cut(9), true, {}},
+        {"cut one byte short", cut(14240), true, {}},
+        {"a wrong header byte", [](Bytes& b) { b[5] = 'X'; }, true, {}},
+        {"length byte 9", [](Bytes& b) { b[0] = 9; }, true, {}},
+        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false, name},
+        {"current championship 4", i32(p0 + 1996, 4), false, currentChampionship},
+        {"championship club 8", i32(p0 + 28 + 468, 8), false, championship(0)},
+        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false, championship(1)},
+        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false, championship(0)},
+        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false, championship(0)},
+        {"adventure club 9", i32(p0 + 2000 + 468, 9), false, adventure},
+        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false, adventure},
+        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false, adventure},
+        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false, championship(0)},
+        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false, championship(2)},
+        {"championship track 999", i32(p0 + 28 + 480, 999), false, championship(0)},
+        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false, adventure},
+        {"adventure track -1", i32(p0 + 2000 + 484, -1), false, adventure},
+        {"quick-race club 8", i32(p0 + 2500, 8), false, quickRace},
+        {"quick-race car type -1", i32(p0 + 2504, -1), false, quickRace},
+        {"quick-race car index 999", i32(p0 + 2508, 999), false, quickRace},
+        {"quick-race track index 999", i32(p0 + 2512, 999), false, quickRace},
+        {"quick-race opponent 8", i32(p0 + 2516, 8), false, quickRace},
+        {"quick-race opponent type 2", i32(p0 + 2520, 2), false, quickRace},
+        {"quick-race race type 6", i32(p0 + 2524, 6), false, quickRace},
+        {"quick-race difficulty 3", i32(p0 + 2528, 3), false, quickRace},
+        {"quick-race region 4", i32(p0 + 2532, 4), false, quickRace},
+        {"quick-race track 999", i32(p0 + 2536, 999), false, quickRace},
+        {"quick-race upgrade 4", i32(p0 + 2544, 4), false, quickRace},
+        {"control type 4", i32(p0 + 2548, 4), false, controlType},
+        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false, controlSet(1)},
+        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false, controlSet(3)},
+        {"game type 3", i32(p0 + 2828, 3), false, gameType},
     };
+    TDatabaseLimits limits;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = two_players();
+        const Bytes good = two_players();
+        Bytes b = good;
         c.spoil(b);
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
         ASSERT_EQ(messages, std::vector<std::string>{"database incorrect version."});
-        EXPECT_EQ(db().Block().Players[0].Free, 1);
-        EXPECT_EQ(db().Block().Players[0].Name.Length, 0);
-        if (!c.defaults) { // the reset record's bindings are the defaults again
-            EXPECT_EQ(db().Block().Players[0].ControlSets[1].Bindings[4], JS_BUTTON1);
-            EXPECT_EQ(db().Block().Players[0].ControlSets[0].Bindings[0], KB_UP);
+        const TDatabaseBlock& block = db().Block();
+        // The current player is always one in use, whenever there is one.
+        const std::int32_t current = db().GetCurrentPlayerIndex();
+        ASSERT_TRUE(current >= 0 && current < 5);
+        if (c.defaults) {
+            EXPECT_TRUE(db().IsPlayerListEmpty());
+            EXPECT_EQ(block.Globals.FlowMode, 0);
+        } else {
+            // The player keeps everything but the damaged part: the name, the other series,
+            // the controls and the volumes; the damaged part takes valid values again.
+            EXPECT_EQ(block.Players[static_cast<std::size_t>(current)].Free, 0);
+            EXPECT_EQ(db().GetCurrentPlayerName(), "Sample");
+            EXPECT_EQ(block.Players[0].Free, 0);
+            const Bytes now = EncodeDatabaseFile(block);
+            for (std::size_t at = 0; at < kPlayerRecordSize; ++at) {
+                if (at < c.part.from || at >= c.part.to) {
+                    ASSERT_EQ(now[p0 + at], good[p0 + at]) << "record byte " << at << " outside the damaged part";
+                }
+            }
+            EXPECT_NE(std::vector<std::uint8_t>(now.begin() + p0 + c.part.from, now.begin() + p0 + c.part.to),
+                      std::vector<std::uint8_t>(b.begin() + p0 + c.part.from, b.begin() + p0 + c.part.to));
+            // The other player and the machine's settings as they were.
+            EXPECT_TRUE(std::equal(now.begin() + p0 + 2 * 2832, now.end(), good.begin() + p0 + 2 * 2832));
         }
-        EXPECT_EQ(db().Block().Players[2].Free, c.defaults ? 1 : 0);
-        EXPECT_EQ(db().Block().Players[2].Name.Get(), c.defaults ? "" : "Sample");
-        EXPECT_EQ(db().Block().Globals.FlowMode, c.defaults ? 0 : 1);
-        TDatabaseLimits limits;
         for (int t = 0; t < 4; ++t) {
             limits.CarCount[static_cast<std::size_t>(t)] = manager->CarInfoModule()->GetCarCount(t);
             limits.QuickRaceCount[static_cast<std::size_t>(t)] = manager->TrackInfoModule()->GetQuickRaceCount(t);
@@ -257,6 +282,23 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         for (const TPlayerRecord& p : saved.Players)
             EXPECT_TRUE(CheckPlayer(p, limits));
         EXPECT_TRUE(CheckGlobals(saved.Globals, limits));
+    }
+
+    // A player in use is never left behind for a free slot: a current player on a free
+    // slot, or one out of range, becomes the first player in use.
+    for (const auto& [what, value] :
+         {std::pair{"current player on a free slot", 1}, std::pair{"current player 5", 5}}) {
+        SCOPED_TRACE(what);
+        Bytes b = two_players();
+        std::fill(b.begin() + 9, b.begin() + 9 + 2832, std::uint8_t{0});
+        b[9] = 1; // slot 0 free
+        put_i32(b, globals + 0, value);
+        testsupport::write_bytes(dir.path() / "menu.VEL", b);
+        messages.clear();
+        start();
+        EXPECT_EQ(db().GetCurrentPlayerIndex(), 2);
+        EXPECT_EQ(db().GetCurrentPlayerName(), "Sample");
+        stop();
     }
 
     // A bad global setting takes its reset value; the players stay.

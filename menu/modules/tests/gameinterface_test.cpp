@@ -22,6 +22,7 @@
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 #include "plat/rand.hpp"
+#include "plat/trim.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -43,14 +44,6 @@ std::string lower(std::string s)
     return s;
 }
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
 // The file's lines without the key lines of the given keys (section and key without case).
 std::vector<std::string> lines_without(const std::string& text, const Keys& keys)
 {
@@ -61,11 +54,11 @@ std::vector<std::string> lines_without(const std::string& text, const Keys& keys
     std::istringstream in(text);
     std::string section;
     for (std::string line; std::getline(in, line);) {
-        const std::string t = trim(line);
+        const std::string t(plat::trim(line));
         if (!t.empty() && t[0] == '[') {
             section = lower(t.substr(1, t.find(']') - 1));
         } else if (const auto eq = t.find('='); eq != std::string::npos && t[0] != ';') {
-            if (drop.count(section + "/" + lower(trim(t.substr(0, eq)))))
+            if (drop.count(section + "/" + lower(std::string(plat::trim(std::string_view(t).substr(0, eq))))))
                 continue;
         }
         out.push_back(line);
@@ -576,8 +569,9 @@ TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
 // --- import -------------------------------------------------------------------------
 
 // A championship record whose stage no table holds (as a damaged file leaves it): the
-// load mends it with the message once, and every return from a race still chooses its
-// flow instead of failing on the stage.
+// load mends that series alone with the message once (the player and the game type
+// stay), and every return from a race still chooses its flow instead of failing on the
+// stage.
 TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
 {
     for (const bool adventure : {false, true}) {
@@ -604,7 +598,9 @@ TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
             EXPECT_EQ(messages, std::vector<std::string>(run == 0 ? 1 : 0, "database incorrect version."));
             EXPECT_TRUE(gi().Imported());
             const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
-            EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), "FS_QRWIN") << "the mended player races quick races";
+            EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), adventure ? "FS_ADQUALIFIED" : "FS_CHQUALIFIED")
+                << "the result goes to the mended series";
+            EXPECT_EQ(manager->DatabaseModule()->GetCurrentPlayerName(), "Anna");
             stop();
         }
         GameMenuUtils::SetProgram((menuDir / "menu").string(), {});

@@ -128,18 +128,20 @@ void FormIntro2::PlayIntroMovie(const std::string& fileName)
     auto& app = gui::Application();
     const gui::TPoint saved = app.MousePos();
     app.SetMousePos({form->Left() + form->Width() - 1, form->Top() + form->Height() - 1});
+    // After the movie the menu's own mode again: the desktop's when it runs in a window,
+    // else its full screen.
     try {
         form->ShowModal();
     } catch (...) {
         app.SetMousePos(saved);
         if (display)
-            display->RestoreDesktopMode();
+            display->SetMenuMode();
         delete form;
         throw;
     }
     app.SetMousePos(saved);
     if (display)
-        display->RestoreDesktopMode();
+        display->SetMenuMode();
     delete form;
 }
 

@@ -6,6 +6,7 @@
 #include "menu/highscore.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/mdlgameinterface.hpp"
+#include "menu/mdlinfo.hpp"
 #include "menu/mdlscores.hpp"
 #include "menu/mdltranslation.hpp"
 #include "menu/menumanager.hpp"
@@ -78,8 +79,13 @@ int ShowQuestion(TBaseFrmCaption* owner, TLanguageText id, bool withNo)
 
 void ShowWelcome(TBaseFrmCaption* owner, int page)
 {
+    // The club's own welcome line (its second text), so the box says something also
+    // where the welcome picture carries no words.
+    std::string welcome;
+    if (GlobalMenuManager && GlobalMenuManager->ClubInfoModule() && page >= 0 && page < 8)
+        welcome = text(static_cast<TLanguageText>(GlobalMenuManager->ClubInfoModule()->GetClub(page).Text2Id));
     run<TFrmRequester>(owner, "TFrmRequester", [&](TFrmRequester& r) {
-        r.SetContentText("");
+        r.SetContentText(welcome);
         r.SetBackground("Welc" + std::to_string(page));
         r.BtnOk->SetCaption(text(LT_OK));
         r.BtnOk->SetVisible(true);

@@ -113,6 +113,39 @@ protected:
     std::unique_ptr<TMenuManager> manager;
 };
 
+// After a movie the menu takes its own mode again: the desktop's when it runs in a window,
+// its 800x600 full screen when it does not.
+TEST_F(MovieScreens, AfterAMovieTheMenuTakesItsOwnModeAgain)
+{
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        menutest::end_manager_quietly(manager);
+        ASSERT_TRUE(plat::write_private_profile_string("General", "Windowed", windowed ? "1" : "0",
+                                                       (menuDir / "menu.ini").string().c_str()));
+        menutest::start_manager(manager);
+        backend().display.tries.clear();
+        const int restores = backend().display.restores;
+        gui::Application().OnIdle = [](bool&) {
+            if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm()))
+                gui::Application().InjectKey(VK_SPACE, true);
+        };
+        FormIntro2::PlayIntroMovie((menuDir / "Movies" / "intro.avi").string());
+        ASSERT_FALSE(backend().display.tries.empty());
+        EXPECT_EQ(backend().display.tries.front().width, 640);
+        if (windowed) {
+            EXPECT_EQ(backend().display.tries.size(), 1u);
+            EXPECT_EQ(backend().display.restores, restores + 1);
+            EXPECT_FALSE(backend().display.full_screen);
+        } else {
+            ASSERT_EQ(backend().display.tries.size(), 2u);
+            EXPECT_EQ(backend().display.tries.back().width, 800);
+            EXPECT_EQ(backend().display.tries.back().height, 600);
+            EXPECT_EQ(backend().display.restores, restores);
+            EXPECT_TRUE(backend().display.full_screen);
+        }
+    }
+}
+
 // The first start plays the intro at 640x480 with sound closed; each frame shows its
 // pattern in the 800x450 band at y 37, black above and below; a key ends it early and the
 // flow shows the main screen.

@@ -164,7 +164,7 @@ TEST_F(Screens, DataGivesTheSharedDefinitionsTheirPictures)
     ASSERT_NE(data, nullptr);
     // Sizes from the "0" pictures, the radio captions from x 35.
     EXPECT_EQ(data->Definition("gdfBtnRadioT1")->Width(), 320);
-    EXPECT_EQ(data->Definition("gdfBtnRadioT1")->CaptionRect().Rect(), (plat::PixRect{35, 0, 320, 32}));
+    EXPECT_EQ(data->Definition("gdfBtnRadioT1")->CaptionRect().Rect(), (plat::PixRect{35, 0, 320, 36}));
     EXPECT_EQ(data->Definition("gdfBlackImage")->Width(), 800);
     EXPECT_EQ(data->Definition("gdfBlackImage")->TranslucencyFactor(), 240);
     EXPECT_EQ(data->Definition("gdfBtnControlKeyNormal")->Height(), 30);
@@ -408,6 +408,44 @@ TEST_F(Screens, NameEntryEdgeCases)
     answer(text(LT_MSG_EXIT), "BtnOk");
     EXPECT_EQ(ReqAndMessages::AskFirstPlayerName(w, name), 2);
     EXPECT_EQ(name, "");
+}
+
+// A click on any control of the name dialog that takes no input (its texts, its picture,
+// its bare background) leaves the keyboard with the edit: what is typed next lands there
+// and Enter still confirms.
+TEST_F(Screens, AClickOnANonInputControlOfTheNameDialogKeepsTheEditsFocus)
+{
+    TBaseFrmWizard* w = show_screen(1);
+    const char* const nonInput[] = {"TxtTitle", "TxtContent", "TxtEditTitle", "BgndImage", ""};
+    std::string typed;
+    for (const char* name : nonInput) {
+        const std::string letter(1, static_cast<char>('A' + typed.size()));
+        typed += letter;
+        steps.push_back([name, letter] {
+            auto* d = active_as<TFrmNameEntryDlg>();
+            ASSERT_NE(d, nullptr);
+            if (*name == 0) { // the dialog's own background, left of the edit
+                const gui::TPoint p = d->ClientToScreen({8, d->EditBox->Top() + 4});
+                gui::Application().InjectMouse(gui::GuiEvent::MouseDown, p.x, p.y);
+                gui::Application().InjectMouse(gui::GuiEvent::MouseUp, p.x, p.y);
+            } else {
+                auto* c = dynamic_cast<gui::TControl*>(d->FindComponent(name));
+                ASSERT_NE(c, nullptr) << name;
+                ASSERT_TRUE(c->Showing()) << name;
+                gui::Application().ClickControl(c);
+            }
+            gui::Application().InjectText(letter);
+        });
+        steps.push_back([name] {
+            auto* d = active_as<TFrmNameEntryDlg>();
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->EditBox->Focused()) << "after a click on " << (*name ? name : "the background");
+        });
+    }
+    steps.push_back([] { key(VK_RETURN); });
+    std::string name;
+    EXPECT_EQ(ReqAndMessages::AskPlayerName(w, name), 1);
+    EXPECT_EQ(name, typed);
 }
 
 TEST_F(Screens, PlayerListEdgeCases)

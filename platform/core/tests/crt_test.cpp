@@ -6,6 +6,7 @@
 
 #include "plat/crt.hpp"
 #include "plat/msgbox.hpp"
+#include "plat/trim.hpp"
 
 TEST(Crt, CaseInsensitiveCompare)
 {
@@ -114,5 +115,27 @@ TEST(MessageBox, SixButtonSetsAndTheirDefaults)
         testing::internal::CaptureStderr();
         EXPECT_EQ(message_box("Q", "t", c.flags), c.headless) << c.flags;
         testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST(Trim, BothEndsOrTheEndByTheBlanksGiven)
+{
+    const struct {
+        const char* text;
+        const char* blanks; // null: white space
+        const char* both;
+        const char* right;
+    } cases[] = {
+        {"  key = value \t\r\n", nullptr, "key = value", "  key = value"},
+        {"\v\fx\f", nullptr, "x", "\v\fx"},
+        {" \t\r\n", nullptr, "", ""},
+        {"", nullptr, "", ""},
+        {" \t 12 \t", " ", "\t 12 \t", " \t 12 \t"}, // spaces only
+        {"\t 3.1 \r", " \t", "3.1 \r", "\t 3.1 \r"},
+    };
+    for (const auto& c : cases) {
+        const std::string_view blanks = c.blanks ? std::string_view(c.blanks) : plat::kWhiteSpace;
+        EXPECT_EQ(plat::trim(c.text, blanks), c.both) << c.text;
+        EXPECT_EQ(plat::trim_right(c.text, blanks), c.right) << c.text;
     }
 }

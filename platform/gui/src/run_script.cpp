@@ -10,6 +10,7 @@
 
 #include "plat/clock.hpp"
 #include "plat/gui.hpp"
+#include "plat/gui_stdctrls.hpp"
 #include "plat/process.hpp"
 #include "plat/window.hpp"
 
@@ -41,6 +42,9 @@ struct Script {
     std::uint64_t waitedMs = 0; // script time spent on the current line
     std::uint64_t waitUntil = 0;
     bool waiting = false;
+    bool realTime = false;    // after a `realtime` line
+    bool formWaiting = false; // real time: the current form line waits, since formSince
+    std::uint64_t formSince = 0;
     std::unique_ptr<ManualClock> clock;
     std::function<void(bool&)> chained;
 };
@@ -127,11 +131,38 @@ void write_texts(TCustomForm* form, const std::string& file, int line)
         std::string caption = c->Caption();
         if (auto* e = dynamic_cast<TEdit*>(c))
             caption = e->Text();
+        else if (auto* m = dynamic_cast<TMemo*>(c))
+            caption = m->Text();
         else if ((!c->IsWindowed() || c->Name().empty()) && caption.empty())
             continue;
+        // One line per control: a line break of the text is written as "\n".
+        std::string shown;
+        for (std::size_t k = 0; k < caption.size(); ++k) {
+            if (caption[k] == '\r' && k + 1 < caption.size() && caption[k + 1] == '\n')
+                continue;
+            shown += caption[k] == '\n' || caption[k] == '\r' ? std::string("\\n") : std::string(1, caption[k]);
+        }
         const PixRect r = c->ScreenRect();
-        out << c->Name() << "\t" << caption << "\t" << r.left << "," << r.top << "," << r.right << "," << r.bottom
-            << "\n";
+        out << c->Name() << "\t" << shown << "\t" << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        TTextLook look;
+        if (!caption.empty() && c->TextLook(look)) {
+            const std::uint32_t rgb = plat::ColorToRGB(look.color); // 0x00BBGGRR
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "#%02X%02X%02X", rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF);
+            // The room as it shows: clipped by every parent.
+            PixRect room = plat::Offset(look.room, r.left, r.top);
+            bool enabled = true;
+            for (const TControl* p = c; p; p = p->Parent()) {
+                if (p != c)
+                    room = plat::Intersect(room, p->ScreenRect());
+                enabled = enabled && p->Enabled();
+            }
+            if (room.Empty())
+                room = {r.left, r.top, r.left, r.top};
+            out << "\t" << colour << "\t" << room.left << "," << room.top << "," << room.right << "," << room.bottom
+                << "\t" << look.width << "x" << look.height << (enabled ? "" : "\tdisabled");
+        }
+        out << "\n";
     }
 }
 
@@ -147,8 +178,10 @@ std::uint64_t pass_time(std::uint64_t limit)
     return step;
 }
 
-// Runs lines until one waits or input was injected (the loop handles it first).
-void step()
+// Runs lines until one waits or input was injected (the loop handles it first). True
+// when a line waits in real time: the loop then waits for input or a timer as it would
+// without a script.
+bool step()
 {
     Script& s = *g_script;
     TApplication& app = Application();
@@ -168,24 +201,47 @@ void step()
             TCustomForm* f = app.InputForm();
             if (f && rest == f->ClassName()) {
                 s.waitedMs = 0;
+                s.formWaiting = false;
                 ++s.next;
                 continue;
+            }
+            if (s.realTime) {
+                // Real time passes while the loop waits for input from outside.
+                const std::uint64_t now = plat::clock().now_ms();
+                if (!s.formWaiting) {
+                    s.formWaiting = true;
+                    s.formSince = now;
+                }
+                if (now - s.formSince >= kFormTimeoutMs)
+                    fail(l.number,
+                         "form " + rest + " did not come (" + (f ? f->ClassName() : "no form") + " takes input)");
+                return true;
             }
             if (s.waitedMs >= kFormTimeoutMs)
                 fail(l.number, "form " + rest + " did not come (" + (f ? f->ClassName() : "no form") + " takes input)");
             s.waitedMs += pass_time(kFormTimeoutMs - s.waitedMs);
-            return;
+            return false;
         }
         if (cmd == "wait") {
             if (!s.waiting) {
                 s.waiting = true;
-                s.waitUntil = s.clock->now_ms() + static_cast<std::uint64_t>(std::max(0, number(rest, l.number)));
+                s.waitUntil = plat::clock().now_ms() + static_cast<std::uint64_t>(std::max(0, number(rest, l.number)));
             }
-            if (s.clock->now_ms() < s.waitUntil) {
+            if (plat::clock().now_ms() < s.waitUntil) {
+                if (s.realTime)
+                    return true;
                 pass_time(s.waitUntil - s.clock->now_ms());
-                return;
+                return false;
             }
             s.waiting = false;
+            ++s.next;
+            continue;
+        }
+        if (cmd == "realtime") {
+            if (!rest.empty())
+                fail(l.number, "realtime takes nothing");
+            s.realTime = true;
+            plat::set_clock(nullptr);
             ++s.next;
             continue;
         }
@@ -196,7 +252,7 @@ void step()
             post(GuiEvent::MouseMove, p.x, p.y);
             post(GuiEvent::MouseDown, p.x, p.y);
             post(GuiEvent::MouseUp, p.x, p.y);
-            return;
+            return false;
         }
         if (cmd == "key") {
             std::string name, dir, extra;
@@ -208,11 +264,11 @@ void step()
                 post(GuiEvent::KeyDown, 0, 0, code);
             if (dir != "down")
                 post(GuiEvent::KeyUp, 0, 0, code);
-            return;
+            return false;
         }
         if (cmd == "text") {
             post(GuiEvent::Text, 0, 0, 0, rest);
-            return;
+            return false;
         }
         if (cmd == "mouse") {
             std::string x, y, extra;
@@ -220,7 +276,7 @@ void step()
             if (!extra.empty())
                 fail(l.number, "mouse takes X and Y");
             post(GuiEvent::MouseMove, number(x, l.number), number(y, l.number));
-            return;
+            return false;
         }
         if (cmd == "shot") {
             if (rest.empty())
@@ -239,10 +295,11 @@ void step()
         }
         if (cmd == "quit") {
             post(GuiEvent::Close);
-            return;
+            return false;
         }
         fail(l.number, "unknown line \"" + l.text + "\"");
     }
+    return false;
 }
 
 } // namespace
@@ -292,11 +349,13 @@ void InstallRunScript(const std::string& file)
             g_script->chained(done);
         if (g_script->next >= g_script->lines.size())
             return;
-        step();
+        const bool realTimeWait = step();
         // Script time only: the loop comes back at once instead of waiting for the
-        // backend, and the screen is painted here.
+        // backend, and the screen is painted here. A line waiting in real time lets the
+        // loop wait.
         Application().PaintScreen();
-        done = false;
+        if (!realTimeWait)
+            done = false;
     };
 }
 

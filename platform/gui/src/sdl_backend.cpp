@@ -58,7 +58,14 @@ std::string to_1252(const char* utf8)
 }
 
 // Offers 640x480 and 800x600 at the usual depths; a change makes the window cover the
-// screen (the desktop's own mode stays), restoring gives the plain window back.
+// screen (the desktop's own mode stays), restoring gives the plain window back at its
+// size and place.
+//
+// Without a window manager nobody carries out a full-screen request: the X window keeps
+// its size while SDL takes the desktop's for it, so the picture came out scaled and
+// cropped and the mouse points wrong. So the window is also made borderless at 0,0 with
+// the desktop's size, which any server carries out, and on the way back it gets its
+// border, its size and its place again (SDL then holds the size the window has).
 class SdlDisplay final : public DisplaySettings {
 public:
     explicit SdlDisplay(SDL_Window* w) : m_window(w) {}
@@ -73,12 +80,34 @@ public:
     }
     bool ChangeMode(const DisplayMode&) override
     {
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &desktop) != 0)
+            return false;
+        if (!m_covering) {
+            SDL_GetWindowPosition(m_window, &m_place.x, &m_place.y);
+            SDL_GetWindowSize(m_window, &m_place.w, &m_place.h);
+        }
+        m_covering = true;
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, 0, 0);
+        SDL_SetWindowSize(m_window, desktop.w, desktop.h);
         return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
     }
-    void RestoreDesktopMode() override { SDL_SetWindowFullscreen(m_window, 0); }
+    void RestoreDesktopMode() override
+    {
+        SDL_SetWindowFullscreen(m_window, 0);
+        if (!m_covering)
+            return;
+        m_covering = false;
+        SDL_SetWindowBordered(m_window, SDL_TRUE);
+        SDL_SetWindowSize(m_window, m_place.w, m_place.h);
+        SDL_SetWindowPosition(m_window, m_place.x, m_place.y);
+    }
 
 private:
     SDL_Window* m_window;
+    bool m_covering = false;
+    SDL_Rect m_place{0, 0, kScreenWidth, kScreenHeight};
 };
 
 class SdlBackend final : public Backend {
@@ -158,17 +187,8 @@ private:
         SDL_RenderPresent(m_renderer);
     }
 
-public:
-private:
-    TPoint Logical(int x, int y) const
-    {
-        int w = kScreenWidth, h = kScreenHeight;
-        SDL_GetWindowSize(m_window, &w, &h);
-        if (w <= 0 || h <= 0)
-            return {x, y};
-        return {x * kScreenWidth / w, y * kScreenHeight / h};
-    }
-
+    // Mouse points arrive in the logical 800x600: the renderer maps them through its
+    // logical size and the window's real size.
     bool Convert(const SDL_Event& ev, GuiEvent& e) const
     {
         switch (ev.type) {
@@ -202,17 +222,15 @@ private:
             return !e.text.empty();
         case SDL_MOUSEMOTION: {
             e.kind = GuiEvent::MouseMove;
-            const TPoint p = Logical(ev.motion.x, ev.motion.y);
-            e.x = p.x;
-            e.y = p.y;
+            e.x = ev.motion.x;
+            e.y = ev.motion.y;
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? GuiEvent::MouseDown : GuiEvent::MouseUp;
-            const TPoint p = Logical(ev.button.x, ev.button.y);
-            e.x = p.x;
-            e.y = p.y;
+            e.x = ev.button.x;
+            e.y = ev.button.y;
             e.button = ev.button.button == SDL_BUTTON_RIGHT    ? mbRight
                        : ev.button.button == SDL_BUTTON_MIDDLE ? mbMiddle
                                                                : mbLeft;

@@ -25,11 +25,40 @@ void draw_caption(plat::Canvas& screen, const std::string& text, plat::PixRect r
     screen.DrawText(text, r, flags);
 }
 
+// The look of a caption drawn with `font` and `flags` into `room` (client coordinates).
+TTextLook measure(const std::string& text, const plat::FontSpec& font, unsigned flags, const plat::PixRect& room)
+{
+    TTextLook look;
+    look.color = font.color;
+    look.room = room;
+    plat::PixelBuffer scratch(1, 1);
+    plat::Canvas canvas(scratch.View());
+    canvas.Font = font;
+    plat::PixRect r{0, 0, room.Width(), room.Height()};
+    canvas.DrawText(text, r,
+                    (flags & ~unsigned(plat::DT_CENTER | plat::DT_RIGHT | plat::DT_VCENTER)) | plat::DT_CALCRECT);
+    look.width = r.Width();
+    look.height = r.Height();
+    return look;
+}
+
+// A filled disc of the given radius around cx, cy (pixel centres at +0.5).
+void fill_disc(plat::Canvas& screen, int cx, int cy, int radius, plat::TColor colour)
+{
+    for (int y = -radius; y < radius; ++y)
+        for (int x = -radius; x < radius; ++x) {
+            const int dx = 2 * x + 1, dy = 2 * y + 1;
+            if (dx * dx + dy * dy <= 4 * radius * radius)
+                screen.SetPixel(cx + x, cy + y, colour);
+        }
+}
+
 } // namespace
 
 TLabel::TLabel(TComponent* owner) : TWinControl(owner)
 {
     TabStop = false;
+    FocusOnMouseDown = false;
 }
 
 void TLabel::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
@@ -42,9 +71,19 @@ void TLabel::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
     screen.SetClip(old);
 }
 
+bool TLabel::TextLook(TTextLook& look) const
+{
+    if (Caption().empty())
+        return false;
+    look = measure(Caption(), Font, plat::DT_NOPREFIX | (WordWrap ? plat::DT_WORDBREAK : plat::DT_SINGLELINE),
+                   {0, 0, Width(), Height()});
+    return true;
+}
+
 TImage::TImage(TComponent* owner) : TWinControl(owner)
 {
     TabStop = false;
+    FocusOnMouseDown = false;
 }
 
 void TImage::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
@@ -89,23 +128,39 @@ void TRadioButton::Click()
     TButtonControl::Click();
 }
 
+// A round mark: a sunken ring (shadow above, highlight below) around a white disc with
+// a dark dot while checked; the caption right of it.
 void TRadioButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
 {
     const plat::PixRect r = ScreenRect();
     const plat::PixRect old = begin_paint(screen, r, update);
-    const int top = (r.top + r.bottom) / 2 - 6;
+    const int cx = r.left + 6, cy = (r.top + r.bottom) / 2;
     screen.BrushClear = false;
-    screen.BrushColor = plat::clBtnShadow;
-    screen.FillRect({r.left, top, r.left + 12, top + 12});
-    screen.BrushColor = plat::clWindow;
-    screen.FillRect({r.left + 1, top + 1, r.left + 11, top + 11});
-    if (m_checked) {
-        screen.BrushColor = plat::clWindowText;
-        screen.FillRect({r.left + 4, top + 4, r.left + 8, top + 8});
-    }
+    fill_disc(screen, cx, cy, 6, plat::clBtnHighlight);
+    fill_disc(screen, cx, cy - 1, 6, plat::clBtnShadow);
+    fill_disc(screen, cx, cy, 5, plat::clWindow);
+    if (m_checked)
+        fill_disc(screen, cx, cy, 2, plat::clWindowText);
     draw_caption(screen, Caption(), {r.left + 17, r.top, r.right, r.bottom}, Font,
                  plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    if (Focused()) {
+        plat::PixRect text{r.left + 17, r.top, r.right, r.bottom};
+        screen.Font = Font;
+        plat::PixRect measured = text;
+        screen.DrawText(Caption(), measured, plat::DT_SINGLELINE | plat::DT_CALCRECT);
+        const int h = measured.Height();
+        screen.DrawFocusRect({text.left - 1, (r.top + r.bottom - h) / 2 - 1,
+                              std::min(text.left + measured.Width() + 1, r.right), (r.top + r.bottom + h) / 2 + 1});
+    }
     screen.SetClip(old);
+}
+
+bool TRadioButton::TextLook(TTextLook& look) const
+{
+    if (Caption().empty())
+        return false;
+    look = measure(Caption(), Font, plat::DT_SINGLELINE, {17, 0, Width(), Height()});
+    return true;
 }
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner)
@@ -135,6 +190,7 @@ void TMemo::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
 TPanel::TPanel(TComponent* owner) : TWinControl(owner)
 {
     TabStop = false;
+    FocusOnMouseDown = false;
 }
 
 void TPanel::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
@@ -147,7 +203,65 @@ void TPanel::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
     screen.SetClip(old);
 }
 
-TOkButton::TOkButton(TComponent* owner) : TButtonControl(owner)
+TButton::TButton(TComponent* owner) : TButtonControl(owner)
+{
+}
+
+void TButton::DoEnter()
+{
+    TButtonControl::DoEnter();
+    Invalidate();
+}
+
+void TButton::DoExit()
+{
+    TButtonControl::DoExit();
+    Invalidate();
+}
+
+plat::PixRect TButton::CaptionRoom() const
+{
+    return {4, 2, Width() - 4, Height() - 2};
+}
+
+// The classic raised face: a dark frame around the default button, then highlight on
+// the top and left edges and shadows on the bottom and right ones, the face, the caption
+// centred, and the dotted focus frame inside while the button has the focus.
+void TButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
+{
+    plat::PixRect r = ScreenRect();
+    const plat::PixRect old = begin_paint(screen, r, update);
+    screen.BrushClear = false;
+    if (Default) {
+        screen.BrushColor = plat::cl3DDkShadow;
+        screen.FrameRect(r);
+        r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    }
+    screen.BrushColor = plat::cl3DDkShadow;
+    screen.FillRect(r);
+    screen.BrushColor = plat::clBtnHighlight;
+    screen.FillRect({r.left, r.top, r.right - 1, r.bottom - 1});
+    screen.BrushColor = plat::clBtnShadow;
+    screen.FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    screen.BrushColor = plat::clBtnFace;
+    screen.FillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+    PaintGlyph(screen, r);
+    const plat::PixRect room = plat::Offset(CaptionRoom(), ScreenRect().left, ScreenRect().top);
+    draw_caption(screen, Caption(), room, Font, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    if (Focused())
+        screen.DrawFocusRect({r.left + 3, r.top + 3, r.right - 4, r.bottom - 4});
+    screen.SetClip(old);
+}
+
+bool TButton::TextLook(TTextLook& look) const
+{
+    if (Caption().empty())
+        return false;
+    look = measure(Caption(), Font, plat::DT_SINGLELINE, CaptionRoom());
+    return true;
+}
+
+TOkButton::TOkButton(TComponent* owner) : TButton(owner)
 {
     SetCaption("OK");
     Default = true;
@@ -162,25 +276,19 @@ void TOkButton::Click()
         f->ModalResult = ModalResult;
 }
 
-void TOkButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
+plat::PixRect TOkButton::CaptionRoom() const
 {
-    const plat::PixRect r = ScreenRect();
-    const plat::PixRect old = begin_paint(screen, r, update);
-    screen.BrushClear = false;
-    screen.BrushColor = plat::clWindowText; // the default button's dark frame
-    screen.FillRect(r);
-    screen.BrushColor = plat::clBtnFace;
-    screen.FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-    // The yellow check mark left of the caption.
-    const int gx = r.left + 8, gy = (r.top + r.bottom) / 2;
+    return {24, 2, Width() - 4, Height() - 2};
+}
+
+void TOkButton::PaintGlyph(plat::Canvas& screen, const plat::PixRect& face)
+{
+    const int gx = face.left + 8, gy = (face.top + face.bottom) / 2;
     screen.BrushColor = 0x00FFFF; // yellow
     for (int i = 0; i < 4; ++i)
         screen.FillRect({gx + i, gy + i - 2, gx + i + 2, gy + i + 1});
     for (int i = 0; i < 8; ++i)
         screen.FillRect({gx + 4 + i, gy + 1 - i, gx + 6 + i, gy + 4 - i});
-    draw_caption(screen, Caption(), {gx + 16, r.top, r.right - 4, r.bottom}, Font,
-                 plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-    screen.SetClip(old);
 }
 
 void SetClipboardText(const std::string& text)

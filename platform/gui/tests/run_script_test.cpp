@@ -1,8 +1,10 @@
 // The run script in one process on the headless backend: each start takes its block,
-// input reaches the form taking input, waits jump the manual clock, and a bad line ends
-// the program with its number.
+// input reaches the form taking input, waits jump the manual clock (or take real time after
+// "realtime"), and a bad line ends the program with its number.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -139,10 +141,42 @@ TEST_F(RunScript, TextsListTheShowingControls)
     cell("Tester", 10, true);
     cell("", 40, true);
     cell("hidden", 70, false);
+    cell("two\r\nlines", 100, true);
     gui::InstallRunScript(script.string());
     gui::Application().Run();
-    EXPECT_EQ(testsupport::read_text(dir.path() / "out.txt"),
-              "Edit\tabc\t10,10,110,34\nGo\tGo\t10,50,90,80\n\tTester\t200,10,260,30\n");
+    // A caption the control draws also gives its colour, its room and the size it needs.
+    const std::string out = testsupport::read_text(dir.path() / "out.txt");
+    EXPECT_EQ(out.substr(0, out.find("\n\tTester") + 1), "Edit\tabc\t10,10,110,34\nGo\tGo\t10,50,90,80\n") << out;
+    // A line break of a text is written as "\n": one line per control.
+    EXPECT_NE(out.find("\n\ttwo\\nlines\t200,100,260,120\t"), std::string::npos) << out;
+    const std::string label = out.substr(out.find("\tTester"));
+    int w = 0, h = 0;
+    ASSERT_EQ(label.rfind("\tTester\t200,10,260,30\t#000000\t200,10,260,30\t", 0), 0u) << label;
+    const std::string first = label.substr(0, label.find('\n'));
+    ASSERT_EQ(std::sscanf(first.c_str() + first.rfind('\t') + 1, "%dx%d", &w, &h), 2) << label;
+    EXPECT_GT(w, 20);
+    EXPECT_LE(w, 60);
+    EXPECT_GT(h, 8);
+    EXPECT_LE(h, 20);
+}
+
+// After "realtime" the real clock runs: timers fire as time passes and a wait takes its
+// time, while the loop waits for input.
+TEST_F(RunScript, RealTimeLinesLetTheClockRun)
+{
+    const fs::path script = dir.path() / "real.txt";
+    testsupport::write_text(script, "form TForm\nrealtime\nwait 300\nquit\n");
+    Program p;
+    int ticks = 0;
+    auto* timer = new gui::TTimer(p.main);
+    timer->SetInterval(50);
+    timer->OnTimer = [&](dsk::TObject*) { ++ticks; };
+    gui::InstallRunScript(script.string());
+    const auto start = std::chrono::steady_clock::now();
+    gui::Application().Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_GE(ticks, 3);
+    EXPECT_LE(ticks, 12);
 }
 
 TEST_F(RunScript, BadLinesEndTheProgramWithTheirNumber)
@@ -157,6 +191,7 @@ TEST_F(RunScript, BadLinesEndTheProgramWithTheirNumber)
         {"key NOKEY\n", "line 1: unknown key NOKEY"},
         {"form Never\n", "line 1: form Never did not come (TForm takes input)"},
         {"wait soon\n", "line 1: a number is needed, not \"soon\""},
+        {"realtime now\n", "line 1: realtime takes nothing"},
     };
     for (const Case& c : cases) {
         const fs::path script = dir.path() / "bad.txt";

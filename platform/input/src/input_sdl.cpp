@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -185,6 +186,9 @@ private:
     bool m_acquired = false;
 };
 
+// The keyboard is read once a frame: a key pressed since the previous read reads as down,
+// also when it went up again before this read (a quick tap, or any tap during a slow frame),
+// so that the press counts once.
 class SdlKeyboard final : public SdlDevice {
 public:
     SdlKeyboard() : SdlDevice(InputKind::Keyboard) {}
@@ -194,15 +198,32 @@ public:
         caps = InputDeviceCaps{"Keyboard", 0, 106, false, false};
         return true;
     }
+    // Presses before the acquisition are not read.
+    bool acquire() override
+    {
+        const bool ok = SdlDevice::acquire();
+        if (ok)
+            for (const KeyRow& r : kKeys)
+                m_presses[r.vk] = key_press_count(r.vk);
+        return ok;
+    }
     InputResult read(KeyboardState& s) override
     {
         if (!readable())
             return InputResult::InputLost;
         s.keys.fill(0);
-        for (const KeyRow& r : kKeys)
-            s.keys[r.code] = pressed(key_down(r.vk));
+        // Two codes may read one key (both Enter keys): each sees its presses.
+        std::array<std::uint32_t, 256> now = m_presses;
+        for (const KeyRow& r : kKeys) {
+            now[r.vk] = key_press_count(r.vk);
+            s.keys[r.code] = pressed(key_down(r.vk) || now[r.vk] != m_presses[r.vk]);
+        }
+        m_presses = now;
         return InputResult::Ok;
     }
+
+private:
+    std::array<std::uint32_t, 256> m_presses{}; // each key's press count at the last read, by virtual key
 };
 
 class SdlMouse final : public SdlDevice {

@@ -82,6 +82,64 @@ TEST_F(SdlInput, KeyboardReadsTheWindowKeyStateOnlyWithFocus)
     EXPECT_FALSE(kb->acquire());
 }
 
+// The keyboard is read once a frame: a key pressed and released between two reads (a quick
+// tap, or a normal one during a slow frame) reads as down at the next read, once; a held key
+// reads down at every read; a press while the device was not acquired does not count.
+TEST_F(SdlInput, AKeyTappedBetweenTwoReadsCountsOnce)
+{
+    auto sys = plat::create_input_system();
+    ASSERT_TRUE(sys);
+    auto kb = sys->create_device(InputKind::Keyboard, false, 0);
+    ASSERT_TRUE(kb);
+    plat::show_window(w, plat::SW_SHOW);
+    ASSERT_TRUE(kb->acquire());
+    const auto read = [&](std::uint8_t code) {
+        plat::KeyboardState s;
+        EXPECT_EQ(kb->read(s), InputResult::Ok);
+        return s.keys[code];
+    };
+    constexpr std::uint8_t kEscape = 0x01, kY = 0x15, kReturn = 0x1C, kPadEnter = 0x9C;
+    EXPECT_EQ(read(kEscape), 0);
+    struct Case {
+        const char* what;
+        int vk;
+        std::vector<std::uint8_t> codes; // the key codes of the key
+        int taps;                        // presses and releases between two reads
+    };
+    const Case cases[] = {
+        {"Escape tapped", plat::VK_ESCAPE, {kEscape}, 1},
+        {"Y tapped twice", 'Y', {kY}, 2},
+        {"Return (both Enter keys) tapped", plat::VK_RETURN, {kReturn, kPadEnter}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.taps; ++i) {
+            plat::inject_key(w, c.vk, true);
+            plat::inject_key(w, c.vk, false);
+        }
+        plat::KeyboardState s;
+        ASSERT_EQ(kb->read(s), InputResult::Ok);
+        for (std::uint8_t code : c.codes)
+            EXPECT_EQ(s.keys[code], 0x80) << "the tap reads as down once";
+        ASSERT_EQ(kb->read(s), InputResult::Ok);
+        for (std::uint8_t code : c.codes)
+            EXPECT_EQ(s.keys[code], 0) << "and up at the next read";
+    }
+    // Held across reads: down at each, up after the release.
+    plat::inject_key(w, 'Y', true);
+    EXPECT_EQ(read(kY), 0x80);
+    EXPECT_EQ(read(kY), 0x80);
+    plat::inject_key(w, 'Y', false);
+    EXPECT_EQ(read(kY), 0);
+    // A tap while the application was not active is not read after it returns.
+    plat::inject_activation(w, false);
+    plat::inject_key(w, plat::VK_ESCAPE, true);
+    plat::inject_key(w, plat::VK_ESCAPE, false);
+    plat::inject_activation(w, true);
+    ASSERT_TRUE(kb->acquire());
+    EXPECT_EQ(read(kEscape), 0);
+}
+
 TEST_F(SdlInput, MouseWheelCountsNotchesBetweenReads)
 {
     auto sys = plat::create_input_system();

@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -25,6 +26,8 @@ void http_global_init_once()
 struct Transfer {
     std::FILE* file = nullptr;
     bool write_failed = false;
+    bool too_large = false;
+    std::int64_t received = 0;
     const HttpGetOptions* options = nullptr;
 };
 
@@ -32,6 +35,11 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
 {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    t->received += static_cast<std::int64_t>(n);
+    if (t->options->max_bytes > 0 && t->received > t->options->max_bytes) {
+        t->too_large = true;
+        return 0;
+    }
     if (std::fwrite(data, 1, n, t->file) != n) {
         t->write_failed = true;
         return 0;
@@ -45,6 +53,14 @@ int report_progress(void* user, curl_off_t total, curl_off_t received, curl_off_
     if (t->options->progress)
         t->options->progress(static_cast<std::int64_t>(received), static_cast<std::int64_t>(total));
     return 0;
+}
+
+bool starts_without_case(const std::string& text, const char* prefix)
+{
+    for (std::size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
 }
 
 HttpOutcome get_over_curl(const std::string& url, const std::string& target, const HttpGetOptions& options)
@@ -65,7 +81,18 @@ HttpOutcome get_over_curl(const std::string& url, const std::string& target, con
     CURLM* multi = curl_multi_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What began encrypted stays encrypted: no redirect from HTTPS down to plain HTTP.
+    const bool secure = starts_without_case(url, "https://");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    if (options.max_bytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    curl_blob ca{};
+    if (!options.extra_ca_pem.empty()) {
+        ca.data = const_cast<char*>(options.extra_ca_pem.data());
+        ca.len = options.extra_ca_pem.size();
+        ca.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &ca);
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.max_redirects);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
@@ -119,6 +146,9 @@ HttpOutcome get_over_curl(const std::string& url, const std::string& target, con
     if (aborted) {
         outcome.result = HttpResult::Aborted;
         outcome.error = "aborted";
+    } else if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+        outcome.result = HttpResult::TooLarge;
+        outcome.error = "the body is longer than " + std::to_string(options.max_bytes) + " bytes";
     } else if (transfer.write_failed || !closed) {
         outcome.result = HttpResult::FileError;
         outcome.error = "cannot write " + partial;

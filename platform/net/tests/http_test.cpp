@@ -106,6 +106,56 @@ TEST(HttpGet, FailuresLeaveNoFile)
     }
 }
 
+// What began over HTTPS never goes on over plain HTTP, and a body longer than the caller's
+// limit is refused: when its announced length passes it at once, else when its bytes do.
+// A refused transfer leaves no file.
+TEST(HttpGet, RefusesADowngradeAndABodyOverItsLimit)
+{
+    testsupport::ScratchDir dir;
+    fs::create_directories("site");
+    testsupport::write_text("site/end.ini", "end");
+    testsupport::HttpServer plain((dir.path() / "site").string());
+    testsupport::HttpServer secure((dir.path() / "site").string(), testsupport::HttpServer::Tls::On);
+    secure.set_redirect("/down", plain.url("/end.ini"));
+    secure.set_redirect("/across", secure.url("/end.ini"));
+    plain.set_redirect("/up", secure.url("/end.ini"));
+    constexpr long long kLimit = 4 << 20;
+    plain.set_made_body("/announced", 3'000'000'000LL, 1000);
+    plain.set_made_body("/streamed", -1, 2 * kLimit);
+    plain.set_made_body("/small", -1, kLimit);
+    secure.set_made_body("/streamed", -1, 2 * kLimit);
+    struct {
+        const char* what;
+        std::string url;
+        plat::HttpResult result;
+        std::size_t size;
+    } cases[] = {
+        {"over HTTPS", secure.url("/end.ini"), plat::HttpResult::Ok, 3},
+        {"HTTPS to HTTPS", secure.url("/across"), plat::HttpResult::Ok, 3},
+        {"HTTP up to HTTPS", plain.url("/up"), plat::HttpResult::Ok, 3},
+        {"HTTPS down to HTTP", secure.url("/down"), plat::HttpResult::Failed, 0},
+        {"3 GB announced", plain.url("/announced"), plat::HttpResult::TooLarge, 0},
+        {"more than the limit, unannounced", plain.url("/streamed"), plat::HttpResult::TooLarge, 0},
+        {"more than the limit over HTTPS", secure.url("/streamed"), plat::HttpResult::TooLarge, 0},
+        {"the limit itself", plain.url("/small"), plat::HttpResult::Ok, static_cast<std::size_t>(kLimit)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = (dir.path() / "got.ini").string();
+        plat::HttpGetOptions options;
+        options.max_bytes = kLimit;
+        options.extra_ca_pem = secure.certificate_pem();
+        const plat::HttpOutcome outcome = plat::http_get_to_file(c.url, target, options);
+        EXPECT_EQ(outcome.result, c.result) << outcome.error;
+        EXPECT_EQ(fs::exists(target), c.result == plat::HttpResult::Ok);
+        EXPECT_FALSE(fs::exists(plat::http_partial_name(target)));
+        if (fs::exists(target)) {
+            EXPECT_EQ(fs::file_size(target), c.size);
+        }
+        fs::remove(target);
+    }
+}
+
 TEST(HttpGet, FollowsFiveRedirectsButNotSix)
 {
     testsupport::ScratchDir dir;

@@ -18,6 +18,7 @@
 
 #include "plat/crt.hpp"
 #include "plat/file_access.hpp"
+#include "plat/trim.hpp"
 
 namespace plat {
 namespace {
@@ -32,27 +33,6 @@ struct Parsed {
     std::string_view name;  // section or key name
     std::string_view value; // key lines only, trimmed
 };
-
-bool is_blank(char c)
-{
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && is_blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim_right(std::string_view s)
-{
-    while (!s.empty() && is_blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Comments, blank lines and headers without ']' are Other. A section name runs up to
 // the first ']' with trailing blanks removed, as the settings tree reads it.

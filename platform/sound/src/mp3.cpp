@@ -6,8 +6,10 @@ namespace plat::sound_detail {
 
 namespace {
 
-// One decoder per thread, set up once (quiet, 16-bit output at every rate) and opened
-// anew for each image: setting a decoder up costs far more than decoding a short file.
+// One decoder per thread, set up once (quiet, gapless, 16-bit output at every rate) and
+// opened anew for each image: setting a decoder up costs far more than decoding a short
+// file. Gapless decoding trims the encoder's delay and padding that an info tag (LAME's or
+// Xing's, in the first frame) gives, so a looped file has no silence at its seam.
 struct Decoder {
     mpg123_handle* h = nullptr;
     Decoder()
@@ -18,7 +20,7 @@ struct Decoder {
         h = mpg123_new(nullptr, &err);
         if (!h)
             return;
-        mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
         mpg123_param(h, MPG123_RESYNC_LIMIT, 16384, 0.0);
         mpg123_format_none(h);
         const long* rates = nullptr;

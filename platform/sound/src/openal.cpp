@@ -147,6 +147,11 @@ OpenedDevice open_device(int rate, int channels, bool capture)
         attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
     if (alcIsExtensionPresent(o.device, "ALC_SOFT_HRTF"))
         attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+    // The output limiter on for both devices: OpenAL Soft turns it on by itself for a sound
+    // card's integer output but not for the loopback device's float output, and a capture
+    // must hold what the player hears (a loud mix softened, not clipped).
+    if (alcIsExtensionPresent(o.device, "ALC_SOFT_output_limiter"))
+        attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
     if (capture)
         attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
                                    ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT});
@@ -614,8 +619,8 @@ void OpenAlDevice::render_to_now(bool last)
         target -= target % kRenderGrain;
     if (target <= m_rendered)
         return;
-    // The mix is taken as floats and made 16-bit here: no dither and no limiter, so
-    // silence is 0 and the same run gives the same bytes.
+    // The mix is taken as floats, through the device's output limiter, and made 16-bit
+    // here without dither, so silence is 0 and the same run gives the same bytes.
     std::vector<float> buf(static_cast<std::size_t>(kRenderChunk) * static_cast<std::size_t>(m_channels));
     std::vector<std::uint8_t> out;
     while (m_rendered < target) {

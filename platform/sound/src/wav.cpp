@@ -11,7 +11,6 @@ namespace plat {
 namespace {
 
 constexpr std::uint16_t kPcmTag = 1;
-constexpr std::uint32_t kMaxRate = 1000000;
 
 bool id_is(std::span<const std::uint8_t> id, const char* want)
 {
@@ -88,10 +87,13 @@ bool sound_wav_info(const void* image, std::size_t bytes, SoundWavInfo* info)
             const std::uint16_t channels = r.u16();
             const std::uint32_t rate = r.u32();
             r.u32(); // bytes per second
-            r.u16(); // block align: taken from channels and bits
+            const std::uint16_t block_align = r.u16();
             const std::uint16_t bits = r.u16();
+            // Only what the layer plays: a rate outside its range would also make the
+            // conversion's output grow without bound against the file's size.
             if (!r.ok() || tag != kPcmTag || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) ||
-                rate == 0 || rate > kMaxRate)
+                rate < static_cast<std::uint32_t>(kSoundMinRate) || rate > static_cast<std::uint32_t>(kSoundMaxRate) ||
+                block_align != channels * bits / 8)
                 return false;
             w.channels = channels;
             w.bits = bits;
@@ -116,7 +118,8 @@ bool sound_wav_info(const void* image, std::size_t bytes, SoundWavInfo* info)
 
 std::uint32_t sound_size_processed_audio(int rate, int format, const SoundWavInfo& info)
 {
-    if (!info.valid || rate <= 0 || format < 0 || format > 3 || info.rate <= 0 || info.block_size <= 0)
+    if (!info.valid || rate < kSoundMinRate || rate > kSoundMaxRate || format < 0 || format > 3 ||
+        info.rate < kSoundMinRate || info.rate > kSoundMaxRate || info.block_size <= 0)
         return 0;
     const std::uint64_t size = out_frames(rate, info) * static_cast<std::uint64_t>(block_of(format));
     return size > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(size);

@@ -155,6 +155,24 @@ TEST_F(Capture, TwoDimensionalSampleIsHeardAtItsPitchVolumeAndPan)
     }
 }
 
+// Six loud tones at once, together twice as loud as full scale: the output limiter brings
+// the mix down as the sound card's device does, so hardly a sample reaches full scale and
+// no harmonic appears (clipping the sum would square its waves off: a third harmonic
+// of a fifth of the tone, and most samples at full scale).
+TEST_F(Capture, ALoudMixIsSoftenedByTheLimiterNotClipped)
+{
+    start("loud.wav");
+    for (int i = 0; i < 6; ++i)
+        play_2d(kDataRate, 127, 0);
+    run_ms(1000);
+    const soundtest::Pcm pcm = finish();
+    ASSERT_EQ(pcm.rate, kOutRate);
+    const double tone = soundtest::level(pcm, 440.0, 0.2, 1.0);
+    EXPECT_GT(tone, 0.5) << "still loud";
+    EXPECT_LT(soundtest::level(pcm, 3 * 440.0, 0.2, 1.0), tone * 0.01) << "a third harmonic";
+    EXPECT_LT(soundtest::full_scale_share(pcm, 0.2, 1.0), 0.02);
+}
+
 // A driver opened ahead is the one the open takes only for the same mix; any other mix
 // opens its own, and one opened ahead but never taken goes with the shut-down.
 TEST_F(Capture, ADriverOpenedAheadIsTakenOnlyForItsOwnMix)

@@ -112,6 +112,20 @@ inline double rms(const Pcm& p, int channel, double from_s, double to_s)
     return std::sqrt(sum / static_cast<double>(w.last - w.first));
 }
 
+// The share of the samples (every channel) in [from, to) at full scale: 32767 or -32767
+// and below, where a clipped mix piles up.
+inline double full_scale_share(const Pcm& p, double from_s, double to_s)
+{
+    const Window w = window(p, from_s, to_s);
+    if (w.last <= w.first)
+        return 0.0;
+    const auto channels = static_cast<std::size_t>(p.channels);
+    std::size_t full = 0;
+    for (std::size_t i = w.first * channels; i < w.last * channels; ++i)
+        full += p.samples[i] >= 32767 || p.samples[i] <= -32767 ? 1 : 0;
+    return static_cast<double>(full) / static_cast<double>((w.last - w.first) * channels);
+}
+
 // Upward zero crossings per second between the first and the last crossing.
 inline double frequency(const Pcm& p, int channel, double from_s, double to_s)
 {

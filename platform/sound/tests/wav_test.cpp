@@ -31,14 +31,15 @@ Bytes riff(const std::vector<Chunk>& chunks)
     return w.data();
 }
 
-Bytes fmt(int tag, int channels, int rate, int bits, std::size_t extra = 0)
+// A fmt chunk's payload; the block align of the channels and bits unless given.
+Bytes fmt(int tag, int channels, int rate, int bits, std::size_t extra = 0, int block_align = -1)
 {
     plat::ByteWriter w;
     w.u16(static_cast<std::uint16_t>(tag));
     w.u16(static_cast<std::uint16_t>(channels));
     w.u32(static_cast<std::uint32_t>(rate));
-    w.u32(static_cast<std::uint32_t>(rate * channels * bits / 8));
-    w.u16(static_cast<std::uint16_t>(channels * bits / 8));
+    w.u32(static_cast<std::uint32_t>(static_cast<std::int64_t>(rate) * channels * bits / 8));
+    w.u16(static_cast<std::uint16_t>(block_align >= 0 ? block_align : channels * bits / 8));
     w.u16(static_cast<std::uint16_t>(bits));
     for (std::size_t i = 0; i < extra; ++i)
         w.u8(0);
@@ -79,8 +80,20 @@ TEST(SoundWav, CorruptHeadersAreRefusedWithoutReadingPastTheEnd)
         {"truncated in data header", Bytes(good.begin(), good.begin() + 40)},
         {"data longer than the file", riff({fmt_chunk(1, 1, 22050, 16), {"data", 1000, Bytes(200, 0)}})},
         {"three channels", riff({fmt_chunk(1, 3, 22050, 16), {"data", 6, Bytes(6, 0)}})},
+        {"no channels", riff({fmt_chunk(1, 0, 22050, 16), {"data", 6, Bytes(6, 0)}})},
+        {"nine channels", riff({fmt_chunk(1, 9, 22050, 16), {"data", 18, Bytes(18, 0)}})},
         {"24 bits", riff({fmt_chunk(1, 1, 22050, 24), {"data", 6, Bytes(6, 0)}})},
         {"zero rate", riff({fmt_chunk(1, 1, 0, 16), {"data", 4, Bytes(4, 0)}})},
+        // Rates the layer does not play: 1 Hz would convert 20 KB into gigabytes.
+        {"1 Hz", riff({fmt_chunk(1, 1, 1, 16), {"data", 20000, Bytes(20000, 0)}})},
+        {"just below the lowest rate",
+         riff({fmt_chunk(1, 1, plat::kSoundMinRate - 1, 16), {"data", 4, Bytes(4, 0)}})},
+        {"1,000,000 Hz", riff({fmt_chunk(1, 1, 1000000, 16), {"data", 4, Bytes(4, 0)}})},
+        {"block align 0", riff({{"fmt ", 16, fmt(1, 1, 22050, 16, 0, 0)}, {"data", 4, Bytes(4, 0)}})},
+        {"block align of another format",
+         riff({{"fmt ", 16, fmt(1, 2, 22050, 8, 0, 4)}, {"data", 4, Bytes(4, 0)}})},
+        {"16 MiB of data declared in 20 KB",
+         riff({fmt_chunk(1, 1, 22050, 16), {"data", 16u << 20, Bytes(20000, 0)}})},
         {"not PCM", riff({fmt_chunk(3, 1, 22050, 16), {"data", 4, Bytes(4, 0)}})},
         {"fmt too short", riff({{"fmt ", 14, Bytes(fmt16.begin(), fmt16.begin() + 14)}, {"data", 4, Bytes(4, 0)}})},
         {"odd chunk without padding", riff({fmt_chunk(1, 1, 22050, 8), {"data", 5, Bytes(5, 0x80)}})},
@@ -129,6 +142,10 @@ TEST(SoundWav, ValidHeadersGiveFormatRateAndWholeFrames)
          riff({{"LIST", 3, Bytes{1, 2, 3, 0}}, {"fmt ", 18, fmt(1, 2, 22050, 16, 2)}, {"data", 8, Bytes(8, 0)}}), 3,
          22050, 16, 2, 8},
         {"data before fmt", riff({{"data", 4, Bytes(4, 0)}, fmt_chunk(1, 1, 8000, 16)}), 1, 8000, 16, 1, 4},
+        {"the lowest rate", soundtest::wav_image(plat::kSoundMinRate, 8, 1, Bytes(4, 0x80)), 0, plat::kSoundMinRate, 8,
+         1, 4},
+        {"the highest rate", soundtest::wav_image(plat::kSoundMaxRate, 16, 2, Bytes(8, 0)), 3, plat::kSoundMaxRate, 16,
+         2, 8},
     };
     for (const Case& c : cases) {
         plat::SoundWavInfo info;
@@ -176,6 +193,31 @@ TEST(SoundWav, ConversionSizesFollowTheFrameCountRoundedDown)
             EXPECT_EQ(plat::sound_process_audio(out.data(), size - 1, c.out_rate, c.out_format, info), 0u)
                 << "a buffer too small is a failure";
         }
+    }
+}
+
+// The conversion's output is bounded by the data: at most the ratio of the layer's highest
+// to its lowest rate, times four (8-bit mono to 16-bit stereo); an output rate outside the
+// layer's range is refused.
+TEST(SoundWav, ConversionOutputStaysWithinABoundOfTheData)
+{
+    const Bytes data(20000, 0x80);
+    const Bytes image = soundtest::wav_image(plat::kSoundMinRate, 8, 1, data);
+    plat::SoundWavInfo info;
+    ASSERT_TRUE(plat::sound_wav_info(image.data(), image.size(), &info));
+    const std::uint64_t bound = std::uint64_t{data.size()} * (plat::kSoundMaxRate / plat::kSoundMinRate) * 4u;
+    for (const int rate : {11025, 22050, 44100, plat::kSoundMaxRate}) {
+        const std::uint32_t size = plat::sound_size_processed_audio(rate, plat::kSoundStereo16, info);
+        EXPECT_GT(size, 0u) << rate;
+        EXPECT_LE(size, bound) << rate;
+    }
+    for (const int rate : {1, plat::kSoundMinRate - 1, plat::kSoundMaxRate + 1, 1000000}) {
+        EXPECT_EQ(plat::sound_size_processed_audio(rate, plat::kSoundStereo16, info), 0u) << rate;
+        Bytes out(64);
+        EXPECT_EQ(plat::sound_process_audio(out.data(), static_cast<std::uint32_t>(out.size()), rate,
+                                            plat::kSoundStereo16, info),
+                  0u)
+            << rate;
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <functional>
 
+#include "plat/clock.hpp"
 #include "plat/path.hpp"
 
 extern char** environ;
@@ -15,8 +17,11 @@ extern char** environ;
 namespace plat {
 namespace {
 
+// While waiting for the child, `pump` (when given) runs at least every kPumpMs.
+constexpr std::uint32_t kPumpMs = 40;
+
 int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true,
-                 const std::string& folder = std::string())
+                 const std::string& folder = std::string(), const std::function<void()>& pump = {})
 {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -45,6 +50,16 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
     if (!wait)
         return 0;
     int status = 0;
+    if (pump) {
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid || (done < 0 && errno != EINTR))
+                break;
+            pump();
+            plat::sleep_ms(kPumpMs);
+        }
+        return 0;
+    }
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             break;
@@ -78,7 +93,8 @@ std::vector<std::string> split_command_line(std::string_view text)
     return out;
 }
 
-int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments)
+int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::function<void()>& pump)
 {
     if (program.empty())
         return ENOENT;
@@ -89,7 +105,7 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
     std::vector<std::string> argv;
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_and_wait(path, argv, false);
+    return run_and_wait(path, argv, false, true, std::string(), pump);
 }
 
 int spawn_detached(const std::string& program, const std::vector<std::string>& arguments)

@@ -56,6 +56,23 @@ TEST(Spawn, RunsTheProgramInTheCurrentFolderAndWaits)
     EXPECT_EQ(plat::current_folder(), start);
 }
 
+// While the child runs, the caller's pump runs every few tens of milliseconds (a window
+// keeps handling its messages); it stops when the child ends.
+TEST(Spawn, ThePumpRunsWhileTheChildRuns)
+{
+    testsupport::ScratchDir dir;
+    WriteScript("slow.sh", "sleep 0.4; echo done > done.txt\n");
+    int pumps = 0;
+    EXPECT_EQ(plat::spawn_and_wait("slow.sh", {}, [&] { ++pumps; }), 0);
+    EXPECT_GE(pumps, 4);
+    EXPECT_LE(pumps, 40);
+    EXPECT_TRUE(std::filesystem::exists("done.txt"));
+    // A start that fails runs no pump.
+    pumps = 0;
+    EXPECT_EQ(plat::spawn_and_wait("missing", {}, [&] { ++pumps; }), ENOENT);
+    EXPECT_EQ(pumps, 0);
+}
+
 TEST(Spawn, StartFailuresGiveTheirErrno)
 {
     testsupport::ScratchDir dir;

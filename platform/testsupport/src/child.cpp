@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -24,6 +26,16 @@ int scaled_timeout(int seconds)
     const char* text = std::getenv("RUZI_TEST_TIMEOUT_SCALE");
     const int scale = text ? std::atoi(text) : 1;
     return scale >= 1 && scale <= 100 ? seconds * scale : seconds;
+}
+
+// The high-water mark of a running process's resident memory (VmHWM, kB), 0 when it
+// cannot be read. It is the program's own: the memory a forked child shared with this
+// process before its exec is not counted (the child's rusage would count it).
+long memory_high_water_kb(pid_t pid)
+{
+    const std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("\nVmHWM:");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 7);
 }
 
 pid_t start(const ChildOptions& o)
@@ -63,18 +75,20 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
         bool signalled;
         bool done;
         int status;
+        long peak_rss_kb;
     };
     // Every child starts from this thread, before any other work of it.
     std::vector<Running> running;
     for (const ChildOptions& o : children)
         running.push_back({start(o),
                            std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds)),
-                           !o.terminate_when, false, 0});
+                           !o.terminate_when, false, 0, 0});
     for (std::size_t left = children.size(); left > 0;) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             Running& r = running[i];
             if (r.done)
                 continue;
+            r.peak_rss_kb = std::max(r.peak_rss_kb, memory_high_water_kb(r.pid));
             if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
                 r.done = true;
                 --left;
@@ -101,6 +115,7 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
         if (running[i].status != -1 && WIFEXITED(running[i].status))
             results[i].exit_code = WEXITSTATUS(running[i].status);
         results[i].stderr_text = read_text(children[i].stderr_file);
+        results[i].peak_rss_kb = running[i].peak_rss_kb;
     }
     return results;
 }

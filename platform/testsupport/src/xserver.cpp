@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <thread>
 
 // Last: Xlib's headers define short macro names.
@@ -42,6 +44,8 @@ XServer::XServer(int width, int height) : m_screen(std::to_string(width) + "x" +
 {
     for (int attempt = 0; attempt < 20 && m_display.empty(); ++attempt)
         start(200 + (getpid() * 7 + attempt) % 700);
+    if (!m_display.empty())
+        map_accented_letters();
 }
 
 XServer::~XServer()
@@ -77,6 +81,87 @@ void XServer::start(int number)
         m_display = ":" + std::to_string(number);
     else
         stop(); // the number was taken: this server gave up
+}
+
+void XServer::map_accented_letters() const
+{
+    // Keys of their own for the accented letters of Dutch and Danish names, small and
+    // capital on the two levels of one key: a program reads the keyboard once, so text
+    // typed later never changes the map under it (xdotool would, for a letter it lacks).
+    static const unsigned long letters[][2] = {{0xe9, 0xc9}, {0xe6, 0xc6}, {0xf8, 0xd8}, {0xe5, 0xc5},
+                                               {0xeb, 0xcb}, {0xef, 0xcf}, {0xf6, 0xd6}, {0xfc, 0xdc}};
+    Display* d = XOpenDisplay(m_display.c_str());
+    if (!d)
+        return;
+    int low = 0, high = 0, per = 0;
+    XDisplayKeycodes(d, &low, &high);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+    std::size_t next = 0;
+    for (int code = high; code >= low && next < std::size(letters) && map; --code) {
+        bool empty = true;
+        for (int k = 0; k < per; ++k)
+            empty = empty && map[(code - low) * per + k] == NoSymbol;
+        if (!empty)
+            continue;
+        KeySym pair[2] = {letters[next][0], letters[next][1]};
+        XChangeKeyboardMapping(d, code, 2, pair, 1);
+        ++next;
+    }
+    if (map)
+        XFree(map);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+bool XServer::xdotool(const std::vector<std::string>& args) const
+{
+    if (m_display.empty())
+        return false;
+    // Everything the child needs is made before the fork: the test may run threads.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + m_display);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all{"xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvpe("xdotool", argv.data(), envp.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool XServer::click(int x, int y, int count) const
+{
+    // Without --sync: it waits for the pointer to move, which it never does when the pointer
+    // is there already (a second click on the same button). The server takes the move
+    // before the clicks anyway.
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(count),
+                    "--delay", "60", "1"});
+}
+
+bool XServer::key(const std::string& keys) const
+{
+    return xdotool({"key", "--delay", "30", keys});
+}
+
+bool XServer::type(const std::string& utf8) const
+{
+    return xdotool({"type", "--delay", "20", utf8});
 }
 
 void XServer::stop()

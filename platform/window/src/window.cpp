@@ -30,6 +30,10 @@ WindowBackend g_backend = WindowBackend::Sdl;
 std::vector<Window*> g_windows;
 std::deque<Msg> g_queue;
 std::array<bool, 256> g_keys{};
+// Each key's presses (its changes from up to down), and the presses get_async_key_state has
+// not read yet: 0 none, 1 pressed since the queue was last emptied, 2 pressed before that.
+std::array<std::uint32_t, 256> g_presses{};
+std::array<std::uint8_t, 256> g_async_taps{};
 bool g_cursor_visible = true;
 bool g_sdl_video = false;
 bool g_app_active = false;
@@ -82,6 +86,11 @@ void key_event(Window* w, int vk, bool down)
 {
     if (vk <= 0)
         return;
+    // A press is counted once, not again for the repeats a held key sends.
+    if (down && vk < 256 && !g_keys[static_cast<std::size_t>(vk)]) {
+        ++g_presses[static_cast<std::size_t>(vk)];
+        g_async_taps[static_cast<std::size_t>(vk)] = 1;
+    }
     set_key(vk, down);
     int generic = 0;
     if (vk == VK_LSHIFT || vk == VK_RSHIFT)
@@ -386,8 +395,13 @@ int screen_height()
 bool peek_message(Msg& m, bool remove)
 {
     pump_sdl();
-    if (g_queue.empty())
+    if (g_queue.empty()) {
+        // The queue emptied (the main loop's pump ends its pass): presses no key check read
+        // since the pass before age and then go.
+        for (std::uint8_t& t : g_async_taps)
+            t = t == 1 ? 2 : 0;
         return false;
+    }
     m = g_queue.front();
     if (remove)
         g_queue.pop_front();
@@ -498,6 +512,7 @@ void reset_message_queue()
     pump_sdl();
     g_queue.clear();
     g_keys.fill(false);
+    g_async_taps.fill(0);
 }
 
 bool get_update_rect(Window* w, Rect* r, bool)
@@ -540,12 +555,39 @@ bool cursor_visible()
 std::int16_t get_async_key_state(int vk)
 {
     pump_sdl_for_key_check();
-    return key_down(vk) ? static_cast<std::int16_t>(0x8000) : 0;
+    // A press since the last check of the key counts as down once, also when the key went
+    // up again before this check (a quick tap, or any tap during a slow frame).
+    bool tapped = false;
+    const auto take = [&tapped](int k) {
+        if (k > 0 && k < 256 && g_async_taps[static_cast<std::size_t>(k)] != 0) {
+            tapped = true;
+            g_async_taps[static_cast<std::size_t>(k)] = 0;
+        }
+    };
+    take(vk);
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
+        const int left = vk == VK_SHIFT ? VK_LSHIFT : (vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU);
+        take(left);
+        take(left + 1); // the right-hand key
+    }
+    return key_down(vk) || tapped ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 bool app_active()
 {
     return g_app_active;
+}
+
+std::uint32_t key_press_count(int vk)
+{
+    const auto count = [](int k) { return k > 0 && k < 256 ? g_presses[static_cast<std::size_t>(k)] : 0u; };
+    if (vk == VK_SHIFT)
+        return count(VK_LSHIFT) + count(VK_RSHIFT) + count(VK_SHIFT);
+    if (vk == VK_CONTROL)
+        return count(VK_LCONTROL) + count(VK_RCONTROL) + count(VK_CONTROL);
+    if (vk == VK_MENU)
+        return count(VK_LMENU) + count(VK_RMENU) + count(VK_MENU);
+    return count(vk);
 }
 
 bool key_down(int vk)

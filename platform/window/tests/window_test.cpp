@@ -119,6 +119,47 @@ TEST_F(WindowTest, KeyStateFollowsInjectedKeysAndShiftEitherSide)
     EXPECT_EQ(m.wparam, static_cast<std::uintptr_t>(plat::VK_SHIFT));
 }
 
+// A key pressed and released between two checks of its state reads as down at the next
+// check, once; a press no check read expires when the message queue has been emptied twice
+// (a frame of the main loop later), so a loop that looks for any key does not find old
+// presses; the generic Shift takes either side's press.
+TEST_F(WindowTest, AKeyTappedBetweenTwoChecksReadsDownOnce)
+{
+    const auto down = [](int vk) { return (plat::get_async_key_state(vk) & 0x8000) != 0; };
+    const auto tap = [&](int vk) {
+        plat::inject_key(w, vk, true);
+        plat::inject_key(w, vk, false);
+    };
+    tap(plat::VK_ESCAPE);
+    EXPECT_TRUE(down(plat::VK_ESCAPE));
+    EXPECT_FALSE(down(plat::VK_ESCAPE));
+    tap('Y');
+    tap('Y');
+    EXPECT_TRUE(down('Y'));
+    EXPECT_FALSE(down('Y'));
+    tap(plat::VK_RSHIFT);
+    EXPECT_TRUE(down(plat::VK_SHIFT));
+    EXPECT_FALSE(down(plat::VK_SHIFT));
+    // Held: down at every check.
+    plat::inject_key(w, 'N', true);
+    EXPECT_TRUE(down('N'));
+    EXPECT_TRUE(down('N'));
+    plat::inject_key(w, 'N', false);
+    EXPECT_FALSE(down('N'));
+
+    // Unread presses: one drain of the queue keeps them, the second drops them.
+    tap('P');
+    tap('Q');
+    EXPECT_FALSE(pump());
+    EXPECT_TRUE(down('P'));
+    EXPECT_FALSE(pump());
+    EXPECT_FALSE(down('Q'));
+    // The run script's key lines set the state itself.
+    plat::set_key_state('R', true);
+    plat::set_key_state('R', false);
+    EXPECT_FALSE(down('R'));
+}
+
 TEST_F(WindowTest, ActiveFromFirstShowThroughFocusToTheLastWindow)
 {
     EXPECT_FALSE(plat::app_active());

@@ -20,6 +20,7 @@ namespace {
 struct Outcome {
     int code = -1;
     std::string log, err;
+    long maxRssKb = -1;
 };
 
 class ServiceProgram : public ::testing::Test {
@@ -52,7 +53,7 @@ protected:
         o.terminate_when = std::move(terminateWhen);
         o.stderr_file = dir.path() / "stderr.txt";
         const testsupport::ChildResult r = testsupport::run_child(o);
-        Outcome run{r.exit_code, "", r.stderr_text};
+        Outcome run{r.exit_code, "", r.stderr_text, r.peak_rss_kb};
         if (std::filesystem::exists(dir.path() / "run.log"))
             run.log = testsupport::read_text(dir.path() / "run.log");
         return run;
@@ -298,6 +299,50 @@ TEST_F(ServiceProgram, OnlineUpdateDownloadsTheToolsNewVersionIntoAService)
         EXPECT_TRUE(std::filesystem::exists(made)) << shot;
         if (std::filesystem::exists(made))
             std::filesystem::copy_file(made, runFolder / shot, std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// Update INIs the tool must not take whole: one of 1 GB (no length announced), one
+// announcing 3 GB, one whose connection is cut midway. The wizard stays on its first page
+// with the no-connection message, nothing is left in Temp/, and the program's memory stays
+// bounded (the body is refused as it passes the limit of a text download).
+TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
+{
+    const std::filesystem::path site = dir.path() / "site";
+    testsupport::write_text(site / "cut/Update2.ini", std::string(3000, ';') + "\r\n[Quorvani Service]\r\n");
+    testsupport::HttpServer server(site.string());
+    server.set_made_body("/huge/Update2.ini", -1, 1LL << 30);
+    server.set_made_body("/announced/Update2.ini", 3'000'000'000LL, 4096);
+    server.set_cut_short("/cut/Update2.ini");
+    const std::filesystem::path machine = product() / "Registry/HKEY_LOCAL_MACHINE.reg";
+    const std::string reg = testsupport::read_text(machine);
+    const std::string builtIn = "https://update.example.com/service/Update2.ini";
+    ASSERT_NE(reg.find(builtIn), std::string::npos);
+    for (const char* path : {"/huge/Update2.ini", "/announced/Update2.ini", "/cut/Update2.ini"}) {
+        SCOPED_TRACE(path);
+        std::string changed = reg;
+        changed.replace(changed.find(builtIn), builtIn.size(), server.url(path));
+        testsupport::write_text(machine, changed);
+        const Outcome r = Start("form TfrmMain\n"
+                                "select lstServices Online Update\n"
+                                "key Return\n"
+                                "form TfrmOnlineUpdate\n"
+                                "click NextButton\n"
+                                "form TfrmOnlineUpdate\n"
+                                "key Escape\n"
+                                "form TfrmMain\n"
+                                "key Alt+F4\n",
+                                {"-r"});
+        EXPECT_EQ(r.code, 0) << r.err << r.log;
+        EXPECT_NE(r.log.find("Uw PC kan geen verbinding maken met Quorvani Online"), std::string::npos) << r.log;
+        std::vector<std::string> left;
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(product() / "Service/Temp", ec), end; !ec && it != end;
+             it.increment(ec))
+            left.push_back(it->path().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+        EXPECT_GT(r.maxRssKb, 0);
+        EXPECT_LT(r.maxRssKb, 200 * 1024);
     }
 }
 

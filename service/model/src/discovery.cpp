@@ -9,6 +9,7 @@
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
+#include "plat/trim.hpp"
 
 namespace svc {
 
@@ -16,14 +17,6 @@ DSK_REGISTER_CLASS(TUnknownApplication, TQuorApplication)
 DSK_REGISTER_CLASS(TAddedApplication, TQuorApplication)
 
 namespace {
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
 
 // Runs `f`; any error leaves what it would have set as it was.
 template <typename F>
@@ -117,7 +110,7 @@ std::string ShortVersion(const std::string& version)
     const auto first = version.find('.');
     const auto second = first == std::string::npos ? first : version.find('.', first + 1);
     if (second == std::string::npos)
-        return trim(version);
+        return std::string(plat::trim(version, " \t"));
     return version.substr(0, second);
 }
 
@@ -296,8 +289,8 @@ void SplitProgInfoLine(const std::string& line, std::string& table, std::string&
     Assert(eq != std::string::npos, "Service16bit.SplitProgInfoLine: no \"=\" in " + line);
     const auto comma = line.find(',', eq + 1);
     Assert(comma != std::string::npos, "Service16bit.SplitProgInfoLine: no \",\" in " + line);
-    table = trim(line.substr(eq + 1, comma - eq - 1));
-    section = trim(line.substr(comma + 1));
+    table = plat::trim(std::string_view(line).substr(eq + 1, comma - eq - 1), " \t");
+    section = plat::trim(std::string_view(line).substr(comma + 1), " \t");
 }
 
 TQuorApplication* CreateProductFromTable(const TProfileIni& ini, const std::string& table, const std::string& section)

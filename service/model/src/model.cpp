@@ -93,6 +93,24 @@ std::string TServiceItem::GetDisplayName() const
     return Name ? Name->GetAsString() : std::string();
 }
 
+int TServiceItem::Release()
+{
+    const int left = --m_holds;
+    if (left == 0 && m_letGo)
+        TObject::Free(this);
+    return left;
+}
+
+void TServiceItem::FreeWhenUnused(TServiceItem* item)
+{
+    if (!item)
+        return;
+    if (item->m_holds > 0)
+        item->m_letGo = true;
+    else
+        TObject::Free(item);
+}
+
 TQuorApplication::TQuorApplication()
 {
     Sections = new TObjectList(true);

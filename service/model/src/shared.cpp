@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop/cp1252.hpp"
 #include "desktop/finalize.hpp"
 #include "plat/crt.hpp"
 #include "plat/path.hpp"
@@ -77,6 +78,19 @@ void CopyFileStream(const std::string& source, const std::string& target)
     out.flush();
     if (!out)
         throw EQuorvani("", "CopyFileStream", "Cannot write file \"" + target + "\"");
+}
+
+std::string FileNameText(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return Utf8ToCp1252(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+bool FileReadable(const std::string& file)
+{
+    std::ifstream in(plat::resolve_path(file), std::ios::binary);
+    char c = 0;
+    return in && (in.read(&c, 1) || in.eof());
 }
 
 namespace {

@@ -189,7 +189,7 @@ THelpdeskReport* THelpdeskReport::Create(const std::string& relativeFolder, TSer
 {
     auto* report = TAppObj::New<THelpdeskReport>();
     try {
-        report->m_item = item;
+        report->m_item = TServiceItemRef(item);
         report->m_folder = plat::join_data_path(ProgramFolder(), relativeFolder);
         while (report->m_folder.size() > 1 && report->m_folder.back() == '/')
             report->m_folder.pop_back();
@@ -354,7 +354,7 @@ void THelpdeskReport::Build(const TUser& user)
 
     m_creationDate = dsk::DateToStr(dsk::Date());
     std::vector<std::string> lines;
-    add_form_head(lines, m_item, m_sections.size(), m_creationDate);
+    add_form_head(lines, m_item.get(), m_sections.size(), m_creationDate);
     AddUserBlockRtf(lines, user);
 
     lines.push_back("\\par \\pard\\tx1846\\plain\\f3\\fs24\\cf0\\b Probleemomschrijving\\plain\\f3\\fs24\\cf0 ");
@@ -385,7 +385,7 @@ void THelpdeskReport::Build(const TUser& user)
         lines.push_back("\\par \\plain\\f3\\fs16\\b");
         lines.push_back(std::to_string(++number) + ". " + section->Caption());
         lines.push_back("\\par \\plain\\f3\\fs16");
-        section->CollectInfo(m_item);
+        section->CollectInfo(m_item.get());
         const std::vector<std::string>& info = section->GetInfoText();
         lines.insert(lines.end(), info.begin(), info.end());
     }
@@ -442,6 +442,16 @@ bool THelpdeskReport::DeleteFolder()
 // ---------------------------------------------------------------------------------------
 // Attachments
 
+std::vector<std::string> THelpdeskReport::MissingAttachments() const
+{
+    const std::string folder = dsk::AnsiUpperCase(plat::full_path(m_folder));
+    std::vector<std::string> missing;
+    for (const std::string& a : m_attachments)
+        if (dsk::AnsiUpperCase(folder_of(plat::full_path(a))) != folder || !FileReadable(a))
+            missing.push_back(a);
+    return missing;
+}
+
 bool THelpdeskReport::EnoughSpaceFor(const std::string& file) const
 {
     // The program's path has no drive letter here: its drive is C.
@@ -488,7 +498,9 @@ void THelpdeskReport::SetAttachments(const std::vector<std::string>& before)
             CopyFileStream(source, target);
             m_attachments[i] = plat::full_path(target);
         } catch (const std::exception&) {
-            // The entry keeps naming the user's file.
+            // The entry keeps naming the user's file, which the report does not hold: the
+            // person hears of it now, and packing the report refuses it.
+            ShowWarning(dsk::Format("Bijlage %s kon niet worden gekopieerd.", {FileNameText(source)}));
         }
         ++i;
     }

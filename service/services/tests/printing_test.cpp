@@ -2,6 +2,7 @@
 // text read back as typed, and the required-field checks on bound controls.
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,24 @@ TEST_F(ReportPrinting, EveryCopyIsOneJobAndTheTemporaryFileGoes)
             EXPECT_NE(text.find(seen), std::string::npos) << seen << " in " << job << ":\n" << text;
     }
     EXPECT_FALSE(fs::exists(svc::TempFolder() + "PRINT.RTF"));
+}
+
+// The form head's boxes (Wingdings "o" in the report text) print as boxes, not as the
+// letter: 14 of them (four office-use fields, six categories, four languages).
+TEST_F(ReportPrinting, TheFormsBoxesPrintAsBoxes)
+{
+    report->Build(*user);
+    ASSERT_TRUE(report->Print(1));
+    const std::vector<fs::path> jobs = files_in(root() / "printed");
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string text = run_output("pdftotext '" + jobs[0].string() + "' -");
+    int boxes = 0;
+    for (std::size_t at = text.find("\xE2\x96\xA1"); at != std::string::npos; at = text.find("\xE2\x96\xA1", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 14) << text;
+    std::istringstream words(text);
+    for (std::string w; words >> w;)
+        EXPECT_NE(w, "o") << text;
 }
 
 TEST_F(ReportPrinting, AnEmptyReportPrintsNothing)

@@ -7,6 +7,7 @@
 #include "desktop/quorbuttons.hpp"
 #include "desktop/quorstack.hpp"
 #include "desktop/versionlabel.hpp"
+#include "placement.hpp"
 #include "plat/canvas.hpp"
 #include "plat/http.hpp"
 
@@ -20,13 +21,10 @@ std::function<void(TDownloadForm*)>& idle_hook()
     return hook;
 }
 
-template <typename T>
-T* PlaceOn(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
+std::function<void(plat::HttpGetOptions&)>& options_hook()
 {
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetName(name);
-    return control;
+    static std::function<void(plat::HttpGetOptions&)> hook;
+    return hook;
 }
 
 } // namespace
@@ -34,6 +32,11 @@ T* PlaceOn(T* control, dsk::TWinControl* parent, int left, int top, int width, i
 void SetDownloadIdleHook(std::function<void(TDownloadForm*)> hook)
 {
     idle_hook() = std::move(hook);
+}
+
+void SetDownloadOptionsHook(std::function<void(plat::HttpGetOptions&)> hook)
+{
+    options_hook() = std::move(hook);
 }
 
 TDownloadForm::TDownloadForm(dsk::TComponent* owner) : dsk::TQuorForm(owner)
@@ -68,6 +71,9 @@ void TDownloadForm::StartDownload()
     try {
         plat::HttpGetOptions options;
         options.user_agent = UserAgent();
+        options.max_bytes = MaxBytes;
+        if (options_hook())
+            options_hook()(options);
         options.progress = [this](std::int64_t received, std::int64_t total) { HttpPacketReceived(received, total); };
         options.idle = [this] {
             if (idle_hook())
@@ -140,14 +146,14 @@ TfrmOnlineUpdateDownload::TfrmOnlineUpdateDownload(dsk::TComponent* owner) : TDo
     SetName("frmOnlineUpdateDownload");
     SetCaption("Online update");
     SetClientSize(360, 112);
-    lblDownload = PlaceOn(new dsk::TLabel(this), this, 12, 12, 200, 13, "lblDownload");
+    lblDownload = Place(new dsk::TLabel(this), this, 12, 12, 200, 13, "lblDownload");
     lblDownload->SetCaption("Downloaden bestand:");
-    lblFilename = PlaceOn(new dsk::TLabel(this), this, 12, 30, 336, 13, "lblFilename");
+    lblFilename = Place(new dsk::TLabel(this), this, 12, 30, 336, 13, "lblFilename");
     lblFilename->SetAutoSize(false);
-    barProgress = PlaceOn(new dsk::TQuorProgressBar(this), this, 12, 50, 336, 16, "barProgress");
+    barProgress = Place(new dsk::TQuorProgressBar(this), this, 12, 50, 336, 16, "barProgress");
     barProgress->SetMin(0);
     barProgress->SetMax(100);
-    btnCancel = PlaceOn(new dsk::TQuorButton(this), this, 140, 78, 80, 25, "btnCancel");
+    btnCancel = Place(new dsk::TQuorButton(this), this, 140, 78, 80, 25, "btnCancel");
     btnCancel->SetKind(dsk::bkCancel);
     btnCancel->ModalResult = dsk::mrNone;
     btnCancel->OnClick = [this](dsk::TObject*) {
@@ -179,7 +185,7 @@ TfrmEnewsDownload::TfrmEnewsDownload(dsk::TComponent* owner) : TDownloadForm(own
     SetName("frmEnewsDownload");
     SetCaption("Versturen e-nieuws");
     SetClientSize(280, 60);
-    lblText = PlaceOn(new dsk::TLabel(this), this, 16, 22, 250, 13, "lblText");
+    lblText = Place(new dsk::TLabel(this), this, 16, 22, 250, 13, "lblText");
     lblText->SetCaption("Uw gegevens worden verstuurd.");
     EndLoading();
     Created();
@@ -203,7 +209,7 @@ void TfrmEnewsDownload::StartDownload()
 }
 
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName)
+                 const std::string& fileName, std::int64_t maxBytes)
 {
     std::error_code ec;
     const std::filesystem::path target(fileName);
@@ -220,6 +226,7 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
             form->SetCaption(caption);
         form->Url = url;
         form->FileName = fileName;
+        form->MaxBytes = maxBytes;
         form->ShowModal();
         success = form->Success;
     } catch (const std::exception&) {
@@ -227,6 +234,11 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
     }
     if (form)
         dsk::TObject::Free(form);
+    if (!success) {
+        // Whatever arrived goes: the target and the transfer's part of it.
+        std::filesystem::remove(target, ec);
+        std::filesystem::remove(plat::http_partial_name(fileName), ec);
+    }
     return success;
 }
 

@@ -9,6 +9,7 @@
 #include "desktop/quorstack.hpp"
 #include "desktop/richedit.hpp"
 #include "desktop/stringlist.hpp"
+#include "placement.hpp"
 #include "plat/http.hpp"
 #include "plat/profile.hpp"
 #include "plat/registry.hpp"
@@ -18,6 +19,7 @@
 #include "service/mail.hpp"
 #include "service/printing.hpp"
 #include "service/shared.hpp"
+#include "service/updateini.hpp"
 
 namespace svc {
 
@@ -32,16 +34,6 @@ int HelpTopic(const char* name)
     }
 }
 
-template <typename T>
-T* At(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
-{
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (name)
-        control->SetName(name);
-    return control;
-}
-
 std::string Value(const dsk::TAppProp* prop)
 {
     return prop && prop->HasValue() ? prop->GetAsString() : std::string();
@@ -50,7 +42,7 @@ std::string Value(const dsk::TAppProp* prop)
 dsk::TQuorButton* Button(dsk::TCustomForm* form, dsk::TQuorButtonKind kind, const char* caption, int left, int top,
                          const char* name)
 {
-    auto* b = At(new dsk::TQuorButton(form), form, left, top, 84, 25, name);
+    auto* b = Place(new dsk::TQuorButton(form), form, left, top, 84, 25, name);
     b->SetKind(kind);
     if (caption)
         b->SetCaption(caption);
@@ -117,10 +109,10 @@ std::string ScriptReplyFile()
 
 bool ReadScriptReply(const std::string& path)
 {
-    const int answer = plat::get_private_profile_int("e-nieuws", "geslaagd", 0, path.c_str());
+    const std::optional<plat::ProfileText> reply = plat::ProfileText::load(path.c_str());
     std::error_code ec;
     std::filesystem::remove(path, ec);
-    return answer != 0;
+    return reply && ScriptReplySucceeded(*reply);
 }
 
 bool SendScriptRequest(const std::string& action, const std::string& name, const std::string& caption,
@@ -129,7 +121,7 @@ bool SendScriptRequest(const std::string& action, const std::string& name, const
 {
     const std::string reply = ScriptReplyFile();
     const std::string url = ScriptRequestUrl(action, name, categories, newEmail, oldEmail);
-    if (!RunDownload(&MakeDownloadForm<TfrmEnewsDownload>, caption, url, reply))
+    if (!RunDownload(&MakeDownloadForm<TfrmEnewsDownload>, caption, url, reply, kMaxTextDownload))
         return false;
     return ReadScriptReply(reply);
 }
@@ -146,20 +138,20 @@ TfrmENews::TfrmENews(dsk::TComponent* owner) : dsk::TQuorForm(owner)
     Position = dsk::poScreenCenter;
     SetClientSize(432, 360);
 
-    optSubscript = At(new dsk::TRadioButton(this), this, 12, 10, 400, 17, "optSubscript");
+    optSubscript = Place(new dsk::TRadioButton(this), this, 12, 10, 400, 17, "optSubscript");
     optSubscript->SetCaption("&Quorvani E-Nieuws abonnement aanvragen");
     optSubscript->SetChecked(true);
     optSubscript->SetTabOrder(0);
-    lblSubscript = At(new dsk::TLabel(this), this, 30, 30, 390, 42, "lblSubscript");
+    lblSubscript = Place(new dsk::TLabel(this), this, 30, 30, 390, 42, "lblSubscript");
     lblSubscript->SetAutoSize(false);
     lblSubscript->SetWordWrap(true);
     lblSubscript->SetCaption("Ik wil door Quorvani E-Nieuws maandelijks op de hoogte worden gehouden van Quorvani "
                              "software producten en aanbiedingen. Voeg onderstaande gegevens daarom aan de Quorvani "
                              "E-Nieuws mailinglijst toe.");
-    optUnsubscript = At(new dsk::TRadioButton(this), this, 12, 76, 400, 17, "optUnsubscript");
+    optUnsubscript = Place(new dsk::TRadioButton(this), this, 12, 76, 400, 17, "optUnsubscript");
     optUnsubscript->SetCaption("Qu&orvani E-Nieuws abonnement opzeggen");
     optUnsubscript->SetTabOrder(1);
-    lblUnsubscript = At(new dsk::TLabel(this), this, 30, 96, 390, 30, "lblUnsubscript");
+    lblUnsubscript = Place(new dsk::TLabel(this), this, 30, 96, 390, 30, "lblUnsubscript");
     lblUnsubscript->SetAutoSize(false);
     lblUnsubscript->SetWordWrap(true);
     lblUnsubscript->SetCaption("Ik wil Quorvani E-Nieuws niet meer ontvangen. Verwijder daarom mijn naam en e-mail "
@@ -167,22 +159,22 @@ TfrmENews::TfrmENews(dsk::TComponent* owner) : dsk::TQuorForm(owner)
     optSubscript->OnClick = [this](dsk::TObject*) { HelpContext = HelpTopic("hh_SubscribeENews"); };
     optUnsubscript->OnClick = [this](dsk::TObject*) { HelpContext = HelpTopic("hh_CancelENews"); };
 
-    txtLastName = At(new dsk::TOAEdit(this), this, 100, 136, 200, 21, "txtLastName");
+    txtLastName = Place(new dsk::TOAEdit(this), this, 100, 136, 200, 21, "txtLastName");
     txtLastName->SetTabOrder(2);
-    lblLastName = At(new dsk::TLabel(this), this, 12, 140, 80, 13, "lblLastName");
+    lblLastName = Place(new dsk::TLabel(this), this, 12, 140, 80, 13, "lblLastName");
     lblLastName->SetCaption("&Naam");
     lblLastName->FocusControl = txtLastName;
-    txtEmail = At(new dsk::TOAEdit(this), this, 100, 162, 200, 21, "txtEmail");
+    txtEmail = Place(new dsk::TOAEdit(this), this, 100, 162, 200, 21, "txtEmail");
     txtEmail->SetEmptyBehavior(dsk::EB_EMPTYSTRING);
     txtEmail->SetTabOrder(3);
-    lblEmail = At(new dsk::TOALabel(this), this, 12, 166, 80, 13, "lblEmail");
+    lblEmail = Place(new dsk::TOALabel(this), this, 12, 166, 80, 13, "lblEmail");
     lblEmail->FocusControl = txtEmail;
 
-    lblInterest = At(new dsk::TLabel(this), this, 12, 194, 400, 13, "lblInterest");
+    lblInterest = Place(new dsk::TLabel(this), this, 12, 194, 400, 13, "lblInterest");
     lblInterest->SetCaption("Ik ben vooral ge\xEFnteresseerd in nieuws over:");
     for (int i = 0; i < 6; ++i) {
-        auto* box = At(new dsk::TCheckBox(this), this, 30 + (i % 2) * 200, 214 + (i / 2) * 22, 190, 17,
-                       kNewsCategories[i].control);
+        auto* box = Place(new dsk::TCheckBox(this), this, 30 + (i % 2) * 200, 214 + (i / 2) * 22, 190, 17,
+                          kNewsCategories[i].control);
         box->SetCaption(kNewsCategories[i].caption);
         box->SetChecked(true);
         box->SetTabOrder(4 + i);
@@ -313,26 +305,26 @@ TfrmAddressChange::TfrmAddressChange(dsk::TComponent* owner) : dsk::TQuorForm(ow
     SetClientSize(560, 400);
     int tab = 0;
     auto edit = [&](int left, int top, int width, const char* name) {
-        auto* e = At(new dsk::TOAEdit(this), this, left, top, width, 21, name);
+        auto* e = Place(new dsk::TOAEdit(this), this, left, top, width, 21, name);
         e->SetEmptyBehavior(dsk::EB_EMPTYSTRING);
         e->SetTabOrder(tab++);
         return e;
     };
     auto combo = [&](int left, int top, const char* name) {
-        auto* c = At(new dsk::TOAComboBox(this), this, left, top, 170, 21, name);
+        auto* c = Place(new dsk::TOAComboBox(this), this, left, top, 170, 21, name);
         c->SetStyle(dsk::csDropDownList);
         c->SetSorted(true);
         c->SetTabOrder(tab++);
         return c;
     };
     auto boundLabel = [&](dsk::TWinControl* control, int left, int top) {
-        auto* l = At(new dsk::TOALabel(this), this, left, top, 90, 13, nullptr);
+        auto* l = Place(new dsk::TOALabel(this), this, left, top, 90, 13, nullptr);
         l->FocusControl = control;
         Labels.push_back(l);
         return l;
     };
     auto label = [&](const char* caption, dsk::TWinControl* control, int left, int top, bool bold = false) {
-        auto* l = At(new dsk::TLabel(this), this, left, top, 90, 13, nullptr);
+        auto* l = Place(new dsk::TLabel(this), this, left, top, 90, 13, nullptr);
         l->SetCaption(caption);
         l->FocusControl = control;
         if (bold) {

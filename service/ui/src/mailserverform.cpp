@@ -1,21 +1,9 @@
 #include "service/mailserverform.hpp"
 
+#include "placement.hpp"
 #include "service/mail.hpp"
 
 namespace svc {
-
-namespace {
-
-template <typename T>
-T* Place(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
-{
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    control->SetName(name);
-    return control;
-}
-
-} // namespace
 
 TfrmMailserver::TfrmMailserver(dsk::TComponent* owner) : dsk::TQuorForm(owner)
 {

@@ -247,7 +247,7 @@ void TfrmMain::BeforeDestroy()
     dsk::TForm::BeforeDestroy();
     // What was made under the model goes before it: a model object freed after its
     // description could not free its properties.
-    lstServices->ClearItems();
+    lstServices->ReleaseServiceItem();
     cboServiceItems->FreeItems();
     FreeGeneralServiceItem();
     if (m_model) {
@@ -378,8 +378,12 @@ void TfrmMain::HandleCommandLine()
             }
         }
     }
-    if (m_parameters.front() == "-s" && lstServices->ItemCount() > 0)
-        static_cast<IService*>(lstServices->ItemData(0))->Execute(product);
+    if (m_parameters.front() == "-s" && lstServices->ItemCount() > 0) {
+        // The service's windows may refill the products while it runs.
+        const TServiceRef service(static_cast<IService*>(lstServices->ItemData(0)));
+        const TServiceItemRef held(product);
+        service->Execute(held.get());
+    }
 }
 
 void TfrmMain::SetViewStyle(dsk::TViewStyle style)
@@ -490,17 +494,20 @@ void TfrmMain::SelectionChanged()
 void TfrmMain::RunBrowserService(TBrowserService* service)
 {
     TServiceRef hold(service);
-    service->Execute(lstServices->ServiceItem());
+    const TServiceItemRef item(lstServices->ServiceItem());
+    service->Execute(item.get());
 }
 
 void TfrmMain::PrintSelectedService()
 {
-    IService* service = lstServices->GetSelectedService();
-    if (!service || !service->CanPrint())
+    IService* selected = lstServices->GetSelectedService();
+    if (!selected || !selected->CanPrint())
         return;
+    // The print dialog is a window of its own: its activation may rebuild the list.
+    const TServiceRef service(selected);
     const int copies = dsk::ExecutePrintDialog(1);
     if (copies > 0)
-        lstServices->PrintSelected(copies);
+        lstServices->PrintService(service.get(), copies);
 }
 
 } // namespace svc

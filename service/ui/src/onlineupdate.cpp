@@ -17,6 +17,7 @@
 #include "desktop/quormessages.hpp"
 #include "desktop/stringlist.hpp"
 #include "desktop/versionlabel.hpp"
+#include "placement.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 #include "plat/registry.hpp"
@@ -31,6 +32,7 @@
 #include "service/serviceinterface.hpp"
 #include "service/services.hpp"
 #include "service/shared.hpp"
+#include "service/updateini.hpp"
 
 namespace svc {
 
@@ -48,21 +50,11 @@ int Topic(const char* name)
     }
 }
 
-template <typename T>
-T* Put(T* control, dsk::TWinControl* parent, int left, int top, int width, int height, const char* name)
-{
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    if (name)
-        control->SetName(name);
-    return control;
-}
-
 // Label lines from `top` down, 14 pixels apart; a bold line where asked.
 int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines, bool bold)
 {
     for (const std::string& line : lines) {
-        auto* label = Put(new dsk::TLabel(page->Owner()), page, 8, top, 420, 13, nullptr);
+        auto* label = Place(new dsk::TLabel(page->Owner()), page, 8, top, page->Width() - 16, 13, nullptr);
         if (bold) {
             plat::FontSpec font = label->Font();
             font.style |= plat::fsBold;
@@ -72,16 +64,6 @@ int Lines(dsk::TWinControl* page, int top, const std::vector<std::string>& lines
         top += 14;
     }
     return top;
-}
-
-std::string Ini(const std::string& path, const std::string& section, const char* key)
-{
-    return plat::get_private_profile_string(section.c_str(), key, "", path.c_str());
-}
-
-int IniInt(const std::string& path, const std::string& section, const char* key)
-{
-    return plat::get_private_profile_int(section.c_str(), key, 0, path.c_str());
 }
 
 std::string ItemName(const TServiceItem* item)
@@ -117,68 +99,42 @@ std::string ProgramPath()
 
 std::vector<std::uint32_t> VersionGroups(const std::string& version)
 {
-    std::vector<std::string> texts;
-    std::string part;
-    for (char c : version) {
-        if (c == '.') {
-            texts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    texts.push_back(part);
-    // Letters after the last group's digits are dropped.
-    std::string& last = texts.back();
-    while (!last.empty() && std::isalpha(static_cast<unsigned char>(last.back())))
-        last.pop_back();
-    std::vector<std::uint32_t> groups;
-    for (const std::string& text : texts) {
-        if (text.empty() || text.size() > 10)
-            throw dsk::EConvertError("'" + version + "' is not a valid version");
-        std::uint64_t value = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9')
-                throw dsk::EConvertError("'" + version + "' is not a valid version");
-            value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        if (value > std::numeric_limits<std::uint32_t>::max())
-            throw dsk::EConvertError("'" + version + "' is not a valid version");
-        groups.push_back(static_cast<std::uint32_t>(value));
-    }
-    while (groups.size() < 4)
-        groups.push_back(0);
-    return groups;
+    const auto groups = ParseVersionGroups(version);
+    if (!groups)
+        throw dsk::EConvertError("'" + version + "' is not a valid version");
+    return *groups;
 }
 
 bool IsNewerVersion(const std::string& offered, const std::string& installed)
 {
-    std::vector<std::uint32_t> a = VersionGroups(offered), b = VersionGroups(installed);
-    const std::size_t n = std::max(a.size(), b.size());
-    a.resize(n, 0);
-    b.resize(n, 0);
-    return b < a;
+    return NewerVersionGroups(VersionGroups(offered), VersionGroups(installed));
 }
+
+namespace {
+
+std::string DateText(const ReleaseDate& date)
+{
+    dsk::TDateTime value = 0;
+    if (!dsk::TryEncodeDate(date.year, date.month, date.day, value))
+        return {};
+    return dsk::DateToStr(value);
+}
+
+} // namespace
 
 std::string ReleaseDateText(const std::string& date)
 {
-    int year = 0, month = 0, day = 0;
-    if (!dsk::TryStrToInt(date.substr(0, 4), year) || date.size() < 6 || !dsk::TryStrToInt(date.substr(4, 2), month) ||
-        date.size() < 8 || !dsk::TryStrToInt(date.substr(6, 2), day))
+    const std::optional<ReleaseDate> parsed = ParseReleaseDate(date);
+    if (!parsed)
         throw dsk::EConvertError("'" + date + "' is not a valid integer value");
-    if (month > 12)
-        std::swap(month, day);
-    dsk::TDateTime value = 0;
-    if (!dsk::TryEncodeDate(year, month, day, value))
-        return {};
-    return dsk::DateToStr(value);
+    return DateText(*parsed);
 }
 
 // ---------------------------------------------------------------------------------------
 // Offers
 
-TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
-                         std::string downloadUrl, std::string localFileName, std::string sha256)
+TUpdateInfo::TUpdateInfo(TServiceItem* item, std::string version, std::string date, std::int64_t sizeKB,
+                         std::string infoUrl, std::string downloadUrl, std::string localFileName, std::string sha256)
     : ItemName(svc::ItemName(item)), General(IsGeneral(item)), Version(std::move(version)), Date(std::move(date)),
       SizeKB(sizeKB), InfoUrl(std::move(infoUrl)), DownloadUrl(std::move(downloadUrl)),
       LocalFileName(std::move(localFileName)), Sha256(std::move(sha256))
@@ -199,8 +155,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     SetName("frmOnlineUpdate");
     SetCaption("Online Update");
     Position = dsk::poScreenCenter;
-    SetClientSize(460, 330);
-    pgcPages = Put(new dsk::TPageControl(this), this, 0, 0, 460, 280, "pgcPages");
+    // The pages are as wide as the update list with its four columns and the Info button
+    // beside it need.
+    SetClientSize(540, 330);
+    pgcPages = Place(new dsk::TPageControl(this), this, 0, 0, 540, 280, "pgcPages");
     Pages = pgcPages;
     auto page = [&](const char* name, const char* caption) {
         auto* sheet = new dsk::TTabSheet(this);
@@ -222,12 +180,12 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 {"Online Update geeft u daarna de mogelijkheid een of meer updates te downloaden", "en te installeren.",
                  "Meer informatie over de programma-updates is te vinden op Quorvani Online:"},
                 false);
-    lblURL = Put(new dsk::TLabel(this), tabConnection, 24, top, 300, 13, "lblURL");
+    lblURL = Place(new dsk::TLabel(this), tabConnection, 24, top, 300, 13, "lblURL");
     Lines(tabConnection, top + 24,
           {"Klik op 'Volgende' om te controleren of er een update beschikbaar is op Internet."}, false);
 
     top = Lines(tabNoUpdates, 8, {"Meer informatie over de programma-updates is te vinden op Quorvani Online:"}, false);
-    lblUrl2 = Put(new dsk::TLabel(this), tabNoUpdates, 24, top, 300, 13, "lblUrl2");
+    lblUrl2 = Place(new dsk::TLabel(this), tabNoUpdates, 24, top, 300, 13, "lblUrl2");
     top = Lines(
         tabNoUpdates, top + 22,
         {"U werkt op dit moment met de meest recente versies van de door u", "geregistreerde Quorvani programma's."},
@@ -249,7 +207,8 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                  "Klik op 'Info' als u meer informatie wilt over de veranderingen in de update.",
                  "Klik op 'Volgende' om de gemarkeerde updates te downloaden."},
                 false);
-    lstUpdates = Put(new dsk::TListView(this), tabUpdates, 8, top + 4, 360, 110, "lstUpdates");
+    // The columns and a scroll bar: 189 + 70 + 70 + 60 + 16 and the frame.
+    lstUpdates = Place(new dsk::TListView(this), tabUpdates, 8, top + 4, 412, 110, "lstUpdates");
     lstUpdates->AddColumn("     Programma", 189);
     lstUpdates->AddColumn("Versie", 70);
     lstUpdates->AddColumn("Datum", 70);
@@ -258,7 +217,7 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
     lstUpdates->SetCheckBoxes(true);
     lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
     lstUpdates->OnSelectItem = [this](dsk::TObject*) { UpdateMarkedInfo(); };
-    btnInfo = Put(new dsk::TQuorButton(this), tabUpdates, 376, top + 4, 72, 25, "btnInfo");
+    btnInfo = Place(new dsk::TQuorButton(this), tabUpdates, 428, top + 4, 72, 25, "btnInfo");
     btnInfo->SetCaption("Info");
     btnInfo->SetEnabled(false);
     btnInfo->OnClick = [this](dsk::TObject*) {
@@ -267,11 +226,11 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
             return;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
         TakeMainWindowItems();
-        TServiceItem* item = CurrentItem ? CurrentItem : GeneralServiceItem();
+        const TServiceItemRef item(m_current ? m_current.get() : GeneralServiceItem());
         TServiceRef service(new TOfferInfoService(offer->InfoUrl));
-        service->Execute(item);
+        service->Execute(item.get());
     };
-    pnlInfo = Put(new dsk::TPanel(this), tabUpdates, 8, top + 120, 440, 22, "pnlInfo");
+    pnlInfo = Place(new dsk::TPanel(this), tabUpdates, 8, top + 120, 492, 22, "pnlInfo");
     pnlInfo->BevelOuter = dsk::bvLowered;
     pnlInfo->Alignment = dsk::taLeftJustify;
 
@@ -280,10 +239,10 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 {"Controleer of het programma waarvan u de update wilt installeren, afgesloten is.",
                  "Dubbelklik op het pictogram om de Installatie Wizard te starten."},
                 false);
-    lstSetups = Put(new TServiceItemListView(this), tabInstall, 8, top + 4, 340, 70, "lstSetups");
+    lstSetups = Place(new TServiceItemListView(this), tabInstall, 8, top + 4, 392, 70, "lstSetups");
     lstSetups->SetViewStyle(dsk::vsSmallIcon);
     lstSetups->OnSelectItem = [this](dsk::TObject*) { btnInstall->SetEnabled(lstSetups->Selected() >= 0); };
-    btnInstall = Put(new dsk::TQuorButton(this), tabInstall, 356, top + 4, 92, 25, "btnInstall");
+    btnInstall = Place(new dsk::TQuorButton(this), tabInstall, 408, top + 4, 92, 25, "btnInstall");
     btnInstall->SetCaption("Installeren");
     btnInstall->SetEnabled(false);
     btnInstall->OnClick = [this](dsk::TObject*) { lstSetups->ExecuteSelected(); };
@@ -321,11 +280,19 @@ void TfrmOnlineUpdate::TakeMainWindowItems()
     if (!main)
         return;
     TServiceItemComboBox* combo = main->cboServiceItems;
-    CurrentItem = combo->GetCurrentServiceItem();
-    ProductItems.clear();
+    std::vector<TServiceItem*> items;
     for (int i = 0; i < combo->ItemCount(); ++i)
         if (auto* item = static_cast<TServiceItem*>(combo->ItemObject(i)))
-            ProductItems.push_back(item);
+            items.push_back(item);
+    UseProducts(combo->GetCurrentServiceItem(), items);
+}
+
+void TfrmOnlineUpdate::UseProducts(TServiceItem* current, const std::vector<TServiceItem*>& items)
+{
+    m_current = TServiceItemRef(current);
+    m_products.clear();
+    for (TServiceItem* item : items)
+        m_products.emplace_back(item);
 }
 
 TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
@@ -333,9 +300,9 @@ TServiceItem* TfrmOnlineUpdate::ItemOf(const TUpdateInfo& offer)
     if (offer.General)
         return GeneralServiceItem();
     TakeMainWindowItems();
-    for (TServiceItem* item : ProductItems)
-        if (!IsGeneral(item) && ItemName(item) == offer.ItemName)
-            return item;
+    for (const TServiceItemRef& item : m_products)
+        if (!IsGeneral(item.get()) && ItemName(item.get()) == offer.ItemName)
+            return item.get();
     return nullptr;
 }
 
@@ -402,7 +369,7 @@ int TfrmOnlineUpdate::DownloadUpdateIni()
     ClearOffers();
     try {
         const std::string target = ProgramFolder() + "/Temp/Update2.ini";
-        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target))
+        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target, kMaxTextDownload))
             return 3;
         return ReadUpdates(target) ? 2 : 1;
     } catch (const std::exception&) {
@@ -416,8 +383,10 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
     TakeMainWindowItems();
     bool any = false;
     TGeneralServiceItem* general = GeneralServiceItem();
-    if (!CurrentItem || CurrentItem == general) {
-        std::vector<TServiceItem*> items = ProductItems;
+    if (!m_current || m_current.get() == general) {
+        std::vector<TServiceItem*> items;
+        for (const TServiceItemRef& item : m_products)
+            items.push_back(item.get());
         if (std::find(items.begin(), items.end(), general) == items.end())
             items.push_back(general);
         for (TServiceItem* item : items) {
@@ -428,7 +397,7 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
         }
     } else {
         try {
-            any = ReadProductUpdates(CurrentItem, iniPath);
+            any = ReadProductUpdates(m_current.get(), iniPath);
         } catch (const std::exception&) {
         }
         try {
@@ -461,39 +430,28 @@ bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const std::string&
 
 bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section)
 {
-    const std::string offered = Ini(iniPath, section, "ReleaseVersion");
+    const std::optional<plat::ProfileText> ini = plat::ProfileText::load(iniPath.c_str());
+    if (!ini)
+        return false;
     const std::string installed =
         IsGeneral(item) ? ToolVersion() : (item->Build->HasValue() ? item->Build->GetValue() : std::string());
-    if (!IsNewerVersion(offered, installed))
-        return false;
-    const int size = IniInt(iniPath, section, "UpdateSize");
-    const std::string info = Ini(iniPath, section, "UpdateInfo");
-    const std::string exe = Ini(iniPath, section, "UpdateExe");
-    const std::string date = ReleaseDateText(Ini(iniPath, section, "ReleaseDate"));
-    const std::string digest = Ini(iniPath, section, "UpdateSha256");
-    bool listed = false;
-    // An offer without a digest cannot be checked after its download, so it is not listed.
-    if (plat::sha256_equal(digest, digest)) {
-        AddOffer(new TUpdateInfo(item, offered, date, size, info, exe, "setup.exe", digest));
-        listed = true;
-    }
-    const std::string upgrade = Ini(iniPath, section, "UpgradeExe");
-    const std::string upgradeDigest = Ini(iniPath, section, "UpgradeSha256");
-    if (!upgrade.empty() && plat::sha256_equal(upgradeDigest, upgradeDigest)) {
-        AddOffer(new TUpdateInfo(item, "Upgrade", "", IniInt(iniPath, section, "UpgradeSize"),
-                                 Ini(iniPath, section, "UpgradeInfo"), upgrade, "demo.exe", upgradeDigest));
-        listed = true;
-    }
-    return listed;
+    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(*ini, section, installed);
+    if (!offers)
+        throw dsk::EConvertError("[" + section + "] is not a valid update");
+    for (const UpdateOffer& o : *offers)
+        AddOffer(new TUpdateInfo(item, o.version, o.date ? DateText(*o.date) : std::string(), o.sizeKB, o.infoUrl,
+                                 o.downloadUrl, o.localFileName, o.sha256));
+    return !offers->empty();
 }
 
 void TfrmOnlineUpdate::UpdateMarkedInfo()
 {
-    int count = 0, total = 0;
+    int count = 0;
+    std::int64_t total = 0; // sizes may be large: added in 64 bits
     for (int i = 0; i < lstUpdates->ItemCount(); ++i)
         if (lstUpdates->ItemChecked(i)) {
             ++count;
-            total += static_cast<TUpdateInfo*>(lstUpdates->ItemData(i))->SizeKB;
+            total = AddSizes(total, static_cast<TUpdateInfo*>(lstUpdates->ItemData(i))->SizeKB);
         }
     if (count == 0)
         pnlInfo->SetCaption("Geen updates gemarkeerd");
@@ -513,32 +471,47 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         if (!lstUpdates->ItemChecked(i))
             continue;
         auto* offer = static_cast<TUpdateInfo*>(lstUpdates->ItemData(i));
-        TServiceItem* item = ItemOf(*offer);
+        // Held: the download is a window whose activation lets the main window refill its
+        // products.
+        TServiceItemRef item(ItemOf(*offer));
         if (!item)
             continue; // the product went from the main window meanwhile
-        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item));
+        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item.get()));
         const std::string target = folder + "/" + offer->LocalFileName;
         // The file arrives under a name no service lists and becomes the program only once
         // its digest matches.
         const std::string staging = target + ".download";
-        bool ok = RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging);
+        // An offer that announces more than a setup may bring is not fetched.
+        bool ok =
+            offer->SizeKB <= kMaxSetupDownload / 1024 && RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "",
+                                                                     offer->DownloadUrl, staging, kMaxSetupDownload);
         std::error_code ec;
         if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256))
             ok = false;
         if (ok) {
-            std::ofstream(target + ".sha256", std::ios::binary | std::ios::trunc) << offer->Sha256 << "\n";
             std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                          ec);
             std::filesystem::rename(staging, target, ec);
             ok = !ec;
         }
+        if (ok) {
+            std::ofstream digest(target + ".sha256", std::ios::binary | std::ios::trunc);
+            digest << offer->Sha256 << "\n";
+            ok = static_cast<bool>(digest.flush());
+            if (!ok)
+                std::filesystem::remove(target, ec);
+        }
         if (!ok) {
             std::filesystem::remove(staging, ec);
+            std::filesystem::remove(target + ".sha256", ec);
             ShowInformation(kNoConnection);
             continue;
         }
         any = true;
-        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item, target)).get());
+        // The product as the main window lists it now (the one held when it went).
+        if (TServiceItem* now = ItemOf(*offer))
+            item = TServiceItemRef(now);
+        lstSetups->AddService(TServiceRef(new TLocalUpdateService(item.get(), target)).get());
     }
     return any;
 }

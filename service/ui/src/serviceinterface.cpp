@@ -40,6 +40,7 @@ TServiceItemListView::~TServiceItemListView()
     OnSelectItem = nullptr;
     m_collector = TServiceCollectorRef();
     ClearItems();
+    m_item = TServiceItemRef();
     if (m_combo && m_combo->m_listView == this)
         m_combo->m_listView = nullptr;
 }
@@ -47,10 +48,16 @@ TServiceItemListView::~TServiceItemListView()
 void TServiceItemListView::SetServiceItem(TServiceItem* item)
 {
     DSK_ASSERT(item != nullptr, std::string(ClassName()) + ".SetServiceItem: ServiceItem bestaat niet.");
-    if (item == m_item)
+    if (item == m_item.get())
         return;
-    m_item = item;
+    m_item = TServiceItemRef(item);
     Rebuild();
+}
+
+void TServiceItemListView::ReleaseServiceItem()
+{
+    ClearItems();
+    m_item = TServiceItemRef();
 }
 
 void TServiceItemListView::Rebuild()
@@ -59,7 +66,7 @@ void TServiceItemListView::Rebuild()
     if (!m_collector || !m_item)
         return;
     std::vector<TServiceRef> services;
-    m_collector->CollectServices(m_item, services);
+    m_collector->CollectServices(m_item.get(), services);
     for (const TServiceRef& s : services)
         if (s)
             AddService(s.get());
@@ -97,8 +104,11 @@ void TServiceItemListView::ExecuteSelected()
     IService* service = GetSelectedService();
     if (!service)
         return;
-    TServiceRef hold(service); // the service may rebuild the list while it runs
-    if (service->Execute(m_item)) {
+    // The service opens windows whose activation may rebuild the list and refill the
+    // products: it and its item are held while it runs.
+    TServiceRef hold(service);
+    const TServiceItemRef item(m_item);
+    if (service->Execute(item.get())) {
         if (RebuildOnProvided)
             Rebuild();
     } else {
@@ -108,18 +118,28 @@ void TServiceItemListView::ExecuteSelected()
 
 void TServiceItemListView::DeleteSelected()
 {
-    IService* service = GetSelectedService();
-    if (!service || !service->CanDelete())
+    IService* selected = GetSelectedService();
+    if (!selected || !selected->CanDelete())
         return;
+    const TServiceRef service(selected);
+    const TServiceItemRef item(m_item);
     if (dsk::QuorMessageBox(Fill("Wilt u service '%s' verwijderen?", service->GetName()), dsk::qmtConfirmation,
                             dsk::qmbYesNo, dsk::qmdYes) != dsk::qmrYes)
         return;
-    TServiceRef hold(service);
-    if (!service->Delete(m_item)) {
+    if (!service->Delete(item.get())) {
         ShowServiceError("De service '%s' kon niet verwijderd worden.", service->GetName());
         return;
     }
-    const int index = Selected();
+    int index = -1;
+    for (int i = 0; i < ItemCount() && index < 0; ++i)
+        if (ItemData(i) == static_cast<void*>(service.get()))
+            index = i;
+    if (index < 0) {
+        // The list was rebuilt while the question was up: what it shows now may still name
+        // what was deleted.
+        Rebuild();
+        return;
+    }
     SetSelected(-1);
     DeleteItem(index);
     service->Release(); // the list item's reference
@@ -129,11 +149,20 @@ void TServiceItemListView::DeleteSelected()
 
 void TServiceItemListView::PrintSelected(int copies)
 {
-    IService* service = GetSelectedService();
+    IService* selected = GetSelectedService();
+    if (!selected || !selected->CanPrint())
+        return;
+    const TServiceRef service(selected);
+    PrintService(service.get(), copies);
+}
+
+void TServiceItemListView::PrintService(IService* service, int copies)
+{
     if (!service || !service->CanPrint())
         return;
-    TServiceRef hold(service);
-    if (!service->Print(m_item, copies))
+    const TServiceRef hold(service);
+    const TServiceItemRef item(m_item);
+    if (!service->Print(item.get(), copies))
         ShowServiceError("De service '%s' kon niet afgedrukt worden.", service->GetName());
 }
 
@@ -151,8 +180,7 @@ TServiceItemComboBox::~TServiceItemComboBox()
         m_listView->m_combo = nullptr;
     m_listView = nullptr;
     OnChange = nullptr; // the entries go with the widget; nobody hears of it
-    for (TServiceItem* item : m_owned)
-        dsk::TObject::Free(item);
+    LetGo(m_owned);
 }
 
 void TServiceItemComboBox::SetListView(TServiceItemListView* listView)
@@ -202,8 +230,8 @@ bool TServiceItemComboBox::AddServiceItem(TServiceItem* item)
     AddItem(text, item);
     // The general item lives as long as the program; the products become ours.
     if (item->InheritsFrom(TQuorApplication::StaticClass()) &&
-        std::find(m_owned.begin(), m_owned.end(), item) == m_owned.end())
-        m_owned.push_back(item);
+        std::none_of(m_owned.begin(), m_owned.end(), [&](const TServiceItemRef& r) { return r.get() == item; }))
+        m_owned.push_back(TServiceItemRef(item));
     return true;
 }
 
@@ -221,27 +249,34 @@ void TServiceItemComboBox::SetCurrentServiceItem(TServiceItem* item)
 void TServiceItemComboBox::FreeItems()
 {
     Clear();
-    std::vector<TServiceItem*> owned;
+    std::vector<TServiceItemRef> owned;
     owned.swap(m_owned);
-    for (TServiceItem* item : owned)
-        dsk::TObject::Free(item);
+    LetGo(owned);
 }
 
 void TServiceItemComboBox::FreeUnlisted()
 {
-    std::vector<TServiceItem*> kept;
-    for (TServiceItem* item : m_owned) {
+    std::vector<TServiceItemRef> kept, gone;
+    for (TServiceItemRef& item : m_owned) {
         bool listed = false;
         for (int i = 0; i < ItemCount() && !listed; ++i)
-            listed = ItemObject(i) == item;
-        if (listed)
-            kept.push_back(item);
-        else if (m_listView && m_listView->ServiceItem() == item)
-            kept.push_back(item); // still shown; freed after the view moves on
-        else
-            dsk::TObject::Free(item);
+            listed = ItemObject(i) == item.get();
+        (listed ? kept : gone).push_back(std::move(item));
     }
     m_owned = std::move(kept);
+    LetGo(gone);
+}
+
+void TServiceItemComboBox::LetGo(std::vector<TServiceItemRef>& items)
+{
+    // The owner's hold goes last: whatever else holds an item (a list view showing it, a
+    // report, a form) keeps it until it lets go.
+    std::vector<TServiceItem*> raw;
+    for (const TServiceItemRef& r : items)
+        raw.push_back(r.get());
+    items.clear();
+    for (TServiceItem* item : raw)
+        TServiceItem::FreeWhenUnused(item);
 }
 
 } // namespace svc

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "plat/canvas.hpp"
 #include "plat/registry.hpp"
 #include "service/aboutform.hpp"
 #include "service/model.hpp"
@@ -37,6 +38,35 @@ TEST_F(AboutForm, ShowsTheUsersNameTheVersionAndThePicture)
     for (auto [x, y] : {std::pair{4, 60}, std::pair{g.Width - 4, g.Height - 6}}) {
         const std::uint32_t px = g.At(x, y);
         EXPECT_GT(px & 0xFF, (px >> 16) & 0xFF) << std::hex << px << " at " << x << "," << y;
+    }
+    dsk::TObject::Free(f);
+}
+
+// Each label with a text shows it over the picture: its place on the form holds the white
+// of its letters, which the picture has nowhere there.
+TEST_F(AboutForm, EveryLabelAndTheVersionShowOverThePicture)
+{
+    {
+        plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+        ASSERT_TRUE(reg.OpenKey(svc::kRegistrationKey, true));
+        reg.WriteString("LastName", "de Vries");
+    }
+    auto* f = new svc::TfrmAbout(&dsk::Application());
+    f->Show();
+    dsk::Application().ProcessMessages();
+    const dsk::TGrab g = f->Grab();
+    const plat::PixelBuffer picture = svc::AboutPicture(f->ClientWidth(), f->ClientHeight());
+    for (dsk::TLabel* l : {f->lblUserCaption, f->lblVersionCaption, f->lblResourcesCaption, f->lblUser,
+                           static_cast<dsk::TLabel*>(f->lblVersion)}) {
+        ASSERT_FALSE(l->Caption().empty()) << l->Name();
+        int letters = 0, inPicture = 0;
+        for (int y = l->Top(); y < l->Top() + l->Height(); ++y)
+            for (int x = l->Left(); x < l->Left() + l->Width(); ++x) {
+                letters += (g.At(x, y) & 0xFFFFFF) == 0xFFFFFF;
+                inPicture += (picture.ColorAt(x, y) & 0xFFFFFF) == 0xFFFFFF;
+            }
+        EXPECT_EQ(inPicture, 0) << l->Name();
+        EXPECT_GT(letters, 5) << l->Name() << " \"" << l->Caption() << "\" does not show";
     }
     dsk::TObject::Free(f);
 }

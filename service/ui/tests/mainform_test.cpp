@@ -17,6 +17,7 @@
 #include "service/discovery.hpp"
 #include "service/mainform.hpp"
 #include "service/problemsolverform.hpp"
+#include "service/report.hpp"
 #include "service/techinfo.hpp"
 #include "support.hpp"
 
@@ -221,6 +222,38 @@ TEST_F(MainForm, RefreshKeepsTheProductByNameAndFreesTheEarlierFill)
         f->Refresh();
     // The general item lists every product that exists: exactly those of the combo box.
     EXPECT_EQ(svc::GeneralServiceItem()->Products->GetCount() + 1, static_cast<int>(listed.size()));
+    Close(f);
+}
+
+// The main window refills its products on every activation, also while a window it
+// opened is up. What uses a product keeps it meanwhile: a stored report still saves for its
+// product, and a deletion whose question let the list be refilled deletes the report asked
+// about and shows the list without it.
+TEST_F(MainForm, WhatUsesAProductKeepsItThroughARefresh)
+{
+    svc::TfrmMain* f = Open({"-rVelorne", "Racer"});
+    svc::TServiceItem* shown = f->cboServiceItems->GetCurrentServiceItem();
+    svc::THelpdeskReport* report = svc::THelpdeskReport::Create("Reports\\Velorne Racer\\Report01", shown);
+    f->Refresh();
+    EXPECT_NE(f->cboServiceItems->GetCurrentServiceItem(), shown) << "the refill made new products";
+    auto* user = dsk::TAppObj::New<svc::TUser>();
+    report->SaveCaseIni(*user);
+    dsk::TObject::Free(user);
+    dsk::TObject::Free(report);
+    const std::string ini = servicestest::read_file(program() / "Reports/Velorne Racer/Report01/CASE.INI");
+    EXPECT_NE(ini.find("Produktversie=Velorne Racer (1.0.0)"), std::string::npos) << ini;
+
+    const int report01 = Find(f, "Servicerapport");
+    ASSERT_GE(report01, 0);
+    f->lstServices->SetFocus();
+    f->lstServices->SetSelected(report01);
+    dsk::SetQuorMessageShower([&](const std::string&, const std::string&, unsigned) {
+        f->Refresh(); // the question's window became active
+        return 6;     // Ja
+    });
+    dsk::SendKey(dsk::VK_DELETE);
+    EXPECT_FALSE(std::filesystem::exists(program() / "Reports/Velorne Racer/Report01"));
+    EXPECT_EQ(Find(f, "Servicerapport"), -1);
     Close(f);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "desktop/quorbuttons.hpp"
 #include "desktop/versionlabel.hpp"
 #include "plat/canvas.hpp"
+#include "plat/http.hpp"
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
 #include "plat/sha256.hpp"
@@ -88,8 +91,7 @@ protected:
     svc::TfrmOnlineUpdate* Open(svc::TServiceItem* current)
     {
         auto* f = new svc::TfrmOnlineUpdate(&dsk::Application());
-        f->CurrentItem = current;
-        f->ProductItems = {game, svc::GeneralServiceItem()};
+        f->UseProducts(current, {game, svc::GeneralServiceItem()});
         f->Show();
         dsk::Application().ProcessMessages();
         return f;
@@ -195,7 +197,7 @@ TEST_F(OnlineUpdate, TheListShowsTheNewerOffersOfTheProductsRead)
         SCOPED_TRACE(c.what);
         servicestest::write_file(root() / "case.ini", c.ini);
         svc::TfrmOnlineUpdate* f = Open(c.current);
-        f->ProductItems = {game, other, svc::GeneralServiceItem()};
+        f->UseProducts(f->CurrentItem(), {game, other, svc::GeneralServiceItem()});
         EXPECT_EQ(f->ReadUpdates((root() / "case.ini").string()), c.anyListed);
         EXPECT_EQ(Rows(f), c.rows);
         dsk::TObject::Free(f);
@@ -211,10 +213,38 @@ TEST_F(OnlineUpdate, TheToolWithoutAVersionRecordComparesAs1070)
          std::vector<std::pair<std::string, bool>>{{"1.0.7.0", false}, {"1.0.7.1", true}}) {
         servicestest::write_file(root() / "tool.ini", ToolOffer(offered));
         svc::TfrmOnlineUpdate* f = Open(svc::GeneralServiceItem());
-        f->ProductItems = {svc::GeneralServiceItem()};
+        f->UseProducts(f->CurrentItem(), {svc::GeneralServiceItem()});
         EXPECT_EQ(f->ReadUpdates((root() / "tool.ini").string()), listed) << offered;
         dsk::TObject::Free(f);
     }
+}
+
+// The wizard is as big as its pages: the window ends just below its button row, and on
+// screen the row shows its buttons with nothing drawn below them.
+TEST_F(OnlineUpdate, TheWizardIsPageSizedWithItsButtonsAtTheBottom)
+{
+    svc::TfrmOnlineUpdate* f = Open(game);
+    // The pages reach down to the gap and bevel above the button row and across the window.
+    EXPECT_LE(f->ButtonPanel()->Top() - (f->pgcPages->Top() + f->pgcPages->Height()), 12);
+    EXPECT_LE(f->ClientWidth() - f->pgcPages->Width(), 8);
+    const int buttonsBottom = f->ButtonPanel()->Top() + f->NextButton()->Top() + f->NextButton()->Height();
+    EXPECT_LE(f->ClientHeight() - buttonsBottom, 12);
+    const dsk::TGrab g = f->Grab();
+    ASSERT_EQ(g.Height, f->ClientHeight());
+    const std::uint32_t below = g.At(g.Width / 2, g.Height - 1);
+    for (int y = buttonsBottom + 1; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+            ASSERT_EQ(g.At(x, y), below) << "drawn below the buttons at " << x << "," << y;
+    for (dsk::TControl* b : {static_cast<dsk::TControl*>(f->BackButton()), static_cast<dsk::TControl*>(f->NextButton()),
+                             static_cast<dsk::TControl*>(f->CancelButton())}) {
+        const int top = f->ButtonPanel()->Top() + b->Top(), left = f->ButtonPanel()->Left() + b->Left();
+        std::set<std::uint32_t> colours;
+        for (int y = top; y < top + b->Height(); ++y)
+            for (int x = left; x < left + b->Width(); ++x)
+                colours.insert(g.At(x, y));
+        EXPECT_GT(colours.size(), 3u) << b->Name() << " is not drawn where it is";
+    }
+    dsk::TObject::Free(f);
 }
 
 TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
@@ -315,6 +345,87 @@ TEST_F(OnlineUpdate, MarkedOffersDownloadCheckedIntoTheProductsFolder)
     Next(f); // Voltooien
     EXPECT_EQ(RunOnce(), "<none>");
     EXPECT_EQ(f->ModalResult(), dsk::mrOk);
+    dsk::TObject::Free(f);
+}
+
+std::vector<std::string> FilesBelow(const fs::path& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file())
+            out.push_back(it->path().string());
+    return out;
+}
+
+// Downloads the tool must not take: an update INI of 1 GB, one announcing 3 GB, one reached
+// by a redirect from HTTPS down to HTTP, one whose connection is cut midway. Each ends in
+// the no-connection message with nothing left in Temp/ (the memory the real program takes
+// meanwhile: service/app's end-to-end tests).
+TEST_F(OnlineUpdate, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
+{
+    testsupport::HttpServer secure(site().string(), testsupport::HttpServer::Tls::On);
+    svc::SetDownloadOptionsHook([&](plat::HttpGetOptions& o) { o.extra_ca_pem = secure.certificate_pem(); });
+    const std::string ini = GameOffer("2.0", "20260101");
+    ServeIni(ini);
+    servicestest::write_file(site() / "cut/Update2.ini", ini);
+    server->set_made_body("/huge/Update2.ini", -1, 1LL << 30);
+    server->set_made_body("/announced/Update2.ini", 3'000'000'000LL, 4096);
+    secure.set_redirect("/down/Update2.ini", server->url("/Update2.ini"));
+    server->set_cut_short("/cut/Update2.ini");
+    struct {
+        const char* what;
+        std::string url;
+    } cases[] = {
+        {"an update INI of 1 GB", server->url("/huge/Update2.ini")},
+        {"an update INI announcing 3 GB", server->url("/announced/Update2.ini")},
+        {"a redirect from HTTPS to HTTP", secure.url("/down/Update2.ini")},
+        {"a connection cut midway", server->url("/cut/Update2.ini")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpdateIni(c.url);
+        messages.clear();
+        svc::TfrmOnlineUpdate* f = Open(game);
+        Next(f);
+        EXPECT_EQ(Page(f), "Verbinding maken");
+        EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+        EXPECT_EQ(FilesBelow(program() / "Temp"), std::vector<std::string>{});
+        dsk::TObject::Free(f);
+    }
+    // The same INI over HTTPS arrives: the refusals above were theirs alone.
+    SetUpdateIni(secure.url("/Update2.ini"));
+    svc::TfrmOnlineUpdate* f = Open(game);
+    Next(f);
+    EXPECT_EQ(Page(f), "Nieuwe updates");
+    dsk::TObject::Free(f);
+    svc::SetDownloadOptionsHook(nullptr);
+}
+
+// Size fields beyond 32 bits (a size of 3 GB written in bytes) are listed and added in 64
+// bits; an offer announcing more than a setup may bring is not fetched, and nothing of it
+// is left.
+TEST_F(OnlineUpdate, SizesBeyond32BitsAreAddedAndAnOversizedSetupIsNotFetched)
+{
+    std::string ini = GameOffer("2.0", "20260101", true);
+    ini.replace(ini.find("UpdateSize=120"), 14, "UpdateSize=3221225472");
+    ServeIni(ini);
+    svc::TfrmOnlineUpdate* f = Open(game);
+    Next(f);
+    ASSERT_EQ(Rows(f),
+              (std::vector<std::string>{"Velorne Racer|2.0|1-1-2026|3221225472 kB", "Velorne Racer|Upgrade||180 kB"}));
+    f->lstUpdates->SetItemChecked(0, true);
+    f->lstUpdates->SetItemChecked(1, true);
+    EXPECT_EQ(f->pnlInfo->Caption(), "2 updates gemarkeerd. Totale download-grootte: 3221225652 kB");
+    messages.clear();
+    Next(f);
+    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+    ASSERT_EQ(Page(f), "Updates installeren") << "the upgrade arrived";
+    const fs::path folder = program() / "Updates/Velorne Racer";
+    EXPECT_EQ(FilesBelow(folder),
+              (std::vector<std::string>{(folder / "demo.exe").string(), (folder / "demo.exe.sha256").string()}));
+    for (const auto& r : server->requests())
+        EXPECT_EQ(r.line.find("game_setup.exe"), std::string::npos) << r.line;
     dsk::TObject::Free(f);
 }
 

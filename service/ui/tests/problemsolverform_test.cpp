@@ -466,6 +466,87 @@ TEST_F(ProblemSolver, TheDisketteOptionSavesCaseZipWhereTheUserChooses)
     Close(f);
 }
 
+// Attachments from folders and with names outside ASCII or with blanks, chosen in the file
+// dialog, and the report saved into such folders: every file reaches CASE.ZIP byte for
+// byte. A file that cannot be copied is named, and the report is then not called saved.
+TEST_F(ProblemSolver, NamesOutsideAsciiReachCaseZipWholeOrAreNamed)
+{
+    const fs::path cafe = root() / "caf\xC3\xA9", aero = root() / "\xC3\x86r\xC3\xB8", spaced = root() / "met spatie";
+    const std::vector<fs::path> files = {cafe / "scherm \xC3\xA9\xC3\xA9n.txt", aero / "foto \xC3\x86.bmp",
+                                         spaced / "log bestand.txt"};
+    for (std::size_t i = 0; i < files.size(); ++i)
+        testsupport::write_text(files[i], "inhoud " + std::to_string(i) + std::string(2000 * i, 'x'));
+    svc::TfrmProblemSolver* f = ToReportPage(&svc::TfrmProblemSolver::optContactMail);
+    auto attach = [&](const std::vector<fs::path>& chosen) {
+        auto* d = new svc::TfrmHelpdeskFiles(&dsk::Application());
+        for (const std::string& a : f->Report()->Attachments())
+            d->AddFile(a);
+        d->Show();
+        for (const fs::path& p : chosen) {
+            dsk::SetNextFileAnswer(p.string());
+            dsk::SendClick(d->btnListAdd);
+        }
+        const std::vector<std::string> before = f->Report()->Attachments();
+        f->Report()->Attachments() = d->Paths(); // OK, as EditAttachments does
+        d->Hide();
+        dsk::TObject::Free(d);
+        f->Report()->SetAttachments(before);
+    };
+    messages.clear();
+    attach(files);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(f->Report()->Attachments().size(), 3u);
+    const fs::path folder = f->Report()->Folder();
+    for (const fs::path& target : {aero / "Case", spaced / "rapport.zip", cafe / "\xC3\xA9\xC3\xA9n"}) {
+        SCOPED_TRACE(target.string());
+        messages.clear();
+        dsk::SetNextFileAnswer(target.string());
+        dsk::SendKey('S', dsk::ssCtrl);
+        EXPECT_EQ(messages, std::vector<std::string>{"Het Helpdeskrapport is opgeslagen voor verzending."});
+        const fs::path zip = target.extension().empty() ? fs::path(target.string() + ".zip") : target;
+        std::vector<plat::zip::Entry> entries;
+        ASSERT_TRUE(plat::zip::read_archive_file(zip.string(), entries));
+        std::vector<std::string> names;
+        for (const auto& e : entries) {
+            names.push_back(e.name);
+            EXPECT_EQ(e.data, testsupport::read_text(folder / e.name)) << e.name;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, FilesIn(folder));
+        EXPECT_EQ(names.size(), 5u);
+        for (const fs::path& a : files)
+            EXPECT_EQ(testsupport::read_text(folder / a.filename()), testsupport::read_text(a));
+        EXPECT_EQ(std::system(("unzip -tqq '" + zip.string() + "'").c_str()), 0);
+    }
+
+    // A file gone before it could be copied: named when it is not copied, named again when
+    // the report is saved, and the report is not called saved.
+    const fs::path gone = aero / "weg \xC3\xA9.txt";
+    testsupport::write_text(gone, "weg");
+    auto* d = new svc::TfrmHelpdeskFiles(&dsk::Application());
+    d->Show();
+    dsk::SetNextFileAnswer(gone.string());
+    dsk::SendClick(d->btnListAdd);
+    d->Hide();
+    dsk::TObject::Free(d);
+    fs::remove(gone);
+    const std::vector<std::string> before = f->Report()->Attachments();
+    f->Report()->Attachments().push_back(gone.string());
+    messages.clear();
+    f->Report()->SetAttachments(before);
+    EXPECT_EQ(messages, std::vector<std::string>{"Bijlage weg \xC3\xA9.txt kon niet worden gekopieerd."});
+    messages.clear();
+    dsk::SetNextFileAnswer((cafe / "niet").string());
+    dsk::SendKey('S', dsk::ssCtrl);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "De bijlage weg \xC3\xA9.txt kan niet gelezen worden en is niet in het servicerapport opgenomen.",
+                  "Het Helpdeskrapport is niet opgeslagen voor verzending."}));
+    EXPECT_FALSE(fs::exists(cafe / "niet.zip"));
+    EXPECT_EQ(f->PackingFailure(), 5);
+    Close(f);
+}
+
 TEST_F(ProblemSolver, LetterAndTelephonePrintTheReport)
 {
     testsupport::ScopedEnv env;

@@ -259,18 +259,19 @@ void write_animation_files(const gen::Context& ctx)
         "1=COPLIGHT.D3D,COPBLUE.TGA",
         // The HUD's animations (the HUD container, hud_content): the fade layer, the
         // progress lamp and bar, the dashboard's needle and dial, the countdown,
-        // whose frames name the font sheet, so the fonts find their texture loaded.
-        "", "[HUD_LAYER]", "COUNT=1", "0=HUDLAYER.D3D,HUDWHITE.TGA", "", "[HUD_LAMP]", "COUNT=1",
-        "0=HUDLAMP.D3D,HUDWHITE.TGA", "", "[HUD_BAR]", "COUNT=1", "0=HUDBAR.D3D,HUDWHITE.TGA", "", "[HUD_NEEDLE]",
-        "COUNT=1", "0=HUDNEEDL.D3D,HUDWHITE.TGA", "", "[HUD_DIAL]", "COUNT=1", "0=HUDDIAL.D3D,HUDDIAL.TGA", "",
+        // whose frames name the font sheets, so the fonts find their textures loaded (the
+        // small font's sheet holds the plain bands the other items are drawn from).
+        "", "[HUD_LAYER]", "COUNT=1", "0=HUDLAYER.D3D,HUDSHEET.PCX", "", "[HUD_LAMP]", "COUNT=1",
+        "0=HUDLAMP.D3D,HUDSHEET.PCX", "", "[HUD_BAR]", "COUNT=1", "0=HUDBAR.D3D,HUDSHEET.PCX", "", "[HUD_NEEDLE]",
+        "COUNT=1", "0=HUDNEEDL.D3D,HUDSHEET.PCX", "", "[HUD_DIAL]", "COUNT=1", "0=HUDDIAL.D3D,HUDDIAL.TGA", "",
         "[HUD_DIGIT1]", "COUNT=1", "0=HUDDIG1.D3D,FONT.PCX", "", "[HUD_DIGIT2]", "COUNT=1", "0=HUDDIG2.D3D,FONT.PCX",
         "", "[HUD_DIGIT3]", "COUNT=1", "0=HUDDIG3.D3D,FONT.PCX", "", "[HUD_GO]", "COUNT=1", "0=HUDGO.D3D,FONT.PCX",
         // The dashboard's bars and the direction arrows.
-        "", "[HUD_METER]", "COUNT=1", "0=HUDMETER.D3D,HUDWHITE.TGA", "", "[HUD_ARROW_TURN]", "COUNT=1",
-        "0=HUDARRT.D3D,HUDWHITE.TGA", "", "[HUD_ARROW_LEFT]", "COUNT=1", "0=HUDARRL.D3D,HUDWHITE.TGA", "",
-        "[HUD_ARROW_RIGHT]", "COUNT=1", "0=HUDARRR.D3D,HUDWHITE.TGA", "", "[HUD_ARROW_BOTH]", "COUNT=1",
-        "0=HUDARRB.D3D,HUDWHITE.TGA", "", "[HUD_ARROW_ZIGZAG]", "COUNT=1", "0=HUDARRZ.D3D,HUDWHITE.TGA", "",
-        "[HUD_METER_BACK]", "COUNT=1", "0=HUDMBACK.D3D,HUDWHITE.TGA"};
+        "", "[HUD_METER]", "COUNT=1", "0=HUDMETER.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_TURN]", "COUNT=1",
+        "0=HUDARRT.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_LEFT]", "COUNT=1", "0=HUDARRL.D3D,HUDSHEET.PCX", "",
+        "[HUD_ARROW_RIGHT]", "COUNT=1", "0=HUDARRR.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_BOTH]", "COUNT=1",
+        "0=HUDARRB.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_ZIGZAG]", "COUNT=1", "0=HUDARRZ.D3D,HUDSHEET.PCX", "",
+        "[HUD_METER_BACK]", "COUNT=1", "0=HUDMBACK.D3D,HUDSHEET.PCX"};
     // The particle animations join the [CONFIG] list after the entries above.
     std::vector<std::string> particles = gen::effects_kit::animation_names();
     for (const std::string& name : gen::damage_kit::animation_names())

@@ -191,16 +191,16 @@ std::vector<std::uint32_t> sfx_pixels()
     std::vector<std::uint32_t> px(static_cast<std::size_t>(kSfxSize * kSfxSize), 0xFF000000u);
     puff(px, 0.008f, 0.008f, 0.395f, 0.327f, 0xFFFFFF); // the cloud puff
     puff(px, 0.807f, 0.0f, 0.992f, 0.185f, 0xFFE080);   // the spark
-    for (int row = 0; row < 3; ++row)                   // the flag chequer, 4 texels a square
-        for (int col = 0; col < 4; ++col)
-            fill(px, (114.0f + 4.0f * static_cast<float>(col)) / kSfxSize, (4.0f * static_cast<float>(row)) / kSfxSize,
-                 (117.0f + 4.0f * static_cast<float>(col)) / kSfxSize,
-                 (4.0f * static_cast<float>(row) + 3.0f) / kSfxSize, (row + col) % 2 == 0 ? 0xFFFFFFFFu : 0xFF010101u);
-    fill(px, 0.453f, 0.152f, 0.539f, 0.15625f, 0xFFFFFFFFu); // the skid-mark rows (filtering stays inside)
-    fill(px, 0.988f, 0.988f, 1.0f, 1.0f, 0xFFFFFFFFu);       // the bright block
-    puff(px, 0.0f, 0.5f, 0.25f, 0.75f, 0xC0C0C0);            // the smoke puff
-    fill(px, 0.30f, 0.5f, 0.31f, 0.75f, 0xFFA0B0D0u);        // the rain streak
-    puff(px, 0.4f, 0.5f, 0.6f, 0.75f, 0xFF8020);             // the flame
+    // The flag's chequer: the flag's rectangle (16 x 12 texels from x 114) in squares of one
+    // texel, so that the part of the flag the camera sees still holds several of them.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            px[static_cast<std::size_t>(y * kSfxSize + 114 + x)] = (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFF010101u;
+    fill(px, 0.453f, 0.152f, 0.539f, 0.15625f, 0xFFFFFFFFu);        // the skid-mark rows (filtering stays inside)
+    fill(px, 0.988f, 0.988f, 1.0f, 1.0f, 0xFFFFFFFFu);              // the bright block
+    puff(px, 0.0f, 0.5f, 0.25f, 0.75f, 0xC0C0C0);                   // the smoke puff
+    fill(px, 0.30f, 0.5f, 0.31f, 0.75f, 0xFF000000u | kRainStreak); // the rain streak
+    puff(px, 0.4f, 0.5f, 0.6f, 0.75f, 0xFF8020);                    // the flame
     return px;
 }
 

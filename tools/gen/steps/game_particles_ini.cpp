@@ -140,7 +140,7 @@ std::vector<Section> sections()
     s.angle[1] = "3.0";
     s.particle_life[0] = "1.0";
     s.particle_life[1] = "1.4";
-    s.colour[0] = s.colour[1] = "160,176,208;";
+    s.colour[0] = s.colour[1] = "255,255,255;"; // the streak picture gives the colour
     s.size[0] = s.size[1] = "0.7";
     s.speed[0] = "40.0";
     s.speed[1] = "50.0";

@@ -1,12 +1,23 @@
-// The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the font sheet as TGA
-// and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
+// The HUD's sample content: the container Game/HUD.IMG/.IND/.CHK (the two sheets of the
+// fonts as TGA and PCX, the pre-lit meshes of the HUD's animations and their textures, the logo and
 // the eleven speaker portraits), the font file Game/Ini/ovl_font.ini, the wait screen's
 // overlay file Game/Ini/ovl_wait.ini and the loading screen's events (Game/Ini/ovl_events.ini, Game/Ini/events.ini).
 // The HUD's animations are in ANIMGEN.INI (game_car_kit).
+//
+// Each picture comes as a TGA for the textured modes and a PCX in the game palette for the
+// 256-colour modes, which draw the HUD without the overlay files' colours and squeeze every
+// picture into one cell of 85 x 85 pixels of their texture page (a page holds 35 cells for
+// the whole race): there a picture shows its own colours (the bars' backgrounds their grey,
+// the fade layers their black), and the font sheets are small enough (128 x 128) that each
+// stroke, two texels wide, keeps a pixel in the cell. The second sheet, HUDSHEET, holds the
+// small font and, below it, the plain bands the lamps, bars, needle, arrows, fade layers and
+// bars' backgrounds are drawn from.
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +26,7 @@
 #include "gen/game_palette.hpp"
 #include "gen/gen.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/race_hud_layout.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "respack/respack.hpp"
 #include "vezaroz/picfile.hpp"
@@ -24,9 +36,10 @@ namespace {
 using dx3d_files::MeshFile;
 using dx3d_files::MeshVertex;
 
-constexpr int kSheet = 256;                 // the font sheet's edge
+constexpr int kSheet = 128;                 // each font sheet's edge
 constexpr std::uint32_t kKey = 0xFFFF007Fu; // the colour key colour: transparent in textures
 constexpr std::uint32_t kInk = 0xFFFFFFFFu;
+constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // 5 x 7 glyphs, one byte a row, bit 4 the left column.
 struct Glyph {
@@ -72,52 +85,118 @@ const Glyph* glyph_of(char c)
     return nullptr;
 }
 
-// The two fonts on one sheet. The big font: cells of 16 x 16 from the top, 16 a row,
-// codes 32 to 127, glyphs drawn twice their size; the small font: cells of 8 x 8 from
-// y 128, 32 a row, glyphs at their size.
+// The small font's 3 x 5 glyphs, one byte a row, bit 2 the left column: drawn twice their
+// size, so every stroke is two texels wide and high and stays bright wherever the HUD's
+// filter puts it. Lower-case letters draw their capital's shape; the narrow characters use
+// the two left columns only.
+struct SmallGlyph {
+    char c;
+    std::array<std::uint8_t, 5> rows;
+};
+constexpr SmallGlyph kSmallGlyphs[] = {
+    {'0', {7, 5, 5, 5, 7}}, {'1', {6, 2, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
+    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {7, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
+    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
+    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
+    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
+    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
+    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
+    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
+    {'.', {0, 0, 0, 0, 2}}, {',', {0, 0, 0, 2, 4}}, {':', {0, 2, 0, 2, 0}}, {';', {0, 2, 0, 2, 4}},
+    {'-', {0, 0, 7, 0, 0}}, {'!', {2, 2, 2, 0, 2}}, {'?', {7, 1, 3, 0, 2}}, {'\'', {2, 2, 0, 0, 0}},
+    {'/', {1, 1, 2, 4, 4}}, {'%', {5, 1, 2, 4, 5}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}},
+    {'+', {0, 2, 7, 2, 0}},
+};
+static_assert(std::size(kSmallGlyphs) == std::size(kGlyphs));
+
+// The index of a character's glyph in the tables (lower-case letters take their capital's),
+// -1 for none.
+int glyph_index(char c)
+{
+    const Glyph* g = glyph_of(c);
+    return g ? static_cast<int>(g - kGlyphs) : -1;
+}
+constexpr bool narrow(char c)
+{
+    return std::string_view(" .,:;!'").find(c) != std::string_view::npos;
+}
+
+// Two sheets of 128 x 128, each glyph once (a character without one, the blank, takes the
+// cell after the last glyph). The big font (FONT): cells of 16 x 16, 8 a row, its 5 x 7
+// glyphs drawn twice their size; the small font (HUDSHEET): cells of 8 x 12, 16 a row, in
+// the sheet's rows 0 to 47.
 struct Cell {
     int x, y;
 };
-Cell big_cell(int code)
+Cell big_cell(char c)
 {
-    const int i = code - 32;
-    return {i % 16 * 16, i / 16 * 16};
+    const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
+    return {i % 8 * 16, i / 8 * 16};
 }
-Cell small_cell(int code)
+Cell small_cell(char c)
 {
-    const int i = code - 32;
-    return {i % 32 * 8, 128 + i / 32 * 8};
+    const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
+    return {i % 16 * 8, i / 16 * 12};
 }
 
-std::vector<std::uint32_t> font_sheet()
+std::vector<std::uint32_t> big_font_sheet()
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
-    auto dot = [&](int x, int y) { px[static_cast<std::size_t>(y * kSheet + x)] = kInk; };
-    for (int code = 33; code < 128; ++code) {
-        const Glyph* g = glyph_of(static_cast<char>(code));
-        if (!g)
-            continue;
-        const Cell b = big_cell(code), s = small_cell(code);
+    for (const Glyph& g : kGlyphs) {
+        const Cell b = big_cell(g.c);
         for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col) {
-                if (!(g->rows[static_cast<std::size_t>(row)] & (0x10 >> col)))
-                    continue;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        dot(b.x + 3 + col * 2 + dx, b.y + 1 + row * 2 + dy);
-                dot(s.x + 1 + col, s.y + row);
-            }
+            for (int col = 0; col < 5; ++col)
+                if (g.rows[static_cast<std::size_t>(row)] & (0x10 >> col))
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                            px[static_cast<std::size_t>((b.y + 1 + row * 2 + dy) * kSheet + b.x + 3 + col * 2 + dx)] =
+                                kInk;
     }
     return px;
 }
 
-// The PCX form of a picture of two colours in the game palette: the key colour becomes the
-// transparent index 254, everything else white (255).
-std::vector<std::uint8_t> two_colour_pcx(int w, int h, const std::vector<std::uint32_t>& argb)
+// HUDSHEET's plain bands below the small font, each 16 rows: white from row 48 (the lamps,
+// bars, needle and arrows, which the overlay files' colours tint), black from row 64 (the fade
+// layers), and from row 80 the backgrounds of the bars and of the loading screen's lamps
+// (white, tinted by the overlay files' colours; in the PCX the grey the palette modes show
+// without colours). A mesh takes the middle of its
+// band, where filtering never reaches the neighbours.
+struct Band {
+    int row;
+    std::uint32_t tga, pcx;
+};
+constexpr int kBandRows = 16;
+constexpr Band kWhiteBand{48, kInk, kInk};
+constexpr Band kBlackBand{64, kBlack, kBlack};
+constexpr Band kBackgroundBand{80, kInk, 0xFF000000u | gen::race_hud::kPaletteMeterBackground};
+std::vector<std::uint32_t> small_font_sheet(bool pcx)
+{
+    std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
+    for (const Band& b : {kWhiteBand, kBlackBand, kBackgroundBand})
+        for (int y = 0; y < kBandRows; ++y)
+            for (int x = 0; x < kSheet; ++x)
+                px[static_cast<std::size_t>((b.row + y) * kSheet + x)] = pcx ? b.pcx : b.tga;
+    for (const SmallGlyph& g : kSmallGlyphs) {
+        const Cell s = small_cell(g.c);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (g.rows[static_cast<std::size_t>(row)] & (0x4 >> col))
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                            px[static_cast<std::size_t>((s.y + 1 + row * 2 + dy) * kSheet + s.x + 1 + col * 2 + dx)] =
+                                kInk;
+    }
+    return px;
+}
+
+// The PCX form of a picture in the game palette: the key colour becomes the transparent
+// index 254, every other colour the palette's nearest.
+std::vector<std::uint8_t> palette_pcx(int w, int h, const std::vector<std::uint32_t>& argb)
 {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (std::size_t i = 0; i < px.size(); ++i)
-        px[i] = argb[i] == kKey ? 254 : 255;
+        px[i] = argb[i] == kKey ? 254 : gen::game_palette::nearest(argb[i] & 0xFFFFFFu);
     return gen::game_palette::pcx(w, h, px);
 }
 
@@ -164,7 +243,7 @@ MeshFile triangles(const std::vector<std::array<float, 6>>& list)
             v.y = c[1];
             v.nz = -1;
             v.u = 0.5f;
-            v.v = 0.5f;
+            v.v = static_cast<float>(kWhiteBand.row + kBandRows / 2) / kSheet;
             m.vertices.push_back(v);
         }
         m.triangles.push_back({base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
@@ -212,6 +291,14 @@ MeshFile arrow_mesh(int kind)
     return triangles(t);
 }
 
+// A quad whose texture coordinates take the middle of one of HUDSHEET's bands.
+dx3d_files::MeshFile band_quad(float x0, float y0, float x1, float y1, const Band& band)
+{
+    const float v0 = static_cast<float>(band.row + kBandRows / 4) / kSheet;
+    const float v1 = static_cast<float>(band.row + 3 * kBandRows / 4) / kSheet;
+    return hud_quad(x0, y0, x1, y1, 0.25f, v0, 0.75f, v1);
+}
+
 // A square of 64 x 64 in one colour, or a ring (the dial's face) on the key colour.
 std::vector<std::uint32_t> solid(int w, int h, std::uint32_t argb)
 {
@@ -253,28 +340,28 @@ std::vector<std::uint32_t> portrait(int n)
 
 void write_container(const gen::Context& ctx)
 {
-    const std::vector<std::uint32_t> sheet = font_sheet();
-    const std::vector<std::uint32_t> white = solid(64, 64, kInk), dial = ring();
+    const std::vector<std::uint32_t> big = big_font_sheet();
+    const std::vector<std::uint32_t> dial = ring();
     std::vector<respack::Item> items = {
-        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, sheet, true, true)},
-        {"FONT.PCX", two_colour_pcx(kSheet, kSheet, sheet)},
-        {"HUDWHITE.TGA", dx3d_files::encode_tga(64, 64, white, false, false)},
-        {"HUDWHITE.PCX", two_colour_pcx(64, 64, white)},
+        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big, true, true)},
+        {"FONT.PCX", palette_pcx(kSheet, kSheet, big)},
+        {"HUDSHEET.TGA", dx3d_files::encode_tga(kSheet, kSheet, small_font_sheet(false), true, true)},
+        {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
-        {"HUDDIAL.PCX", two_colour_pcx(64, 64, dial)},
+        {"HUDDIAL.PCX", palette_pcx(64, 64, dial)},
         // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
         // right), the needle (pivoting at its origin, pointing up), the dial.
-        {"HUDLAYER.D3D", dx3d_files::encode_mesh(hud_quad(-320, -240, 320, 240))},
-        {"HUDLAMP.D3D", dx3d_files::encode_mesh(hud_quad(-6, -6, 6, 6))},
-        {"HUDBAR.D3D", dx3d_files::encode_mesh(hud_quad(0, -8, 240, 8))},
-        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(hud_quad(-2, 0, 2, 60))},
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-320, -240, 320, 240, kBlackBand))},
+        {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
+        {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
+        {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
         {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
-        {"HUDMETER.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
+        {"HUDMETER.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kWhiteBand))},
         // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
         // written into its mesh, and the bars change theirs every frame).
-        {"HUDMBACK.D3D", dx3d_files::encode_mesh(hud_quad(-60, -6, 60, 6))},
+        {"HUDMBACK.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kBackgroundBand))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},
@@ -303,15 +390,15 @@ void write_container(const gen::Context& ctx)
 // A character line: the sheet, the glyph's rectangle and (big font) its base.
 std::string big_line(int code)
 {
-    const Cell c = big_cell(code);
+    const Cell c = big_cell(static_cast<char>(code));
     return "FONT," + std::to_string(c.x + 1) + "," + std::to_string(c.y) + ",14,16,1";
 }
 std::string small_line(int code)
 {
-    const Cell c = small_cell(code);
-    const bool narrow = std::string(" .,:;!'").find(static_cast<char>(code)) != std::string::npos;
-    const int x = narrow ? c.x + 1 : c.x;
-    return "FONT;" + std::to_string(x) + ";" + std::to_string(c.y) + ";" + (narrow ? "4" : "7") + ";8";
+    const Cell c = small_cell(static_cast<char>(code));
+    const bool thin = narrow(static_cast<char>(code));
+    return "HUDSHEET;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" + (thin ? "4" : "7") +
+           ";11";
 }
 
 // Capitals, SPACE and SEMICOLON in the font's section; digits, punctuation and lower-case
@@ -394,15 +481,15 @@ void write_wait_file(const gen::Context& ctx)
     for (int i = 0; i < 7; ++i)
         l.push_back(std::to_string(i) + "=STRING_LINES_" + std::to_string(i));
     l.insert(l.end(), {"7=STRING_TRACK", "8=STRING_RACETYPE", ""});
-    // The text lines: proportional, 48 slots, each a shade of its own.
+    // The text lines: proportional, 48 slots, each a shade of its own, empty until the
+    // loading screen writes its event's text into them.
     static constexpr const char* kLineColours[7] = {"255;255;255;255", "200;255;200;255", "200;200;255;255",
                                                     "255;200;200;255", "255;255;160;255", "160;255;255;255",
                                                     "255;160;255;255"};
     for (int i = 0; i < 7; ++i)
-        l.insert(l.end(),
-                 {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=48", "Type=Proportional",
-                  "Font=SMALLFONT", "Alignment=LEFT", "Position=160;" + std::to_string(i * 14), "Scale=1.5;1.5",
-                  std::string("RGBA=") + kLineColours[i], "Text=LINE " + std::to_string(i), ""});
+        l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=48",
+                           "Type=Proportional", "Font=SMALLFONT", "Alignment=LEFT",
+                           "Position=160;" + std::to_string(i * 14), std::string("RGBA=") + kLineColours[i], ""});
     l.insert(l.end(), {"[STRING_TRACK]", "Parent=Screen", "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER",
                        "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
                        "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;130",

@@ -4,11 +4,12 @@
 // FormsA.ini, the next file of the chain, holding the high-score dialog's section (its title
 // above the tabs).
 #include "gen/gen.hpp"
+#include "gen/menuforms.hpp"
 
 RUZI_GEN_STEP(menu_forms_ini)
 {
     ctx.write_text(std::string(gen::kMenuDir) + "/Forms.ini",
-                   gen::crlf({
+                   gen::with_quit_and_help(gen::crlf({
                        "; Captions, fonts and positions of the menu's screens.",
                        "[Default]",
                        "Caption=<No Value>",
@@ -17,8 +18,8 @@ RUZI_GEN_STEP(menu_forms_ini)
                        "FontName=Tandrel",
                        "FontSize=10",
                        "BtnFontSize=11",
-                       "FontColor=16777215",
-                       "BtnFontColor=16777215",
+                       "FontColor=0",
+                       "BtnFontColor=0",
                        "DisabledFontColor=12632256",
                        "ColWidth0=40",
                        "ColWidth1=200",
@@ -293,8 +294,8 @@ RUZI_GEN_STEP(menu_forms_ini)
                        "BtnQuit.Top=0",
                        "BlackImage.Left=0",
                        "BlackImage.Top=0",
-                   }));
-    ctx.write_text(std::string(gen::kMenuDir) + "/FormsA.ini", gen::crlf({
+                   })));
+    ctx.write_text(std::string(gen::kMenuDir) + "/FormsA.ini", gen::with_quit_and_help(gen::crlf({
                                                                    "; The high-score screen's definitions.",
                                                                    "[TFrmHighScore]",
                                                                    "TxtTitle.Caption=LT_TIT_HIGHSCORE",
@@ -307,5 +308,5 @@ RUZI_GEN_STEP(menu_forms_ini)
                                                                    "BtnOk.Caption=LT_OK",
                                                                    "BtnOk.Left=660",
                                                                    "BtnOk.Top=540",
-                                                               }));
+                                                               })));
 }

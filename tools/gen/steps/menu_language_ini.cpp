@@ -1,11 +1,14 @@
-// Language.ini of the menu: [General] Language and one text per text id in [Text_EN].
+// Language.ini of the menu: [General] Language and one text per text id in [Text_EN],
+// every one a real English phrase (the generator fails on an id without one).
 // Texts used as format strings carry their placeholders; "\n" marks a line break.
 #include <cctype>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "gen/gen.hpp"
+#include "gen/menutexts_general.hpp"
 #include "gen/menutexts_highscore.hpp"
 #include "gen/menutexts_options.hpp"
 #include "gen/menutexts_quickrace.hpp"
@@ -63,39 +66,38 @@ const std::map<std::string, std::string>& special_texts()
     return t;
 }
 
-// "LT_MSG_FIRSTPLAYER" -> "Msg firstplayer": readable enough for sample content.
-std::string plain_text(std::string_view name)
+// The words of an id's name ("LT_MSG_FIRSTPLAYER" -> "msg firstplayer").
+std::string id_words(std::string_view name)
 {
     std::string s(name.substr(3));
     for (auto& c : s)
         c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!s.empty())
-        s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
 }
 
-// The English text of an id as the sample Language.ini holds it.
+// The English text of an id as the sample Language.ini holds it: every id has a text of
+// its own, a phrase a person reads, never the id's name or its words.
 std::string english_text(std::string_view name)
 {
-    const auto& t = special_texts();
-    const auto it = t.find(std::string(name));
-    if (it != t.end())
-        return it->second;
-    const auto& q = gen::quick_race_texts();
-    const auto qi = q.find(std::string(name));
-    if (qi != q.end())
-        return qi->second;
-    const auto& o = gen::options_texts();
-    const auto oi = o.find(std::string(name));
-    if (oi != o.end())
-        return oi->second;
-    const auto& h = gen::high_score_texts();
-    const auto hi = h.find(std::string(name));
-    if (hi != h.end())
-        return hi->second;
-    const auto& c = gen::series_texts();
-    const auto ci = c.find(std::string(name));
-    return ci != c.end() ? ci->second : plain_text(name);
+    const std::string key(name);
+    std::string text;
+    for (const auto* table : {&special_texts(), &gen::quick_race_texts(), &gen::options_texts(),
+                              &gen::high_score_texts(), &gen::series_texts(), &gen::general_texts()}) {
+        const auto it = table->find(key);
+        if (it != table->end()) {
+            text = it->second;
+            break;
+        }
+    }
+    if (text.empty())
+        throw std::runtime_error("Language.ini: no English text for " + key);
+    std::string lower = text;
+    for (auto& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string words = id_words(name);
+    if (lower == words && words.find_first_of(" 0123456789") != std::string::npos)
+        throw std::runtime_error("Language.ini: the text of " + key + " is its name");
+    return text;
 }
 
 } // namespace

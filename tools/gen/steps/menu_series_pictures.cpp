@@ -2,8 +2,8 @@
 // screens' backgrounds, the club logos ("CBLogo0".."CBLogo7"), the clubs' pictures on the
 // club screens ("cbimgcO0".."cbimgcO7"), the welcome pictures ("Welc0".."Welc7"), a
 // landmark per track ("LMark%d"), the garage's items and the player's leader picture
-// "Res1". Every picture has a flat colour of its own (a lighter frame around it), so a
-// screen shot tells them apart.
+// "Res1". Every picture has a light flat colour of its own (a dark grey frame around it),
+// so a screen shot tells them apart.
 #include <string>
 #include <vector>
 
@@ -16,12 +16,11 @@ namespace {
 using gen::menupictures::picture;
 using gen::menupictures::Pixel;
 
-// The flat colour of the n-th picture of this step: the green channel alone tells them
-// apart (n stays below 120).
+// The flat colour of the n-th picture of this step: light (the screens' texts are black
+// over the pictures), each its own.
 Pixel series_colour(int n)
 {
-    return {static_cast<std::uint8_t>(40 + (n % 3) * 60), static_cast<std::uint8_t>(n * 2),
-            static_cast<std::uint8_t>(250 - (n % 5) * 30), 255};
+    return gen::menupictures::light_colour(300 + n);
 }
 
 } // namespace
@@ -51,10 +50,13 @@ RUZI_GEN_STEP(menu_series_pictures)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const Pixel flat = series_colour(static_cast<int>(i));
-        const auto pixels = picture(e.w, e.h, 24, [&](int x, int y) -> Pixel {
-            const bool frame = e.w > 20 && (x < 2 || y < 2 || x >= e.w - 2 || y >= e.h - 2);
-            return frame ? Pixel{230, 230, 230, 255} : flat;
-        });
+        // Screens and dialogs get their bands (the corners' buttons sit on them).
+        const bool page = e.w == 800 || e.name.rfind("Welc", 0) == 0;
+        const auto pixels = page ? gen::menupictures::background_picture(e.w, e.h, flat)
+                                 : picture(e.w, e.h, 24, [&](int x, int y) -> Pixel {
+                                       const bool frame = e.w > 20 && (x < 2 || y < 2 || x >= e.w - 2 || y >= e.h - 2);
+                                       return frame ? Pixel{90, 90, 90, 255} : flat;
+                                   });
         ctx.write_bytes(dir + e.name + ".tga", menu::picfiles::targa_file(e.w, e.h, 24, pixels, true, false));
     }
 }

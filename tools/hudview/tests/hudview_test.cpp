@@ -101,6 +101,17 @@ protected:
 
 TEST_F(HudView, DrawsEveryItemOfTheWaitScreenInItsColourAtItsPlace)
 {
+    // The product's text lines are empty until the loading screen fills them: each gets a
+    // text of its own here.
+    const fs::path wait = m_dir.path() / "Game" / "Ini" / "ovl_wait.ini";
+    std::string text = testsupport::read_text(wait);
+    for (int i = 0; i < 7; ++i) {
+        const std::string section = "[STRING_LINES_" + std::to_string(i) + "]\r\n";
+        const std::size_t at = text.find(section);
+        ASSERT_NE(at, std::string::npos) << section;
+        text.insert(at + section.size(), "Text=LINE " + std::to_string(i) + "\r\n");
+    }
+    testsupport::write_text(wait, text);
     ASSERT_EQ(
         Run(Game() +
             " ovl_wait.ini wait.bmp --all --picture OVL_WAIT_LOGO=LOGO.TGA --picture OVL_WAIT_PORTAIT=PORTR03.TGA"),

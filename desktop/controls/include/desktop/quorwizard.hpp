@@ -4,7 +4,8 @@
 // builds around the pages a header (page title and block progress bar), an optional picture
 // column and the button row Back, Next ("Voltooien" on the last page), Cancel and Help. It
 // keeps the user on the visible, enabled pages, asks OnExitPage before each page change and
-// tells OnEnterPage after it; Page Up and Page Down press Back and Next from any control.
+// tells OnEnterPage after it; Page Up and Page Down press Back and Next from any control. A
+// page title too long for the header is drawn smaller so that it shows whole.
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ protected:
 
 private:
     void CheckPages(bool needActive) const;
+    void FitTitle();
 
     bool m_layoutBuilt = false;
     bool m_changingPage = false;
@@ -104,6 +106,7 @@ private:
     TImage* m_image = nullptr;
     TQuorGradient* m_imageBack = nullptr;
     TShape* m_imageFrame = nullptr;
+    int m_titleHeight = 0; // the title font's height as designed
 };
 
 } // namespace dsk

@@ -125,6 +125,9 @@ public:
     // Open now.
     bool Shown() const;
     void CloseMenu();
+    // While it is open: what it shows, and where it shows an item (in its pixels).
+    TGrab Grab() const;
+    TRect ItemRect(const TMenuItem* item) const;
 
 protected:
     void ItemsChanged() override;

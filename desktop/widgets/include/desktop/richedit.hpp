@@ -133,8 +133,9 @@ private:
 // The print dialog's answer for the next print (copies, or 0 for cancel): the run
 // script's `answer-print`, or a test's. Without one a person is asked; headless, one copy.
 void SetNextPrintAnswer(int copies);
-// Asks for the number of copies (transcribed "print N" or "print cancel"); 0 when
-// cancelled.
+// The print dialog: a person chooses the printer (or a PDF file) and the number of copies
+// (transcribed "print N" or "print cancel"); 0 when cancelled. The next print goes to the
+// printer chosen. With an answer set, under a run script or headless it is not shown.
 int ExecutePrintDialog(int copies = 1);
 // The printer set-up dialog (transcribed "printer-setup"); not shown headless, under a run
 // script or without a printer. True unless a person cancelled it.

@@ -34,8 +34,18 @@ namespace dsk {
 
 // Installs the script named by the variable `scriptVariable` and the log named by
 // `logVariable`, when set; true when a script runs. A script that cannot be read ends the
-// program as a bad line does.
+// program as a bad line does. The log is written also without a script (a person's run).
 bool InstallRunScriptFromEnvironment(const char* scriptVariable, const char* logVariable);
 void InstallRunScript(const std::string& file, const std::string& logFile);
+
+// The control map, for a test that drives the program on a real display with real input
+// (xdotool): when the variable names a file, that file holds, replaced whole whenever it
+// changes (looked at every 50 ms), one line per shown top-level window, per shown named
+// control of a form and per item of such a list view, with its place on the screen:
+//   window CLASS ACTIVE X Y W H TITLE         (CLASS: the form's class, else Qt's)
+//   control FORMCLASS NAME X Y W H ENABLED CAPTION
+//   item FORMCLASS LISTVIEW INDEX X Y W H CAPTION
+// ACTIVE and ENABLED are 0 or 1, texts UTF-8. True when installed.
+bool InstallControlMapFromEnvironment(const char* variable);
 
 } // namespace dsk

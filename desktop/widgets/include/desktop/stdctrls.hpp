@@ -365,7 +365,12 @@ private:
 };
 
 // File dialogs: Execute asks the user (or the run script's `answer-file`, or a test's
-// answer) for a file name; false when cancelled.
+// answer) for a file name; false when cancelled. The dialog is the toolkit's own: `Filter`
+// in the Windows form ("ZIP-bestand (*.zip)|*.ZIP|Alle bestanden (*.*)|*.*", patterns
+// matched without case), `FileName` the name it proposes (afterwards the path chosen, as
+// the file system names it: bytes, not code page 1252), `DefaultExt` added to a name typed
+// without an extension, `InitialDir` the folder it starts in. A save dialog asks before it
+// lets a person overwrite a file.
 class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* owner) : TComponent(owner) {}
@@ -384,7 +389,19 @@ public:
 protected:
     bool Saving() const override { return true; }
 };
-// The next file dialog's answer: a path, or nullopt for cancel.
+// The next file dialog's answer: a path (UTF-8) as a person types it into the dialog's name
+// field, which completes it as it completes a person's choice; nullopt for cancel.
 void SetNextFileAnswer(std::optional<std::string> answer);
+// What an answered file dialog showed once its folder was listed: the names listed (the
+// folders and the files its filter lets through, as the file system names them), the
+// name proposed and the filter chosen.
+struct TFileDialogView {
+    std::vector<std::string> listed;
+    std::string proposed;
+    std::string filter;
+};
+// Tests: the next answered file dialogs are shown until they have listed their folder and
+// their view goes to `probe` before the answer is typed (an empty function: not shown).
+void SetFileDialogProbe(std::function<void(const TFileDialogView&)> probe);
 
 } // namespace dsk

@@ -291,7 +291,9 @@ void c_d3d_device::set_fog_mode(int mode)
 
 void c_d3d_device::set_texture(int texture_number)
 {
-    const std::uint32_t handle = d3d_texture_handle(texture_number);
+    // A tile draws from its page, the accumulator (texture 0): the page's handle.
+    const c_texture* t = d3d_get_texture(texture_number);
+    const std::uint32_t handle = d3d_texture_handle(t != nullptr && t->tile != 0 ? 0 : texture_number);
     if (c_material* m = d3d_current_material())
         m->SetTexture(texture_number, handle);
     if (current_texture == texture_number)
@@ -422,15 +424,48 @@ HRESULT c_d3d_device::end_scene()
 {
     return d3d_checked_device().end_scene();
 }
+namespace {
+
+// While a tile is the texture, the vertices a draw is given are drawn from a copy whose
+// texture coordinates lie in the tile's cell of the page (as a mesh given the tile is mapped
+// once, d3d_set_mesh_texture); the caller's vertices stay as they are.
+template <class V>
+const void* in_tile(const c_texture& tile, const void* vertices, int count, std::vector<V>& copy)
+{
+    const auto* v = static_cast<const V*>(vertices);
+    copy.assign(v, v + count);
+    for (V& c : copy)
+        d3d_tile_coords(tile, c.tu, c.tv);
+    return copy.data();
+}
+
+const void* vertices_to_draw(int current_texture, int vertex_type, const void* vertices, int count)
+{
+    const c_texture* t = d3d_get_texture(current_texture);
+    if (t == nullptr || t->tile == 0 || vertices == nullptr || count <= 0)
+        return vertices;
+    static std::vector<D3DLVERTEX> lit;
+    static std::vector<D3DVERTEX> plain;
+    if (vertex_type == D3DVT_LVERTEX)
+        return in_tile(*t, vertices, count, lit);
+    if (vertex_type == D3DVT_VERTEX)
+        return in_tile(*t, vertices, count, plain);
+    return vertices;
+}
+
+} // namespace
+
 HRESULT c_d3d_device::draw_primitive(int prim, int vertex_type, const void* vertices, int count, std::uint32_t flags)
 {
-    return d3d_checked_device().draw_primitive(prim, vertex_type, vertices, count, flags);
+    return d3d_checked_device().draw_primitive(
+        prim, vertex_type, vertices_to_draw(current_texture, vertex_type, vertices, count), count, flags);
 }
 HRESULT c_d3d_device::draw_indexed_primitive(int prim, int vertex_type, const void* vertices, int vertex_count,
                                              const std::uint16_t* indices, int index_count, std::uint32_t flags)
 {
-    return d3d_checked_device().draw_indexed_primitive(prim, vertex_type, vertices, vertex_count, indices, index_count,
-                                                       flags);
+    return d3d_checked_device().draw_indexed_primitive(
+        prim, vertex_type, vertices_to_draw(current_texture, vertex_type, vertices, vertex_count), vertex_count,
+        indices, index_count, flags);
 }
 HRESULT c_d3d_device::get_caps(D3DDEVICEDESC& hw, D3DDEVICEDESC& sw)
 {

@@ -316,15 +316,10 @@ void c_mesh::remap_texture_coords(int tile_texture)
     const c_texture* t = d3d_get_texture(tile_texture);
     if (!t)
         fatal_error(" %s(%d) : Illegal texturenumber (%d) to remap\n", __FILE__, __LINE__, tile_texture);
-    const float tw = t->right - t->left, th = t->bottom - t->top;
-    const auto map = [&](float& u, float& v) {
-        u = t->left + tw * std::fabs(u);
-        v = t->top + th * std::fabs(v);
-    };
     for (auto& v : vertices)
-        map(v.tu, v.tv);
+        d3d_tile_coords(*t, v.tu, v.tv);
     for (auto& v : lvertices)
-        map(v.tu, v.tv);
+        d3d_tile_coords(*t, v.tu, v.tv);
 }
 
 void c_mesh::draw()
@@ -416,6 +411,9 @@ void d3d_set_mesh_texture(int mesh_number, int texture_number)
             m.remap_texture_coords(texture_number);
             m.mapped_texture = texture_number;
         }
+        // The mesh's coordinates lie in the tile's cell of the page: the page draws it,
+        // whatever texture an earlier drawing left current.
+        d3d_device.set_texture(0);
     } else {
         d3d_device.set_texture(texture_number);
     }

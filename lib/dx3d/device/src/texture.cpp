@@ -1,5 +1,7 @@
 #include "dx3d/texture.hpp"
 
+#include <cmath>
+
 #include <plat/d3d_ddraw.hpp>
 
 #include <cstring>
@@ -462,6 +464,12 @@ c_texture* d3d_get_texture(int n)
     if (n < 0 || _d3d_texture_ptr.status() == 0 || n >= _d3d_texture_ptr.size() || !_d3d_texture_ptr.get_used(n))
         return nullptr;
     return &_d3d_texture_ptr[n];
+}
+
+void d3d_tile_coords(const c_texture& tile, float& u, float& v)
+{
+    u = tile.left + (tile.right - tile.left) * std::fabs(u);
+    v = tile.top + (tile.bottom - tile.top) * std::fabs(v);
 }
 
 std::uint32_t d3d_texture_handle(int n)

@@ -2,6 +2,9 @@
 // and tiles of the accumulator drawn from their cell.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "dx3d/material.hpp"
 #include "dx3d/texture_format.hpp"
 #include "stage.hpp"
@@ -133,6 +136,60 @@ TEST(Dx3dPalette, TileDrawnFromItsCellShowsItsIndicesOnTheScreen)
     unlock_surface(xvga_back_screen.get(), const_cast<std::uint8_t*>(px));
     EXPECT_EQ(left, 10);
     EXPECT_EQ(right, 20);
+}
+
+// The screen's palette indices at the left and the right of its middle row after a frame
+// drawn with identity transforms and COPY (no vertex colour in the picture).
+std::pair<int, int> drawn_indices(const std::function<void()>& draw)
+{
+    d3d_device.set_world_transform(d3d_identity());
+    d3d_device.set_view_transform(d3d_identity());
+    d3d_device.set_projection_transform(d3d_identity());
+    d3d_device.set_texture_blend(D3DTBLEND_COPY);
+    EXPECT_EQ(d3d_checked_device().set_render_state(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), D3D_OK);
+    EXPECT_EQ(d3d_device.begin_scene(), D3D_OK);
+    draw();
+    EXPECT_EQ(d3d_device.end_scene(), D3D_OK);
+    int pitch = 0;
+    const auto* px = static_cast<const std::uint8_t*>(lock_surface(xvga_back_screen.get(), &pitch));
+    if (px == nullptr)
+        return {-1, -1};
+    const std::pair<int, int> out{px[240 * pitch + 100], px[240 * pitch + 540]};
+    unlock_surface(xvga_back_screen.get(), const_cast<std::uint8_t*>(px));
+    return out;
+}
+
+// A tile draws from its cell of the accumulator whatever texture was current before: a mesh
+// given the tile, and a drawing of the program's own vertices (the effects') after the tile
+// was set as the texture, whose coordinates cover the whole picture of the tile. The screen
+// shows the tile's indices, 10 on the left half and 20 on the right.
+TEST(Dx3dPalette, ATileDrawsFromItsCellWhateverTextureWasCurrentBefore)
+{
+    Stage8 s(true);
+    d3d_set_texture_partition(2.0f);
+    d3d_init_textures(20);
+    ASSERT_EQ(d3d_add_accumulator_texture("acc"), 0);
+    const int other = d3d_add_texture_tiled("h32"); // top-left cell: 30 and 40
+    const int t = d3d_add_texture_tiled("h64");     // top-right cell: 10 and 20
+    const auto lv = [](float x, float y, float u, float v) { return D3DLVERTEX{x, y, 0.5f, 0, 0xFF808080u, 0, u, v}; };
+    const D3DLVERTEX corners[4] = {lv(-1, 0.75f, 0, 0), lv(1, 0.75f, 1, 0), lv(1, -0.75f, 1, 1), lv(-1, -0.75f, 0, 1)};
+    const std::uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
+    const int quad = d3d_create_mesh(corners, 4, fan, 6);
+    for (const int before : {-1, other}) {
+        SCOPED_TRACE(before);
+        d3d_device.set_texture(before);
+        EXPECT_EQ(drawn_indices([&] { d3d_set_mesh_texture(quad, t); }), std::make_pair(10, 20)) << "the mesh";
+        d3d_device.set_texture(before);
+        d3d_device.set_texture(t);
+        HRESULT r = D3D_OK;
+        EXPECT_EQ(
+            drawn_indices([&] { r = d3d_device.draw_primitive(D3DPT_TRIANGLEFAN, D3DVT_LVERTEX, corners, 4, 0); }),
+            std::make_pair(10, 20))
+            << "the program's own vertices";
+        EXPECT_EQ(r, D3D_OK);
+    }
+    // The caller's vertices are left as they were.
+    EXPECT_FLOAT_EQ(corners[1].tu, 1.0f);
 }
 
 } // namespace

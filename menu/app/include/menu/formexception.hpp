@@ -27,7 +27,7 @@ public:
     plat::gui::TRadioButton* radioService = nullptr;
     plat::gui::TRadioButton* radioCloseApp = nullptr;
     plat::gui::TRadioButton* radioIgnore = nullptr;
-    plat::gui::TButtonControl* btnDetails = nullptr;
+    plat::gui::TButton* btnDetails = nullptr;
     plat::gui::TLabel* lblMessage = nullptr;
     plat::gui::TMemo* memoMsg = nullptr;
     plat::gui::TPanel* pnlBottom = nullptr;

@@ -26,9 +26,6 @@ struct MenuRunOptions {
     std::function<void(const std::string& step)> trace;
     // Runs in the message loop when it is idle (tests end the loop from here).
     std::function<void(bool& done)> idle;
-    // Called with the main window once it is made, before the loop (a test build of the
-    // menu shows the flow's first screen from its first activation).
-    std::function<void(plat::gui::TCustomForm& mainWindow)> mainWindow;
 };
 
 // Runs the menu: `programFile` is the program's own file (its folder and base name give

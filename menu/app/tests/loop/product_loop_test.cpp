@@ -19,6 +19,7 @@
 #include "plat/profile.hpp"
 #include "testsupport/testsupport.hpp"
 
+#include "../targa_pixel.hpp"
 #include "launcher_run.hpp"
 
 extern char** environ;
@@ -26,18 +27,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The middle pixel of a Targa of the product's picture folder (COLORREF 0x00BBGGRR),
-// 24 bits, rows from the top as the generator writes them.
-std::uint32_t picture_pixel(const fs::path& file, int x, int y)
-{
-    const std::vector<unsigned char> t = testsupport::read_bytes(file);
-    const std::size_t header = 18 + t.at(0);
-    const int w = t.at(12) | t.at(13) << 8;
-    const std::size_t at = header + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x) * 3;
-    return static_cast<std::uint32_t>(t.at(at + 2)) | static_cast<std::uint32_t>(t.at(at + 1)) << 8 |
-           static_cast<std::uint32_t>(t.at(at)) << 16;
-}
 
 TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
 {
@@ -107,9 +96,10 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
     EXPECT_NE(texts.find("TxtContent\tYou won the race!\t"), std::string::npos) << texts;
     plat::PixelBuffer shot;
     ASSERT_TRUE(plat::LoadPng((dir.path() / "win.png").string(), shot));
-    const std::uint32_t winner = picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "Chaw8.tga", 150, 100);
+    const std::uint32_t winner =
+        menutest::picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "Chaw8.tga", 150, 100);
     const std::uint32_t background =
-        picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "BgQual.tga", 400, 280);
+        menutest::picture_pixel(testsupport::product_dir() / "Menu" / "Bitmaps" / "BgQual.tga", 400, 280);
     const std::uint32_t seen = shot.View().ColorAt(400, 280);
     for (int s = 0; s < 24; s += 8) {
         const int w = int((winner >> s) & 0xFF), b = int((background >> s) & 0xFF), v = int((seen >> s) & 0xFF);
@@ -146,7 +136,7 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
     };
     EXPECT_GE(rowTop("Tester"), 0) << records;
     EXPECT_EQ(rowTop(lap), rowTop("Tester")) << lap << "\n" << records;
-    EXPECT_EQ(rowTop("Track03"), rowTop("Tester")) << records;
+    EXPECT_EQ(rowTop("Dunes"), rowTop("Tester")) << records; // track 3
     for (const char* tab : {"BtnTab2\tStandard\t", "BtnTab3\tATV\t", "BtnTab4\tSport\t", "BtnTab5\tLap records\t"})
         EXPECT_NE(records.find(tab), std::string::npos) << tab << "\n" << records;
 }

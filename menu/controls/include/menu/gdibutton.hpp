@@ -166,6 +166,7 @@ public:
     int HitTest(int x, int y) override;
     void Redraw() override;
     void SetCaption(const std::string& c) override;
+    bool TextLook(plat::gui::TTextLook& look) const override;
     void BoundsChanged() override;
     void MouseEnter() override;
     void MouseLeave() override;

@@ -47,6 +47,7 @@ public:
     virtual void AdjustBounds();
 
     void SetCaption(const std::string& c) override;
+    bool TextLook(plat::gui::TTextLook& look) const override;
     bool IsTransparent() const override { return m_transparent || m_translucent; }
     void KeyPress(char& key) override;
 

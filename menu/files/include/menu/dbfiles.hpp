@@ -7,9 +7,9 @@
 // (code page 1252): a length byte and an 8-byte field whose bytes past the length are
 // kept as read.
 //
-// The checks (`CheckPlayer`, `CheckGlobals`, `CheckScoreTable`, `CheckRecordGroup`) tell
-// whether every field that indexes a table or names an enumeration is in range; the
-// modules reset what fails.
+// The checks (`FindPlayerDamage`, `CheckPlayer`, `CheckGlobals`, `CheckScoreTable`,
+// `CheckRecordGroup`) tell whether every field that indexes a table or names an
+// enumeration is in range; the modules reset what fails, part by part.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -172,8 +172,23 @@ struct TDatabaseLimits {
     int AdventureStages = -1;
 };
 
-// Every field of the record that indexes a table, counts stages or names an enumeration
-// in range (a series' stage below its stage count, its track below the track count).
+// The parts of a player record with a field out of range, each a part the menu can reset
+// on its own (so one bad field costs only its part, never the player's name or the rest).
+struct TPlayerDamage {
+    bool Name = false;                   // a name length over 8
+    bool QuickRace = false;              // a quick-race setting
+    std::array<bool, 4> Championships{}; // per car type: the championship record
+    bool Adventure = false;
+    bool CurrentChampionship = false;
+    bool GameType = false;
+    bool ControlType = false;
+    std::array<bool, kControlTypeCount> ControlSets{}; // a binding or the force feedback
+    bool Any() const;
+};
+// Which parts have a field that indexes a table, counts stages or names an enumeration
+// out of range (a series' stage below its stage count, its track below the track count).
+TPlayerDamage FindPlayerDamage(const TPlayerRecord& player, const TDatabaseLimits& limits);
+// Every such field in range.
 bool CheckPlayer(const TPlayerRecord& player, const TDatabaseLimits& limits);
 // The same for the machine-wide settings: a bad one is set to its reset value; true when
 // none was.

@@ -119,6 +119,11 @@ public:
     void DrawEnabledText(plat::Canvas& canvas, const std::string& text, unsigned flags, plat::PixRect rect);
     // The same at anti-aliased quality.
     void DrawAntiAliasedText(plat::Canvas& canvas, const std::string& text, unsigned flags, plat::PixRect rect);
+    // The look of `text` drawn by DrawEnabledText with `font` and `flags` into `room`: the
+    // font colour (the shadow colour of the embossed text when disabled) and the size
+    // the whole text needs there.
+    plat::gui::TTextLook MeasureTextLook(const plat::FontSpec& font, const std::string& text, unsigned flags,
+                                         const plat::PixRect& room) const;
 
     void SetVisible(bool v) override;
     void SetEnabled(bool e) override;

@@ -31,6 +31,7 @@ public:
     plat::TColor Color() const { return m_color; }
     void SetColor(plat::TColor c);
     void SetCaption(const std::string& c) override;
+    bool TextLook(plat::gui::TTextLook& look) const override;
     // bsSingle frames the panel: a sunken edge two pixels wide with Ctl3D, else one
     // pixel in the window-frame colour.
     TBorderStyle BorderStyle() const { return m_borderStyle; }

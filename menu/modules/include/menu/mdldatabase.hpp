@@ -138,6 +138,13 @@ private:
     TPlayerRecord& Current();
     // The limits of the loaded catalogue modules (unchecked without a manager).
     TDatabaseLimits Limits() const;
+    // After a load: the damaged parts of a player reset, everything else kept (a free
+    // slot is reset whole).
+    void MendPlayer(int slot, const TPlayerDamage& damage);
+    // The current player is a player in use whenever there is one.
+    void KeepCurrentPlayerInUse();
+    // A quick race as new ([TWEAK] QR_UPGRADE of the menu INI gives the upgrade).
+    static void ResetQuickRace(TQuickRaceSettings& q);
     std::int32_t& UpgradeOfCurrentCar();
     TDatabaseBlock m_block{};
     bool m_unreadable = false; // the file could not be read: it is left alone

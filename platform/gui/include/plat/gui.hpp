@@ -52,6 +52,15 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 using TNotifyEvent = std::function<void(dsk::TObject* sender)>;
 
+// A caption as its control draws it: the text's colour, the room the control gives the
+// text and the size the whole text needs there (client coordinates). The run script's
+// `texts` reports it, so a test can tell whether a caption fits and can be read.
+struct TTextLook {
+    plat::TColor color = 0;
+    plat::PixRect room;
+    int width = 0, height = 0;
+};
+
 class TWinControl;
 class TCustomForm;
 class TApplication;
@@ -126,6 +135,8 @@ public:
     bool Showing() const;
     const std::string& Caption() const { return m_caption; }
     virtual void SetCaption(const std::string& c) { m_caption = c; }
+    // The look of the text the control draws; false when it draws none of its own.
+    virtual bool TextLook(TTextLook& /*look*/) const { return false; }
 
     // Whether the mouse at a client point belongs to the control: 1 yes, 0 nowhere
     // (the event is dropped), -1 transparent (the control beneath gets it).

@@ -13,10 +13,19 @@
 //   mouse X Y       the mouse moves to the screen point
 //   wait N          N milliseconds of the clock pass
 //   shot F          the screen as a PNG file (relative names beside the script)
-//   texts F         the form's showing controls with a caption or text: name, caption,
-//                   screen rectangle, one per line (an unnamed control, such as a
-//                   table's cell, with an empty name; only when it has a caption)
+//   texts F         the form's showing controls with a caption or text (an edit's or a
+//                   memo's text in place of the caption, a line break in it as "\n"):
+//                   name, caption, screen rectangle, one per line (an unnamed control, such as a
+//                   table's cell, with an empty name; only when it has a caption); for
+//                   a caption the control draws, tab-separated after these: its colour
+//                   #RRGGBB, the screen rectangle it has for the text (as it shows,
+//                   clipped by the parents), the size the whole text needs there (WxH),
+//                   and "disabled" when the control or a parent is disabled
 //   quit            the main window is closed
+//   realtime        the lines after it run on the real clock: timers, waits and the
+//                   30 s of a form line pass in real time, while the loop waits for
+//                   input as it does without a script (input from outside, such as a
+//                   test's clicks through the X server, reaches the program)
 //   run             the lines after it are for the next start of the program; starts
 //                   are counted in the file <script>.starts
 //

@@ -1,11 +1,13 @@
 #pragma once
 // Fetching one web address into a file over HTTP or HTTPS (libcurl). The body goes to a
 // temporary name beside the target and is renamed to it only when the whole transfer
-// succeeded, so a failed or cancelled transfer leaves no file. Statuses of 400 and above
-// are failures (an error page never becomes the target). Redirects are followed up to a
-// limit; certificates are always verified. The transfer runs on the caller's thread: the
-// `idle` callback is called often (at least every 50 ms of waiting) so that a dialog can
-// keep its events flowing and cancel.
+// succeeded, so a failed, refused or cancelled transfer leaves no file. Statuses of 400 and
+// above are failures (an error page never becomes the target). Redirects are followed up
+// to a limit, and a transfer that began over HTTPS never follows one to plain HTTP;
+// certificates are always verified. A body longer than the caller's limit is refused, as
+// soon as its announced length or its bytes pass it. The transfer runs on the caller's
+// thread: the `idle` callback is called often (at least every 50 ms of waiting) so that a
+// dialog can keep its events flowing and cancel.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +21,11 @@ struct HttpGetOptions {
     long low_speed_seconds = 60;
     long low_speed_bytes = 1;
     long max_redirects = 5;
+    // The most bytes the body may have (0: no limit).
+    std::int64_t max_bytes = 0;
+    // Certificates (PEM) trusted in place of the system's: only tests give one (their own
+    // server's).
+    std::string extra_ca_pem;
     // Bytes received so far and the announced total (0 while unknown).
     std::function<void(std::int64_t received, std::int64_t total)> progress;
     // Called while waiting; returning false aborts the transfer.
@@ -28,9 +35,11 @@ struct HttpGetOptions {
 enum class HttpResult {
     Ok,
     HttpError, // the server answered with a status of 400 or above
-    Failed,    // no connection, time-out, a cut body, a bad certificate, too many redirects
+    Failed,    // no connection, time-out, a cut body, a bad certificate, too many redirects, a
+               // redirect from HTTPS to plain HTTP
     Aborted,   // `idle` returned false
     FileError, // the target could not be written or renamed
+    TooLarge,  // the body is (or is announced to be) longer than max_bytes
 };
 
 struct HttpOutcome {

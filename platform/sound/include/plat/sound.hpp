@@ -140,11 +140,16 @@ struct SoundWavInfo {
     int block_size = 0; // bytes per frame
     bool valid = false;
 };
+// The sample rates the layer plays, of WAV data and of conversions.
+inline constexpr int kSoundMinRate = 4000;
+inline constexpr int kSoundMaxRate = 192000;
 // Reads the header of a WAV image of `bytes` bytes: PCM, 8-bit unsigned or 16-bit, one
-// or two channels, padded chunks. Anything else leaves info.valid false.
+// or two channels, a rate of kSoundMinRate to kSoundMaxRate, the block align of its
+// channels and bits, padded chunks. Anything else leaves info.valid false.
 bool sound_wav_info(const void* image, std::size_t bytes, SoundWavInfo* info);
 // Bytes the conversion of `info` to rate and format gives: frames x rate / source rate,
-// rounded down; 0 for an invalid info.
+// rounded down; 0 for an invalid info or a rate outside the layer's. So the output is at
+// most kSoundMaxRate / kSoundMinRate x 4 (8-bit mono to 16-bit stereo) times the data.
 std::uint32_t sound_size_processed_audio(int rate, int format, const SoundWavInfo& info);
 // Converts into `out` (linear interpolation of the rate, 8 <-> 16 bits, mono <-> stereo
 // with the down-mix averaging); returns the bytes written, 0 = failure.

@@ -1,6 +1,7 @@
 #pragma once
 // Starting programs: run one and wait for it, change the current folder around it, and
 // open a web address with the desktop's opener. Nothing goes through a shell.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,11 @@ std::vector<std::string> split_command_line(std::string_view text);
 // Starts the program (its name as given, relative to the current folder, through the
 // case-insensitive resolver; no search path) with the arguments and waits for it to
 // end. Returns 0 when it ran (its own exit status is not looked at), otherwise the errno
-// of the failed start (ENOENT, EACCES, ENOEXEC, E2BIG, ENOMEM, ...).
-int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments);
+// of the failed start (ENOENT, EACCES, ENOEXEC, E2BIG, ENOMEM, ...). While it waits,
+// `pump` (when given) runs every few tens of milliseconds, so a window of the caller's
+// can handle its messages and repaint.
+int spawn_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::function<void()>& pump = {});
 
 // Starts the program as spawn_and_wait does, without waiting for it (it is not reaped
 // before this process ends). Returns 0 when it started, else the errno of the failed start.

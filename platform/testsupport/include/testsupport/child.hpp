@@ -23,6 +23,9 @@ struct ChildOptions {
 struct ChildResult {
     int exit_code = -1; // -1 when the child did not exit normally (or ran out of time)
     std::string stderr_text;
+    // The most memory the program held at once: its resident high-water mark, as read every
+    // 20 ms while it ran (kB).
+    long peak_rss_kb = 0;
 };
 
 // Runs the child to its end; one that outlives the timeout is killed and reported as a

@@ -3,7 +3,9 @@
 // files of a folder on a thread of its own (one connection at a time, closed after each
 // answer) and records every request's line and headers. A path (without its query) can be
 // given a status of its own, a redirect, a stall (headers and half the body, then nothing
-// until the client goes) or a body cut short (a length announced that never arrives).
+// until the client goes), a body cut short (a length announced that never arrives) or a
+// made-up body of any size. Made with `Tls::On` it speaks HTTPS with a certificate of its
+// own for 127.0.0.1, made when it starts (`certificate_pem` for the client to trust).
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,20 +22,27 @@ struct HttpRequest {
 
 class HttpServer {
 public:
-    explicit HttpServer(std::string folder);
+    enum class Tls { Off, On };
+    explicit HttpServer(std::string folder, Tls tls = Tls::Off);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
     int port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (or "https://...") followed by `path`.
     std::string url(const std::string& path) const;
+    // The server's certificate (PEM) with TLS, else empty.
+    const std::string& certificate_pem() const { return m_certificatePem; }
 
-    enum class Mode { Plain, Answer, Redirect, Stall, CutShort };
+    enum class Mode { Plain, Answer, Redirect, Stall, CutShort, Made };
     void set_status(const std::string& path, int status);
     void set_redirect(const std::string& path, const std::string& location);
     void set_stall(const std::string& path);
     void set_cut_short(const std::string& path);
+    // `sent` bytes of "x" as the path's body, announced as `announced` bytes (none when
+    // below 0: the body then ends when the connection closes); sending stops when the
+    // client goes.
+    void set_made_body(const std::string& path, long long announced, long long sent);
     void clear_rules();
     std::vector<HttpRequest> requests() const;
 
@@ -42,9 +51,12 @@ private:
         Mode mode = Mode::Plain;
         int status = 200;
         std::string location;
+        long long announced = -1, sent = 0;
     };
+    class Connection;
     void serve();
-    void answer(int fd);
+    void answer(Connection& c);
+    void start_tls();
 
     std::string m_folder;
     int m_listen = -1;
@@ -54,6 +66,8 @@ private:
     std::map<std::string, Rule> m_rules;
     std::vector<HttpRequest> m_requests;
     std::thread m_thread;
+    void* m_tls = nullptr; // the TLS context (OpenSSL), null without TLS
+    std::string m_certificatePem;
 };
 
 } // namespace testsupport

@@ -43,7 +43,18 @@ public:
     // on the screen or the server does not answer.
     ScreenImage grab(const ScreenRect& r) const;
 
+    // A person's input on this server, through xdotool (the X test extension): the
+    // pointer moved to (x, y) and the left button clicked `count` times; keys pressed
+    // together as xdotool names them ("Return", "ctrl+p", "alt+F4"); text typed character
+    // by character (UTF-8; the accented letters é æ ø å ë ï ö ü and their capitals have keys
+    // of their own from the start). False when xdotool failed.
+    bool click(int x, int y, int count = 1) const;
+    bool key(const std::string& keys) const;
+    bool type(const std::string& utf8) const;
+
 private:
+    bool xdotool(const std::vector<std::string>& args) const;
+    void map_accented_letters() const;
     void start(int number);
     void stop();
 

@@ -205,13 +205,20 @@ void invalidate(Window* w);
 void set_cursor(bool visible);
 bool cursor_visible();
 
-// GetAsyncKeyState: bit 0x8000 while the key is down. VK_SHIFT, VK_CONTROL and VK_MENU
-// report either side. SDL's events are pumped first once the clock has moved 8 ms since
-// the last pump, or at the 64th check in a row on a clock that stands still.
+// GetAsyncKeyState: bit 0x8000 while the key is down, and once for a press since the last
+// check of that key that ended before this check (a press no check reads goes once the
+// message queue has been emptied twice: a pass of the main loop later). VK_SHIFT,
+// VK_CONTROL and VK_MENU report either side. SDL's events are pumped first once the clock
+// has moved 8 ms since the last pump, or at the 64th check in a row on a clock that stands
+// still.
 std::int16_t get_async_key_state(int vk);
-// The same state as a flag, without pumping SDL's events first (the input layer reads
-// every key once a frame, after the frame's pump).
+// The state as a flag, without pumping SDL's events first (the input layer reads every key
+// once a frame, after the frame's pump).
 bool key_down(int vk);
+// The key's presses so far (its changes from up to down in SDL's events and inject_key; a
+// held key's repeats are not presses; VK_SHIFT, VK_CONTROL and VK_MENU count both sides). A
+// reader that keeps the count of its last read sees a press that ended before this read.
+std::uint32_t key_press_count(int vk);
 // Whether the application is active: set when a window first shows (with either
 // backend), then by focus changes (and inject_activation); cleared when the last window
 // goes. The input layer acquires devices only while it is set.
@@ -223,7 +230,8 @@ int vk_from_scancode(int sdl_scancode);
 void inject_key(Window* w, int vk, bool down);
 void inject_activation(Window* w, bool active);
 void inject_close(Window* w);
-// Sets a key's state without a message (the run script's key lines).
+// Sets a key's state without a message and without counting a press (the run script's key
+// lines, which hold a key for as long as they say).
 void set_key_state(int vk, bool down);
 void inject_expose(Window* w);
 

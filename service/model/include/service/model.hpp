@@ -4,6 +4,7 @@
 // services), the user kept in the registry, and their descriptions.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/appobj.hpp"
@@ -17,6 +18,37 @@ namespace svc {
 using namespace dsk;
 
 class TServiceItem;
+
+// A counted reference: adds one on taking an object and releases it on letting go.
+template <class T>
+class TIntfRef {
+public:
+    TIntfRef() = default;
+    explicit TIntfRef(T* p) : m_p(p)
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
+    TIntfRef(const TIntfRef& o) : TIntfRef(o.m_p) {}
+    TIntfRef(TIntfRef&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    TIntfRef& operator=(TIntfRef o) noexcept
+    {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    ~TIntfRef()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    T* get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
 
 // One section of the technical information: its number (0-12, also its icon's index),
 // its id and its caption, as the table kSections gives them.
@@ -98,7 +130,22 @@ class TServiceItem : public TAppObj {
 
     // The text under which the item is listed: its name.
     virtual std::string GetDisplayName() const;
+
+    // Holds on the item (TServiceItemRef): a list view showing it, a report, form or
+    // download using it takes one while it does, so the item outlives the list that made
+    // it. `Release` frees an item whose owner let it go when its last hold goes.
+    int AddRef() { return ++m_holds; }
+    int Release();
+    int HoldCount() const { return m_holds; }
+    // What the owner of an item does instead of freeing it: freed now when nothing holds
+    // it, else when its last holder lets go. Null is ignored.
+    static void FreeWhenUnused(TServiceItem* item);
+
+private:
+    int m_holds = 0;
+    bool m_letGo = false;
 };
+using TServiceItemRef = TIntfRef<TServiceItem>;
 
 // One installed product of the maker: listed in the general item's product list from its
 // creation to its end; its sections belong to the general item.

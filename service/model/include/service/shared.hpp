@@ -26,6 +26,11 @@ std::string DriverVersionText(std::uint16_t version);
 long long FileSizeKB(const std::string& file);
 // Copies the whole file unless both names are the same file name; errors raise.
 void CopyFileStream(const std::string& source, const std::string& target);
+// The file name of a path as the tool shows it: the file system names files in UTF-8, the
+// tool's texts are code page 1252 (a character outside it shows as "?").
+std::string FileNameText(const std::string& path);
+// True when the file is there and can be read.
+bool FileReadable(const std::string& file);
 // Deletes the folder with everything in it by full path (the current folder never
 // changes). Hidden files (names beginning with ".") are kept, so their folder stays; a
 // read-only file (no write permission) stops the deletion. True when the folder went.

@@ -55,7 +55,8 @@ class THelpdeskReport : public TAppObj {
 
     // Brings the folder in line with the attachment list after the user edited it:
     // copies of removed entries are deleted, new files copied into the folder (an entry
-    // then names its copy); without room for a file its entry goes, with one warning.
+    // then names its copy); without room for a file its entry goes, with one warning; a
+    // file that cannot be copied is named in a warning and its entry stays.
     void SetAttachments(const std::vector<std::string>& before);
 
     // Builds the report text for the user (collecting every section now), makes it the
@@ -77,8 +78,11 @@ class THelpdeskReport : public TAppObj {
     const std::string& Folder() const { return m_folder; }
     std::string CaseRtfPath() const;
     std::string CaseIniPath() const;
-    TServiceItem* ServiceItem() const { return m_item; }
+    TServiceItem* ServiceItem() const { return m_item.get(); }
     std::vector<std::string>& Attachments() { return m_attachments; }
+    // The attachments the folder does not hold as a readable file (a copy that failed, a
+    // file gone since): the report cannot be packed whole while there is one.
+    std::vector<std::string> MissingAttachments() const;
     const std::vector<TTechInfo*>& TechInfos() const { return m_sections; }
     std::vector<std::string> Lines() const;
 
@@ -95,7 +99,8 @@ class THelpdeskReport : public TAppObj {
 private:
     std::string m_folder;
     std::string m_creationDate;
-    TServiceItem* m_item = nullptr;
+    // Held: the list that made the item may refill itself while the report is open.
+    TServiceItemRef m_item;
     std::vector<std::string> m_attachments;
     bool m_new = false;
     std::vector<TTechInfo*> m_sections;

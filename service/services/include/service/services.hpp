@@ -21,37 +21,6 @@ class TCustomForm;
 
 namespace svc {
 
-// A counted reference: adds one on taking an object and releases it on letting go.
-template <class T>
-class TIntfRef {
-public:
-    TIntfRef() = default;
-    explicit TIntfRef(T* p) : m_p(p)
-    {
-        if (m_p)
-            m_p->AddRef();
-    }
-    TIntfRef(const TIntfRef& o) : TIntfRef(o.m_p) {}
-    TIntfRef(TIntfRef&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
-    TIntfRef& operator=(TIntfRef o) noexcept
-    {
-        std::swap(m_p, o.m_p);
-        return *this;
-    }
-    ~TIntfRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T& operator*() const { return *m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
 class IService {
 public:
     virtual int AddRef() = 0;

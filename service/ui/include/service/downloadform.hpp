@@ -15,7 +15,17 @@ namespace dsk {
 class TQuorButton;
 } // namespace dsk
 
+namespace plat {
+struct HttpGetOptions;
+} // namespace plat
+
 namespace svc {
+
+// The most a download may bring, by kind: a text the tool reads whole (the update INI, the
+// e-news reply) and a setup program it keeps on disk. A longer body is refused and counts
+// as a failed download.
+inline constexpr std::int64_t kMaxTextDownload = 4 << 20;                // 4 MiB
+inline constexpr std::int64_t kMaxSetupDownload = std::int64_t{2} << 30; // 2 GiB
 
 class TDownloadForm : public dsk::TQuorForm {
 public:
@@ -24,6 +34,8 @@ public:
 
     std::string Url;
     std::string FileName;
+    // The most bytes the body may have (0: no limit).
+    std::int64_t MaxBytes = 0;
     bool Success = false;
 
     // Stops a running transfer; the dialog then closes with Cancel.
@@ -76,9 +88,10 @@ TDownloadForm* MakeDownloadForm(dsk::TComponent* owner)
 }
 
 // Deletes an existing target (or makes its folder), runs the dialog modally with the
-// caption (none keeps the dialog's own) and returns whether the file arrived.
+// caption (none keeps the dialog's own) and returns whether the file arrived whole and
+// within `maxBytes`. A failure leaves neither the target nor a part of it.
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName);
+                 const std::string& fileName, std::int64_t maxBytes);
 
 // A path shortened with "..." in the middle (whole folder names taken out after the first
 // one) so that it fits `width` pixels of the label's font.
@@ -86,5 +99,7 @@ std::string MinimizePath(const std::string& path, const dsk::TLabel& label, int 
 
 // Tests: called on every pass of a running transfer with the dialog.
 void SetDownloadIdleHook(std::function<void(TDownloadForm*)> hook);
+// Tests: may change a transfer's options before it starts (a loopback server's certificate).
+void SetDownloadOptionsHook(std::function<void(plat::HttpGetOptions&)> hook);
 
 } // namespace svc

@@ -35,7 +35,7 @@ std::string ReleaseDateText(const std::string& date);
 
 class TUpdateInfo : public dsk::TQuorObject {
 public:
-    TUpdateInfo(TServiceItem* item, std::string version, std::string date, int sizeKB, std::string infoUrl,
+    TUpdateInfo(TServiceItem* item, std::string version, std::string date, std::int64_t sizeKB, std::string infoUrl,
                 std::string downloadUrl, std::string localFileName, std::string sha256);
     const char* ClassName() const override { return "TUpdateInfo"; }
     // The item it belongs to, by name (the main window may free and refill its items while
@@ -44,7 +44,7 @@ public:
     bool General;
     std::string Version;
     std::string Date;
-    int SizeKB;
+    std::int64_t SizeKB;
     std::string InfoUrl;
     std::string DownloadUrl;
     std::string LocalFileName;
@@ -69,10 +69,11 @@ public:
     TServiceItemListView* lstSetups = nullptr;
     dsk::TQuorButton* btnInstall = nullptr;
 
-    // The products whose sections are read: the main window's current item and its list
-    // (taken afresh from the main window whenever needed; without one, tests set them).
-    TServiceItem* CurrentItem = nullptr;
-    std::vector<TServiceItem*> ProductItems;
+    // The products whose sections are read: the main window's current item and its list,
+    // held while the wizard uses them (taken afresh from the main window whenever needed;
+    // without one, tests give them).
+    void UseProducts(TServiceItem* current, const std::vector<TServiceItem*>& items);
+    TServiceItem* CurrentItem() const { return m_current.get(); }
 
     // 1 no updates, 2 updates found, 3 no connection.
     int DownloadUpdateIni();
@@ -102,6 +103,8 @@ private:
     TServiceItem* ItemOf(const TUpdateInfo& offer);
     void AddOffer(TUpdateInfo* offer);
     std::vector<TUpdateInfo*> m_pending;
+    TServiceItemRef m_current;
+    std::vector<TServiceItemRef> m_products;
 };
 
 // Registers the forms of the online services by class name: "TfrmOnlineUpdate",

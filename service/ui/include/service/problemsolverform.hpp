@@ -37,7 +37,7 @@ public:
     // disables every page but the last.
     void SetReport(THelpdeskReport* report) override;
     THelpdeskReport* Report() const { return m_report; }
-    TServiceItem* CurrentProduct() const { return m_product; }
+    TServiceItem* CurrentProduct() const { return m_product.get(); }
     TUser* User() const { return m_user; }
     TContactOption ContactOption() const;
     // The last packing's failure code (0: none).
@@ -137,7 +137,7 @@ private:
 
     THelpdeskReport* m_report = nullptr;
     TUser* m_user = nullptr;
-    TServiceItem* m_product = nullptr;
+    TServiceItemRef m_product;
     TServiceCollectorRef m_collector;
     std::vector<TServiceRef> m_services;
     TServiceRef m_btnServices[4]; // readme, help, online help desk, online update

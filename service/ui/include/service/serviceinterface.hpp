@@ -21,9 +21,12 @@ public:
 
     // Rebuild the list after a service ran successfully.
     bool RebuildOnProvided = false;
-    TServiceItem* ServiceItem() const { return m_item; }
+    TServiceItem* ServiceItem() const { return m_item.get(); }
     // A missing item is an assertion; another item becomes current and the list is rebuilt.
+    // The view holds the item it shows.
     void SetServiceItem(TServiceItem* item);
+    // Empties the list and lets go of its item (before the items' owner goes).
+    void ReleaseServiceItem();
     const TServiceCollectorRef& Collector() const { return m_collector; }
     void SetCollector(TServiceCollectorRef collector) { m_collector = std::move(collector); }
     TServiceItemComboBox* ComboBox() const { return m_combo; }
@@ -35,8 +38,12 @@ public:
     void ClearItems();
     // The selected item's service, or null.
     IService* GetSelectedService() const;
+    // Asks, then deletes the selected service. The question is a window of its own: its
+    // activation may rebuild the list, so the service and item are held meanwhile.
     void DeleteSelected();
     void PrintSelected(int copies);
+    // Prints the service (held by the caller) for the current item.
+    void PrintService(IService* service, int copies);
     // Runs the selected service for the current item (what a double click does).
     void ExecuteSelected();
 
@@ -46,12 +53,13 @@ protected:
 private:
     friend class TServiceItemComboBox;
     TServiceItemComboBox* m_combo = nullptr;
-    TServiceItem* m_item = nullptr;
+    TServiceItemRef m_item;
     TServiceCollectorRef m_collector;
 };
 
-// Owns the items it lists and frees them when it goes (the general item excepted, which
-// lives as long as the program); clearing the entries frees nothing.
+// Owns the items it lists and lets them go when it goes (the general item excepted, which
+// lives as long as the program); clearing the entries frees nothing. An item let go is
+// freed once nothing holds it any more (TServiceItem::FreeWhenUnused).
 class TServiceItemComboBox : public dsk::TComboBox {
 public:
     explicit TServiceItemComboBox(dsk::TComponent* owner);
@@ -67,15 +75,16 @@ public:
     // whether the item was listed (and is now owned).
     bool AddServiceItem(TServiceItem* item);
     void SetCurrentServiceItem(TServiceItem* item);
-    // Frees every item listed since the last call, except those listed now.
+    // Lets go of every item listed before, except those listed now.
     void FreeUnlisted();
-    // Empties the entries and frees every item it owns (the list view must not show one).
+    // Empties the entries and lets go of every item it owns.
     void FreeItems();
     void Change() override;
 
 private:
+    static void LetGo(std::vector<TServiceItemRef>& items);
     TServiceItemListView* m_listView = nullptr;
-    std::vector<TServiceItem*> m_owned;
+    std::vector<TServiceItemRef> m_owned;
     friend class TServiceItemListView;
 };
 

@@ -3,9 +3,11 @@
 // effects texture S_SFX (TGA and 8-bit PCX) with its fixed rectangles, the particle meshes
 // and their shared picture, the radar pictures, and the particle and radar animations'
 // sections of ANIMGEN.INI.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gen/effects_colours.hpp"
 #include "respack/respack.hpp"
 
 namespace gen::effects_kit {

@@ -1,9 +1,13 @@
 #pragma once
 // Pixels of the menu's sample pictures, shared by the picture folder's step and the
-// resource containers' step.
+// resource containers' step, and the menu's colours: every text of the menu is black on
+// a light picture or white on a dark one, each pair at a contrast of 4.5:1 or more.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +19,67 @@ namespace gen::menupictures {
 struct Pixel {
     std::uint8_t b, g, r, a;
 };
+
+// The relative luminance of a colour (sRGB) and the contrast of two, as readers of a
+// screen measure them (1 to 21).
+inline double luminance(Pixel p)
+{
+    const auto lin = [](std::uint8_t c8) {
+        const double c = c8 / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+inline double contrast(Pixel a, Pixel b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+inline constexpr Pixel kBlack{0, 0, 0, 255};
+inline constexpr Pixel kWhite{255, 255, 255, 255};
+
+// A light colour of its own for the n-th picture of a set (each channel 195 to 250, no
+// two of the first thousands alike): black text reads on it at 12:1 or more, the dark
+// grey of small print at 5:1 or more.
+inline Pixel light_colour(int n)
+{
+    return {static_cast<std::uint8_t>(195 + (n * 29) % 56), static_cast<std::uint8_t>(195 + (n * 53) % 55),
+            static_cast<std::uint8_t>(195 + (n * 37) % 53), 255};
+}
+
+// A dark colour of its own for the n-th picture of a set (each channel 20 to 70): white
+// text reads on it at 9:1 or more.
+inline Pixel dark_colour(int n)
+{
+    return {static_cast<std::uint8_t>(20 + (n * 29) % 51), static_cast<std::uint8_t>(20 + (n * 23) % 51),
+            static_cast<std::uint8_t>(20 + (n * 37) % 51), 255};
+}
+
+// The colour scaled towards black (f below 1) or white (f above 1).
+inline Pixel shade(Pixel p, double f)
+{
+    const auto s = [f](std::uint8_t c) {
+        const double v = f <= 1 ? c * f : c + (255 - c) * (f - 1);
+        return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+    };
+    return {s(p.b), s(p.g), s(p.r), p.a};
+}
+
+// Fails the generator when a text colour would not read on a picture colour.
+inline void require_readable(Pixel text, Pixel under, const std::string& what)
+{
+    if (contrast(text, under) < 4.5)
+        throw std::runtime_error(what + ": text and picture have a contrast below 4.5:1");
+}
+
+// A screen's or dialog's background (24 bits, rows from the top): a band at the top (44
+// pixels, where the title, quit and help sit) and one at the bottom (36 pixels, the
+// buttons' shelf), both reaching the picture's edges in a slightly darker shade, and
+// between them the page in the colour, a little darker downwards, framed in dark grey;
+// the buttons the screens put into the corners sit on the bands, not over the frame.
+inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour);
 
 // Rows from the top, depth/8 bytes a pixel (blue, green, red, alpha).
 inline std::vector<std::uint8_t> picture(int w, int h, int depth, const std::function<Pixel(int, int)>& at)
@@ -35,6 +100,19 @@ inline std::vector<std::uint8_t> picture(int w, int h, int depth, const std::fun
                 q[3] = p.a;
         }
     return out;
+}
+
+inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour)
+{
+    const int header = 44, footer = 36;
+    const Pixel band = shade(colour, 0.9), frame{90, 90, 90, 255};
+    return picture(w, h, 24, [&](int x, int y) -> Pixel {
+        if (y < header || y >= h - footer)
+            return y == header - 1 || y == h - footer ? frame : band;
+        if (x < 3 || x >= w - 3)
+            return frame;
+        return shade(colour, 1.0 - 0.08 * (y - header) / (h - header - footer));
+    });
 }
 
 // The 16x16 logo: red in the picture folder, blue in the first container.

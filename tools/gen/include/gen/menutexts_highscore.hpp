@@ -21,7 +21,7 @@ inline const std::map<std::string, std::string>& high_score_texts()
         {"LT_LAPRECORD", "Lap record"},
         {"LT_TIT_INTERNET", "Internet"},
         {"LT_MSG_INT_DOWNLOAD", "Look for downloads"},
-        {"LT_MSG_INT_PRODUCT_PAGES", "Visit the product pages"},
+        {"LT_MSG_INT_PRODUCT_PAGES", "Product pages"},
         {"LT_MSG_INT_DOWN_INFO", "New cars and tracks to download."},
         {"LT_MSG_INT_PP_INFO", "News, tips and the latest updates."},
         {"LT_MSG_GETDOWNLOAD", "Leave the game and look for downloads?"},

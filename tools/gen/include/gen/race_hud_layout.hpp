@@ -27,6 +27,12 @@ inline constexpr Place kTurboBar{160, 462, 0xC0C000};
 inline constexpr Place kTurboBackground{160, 462, 0x404040};
 inline constexpr float kBarLength = 120;
 
+// The 256-colour modes draw the HUD without the overlay files' colours: each item shows its
+// picture's own, the white ink of the fonts and of the bars, and the grey of the bars'
+// backgrounds (their pictures' palette-mode forms).
+inline constexpr std::uint32_t kPaletteInk = 0xFFFFFF;
+inline constexpr std::uint32_t kPaletteMeterBackground = 0x404040;
+
 // The arrows, centred above the middle of the screen.
 inline constexpr Place kArrowTurn{320, 140, 0xFF40FF};
 inline constexpr Place kArrowLeft{320, 140, 0x80FF80};

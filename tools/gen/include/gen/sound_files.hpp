@@ -1,8 +1,11 @@
 #pragma once
 // The files of the sample sounds: a row of gen/sounds.hpp as a PCM WAV, or as an mp3
-// encoded with LAME (link LAME to use sound_mp3_file). Written the same on every run.
+// encoded with LAME (link LAME to use sound_mp3_file) whose first frame is LAME's info tag:
+// it holds the encoder's delay and padding, which the decoder trims, so the decoded tone has
+// exactly the row's length and loops without a gap. Written the same on every run.
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,7 +66,7 @@ inline std::vector<std::uint8_t> sound_mp3_file(const SoundTone& t)
     lame_set_mode(gf, t.channels == 2 ? JOINT_STEREO : MONO);
     lame_set_brate(gf, 128);
     lame_set_quality(gf, 5);
-    lame_set_bWriteVbrTag(gf, 0);
+    lame_set_bWriteVbrTag(gf, 1); // a constant bit rate's "Info" tag, with the delay and padding
     lame_set_write_id3tag_automatic(gf, 0);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
@@ -82,10 +85,19 @@ inline std::vector<std::uint8_t> sound_mp3_file(const SoundTone& t)
         throw std::runtime_error(std::string("lame could not encode ") + t.name);
     }
     const int tail = lame_encode_flush(gf, out.data() + n, static_cast<int>(out.size()) - n);
-    lame_close(gf);
-    if (tail < 0)
+    if (tail < 0) {
+        lame_close(gf);
         throw std::runtime_error(std::string("lame could not finish ") + t.name);
-    return std::vector<std::uint8_t>(out.begin(), out.begin() + n + tail);
+    }
+    // The encoder left the first frame empty for the tag, which is complete only now.
+    unsigned char tag[2880];
+    const std::size_t tag_size = lame_get_lametag_frame(gf, tag, sizeof tag);
+    lame_close(gf);
+    if (tag_size == 0 || tag_size > static_cast<std::size_t>(n + tail))
+        throw std::runtime_error(std::string("lame wrote no info tag for ") + t.name);
+    std::vector<std::uint8_t> file(out.begin(), out.begin() + n + tail);
+    std::copy(tag, tag + tag_size, file.begin());
+    return file;
 }
 
 } // namespace gen

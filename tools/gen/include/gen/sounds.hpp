@@ -2,7 +2,8 @@
 // The sample sounds of the product: one table of tones that the generator writes into the
 // SOUND container (Game/SOUND.IMG, .IND, .CHK) and the tests read back. Each kind of sound
 // keeps to its own band, so a capture tells them apart even at a changed pitch:
-//   engine and car loops 60-250 Hz, the police siren 340 Hz, the traffic horn 450 Hz,
+//   the other cars' engine 50 Hz, below the player's engine and the car loops (60-250 Hz),
+//   the police siren 340 Hz, the traffic horn 450 Hz,
 //   music 600-900 Hz, speech, radio and samples played by name 1-2 kHz, the radio's files
 //   by car, location and racer 1.9-2.4 kHz, hits 2.5-4 kHz.
 // ".wav" rows are PCM WAVs; ".MP3" rows are mp3s encoded at the row's rate and channels.
@@ -23,8 +24,8 @@ struct SoundTone {
 };
 
 inline constexpr SoundTone kSoundTones[] = {
-    // Engine and car loops.
-    {"engine.wav", 120.0, 1000, 44100, 16, 1},
+    // The other cars' engine (below every pitch of the player's), and car loops.
+    {"engine.wav", 50.0, 1000, 44100, 16, 1},
     {"idle.wav", 70.0, 1000, 11025, 8, 1},
     {"gear.wav", 200.0, 500, 22050, 16, 2},
     // Music.
@@ -169,7 +170,9 @@ struct SoundTypeRow {
 };
 
 inline constexpr SoundTypeRow kSoundTypes[] = {
-    {"ENGINE", "engine.wav", 1, 100, 20, 3000, 50, "ZORER", 3},
+    // The other cars' engine: quieter than the player's own engine (its gear loops play at
+    // volumes of 63 to 90), also with several cars close by.
+    {"ENGINE", "engine.wav", 1, 12, 20, 3000, 50, "ZORER", 3},
     {"Idle", "idle.wav", 0, 90, 20, 2000, 40, "ZORER", 2},
     {"Gear", "gear.wav", 0, 80, 0, 0, 0, "ZORER|GENERAL", 1},
     {"MUSIC01.MP3", "MUSIC01.MP3", 0, 100, 0, 0, 0, "MUSIC", 1},
@@ -278,10 +281,15 @@ constexpr bool types_follow_tones()
 } // namespace detail
 static_assert(detail::types_follow_tones(), "every tone has its sound type, in the same order");
 
-// The 16-bit value of a row's tone at a frame: amplitude one half, every channel the same.
+// The tones' amplitude: a quarter of full scale, so the race's mix of many sounds at once
+// keeps its headroom (12 dB for each tone).
+inline constexpr double kSoundToneAmplitude = 0.25;
+
+// The 16-bit value of a row's tone at a frame, every channel the same.
 inline std::int16_t sound_tone_value(const SoundTone& t, long frame)
 {
-    const double v = 0.5 * std::sin(2.0 * 3.14159265358979323846 * t.frequency * static_cast<double>(frame) / t.rate);
+    const double v = kSoundToneAmplitude *
+                     std::sin(2.0 * 3.14159265358979323846 * t.frequency * static_cast<double>(frame) / t.rate);
     return static_cast<std::int16_t>(std::lround(v * 32767.0));
 }
 

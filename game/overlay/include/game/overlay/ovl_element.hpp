@@ -30,6 +30,12 @@ protected:
     void GetElement(const std::string& name, CHudElement*& out) const;
     void GetPicture(const std::string& name, CHudPicture*& out) const;
     void GetString(const std::string& name, CHudString*& out) const;
+    // Whether this element's HUD blends by the alpha of its items' colours (textured modes
+    // with the alpha-blending option on); without, an item is opaque in whatever colour it has.
+    bool Blends() const;
+    // A layer over the screen at an alpha of 0 (clear) to 255: with blending the alpha of its
+    // colour; without, the layer shows whole from half its alpha on and not at all below.
+    void SetLayerAlpha(CHudElement* layer, int alpha) const;
 
     CHudManager* m_Manager;
 };

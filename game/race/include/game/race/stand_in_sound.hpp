@@ -11,6 +11,7 @@ struct RaceSoundHooks {
     void (*play_static_sample)(const char* name) = nullptr;
     void (*say)(int person, int event) = nullptr;
     int (*create_object_sound_source)(int object, const std::string& sound_type) = nullptr;
+    int (*create_3d_source_of_type)(int sound_type) = nullptr;
     void (*handle_object_sound)(int object, int value) = nullptr;
     void (*cop_radio_set_location)(int location) = nullptr;
     bool (*sound_3d_running)() = nullptr;
@@ -27,6 +28,8 @@ void seam_say(int person, int event);
 // 3D sound: a source of a sound type for an object (its index); moving and playing it.
 int seam_create_object_sound_source(int object, const std::string& sound_type);
 void seam_handle_object_sound(int object, int value);
+// A 3D source of the sound type at that index of the type list; its index (stand-in: -1).
+int seam_create_3d_source_of_type(int sound_type);
 
 // CCopRadio::SetLocation ("cop radio location <code>").
 void seam_cop_radio_set_location(int location);

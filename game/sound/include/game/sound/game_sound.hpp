@@ -53,6 +53,9 @@ void update_sound_listener();
 
 // A 3D source of the type for the object (-1 without a type name); stored in the object.
 int create_object_sound_source(int object, const char* typeName);
+// A 3D source of the sound type at that index of SOUND.INI's type list (an index outside
+// it asserts); its index in the 3D list.
+int create_3d_source_of_type(int sound_type);
 // The object's own 3D source, when it has one.
 void handle_object_sound(int object, bool loop);
 // 3D source `source` placed at the object and played, or stopped out of its type's range.

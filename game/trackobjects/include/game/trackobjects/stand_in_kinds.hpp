@@ -1,16 +1,18 @@
 #pragma once
 // What the track objects call of other parts, recorded while recording is on: the object
-// fade and the texture detail manager's registration (both built, called from here); and
-// stand-ins for the parts not built yet: the police cars' set-up, the 3D sound source of a
-// sound type; and the object connected to the player's car. Each records its call while
-// recording is on (stand_ins.hpp); the code that builds the part replaces the body.
+// fade, the texture detail manager's registration and the 3D sound source of a sound type
+// (built, called from here; the source through the race's sound hooks, which the game's
+// sound installs); and stand-ins for the parts not built yet: the police cars' set-up; and
+// the object connected to the player's car. Each records its call while recording is on
+// (stand_ins.hpp); the code that builds the part replaces the body.
 #include <string>
 
 // The fade of a knocked-away object, every frame in state 4 ("fade <object>").
 void seam_handle_police_light_fade(int object);
 // CTextureDetailManager::AddTexture ("detail <texture> <detail name>").
 void seam_texture_detail_add(const std::string& texture, const std::string& detail_name);
-// A 3D sound source of the sound type at the index; its number (stand-in: -1).
+// A 3D sound source of the sound type at the index of SOUND.INI's type list; its number,
+// -1 while the game's sound has not installed its hooks ("3d source <type>").
 int seam_add_3d_source_of_type(int sound_type);
 // The AI object of a slot of the AI table, handed on to the police car's set-up.
 void* seam_ai_object(int slot);

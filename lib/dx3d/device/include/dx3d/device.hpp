@@ -50,7 +50,9 @@ public:
     void set_fog_end(float v);
     void set_fog_mode(int mode);
 
-    // Cached states: no device call when the value is already current.
+    // Cached states: no device call when the value is already current. A tile of the
+    // accumulator binds its page (texture 0), and the drawing calls below then draw the
+    // vertices they are given with their texture coordinates moved into the tile's cell.
     void set_texture(int texture_number);
     void set_zbuffer_enable(int on);
     void set_zwrite_enable(int on);

@@ -79,6 +79,9 @@ void d3d_restore_textures();
 
 // The device handle of texture n (0 for -1, a tile, or a texture without a handle).
 std::uint32_t d3d_texture_handle(int texture_number);
+// Moves texture coordinates of a tile's own picture (0 to 1, the sign dropped) into the
+// tile's cell of its page.
+void d3d_tile_coords(const c_texture& tile, float& u, float& v);
 // The texture of number n, or null.
 c_texture* d3d_get_texture(int texture_number);
 // Releases every texture (the library shuts down).

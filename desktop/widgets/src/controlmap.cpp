@@ -1,0 +1,119 @@
+// The control map: where the shown windows, their named controls and the items of their
+// list views are on the screen, kept in a file for a test that drives the program with
+// real input on a real display.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+#include "desktop/comctrls.hpp"
+#include "desktop/cp1252.hpp"
+#include "desktop/runscript.hpp"
+#include "plat/bytes.hpp"
+#include "qtbridge.hpp"
+
+namespace dsk {
+
+namespace {
+
+struct ControlMap {
+    std::string file;
+    std::string written;
+    QTimer* timer = nullptr;
+};
+
+ControlMap* g_map = nullptr;
+
+std::string Place(const QWidget* w, QPoint topLeft, int width, int height)
+{
+    const QPoint at = w->mapToGlobal(topLeft);
+    return std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(width) + " " +
+           std::to_string(height);
+}
+
+// One text of the line's end: line breaks become blanks.
+std::string OneLine(const std::string& cp1252)
+{
+    std::string text = Cp1252ToUtf8(cp1252);
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+bool EnabledChain(const TControl* c)
+{
+    for (; c; c = c->Parent())
+        if (!c->Enabled())
+            return false;
+    return true;
+}
+
+void AddControls(const TComponent* owner, const TCustomForm* form, std::string& out)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        const TComponent* component = owner->Component(i);
+        if (dynamic_cast<const TCustomForm*>(component))
+            continue; // a form of its own, listed as a window
+        if (auto* c = dynamic_cast<const TControl*>(component); c && !c->Name().empty() && c->Widget()->isVisible()) {
+            out += "control " + std::string(form->ClassName()) + " " + c->Name() + " " +
+                   Place(c->Widget(), QPoint(0, 0), c->Width(), c->Height()) + " " + (EnabledChain(c) ? "1" : "0") +
+                   " " + OneLine(c->Caption()) + "\n";
+            if (auto* list = dynamic_cast<const TListView*>(c))
+                for (int k = 0; k < list->ItemCount(); ++k) {
+                    const TRect r = list->ItemRect(k);
+                    if (r.Width() <= 0 || r.Height() <= 0)
+                        continue;
+                    out += "item " + std::string(form->ClassName()) + " " + c->Name() + " " + std::to_string(k) + " " +
+                           Place(c->Widget(), QPoint(r.Left, r.Top), r.Width(), r.Height()) + " " +
+                           OneLine(list->ItemCaption(k)) + "\n";
+                }
+        }
+        AddControls(component, form, out);
+    }
+}
+
+std::string MapText()
+{
+    std::string out;
+    const QWidget* active = QApplication::activeWindow();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        auto* form = dynamic_cast<TCustomForm*>(TControl::FromWidget(w));
+        const std::string kind = form ? form->ClassName() : w->metaObject()->className();
+        out += "window " + kind + " " + (w == active ? "1" : "0") + " " +
+               Place(w, QPoint(0, 0), w->width(), w->height()) + " " + w->windowTitle().toStdString() + "\n";
+        if (form)
+            AddControls(form, form, out);
+    }
+    return out;
+}
+
+void Write()
+{
+    const std::string text = MapText();
+    if (text == g_map->written)
+        return;
+    if (plat::write_file_atomic(g_map->file, text))
+        g_map->written = text;
+}
+
+} // namespace
+
+bool InstallControlMapFromEnvironment(const char* variable)
+{
+    const char* file = std::getenv(variable);
+    if (!file || !*file || g_map)
+        return false;
+    g_map = new ControlMap;
+    g_map->file = file;
+    g_map->timer = new QTimer(QApplication::instance());
+    QObject::connect(g_map->timer, &QTimer::timeout, [] { Write(); });
+    g_map->timer->start(50);
+    return true;
+}
+
+} // namespace dsk

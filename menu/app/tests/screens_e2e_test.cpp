@@ -1,0 +1,423 @@
+// Every screen a new user meets, read as a person reads it: the real menu in a copy of
+// the generated product folder walks every flow (the first start with its dialogs, a quick
+// race finished and one abandoned, a championship and the adventure each lost once and
+// then won) and captures each form it meets with the run script's `texts` and `shot`. Between the starts the test
+// writes the race's result where the game would. On every captured form each showing caption fits the room its control
+// gives it, no caption is a text id, and each enabled caption's colour reaches a contrast of 4.5:1 against the pixels
+// around its letters; the key buttons without a caption show a mark of their own; the club's welcome and the screen
+// after an abandoned race say something.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu/languagetext.hpp"
+#include "plat/canvas.hpp"
+#include "plat/profile.hpp"
+#include "testsupport/child.hpp"
+#include "testsupport/testsupport.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One control of a texts file.
+struct Caption {
+    std::string name, text;
+    plat::PixRect rect;
+    bool hasLook = false;
+    std::uint32_t colour = 0; // 0x00RRGGBB
+    plat::PixRect room;
+    int width = 0, height = 0;
+    bool disabled = false;
+};
+
+std::vector<std::string> split(const std::string& s, char by)
+{
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, by))
+        out.push_back(part);
+    return out;
+}
+
+plat::PixRect rect_of(const std::string& s)
+{
+    plat::PixRect r;
+    std::sscanf(s.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
+std::vector<Caption> read_texts(const fs::path& file)
+{
+    std::vector<Caption> out;
+    for (const std::string& line : split(testsupport::read_text(file), '\n')) {
+        const std::vector<std::string> f = split(line, '\t');
+        if (f.size() < 3)
+            continue;
+        Caption c;
+        c.name = f[0];
+        c.text = f[1];
+        c.rect = rect_of(f[2]);
+        if (f.size() >= 6) {
+            c.hasLook = true;
+            c.colour = static_cast<std::uint32_t>(std::stoul(f[3].substr(1), nullptr, 16));
+            c.room = rect_of(f[4]);
+            std::sscanf(f[5].c_str(), "%dx%d", &c.width, &c.height);
+            c.disabled = f.size() >= 7 && f[6] == "disabled";
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The relative luminance of an sRGB colour (0x00RRGGBB) and the contrast of two.
+double luminance(std::uint32_t rgb)
+{
+    static const std::vector<double> lin = [] {
+        std::vector<double> v(256);
+        for (int c8 = 0; c8 < 256; ++c8) {
+            const double c = c8 / 255.0;
+            v[static_cast<std::size_t>(c8)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return v;
+    }();
+    return 0.2126 * lin[rgb >> 16 & 0xFF] + 0.7152 * lin[rgb >> 8 & 0xFF] + 0.0722 * lin[rgb & 0xFF];
+}
+
+double contrast(std::uint32_t a, std::uint32_t b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::uint32_t pixel(const plat::PixelView& v, int x, int y)
+{
+    const std::uint32_t c = v.ColorAt(x, y); // 0x00BBGGRR
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// The contrast of the caption's colour with the pixels around its letters. The letters
+// are the pixels of the caption's room close to its colour (contrast below 1.5: smoothed
+// letters keep their colour in their strokes); around them is their box, widened by 3.
+// The box's pixels sorted by their contrast with the colour, the letters and their
+// blended edges come first (together well under half of the box): the value at 65% is
+// that of the pixels behind the letters. -1 when no letter shows.
+double letter_contrast(const plat::PixelView& shot, const Caption& c)
+{
+    const plat::PixRect room = plat::Intersect(c.room, {0, 0, shot.width, shot.height});
+    plat::PixRect box{room.right, room.bottom, room.left, room.top};
+    for (int y = room.top; y < room.bottom; ++y)
+        for (int x = room.left; x < room.right; ++x)
+            if (contrast(pixel(shot, x, y), c.colour) < 1.5)
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+    if (box.Empty())
+        return -1;
+    box = plat::Intersect({box.left - 3, box.top - 3, box.right + 3, box.bottom + 3}, room);
+    std::vector<double> all;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            all.push_back(contrast(c.colour, pixel(shot, x, y)));
+    std::sort(all.begin(), all.end());
+    return all[all.size() * 65 / 100];
+}
+
+// A caption that is a text id: the id's name, or the words an id's name makes when it
+// has a digit or more than one word ("Inf qrtrack00", "Ed usa"; "Quit" is a word).
+std::string id_in(const std::string& caption)
+{
+    static const std::map<std::string, std::string> ids = [] {
+        std::map<std::string, std::string> m;
+        for (int i = 0; i < menu::kLanguageTextCount; ++i) {
+            const std::string name(menu::LanguageTextName(static_cast<menu::TLanguageText>(i)));
+            std::string words = name.substr(3);
+            for (char& ch : words)
+                ch = ch == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            std::string lower = name;
+            for (char& ch : lower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            m[lower] = name;
+            if (words.find(' ') != std::string::npos || words.find_first_of("0123456789") != std::string::npos)
+                m[words] = name;
+        }
+        return m;
+    }();
+    // Each line and each listed part of the caption on its own.
+    std::string lines = caption;
+    for (std::size_t at; (at = lines.find("\\n")) != std::string::npos;)
+        lines.replace(at, 2, "\n");
+    for (std::string line : split(lines, '\n'))
+        for (std::string part : split(line, ',')) {
+            part.erase(0, part.find_first_not_of(' '));
+            part.erase(part.find_last_not_of(' ') + 1);
+            std::string lower = part;
+            for (char& ch : lower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (const auto it = ids.find(lower); it != ids.end())
+                return it->second;
+        }
+    return {};
+}
+
+// Writes a race result into the race interface file as the game does: the player at
+// `position` (finished or not), every racer of the set-up at the other places.
+void write_result(const std::string& ini, bool finished, int position)
+{
+    const auto put = [&](const char* section, const std::string& key, const std::string& value) {
+        ASSERT_TRUE(plat::write_private_profile_string(section, key.c_str(), value.c_str(), ini.c_str()));
+    };
+    put("PLAYER", "finished", finished ? "1" : "0");
+    put("PLAYER", "position", std::to_string(finished ? position : -1));
+    put("PLAYER", "tracktime", finished ? "181000" : "0");
+    put("PLAYER", "lapcount", "1");
+    put("PLAYER", "lap_1_time", "60000");
+    put("PLAYER", "money", finished && position == 0 ? "5000" : "0");
+    const int racers = plat::get_private_profile_int("OPTIONS", "NrOpponents", 0, ini.c_str());
+    for (int i = 0, place = 0; i < racers && i < 8; ++i, ++place) {
+        if (finished && place == position)
+            ++place;
+        const std::string setup =
+            plat::get_private_profile_string("RACERS", std::to_string(i).c_str(), "0", ini.c_str());
+        put("RACERS", std::to_string(i),
+            setup.substr(0, setup.find(',')) + "," + std::to_string(place) + "," + std::to_string(182000 + 1000 * i));
+    }
+}
+
+// The run script of the walk, one block per start, and what each start's race gives.
+class Walk {
+public:
+    // Captures the form taking input under a name of its own.
+    Walk& see(const std::string& form)
+    {
+        const std::string name = form + "_" + std::to_string(++m_count);
+        m_seen.push_back(name);
+        return line("form " + form).line("texts " + name + ".txt").line("shot " + name + ".png");
+    }
+    Walk& pass(const std::string& form) { return line("form " + form); }
+    Walk& click(const std::string& control) { return line("click " + control); }
+    Walk& line(const std::string& l)
+    {
+        m_script += l + "\n";
+        return *this;
+    }
+    // The end of a start: its race leaves this result.
+    Walk& race(bool finished, int position)
+    {
+        m_results.push_back({finished, position});
+        return line("run");
+    }
+    const std::string& script() const { return m_script; }
+    const std::vector<std::string>& seen() const { return m_seen; }
+    struct Result {
+        bool finished;
+        int position;
+    };
+    const std::vector<Result>& results() const { return m_results; }
+
+private:
+    std::string m_script;
+    std::vector<std::string> m_seen;
+    std::vector<Result> m_results;
+    int m_count = 0;
+};
+
+// From the main screen through a series' set-up to its race (the first stage: the club,
+// its welcome and movie, the difficulty; later stages: the status). The screens both meet
+// are captured the first time.
+void series_setup(Walk& w, bool adventure, bool firstStage)
+{
+    const std::string p = adventure ? "TFrmAD" : "TFrmCH";
+    const auto meet = [&](const std::string& form) -> Walk& { return firstStage ? w.see(form) : w.pass(form); };
+    w.pass("TFrmMainWindow").click(adventure ? "BtnRadio3" : "BtnRadio2").click("BtnNext");
+    if (!adventure)
+        meet("TFrmCHSelectType").click("BtnRadio3").click("BtnNext");
+    if (firstStage) {
+        w.see(p + "SelectClub").click("BtnNext");
+        w.see("TFrmRequester").click("BtnOk"); // the club's welcome
+        w.pass("TfrmIntro2").line("key SPACE");
+        w.see(p + "SelectDifficulty").click("BtnNext");
+    } else {
+        w.see(p + "ShowStatus").click("BtnNext");
+    }
+    meet(p + "ShowTrack").click("BtnNext");
+    if (adventure)
+        meet("TFrmADSelectCar").click("BtnNext");
+    meet(p + "Garage").click("BtnNext");
+}
+
+TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
+{
+    testsupport::ScratchDir scratch;
+    const fs::path product = testsupport::product_dir();
+    const fs::path root = fs::canonical(scratch.path()) / "product";
+    fs::create_directories(root / "Game" / "Ini");
+    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
+    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const std::string gameIni = (root / "Game" / "Ini" / "GAME.INI").string();
+    // One stage for each series, so a walk reaches their ends soon: the sport
+    // championship on track 6, the adventure on track 1.
+    const std::string catalogue = (root / "Menu" / "GameMenu.ini").string();
+    std::string cat = testsupport::read_text(catalogue);
+    const auto cut_section = [&](const std::string& name, const std::string& lines) {
+        const std::size_t from = cat.find("[" + name + "]");
+        ASSERT_NE(from, std::string::npos) << name;
+        const std::size_t to = cat.find("\r\n[", from);
+        cat = cat.substr(0, from) + "[" + name + "]\r\n" + lines + (to == std::string::npos ? "" : cat.substr(to));
+    };
+    cut_section("ADVENTURE", "0=1,3,0,QR_NORMAL,4,3,2,1,0,0\r\n");
+    cut_section("CHAMPIONSHIP", "0=6,3,0,QR_NORMAL,4,3,2,1,0,0\r\n");
+    testsupport::write_text(catalogue, cat);
+    // Low default high scores, so one won race makes them and their message shows.
+    const std::string menuIni = (root / "Menu" / "menu.ini").string();
+    for (const char* table : {"SCORE_CC_SPORT", "SCORE_ADVENTURE"})
+        ASSERT_TRUE(plat::write_private_profile_string(table, "4", "Femke,10,4", menuIni.c_str()));
+
+    Walk w;
+    // The first start: the intro, the first name, the main screen and its dialogs.
+    w.pass("TfrmIntro2").line("key SPACE");
+    w.see("TFrmNameEntryNew").line("text Tester").line("key RETURN");
+    w.see("TFrmMainWindow").click("BtnInternet");
+    w.see("TFrmInternet").click("BtnCancel");
+    w.pass("TFrmMainWindow").click("BtnHighScore");
+    w.see("TFrmHighscore").click("BtnTab5");
+    w.see("TFrmHighscore").click("BtnOk");
+    w.pass("TFrmMainWindow").click("BtnQuit");
+    w.see("TFrmRequester").click("BtnCancel");
+    w.pass("TFrmMainWindow").click("BtnPlayerList");
+    w.see("TFrmPlayerListDlg").click("btnNewPlayer");
+    w.see("TFrmNameEntryDlg").click("BtnCancel");
+    w.pass("TFrmPlayerListDlg").click("btnDeletePlayer");
+    w.see("TFrmRequester").click("BtnCancel");
+    w.pass("TFrmPlayerListDlg").click("BtnCancel");
+    w.pass("TFrmMainWindow").click("BtnOption");
+    w.see("TFrmOptions").click("btnControlSettings");
+    w.see("TFrmOptionsKeyboard").click("BtnCancel");
+    w.pass("TFrmOptions").click("btnResolution");
+    w.see("TFrmOptions").click("btnDisplaySettings");
+    w.see("TFrmOptionsDisplay").click("BtnCancel");
+    w.pass("TFrmOptions").click("btnSound");
+    w.see("TFrmOptions").click("btnSoundSettings");
+    w.see("TfrmOptionsSound").click("BtnCancel");
+    w.pass("TFrmOptions").click("btnGameSpeed");
+    w.see("TFrmOptions").click("BtnCancel");
+    // A quick race: each set-up screen, the duel's opponent on the way; finished.
+    w.pass("TFrmMainWindow").click("BtnRadio1").click("BtnNext");
+    w.see("TFrmQRSelectType").click("BtnRadio2").click("BtnNext");
+    w.see("TFrmQRSelectOpponent").click("BtnPrevious");
+    w.pass("TFrmQRSelectType").click("BtnRadio1").click("BtnNext");
+    w.see("TFrmQRSelectDifficulty").click("BtnNext");
+    w.see("TFrmQRSelectTrack").click("BtnNext");
+    w.see("TFrmQRSelectCar").click("BtnNext");
+    w.see("TFrmShowControls").click("chkShowControlsAtStartup").click("BtnOk"); // not before every race
+    w.race(true, 0);
+    // The result; the next quick race abandoned.
+    w.see("TFrmQRResultWin").click("BtnNext");
+    w.pass("TFrmMainWindow").click("BtnNext");
+    w.pass("TFrmQRSelectType").click("BtnNext").pass("TFrmQRSelectDifficulty").click("BtnNext");
+    w.pass("TFrmQRSelectTrack").click("BtnNext").pass("TFrmQRSelectCar").click("BtnNext");
+    w.race(false, 0);
+    w.see("TFrmQRResultLoose").click("BtnNext");
+    // The sport championship: lost, then won.
+    series_setup(w, false, true);
+    w.race(true, 4);
+    w.see("TFrmCHResultDisqualified").click("BtnNext");
+    w.see("TFrmCHResults").click("BtnNext");
+    series_setup(w, false, false);
+    w.race(true, 0);
+    w.see("TFrmCHResultQualified").click("BtnNext");
+    w.see("TFrmCHResults").click("BtnNext");
+    w.see("TFrmCHResultRanking").click("BtnNext");
+    w.see("TFrmRequester").click("BtnOk"); // the high-score message over the series' end
+    // The adventure: lost, then won.
+    series_setup(w, true, true);
+    w.race(true, 4);
+    w.see("TFrmADResultDisqualified").click("BtnNext");
+    w.see("TFrmADResults").click("BtnNext");
+    series_setup(w, true, false);
+    w.race(true, 0);
+    w.see("TFrmADResultQualified").click("BtnNext");
+    w.see("TFrmADResults").click("BtnNext");
+    w.see("TFrmADResultRanking").click("BtnNext");
+    w.pass("TfrmIntro2").line("key SPACE"); // the won adventure's movie
+    w.see("TFrmRequester").click("BtnOk");
+    w.pass("TFrmMainWindow").line("quit");
+    const fs::path script = scratch.path() / "walk.txt";
+    testsupport::write_text(script, w.script());
+
+    // The starts: the first, then one after each race with its result.
+    for (std::size_t start = 0; start <= w.results().size(); ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        if (start > 0) {
+            ASSERT_NO_FATAL_FAILURE(
+                write_result(gameIni, w.results()[start - 1].finished, w.results()[start - 1].position));
+        }
+        testsupport::ChildOptions o;
+        o.folder = root / "Menu";
+        o.program = "./menu";
+        o.args = {start == 0 ? "/FirstTime" : "/Default"};
+        o.set_env = {{"RUZI_HEADLESS", "1"},
+                     {"SDL_VIDEODRIVER", "offscreen"},
+                     {"MENU_RUN_SCRIPT", script.string()},
+                     {"ALSOFT_DRIVERS", "null"}};
+        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildResult r = testsupport::run_child(o);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    }
+
+    // Every captured form, read.
+    for (const std::string& seen : w.seen()) {
+        SCOPED_TRACE(seen);
+        const std::vector<Caption> captions = read_texts(scratch.path() / (seen + ".txt"));
+        plat::PixelBuffer shot;
+        ASSERT_TRUE(plat::LoadPng((scratch.path() / (seen + ".png")).string(), shot));
+        for (const Caption& c : captions) {
+            const std::string what = (c.name.empty() ? "a cell" : c.name) + " \"" + c.text + "\"";
+            EXPECT_EQ(id_in(c.text), "") << what << " is a text id";
+            if (!c.hasLook)
+                continue;
+            EXPECT_TRUE(c.width <= c.room.Width() && c.height <= c.room.Height())
+                << what << " needs " << c.width << "x" << c.height << ", has " << c.room.Width() << "x"
+                << c.room.Height();
+            // Disabled controls look inactive on purpose (their text is embossed grey).
+            if (c.disabled)
+                continue;
+            const double lowest = letter_contrast(shot.View(), c);
+            EXPECT_GE(lowest, 4.5) << what << " (" << std::hex << c.colour << std::dec << ") "
+                                   << (lowest < 0 ? "does not show" : "has too little contrast");
+        }
+        // A key without a caption shows a mark of its own on its button.
+        for (const Caption& c : captions) {
+            if (c.name.rfind("btn", 0) != 0 || !c.text.empty() || seen.find("Controls") == std::string::npos)
+                continue;
+            std::set<std::uint32_t> colours;
+            for (int y = c.rect.top; y < c.rect.bottom; ++y)
+                for (int x = c.rect.left; x < c.rect.right; ++x)
+                    colours.insert(pixel(shot.View(), x, y));
+            double best = 1;
+            for (std::uint32_t a : colours)
+                best =
+                    std::max(best, contrast(a, pixel(shot.View(), (c.rect.left + c.rect.right) / 2, c.rect.top + 2)));
+            EXPECT_GE(best, 4.5) << c.name << " shows no mark";
+        }
+        // The club's welcome and the screen after an abandoned race say something.
+        if (seen.rfind("TFrmRequester", 0) == 0 || seen.rfind("TFrmQRResultLoose", 0) == 0) {
+            const auto content =
+                std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "TxtContent"; });
+            ASSERT_NE(content, captions.end());
+            EXPECT_FALSE(content->text.empty()) << "the screen says nothing";
+        }
+    }
+}
+
+} // namespace

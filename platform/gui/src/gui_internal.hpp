@@ -1,0 +1,39 @@
+#pragma once
+// What the parts of the application layer share inside the library.
+#include <algorithm>
+#include <vector>
+
+#include "plat/gui.hpp"
+
+namespace plat::gui::detail {
+
+// The application when one exists (controls made before it or outlived by it see none).
+inline TApplication* existing_app()
+{
+    return HasApplication() ? &Application() : nullptr;
+}
+
+template <typename T>
+void erase_value(std::vector<T*>& v, const T* x)
+{
+    v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+// Every windowed control below `w` that can take the focus, in tab order.
+void collect_tab_stops(const TWinControl* w, std::vector<TWinControl*>& out);
+
+template <typename F>
+TControl* find_descendant(const TWinControl* w, F pred)
+{
+    for (int i = 0; i < w->ControlCount(); ++i) {
+        TControl* c = w->Controls(i);
+        if (pred(c))
+            return c;
+        if (c->IsWindowed())
+            if (TControl* r = find_descendant(static_cast<const TWinControl*>(c), pred))
+                return r;
+    }
+    return nullptr;
+}
+
+} // namespace plat::gui::detail

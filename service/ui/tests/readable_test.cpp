@@ -1,0 +1,145 @@
+// Every window of the tool shows its texts whole: each label's text fits the box it is
+// drawn in and that box lies inside its parent, with every text a window takes on (the
+// wizards' page titles, the texts set as pages are entered, each contact option's lines).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop/appobj.hpp"
+#include "desktop/formclasses.hpp"
+#include "plat/canvas.hpp"
+#include "service/aboutform.hpp"
+#include "service/downloadform.hpp"
+#include "service/enews.hpp"
+#include "service/mailserverform.hpp"
+#include "service/mainform.hpp"
+#include "service/onlineupdate.hpp"
+#include "service/problemsolverform.hpp"
+#include "support.hpp"
+
+namespace {
+
+// "Form.label: text" for each label whose text does not show whole now.
+void CheckLabels(const dsk::TComponent* owner, const std::string& form, std::vector<std::string>& cut)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        const dsk::TComponent* component = owner->Component(i);
+        CheckLabels(component, form, cut);
+        const auto* l = dynamic_cast<const dsk::TLabel*>(component);
+        if (!l || l->Caption().empty())
+            continue;
+        plat::PixelBuffer scratch(1, 1);
+        plat::Canvas c(scratch.View());
+        c.Font = l->Font();
+        plat::PixRect need{0, 0, l->Width(), 0};
+        c.DrawText(l->Caption(), need, plat::DT_CALCRECT | (l->WordWrap() ? plat::DT_WORDBREAK : plat::DT_SINGLELINE));
+        const dsk::TWinControl* parent = l->Parent();
+        const bool fits = need.Width() <= l->Width() && need.Height() <= l->Height();
+        const bool inside = !parent || (l->Left() >= 0 && l->Top() >= 0 &&
+                                        l->Left() + std::min(need.Width(), l->Width()) <= parent->ClientWidth() &&
+                                        l->Top() + std::min(need.Height(), l->Height()) <= parent->ClientHeight());
+        if (!fits || !inside)
+            cut.push_back(form + "." + (l->Name().empty() ? std::string("(label)") : l->Name()) + ": " + l->Caption() +
+                          " (" + std::to_string(need.Width()) + "x" + std::to_string(need.Height()) + " in " +
+                          std::to_string(l->Width()) + "x" + std::to_string(l->Height()) + ")");
+    }
+}
+
+class Readable : public servicestest::ServicesTest {
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        svc::RegisterMakerProductTables();
+        svc::RegisterProblemSolverForm();
+        svc::RegisterOnlineForms();
+    }
+    // Shows the form, lets `walk` bring it through its states (checking after each) and
+    // frees it.
+    void Check(dsk::TCustomForm* f, const std::function<void(const std::function<void()>&)>& walk = nullptr)
+    {
+        f->Show();
+        dsk::Application().ProcessMessages();
+        const auto check = [&] {
+            dsk::Application().ProcessMessages();
+            CheckLabels(f, f->ClassName(), cut);
+        };
+        check();
+        if (walk)
+            walk(check);
+        f->Hide();
+        dsk::TObject::Free(f);
+    }
+    std::vector<std::string> cut;
+};
+
+TEST_F(Readable, EveryTextOfTheToolsWindowsShowsWhole)
+{
+    // The wizards: every page with its title, and the texts entering a page sets.
+    auto* solver =
+        dynamic_cast<svc::TfrmProblemSolver*>(dsk::CreateFormByClassName("TfrmProblemSolver", &dsk::Application()));
+    ASSERT_NE(solver, nullptr);
+    Check(solver, [&](const std::function<void()>& check) {
+        for (int i = 0; i < solver->pageProblemSolver->PageCount(); ++i) {
+            dsk::TTabSheet* page = solver->pageProblemSolver->Page(i);
+            page->SetEnabled(true);
+            solver->pageProblemSolver->SetActivePage(page);
+            solver->UpdateButtons();
+            if (page == solver->TabHelpdeskReport)
+                for (dsk::TRadioButton* option : {solver->optContactEmail, solver->optContactMail,
+                                                  solver->optContactFax, solver->optContactTelephone}) {
+                    option->SetChecked(true);
+                    solver->FormEnterPage(solver->pageProblemSolver, page, dsk::wdForward);
+                    check();
+                }
+            else
+                solver->FormEnterPage(solver->pageProblemSolver, page, dsk::wdForward);
+            check();
+        }
+    });
+    auto* update = new svc::TfrmOnlineUpdate(&dsk::Application());
+    Check(update, [&](const std::function<void()>& check) {
+        for (int i = 0; i < update->pgcPages->PageCount(); ++i) {
+            update->pgcPages->SetActivePage(update->pgcPages->Page(i));
+            update->UpdateButtons();
+            check();
+        }
+    });
+    // The dialogs.
+    Check(new svc::TfrmENews(&dsk::Application()));
+    Check(new svc::TfrmAddressChange(&dsk::Application()));
+    Check(new svc::TfrmMailserver(&dsk::Application()));
+    Check(new svc::TfrmAbout(&dsk::Application()));
+    Check(new svc::TfrmHelpdeskFiles(&dsk::Application()));
+    Check(new svc::TfrmUnknownApp(&dsk::Application()));
+    Check(new svc::TfrmOnlineUpdateDownload(&dsk::Application()));
+    Check(new svc::TfrmEnewsDownload(&dsk::Application()));
+    EXPECT_TRUE(cut.empty()) << [&] {
+        std::string all;
+        for (const std::string& c : cut)
+            all += c + "\n";
+        return all;
+    }();
+}
+
+// The main window makes the tool's model itself: the fixture's goes first.
+class ReadableMainWindow : public Readable {
+protected:
+    void SetUp() override
+    {
+        Readable::SetUp();
+        for (int i = dsk::GLOBAL_APP().GetModelCount() - 1; i >= 0; --i)
+            if (dsk::GLOBAL_APP().GetModelByNum(i)->Name() == "Quor-Service")
+                dsk::TObject::Free(dsk::GLOBAL_APP().GetModelByNum(i));
+    }
+};
+
+TEST_F(ReadableMainWindow, ItsTextsShowWhole)
+{
+    Check(new svc::TfrmMain(&dsk::Application(), {}));
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+} // namespace
