@@ -1980,7 +1980,8 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
         respack::write_container(game / "SOUND", respack::pack(broken));
         games.push_back(game);
     }
-    script("frame_ms 25\nquit 10\n");
+    // No picture is looked at: the 3D device draws nothing.
+    script("draw_3d off\nframe_ms 25\nquit 10\n");
     m_timeout_seconds = 30;
     const std::vector<RunResult> results = run_side_by_side(games);
     ASSERT_EQ(results.size(), std::size(cases));
