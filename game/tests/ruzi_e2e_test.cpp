@@ -1629,18 +1629,19 @@ TEST_F(RuziEffects, TheDamagedCarHasLostItsRearBumperAgainstTheSameRunWithoutDam
 // The race's HUD as a player sees and hears it in a driven race: shortly after GO the needle,
 // the dial, the speed figure, the lap, the position and the race time in their colours at
 // their places; 20 s later the speed figure and the time have changed and the needle has
-// turned toward the dial's high end while the lap is the same; after the three laps the
-// finish's centre line and no instrument. The music plays throughout, and the engine sounds
+// turned toward the dial's high end while the lap is the same; after the lap (a race of one)
+// the finish's centre line and no instrument. The music plays throughout, and the engine sounds
 // higher 20 s after GO than while it idled in the countdown.
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
     set("GAME.INI", "OPTIONS", "opponents", "0"); // the capture hears the player's engine alone
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");    // the finish as soon as it can come
     m_timeout_seconds = 900;
-    // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
-    // 30 ms of the clock, so the run ends at 199 s.
+    // The finish at about 65 s of the script's clock, its screenshot at 80 s; a pass is
+    // 30 ms of the clock, so the run ends at 84 s.
     script("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\n"
-           "key 29600 08 up\nkey 195000 08 down\nkey 195100 08 up\nquit 6600\n");
+           "key 29600 08 up\nkey 80000 08 down\nkey 80100 08 up\nquit 2800\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);
