@@ -1172,23 +1172,27 @@ protected:
     static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
 };
 
-// A driven three-lap race: 5 s after the finish the waving flag covers the view, a
+// A driven one-lap race: 5 s after the finish the waving flag covers the view, a
 // chequer of light and dark squares over the scene (a quarter of the pixels and more
 // differ from the same run without the flag, both lighter and darker), and above the
 // horizon the sky picture shows, not the fog colour the frame used to be cleared to. The
 // stage's rain is off: its streaks would cross the sky's rows.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
-    // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
-    // later: Backspace every 3 s from 180 s to 195 s, and the last pictures are compared; the
-    // run ends soon after (pass 4000 is at 201 s).
+    // The lap ends some 65 s into the script's clock and the flag goes up 1.5 s later:
+    // Backspace every 3 s from 69 s to 84 s, and the last pictures are compared; the run ends
+    // soon after (pass 1720 is at 86 s).
     std::string keys = "frame_ms 50\ndrive\n";
-    for (int t = 180000; t <= 195000; t += 3000)
+    for (int t = 69000; t <= 84000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
-    keys += "quit 4000\n";
-    const std::vector<Screenshot> flag = Shots(keys, [this] { set("Etappe00.ini", "Weather", "EnableRain", "0"); });
-    const std::vector<Screenshot> plain = Shots(keys, [this] {
+    keys += "quit 1720\n";
+    const auto one_lap_without_rain = [this] {
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
         set("Etappe00.ini", "Weather", "EnableRain", "0");
+    };
+    const std::vector<Screenshot> flag = Shots(keys, one_lap_without_rain);
+    const std::vector<Screenshot> plain = Shots(keys, [&] {
+        one_lap_without_rain();
         set("GAME.INI", "GFX OPTIONS", "finish_flag", "0");
     });
     ASSERT_FALSE(flag.empty());
