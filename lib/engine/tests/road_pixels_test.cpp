@@ -58,14 +58,31 @@ float distance(const D3DVECTOR& a, const D3DVECTOR& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The back buffer's pixels as 0xRRGGBB while it is locked: a lock reads the whole frame
+// back, so a check that reads many pixels takes one lock for all of them.
+class ScreenPixels {
+public:
+    ScreenPixels() : m_back(xvga_focus_surface(1)), m_px(static_cast<std::uint8_t*>(lock_surface(m_back, &m_pitch))) {}
+    ~ScreenPixels() { unlock_surface(m_back, m_px); }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+
+    std::uint32_t operator()(int x, int y) const
+    {
+        const std::uint8_t* p = m_px + y * m_pitch + 2 * x;
+        const auto v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return pixel16_to_argb(v, pixel_format_565()) & 0xFFFFFFu;
+    }
+
+private:
+    DDSurface* m_back;
+    int m_pitch = 0;
+    std::uint8_t* m_px;
+};
+
 std::uint32_t screen_pixel(int x, int y)
 {
-    DDSurface* back = xvga_focus_surface(1);
-    int pitch = 0;
-    auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-    const auto v = static_cast<std::uint16_t>(px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8));
-    unlock_surface(back, px);
-    return pixel16_to_argb(v, pixel_format_565()) & 0xFFFFFFu;
+    return ScreenPixels()(x, y);
 }
 
 class RoadPixels : public ::testing::Test {
@@ -146,11 +163,12 @@ TEST_F(RoadPixels, TheRoadUnderTheCameraLandBesideItTheBackgroundAbove)
     // Land along both edges of the picture a little below the horizon: beyond the left
     // barrier, 90 from the camera, a wide band; beyond the right one, 130 from it, a thin
     // band over the barrier, a row or more in each column.
+    const ScreenPixels screen;
     for (int x0 : {0, 600}) {
         int land = 0;
         for (int x = x0; x < x0 + 40; ++x)
             for (int y = 180; y < 320; ++y)
-                land += near_colour(screen_pixel(x, y), kLand);
+                land += near_colour(screen(x, y), kLand);
         EXPECT_GT(land, 40) << "x " << x0;
     }
 }
