@@ -58,32 +58,8 @@ float distance(const D3DVECTOR& a, const D3DVECTOR& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The back buffer's pixels as 0xRRGGBB while it is locked: a lock reads the whole frame
-// back, so a check that reads many pixels takes one lock for all of them.
-class ScreenPixels {
-public:
-    ScreenPixels() : m_back(xvga_focus_surface(1)), m_px(static_cast<std::uint8_t*>(lock_surface(m_back, &m_pitch))) {}
-    ~ScreenPixels() { unlock_surface(m_back, m_px); }
-    ScreenPixels(const ScreenPixels&) = delete;
-    ScreenPixels& operator=(const ScreenPixels&) = delete;
-
-    std::uint32_t operator()(int x, int y) const
-    {
-        const std::uint8_t* p = m_px + y * m_pitch + 2 * x;
-        const auto v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-        return pixel16_to_argb(v, pixel_format_565()) & 0xFFFFFFu;
-    }
-
-private:
-    DDSurface* m_back;
-    int m_pitch = 0;
-    std::uint8_t* m_px;
-};
-
-std::uint32_t screen_pixel(int x, int y)
-{
-    return ScreenPixels()(x, y);
-}
+using dx3d_test::screen_pixel;
+using dx3d_test::ScreenPixels;
 
 class RoadPixels : public ::testing::Test {
 protected:
