@@ -5,7 +5,8 @@
 #                       with warnings as errors, AddressSanitizer and UBSan (preset "ci"),
 #                       build the fuzz targets (preset "fuzz", seeded from the ci build's
 #                       product folder) and run each for RUZI_FUZZ_SECONDS seconds (default
-#                       20), then run every test headless, so the test summary is printed last
+#                       20), then run every test headless; the test summary and then the
+#                       time of each stage (also when one fails) are printed last
 #   ./build.sh play     build, generate the product folder and start the product in it;
 #                       reuses the "ci" build of ./build.sh test when there is one, else
 #                       builds "dev"
@@ -40,6 +41,71 @@ headless_env() {
 
 jobs=$(nproc)
 
+# The stages of ./build.sh test and their times, printed when the script ends, also when a
+# stage fails, so a slow or failed run shows where its time went. CPU is the user and system
+# time of the programs the stage ran (and of the programs they ran): on a shared machine it
+# shows the work apart from the waiting.
+stage_names=()
+stage_lines=()
+stage_name=""
+stage_start=0
+stage_cpu_start=0
+
+# The user and system time of the script's children that have ended (and theirs), in
+# hundredths of a second: fields 16 and 17 of the shell's /proc stat line, read through $$,
+# which names the script's own shell in a command substitution too.
+children_cpu_centiseconds() {
+  local stat fields
+  stat=$(cat /proc/$$/stat 2>/dev/null) || { echo 0; return; }
+  read -r -a fields <<<"${stat##*) }"
+  # After the name: state is field 3, so cutime (16) and cstime (17) are entries 13 and 14.
+  echo $(((fields[13] + fields[14]) * 100 / clock_ticks))
+}
+clock_ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
+
+format_duration() {
+  local s=$1
+  if [ "$s" -ge 60 ]; then printf '%dm%02ds' $((s / 60)) $((s % 60)); else printf '%ds' "$s"; fi
+}
+
+stage_end() {
+  local outcome=${1:-} wall cpu
+  [ -z "$stage_name" ] && return 0
+  wall=$((SECONDS - stage_start))
+  cpu=$((($(children_cpu_centiseconds) - stage_cpu_start) / 100))
+  stage_lines+=("$(printf '  %-12s %9s  %9s CPU%s' "$stage_name" "$(format_duration "$wall")" \
+    "$(format_duration "$cpu")" "${outcome:+  $outcome}")")
+  stage_name=""
+}
+
+stage() {
+  stage_end
+  stage_name=$1
+  stage_names+=("$1")
+  stage_start=$SECONDS
+  stage_cpu_start=$(children_cpu_centiseconds)
+}
+
+print_stage_times() {
+  local status=$1 line
+  [ ${#stage_names[@]} -eq 0 ] && return 0
+  if [ "$status" -ne 0 ]; then stage_end "failed (exit code $status)"; else stage_end; fi
+  echo
+  echo "build.sh test: time of each stage (wall, then CPU of its programs)"
+  for line in "${stage_lines[@]}"; do echo "$line"; done
+  printf '  %-12s %9s\n' total "$(format_duration "$SECONDS")"
+}
+
+# Runs when the script ends, however it ends: the stage times and the removal of the tests'
+# scratch folder in memory.
+tests_tmpdir=""
+on_exit() {
+  local status=$?
+  print_stage_times "$status"
+  [ -n "$tests_tmpdir" ] && rm -rf "$tests_tmpdir"
+  return "$status"
+}
+
 build_preset() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j "$jobs" ${2:+--target $2}
@@ -59,16 +125,23 @@ case "$cmd" in
     build_preset dev
     ;;
   test)
+    trap on_exit EXIT
+    stage install
     install_packages
     headless_env
+    stage format
     format_check
     # One build of everything (it also generates the product folder the fuzz targets take
     # their seeds from); every test runs once, under the sanitizers.
+    stage "ci build"
     build_preset ci
+    stage "fuzz build"
     build_preset fuzz fuzzers
+    stage "fuzz runs"
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
       RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
+    stage tests
     # The tests' scratch folders (and the product copies of the end-to-end tests in them)
     # go to a folder of this run in memory when /dev/shm is a tmpfs with room: the programs
     # save their files atomically (fsync, rename), and on a busy disk those waits, not the
@@ -77,9 +150,9 @@ case "$cmd" in
       [ "$(df -P -k /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((4 * 1024 * 1024)) ]; then
       TMPDIR=$(mktemp -d /dev/shm/ruzi-tests.XXXXXX)
       export TMPDIR
-      trap 'rm -rf "$TMPDIR"' EXIT
+      tests_tmpdir=$TMPDIR
     fi
-    # The test summary is the last thing printed.
+    # The test summary, then the stage times (on_exit), are the last things printed.
     ctest --preset ci -j "$jobs" --timeout 900
     ;;
   play)

@@ -105,17 +105,21 @@ function(ruzi_add_program name)
   endif()
 endfunction()
 
-# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END])
+# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END]
+#               [SHARED_RUNS run filter [run filter ...]])
 # One GoogleTest executable, registered with CTest: each test case on its own, and the whole
 # program once more in a shuffled order (test "<name>.shuffled", fixed seed), so a test that
 # leans on what another left behind fails; END_TO_END (every case runs a real program in a
 # process of its own) leaves the shuffled run out. Tests run in a scratch folder of their own;
 # RUZI_PRODUCT_DIR in the environment points at the generated product folder.
+# SHARED_RUNS: the cases that a GoogleTest filter selects read one costly run (a whole race)
+# that the program makes once per process and shares: they run together in one process, the
+# test "<name>.<run>", instead of each on its own (which would repeat the run per case).
 set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
-# The test programs whose runs under AddressSanitizer also check for leaks at exit. The
-# others start the real programs, SDL's video layer or Qt, whose system libraries keep
-# allocations to the end (some from libraries unloaded by then, which no suppression can
-# name): they run with detect_leaks=0 added to ASAN_OPTIONS.
+# The test programs whose runs under AddressSanitizer also check for leaks at exit (in
+# their shuffled run, see below). The others start the real programs, SDL's video layer or
+# Qt, whose system libraries keep allocations to the end (some from libraries unloaded by
+# then, which no suppression can name): they run with detect_leaks=0 added to ASAN_OPTIONS.
 set(RUZI_LEAK_CHECKED_TESTS script_tests qsobuild_tests desktop_base_tests desktop_framework_tests
   physics_tests engine_tests game_race_tests game_cars_tests game_controls_tests
   game_scripting_tests game_ai_tests game_app_tests sound_tests service_techinfo_tests
@@ -128,7 +132,7 @@ function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NEEDS_CONTENT;END_TO_END" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NEEDS_CONTENT;END_TO_END" "" "SOURCES;LIBS;SHARED_RUNS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
   # Test programs are never unity builds: their files keep helpers and fixtures in unnamed
@@ -136,6 +140,11 @@ function(ruzi_add_test name)
   # macros generate, which a unity build does not save. They share the precompiled header.
   ruzi_no_unity(${name})
   target_compile_options(${name} PRIVATE ${ruzi_test_cxx_flags})
+  # A test program is linked at a fixed address: every case runs in a process of its own, and
+  # the start of a position-independent program applies a relocation to each of its
+  # pointers first (the sanitizers' descriptors of every global among them: near a million
+  # in the larger programs, and with the pages they touch most of a short case's time).
+  target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${A_LIBS} ruzi_testmain GTest::gtest GTest::gmock)
   if(RUZI_PCH)
     target_precompile_headers(${name} REUSE_FROM ruzi_test_pch)
@@ -158,9 +167,34 @@ function(ruzi_add_test name)
   if(A_END_TO_END)
     set(cost 20)
   endif()
-  set(leaks "")
-  if(NOT name IN_LIST RUZI_LEAK_CHECKED_TESTS)
-    set(leaks ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  # The leak check at exit scans the whole process, a good part of a short case's time. A
+  # program with a shuffled run checks its leaks there, where every case has run and left
+  # whatever it lost; its single cases skip the check.
+  set(no_leak_check ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  set(leaks ${no_leak_check})
+  set(shuffled_leaks ${no_leak_check})
+  if(name IN_LIST RUZI_LEAK_CHECKED_TESTS)
+    set(shuffled_leaks "")
+    if(A_END_TO_END)
+      set(leaks "")
+    endif()
+  endif()
+  # A shared run's cases run in one process of their own, the test <name>.<run>, and the
+  # discovery of the single cases leaves them out.
+  set(runs ${A_SHARED_RUNS})
+  set(shared_filters "")
+  while(runs)
+    list(POP_FRONT runs run filter)
+    list(APPEND shared_filters "${filter}")
+    set(rundir "${CMAKE_BINARY_DIR}/testrun/${name}.${run}")
+    file(MAKE_DIRECTORY "${rundir}")
+    add_test(NAME ${name}.${run} COMMAND ${name} --gtest_filter=${filter} WORKING_DIRECTORY "${rundir}")
+    set_tests_properties(${name}.${run} PROPERTIES COST ${cost} ${leaks})
+  endwhile()
+  set(discovery_filter "")
+  if(shared_filters)
+    list(JOIN shared_filters ":" joined)
+    set(discovery_filter TEST_FILTER "-${joined}")
   endif()
   # NO_PRETTY_VALUES: a case of a value-parameterized suite is named by its parameter's name
   # ("Suite.Case/Name"); without it the name also carries GoogleTest's print of the value,
@@ -168,6 +202,7 @@ function(ruzi_add_test name)
   # ruzi_test_costs could not name it.
   gtest_discover_tests(${name}
     NO_PRETTY_VALUES
+    ${discovery_filter}
     WORKING_DIRECTORY "${workdir}"
     PROPERTIES COST ${cost} ${leaks}
     DISCOVERY_TIMEOUT 60)
@@ -185,43 +220,57 @@ function(ruzi_add_test name)
     # It runs every case of the program in one process, so it is longer than any case of
     # its own: it starts after the end-to-end cases and before the single cases, so a
     # parallel run does not end on it (ruzi_test_costs names the longest).
-    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled COST 10 ${leaks})
+    set_tests_properties(${name}.shuffled PROPERTIES LABELS shuffled COST 10 ${shuffled_leaks})
   endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
   endif()
 endfunction()
 
-# ruzi_test_costs(program CASE SECONDS [CASE SECONDS ...])
-# The cases of a test program (GoogleTest names, "Suite.Case") that take longest, with their
-# time in seconds on the ci preset: a parallel ctest starts them first, longest first, so
-# they run beside the short tests instead of ending the run alone. Call it after the
-# program's ruzi_add_test, in the same folder; a name that no longer exists is ignored.
-# The name "<program>.shuffled" gives the program's shuffled run its time.
-function(ruzi_test_costs program)
+# ruzi_test_case_properties(program PROPERTY CASE VALUE [CASE VALUE ...])
+# Sets one ctest property of cases of a test program: a discovered case by its GoogleTest
+# name ("Suite.Case"; set when ctest reads the discovered tests, and a name that no longer
+# exists is ignored), or a test that ruzi_add_test added itself ("<program>.shuffled",
+# "<program>.<shared run>"). Call it after the program's ruzi_add_test, in the same folder.
+function(ruzi_test_case_properties program property)
   if(NOT TARGET ${program})
     return()
   endif()
   set(args ${ARGN})
   set(text "")
   while(args)
-    list(POP_FRONT args case seconds)
-    if(case STREQUAL "${program}.shuffled")
-      # Added by ruzi_add_test itself, not discovered after the build.
-      if(TEST ${case})
-        set_tests_properties(${case} PROPERTIES COST ${seconds})
-      endif()
-    else()
-      string(APPEND text "set_tests_properties(\"${case}\" PROPERTIES COST ${seconds})\n")
+    list(POP_FRONT args case value)
+    if(TEST ${case})
+      set_tests_properties(${case} PROPERTIES ${property} ${value})
+    elseif(NOT case MATCHES "^${program}\\.")
+      string(APPEND text "set_tests_properties(\"${case}\" PROPERTIES ${property} ${value})\n")
     endif()
   endwhile()
   if(text STREQUAL "")
     return()
   endif()
-  set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake")
+  string(TOLOWER "${property}" kind)
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_${kind}.cmake")
   file(WRITE "${file}" "${text}")
   # Read after the file of discovered tests that ruzi_add_test's gtest_discover_tests added.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
+# ruzi_test_costs(program CASE SECONDS [CASE SECONDS ...])
+# The cases of a test program that take longest, with their time in seconds on the ci preset:
+# a parallel ctest starts them first, longest first, so they run beside the short tests
+# instead of ending the run alone (later runs in the same build folder use the times ctest
+# measured).
+function(ruzi_test_costs program)
+  ruzi_test_case_properties(${program} COST ${ARGN})
+endfunction()
+
+# ruzi_test_processors(program CASE CORES [CASE CORES ...])
+# The cases that keep more than one core busy (programs run side by side, a program and the
+# X server it draws on): a parallel ctest counts them as that many of its -j slots, so a
+# machine of N cores runs no more than N cores' work at once.
+function(ruzi_test_processors program)
+  ruzi_test_case_properties(${program} PROCESSORS ${ARGN})
 endfunction()
 
 # ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [MAX_LEN bytes])

@@ -1,18 +1,27 @@
-// The generated race in the test's own code: the game's start-up, race frame and shut-down
-// run in a child process of the test (the game's state is program-wide) on a fresh copy of
-// the product's Game folder, the recording 3D backend and no sound device, the player on
-// the run script's driver. A watch on the end of every physics step of the race looks at
-// the cars as they are: each racer's car over the road's triangles, its placements back on
-// the road, the traffic cars and police cars that drove, the cars' damage, the collision
-// bits taken. The figures come back to the test through a pipe.
+// The generated race with its full field in the test's own code: the game's start-up, race
+// frame and shut-down run in child processes of the test (the game's state is program-wide)
+// on fresh copies of the product's Game folder, the recording 3D backend and no sound device,
+// the player on the run script's driver. A watch on the end of every physics step of the
+// race looks at the cars as they are: each racer's car over the road's triangles, its
+// placements back on the road, the traffic cars and police cars that drove, the cars' damage,
+// the collision bits taken. The figures come back to the test through a pipe.
+//
+// Each race (a row of FullFieldRace) is run once per test process and shared by every check
+// on it: a check is a TEST_P of a suite derived from FullFieldRace, instantiated with the rows
+// it holds for, that reads Race() (the copies' Game folders with their INI files and debug
+// logs, and what the watch saw in each). ctest runs the checks of each row together in one
+// process, the test full_field_race_tests.<row> (SHARED_RUNS in game/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
@@ -29,6 +38,7 @@
 #include "physics/world.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
+#include "race_result.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -213,88 +223,195 @@ Figures run_watched(const fs::path& game)
     return watch.f;
 }
 
-class FullFieldRace : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const fs::path product = testsupport::product_dir();
-        ASSERT_TRUE(fs::exists(product / "Game" / "Ini" / "GAME.INI")) << "the generated product";
-        m_game = m_scratch.path() / "Game";
-        bench::copy_game(product, m_game);
-        bench::set_headless_environment();
-        Set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    }
-    void Set(const char* file, const char* section, const char* key, const char* value)
-    {
-        ASSERT_TRUE(bench::set_ini(m_game, file, section, key, value)) << file << " " << key;
-    }
-    Figures Run(const char* script)
-    {
-        Figures f;
-        EXPECT_TRUE(bench::use_run_script(m_game, script));
-        EXPECT_TRUE(bench::run_in_child(f, [&] { return run_watched(m_game); })) << "the race ran and reported";
-        return f;
-    }
-    static float Seconds(int steps) { return static_cast<float>(steps) * kStepS; }
+float Seconds(int steps)
+{
+    return static_cast<float>(steps) * kStepS;
+}
 
-    testsupport::ScratchDir m_scratch;
-    fs::path m_game;
+// The races of the generated stage with its full field: the player, three racers, local
+// cops, civilian traffic and the stage's cars on their paths, three laps. A row's race is run
+// once per test process and read by every check on it.
+struct FieldRace {
+    const char* name;
+    const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
+    int copies;      // 2: a second copy races beside the first (and must end the same)
+    bool horn;       // the horn held from the first second
+    bool log;        // the debug log written (a third of the race's time)
+    const char* script;
 };
 
-// The start of the generated race: through the start sequence each racer's car holds its
-// grid slot (which lies on a slope down towards the player's car at the back), and in the
-// first seconds of the race no car, the player's or a racer's, takes damage.
-TEST_F(FullFieldRace, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUntouched)
+// With the horn held, Return at 400 s of the script's clock ends the finish's wait; without,
+// at 330 s.
+constexpr const char* kHornScript =
+    "frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n";
+constexpr const char* kScript = "frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n";
+
+// The product as it comes, with the horn held, in two copies; with the super cop or the
+// European cops added; and as it comes without the horn, watched.
+constexpr FieldRace kAsGenerated{"AsGenerated", nullptr, 2, true, true, kHornScript};
+constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops", 1, true, true, kHornScript};
+constexpr FieldRace kWithEuroCops{"WithEuroCops", "EuroCops", 1, true, true, kHornScript};
+constexpr FieldRace kWithoutTheHorn{"WithoutTheHorn", nullptr, 1, false, false, kScript};
+
+// One race as it ended in each copy: its Game folder (kept until the test process ends) and
+// what the watch saw there.
+struct Copy {
+    fs::path game;
+    Figures f;
+    int exit_code = -1;
+    std::string stderr_text; // the child's stderr is the test's own: nothing to add
+};
+
+class FullFieldRace : public ::testing::TestWithParam<FieldRace> {
+protected:
+    // The race of this case's row, run when a check of the process first asks for it. A race
+    // that could not run or report leaves its copies without figures (exit code -1).
+    static const std::vector<Copy>& Race()
+    {
+        const FieldRace& race = GetParam();
+        static Races races;
+        const auto known = races.by_name.find(race.name);
+        if (known != races.by_name.end())
+            return known->second;
+        std::vector<Copy>& copies = races.by_name[race.name];
+        const fs::path root = races.folder() / race.name;
+        const fs::path product = testsupport::product_dir();
+        for (int i = 0; i < race.copies; ++i) {
+            Copy c;
+            c.game = root / std::to_string(i) / "Game";
+            bench::copy_game(product, c.game);
+            // The product's settings: the full field.
+            for (const char* key : {"LocalCops", "Traffic"})
+                EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "OPTIONS", key), "1") << key;
+            EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
+            Set(c.game, "RACER.INI", "HELPDESK", "DEBUGON", race.log ? "1" : "0");
+            Set(c.game, "GAME.INI", "PLAYER", "finished", "1");
+            if (race.key != nullptr)
+                Set(c.game, "GAME.INI", "OPTIONS", race.key, "1");
+            copies.push_back(std::move(c));
+        }
+        bench::set_headless_environment();
+        EXPECT_TRUE(bench::use_run_script(copies.front().game, race.script));
+        std::vector<Figures> figures;
+        const bool reported = bench::run_in_children(
+            figures, race.copies, [&](int i) { return run_watched(copies[static_cast<std::size_t>(i)].game); });
+        EXPECT_TRUE(reported) << "the race ran and reported in every copy";
+        for (std::size_t i = 0; reported && i < copies.size(); ++i) {
+            copies[i].f = figures[i];
+            copies[i].exit_code = figures[i].exit_code;
+        }
+        return copies;
+    }
+
+private:
+    static void Set(const fs::path& game, const char* file, const char* section, const char* key, const char* value)
+    {
+        EXPECT_TRUE(bench::set_ini(game, file, section, key, value)) << file << " " << key;
+    }
+    // The races made in this process, in a folder of the process's own that goes when it ends.
+    struct Races {
+        std::map<std::string, std::vector<Copy>> by_name;
+        fs::path root;
+        const fs::path& folder()
+        {
+            if (root.empty()) {
+                const char* run = std::getenv("RUZI_TEST_RUN_ID");
+                root = fs::temp_directory_path() / ("ruzi-" + std::string(run ? run : "0") + "-FullFieldRace");
+                fs::remove_all(root);
+            }
+            return root;
+        }
+        ~Races()
+        {
+            std::error_code ec;
+            if (!root.empty())
+                fs::remove_all(root, ec);
+        }
+    };
+};
+
+// The checks of a race's result and of what was watched, each on its own rows.
+class FullFieldResult : public FullFieldRace {};
+class FullFieldWatch : public FullFieldRace {};
+
+// Every copy ended normally, the player and every racer finished by their own laps (no
+// estimate, as its debug log shows), every place is taken once, the player's car is no total
+// loss; a second copy wrote the same result.
+TEST_P(FullFieldResult, TheRaceFinishesWithEveryPlaceOnce)
 {
-    const Figures f = Run("frame_ms 50\ndrive\nquit 400\n");
-    ASSERT_EQ(f.exit_code, 0);
-    ASSERT_EQ(f.racers, 3);
-    ASSERT_GE(f.racing_from, 0) << "the race started";
-    constexpr int kFirstSeconds = static_cast<int>(3.0f / kStepS);
-    ASSERT_GT(f.steps, f.racing_from + kFirstSeconds);
-    const auto untouched = [&](int step) { return step < 0 || step >= f.racing_from + kFirstSeconds; };
-    EXPECT_TRUE(untouched(f.player_damage_step))
-        << "the player's car at " << Seconds(f.player_damage_step - f.racing_from) << " s";
-    for (int r = 0; r < f.racers; ++r) {
-        SCOPED_TRACE("racer " + std::to_string(r));
-        EXPECT_LT(f.racer[r].grid_moved, 5.0f) << "held its slot";
-        EXPECT_TRUE(untouched(f.racer[r].damage_step)) << Seconds(f.racer[r].damage_step - f.racing_from) << " s";
+    const std::vector<Copy>& copies = Race();
+    std::vector<fs::path> games;
+    for (const Copy& c : copies)
+        games.push_back(c.game);
+    racetest::expect_three_racers_finished(games, copies, [](const fs::path& game, const std::string&) {
+        EXPECT_EQ(racetest::ini_value(game, "GAME.INI", "PLAYER", "total_loss"), "0");
+    });
+}
+
+// The start of the race: through the start sequence each racer's car holds its grid slot
+// (which lies on a slope down towards the player's car at the back), and in the first seconds
+// of the race no car, the player's or a racer's, takes damage.
+TEST_P(FullFieldWatch, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUntouched)
+{
+    for (const Copy& c : Race()) {
+        const Figures& f = c.f;
+        ASSERT_EQ(f.exit_code, 0);
+        ASSERT_EQ(f.racers, 3);
+        ASSERT_GE(f.racing_from, 0) << "the race started";
+        constexpr int kFirstSeconds = static_cast<int>(3.0f / kStepS);
+        ASSERT_GT(f.steps, f.racing_from + kFirstSeconds);
+        const auto untouched = [&](int step) { return step < 0 || step >= f.racing_from + kFirstSeconds; };
+        EXPECT_TRUE(untouched(f.player_damage_step))
+            << "the player's car at " << Seconds(f.player_damage_step - f.racing_from) << " s";
+        for (int r = 0; r < f.racers; ++r) {
+            SCOPED_TRACE("racer " + std::to_string(r));
+            EXPECT_LT(f.racer[r].grid_moved, 5.0f) << "held its slot";
+            EXPECT_TRUE(untouched(f.racer[r].damage_step)) << Seconds(f.racer[r].damage_step - f.racing_from) << " s";
+        }
     }
 }
 
-// The product as generated: the player, three racers, the local police, the traffic and the
-// stage's paths, three laps to the finish of every racer. Each racer's car keeps over the
-// road's triangles (the lanes and the shoulders up to the barriers) until its finish, is put
-// back on the road at most twice and finishes whole; the traffic and police cars that drove
-// stayed on the road once on it (a path takes some in from the land or off at an exit); the
-// collision bits the race takes are printed. A racer's lane change at 35 to 40 m/s overshoots
-// the new lane by about 20, and in the outer lane of a bend beside a slower car in the next
-// lane its avoidance takes it wide: both onto the shoulder, which is road.
-TEST_F(FullFieldRace, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
+// Each racer's car keeps over the road's triangles (the lanes and the shoulders up to the
+// barriers) until its finish, is put back on the road at most twice and finishes whole; the
+// traffic and police cars that drove stayed on the road once on it (a path takes some in from
+// the land or off at an exit); the collision bits the race takes are printed. A racer's lane
+// change at 35 to 40 m/s overshoots the new lane by about 20, and in the outer lane of a bend
+// beside a slower car in the next lane its avoidance takes it wide: both onto the shoulder,
+// which is road.
+TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveStayedOnIt)
 {
-    const Figures f = Run("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
-    ASSERT_EQ(f.exit_code, 0);
-    ASSERT_EQ(f.racers, 3);
-    std::printf("collision bits taken: %d of 32; %d steps of %.2f s; %d traffic and police cars drove\n",
-                f.collision_bits, f.steps, static_cast<double>(kStepS), f.drove);
-    EXPECT_LE(f.collision_bits, 32);
-    EXPECT_EQ(f.player_finished, 1);
-    for (int r = 0; r < f.racers; ++r) {
-        SCOPED_TRACE("racer " + std::to_string(r));
-        const Figures::Racer& o = f.racer[r];
-        std::printf("racer %d: damage %d, first at %.1f s (%.0f, %.0f, %.0f), placements %d, %d steps off the road\n",
-                    r, o.damage, static_cast<double>(Seconds(o.damage_step - f.racing_from)),
-                    static_cast<double>(o.damage_at[0]), static_cast<double>(o.damage_at[1]),
-                    static_cast<double>(o.damage_at[2]), o.placements, o.off_road);
-        EXPECT_EQ(o.finished, 1);
-        EXPECT_EQ(o.off_road, 0) << "first off the road at step " << o.first_off_step << " (" << o.first_off[0] << ", "
-                                 << o.first_off[1] << ", " << o.first_off[2] << ")";
-        EXPECT_LE(o.placements, 2) << "put back on the road at most twice";
-        EXPECT_LT(o.damage, MAX_DAMAGE_VALUE) << "no total loss";
+    for (const Copy& c : Race()) {
+        const Figures& f = c.f;
+        ASSERT_EQ(f.exit_code, 0);
+        ASSERT_EQ(f.racers, 3);
+        std::printf("collision bits taken: %d of 32; %d steps of %.2f s; %d traffic and police cars drove\n",
+                    f.collision_bits, f.steps, static_cast<double>(kStepS), f.drove);
+        EXPECT_LE(f.collision_bits, 32);
+        EXPECT_EQ(f.player_finished, 1);
+        for (int r = 0; r < f.racers; ++r) {
+            SCOPED_TRACE("racer " + std::to_string(r));
+            const Figures::Racer& o = f.racer[r];
+            std::printf(
+                "racer %d: damage %d, first at %.1f s (%.0f, %.0f, %.0f), placements %d, %d steps off the road\n", r,
+                o.damage, static_cast<double>(Seconds(o.damage_step - f.racing_from)),
+                static_cast<double>(o.damage_at[0]), static_cast<double>(o.damage_at[1]),
+                static_cast<double>(o.damage_at[2]), o.placements, o.off_road);
+            EXPECT_EQ(o.finished, 1);
+            EXPECT_EQ(o.off_road, 0) << "first off the road at step " << o.first_off_step << " (" << o.first_off[0]
+                                     << ", " << o.first_off[1] << ", " << o.first_off[2] << ")";
+            EXPECT_LE(o.placements, 2) << "put back on the road at most twice";
+            EXPECT_LT(o.damage, MAX_DAMAGE_VALUE) << "no total loss";
+        }
+        EXPECT_GT(f.drove, 0) << "traffic and police drove";
+        EXPECT_EQ(f.drove_off_road, 0) << "car " << f.first_off_object << " left the road at step " << f.first_off_step
+                                       << " (" << f.first_off[0] << ", " << f.first_off[1] << ", " << f.first_off[2]
+                                       << ")";
     }
-    EXPECT_GT(f.drove, 0) << "traffic and police drove";
-    EXPECT_EQ(f.drove_off_road, 0) << "car " << f.first_off_object << " left the road at step " << f.first_off_step
-                                   << " (" << f.first_off[0] << ", " << f.first_off[1] << ", " << f.first_off[2] << ")";
 }
+
+const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };
+INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated, kWithTheSuperCop, kWithEuroCops),
+                         kRowName);
+INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHorn), kRowName);
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_F(Ruzi, AFinishedRaceBecomesTheStagesGhostAndAnEqualOneKeepsIt)
     set("GAME.INI", "OPTIONS", "GHOSTCAR", "1");
     set("GAME.INI", "OPTIONS", "NRLAPS", "3");
     set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
-    script("frame_ms 50\ndrive\nquit 3800\n");
+    // No picture is looked at: the 3D device draws nothing.
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 3800\n");
     m_timeout_seconds = 600;
     const fs::path ghost = m_game / "E00.gho";
     ASSERT_FALSE(fs::exists(ghost)); // a fresh install has none
@@ -817,7 +818,7 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
         m_timeout_seconds = 600;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
         // The race ends at about 180 s of the script's clock; Return goes down 20 s later.
-        script("frame_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
+        script("draw_3d off\nframe_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
@@ -917,7 +918,7 @@ TEST_F(Ruzi, EveryTrackObjectRecordIsPlacedOnce)
 TEST_F(Ruzi, TheCratesAndTheBridgeArePlacedAndTheBridgeOpensAndClosesOnALap)
 {
     m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nquit 1500\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 1500\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
@@ -1066,7 +1067,7 @@ TEST_F(Ruzi, ADrivenRunIntoTheConeAndTheRailKeepsItsDamageInTheResult)
         m_timeout_seconds = 300;
         // The cone at about 17 s of the script's clock, the rail at 23 s and 30 s, the finish
         // at about 80 s; Return well after it.
-        script("sound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
+        script("draw_3d off\nsound_capture race.wav\nframe_ms 50\ndrive\ndrive_aside 22000 100\ndrive_aside 24000 0\n"
                "drive_aside 29000 100\ndrive_aside 31000 0\nkey 100000 13 down\nkey 100300 13 up\nquit 2400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -1171,23 +1172,27 @@ protected:
     static int Sum(std::uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
 };
 
-// A driven three-lap race: 5 s after the finish the waving flag covers the view, a
+// A driven one-lap race: 5 s after the finish the waving flag covers the view, a
 // chequer of light and dark squares over the scene (a quarter of the pixels and more
 // differ from the same run without the flag, both lighter and darker), and above the
 // horizon the sky picture shows, not the fog colour the frame used to be cleared to. The
 // stage's rain is off: its streaks would cross the sky's rows.
 TEST_F(RuziEffects, AfterTheFinishTheFlagWavesOverTheSceneUnderTheSky)
 {
-    // The race ends some three minutes into the script's clock and the flag goes up 1.5 s
-    // later: Backspace every 3 s from 180 s to 195 s, and the last pictures are compared; the
-    // run ends soon after (pass 4000 is at 201 s).
+    // The lap ends some 65 s into the script's clock and the flag goes up 1.5 s later:
+    // Backspace every 3 s from 69 s to 84 s, and the last pictures are compared; the run ends
+    // soon after (pass 1720 is at 86 s).
     std::string keys = "frame_ms 50\ndrive\n";
-    for (int t = 180000; t <= 195000; t += 3000)
+    for (int t = 69000; t <= 84000; t += 3000)
         keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 50) + " 08 up\n";
-    keys += "quit 4000\n";
-    const std::vector<Screenshot> flag = Shots(keys, [this] { set("Etappe00.ini", "Weather", "EnableRain", "0"); });
-    const std::vector<Screenshot> plain = Shots(keys, [this] {
+    keys += "quit 1720\n";
+    const auto one_lap_without_rain = [this] {
+        set("GAME.INI", "OPTIONS", "NRLAPS", "1");
         set("Etappe00.ini", "Weather", "EnableRain", "0");
+    };
+    const std::vector<Screenshot> flag = Shots(keys, one_lap_without_rain);
+    const std::vector<Screenshot> plain = Shots(keys, [&] {
+        one_lap_without_rain();
         set("GAME.INI", "GFX OPTIONS", "finish_flag", "0");
     });
     ASSERT_FALSE(flag.empty());
@@ -1628,18 +1633,19 @@ TEST_F(RuziEffects, TheDamagedCarHasLostItsRearBumperAgainstTheSameRunWithoutDam
 // The race's HUD as a player sees and hears it in a driven race: shortly after GO the needle,
 // the dial, the speed figure, the lap, the position and the race time in their colours at
 // their places; 20 s later the speed figure and the time have changed and the needle has
-// turned toward the dial's high end while the lap is the same; after the three laps the
-// finish's centre line and no instrument. The music plays throughout, and the engine sounds
+// turned toward the dial's high end while the lap is the same; after the lap (a race of one)
+// the finish's centre line and no instrument. The music plays throughout, and the engine sounds
 // higher 20 s after GO than while it idled in the countdown.
 TEST_F(Ruzi, TheDrivenRaceShowsItsInstrumentsAndTheFinish)
 {
     set("RACER.INI", "HELPDESK", "tweak_mode", "1");
     set("GAME.INI", "OPTIONS", "opponents", "0"); // the capture hears the player's engine alone
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");    // the finish as soon as it can come
     m_timeout_seconds = 900;
-    // The finish at about 180 s of the script's clock, its screenshot at 195 s; a pass is
-    // 30 ms of the clock, so the run ends at 199 s.
+    // The finish at about 65 s of the script's clock, its screenshot at 80 s; a pass is
+    // 30 ms of the clock, so the run ends at 84 s.
     script("sound_capture race.wav\nframe_ms 25\ndrive\nkey 9500 08 down\nkey 9600 08 up\nkey 29500 08 down\n"
-           "key 29600 08 up\nkey 195000 08 down\nkey 195100 08 up\nquit 6600\n");
+           "key 29600 08 up\nkey 80000 08 down\nkey 80100 08 up\nquit 2800\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_NE(debug_log().find("car is finished\n"), std::string::npos);
@@ -1695,7 +1701,7 @@ TEST_F(Ruzi, TheTimelineShowsThePlayerTheGhostAndTheCheckpoint)
     set("GAME.INI", "OPTIONS", "opponents", "0");     // no racers' portraits over the ghost's
     set("GAME.INI", "GFX OPTIONS", "particles", "0"); // no rain over the strip
     set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    script("frame_ms 50\ndrive\nquit 1500\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 1500\n"); // the lap that makes the ghost: no picture
     m_timeout_seconds = 300;
     RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -1754,7 +1760,7 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
         set("GAME.INI", "OPTIONS", "NRLAPS", "1");
         set("DEBUG.INI", "Debug", "DebugPedestrians", debug);
         set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
-        script("frame_ms 50\ndrive\nquit 1600\n");
+        script("draw_3d off\nframe_ms 50\ndrive\nquit 1600\n");
         m_timeout_seconds = 300;
         const RunResult r = run();
         EXPECT_EQ(r.exit_code, 0) << debug << r.stderr_text;
@@ -1763,93 +1769,8 @@ TEST_F(Ruzi, ADrivenLapPastThePedestriansEndsNormally)
     }
 }
 
-namespace {
-
-// The racers' half of a finished race's result in GAME.INI for `racers` racers: keys 0 to
-// racers - 1 each "car,place,time" with a time above 0, the key after them untouched; the
-// places follow the times and leave the player's position free. Adds the position and the
-// lines to `lines`, to compare runs.
-void expect_racers_result(const fs::path& game, int racers, std::vector<std::string>& lines)
-{
-    const std::string ini = (game / "Ini" / "GAME.INI").string();
-    const auto value = [&](const char* section, const std::string& key) {
-        return plat::get_private_profile_string(section, key.c_str(), "", ini.c_str());
-    };
-    const std::string p = value("PLAYER", "position");
-    ASSERT_FALSE(p.empty());
-    lines.push_back(p);
-    const int player = std::stoi(p);
-    std::vector<std::pair<long, int>> ranked; // (time, place) of each racer
-    for (int k = 0; k < racers; ++k) {
-        const std::string line = value("RACERS", std::to_string(k));
-        lines.push_back(line);
-        const auto first = line.find(',');
-        const auto second = first == std::string::npos ? first : line.find(',', first + 1);
-        ASSERT_NE(second, std::string::npos) << k << ": " << line;
-        const int place = std::stoi(line.substr(first + 1, second - first - 1));
-        const long time = std::stol(line.substr(second + 1));
-        EXPECT_GT(time, 0) << k << ": " << line;
-        EXPECT_GE(place, 0) << k << ": " << line;
-        EXPECT_LE(place, racers) << k << ": " << line;
-        EXPECT_NE(place, player) << k << ": " << line << ": the player's place is left to the player";
-        ranked.emplace_back(time, place);
-    }
-    // Places follow the times: a faster racer is placed ahead, equal times share a place,
-    // and without equal times every place of the race is taken once.
-    for (const auto& [ta, pa] : ranked)
-        for (const auto& [tb, pb] : ranked) {
-            if (ta < tb) {
-                EXPECT_LT(pa, pb) << ta << " ms against " << tb << " ms";
-            }
-            if (ta == tb) {
-                EXPECT_EQ(pa, pb) << "equal times " << ta << " ms";
-            }
-        }
-    std::vector<long> times;
-    for (const auto& r : ranked)
-        times.push_back(r.first);
-    std::sort(times.begin(), times.end());
-    if (std::adjacent_find(times.begin(), times.end()) == times.end()) {
-        std::vector<int> places = {player};
-        for (const auto& r : ranked)
-            places.push_back(r.second);
-        std::sort(places.begin(), places.end());
-        std::vector<int> every(static_cast<std::size_t>(racers) + 1);
-        for (std::size_t i = 0; i < every.size(); ++i)
-            every[i] = static_cast<int>(i);
-        EXPECT_EQ(places, every) << "the player's and the racers' places, each once";
-    }
-    // The product's spare line after the racers' (the set-up takes it when a line names the
-    // player's car) is left as it came: no result is written beyond the race's racers.
-    const std::string product_ini = (testsupport::product_dir() / "Game" / "Ini" / "GAME.INI").string();
-    EXPECT_EQ(value("RACERS", std::to_string(racers)),
-              plat::get_private_profile_string("RACERS", std::to_string(racers).c_str(), "", product_ini.c_str()))
-        << "no result line beyond the race's racers";
-}
-
-void Ruzi::expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
-                                        const std::function<void(const fs::path& game, const std::string& log)>& more)
-{
-    ASSERT_EQ(results.size(), games.size());
-    std::vector<std::string> lines[2];
-    for (std::size_t pass = 0; pass < games.size(); ++pass) {
-        SCOPED_TRACE(pass);
-        const fs::path& game = games[pass];
-        ASSERT_EQ(results[pass].exit_code, 0) << results[pass].stderr_text;
-        const std::string log = debug_log_in(game);
-        EXPECT_EQ(count_of(log, "racer car added"), 3u);
-        EXPECT_EQ(count_of(log, "not yet finished"), 0u) << "every racer finishes by its own laps";
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "finished"), "1");
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "lapcount"), "3");
-        more(game, log);
-        expect_racers_result(game, 3, lines[pass]);
-    }
-    if (games.size() == 2) {
-        EXPECT_EQ(lines[0], lines[1]);
-    }
-}
-
-} // namespace
+using racetest::expect_racers_result;
+using racetest::expect_three_racers_finished;
 
 // A driven race with civilian traffic and the racers, no local cops, the horn held from the
 // first second: the pool is made and the race runs with it until the script's quit.
@@ -1858,7 +1779,7 @@ TEST_F(Ruzi, ADrivenRaceWithTrafficAndTheHornHeldRuns)
     m_traffic = true;
     m_timeout_seconds = 600;
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nquit 800\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string log = debug_log();
@@ -1882,7 +1803,7 @@ TEST_F(Ruzi, ADrivenRaceThroughTrafficFinishes)
     m_timeout_seconds = 600;
     // The player's finish at about 80 s of the script's clock, the racers' by some 100 s;
     // Return well after them.
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 140000 13 down\nkey 140300 13 up\nquit 2400\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 140000 13 down\nkey 140300 13 up\nquit 2400\n");
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(debug_log().find("Traffic is disabled!"), std::string::npos);
@@ -1978,50 +1899,12 @@ TEST_P(RuziRacers, ARaceWithThreeRacersFinishesWithEveryPlaceOnce)
     m_timeout_seconds = 600;
     // Every key the frame polls moves the script's clock on by 1 ms, so a 50 ms pass takes
     // some 80 ms of it: Return at 330 s comes some 4,100 passes (205 s of race) in.
-    script("frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n");
     expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path&, const std::string& log) {
         // The police car's path fired once in each lap, as the player entered its chunk.
         EXPECT_EQ(count_of(log, "Handling init_cop_path_type\n"), 3u);
     });
 }
-
-// The full field: the player, three racers, local cops, civilian traffic and the stage's
-// cars on their paths, three laps with the horn held; as the product comes, and with the
-// super cop or the European cops added. The scripted driver finishes; every racer finishes
-// by its own laps (no estimate), and with the player's every place is taken once; as the
-// product comes, a second run from a fresh copy writes the same result.
-struct FullFieldSettings {
-    const char* name;
-    const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
-    int runs;        // 2: the second run repeats the first's result
-};
-
-class RuziFullField : public Ruzi, public ::testing::WithParamInterface<FullFieldSettings> {};
-
-TEST_P(RuziFullField, TheRaceFinishesWithEveryPlaceOnce)
-{
-    const FullFieldSettings& settings = GetParam();
-    const std::vector<fs::path> games = copies_for_runs(settings.runs);
-    m_traffic = true;
-    for (const fs::path& game : games) {
-        for (const char* key : {"LocalCops", "Traffic"})
-            ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", key), "1") << key;
-        ASSERT_EQ(get_in(game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
-        if (settings.key != nullptr)
-            set_in(game, "GAME.INI", "OPTIONS", settings.key, "1");
-    }
-    m_timeout_seconds = 900;
-    script("frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n");
-    expect_three_racers_finished(games, run_side_by_side(games), [](const fs::path& game, const std::string&) {
-        EXPECT_EQ(get_in(game, "GAME.INI", "PLAYER", "total_loss"), "0");
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(Police, RuziFullField,
-                         ::testing::Values(FullFieldSettings{"AsGenerated", nullptr, 2},
-                                           FullFieldSettings{"WithTheSuperCop", "SuperCops", 1},
-                                           FullFieldSettings{"WithEuroCops", "EuroCops", 1}),
-                         [](const ::testing::TestParamInfo<FullFieldSettings>& p) { return p.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Police, RuziRacers,
                          ::testing::Values(RacerRaceSettings{"WithoutCops", "0", 2},
@@ -2102,7 +1985,8 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
         respack::write_container(game / "SOUND", respack::pack(broken));
         games.push_back(game);
     }
-    script("frame_ms 25\nquit 10\n");
+    // No picture is looked at: the 3D device draws nothing.
+    script("draw_3d off\nframe_ms 25\nquit 10\n");
     m_timeout_seconds = 30;
     const std::vector<RunResult> results = run_side_by_side(games);
     ASSERT_EQ(results.size(), std::size(cases));

@@ -16,6 +16,7 @@
 
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
+#include "race_result.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/fileio.hpp"
@@ -58,20 +59,10 @@ protected:
     }
     static std::string get_in(const fs::path& game, const char* file, const char* section, const char* key)
     {
-        const std::string path = (game / "Ini" / file).string();
-        return plat::get_private_profile_string(section, key, "", path.c_str());
+        return racetest::ini_value(game, file, section, key);
     }
     std::string debug_log() const { return debug_log_in(m_game); }
-    // The passes of a race with three racers (run side by side) each ended normally with the
-    // player and every racer finished by their own laps, `more` checks the rest of a pass,
-    // and the places and times hold; a second pass wrote the first's result.
-    static void
-    expect_three_racers_finished(const std::vector<fs::path>& games, const std::vector<RunResult>& results,
-                                 const std::function<void(const fs::path& game, const std::string& log)>& more);
-    static std::string debug_log_in(const fs::path& game)
-    {
-        return fs::exists(game / "debug.txt") ? testsupport::read_text(game / "debug.txt") : std::string();
-    }
+    static std::string debug_log_in(const fs::path& game) { return racetest::debug_log(game); }
 
     // Runs ruzi in the copied Game folder. With a marker, sends SIGTERM (the system's
     // request to close) once debug.txt holds it; without, waits for the program to end.
@@ -160,13 +151,7 @@ protected:
     fs::path m_run_script;
 };
 
-inline std::size_t count_of(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
+using racetest::count_of;
 
 // True when the lines appear in the text in this order.
 inline ::testing::AssertionResult in_order(const std::string& text, const std::vector<std::string>& lines)

@@ -89,8 +89,9 @@ protected:
     // sends it SIGTERM when true.
     int Run(const std::string& a_Script, std::function<bool()> a_TerminateWhen = {})
     {
+        // The captures are all that is looked at: the 3D device draws nothing.
         const fs::path script = m_scratch.path() / "run.txt";
-        testsupport::write_text(script, a_Script);
+        testsupport::write_text(script, "draw_3d off\n" + a_Script);
         testsupport::ChildOptions o;
         o.folder = m_game;
         o.program = "./ruzi";

@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks that run the whole game share: the headless environment, a fresh
-// copy of the product's Game folder with its INI keys and run script, and one run of the
-// game in a child process of its own (the game's state is program-wide) whose figures come
-// back through a pipe.
+// copy of the product's Game folder with its INI keys and run script, and runs of the game
+// in child processes of their own (the game's state is program-wide), one or several side by
+// side, whose figures come back through pipes.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "game/app/winmain.hpp"
 #include "plat/path.hpp"
@@ -67,32 +68,67 @@ inline int run_game(const std::filesystem::path& game)
     return WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
 }
 
+// Runs `child(i)` (which gives the figures of run i) for each i below `count` in child
+// processes of their own, side by side, and reads their figures into `figures` in that order;
+// false when a child could not run or did not hand its figures over.
+template <class Figures, class Child>
+bool run_in_children(std::vector<Figures>& figures, int count, Child&& child)
+{
+    static_assert(std::is_trivially_copyable_v<Figures>);
+    std::fflush(nullptr); // a child must not print the parent's buffered lines again
+    struct Running {
+        pid_t pid = -1;
+        int from = -1; // the read end of its pipe
+    };
+    std::vector<Running> running;
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) {
+            ok = false;
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+            ok = false;
+            break;
+        }
+        if (pid == 0) {
+            for (const Running& r : running)
+                close(r.from);
+            close(pipe_ends[0]);
+            const Figures f = child(i);
+            const bool written = write(pipe_ends[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+            std::fflush(nullptr);
+            std::_Exit(written ? 0 : 4);
+        }
+        close(pipe_ends[1]);
+        running.push_back({pid, pipe_ends[0]});
+    }
+    figures.assign(running.size(), Figures{});
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const bool read_all =
+            read(running[i].from, &figures[i], sizeof(Figures)) == static_cast<ssize_t>(sizeof(Figures));
+        close(running[i].from);
+        int status = 0;
+        waitpid(running[i].pid, &status, 0);
+        ok = ok && read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok && static_cast<int>(running.size()) == count;
+}
+
 // Runs `child()` (which gives the figures) in a child process and reads its figures;
 // false when the child could not run or did not hand them over.
 template <class Figures, class Child>
 bool run_in_child(Figures& f, Child&& child)
 {
-    static_assert(std::is_trivially_copyable_v<Figures>);
-    std::fflush(nullptr); // the child must not print the parent's buffered lines again
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(pipe_ends[0]);
-        const Figures figures = child();
-        const bool written = write(pipe_ends[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
-        std::fflush(nullptr);
-        std::_Exit(written ? 0 : 4);
-    }
-    close(pipe_ends[1]);
-    const bool read_all = read(pipe_ends[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return read_all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<Figures> figures;
+    const bool ok = run_in_children(figures, 1, [&](int) { return child(); });
+    if (!figures.empty())
+        f = figures.front();
+    return ok;
 }
 
 } // namespace bench

@@ -32,16 +32,6 @@ bool is_orange(std::uint32_t c)
     return true;
 }
 
-std::uint32_t screen_pixel(int x, int y)
-{
-    DDSurface* back = xvga_focus_surface(1);
-    int pitch = 0;
-    auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-    const auto v = static_cast<std::uint16_t>(px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8));
-    unlock_surface(back, px);
-    return plat::pixel16_to_argb(v, plat::pixel_format_565()) & 0xFFFFFFu;
-}
-
 class Mill : public CAnimCharacter {
 public:
     using CAnimCharacter::CAnimCharacter;
@@ -86,16 +76,18 @@ protected:
     // Orange pixels along the screen's middle row and middle column.
     static int OrangeInRow()
     {
+        const dx3d_test::ScreenPixels screen;
         int n = 0;
         for (int x = 0; x < 640; ++x)
-            n += is_orange(screen_pixel(x, 240)) ? 1 : 0;
+            n += is_orange(screen(x, 240)) ? 1 : 0;
         return n;
     }
     static int OrangeInColumn()
     {
+        const dx3d_test::ScreenPixels screen;
         int n = 0;
         for (int y = 0; y < 480; ++y)
-            n += is_orange(screen_pixel(320, y)) ? 1 : 0;
+            n += is_orange(screen(320, y)) ? 1 : 0;
         return n;
     }
 

@@ -58,15 +58,8 @@ float distance(const D3DVECTOR& a, const D3DVECTOR& b)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-std::uint32_t screen_pixel(int x, int y)
-{
-    DDSurface* back = xvga_focus_surface(1);
-    int pitch = 0;
-    auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-    const auto v = static_cast<std::uint16_t>(px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8));
-    unlock_surface(back, px);
-    return pixel16_to_argb(v, pixel_format_565()) & 0xFFFFFFu;
-}
+using dx3d_test::screen_pixel;
+using dx3d_test::ScreenPixels;
 
 class RoadPixels : public ::testing::Test {
 protected:
@@ -146,11 +139,12 @@ TEST_F(RoadPixels, TheRoadUnderTheCameraLandBesideItTheBackgroundAbove)
     // Land along both edges of the picture a little below the horizon: beyond the left
     // barrier, 90 from the camera, a wide band; beyond the right one, 130 from it, a thin
     // band over the barrier, a row or more in each column.
+    const ScreenPixels screen;
     for (int x0 : {0, 600}) {
         int land = 0;
         for (int x = x0; x < x0 + 40; ++x)
             for (int y = 180; y < 320; ++y)
-                land += near_colour(screen_pixel(x, y), kLand);
+                land += near_colour(screen(x, y), kLand);
         EXPECT_GT(land, 40) << "x " << x0;
     }
 }

@@ -1,5 +1,6 @@
 #include <plat/d3d_ddraw.hpp>
 #include <plat/d3d_gl.hpp>
+#include <plat/run_script.hpp>
 #include <plat/window.hpp>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,29 @@ TEST_F(DDTarget, LockReadsThePictureBackAndCpuWritesAndBlitsReachTheDevice)
 
     dev.reset();
     EXPECT_EQ(back->render_hook(), nullptr);
+}
+
+// The device the program asks for renders, unless the run script turned the 3D drawing off:
+// then the device answers the same calls and the target keeps what the CPU put there.
+TEST_F(DDTarget, TheProgramsDeviceDrawsUnlessTheRunScriptTurnedTheDrawingOff)
+{
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "draw_3d off" : "no script");
+        plat::RunScript script;
+        plat::RunScriptError error;
+        ASSERT_TRUE(plat::parse_run_script(off ? "draw_3d off\n" : "", script, error));
+        if (off)
+            plat::install_run_script(script);
+        dev.reset();
+        d3d.reset();
+        ASSERT_EQ(plat::create_direct3d(d3d), plat::D3D_OK);
+        plat::remove_run_script();
+        auto back = plain(32, 24);
+        plat::DDSurfaceRenderTarget target(back);
+        start_device(target); // cleared to red
+        EXPECT_EQ(px(*back, 5, 5), off ? 0x0000 : 0xF800);
+        dev.reset();
+    }
 }
 
 // The frame blitted whole onto a plain surface (the screen) is what that surface shows,

@@ -137,6 +137,14 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.sound_capture = w[1];
         return true;
     }
+    if (cmd == "draw_3d") {
+        if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) {
+            what = "draw_3d takes on or off";
+            return false;
+        }
+        out.draw_3d = w[1] == "on";
+        return true;
+    }
     what = "unknown command '" + cmd + "'";
     return false;
 }
@@ -272,6 +280,11 @@ float run_script_drive_aside()
 std::string run_script_sound_capture()
 {
     return g_active ? g_active->script.sound_capture : std::string();
+}
+
+bool run_script_draw_3d()
+{
+    return !g_active || g_active->script.draw_3d;
 }
 
 } // namespace plat

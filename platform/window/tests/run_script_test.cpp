@@ -50,12 +50,13 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     EXPECT_FALSE(none.quit_pass.has_value());
     EXPECT_FALSE(none.drive);
     EXPECT_TRUE(none.sound_capture.empty());
+    EXPECT_TRUE(none.draw_3d);
 
     // Keys come out in time order; lines of one time keep their order; letters in either
     // case, digits and decimal codes name keys; comments, blank lines and CR ends pass.
     const plat::RunScript s = parse("# drive\r\nframe_ms 40\r\n\n  key 3000 y down\nkey 1200 27 down\n"
                                     "key 1200 27 up\n; later\nkey 2000 7 down\nquit 100\ndrive\n"
-                                    "sound_capture out/capture.wav\n");
+                                    "sound_capture out/capture.wav\ndraw_3d off\n");
     EXPECT_EQ(s.frame_ms, 40u);
     ASSERT_EQ(s.keys.size(), 4u);
     const int want_vk[] = {27, 27, '7', 'Y'};
@@ -69,6 +70,8 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     EXPECT_EQ(s.quit_pass, 100u);
     EXPECT_TRUE(s.drive);
     EXPECT_EQ(s.sound_capture, "out/capture.wav");
+    EXPECT_FALSE(s.draw_3d);
+    EXPECT_TRUE(parse("draw_3d off\ndraw_3d on\n").draw_3d) << "the last line holds";
 }
 
 TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
@@ -106,6 +109,10 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"drive_aside -1 5\n", 1},
         {"drive_aside 1000 inf\n", 1},
         {"drive_aside 1000 5 6\n", 1},
+        {"draw_3d\n", 1},
+        {"draw_3d no\n", 1},
+        {"draw_3d OFF\n", 1},
+        {"draw_3d off on\n", 1},
     };
     for (const Case& c : cases) {
         plat::RunScript s;
@@ -199,13 +206,18 @@ TEST_F(RunScriptTest, DriveHoldsOnlyWhileAScriptWithItIsInstalled)
     EXPECT_FALSE(plat::run_script_drive());
 }
 
-TEST_F(RunScriptTest, SoundCaptureHoldsOnlyWhileAScriptWithItIsInstalled)
+TEST_F(RunScriptTest, SoundCaptureAndDrawingOffHoldOnlyWhileAScriptWithThemIsInstalled)
 {
     EXPECT_EQ(plat::run_script_sound_capture(), "");
+    EXPECT_TRUE(plat::run_script_draw_3d());
     plat::install_run_script(parse("sound_capture mix.wav\n"));
     EXPECT_EQ(plat::run_script_sound_capture(), "mix.wav");
+    EXPECT_TRUE(plat::run_script_draw_3d());
+    plat::install_run_script(parse("draw_3d off\n"));
+    EXPECT_FALSE(plat::run_script_draw_3d());
     plat::remove_run_script();
     EXPECT_EQ(plat::run_script_sound_capture(), "");
+    EXPECT_TRUE(plat::run_script_draw_3d());
 }
 
 TEST_F(RunScriptTest, EnvironmentUnsetChangesNothing)

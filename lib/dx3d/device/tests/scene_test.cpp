@@ -29,15 +29,7 @@ bool near_colour(std::uint32_t got, std::uint32_t want, int tolerance = 12)
     return true;
 }
 
-std::uint32_t screen_pixel(int x, int y)
-{
-    plat::DDSurface* back = xvga_focus_surface(1);
-    int pitch = 0;
-    auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
-    const auto v = static_cast<std::uint16_t>(px[y * pitch + 2 * x] | (px[y * pitch + 2 * x + 1] << 8));
-    unlock_surface(back, px);
-    return pixel16_to_argb(v, pixel_format_565()) & 0xFFFFFFu;
-}
+using dx3d_test::screen_pixel;
 
 // A camera at the origin looking along +z with a 90-degree view, and a grey background.
 void set_camera()

@@ -5,6 +5,7 @@
 #include <plat/d3d_recording.hpp>
 #include <plat/window.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,5 +62,33 @@ struct Stage {
     }
     std::string log() const { return testsupport::read_text("debug.txt"); }
 };
+
+// The 16-bit back screen's pixels as 0xRRGGBB while it is locked: a lock reads the whole
+// frame back, so a check that reads many pixels takes one lock for all of them.
+class ScreenPixels {
+public:
+    ScreenPixels() : m_back(xvga_focus_surface(1)), m_px(static_cast<std::uint8_t*>(lock_surface(m_back, &m_pitch))) {}
+    ~ScreenPixels() { unlock_surface(m_back, m_px); }
+    ScreenPixels(const ScreenPixels&) = delete;
+    ScreenPixels& operator=(const ScreenPixels&) = delete;
+
+    std::uint32_t operator()(int x, int y) const
+    {
+        const std::uint8_t* p = m_px + y * m_pitch + 2 * x;
+        const auto v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        return plat::pixel16_to_argb(v, plat::pixel_format_565()) & 0xFFFFFFu;
+    }
+
+private:
+    plat::DDSurface* m_back;
+    int m_pitch = 0;
+    std::uint8_t* m_px;
+};
+
+// One pixel of the back screen (a lock of its own).
+inline std::uint32_t screen_pixel(int x, int y)
+{
+    return ScreenPixels()(x, y);
+}
 
 } // namespace dx3d_test

@@ -74,7 +74,9 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
                                         "form TFrmRequester\n"
                                         "click BtnOk\n");
     const fs::path gameScript = dir.path() / "ruzi.txt";
-    testsupport::write_text(gameScript, "frame_ms 50\ndrive\nkey 150000 13 down\nkey 150300 13 up\nquit 4000\n");
+    // The game's pictures are not looked at: its 3D device draws nothing.
+    testsupport::write_text(gameScript,
+                            "draw_3d off\nframe_ms 50\ndrive\nkey 150000 13 down\nkey 150300 13 up\nquit 4000\n");
 
     const int code = looptest::run_launcher(root, menuScript, gameScript);
     ASSERT_NE(code, -1);

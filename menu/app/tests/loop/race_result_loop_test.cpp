@@ -96,8 +96,9 @@ TEST(RaceResultLoop, TheResultTableShowsThePlacesAndTimesTheRaceWrote)
                                         "form TFrmRequester\nclick BtnOk\n");
     const fs::path gameScript = dir.path() / "ruzi.txt";
     // Return every five seconds of the script's clock from 60 s on: the race takes no
-    // notice of it, the finish ends at the first press after it.
-    std::string drive = "frame_ms 50\ndrive\n";
+    // notice of it, the finish ends at the first press after it. The game's pictures are not
+    // looked at: its 3D device draws nothing.
+    std::string drive = "draw_3d off\nframe_ms 50\ndrive\n";
     for (int at = 60000; at <= 150000; at += 5000)
         drive += "key " + std::to_string(at) + " 13 down\nkey " + std::to_string(at + 300) + " 13 up\n";
     testsupport::write_text(gameScript, drive + "quit 4000\n");

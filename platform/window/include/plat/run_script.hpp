@@ -12,6 +12,10 @@
 //                       lane), so an unattended run can touch a rail and come back
 //     sound_capture F   the sound layer renders its mix into the WAV file F at the script's
 //                       clock instead of playing it (run_script_sound_capture)
+//     draw_3d on|off    off: the 3D device draws nothing, the recording backend keeping no
+//                       calls takes the rendering one's place (run_script_draw_3d), for a run
+//                       that looks at no 3D picture, such as a long race whose result is read;
+//                       on (the default) renders
 // Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
 // nothing changes. A script installs a manual clock at 1000 ms that advances frame_ms at
 // each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
@@ -45,6 +49,7 @@ struct RunScript {
     bool drive = false;
     std::vector<RunScriptAside> asides; // by time (file order within one time)
     std::string sound_capture;          // empty: play on the sound device
+    bool draw_3d = true;                // false: the 3D device draws nothing
 };
 
 struct RunScriptError {
@@ -78,5 +83,7 @@ bool run_script_drive();
 float run_script_drive_aside();
 // The file of an installed script's sound_capture line; empty when there is none.
 std::string run_script_sound_capture();
+// False while an installed script has a "draw_3d off" line; true otherwise.
+bool run_script_draw_3d();
 
 } // namespace plat
