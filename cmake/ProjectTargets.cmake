@@ -240,8 +240,10 @@ function(ruzi_add_fuzzer name)
   endif()
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Undefined behaviour ends the run as a crash does (with the fuzz preset's flags and
+  # run_fuzzer.sh's UBSAN_OPTIONS), so it fails the fuzz stage with an artifact.
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set(corpus "${CMAKE_BINARY_DIR}/fuzzcorpus/${name}")
   file(MAKE_DIRECTORY "${corpus}")

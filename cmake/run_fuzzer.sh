@@ -17,5 +17,9 @@ shift
 # tens of kilobytes touches fresh pages on every run; 16 MB still holds the frees of many
 # runs for use-after-free reports. Options given by the caller come last and win.
 export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Undefined behaviour is a finding like a crash: the first report ends the run, libFuzzer
+# writes the input as an artifact and the test fails (the targets are also built with
+# -fno-sanitize-recover=undefined; this covers a check built to recover).
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # libFuzzer stops itself after the time; the outer limit only ends a run that hangs.
 exec timeout -k 10 $((seconds + 120)) "$target" -max_total_time="$seconds" "$@"
