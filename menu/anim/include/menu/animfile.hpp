@@ -2,13 +2,18 @@
 // The animation stream as bytes: the 29-byte properties record (frame count, rate, frame
 // size, loop), then one complete Windows bitmap file per frame. The reader never trusts
 // the frame count: it must fit the bytes that follow before anything is kept, and each
-// frame is walked through the bounded bitmap reader. Only platform/core and the picture
-// file readers are used, so the fuzz target links it.
+// frame is decoded once, through the bounded bitmap reader, with what it may cost bounded
+// before its pixels are made: no frame is larger than the screen it is shown on, and the
+// frames of a stream hold at most kMaxStreamPixelBytes of pixels together (a run-length
+// frame of 66 bytes may ask for 480,000). Only platform/core and the picture file readers
+// are used, so the fuzz target links it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "menu/picfiles.hpp"
 
 namespace plat {
 class ByteWriter;
@@ -29,6 +34,12 @@ inline constexpr std::size_t kRecordSize = 29;
 // The smallest bitmap file: the 14-byte file header and the 12-byte core header.
 inline constexpr std::size_t kMinFrameBytes = 26;
 
+// A frame is shown on the menu's screen: a larger one is refused.
+inline constexpr int kMaxFrameWidth = picfiles::kScreenWidth, kMaxFrameHeight = picfiles::kScreenHeight;
+// The pixels of all frames of a stream together (rows padded as stored): 17 frames of the
+// screen's size at 32 bits, 69 at 8 bits.
+inline constexpr std::uint64_t kMaxStreamPixelBytes = 32ull << 20;
+
 // The texts of a stream that cannot be read.
 inline constexpr const char* kReadError = "Stream read error";
 inline constexpr const char* kInvalidFrame = "DIB is invalid";
@@ -42,14 +53,17 @@ struct AnimStream {
     AnimRecord record;
     struct Frame {
         std::size_t offset = 0, size = 0; // the bitmap file's bytes in the input
+        picfiles::DecodedBmp bitmap;      // the frame as decoded
     };
     std::vector<Frame> frames;
     std::size_t used = 0; // bytes of the input read
 };
 
-// The record and the place of every frame. A cut record, or a frame count that the rest
-// of the input cannot hold, is kReadError; a frame that is no readable bitmap is
-// kInvalidFrame (or the bitmap reader's text for a format the pictures cannot hold).
-AnimStream read_anim_stream(std::span<const std::uint8_t> bytes);
+// The record and every frame, decoded. A cut record, or a frame count that the rest of
+// the input cannot hold, is kReadError; a frame that is no readable bitmap, one larger
+// than the screen, and one whose pixels would take the stream's past `maxPixelBytes` are
+// kInvalidFrame (a bitmap format the pictures cannot hold gives the bitmap reader's
+// text). A stream that cannot be read keeps no frame.
+AnimStream read_anim_stream(std::span<const std::uint8_t> bytes, std::uint64_t maxPixelBytes = kMaxStreamPixelBytes);
 
 } // namespace menu::animfile
