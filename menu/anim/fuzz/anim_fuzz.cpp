@@ -1,6 +1,7 @@
 // The animation stream reader over any bytes: what it reads is what the record says, and
-// no frame or stream passes its bounds. The pixels of a stream are bounded lower than the
-// product's (a run-length frame of 66 bytes may ask for 480,000), so each run stays short.
+// no frame or stream passes its bounds. The pixels a stream's run-length frames decode to
+// are bounded lower than the product's (a frame of 66 bytes may ask for 480,000), so each
+// run stays short.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (s.frames.size() != s.record.frameCount || s.used > size)
         std::abort();
-    std::uint64_t pixels = 0;
+    std::uint64_t expanded = 0, plain = 0;
     for (const af::AnimStream::Frame& f : s.frames) {
         if (f.bitmap.width > af::kMaxFrameWidth || f.bitmap.height > af::kMaxFrameHeight || f.offset + f.size > s.used)
             std::abort();
-        pixels += f.bitmap.pixels.size();
+        (f.bitmap.compression == 1 || f.bitmap.compression == 2 ? expanded : plain) += f.bitmap.pixels.size();
     }
-    if (pixels > kMaxPixels)
+    if (expanded > kMaxPixels || plain > size)
         std::abort();
     return 0;
 }

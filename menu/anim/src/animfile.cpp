@@ -1,7 +1,5 @@
 #include "menu/animfile.hpp"
 
-#include <algorithm>
-
 #include "menu/picfiles.hpp"
 #include "plat/bytes.hpp"
 
@@ -36,7 +34,7 @@ bool read_record(plat::ByteReader& r, AnimRecord& out)
     return true;
 }
 
-AnimStream read_anim_stream(std::span<const std::uint8_t> bytes, std::uint64_t maxPixelBytes)
+AnimStream read_anim_stream(std::span<const std::uint8_t> bytes, std::uint64_t maxRunLengthBytes)
 {
     AnimStream s;
     const auto fail = [&s](const std::string& error) {
@@ -47,19 +45,22 @@ AnimStream read_anim_stream(std::span<const std::uint8_t> bytes, std::uint64_t m
     plat::ByteReader r(bytes);
     if (!read_record(r, s.record) || !r.check_count(s.record.frameCount, kMinFrameBytes))
         return fail(kReadError);
-    s.frames.reserve(s.record.frameCount);
-    std::uint64_t left = maxPixelBytes;
+    std::uint64_t left = maxRunLengthBytes; // of the run-length frames' pixels
     for (std::uint32_t i = 0; i < s.record.frameCount; ++i) {
         const std::size_t start = r.pos();
         // The file header: "BM", then size, reserved and offset fields the reader does not
         // need (the bitmap's own header says where its pixels end).
         if (r.u16() != 0x4D42 || !r.skip(12))
             return fail(kInvalidFrame);
-        picfiles::DecodedBmp bmp = picfiles::decode_bmp_data(
-            bytes.subspan(r.pos()), std::min(left, picfiles::kMaxPictureBytes), kMaxFrameWidth, kMaxFrameHeight);
+        picfiles::BmpLimits limits;
+        limits.maxRunLengthBytes = left;
+        limits.maxWidth = kMaxFrameWidth;
+        limits.maxHeight = kMaxFrameHeight;
+        picfiles::DecodedBmp bmp = picfiles::decode_bmp_data(bytes.subspan(r.pos()), limits);
         if (!bmp.error.empty())
             return fail(bmp.formatError ? bmp.error : kInvalidFrame);
-        left -= bmp.pixels.size();
+        if (bmp.compression == 1 || bmp.compression == 2)
+            left -= bmp.pixels.size();
         r.skip(bmp.used);
         s.frames.push_back({start, r.pos() - start, std::move(bmp)});
     }

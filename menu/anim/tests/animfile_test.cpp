@@ -105,7 +105,7 @@ std::vector<std::uint8_t> RleStream(std::uint32_t frames, const std::vector<std:
 
 // Streams whose few bytes ask for gigabytes of pixels: each frame is refused before its
 // pixels are made when it is larger than the screen it is shown on, and a stream stops
-// when its frames together pass kMaxStreamPixelBytes.
+// when its run-length frames together pass kMaxStreamRunLengthBytes.
 TEST(AnimStream, FramesLargerThanTheScreenOrTooManyPixelsAreRefused)
 {
     const std::vector<std::uint8_t> end = {0, 1};
@@ -140,14 +140,18 @@ TEST(AnimStream, FramesLargerThanTheScreenOrTooManyPixelsAreRefused)
     }
     // As many screen-sized frames as the bound holds are read, each decoded once: the
     // pixels are the frames'.
-    const auto fits = static_cast<std::uint32_t>(kMaxStreamPixelBytes / (kMaxFrameWidth * kMaxFrameHeight));
+    const auto fits = static_cast<std::uint32_t>(kMaxStreamRunLengthBytes / (kMaxFrameWidth * kMaxFrameHeight));
     const AnimStream full = read_anim_stream(RleStream(fits, screen));
     ASSERT_EQ(full.error, "");
     ASSERT_EQ(full.frames.size(), fits);
     EXPECT_EQ(full.frames.back().bitmap.width, kMaxFrameWidth);
     EXPECT_EQ(full.frames.back().bitmap.pixels.size(), std::size_t{kMaxFrameWidth} * kMaxFrameHeight);
-    // A caller may bound a stream lower.
+    EXPECT_EQ(read_anim_stream(RleStream(fits + 1, screen)).error, kInvalidFrame);
+    // A caller may bound a stream lower; uncompressed frames bring their pixels in the
+    // stream's own bytes and take nothing of the bound.
     EXPECT_EQ(read_anim_stream(RleStream(2, screen), kMaxFrameWidth * kMaxFrameHeight).error, kInvalidFrame);
+    const auto plain = Stream({2, 10, 4, 2, false, 0, 0, 0}, {Bmp(4, 2, 1), Bmp(4, 2, 2)});
+    EXPECT_EQ(read_anim_stream(plain, 0).error, "");
 }
 
 } // namespace

@@ -3,10 +3,11 @@
 // size, loop), then one complete Windows bitmap file per frame. The reader never trusts
 // the frame count: it must fit the bytes that follow before anything is kept, and each
 // frame is decoded once, through the bounded bitmap reader, with what it may cost bounded
-// before its pixels are made: no frame is larger than the screen it is shown on, and the
-// frames of a stream hold at most kMaxStreamPixelBytes of pixels together (a run-length
-// frame of 66 bytes may ask for 480,000). Only platform/core and the picture file readers
-// are used, so the fuzz target links it.
+// before its pixels are made: no frame is larger than the screen it is shown on, and what
+// a stream's frames hold is its own bytes of pixels (an uncompressed frame's are in the
+// stream) and at most kMaxStreamRunLengthBytes that run-length codes expand to (a frame of
+// 66 bytes may ask for 480,000). Only platform/core and the picture file readers are used,
+// so the fuzz target links it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,9 +37,9 @@ inline constexpr std::size_t kMinFrameBytes = 26;
 
 // A frame is shown on the menu's screen: a larger one is refused.
 inline constexpr int kMaxFrameWidth = picfiles::kScreenWidth, kMaxFrameHeight = picfiles::kScreenHeight;
-// The pixels of all frames of a stream together (rows padded as stored): 17 frames of the
-// screen's size at 32 bits, 69 at 8 bits.
-inline constexpr std::uint64_t kMaxStreamPixelBytes = 32ull << 20;
+// The pixels the run-length frames of a stream decode to, together (rows padded as
+// stored): 8 frames of the screen's size, 100 of 200 x 200.
+inline constexpr std::uint64_t kMaxStreamRunLengthBytes = 4ull << 20;
 
 // The texts of a stream that cannot be read.
 inline constexpr const char* kReadError = "Stream read error";
@@ -61,9 +62,10 @@ struct AnimStream {
 
 // The record and every frame, decoded. A cut record, or a frame count that the rest of
 // the input cannot hold, is kReadError; a frame that is no readable bitmap, one larger
-// than the screen, and one whose pixels would take the stream's past `maxPixelBytes` are
-// kInvalidFrame (a bitmap format the pictures cannot hold gives the bitmap reader's
-// text). A stream that cannot be read keeps no frame.
-AnimStream read_anim_stream(std::span<const std::uint8_t> bytes, std::uint64_t maxPixelBytes = kMaxStreamPixelBytes);
+// than the screen, and a run-length frame whose pixels would take the stream's run-length
+// pixels past `maxRunLengthBytes` are kInvalidFrame (a bitmap format the pictures cannot
+// hold gives the bitmap reader's text). A stream that cannot be read keeps no frame.
+AnimStream read_anim_stream(std::span<const std::uint8_t> bytes,
+                            std::uint64_t maxRunLengthBytes = kMaxStreamRunLengthBytes);
 
 } // namespace menu::animfile

@@ -129,13 +129,18 @@ struct DecodedBmp {
     std::vector<std::uint8_t> rle;
     std::size_t used = 0; // bytes of the input read
 };
+// What a bitmap may cost: pixel bytes (rows padded as stored) of any picture and of a
+// run-length coded one, and its size.
+struct BmpLimits {
+    std::uint64_t maxBytes = kMaxPictureBytes;
+    std::uint64_t maxRunLengthBytes = kMaxPictureBytes;
+    std::int64_t maxWidth = INT32_MAX, maxHeight = INT32_MAX;
+};
 // The bitmap without its file header: the info or core header, masks, colour table and
 // pixels. Every run, move and row stays inside the picture; pixel data shorter than the
-// header says, more than `maxBytes` of pixels, a picture wider than `maxWidth` or higher
-// than `maxHeight`, and a run-length coded one of more than kMaxRlePixels pixels are
-// refused ("DIB is invalid") before any pixel is made.
-DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t maxBytes = kMaxPictureBytes,
-                           std::int64_t maxWidth = INT32_MAX, std::int64_t maxHeight = INT32_MAX);
+// header says, a picture past the limits, and a run-length coded one of more than
+// kMaxRlePixels pixels are refused ("DIB is invalid") before any pixel is made.
+DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, const BmpLimits& limits = {});
 
 // A Targa as read: rows from the top, depth/8 x width bytes each.
 struct DecodedTarga {
