@@ -224,17 +224,21 @@ function(ruzi_test_costs program)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
 endfunction()
 
-# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [MAX_LEN bytes])
+# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [SEED_FILES file...] [MAX_LEN bytes])
 # A libFuzzer target (clang with RUZI_FUZZ=ON only), reading its inputs from memory. ctest
 # runs it (label "fuzz") for RUZI_FUZZ_SECONDS seconds, read from the environment when the
 # test runs (default 20; cmake/run_fuzzer.sh), growing a corpus in
-# build/<preset>/fuzzcorpus/<name> from the SEEDS folders. Inputs are at most MAX_LEN
-# bytes (default 65536).
+# build/<preset>/fuzzcorpus/<name> from the SEEDS folders and the SEED_FILES (single files
+# of a folder that holds others). Inputs are at most MAX_LEN bytes (default 65536).
 function(ruzi_add_fuzzer name)
   if(NOT RUZI_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS;SEEDS;SEED_FILES" ${ARGN})
+  if(A_SEED_FILES)
+    list(JOIN A_SEED_FILES "," seed_files)
+    set(A_SEEDS -seed_inputs=${seed_files} ${A_SEEDS})
+  endif()
   if(NOT A_MAX_LEN)
     set(A_MAX_LEN 65536)
   endif()
