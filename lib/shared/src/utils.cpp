@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plat/crt.hpp"
 #include "plat/rand.hpp"
 
 namespace {
@@ -230,7 +231,7 @@ D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle)
 
 int StringToInt(const std::string& text)
 {
-    return std::atoi(text.c_str());
+    return plat::atoi(text);
 }
 
 std::string IntToString(int value)

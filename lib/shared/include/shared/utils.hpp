@@ -59,6 +59,7 @@ float WrapAngleUnits(float units);
 D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle);
 
 // Text.
+// As atoi reads it; a number past the int range reads as its end (plat::atoi).
 int StringToInt(const std::string& text);
 // "%d" and "%f" (six decimals) of the number, at most 126 characters.
 std::string IntToString(int value);
