@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -227,6 +228,17 @@ D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle)
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     return D3DVECTOR{c * v.x - s * v.z, 0.0f, s * v.x + c * v.z};
+}
+
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    if (value <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 int StringToInt(const std::string& text)
