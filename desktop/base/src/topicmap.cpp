@@ -35,9 +35,12 @@ std::vector<std::pair<std::string, int>> ParseTopicMap(std::string_view text)
         line = plat::to_upper(line);
         if (line.empty() || line.rfind("REM", 0) == 0)
             continue;
-        Assert(line.rfind("GLOBAL CONST", 0) == 0, "No prefix on line " + std::to_string(number));
+        // The texts are made only for a line that fails.
+        if (line.rfind("GLOBAL CONST", 0) != 0)
+            Assert(false, "No prefix on line " + std::to_string(number));
         const auto eq = line.find('=');
-        Assert(eq != std::string::npos && eq > 12, "No separator on line " + std::to_string(number));
+        if (eq == std::string::npos || eq <= 12)
+            Assert(false, "No separator on line " + std::to_string(number));
         const std::string name = trim(line.substr(12, eq - 12));
         const std::string value = trim(line.substr(eq + 1));
         int context = 0;
