@@ -238,9 +238,10 @@ TEST(ParseFloat, ReadsALeadingNumberAndFlagsNone)
         const char* text;
         float value;
         bool failed;
-    } cases[] = {{"2.5", 2.5f, false},   {" -1e2x", -100.0f, false}, {"abc", 0.0f, true},
-                 {"", 0.0f, true},       {"1e39", HUGE_VALF, false}, {"-1e39", -HUGE_VALF, false},
-                 {"1e-50", 0.0f, false}, {"+.5e+1", 5.0f, false},    {"\xff" "1", 0.0f, true}};
+    } cases[] = {
+        {"2.5", 2.5f, false},   {" -1e2x", -100.0f, false}, {"abc", 0.0f, true},
+        {"", 0.0f, true},       {"1e39", HUGE_VALF, false}, {"-1e39", -HUGE_VALF, false},
+        {"1e-50", 0.0f, false}, {"+.5e+1", 5.0f, false},    {"\3771", 0.0f, true}}; // \377: byte 0xFF, then '1'
     for (const auto& c : cases) {
         bool failed = !c.failed;
         EXPECT_FLOAT_EQ(ParseFloat(c.text, &failed), c.value) << c.text;

@@ -419,11 +419,8 @@ TEST(ProfileWrite, NamesWithBlanksAreWrittenAsTheReaderTakesThem)
     struct {
         const char *section, *key, *file;
     } cases[] = {
-        {"S ", "K", "[S]\r\nK=2\r\n"},
-        {"S\t", "K", "[S]\r\nK=2\r\n"},
-        {"S", " K", "[S]\r\nK=2\r\n"},
-        {"S", "K \t", "[S]\r\nK=2\r\n"},
-        {" S ", "  K  ", "[ S]\r\nK=2\r\n"}, // a header keeps the blanks after its '['
+        {"S ", "K", "[S]\r\nK=2\r\n"},   {"S\t", "K", "[S]\r\nK=2\r\n"},      {"S", " K", "[S]\r\nK=2\r\n"},
+        {"S", "K \t", "[S]\r\nK=2\r\n"}, {" S ", "  K  ", "[ S]\r\nK=2\r\n"}, // a header keeps the blanks after its '['
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("[") + c.section + "] '" + c.key + "'");
