@@ -273,24 +273,30 @@ function(ruzi_test_processors program)
   ruzi_test_case_properties(${program} PROCESSORS ${ARGN})
 endfunction()
 
-# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [MAX_LEN bytes])
+# ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [SEED_FILES file...] [MAX_LEN bytes])
 # A libFuzzer target (clang with RUZI_FUZZ=ON only), reading its inputs from memory. ctest
 # runs it (label "fuzz") for RUZI_FUZZ_SECONDS seconds, read from the environment when the
 # test runs (default 20; cmake/run_fuzzer.sh), growing a corpus in
-# build/<preset>/fuzzcorpus/<name> from the SEEDS folders. Inputs are at most MAX_LEN
-# bytes (default 65536).
+# build/<preset>/fuzzcorpus/<name> from the SEEDS folders and the SEED_FILES (single files
+# of a folder that holds others). Inputs are at most MAX_LEN bytes (default 65536).
 function(ruzi_add_fuzzer name)
   if(NOT RUZI_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS;SEEDS;SEED_FILES" ${ARGN})
+  if(A_SEED_FILES)
+    list(JOIN A_SEED_FILES "," seed_files)
+    set(A_SEEDS -seed_inputs=${seed_files} ${A_SEEDS})
+  endif()
   if(NOT A_MAX_LEN)
     set(A_MAX_LEN 65536)
   endif()
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  # Undefined behaviour ends the run as a crash does (with the fuzz preset's flags and
+  # run_fuzzer.sh's UBSAN_OPTIONS), so it fails the fuzz stage with an artifact.
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set(corpus "${CMAKE_BINARY_DIR}/fuzzcorpus/${name}")
   file(MAKE_DIRECTORY "${corpus}")

@@ -232,6 +232,11 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
              testsupport::write_text(goals, text);
          },
          "Empty line at key PICKUPTURBO"},
+        // Files whose few bytes would ask for a long load: refused naming file and key.
+        {"an overlay string of 32,000 characters", [this] { set("ovl_wait.ini", "STRING_LINES_0", "Length", "32000"); },
+         "ovl_wait.ini, [STRING_LINES_0] Length=32000: a string holds at most 256 characters"},
+        {"2e9 loading-screen events", [this] { set("ovl_events.ini", "Events", "Count", "2000000000"); },
+         "ovl_events.ini, [Events] Count=2000000000: more than 5000 entries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,50 +23,6 @@
 
 namespace {
 
-// One key of the system's section.
-int ReadInt(const std::string& section, const char* key, int def)
-{
-    CQuorSettings s(key, section, def, kParticlesIni);
-    return s.GetInt();
-}
-
-// A float key through the settings' float parser; a value that is no number gives the
-// default.
-float ReadFloat(const std::string& section, const char* key, float def)
-{
-    CQuorSettings s(key, section, def, kParticlesIni);
-    bool failed = false;
-    const float v = ParseFloat(s.GetString(), &failed);
-    return failed ? def : v;
-}
-
-std::string ReadText(const std::string& section, const char* key, const char* def)
-{
-    CQuorSettings s(key, section, def, kParticlesIni);
-    return s.GetString();
-}
-
-constexpr std::size_t kColourTokens = 3;
-
-void ColourTokensFailed()
-{
-    GetAssertHandler()("tokens.Count() == a_Number", __FILE__, __LINE__, std::string());
-}
-
-// Three integers separated by commas or semicolons, each kept as a byte; false (after the
-// assertion) when there are not three.
-bool ReadColour(const std::string& section, const char* key, unsigned char out[3])
-{
-    std::vector<std::string> tokens;
-    CString::Tokenize(ReadText(section, key, "255,255,255;"), ",;", tokens);
-    const bool ok = tokens.size() == kColourTokens;
-    if (!ok)
-        ColourTokensFailed();
-    for (std::size_t i = 0; i < kColourTokens; ++i)
-        out[i] = static_cast<unsigned char>(i < tokens.size() ? StringToInt(tokens[i]) : 0);
-    return ok;
-}
-
 // The message is made only for a failed check.
 template <class Message>
 void Check(bool ok, const char* file, int line, Message&& message)
@@ -75,95 +31,35 @@ void Check(bool ok, const char* file, int line, Message&& message)
         GetAssertHandler()("0", file, line, message());
 }
 
-// What one section of Particles.ini gives a system. The INI layer parses a file once and
-// keeps it, and reading a key never changes the parsed file (a missing key's default goes
-// to the file on disk only), so a section's values are read once per parsed file: a system
-// is made at every burst, and each key asked through a settings object resolves the file's
-// path anew.
-struct SectionValues {
-    std::optional<int> particle_number; // read for a custom name only
-    int blend_mode = 1;
-    D3DVECTOR direction{}, displacement{};
-    bool distortion = false;
-    float generation_radius = 0.0f, gravity = 0.0f, life_min = 0.0f, life_max = 0.0f;
-    int positioning = 0;
-    bool relative_to_camera = false;
-    int render_style = 0;
-    bool spread = false;
-    float stretch_part = 0.0f;
-    std::string texture_name;
-    float texture_rect[4] = {};
-    float alpha_start = 0.0f, alpha_end = 0.0f, alpha_side = 0.0f, angle_min = 0.0f, angle_max = 0.0f;
-    float particle_life_min = 0.0f, particle_life_max = 0.0f;
-    unsigned char colour_start[3] = {}, colour_end[3] = {};
-    bool colour_start_ok = true, colour_end_ok = true;
-    float size_start = 0.0f, size_end = 0.0f, speed_min = 0.0f, speed_max = 0.0f;
-};
-
-// In the order a system has always asked for them (a missing key's default is appended to
-// the file in that order).
-void ReadSectionValues(const std::string& section, SectionValues& v)
-{
-    v.blend_mode = ReadInt(section, "SystemBlending", 1);
-    v.direction = {ReadFloat(section, "SystemDirectionX", 0.0f), ReadFloat(section, "SystemDirectionY", 1.0f),
-                   ReadFloat(section, "SystemDirectionZ", 0.0f)};
-    v.displacement = {ReadFloat(section, "SystemDisplacementX", 0.0f), ReadFloat(section, "SystemDisplacementY", 0.0f),
-                      ReadFloat(section, "SystemDisplacementZ", 0.0f)};
-    v.distortion = ReadInt(section, "SystemDistortion", 0) != 0;
-    v.generation_radius = ReadFloat(section, "SystemGenerationRadius", 1.0f);
-    v.gravity = ReadFloat(section, "SystemGravity", 9.81f);
-    v.life_min = ReadFloat(section, "SystemLifeTimeMinimum", 1.0f);
-    v.life_max = ReadFloat(section, "SystemLifeTimeMaximum", 5.0f);
-    v.positioning = ReadInt(section, "SystemPositioning", 0);
-    v.relative_to_camera = ReadInt(section, "SystemRelativeToCamera", 0) != 0;
-    v.render_style = ReadInt(section, "SystemRendering", 0);
-    v.spread = ReadInt(section, "SystemSpread", 0) != 0;
-    v.stretch_part = ReadFloat(section, "SystemStretchPart", 0.0f);
-    v.texture_name = ReadText(section, "SystemTextureFilename", "S_SFX.PCX");
-    v.texture_rect[0] = ReadFloat(section, "SystemTextureTopLeftU", 0.0f);
-    v.texture_rect[1] = ReadFloat(section, "SystemTextureTopLeftV", 0.0f);
-    v.texture_rect[2] = ReadFloat(section, "SystemTextureBottomRightU", 1.0f);
-    v.texture_rect[3] = ReadFloat(section, "SystemTextureBottomRightV", 1.0f);
-    v.alpha_start = ReadFloat(section, "ParticleAlphaStart", 255.0f);
-    v.alpha_end = ReadFloat(section, "ParticleAlphaEnd", 0.0f);
-    v.alpha_side = ReadFloat(section, "ParticleAlphaSide", 0.0f);
-    v.angle_min = ReadFloat(section, "ParticleAngleMinimum", 0.0f);
-    v.angle_max = ReadFloat(section, "ParticleAngleMaximum", 10.0f);
-    v.particle_life_min = ReadFloat(section, "ParticleLifeTimeMinimum", 1.0f);
-    v.particle_life_max = ReadFloat(section, "ParticleLifeTimeMaximum", 4.0f);
-    v.colour_start_ok = ReadColour(section, "ParticleColorStart", v.colour_start);
-    v.colour_end_ok = ReadColour(section, "ParticleColorEnd", v.colour_end);
-    v.size_start = ReadFloat(section, "ParticleSizeStart", 1.0f);
-    v.size_end = ReadFloat(section, "ParticleSizeEnd", 5.0f);
-    v.speed_min = ReadFloat(section, "ParticleSpeedMinimum", 15.0f);
-    v.speed_max = ReadFloat(section, "ParticleSpeedMaximum", 25.0f);
-}
-
-// The values of a section, read at its first system since the file was parsed; a custom
-// name's particle number is read first, as a system always did. The colours' assertions
-// are raised again for a section already read, as reading it raised them.
-const SectionValues& ValuesOf(const std::string& section, bool custom)
+// What one section of Particles.ini gives a system (game/effects/particle_ini.hpp). The
+// INI layer parses a file once and keeps it, and reading a key never changes the parsed
+// file (a missing key's default goes to the file on disk only), so a section's values are
+// read once per parsed file: a system is made at every burst, and each key asked through a
+// settings object resolves the file's path anew. A custom name's particle number is read
+// first, as a system always did. The colours' assertions are raised again for a section
+// already read, as reading it raised them.
+const ParticleSectionValues& ValuesOf(const std::string& section, bool custom)
 {
     struct Entry {
         bool read = false;
-        SectionValues values;
+        ParticleSectionValues values;
     };
     static std::map<const CIniFile*, std::map<std::string, Entry, std::less<>>> s_Files;
     const CIniFile* file = CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + kParticlesIni);
     Entry& e = s_Files[file][section];
     const bool known = e.read;
     if (custom && !e.values.particle_number)
-        e.values.particle_number = ReadInt(section, "SystemParticleNumber", 50);
+        e.values.particle_number = read_particle_number(section);
     if (!known) {
         // Marked read only once every key was read: an assertion that throws leaves the
         // section to be read again.
-        ReadSectionValues(section, e.values);
+        read_particle_section(section, e.values);
         e.read = true;
     } else {
         if (!e.values.colour_start_ok)
-            ColourTokensFailed();
+            particle_colour_tokens_failed();
         if (!e.values.colour_end_ok)
-            ColourTokensFailed();
+            particle_colour_tokens_failed();
     }
     return e.values;
 }
@@ -195,30 +91,6 @@ bool ValidObject(int object)
 
 } // namespace
 
-const char* particle_kind_section(int kind)
-{
-    switch (kind) {
-    case 1:
-        return "Sparks";
-    case 2:
-        return "Smoke";
-    case 3:
-        return "BlackSmoke";
-    case 4:
-        return "Fountain";
-    case 5:
-        return "Snow";
-    case 6:
-        return "Rain";
-    case 10:
-        return "Exhaust";
-    case 11:
-        return "Fruit";
-    default:
-        return "Custom";
-    }
-}
-
 D3DMATRIX particle_camera_matrix()
 {
     // Asked for once per particle of a system that follows the camera: the inverse of the
@@ -240,7 +112,7 @@ ParticleSystem::ParticleSystem(int count, const D3DVECTOR& pos, int obj, int kin
 {
     const std::string section = custom_name.empty() ? std::string(particle_kind_section(kind)) : custom_name;
     assertion_failure(count > 0, "%s (%d) Invalid particle number", __FILE__, __LINE__);
-    const SectionValues& v = ValuesOf(section, !custom_name.empty());
+    const ParticleSectionValues& v = ValuesOf(section, !custom_name.empty());
     if (!custom_name.empty())
         particle_count = *v.particle_number;
     blend_mode = v.blend_mode;

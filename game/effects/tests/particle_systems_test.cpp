@@ -4,6 +4,7 @@
 // the line emitter record and the game's callers reaching the manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "game/race/track_triggers.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/assert.hpp"
+#include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -240,6 +242,67 @@ TEST_F(ParticleSystems, InvalidValuesFailTheirChecks)
     EXPECT_FLOAT_EQ(ParticleSystem(1, {0, 0, 0}, -1, 2, 1, "").gravity, 9.81f);
     EXPECT_EXIT(ParticleSystem(0, {0, 0, 0}, -1, 2, 1, ""), ::testing::ExitedWithCode(1), "");
     EXPECT_NE(AssertionOf([] { ParticleManager::Instance().AddSystem(nullptr); }).find("newSystem"), std::string::npos);
+}
+
+// Damaged values of a section: numbers past the int range read as its end; a colour
+// channel is kept as its byte; a float value that is no number is the key's default, one
+// past the float range endless, "nan" read as it says. A custom section's particle number past kMaxSystemParticles
+// ends the game naming the file, the section and the key (a second case checks the exit);
+// the limit itself is made.
+TEST_F(ParticleSystems, DamagedValuesOfASection)
+{
+    struct {
+        std::string key;
+        int particles;
+        unsigned char colour[3];
+        float gravity;
+    } cases[] = {
+        {"SystemParticleNumber=10000", 10000, {255, 255, 255}, 0.0f},
+        {"SystemParticleNumber=-5", -5, {255, 255, 255}, 0.0f},
+        {"ParticleColorStart=999,-1,4294967296", 50, {231, 255, 255}, 0.0f},
+        {"SystemGravity=heavy", 50, {255, 255, 255}, 9.81f},
+        {"SystemGravity=nan", 50, {255, 255, 255}, NAN},
+        {"SystemGravity=1e39", 50, {255, 255, 255}, HUGE_VALF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Ini("Big", Still(), {c.key});
+        ParticleSystem s(1, {0, 0, 0}, -1, 0, 1, "Big");
+        EXPECT_EQ(s.particle_count, c.particles);
+        EXPECT_EQ(s.particles.size(), static_cast<std::size_t>(std::max(c.particles, 0)));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.colour_start[i], c.colour[i]);
+        if (std::isnan(c.gravity)) {
+            EXPECT_TRUE(std::isnan(s.gravity));
+        } else {
+            EXPECT_EQ(s.gravity, c.gravity);
+        }
+    }
+    for (const char* number : {"10001", "200000", "4294967296"}) {
+        SCOPED_TRACE(number);
+        Ini("Big", Still(), {std::string("SystemParticleNumber=") + number});
+        throw_on_fatal_error();
+        std::string text;
+        try {
+            ParticleSystem s(1, {0, 0, 0}, -1, 0, 1, "Big");
+        } catch (const FatalErrorRaised& e) {
+            text = e.text;
+        }
+        set_fatal_error_hook(nullptr);
+        EXPECT_EQ(text, "Particles" + std::to_string(m_IniFiles) + "\\Particles.ini, [Big] SystemParticleNumber=" +
+                            (number[0] == '4' ? std::string("2147483647") : std::string(number)) +
+                            ": more than 10000 particles");
+    }
+}
+
+using ParticleSystemsDeathTest = ParticleSystems;
+
+TEST_F(ParticleSystemsDeathTest, AParticleNumberPastTheLimitEndsTheGame)
+{
+    Ini("Big", Still(), {"SystemParticleNumber=200000"});
+    EXPECT_EXIT(ParticleSystem(1, {0, 0, 0}, -1, 0, 1, "Big"), ::testing::ExitedWithCode(1),
+                "Fout: Particles[0-9]+.Particles\\.ini, \\[Big\\] SystemParticleNumber=200000: more than 10000 "
+                "particles");
 }
 
 std::vector<std::string> g_Assertions;

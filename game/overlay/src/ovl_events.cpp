@@ -7,6 +7,7 @@
 #include "ovl_assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
+#include "shared/utils.hpp"
 
 namespace {
 
@@ -28,14 +29,22 @@ std::string read_value(const std::string& file, const std::string& section, cons
     return setting.HasValue() ? setting.GetString() : fallback;
 }
 
-// A list section's Count: a number whose integer part counts; a missing one is 0.
+// A list section's Count: a number whose integer part counts; a missing one is 0. Each
+// entry is read (a missing one too, as a marked line): past kMaxOverlayListEntries the
+// count is refused, naming the file and the key.
 int read_count(const std::string& section)
 {
     CQuorSettings setting("Count", section, kEventsFile);
     if (!setting.HasValue())
         return 0;
     const float count = setting.GetFloat();
-    return count > 0.0f ? static_cast<int>(std::floor(count)) : 0;
+    if (!(count > 0.0f))
+        return 0;
+    const int whole = TruncateToInt(std::floor(static_cast<double>(count)));
+    if (whole > kMaxOverlayListEntries)
+        fatal_error("%s%s, [%s] Count=%s: more than %d entries", CQuorSettings::GetIniFolder().c_str(), kEventsFile,
+                    section.c_str(), setting.GetString().c_str(), kMaxOverlayListEntries);
+    return whole;
 }
 
 std::vector<std::string> read_list(const std::string& section, int count)

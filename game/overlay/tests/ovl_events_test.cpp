@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "overlay_rig.hpp"
+#include "quorsupport/debuglog.hpp"
 
 using namespace overlay_test;
 
@@ -119,6 +120,61 @@ TEST_F(Events, FaultyFilesStopTheLoadingWithTheirTexts)
     load(events_file(type, one_event + "Alpha ,, S1 , T1,C1  S2\r\n"));
     ASSERT_EQ(COvlEvents::Instance().GetEventCount(), 1);
     EXPECT_EQ(COvlEvents::Instance().GetEvent(0).m_SubjectIndex, 2);
+}
+
+// Counts a file cannot mean: one past kMaxOverlayListEntries (also one no int holds, or
+// endless) stops the loading naming the file, the section and the key; one that is no
+// number, or below 1, counts nothing; the limit itself is read whole.
+TEST_F(Events, CountsPastTheLimitStopTheLoadingNamingTheKey)
+{
+    const std::string type = "Count=1\r\n0=Alpha\r\n";
+    struct {
+        const char* what;
+        std::string types, tracks;
+        const char* fatal; // the text after the folder, or null
+        int typeCount = 0, trackCount = 0;
+    } cases[] = {
+        {"1e30 types", "Count=1e30\r\n", "Count=3", "ovl_events.ini, [Types] Count=1e30: more than 5000 entries", 0, 0},
+        {"endless tracks", type, "Count=inf", "ovl_events.ini, [Tracks] Count=inf: more than 5000 entries", 0, 0},
+        {"2e9 tracks", type, "Count=2000000000", "ovl_events.ini, [Tracks] Count=2000000000: more than 5000 entries", 0,
+         0},
+        {"5001 tracks", type, "Count=5001", "ovl_events.ini, [Tracks] Count=5001: more than 5000 entries", 0, 0},
+        {"5000 tracks", type, "Count=5000", nullptr, 1, 5000},
+        {"no number of types", "Count=nan\r\n", "Count=3", nullptr, 0, 3},
+        {"-1e30 types", "Count=-1e30\r\n", "Count=3", nullptr, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = events_file(c.types, "");
+        file.replace(file.find("Count=3"), 7, c.tracks);
+        throw_on_fatal_error();
+        std::string text;
+        try {
+            load(file);
+        } catch (const FatalErrorRaised& e) {
+            text = e.text;
+        }
+        set_fatal_error_hook(nullptr);
+        if (c.fatal) {
+            EXPECT_EQ(text, CQuorSettings::GetIniFolder() + c.fatal);
+            continue;
+        }
+        ASSERT_EQ(text, "");
+        EXPECT_EQ(COvlEvents::Instance().GetTypeCount(), c.typeCount);
+        EXPECT_EQ(static_cast<int>(COvlEvents::Instance().GetTrackNames().size()), c.trackCount);
+    }
+}
+
+using EventsDeathTest = Events;
+
+TEST_F(EventsDeathTest, ACountPastTheLimitEndsTheGame)
+{
+    std::string file = events_file("Count=1\r\n0=Alpha\r\n", "");
+    file.replace(file.find("Count=3"), 7, "Count=99999");
+    ::testing::GTEST_FLAG(death_test_style) = "fast";
+    EXPECT_EXIT(load(file), ::testing::ExitedWithCode(1),
+                "Fout: case[0-9]+.Ini.ovl_events\\.ini, \\[Tracks\\] Count=99999: more than 5000 entries");
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
 }
 
 TEST_F(Events, TheFilterRunsItsTenChecksInOrderAndLogsTheRefusal)

@@ -8,15 +8,8 @@
 #include "shared/settings.hpp"
 #include "sound/sndengine.hpp"
 
-const char* const g_VoicePersonNames[kVoicePersons] = {
-    "USRacer", "UKRacer", "NLRacer", "FRRacer", "ITRacer", "JPRacer", "RURacer", "GERacer", "Cop", "Supercop", "Dizu"};
-const char* const g_VoiceEventNames[kVoiceEvents] = {"Collision", "Annoying", "Overtake",  "IsOvertaken",
-                                                     "Outsmart",  "Danger",   "Anger",     "Special",
-                                                     "Countdown", "Bonus",    "Superbonus"};
-
 namespace {
 
-constexpr const char* kVoicesFile = "Voices.ini";
 // How often the speech channel looks whether its sample has ended.
 constexpr float kVoiceCheckSeconds = 0.1f;
 
@@ -29,33 +22,25 @@ SndSource2d* voice_source(int index)
 
 CSndVoices::CSndVoices()
 {
+    const VoiceSettings settings = read_voice_settings();
     for (int p = 0; p < kVoicePersons; ++p) {
         for (int e = 0; e < kVoiceEvents; ++e) {
+            const VoiceEventSettings& read = settings[static_cast<std::size_t>(p)][static_cast<std::size_t>(e)];
             Event& ev = m_Persons[p][e];
-            const std::string person = g_VoicePersonNames[p];
-            const std::string event = g_VoiceEventNames[e];
-            CQuorSettings enabled(event, person, 0, kVoicesFile);
-            ev.m_Enabled = enabled.GetInt() != 0;
+            ev.m_Enabled = read.enabled;
             if (!ev.m_Enabled)
                 continue;
-            const std::string section = person + event;
-            CQuorSettings frequency("Frequency", section, 5, kVoicesFile);
-            CQuorSettings time("Time", section, 0.0f, kVoicesFile);
-            CQuorSettings count("NumberOfSamples", section, 0, kVoicesFile);
-            ev.m_Frequency = frequency.GetInt();
-            ev.m_Time = static_cast<int>(time.GetFloat() * 1000.0f);
-            ev.m_NrSamples = count.GetInt() > 0 ? count.GetInt() : 0;
+            ev.m_Frequency = read.frequency;
+            ev.m_Time = read.time_ms;
+            ev.m_NrSamples = static_cast<int>(read.samples.size());
             ev.m_Counter = 0;
             ev.m_LastTime = 0;
-            ev.m_Samples.resize(static_cast<std::size_t>(ev.m_NrSamples));
-            for (int k = 1; k <= ev.m_NrSamples; ++k) {
-                CQuorSettings name("Sample" + std::to_string(k), section, "", kVoicesFile);
-                if (name.GetString().empty())
-                    fatal_error("%s[%d] : Undefined Sample Name (%d)\n", __FILE__, __LINE__, k);
-                Sample& s = ev.m_Samples[static_cast<std::size_t>(k - 1)];
-                s.name = name.GetString();
+            for (const std::string& name : read.samples) {
+                Sample s;
+                s.name = name;
                 s.source = CSndEngine::Instance()->Create2dSource(s.name);
                 voice_source(s.source)->Prepare();
+                ev.m_Samples.push_back(std::move(s));
             }
         }
     }

@@ -2,6 +2,10 @@
 // shortest time between utterances, the one speech channel and its 0.1 s check.
 #include "game/sound/snd_voices.hpp"
 
+#include <climits>
+#include <filesystem>
+
+#include "quorsupport/debuglog.hpp"
 #include "sound_fixture.hpp"
 
 namespace {
@@ -120,6 +124,66 @@ TEST_F(SndVoicesTest, DisabledEventsAndOtherPersonsStaySilentAndOutOfTableCallsA
         EXPECT_EQ(asserts.Take().size(), 1u) << person << " " << event;
     }
     EXPECT_FALSE(Voices().IsSpeaking());
+}
+
+// Damaged values of an event: numbers past the int range read as its end (a Time whose
+// milliseconds no int holds is cut to the range, never an undefined conversion), a count
+// of samples that the names do not back ends at the first missing name, before anything
+// is kept for the rest.
+TEST_F(SndVoicesTest, DamagedValuesOfAnEvent)
+{
+    struct {
+        const char* name;
+        std::string values;
+        int frequency, time_ms, samples;
+        const char* fatal; // the end of fatal_error's text, or null
+    } cases[] = {
+        {"a time past the int range", "Time=1e10\r\nNumberOfSamples=1\r\n", 5, INT_MAX, 1, nullptr},
+        {"a time below it", "Time=-3e9\r\nNumberOfSamples=1\r\n", 5, INT_MIN, 1, nullptr},
+        {"a time that is no number", "Time=nan\r\nNumberOfSamples=1\r\n", 5, 0, 1, nullptr},
+        {"an endless time", "Time=inf\r\nNumberOfSamples=1\r\n", 5, INT_MAX, 1, nullptr},
+        {"a frequency past the range", "Frequency=99999999999\r\nNumberOfSamples=1\r\n", INT_MAX, 0, 1, nullptr},
+        {"no count", "Frequency=2\r\n", 2, 0, 0, nullptr},
+        {"a negative count", "NumberOfSamples=-5\r\n", 5, 0, 0, nullptr},
+        {"2^31-1 samples with one name", "NumberOfSamples=2147483647\r\n", 5, 0, 0, "Undefined Sample Name (2)\n"},
+    };
+    // Every switch is in the file (a missing key is written back to it, a sync each).
+    std::string switches;
+    for (int p = 0; p < kVoicePersons; ++p) {
+        switches += std::string("[") + g_VoicePersonNames[p] + "]\r\n";
+        for (int e = 0; e < kVoiceEvents; ++e)
+            switches += std::string(g_VoiceEventNames[e]) + (p == kDizu && e == kCountdown ? "=1\r\n" : "=0\r\n");
+    }
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (CSndVoices::Exists())
+            delete &CSndVoices::Instance();
+        // A folder of its own each time: the settings tree keeps a file it has read.
+        const std::string ini = "Voices" + std::to_string(++folder);
+        testsupport::write_text(std::filesystem::path(ini) / "Voices.ini",
+                                switches + "[DizuCountdown]\r\n" + c.values + "Sample1=DIZU_COUNTDOWN\r\n");
+        CQuorSettings::SetIniFolder(ini);
+        throw_on_fatal_error();
+        std::string fatal;
+        try {
+            CSndVoices::CreateInstance();
+        } catch (const FatalErrorRaised& e) {
+            fatal = e.text;
+        }
+        set_fatal_error_hook(nullptr);
+        CQuorSettings::SetIniFolder("Ini");
+        if (c.fatal) {
+            EXPECT_TRUE(fatal.ends_with(c.fatal)) << fatal;
+            continue;
+        }
+        ASSERT_EQ(fatal, "");
+        const CSndVoices::Event& ev = Voices().GetEvent(kDizu, kCountdown);
+        EXPECT_EQ(ev.m_Frequency, c.frequency);
+        EXPECT_EQ(ev.m_Time, c.time_ms);
+        EXPECT_EQ(ev.m_NrSamples, c.samples);
+        EXPECT_EQ(ev.m_Samples.size(), static_cast<std::size_t>(c.samples));
+    }
 }
 
 using SndVoicesDeathTest = SndVoicesTest;

@@ -291,6 +291,10 @@ void CHudIniFiller::ReadString(const std::string& name)
 {
     CHudComposite* parent = ReadParent(name);
     const int length = read_ini_value_setting(name.c_str(), "Length");
+    // Each place of a string is a character element, made and named in the whole tree.
+    if (length > kMaxHudStringLength)
+        HUD_RAISE(m_File + ", [" + name + "] Length=" + IntToString(length) + ": a string holds at most " +
+                  IntToString(kMaxHudStringLength) + " characters");
     const std::string type = ReadIniString(name, "Type");
     int kind = 0;
     if (plat::iequals(type, "Fixed"))

@@ -142,6 +142,16 @@ TEST_F(Fillers, ListsWithoutCountsBuildNothing)
     EXPECT_TRUE(m.GetTop()->GetChildren().empty());
 }
 
+// The longest string a file may ask for is made whole.
+TEST_F(Fillers, TheLongestStringIsMade)
+{
+    ASSERT_EQ(fill("[Strings]\r\nCount=1\r\n0=S\r\n[S]\r\nParent=Screen\r\nLength=256\r\nType=Fixed\r\n"
+                   "Font=Digits\r\nText=777\r\n"),
+              "");
+    ASSERT_NE(m.FindString("S"), nullptr);
+    EXPECT_EQ(m.FindString("S")->GetChildren().size(), 256u);
+}
+
 TEST_F(Fillers, EachFormatErrorRaisesItsText)
 {
     const std::string box = "[Composites]\r\nCount=1\r\n0=Box\r\n[Box]\r\nParent=Screen\r\n";
@@ -173,6 +183,12 @@ TEST_F(Fillers, EachFormatErrorRaisesItsText)
          "Unknown font digits: Invalid NULL pointer in "},
         {"alignment", string_with("Alignment=MIDDLE\r\n"), "(Undefined alignment : MIDDLE)"},
         {"empty string", string_with("").replace(string_with("").find("Length=2"), 8, "Length=0"), "(Empty string S)"},
+        // A string makes a character element for each place of its length (each looked
+        // up by name in the whole tree): past 256 it is refused before any is made.
+        {"longest string plus one", string_with("").replace(string_with("").find("Length=2"), 8, "Length=257"),
+         "(ovl_t.ini, [S] Length=257: a string holds at most 256 characters)"},
+        {"32,000 characters", string_with("").replace(string_with("").find("Length=2"), 8, "Length=32000"),
+         "(ovl_t.ini, [S] Length=32000: a string holds at most 256 characters)"},
         {"four pieces", box + "Position=1;2;3;4\r\n", "(Invalid no of X;Y;Z arguments (4 for line 1;2;3;4)"},
         {"one piece", box + "Scale=2\r\n", "(Invalid no of X;Y;Z arguments (1 for line 2)"},
         {"no number", box + "Rotation=1;x\r\n", "(Incorrect X;Y;Z-values in ReadXYZ: 1;x)"},

@@ -24,6 +24,7 @@ bool g_first_log_line = true;
 int g_log_enabled = 0;
 int g_log_target = 0;
 FatalWindowHooks g_window_hooks;
+FatalErrorHook g_fatal_hook = nullptr;
 
 // The log file, kept open between lines. Each line is one write to the file opened for
 // appending, so every line is in the file as soon as the call returns, also when the
@@ -181,6 +182,16 @@ void set_fatal_window_hooks(const FatalWindowHooks& hooks)
     g_window_hooks = hooks;
 }
 
+void set_fatal_error_hook(FatalErrorHook hook)
+{
+    g_fatal_hook = hook;
+}
+
+void throw_on_fatal_error()
+{
+    set_fatal_error_hook([](const char* text) { throw FatalErrorRaised{text}; });
+}
+
 void fatal_error(const char* format, ...)
 {
     char text[400];
@@ -188,6 +199,8 @@ void fatal_error(const char* format, ...)
     va_start(ap, format);
     plat::vformat_bounded(text, sizeof text, format, ap);
     va_end(ap);
+    if (g_fatal_hook)
+        g_fatal_hook(text);
 
     set_debug_output(0, 1);
     write_debug_log("[%d] %s\n", 0, text);

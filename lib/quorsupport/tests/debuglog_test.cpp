@@ -205,3 +205,20 @@ TEST_F(FatalErrorDeathTest, MinimizesAndDrainsTheWindowFirst)
     EXPECT_EXIT(fatal_error("boom"), ::testing::ExitedWithCode(1), "minimized\nflush 0\nflush 1\nflush 2\nFout: boom");
     set_fatal_window_hooks({});
 }
+
+// The fuzz targets' hook takes the text before anything is logged or shown, and its throw
+// ends the caller's work; without it the fatal path is as before.
+TEST_F(FatalErrorDeathTest, AThrowingHookTakesTheTextFirst)
+{
+    throw_on_fatal_error();
+    std::string text;
+    try {
+        fatal_error("%s(%d) : bad value", "x.cpp", 7);
+    } catch (const FatalErrorRaised& e) {
+        text = e.text;
+    }
+    set_fatal_error_hook(nullptr);
+    EXPECT_EQ(text, "x.cpp(7) : bad value");
+    EXPECT_FALSE(std::filesystem::exists("debug.txt"));
+    EXPECT_EXIT(fatal_error("after"), ::testing::ExitedWithCode(1), "Fout: after");
+}

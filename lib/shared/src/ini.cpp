@@ -210,6 +210,14 @@ void CIniFile::Parse()
     Parse(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
 }
 
+void CIniFile::ParseAgain(std::string_view text)
+{
+    m_Sections.clear();
+    m_Index = CIniNameIndex<CIniSection>();
+    m_Errors.clear();
+    Parse(text);
+}
+
 void CIniFile::Parse(std::string_view text)
 {
     // Lines as fgets with a 2047-byte buffer reads them: at most 2046 characters a time;

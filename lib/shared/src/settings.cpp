@@ -191,7 +191,7 @@ void CQuorSettings::SetAutoWrite(bool on)
 int CQuorSettings::GetInt()
 {
     if (m_IntCache == kIntNotParsed)
-        m_IntCache = std::atoi(m_Value.c_str());
+        m_IntCache = plat::atoi(m_Value);
     return m_IntCache;
 }
 

@@ -2,11 +2,13 @@
 
 #include <bit>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "plat/crt.hpp"
 #include "plat/rand.hpp"
 
 namespace {
@@ -228,9 +230,20 @@ D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle)
     return D3DVECTOR{c * v.x - s * v.z, 0.0f, s * v.x + c * v.z};
 }
 
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    if (value <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
 int StringToInt(const std::string& text)
 {
-    return std::atoi(text.c_str());
+    return plat::atoi(text);
 }
 
 std::string IntToString(int value)

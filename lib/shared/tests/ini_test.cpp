@@ -355,6 +355,26 @@ TEST(IniParser, ManySectionsAndKeysFromMemory)
     EXPECT_EQ(fromFile->Errors().size(), file.Errors().size());
 }
 
+// Parsing a file again forgets what it held: sections, settings and errors are the new
+// text's alone, found through the index as before (past its eight names).
+TEST(IniParser, ParsingAgainForgetsTheOldContent)
+{
+    std::string many = "[Old]\nGone=1\n";
+    for (int s = 0; s < 12; ++s)
+        many += "[S" + std::to_string(s) + "]\nK=" + std::to_string(s) + "\n";
+    many += "[Old]\n";
+    CIniFile file("again.ini");
+    file.Parse(many);
+    ASSERT_EQ(file.Errors().size(), 2u);
+    file.ParseAgain("[s11]\nk=new\n[Fresh]\nA=b\n");
+    EXPECT_EQ(file.Sections().size(), 2u);
+    EXPECT_EQ(Value(&file, "S11", "K"), "new");
+    EXPECT_EQ(Value(&file, "fresh", "a"), "b");
+    EXPECT_EQ(Value(&file, "Old", "Gone"), "<no section>");
+    EXPECT_EQ(Value(&file, "S3", "K"), "<no section>");
+    EXPECT_TRUE(file.Errors().empty());
+}
+
 // Lines from memory split as the file reader splits them: 2046 characters a read, a NUL
 // ends what the line says, and a last line needs no line end.
 TEST(IniParser, MemoryLinesSplitAsFileLines)

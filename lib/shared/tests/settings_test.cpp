@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "quorsupport/debuglog.hpp"
 #include "shared/ini.hpp"
 #include "shared/settings.hpp"
+#include "shared/utils.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -235,12 +238,28 @@ TEST(ParseFloat, ReadsALeadingNumberAndFlagsNone)
         const char* text;
         float value;
         bool failed;
-    } cases[] = {{"2.5", 2.5f, false}, {" -1e2x", -100.0f, false}, {"abc", 0.0f, true}, {"", 0.0f, true}};
+    } cases[] = {
+        {"2.5", 2.5f, false},   {" -1e2x", -100.0f, false}, {"abc", 0.0f, true},
+        {"", 0.0f, true},       {"1e39", HUGE_VALF, false}, {"-1e39", -HUGE_VALF, false},
+        {"1e-50", 0.0f, false}, {"+.5e+1", 5.0f, false},    {"\3771", 0.0f, true}}; // \377: byte 0xFF, then '1'
     for (const auto& c : cases) {
         bool failed = !c.failed;
         EXPECT_FLOAT_EQ(ParseFloat(c.text, &failed), c.value) << c.text;
         EXPECT_EQ(failed, c.failed) << c.text;
     }
+}
+
+// A number past the int range reads as its end, never wrapped into a value a range check
+// would take.
+TEST_F(SettingsTest, IntegersPastTheRangeReadAsItsEnd)
+{
+    testsupport::write_text("Ini/BIG.INI", "[S]\nWrap=4294967296\nLow=-4294967297\nHigh=2147483648\nHex=0x10\n");
+    EXPECT_EQ(CQuorSettings("Wrap", "S", 0, "BIG.INI").GetInt(), INT_MAX);
+    EXPECT_EQ(CQuorSettings("Low", "S", 0, "BIG.INI").GetInt(), INT_MIN);
+    EXPECT_EQ(CQuorSettings("High", "S", 0, "BIG.INI").GetInt(), INT_MAX);
+    EXPECT_EQ(CQuorSettings("Hex", "S", 0, "BIG.INI").GetInt(), 0);
+    EXPECT_EQ(StringToInt("4294967296"), INT_MAX);
+    EXPECT_EQ(StringToInt("-4294967297"), INT_MIN);
 }
 
 TEST(SettingsDeath, OverlongValueAndEmptyNameAreAssertions)

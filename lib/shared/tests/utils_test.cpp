@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -129,6 +130,30 @@ TEST(SharedText, NumbersAsTexts)
     // At most 126 characters, even for the largest float.
     EXPECT_LE(FloatToString(3.4e38f).size(), 126u);
     EXPECT_EQ(FloatToString(3.4e38f).substr(0, 4), "3399");
+}
+
+// Numbers of a file cut to int: a cast where one is defined, the range's end past it, 0
+// for NaN.
+TEST(SharedMath, TruncateToIntIsDefinedForEveryValue)
+{
+    struct {
+        double value;
+        int expected;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483646.5, 2147483646},
+        {2147483647.0, INT_MAX},
+        {1e30, INT_MAX},
+        {HUGE_VAL, INT_MAX},
+        {-2147483647.5, -2147483647},
+        {-2147483648.0, INT_MIN},
+        {-1e30, INT_MIN},
+        {-HUGE_VAL, INT_MIN},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;
 }
 
 // Headings look at x and z only; opposite headings are half a turn apart, never -pi.

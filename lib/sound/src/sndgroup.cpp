@@ -1,5 +1,6 @@
 #include "sound/sndgroup.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "quorsupport/assert.hpp"
@@ -63,7 +64,10 @@ SndGroupList::SndGroupList() : m_SndGroups(&CompareGroup, &GroupKey)
 void SndGroupList::Load(const char* a_FileName)
 {
     set_ini_filename(a_FileName);
-    const int count = read_ini_value_setting(kGroupsSection, "Count");
+    // Entries are keys of the section: a count past its keys only names missing ones, and
+    // the reader never asks for more than the section holds.
+    const int count = static_cast<int>(std::min<long long>(read_ini_value_setting(kGroupsSection, "Count"),
+                                                           static_cast<long long>(ReadIniKeys(kGroupsSection).size())));
     for (int n = 0; n < count; ++n) {
         char buf[kGroupTextSize];
         buf[0] = '\0';

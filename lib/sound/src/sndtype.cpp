@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "quorsupport/assert.hpp"
@@ -88,7 +89,10 @@ bool SndTypeList::Add(const SndType& a_Type)
 void SndTypeList::Load(const char* a_FileName)
 {
     set_ini_filename(a_FileName);
-    const int count = read_ini_value_setting(kTypesSection, "Count");
+    // Entries are keys of the section: a count past its keys only names missing ones, and
+    // the reader never asks for more than the section holds.
+    const int count = static_cast<int>(std::min<long long>(read_ini_value_setting(kTypesSection, "Count"),
+                                                           static_cast<long long>(ReadIniKeys(kTypesSection).size())));
     for (int n = 0; n < count; ++n) {
         char buf[kIniTextSize];
         buf[0] = '\0';

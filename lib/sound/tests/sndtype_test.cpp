@@ -6,6 +6,7 @@
 
 #include "../../shared/tests/recorded_asserts.hpp"
 #include "gen/sounds.hpp"
+#include "quorsupport/debuglog.hpp"
 #include "sound/sndgroup.hpp"
 #include "sound/sndtype.hpp"
 #include "testsupport/testsupport.hpp"
@@ -165,6 +166,74 @@ TEST_F(SndSettingsTest, GroupLinesGiveOneGroupPerNameInNameOrder)
     EXPECT_EQ(gap.Count(), 1);
     groups.DeleteAll();
     EXPECT_EQ(groups.Count(), 0);
+}
+
+// Damaged settings files, read with an assertion handler that lets the reader go on (the
+// game's ends it at the first): what is read, what is asserted, and a count never makes
+// the reader ask for more keys than the section holds. A line past the splitter's limits
+// is the splitter's fatal error.
+TEST_F(SndSettingsTest, DamagedSettingsFiles)
+{
+    const std::string horn = "Horn,horn.wav,0,80,0,0,0,GENERAL,1";
+    const std::string missing = "strlen(buf) != 0";
+    struct {
+        const char* name;
+        std::string text;
+        int types, groups;
+        std::vector<std::string> asserts; // of the types, then of the groups
+        const char* fatal = nullptr;      // the start of fatal_error's text
+    } cases[] = {
+        {"a count of 2^31-1 over two lines",
+         "[SndGroups]\r\nCount=2147483647\r\n0=A\r\n1=B\r\n[SndTypes]\r\nCount=2147483647\r\n0=" + horn +
+             "\r\n1=" + horn + "\r\n",
+         2,
+         2,
+         {missing, missing}},
+        {"cut in the count", "[SndTypes]\r\nCount=", 0, 0, {}},
+        {"cut in the header", "[SndTy", 0, 0, {}},
+        {"cut in a line", "[SndTypes]\r\nCount=1\r\n0=Horn,horn.w", 0, 0, {"nrArgs == SNDTYPE_NR_INI_ARGS"}},
+        {"a count that is no number", "[SndTypes]\r\nCount=x3\r\n0=" + horn + "\r\n", 0, 0, {}},
+        {"a count past the int range", "[SndTypes]\r\nCount=4294967297\r\n0=" + horn + "\r\n", 1, 0, {missing}},
+        {"101 arguments",
+         "[SndTypes]\r\nCount=1\r\n0=" + std::string(100, ',') + "\r\n",
+         0,
+         0,
+         {},
+         "(get_ini_arguments_online)"},
+        {"an argument of 199 characters",
+         "[SndTypes]\r\nCount=1\r\n0=" + std::string(199, 'h') + ",x\r\n",
+         0,
+         0,
+         {},
+         "(get_ini_arguments_online)"},
+        {"a NUL in a line",
+         "[SndTypes]\r\nCount=1\r\n0=Horn,horn.wav" + std::string(1, '\0') + ",0,80\r\n",
+         0,
+         0,
+         {"nrArgs == SNDTYPE_NR_INI_ARGS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.text);
+        RecordedAsserts asserts;
+        throw_on_fatal_error();
+        SndTypeList types;
+        SndGroupList groups;
+        std::string fatal;
+        try {
+            types.Load("T.INI");
+            groups.Load("T.INI");
+        } catch (const FatalErrorRaised& e) {
+            fatal = e.text;
+        }
+        set_fatal_error_hook(nullptr);
+        EXPECT_EQ(types.Count(), c.types);
+        EXPECT_EQ(groups.Count(), c.groups);
+        EXPECT_EQ(asserts.Take(), c.asserts);
+        EXPECT_EQ(fatal.rfind(c.fatal ? c.fatal : "", 0), 0u) << fatal;
+        EXPECT_EQ(fatal.empty(), c.fatal == nullptr) << fatal;
+        groups.DeleteAll();
+    }
 }
 
 TEST_F(SndSettingsTest, TheGeneratedSettingsFileReadsWhole)

@@ -2,9 +2,13 @@
 
 #include "menu/animfile.hpp"
 #include "plat/bytes.hpp"
+#include "plat/gui.hpp"
 #include "plat/path.hpp"
 
 namespace menu {
+
+// The picture readers bound frames and run-length pictures by the screen they are shown on.
+static_assert(picfiles::kScreenWidth == plat::gui::kScreenWidth && picfiles::kScreenHeight == plat::gui::kScreenHeight);
 
 TQuorAnimation::TQuorAnimation() = default;
 
@@ -282,16 +286,15 @@ void TQuorAnimation::LoadFromStream(TStream& stream)
     Reset();
     const std::int32_t start = stream.Position();
     const std::vector<std::uint8_t> bytes = stream.ReadRest();
-    const animfile::AnimStream parsed = animfile::read_anim_stream(bytes);
+    animfile::AnimStream parsed = animfile::read_anim_stream(bytes);
     if (!parsed.error.empty()) {
         stream.Seek(start, soFromBeginning);
         throw EInvalidGraphic(parsed.error);
     }
-    for (const auto& f : parsed.frames) {
-        TMemoryStream one(std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(f.offset),
-                                                    bytes.begin() + static_cast<std::ptrdiff_t>(f.offset + f.size)));
+    // The frames as the stream reader decoded them: their pixels are taken over.
+    for (auto& f : parsed.frames) {
         auto frame = std::make_unique<TDIB>();
-        frame->LoadFromStream(one);
+        frame->LoadDecoded(std::move(f.bitmap));
         m_frames.push_back(std::move(frame));
     }
     const animfile::AnimRecord& r = parsed.record;

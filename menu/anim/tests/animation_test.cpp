@@ -163,6 +163,16 @@ TEST_F(Animation, StreamAndClipboardRoundTrip)
     EXPECT_EQ(raised_text<EInvalidGraphic>([&] { b.LoadFromClipboardFormat(130, cut); }), "DIB is invalid");
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(b.FrameTimer(), nullptr);
+    // So does a frame wider than the screen it would be shown on.
+    plat::ByteWriter wide;
+    animfile::write_record(wide, {1, 10, 801, 1, false, 0, 0, 0});
+    TMemoryStream frame;
+    TDIB d;
+    d.SetSize(plat::gui::kScreenWidth + 1, 1, 24);
+    d.SaveToStream(frame);
+    wide.bytes(frame.Bytes());
+    EXPECT_EQ(raised_text<EInvalidGraphic>([&] { b.LoadFromClipboardFormat(130, wide.data()); }), "DIB is invalid");
+    EXPECT_TRUE(b.Empty());
 
     EXPECT_NE(raised_text<dsk::EQuorvani>([&] { a.SaveToFile("x.qad"); }).find("Unable to save to file x.qad."),
               std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "menu/inifiles.hpp"
@@ -133,6 +134,37 @@ TEST_F(MultiIniFile, ReadsAcrossTheChainAndTranslatesTextNames)
     // A section no file has: the default, read from the last file, which stays current.
     EXPECT_EQ(forms.ReadString("frmNone", "k", "dflt"), "dflt");
     EXPECT_EQ(forms.FindFile("Shared"), forms.Reader(0));
+}
+
+// Damaged form definitions read as far as they say: a cut header is no section, a line
+// without '=' no key, a number must be the whole value and fit an int, a value naming a
+// text is that text, a NUL is a byte of the value.
+TEST_F(MultiIniFile, DamagedDefinitionsReadAsFarAsTheySay)
+{
+    struct {
+        const char* name;
+        std::string text;
+        std::string caption; // [frmMain] btn.Caption, default "d"
+        int left;            // [frmMain] btn.Left, default -1
+    } cases[] = {
+        {"cut in the header", "[frmMai", "d", -1},
+        {"cut in a key", "[frmMain]\r\nbtn.Capt", "d", -1},
+        {"cut after the equals sign", "[frmMain]\r\nbtn.Left=", "d", -1},
+        {"number with a tail", "[frmMain]\r\nbtn.Left=12px", "d", -1},
+        {"number past the int range", "[frmMain]\r\nbtn.Left=2147483648", "d", -1},
+        {"lowest number", "[frmMain]\r\nbtn.Left=-2147483648", "d", INT_MIN},
+        {"a text's name", "[frmMain]\r\nbtn.Caption=LT_OK\r\nbtn.Left=+7", "Okay", 7},
+        {"NUL in a value", std::string("[frmMain]\r\nbtn.Caption=a\0b", 26), std::string("a\0b", 3), -1},
+        {"the key twice", "[frmMain]\r\nbtn.Left=1\r\nBTN.LEFT=2", "d", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::write_text("Forms.ini", c.text);
+        const menu::TIniReadScope scope;
+        menu::TMultiIniFile forms("Forms.ini");
+        EXPECT_EQ(forms.ReadString("frmMain", "btn.Caption", "d"), c.caption);
+        EXPECT_EQ(forms.ReadInteger("frmMain", "btn.Left", -1), c.left);
+    }
 }
 
 TEST_F(MultiIniFile, NoFileAtAllIsAnAssertion)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,29 @@ TEST_F(Sound, WithoutADeviceNothingPlays)
     }
 }
 
+// The generated sample waves read whole, each at its place in a stream that holds more.
+TEST_F(Sound, WaveReaderReadsTheSampleWavesAtTheirPlace)
+{
+    const auto folder = testsupport::product_dir() / "Menu" / "Samples" / "Sounds";
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto wave = testsupport::read_bytes(entry.path());
+        std::vector<std::uint8_t> bytes(7, 0xAA);
+        bytes.insert(bytes.end(), wave.begin(), wave.end());
+        bytes.insert(bytes.end(), 5, 0xBB);
+        TMemoryStream stream(bytes);
+        stream.Seek(7, soFromBeginning);
+        TQuorWave w;
+        w.LoadFromStream(stream);
+        EXPECT_EQ(w.Data(), std::vector<std::uint8_t>(wave.begin(), wave.end()));
+        EXPECT_EQ(w.Format().samplesPerSec, 22050u);
+        EXPECT_EQ(stream.Position(), static_cast<std::int32_t>(7 + wave.size()));
+        ++read;
+    }
+    EXPECT_EQ(read, 4);
+}
+
 TEST_F(Sound, WaveReaderRefusesBadFiles)
 {
     const auto good = soundtest::wav_image(22050, 16, 1, std::vector<std::uint8_t>(100, 1));
@@ -182,6 +206,8 @@ TEST_F(Sound, WaveReaderRefusesBadFiles)
         {"data length beyond the file", tooLong, false},
         {"cut in the samples", std::vector<std::uint8_t>(good.begin(), good.end() - 10), false},
         {"cut in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), false},
+        {"empty", {}, false},
+        {"the header alone", std::vector<std::uint8_t>(good.begin(), good.begin() + 44), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

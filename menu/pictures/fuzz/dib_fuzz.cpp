@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Run-length codes may describe a large blank picture in a few bytes; a smaller cap
     // keeps each run short.
-    const pf::DecodedBmp bmp = pf::decode_bmp_data({data, size}, 1u << 16);
+    pf::BmpLimits limits;
+    limits.maxBytes = limits.maxRunLengthBytes = 1u << 16;
+    const pf::DecodedBmp bmp = pf::decode_bmp_data({data, size}, limits);
     if (!bmp.error.empty())
         return 0;
     const std::size_t pitch = static_cast<std::size_t>(pf::bmp_pitch(bmp.width, bmp.bitCount));
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             f.colors.push_back({c[0], c[1], c[2]});
     }
     const auto file = pf::bmp_file(f);
-    const pf::DecodedBmp again = pf::decode_bmp_data(std::span(file).subspan(14), 1u << 16);
+    const pf::DecodedBmp again = pf::decode_bmp_data(std::span(file).subspan(14), limits);
     if (!again.error.empty() || again.pixels != bmp.pixels || (bmp.bitCount <= 8 && again.colors != bmp.colors))
         std::abort();
     return 0;

@@ -698,6 +698,13 @@ std::size_t TDIB::ReadDataBytes(std::span<const std::uint8_t> bytes)
         return 0;
     }
     picfiles::DecodedBmp bmp = picfiles::decode_bmp_data(bytes);
+    const std::size_t used = bmp.used;
+    LoadDecoded(std::move(bmp));
+    return used;
+}
+
+void TDIB::LoadDecoded(picfiles::DecodedBmp&& bmp)
+{
     if (!bmp.error.empty()) {
         if (bmp.formatError)
             throw EInvalidGraphicOperation(bmp.error);
@@ -715,7 +722,6 @@ std::size_t TDIB::ReadDataBytes(std::span<const std::uint8_t> bytes)
         image->compression = static_cast<int>(bmp.compression);
     }
     SetImage(std::move(image));
-    return bmp.used;
 }
 
 void TDIB::ReadData(TStream& stream)

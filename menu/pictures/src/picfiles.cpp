@@ -90,7 +90,7 @@ std::string pixel_format_error(int bitCount, int rBits, int gBits, int bBits)
     }
 }
 
-DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t maxBytes)
+DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, const BmpLimits& limits)
 {
     DecodedBmp out;
     const auto fail = [&out](const std::string& message, bool format = false) {
@@ -157,6 +157,10 @@ DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t ma
     const bool rle = compression == 1 || compression == 2;
     if ((compression == 1 && bitCount != 8) || (compression == 2 && bitCount != 4) || (topDown && rle))
         return fail(kInvalidBmp);
+    if (width > limits.maxWidth || rows > limits.maxHeight ||
+        (rle && static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows) > kMaxRlePixels))
+        return fail(kInvalidBmp);
+    const std::uint64_t maxBytes = rle ? std::min(limits.maxBytes, limits.maxRunLengthBytes) : limits.maxBytes;
     const std::int64_t rowBytes = bmp_pitch(width, bitCount);
     const std::uint64_t size = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(rows);
     if (static_cast<std::uint64_t>(rowBytes) > maxBytes || size > maxBytes || r.remaining() < (rle ? imageSize : size))

@@ -287,6 +287,21 @@ TEST(DibRead, CorruptFilesGiveTheReadersErrorAndKeepThePicture)
                   f.height = 1025;
               }),
          "DIB is invalid"},
+        // Two bytes of codes for 64 MiB of pixels: a run-length picture covers at most the
+        // screen.
+        {"run-length 8 over 64 MiB",
+         with(rle8,
+              [](BmpFields& f) {
+                  f.width = 8192, f.height = 8192, f.data = {0, 1};
+              }),
+         "DIB is invalid"},
+        {"run-length 4 one pixel over the screen",
+         with(rle8,
+              [](BmpFields& f) {
+                  f.bitCount = 4, f.compression = 2;
+                  f.width = 481, f.height = 1000, f.data = {0, 1};
+              }),
+         "DIB is invalid"},
         {"a row past 32 bits", with(true_colour_file(32, true), [](BmpFields& f) { f.width = 0x40000000; }),
          "DIB is invalid"},
         {"negative width", with(palette_file(8), [](BmpFields& f) { f.width = -3; }), "DIB is invalid"},
@@ -306,6 +321,21 @@ TEST(DibRead, CorruptFilesGiveTheReadersErrorAndKeepThePicture)
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(dib.PixelColor(2, 0), kBlue);
     }
+}
+
+// A run-length picture of the screen's size reads (the most it may have).
+TEST(DibRead, RunLengthPictureOfTheScreensSizeReads)
+{
+    BmpFields f = palette_file(8);
+    f.compression = 1;
+    f.width = menu::picfiles::kScreenWidth;
+    f.height = menu::picfiles::kScreenHeight;
+    f.data = {2, 1, 0, 1};
+    auto dib = load(bmp_file(f));
+    EXPECT_EQ(dib->Width(), 800);
+    EXPECT_EQ(dib->Height(), 600);
+    EXPECT_EQ(dib->PixelColor(1, 599), dib->PixelColor(0, 599)); // the run of colour 1
+    EXPECT_NE(dib->PixelColor(2, 599), dib->PixelColor(0, 599));
 }
 
 TEST(DibRead, EveryTruncationOfAFileIsInvalid)

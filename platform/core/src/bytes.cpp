@@ -1,6 +1,7 @@
 #include "plat/bytes.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,12 +227,26 @@ std::string folder_of(const std::string& path)
     return slash == 0 ? std::string(1, '/') : path.substr(0, slash);
 }
 
-// Permission bits for a file that does not exist yet: what open() with 0666 would give.
-mode_t new_file_mode()
+// Creates a new file of our own beside the target (O_EXCL: nothing planted there is
+// followed or taken over) with mode 0666, which the kernel cuts by the umask as for any
+// file the program creates. The umask is never read or changed here: it belongs to the
+// whole process, and the sound and window threads create files too. -1 when no name
+// could be made.
+int create_beside(const std::string& target, std::string& tmp)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint8_t noise[8] = {};
+        if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise))
+            return -1;
+        tmp = target + ".";
+        for (const std::uint8_t b : noise)
+            tmp += kLetters[b % (sizeof kLetters - 1)];
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> data)
@@ -255,14 +270,14 @@ bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data
     const std::string target = final_target(resolve_path(name));
     const std::string folder = folder_of(target);
     struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : new_file_mode();
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
 
-    // A fresh name of our own (O_EXCL), so nothing planted beside the file is followed.
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    const int fd = create_beside(target, tmp);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, mode) == 0;
+    // A replacement keeps the old file's bits; a new file has those it was created with.
+    bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && write_all(fd, data);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

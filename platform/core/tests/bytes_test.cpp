@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "plat/bytes.hpp"
 #include "testsupport/testsupport.hpp"
@@ -174,4 +179,49 @@ TEST(Files, AtomicWriteKeepsPermissionsAndSymbolicLinks)
         names.insert(e.path().lexically_relative(dir.path()).string());
     EXPECT_EQ(names, (std::set<std::string>{"private.ini", "group.ini", "script.sh", "fresh.ini", "real",
                                             "real/GAME.INI", "real/NEW.INI", "link.ini", "link2.ini", "dangling.ini"}));
+}
+
+// The umask belongs to the whole process: a file another thread creates while new files
+// are written atomically gets what the umask leaves of its mode, every time. The writes go
+// to memory when /dev/shm is there (a write's sync then costs nothing), so a second holds
+// thousands of them.
+TEST(Files, AtomicWritesLeaveTheModeOfOtherThreadsFilesAlone)
+{
+    namespace fs = std::filesystem;
+    testsupport::ScratchDir dir;
+    std::string folder = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : dir.path()) / "atomicXXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const mode_t old_mask = ::umask(022);
+    std::atomic<bool> stop{false};
+    int written = 0;
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string name = folder + "/atomic" + std::to_string(i % 8) + ".ini";
+            fs::remove(name); // a new file each time
+            if (plat::write_file_atomic(name, std::string_view("x")))
+                ++written;
+        }
+    });
+    int made = 0, wrong = 0;
+    const std::string other = (dir.path() / "other.bin").string();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            break;
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        ::unlink(other.c_str());
+        ++made;
+        if ((st.st_mode & 0777) != 0644)
+            ++wrong;
+    }
+    stop = true;
+    writer.join();
+    ::umask(old_mask);
+    fs::remove_all(folder);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(wrong, 0) << "of " << made << " files made beside " << written << " atomic writes";
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "plat/crt.hpp"
 #include "plat/msgbox.hpp"
@@ -41,6 +41,33 @@ TEST(Crt, IntegerToText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::itoa(c.value, c.radix), c.text) << c.value << " radix " << c.radix;
+}
+
+// Text to integer as the Windows runtime reads it: a value past the int range gives the
+// range's end (the C function's result is undefined there; glibc's wraps).
+TEST(Crt, TextToIntegerSaturates)
+{
+    struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"12", 12},
+        {" \t\n-4x", -4},
+        {"+7", 7},
+        {"", 0},
+        {"x9", 0},
+        {"- 5", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"4294967296", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-4294967297", INT_MIN},
+        {"-99999999999999999999999", INT_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::atoi(c.text), c.value) << c.text;
 }
 
 TEST(Crt, SplitPath)

@@ -206,7 +206,7 @@ void ProfileText::index() const
 const ProfileText::Section* ProfileText::find(std::string_view section) const
 {
     index();
-    const auto it = m_sections.find(section);
+    const auto it = m_sections.find(trim_right(section));
     return it == m_sections.end() ? nullptr : &it->second;
 }
 
@@ -215,7 +215,7 @@ std::optional<std::string_view> ProfileText::value(std::string_view section, std
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->values.find(key);
+    const auto it = s->values.find(trim(key));
     if (it == s->values.end())
         return std::nullopt;
     return it->second;
@@ -229,7 +229,7 @@ std::string ProfileText::get_string(std::string_view section, std::string_view k
 
 std::optional<std::string> ProfileText::find_string(std::string_view section, std::string_view key) const
 {
-    if (key.empty())
+    if (trim(key).empty())
         return std::nullopt;
     const auto v = value(section, key);
     return v ? std::optional<std::string>(strip_quotes(*v)) : std::nullopt;
@@ -255,13 +255,17 @@ bool ProfileText::has_keys(std::string_view section) const
 
 bool ProfileText::has_key(std::string_view section, std::string_view key) const
 {
-    return !key.empty() && value(section, key).has_value();
+    return !trim(key).empty() && value(section, key).has_value();
 }
 
 bool ProfileText::set(std::string_view section, std::string_view key, std::string_view val)
 {
     if (!writable_names(section, key))
         return false;
+    // The names as the reader takes them, so what is written is found again by the same
+    // names.
+    section = trim_right(section);
+    key = trim(key);
     val = val.substr(0, val.find_first_of("\r\n"));
     std::string_view eol = "\r\n";
     if (!m_lines.empty() && !m_lines.front().eol.empty())
@@ -304,6 +308,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
 
 bool ProfileText::remove_section(std::string_view section)
 {
+    section = trim_right(section);
     bool removed = false;
     for (std::size_t i = 0; i < m_lines.size();) {
         const Parsed p = parse_line(m_lines[i].text);

@@ -410,6 +410,32 @@ TEST(ProfileWrite, NamesThatWouldAddLinesAreRefused)
     }
 }
 
+// The reader trims a key name and the end of a section name: a write takes the names as
+// the reader will, so a name with blanks is read back by the names it was written with,
+// and writing it again replaces its line instead of adding another section or key.
+TEST(ProfileWrite, NamesWithBlanksAreWrittenAsTheReaderTakesThem)
+{
+    testsupport::ScratchDir dir;
+    struct {
+        const char *section, *key, *file;
+    } cases[] = {
+        {"S ", "K", "[S]\r\nK=2\r\n"},   {"S\t", "K", "[S]\r\nK=2\r\n"},      {"S", " K", "[S]\r\nK=2\r\n"},
+        {"S", "K \t", "[S]\r\nK=2\r\n"}, {" S ", "  K  ", "[ S]\r\nK=2\r\n"}, // a header keeps the blanks after its '['
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.section + "] '" + c.key + "'");
+        std::filesystem::remove("b.ini");
+        ASSERT_TRUE(plat::write_private_profile_string(c.section, c.key, "1", "b.ini"));
+        ASSERT_TRUE(plat::write_private_profile_string(c.section, c.key, "2", "b.ini"));
+        EXPECT_EQ(testsupport::read_text("b.ini"), c.file);
+        EXPECT_EQ(read_string(c.section, c.key, "b.ini"), "2");
+    }
+    // In an existing section the key's line is found and replaced.
+    testsupport::write_text("c.ini", "[S]\r\nK=old\r\n");
+    ASSERT_TRUE(plat::write_private_profile_string("S ", " k ", "new", "c.ini"));
+    EXPECT_EQ(testsupport::read_text("c.ini"), "[S]\r\nK=new\r\n");
+}
+
 // A settings file written through the profile functions keeps what the file was.
 TEST(ProfileWrite, KeepsPermissionsAndWritesThroughSymbolicLinks)
 {

@@ -1,7 +1,8 @@
 // The menu's resource containers MENU0 and MENU1 (.IMG, .IND, .CHK in Menu/), named by
 // [General] Resource0 and Resource1 of menu.ini; one item stands in both, and the first
 // container serves it. The effects' waves are items of the first, the voices' and the
-// music's of the second (gen/menusounds.hpp). Pictures: "Logo.tga" in the first (blue; the picture folder's red
+// music's of the second (gen/menusounds.hpp), the effects' also as files in
+// Menu/Samples/Sounds. Pictures: "Logo.tga" in the first (blue; the picture folder's red
 // one wins over it) and "Inside.tga" (32 bits, rows from the bottom) in the second only.
 #include <cstdint>
 #include <string>
@@ -48,8 +49,13 @@ RUZI_GEN_STEP(menu_resources)
     std::vector<respack::Item> second{{"both.txt", menu_res_bytes("Served from the second container.\r\n")},
                                       {"second.txt", menu_res_bytes("Only in the second container.\r\n")},
                                       {"Inside.tga", menu::picfiles::targa_file(8, 8, 32, inside, false, false)}};
-    for (const auto& w : gen::menusounds::effects())
+    // The effects' waves also stand as files in Menu/Samples/Sounds, the wave reader's
+    // samples (its tests and fuzz seeds).
+    for (const auto& w : gen::menusounds::effects()) {
         first.push_back({std::string(w.tone.name) + ".wav", gen::sound_wav_file(w.tone)});
+        ctx.write_bytes(std::string(gen::kMenuDir) + "/Samples/Sounds/" + w.tone.name + ".wav",
+                        gen::sound_wav_file(w.tone));
+    }
     for (const auto& list : {gen::menusounds::voices(), gen::menusounds::musics()})
         for (const auto& w : list)
             second.push_back({std::string(w.tone.name) + ".wav", gen::sound_wav_file(w.tone)});

@@ -35,6 +35,11 @@ protected:
     CHudManager* m_Manager;
 };
 
+// The longest string an overlay file may ask for (its Length): a string makes a character
+// element for each place, each looked up by name in the whole tree as it is added. A
+// longer one raises, naming the file, the section and the key.
+inline constexpr int kMaxHudStringLength = 256;
+
 class CHudIniFiller : public CHudFiller {
 public:
     CHudIniFiller(CHudManager* manager, std::string file) : CHudFiller(manager), m_File(std::move(file)) {}

@@ -21,6 +21,20 @@ void write_debug_log(const char* format, ...) __attribute__((format(printf, 1, 2
 // process with exit code 1. Callers start the text with source path and line.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The seam of the fuzz targets (and of tests that read the text): a hook installed here
+// gets fatal_error's text before anything is logged or shown. One that throws ends the
+// caller's work instead of the process: a fuzz target's run of an input that the program
+// answers by ending, its designed answer to a bad file, goes on to the next input. A hook
+// that returns lets fatal_error go on as without it. Null removes it.
+using FatalErrorHook = void (*)(const char* text);
+void set_fatal_error_hook(FatalErrorHook hook);
+// What throw_on_fatal_error's hook throws: the text fatal_error was given.
+struct FatalErrorRaised {
+    std::string text;
+};
+// Installs the hook that throws FatalErrorRaised.
+void throw_on_fatal_error();
+
 // What fatal_error needs of the window layer, installed by it when a window exists:
 // minimize the window, and one pass of the message pump (nonzero while messages
 // were waiting).

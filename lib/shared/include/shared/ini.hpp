@@ -96,6 +96,10 @@ public:
     void Parse();
     // Reads the text of a whole file, as Parse reads the file; time linear in its size.
     void Parse(std::string_view text);
+    // Forgets every section and error and reads the text in their place: a test or fuzz
+    // target hands the tree new content of a file it keeps (sections and settings handed
+    // out before are gone).
+    void ParseAgain(std::string_view text);
     // Appends the section; a name already present (without case) is refused and
     // "Section '%s' already exists in file '%s'" goes to the error list.
     bool AddSection(CIniSection* section);

@@ -42,6 +42,8 @@ public:
     void SetAutoWrite(bool on);
 
     const std::string& GetString() const { return m_Value; }
+    // The value as atoi reads it (a number past the int range reads as its end), and as
+    // ParseFloat reads it.
     int GetInt();
     float GetFloat();
 

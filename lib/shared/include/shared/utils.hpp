@@ -58,7 +58,12 @@ int RadToAngleUnits(float radians);
 float WrapAngleUnits(float units);
 D3DVECTOR RotateAroundY(const D3DVECTOR& v, float angle);
 
+// The value cut toward zero, as a cast to int cuts it, where a cast is defined; a value
+// past the int range gives its end and NaN gives 0 (a cast of those is undefined).
+int TruncateToInt(double value);
+
 // Text.
+// As atoi reads it; a number past the int range reads as its end (plat::atoi).
 int StringToInt(const std::string& text);
 // "%d" and "%f" (six decimals) of the number, at most 126 characters.
 std::string IntToString(int value);

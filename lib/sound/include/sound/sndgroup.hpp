@@ -29,8 +29,9 @@ class SndGroupList {
 public:
     SndGroupList();
 
-    // Reads the "SndGroups" section of the INI file (made the current one); a name listed
-    // twice gives one group.
+    // Reads the "SndGroups" section of the INI file (made the current one): entries 0 to
+    // Count-1, never more than the section has keys; a missing one is an assertion, a
+    // name listed twice gives one group.
     void Load(const char* a_FileName);
     // The names separated by "|" (repeated bars count as one; a leading bar gives an empty
     // first name). Each name must be a group (asserted); sets that group's volume.

@@ -50,8 +50,9 @@ private:
 
 class SndTypeList {
 public:
-    // Reads the "SndTypes" section of the INI file (made the current one). Every broken
-    // line is an assertion; a line that fails one is not added.
+    // Reads the "SndTypes" section of the INI file (made the current one): entries 0 to
+    // Count-1, never more than the section has keys. Every broken or missing line is an
+    // assertion; a line that fails one is not added.
     void Load(const char* a_FileName);
     int Count() const { return static_cast<int>(m_SndTypes.size()); }
     void Clear() { m_SndTypes.clear(); }

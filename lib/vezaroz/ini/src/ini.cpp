@@ -245,7 +245,7 @@ int get_ini_arguments_online(const char* line, const char* separators)
 
 int get_ini_argument_value(int index)
 {
-    return std::atoi(Argument(index, __LINE__).c_str());
+    return plat::atoi(Argument(index, __LINE__));
 }
 
 void read_ini_float(int index, float* value)

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -134,6 +136,41 @@ TEST(VezarozIni, SplitterCutsLinesIntoArguments)
     EXPECT_EQ(get_ini_argument_value(0), 12);
     EXPECT_EQ(get_ini_argument_value(1), -4);
     EXPECT_EQ(get_ini_argument_value(2), 0);
+}
+
+// Damaged value lines: numbers past the int range read as its end, never as a wrapped
+// value that a range check would take (4294967296 is not 0); floats read what strtof reads;
+// arguments at the limits of the table split whole.
+TEST(VezarozIni, DamagedValueLines)
+{
+    struct {
+        const char* line;
+        std::vector<int> values;
+    } ints[] = {
+        {"4294967296,-4294967297,2147483648", {INT_MAX, INT_MIN, INT_MAX}},
+        {"99999999999999999999,0x10, 3 ,+-1", {INT_MAX, 0, 3, 0}},
+        {"\xff\xfe,\t-12", {0, -12}},
+    };
+    for (const auto& c : ints) {
+        ASSERT_EQ(get_ini_arguments_online(c.line, nullptr), static_cast<int>(c.values.size())) << c.line;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(get_ini_argument_value(static_cast<int>(i)), c.values[i]) << c.line << " #" << i;
+    }
+    ASSERT_EQ(get_ini_arguments_online("1e39,-1e39,nan,1e-50", nullptr), 4);
+    float v[4] = {};
+    for (int i = 0; i < 4; ++i)
+        read_ini_float(i, &v[i]);
+    EXPECT_EQ(v[0], HUGE_VALF);
+    EXPECT_EQ(v[1], -HUGE_VALF);
+    EXPECT_TRUE(std::isnan(v[2]));
+    EXPECT_EQ(v[3], 0.0f);
+    // The longest argument and the most arguments a line may hold.
+    const std::string longest(198, '7');
+    ASSERT_EQ(get_ini_arguments_online(longest.c_str(), nullptr), 1);
+    EXPECT_EQ(get_ini_argument_value(0), INT_MAX);
+    EXPECT_EQ(Arg(0), longest);
+    EXPECT_EQ(GetIniArgumentString(0), longest.substr(0, 126));
+    ASSERT_EQ(get_ini_arguments_online(std::string(99, ':').c_str(), nullptr), 100);
 }
 
 TEST(VezarozIni, SlotAfterTheLastArgumentIsEmptyNotStale)

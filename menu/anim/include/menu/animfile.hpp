@@ -2,13 +2,19 @@
 // The animation stream as bytes: the 29-byte properties record (frame count, rate, frame
 // size, loop), then one complete Windows bitmap file per frame. The reader never trusts
 // the frame count: it must fit the bytes that follow before anything is kept, and each
-// frame is walked through the bounded bitmap reader. Only platform/core and the picture
-// file readers are used, so the fuzz target links it.
+// frame is decoded once, through the bounded bitmap reader, with what it may cost bounded
+// before its pixels are made: no frame is larger than the screen it is shown on, and what
+// a stream's frames hold is its own bytes of pixels (an uncompressed frame's are in the
+// stream) and at most kMaxStreamRunLengthBytes that run-length codes expand to (a frame of
+// 66 bytes may ask for 480,000). Only platform/core and the picture file readers are used,
+// so the fuzz target links it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "menu/picfiles.hpp"
 
 namespace plat {
 class ByteWriter;
@@ -29,6 +35,12 @@ inline constexpr std::size_t kRecordSize = 29;
 // The smallest bitmap file: the 14-byte file header and the 12-byte core header.
 inline constexpr std::size_t kMinFrameBytes = 26;
 
+// A frame is shown on the menu's screen: a larger one is refused.
+inline constexpr int kMaxFrameWidth = picfiles::kScreenWidth, kMaxFrameHeight = picfiles::kScreenHeight;
+// The pixels the run-length frames of a stream decode to, together (rows padded as
+// stored): 8 frames of the screen's size, 100 of 200 x 200.
+inline constexpr std::uint64_t kMaxStreamRunLengthBytes = 4ull << 20;
+
 // The texts of a stream that cannot be read.
 inline constexpr const char* kReadError = "Stream read error";
 inline constexpr const char* kInvalidFrame = "DIB is invalid";
@@ -42,14 +54,18 @@ struct AnimStream {
     AnimRecord record;
     struct Frame {
         std::size_t offset = 0, size = 0; // the bitmap file's bytes in the input
+        picfiles::DecodedBmp bitmap;      // the frame as decoded
     };
     std::vector<Frame> frames;
     std::size_t used = 0; // bytes of the input read
 };
 
-// The record and the place of every frame. A cut record, or a frame count that the rest
-// of the input cannot hold, is kReadError; a frame that is no readable bitmap is
-// kInvalidFrame (or the bitmap reader's text for a format the pictures cannot hold).
-AnimStream read_anim_stream(std::span<const std::uint8_t> bytes);
+// The record and every frame, decoded. A cut record, or a frame count that the rest of
+// the input cannot hold, is kReadError; a frame that is no readable bitmap, one larger
+// than the screen, and a run-length frame whose pixels would take the stream's run-length
+// pixels past `maxRunLengthBytes` are kInvalidFrame (a bitmap format the pictures cannot
+// hold gives the bitmap reader's text). A stream that cannot be read keeps no frame.
+AnimStream read_anim_stream(std::span<const std::uint8_t> bytes,
+                            std::uint64_t maxRunLengthBytes = kMaxStreamRunLengthBytes);
 
 } // namespace menu::animfile

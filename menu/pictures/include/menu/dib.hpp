@@ -214,6 +214,9 @@ public:
     virtual void SaveToStream(TStream& stream) const;
     // The bitmap without its file header (also the clipboard format).
     void ReadData(TStream& stream);
+    // The picture of a bitmap the bounded reader decoded (its pixels are taken over, not
+    // copied); one the reader refused raises its error as ReadData does.
+    void LoadDecoded(picfiles::DecodedBmp&& bmp);
     void WriteData(TStream& stream) const;
     void LoadFromFile(const std::string& name);
     void SaveToFile(const std::string& name) const;

@@ -4,6 +4,7 @@
 // writers of both, byte for byte as given, with which the content generator and the tests
 // build their samples, well-formed or not.
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -99,6 +100,14 @@ std::int64_t bmp_pitch(std::int64_t width, int bitCount);
 // The largest pixel block a picture file may ask for.
 inline constexpr std::uint64_t kMaxPictureBytes = 64ull << 20;
 
+// The menu's screen (the window layer's 800 x 600; menu/anim checks that they agree).
+inline constexpr int kScreenWidth = 800, kScreenHeight = 600;
+// The most pixels a run-length coded bitmap may have: the screen's. Its pixels are made
+// (cleared) before its codes are read, and a few bytes of codes may ask for any number of
+// them, so the file's size says nothing of what it costs; an uncompressed picture brings
+// every pixel byte in the file.
+inline constexpr std::uint64_t kMaxRlePixels = static_cast<std::uint64_t>(kScreenWidth) * kScreenHeight;
+
 // What is wrong with a bit count and pixel format (channel widths) a picture cannot
 // hold: "Bitcount in invalid (%d)", "PixelFormat in invalid", or empty. 1, 4, 8, 24 and
 // 32 bits take 8-8-8, 16 bits 5-5-5 or 5-6-5.
@@ -120,10 +129,18 @@ struct DecodedBmp {
     std::vector<std::uint8_t> rle;
     std::size_t used = 0; // bytes of the input read
 };
+// What a bitmap may cost: pixel bytes (rows padded as stored) of any picture and of a
+// run-length coded one, and its size.
+struct BmpLimits {
+    std::uint64_t maxBytes = kMaxPictureBytes;
+    std::uint64_t maxRunLengthBytes = kMaxPictureBytes;
+    std::int64_t maxWidth = INT32_MAX, maxHeight = INT32_MAX;
+};
 // The bitmap without its file header: the info or core header, masks, colour table and
 // pixels. Every run, move and row stays inside the picture; pixel data shorter than the
-// header says and more than `maxBytes` of pixels are refused.
-DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, std::uint64_t maxBytes = kMaxPictureBytes);
+// header says, a picture past the limits, and a run-length coded one of more than
+// kMaxRlePixels pixels are refused ("DIB is invalid") before any pixel is made.
+DecodedBmp decode_bmp_data(std::span<const std::uint8_t> bytes, const BmpLimits& limits = {});
 
 // A Targa as read: rows from the top, depth/8 x width bytes each.
 struct DecodedTarga {

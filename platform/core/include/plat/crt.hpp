@@ -15,6 +15,11 @@ bool iequals(std::string_view a, std::string_view b);
 std::string to_upper(std::string_view s);
 std::string to_lower(std::string_view s);
 
+// atoi as the Windows runtime reads a number: leading blanks, an optional sign and the
+// leading decimal digits (none: 0); a value past the int range gives INT_MAX or INT_MIN,
+// where the C function's result is undefined (glibc's wraps: 4294967296 reads 0).
+int atoi(std::string_view text);
+
 // _itoa: the value in the radix (2..36); negative values get a '-' only in radix 10,
 // other radices show the 32-bit two's complement, as the Windows runtime does.
 std::string itoa(int value, int radix = 10);

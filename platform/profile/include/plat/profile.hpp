@@ -7,7 +7,10 @@
 // - Every call answers from the file as it is now, so a write is seen by the next read
 //   (a file unchanged since it was last read is answered from the parse kept then).
 // - Lines may end in CRLF or LF. Lines whose first non-blank character is ';' are
-//   comments. A key line is "key = value"; key and value are trimmed.
+//   comments. A key line is "key = value"; key and value are trimmed. A section name runs
+//   from '[' to ']' without its trailing blanks. Names given to a read or a write are
+//   taken the same way (a key trimmed, a section without its trailing blanks), so a name
+//   is read back by the names it was written with.
 // - A missing file, section or key gives the default.
 // - File names go through the case-insensitive resolver; a relative name is relative to
 //   the current folder.

@@ -9,6 +9,7 @@
 
 #include <plat/d3d.hpp>
 
+#include "game/effects/particle_ini.hpp"
 #include "plat/d3dtypes.hpp"
 #include "shared/singleton.hpp"
 
@@ -27,13 +28,6 @@ struct SystemParticle {
     float remaining = 0.0f;
     float size = 0.0f; // billboard edge length
 };
-
-// Particles.ini, read from the game's Ini\ folder.
-inline constexpr const char* kParticlesIni = "Particles.ini";
-
-// The section of a kind: 1 "Sparks", 2 "Smoke", 3 "BlackSmoke", 4 "Fountain", 5 "Snow",
-// 6 "Rain", 10 "Exhaust", 11 "Fruit", any other "Custom".
-const char* particle_kind_section(int kind);
 
 class ParticleSystem {
 public:

@@ -12,6 +12,11 @@ inline constexpr int ES_Count = 11; // speakers
 inline constexpr int EC_None = -1;
 inline constexpr int EC_Count = 8; // clubs
 inline constexpr int nrTokens = 5; // names of an event line
+// The most entries a list of ovl_events.ini (types, speakers, pictures, clubs, tracks,
+// events) may count: each is read, a missing one as a marked line, and a type reads eight
+// keys more. A larger Count ends the game with a message naming the file, the section and
+// the key.
+inline constexpr int kMaxOverlayListEntries = 5000;
 
 struct OvlEventType {
     std::string m_Name;

@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/sound/voices_ini.hpp"
 #include "shared/singleton.hpp"
-
-inline constexpr int kVoicePersons = 11;
-inline constexpr int kVoiceEvents = 11;
-extern const char* const g_VoicePersonNames[kVoicePersons];
-extern const char* const g_VoiceEventNames[kVoiceEvents];
 
 class CSndVoices : public Singleton<CSndVoices> {
 public:

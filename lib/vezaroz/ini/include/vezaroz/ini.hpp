@@ -43,7 +43,8 @@ int read_ini_string_setting(const char* section, const char* key, char* buffer, 
 // returns the number of arguments (at least 1). The slot after the last argument is
 // cleared, so an index equal to the count reads an empty argument.
 int get_ini_arguments_online(const char* line, const char* separators);
-// atoi of the argument at the index (0 .. count).
+// The argument at the index (0 .. count) read as atoi reads it; a number past the int
+// range reads as its end (plat::atoi).
 int get_ini_argument_value(int index);
 // Copies the argument at the index into destination: at most size-1 characters, the rest
 // zero-filled, always terminated.
