@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "menu/languagetext.hpp"
+#include "menu_copy.hpp"
 #include "plat/canvas.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
@@ -258,11 +259,7 @@ void series_setup(Walk& w, bool adventure, bool firstStage)
 TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
 {
     testsupport::ScratchDir scratch;
-    const fs::path product = testsupport::product_dir();
-    const fs::path root = fs::canonical(scratch.path()) / "product";
-    fs::create_directories(root / "Game" / "Ini");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const fs::path root = menutest::copy_menu_product(scratch);
     const std::string gameIni = (root / "Game" / "Ini" / "GAME.INI").string();
     // One stage for each series, so a walk reaches their ends soon: the sport
     // championship on track 6, the adventure on track 1.
