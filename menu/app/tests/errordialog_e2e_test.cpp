@@ -48,16 +48,8 @@ TEST(MenuErrorDialog, AMissingIntroMovieIsLoggedAndShutdownEndsTheMenu)
                                     "texts details.txt\n"
                                     "click radioCloseApp\n"
                                     "click btnOk\n");
-    testsupport::ChildOptions o;
-    o.folder = root / "Menu";
-    o.program = "./menu";
-    o.args = {"/FirstTime"};
-    o.set_env = {{"RUZI_HEADLESS", "1"},
-                 {"SDL_VIDEODRIVER", "offscreen"},
-                 {"MENU_RUN_SCRIPT", script.string()},
-                 {"ALSOFT_DRIVERS", "null"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = scratch.path() / "stderr.txt";
+    const testsupport::ChildOptions o =
+        menutest::headless_menu(root, script, scratch.path() / "stderr.txt", {"/FirstTime"});
     const testsupport::ChildResult r = testsupport::run_child(o);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string menuIni = (root / "Menu" / "menu.ini").string();

@@ -40,15 +40,7 @@ TEST(MenuInternet, YesEndsTheMenuWithTheChosenResult)
         testsupport::write_text(script, std::string("form TFrmNameEntryNew\ntext Tester\nkey RETURN\n"
                                                     "form TFrmMainWindow\nclick BtnInternet\nform TFrmInternet\n") +
                                             c.choose + "click BtnOk\nform TFrmRequester\n" + c.answer);
-        testsupport::ChildOptions o;
-        o.folder = root / "Menu";
-        o.program = "./menu";
-        o.set_env = {{"RUZI_HEADLESS", "1"},
-                     {"SDL_VIDEODRIVER", "offscreen"},
-                     {"MENU_RUN_SCRIPT", script.string()},
-                     {"ALSOFT_DRIVERS", "null"}};
-        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt");
         const testsupport::ChildResult r = testsupport::run_child(o);
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         EXPECT_EQ(r.stderr_text, "");

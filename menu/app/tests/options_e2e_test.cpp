@@ -53,15 +53,7 @@ TEST(MenuOptions, RunScriptSettingsReachTheDatabaseAndTheRaceHandOff)
                                     "click BtnQuit\n"
                                     "form TFrmRequester\n"
                                     "key RETURN\n");
-    testsupport::ChildOptions o;
-    o.folder = root / "Menu";
-    o.program = "./menu";
-    o.set_env = {{"RUZI_HEADLESS", "1"},
-                 {"SDL_VIDEODRIVER", "offscreen"},
-                 {"MENU_RUN_SCRIPT", script.string()},
-                 {"ALSOFT_DRIVERS", "null"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = scratch.path() / "stderr.txt";
+    const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt");
     const testsupport::ChildResult r = testsupport::run_child(o);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.stderr_text, "");

@@ -358,16 +358,8 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
             ASSERT_NO_FATAL_FAILURE(
                 write_result(gameIni, w.results()[start - 1].finished, w.results()[start - 1].position));
         }
-        testsupport::ChildOptions o;
-        o.folder = root / "Menu";
-        o.program = "./menu";
-        o.args = {start == 0 ? "/FirstTime" : "/Default"};
-        o.set_env = {{"RUZI_HEADLESS", "1"},
-                     {"SDL_VIDEODRIVER", "offscreen"},
-                     {"MENU_RUN_SCRIPT", script.string()},
-                     {"ALSOFT_DRIVERS", "null"}};
-        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt",
+                                                                    {start == 0 ? "/FirstTime" : "/Default"});
         const testsupport::ChildResult r = testsupport::run_child(o);
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     }
