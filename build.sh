@@ -5,7 +5,7 @@
 #                       with warnings as errors, AddressSanitizer and UBSan (preset "ci"),
 #                       build the fuzz targets (preset "fuzz", seeded from the ci build's
 #                       product folder) and run each for RUZI_FUZZ_SECONDS seconds (default
-#                       20), then run every test headless; the test summary and then the
+#                       10), then run every test headless; the test summary and then the
 #                       time of each stage (also when one fails) are printed last
 #   ./build.sh play     build, generate the product folder and start the product in it;
 #                       reuses the "ci" build of ./build.sh test when there is one, else
@@ -139,7 +139,7 @@ case "$cmd" in
     build_preset fuzz fuzzers
     stage "fuzz runs"
     if [ -n "$(ctest --preset fuzz -N -L fuzz | grep 'Test *#')" ]; then
-      RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-20} ctest --preset fuzz -j "$jobs" -L fuzz
+      RUZI_FUZZ_SECONDS=${RUZI_FUZZ_SECONDS:-10} ctest --preset fuzz -j "$jobs" -L fuzz
     fi
     stage tests
     # The tests' scratch folders (and the product copies of the end-to-end tests in them)

@@ -105,10 +105,19 @@ function(ruzi_add_program name)
   endif()
 endfunction()
 
+# Each case of a test program as a test of ctest of its own (discovered when the program is
+# linked), or, OFF, one test "<name>.cases" per program that runs every case in a process of
+# its own forked from one start of the program (--each_case_alone in platform/testsupport).
+# The cases of END_TO_END programs are always tests of their own. Under the sanitizers the
+# start of a large test program (its relocations and the registration of its globals) took
+# longer than most of its cases; the ci preset turns this OFF.
+option(RUZI_TEST_EACH_CASE "Register each case of an in-process test program with ctest" ON)
+
 # ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END]
 #               [SHARED_RUNS run filter [run filter ...]])
-# One GoogleTest executable, registered with CTest: each test case on its own, and the whole
-# program once more in a shuffled order (test "<name>.shuffled", fixed seed), so a test that
+# One GoogleTest executable, registered with CTest: each test case on its own (or all in one
+# test, each in a process of its own: RUZI_TEST_EACH_CASE), and the whole program once more in
+# a shuffled order (test "<name>.shuffled", fixed seed), so a test that
 # leans on what another left behind fails; END_TO_END (every case runs a real program in a
 # process of its own) leaves the shuffled run out. Tests run in a scratch folder of their own;
 # RUZI_PRODUCT_DIR in the environment points at the generated product folder.
@@ -200,12 +209,24 @@ function(ruzi_add_test name)
   # ("Suite.Case/Name"); without it the name also carries GoogleTest's print of the value,
   # bytes that may hold addresses, so the name would change from build to build and
   # ruzi_test_costs could not name it.
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    ${discovery_filter}
-    WORKING_DIRECTORY "${workdir}"
-    PROPERTIES COST ${cost} ${leaks}
-    DISCOVERY_TIMEOUT 60)
+  if(RUZI_TEST_EACH_CASE OR A_END_TO_END)
+    gtest_discover_tests(${name}
+      NO_PRETTY_VALUES
+      ${discovery_filter}
+      WORKING_DIRECTORY "${workdir}"
+      PROPERTIES COST ${cost} ${leaks}
+      DISCOVERY_TIMEOUT 60)
+  else()
+    # Every case still runs in a process of its own (forked from one start of the program,
+    # see platform/testsupport), as one test of ctest.
+    set(cases_filter "")
+    if(shared_filters)
+      set(cases_filter "--gtest_filter=-${joined}")
+    endif()
+    add_test(NAME ${name}.cases COMMAND ${name} --each_case_alone ${cases_filter}
+      WORKING_DIRECTORY "${workdir}")
+    set_tests_properties(${name}.cases PROPERTIES COST 10 ${leaks})
+  endif()
   # The shuffled run has a folder of its own, so it can run beside the single cases. It
   # finds state that one case leaves behind in the process for the next. An END_TO_END
   # program has none to leave: each of its cases starts the real program in a process and
@@ -276,7 +297,7 @@ endfunction()
 # ruzi_add_fuzzer(name SOURCES ... LIBS ... [SEEDS dir...] [SEED_FILES file...] [MAX_LEN bytes])
 # A libFuzzer target (clang with RUZI_FUZZ=ON only), reading its inputs from memory. ctest
 # runs it (label "fuzz") for RUZI_FUZZ_SECONDS seconds, read from the environment when the
-# test runs (default 20; cmake/run_fuzzer.sh), growing a corpus in
+# test runs (default 10; cmake/run_fuzzer.sh), growing a corpus in
 # build/<preset>/fuzzcorpus/<name> from the SEEDS folders and the SEED_FILES (single files
 # of a folder that holds others). Inputs are at most MAX_LEN bytes (default 65536).
 function(ruzi_add_fuzzer name)

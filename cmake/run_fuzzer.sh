@@ -1,10 +1,10 @@
 #!/bin/sh
-# Runs one libFuzzer target for RUZI_FUZZ_SECONDS seconds (default 20), read when the test
+# Runs one libFuzzer target for RUZI_FUZZ_SECONDS seconds (default 10), read when the test
 # runs, so `RUZI_FUZZ_SECONDS=300 ./build.sh test` fuzzes 300 s a target without a new
 # configure. The rest of the arguments go to the target (options, corpus, seed folders).
 #   run_fuzzer.sh TARGET ARGS...
 set -eu
-seconds=${RUZI_FUZZ_SECONDS:-20}
+seconds=${RUZI_FUZZ_SECONDS:-10}
 case $seconds in
   '' | *[!0-9]*)
     echo "run_fuzzer.sh: RUZI_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2

@@ -1,12 +1,79 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "each_case.hpp"
 #include "testsupport/testsupport.hpp"
+
+namespace {
+
+// The name of every case the filter selects, in the order GoogleTest would run them.
+std::vector<std::string> selected_cases(const std::string& filter, bool also_disabled)
+{
+    std::vector<std::string> names;
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const auto& suite = *unit.GetTestSuite(s);
+        for (int c = 0; c < suite.total_test_count(); ++c) {
+            const auto& info = *suite.GetTestInfo(c);
+            std::string name = std::string(info.test_suite_name()) + "." + info.name();
+            const bool disabled = std::string_view(info.test_suite_name()).starts_with("DISABLED_") ||
+                                  std::string_view(info.name()).starts_with("DISABLED_");
+            if ((!disabled || also_disabled) && testsupport::filter_selects(filter, name))
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+// Runs each case the filter selects in a process of its own, forked from this one before any
+// case has run, one after another: every case starts from the state a fresh start of the
+// program gives, as when each is started on its own, without paying the start of a large
+// sanitized program (its relocations and the registration of its globals) once per case.
+int run_each_case_alone()
+{
+    const std::string filter = ::testing::GTEST_FLAG(filter);
+    const auto names = selected_cases(filter, ::testing::GTEST_FLAG(also_run_disabled_tests));
+    std::vector<std::string> failed;
+    for (const auto& name : names) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("fork");
+            return 1;
+        }
+        if (child == 0) {
+            // The scratch folders are named after the run: a case's own, as a process of its own.
+            ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 1);
+            ::testing::GTEST_FLAG(filter) = name;
+            ::testing::GTEST_FLAG(shuffle) = false;
+            ::testing::GTEST_FLAG(repeat) = 1;
+            std::exit(RUN_ALL_TESTS());
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0)
+            ;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed.push_back(name);
+            if (WIFSIGNALED(status))
+                std::printf("%s: ended by signal %d\n", name.c_str(), WTERMSIG(status));
+        }
+    }
+    std::printf("\n%zu cases, each in a process of its own: %zu failed\n", names.size(), failed.size());
+    for (const auto& name : failed)
+        std::printf("  FAILED %s\n", name.c_str());
+    return failed.empty() ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,10 +82,24 @@ int main(int argc, char** argv)
     ::setenv("RUZI_PRODUCT_DIR", RUZI_DEFAULT_PRODUCT_DIR, 0);
     ::setenv("RUZI_SOURCE_DIR", RUZI_DEFAULT_SOURCE_DIR, 0);
     ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 0);
-    for (int i = 1; i < argc; ++i)
+    // --each_case_alone is taken out before GoogleTest sees the arguments, so a death test's
+    // child, started again with them, runs its one case.
+    bool each_case_alone = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--each_case_alone") == 0) {
+            each_case_alone = true;
+            continue;
+        }
         if (std::strstr(argv[i], "internal_run_death_test"))
             testsupport::set_in_death_test_child(true);
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    if (each_case_alone && !::testing::GTEST_FLAG(list_tests))
+        return run_each_case_alone();
     return RUN_ALL_TESTS();
 }
