@@ -21,7 +21,11 @@ option(RUZI_PCH "Precompile the headers every test program includes" ON)
 # compiles them at -O0. Nearly all the time of compiling a test file at -O1 goes to
 # optimising the code the test macros generate, and that code is not what runs hot; the
 # code under test (the libraries and programs) keeps the build type's optimisation, and the
-# sanitizers and warnings stay on everywhere. The precompiled header is made with the same
+# sanitizers and warnings stay on everywhere. The ci preset also leaves UBSan's null,
+# alignment and vptr checks out of the test programs' own code: they instrument every use of
+# a pointer or reference, a fifth of a test file's compile time, and in test code a null
+# pointer still ends in AddressSanitizer's report of the fault. The code under test keeps
+# every check. The precompiled header is made with the same
 # options (GCC takes a precompiled header only with the optimisation it was made with), so
 # every source of a test program is test code: code under test comes from a library.
 set(RUZI_TEST_CXX_FLAGS "" CACHE STRING "Compiler options for the test programs' own sources")
