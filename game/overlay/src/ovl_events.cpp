@@ -51,6 +51,7 @@ int read_count(const CQuorSettingsFile& file, const std::string& section)
 std::vector<std::string> read_list(const CQuorSettingsFile& file, const std::string& section, int count)
 {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         out.push_back(read_value(file, section, std::to_string(i), kLineMissing));
     return out;
