@@ -1,9 +1,9 @@
 // Particles.ini's reader over any file content from memory, a section a run: the settings
-// tree's file is parsed again from each input, and the defaults the reader writes back for
-// missing keys go to memory. The first byte picks the section: a kind's, or a custom name
-// whose particle number is read too. The game's answers to a bad file end a run, not the
-// fuzzer: its assertion handler throws, and fatal_error's hook throws. A number read is
-// within its limit.
+// tree's file is parsed from each input (and emptied after the run), and the defaults the
+// reader writes back for missing keys go to memory. The first byte picks the section: a
+// kind's, or a custom name whose particle number is read too. The game's answers to a bad
+// file end a run, not the fuzzer: its assertion handler throws, and fatal_error's hook
+// throws. A number read is within its limit.
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -49,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CQuorException&) {
     } catch (const FatalErrorRaised&) {
     }
+    // The run frees the tree it made: a run whose tree outgrows the last one's would look
+    // like a leak to libFuzzer, which then runs it again and searches the heap.
+    g_file->ParseAgain({});
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "plat/crt.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -16,36 +17,33 @@ void particle_colour_tokens_failed()
 namespace {
 
 // One key of the system's section.
-int ReadInt(const std::string& section, const char* key, int def)
+int ReadInt(const CQuorSettingsFile& file, const std::string& section, const char* key, int def)
 {
-    CQuorSettings s(key, section, def, kParticlesIni);
-    return s.GetInt();
+    return plat::atoi(file.Read(section, key, FormatString("%d", def)));
 }
 
 // A float key through the settings' float parser; a value that is no number gives the
 // default.
-float ReadFloat(const std::string& section, const char* key, float def)
+float ReadFloat(const CQuorSettingsFile& file, const std::string& section, const char* key, float def)
 {
-    CQuorSettings s(key, section, def, kParticlesIni);
     bool failed = false;
-    const float v = ParseFloat(s.GetString(), &failed);
+    const float v = ParseFloat(file.Read(section, key, FormatString("%f", static_cast<double>(def))), &failed);
     return failed ? def : v;
 }
 
-std::string ReadText(const std::string& section, const char* key, const char* def)
+std::string ReadText(const CQuorSettingsFile& file, const std::string& section, const char* key, const char* def)
 {
-    CQuorSettings s(key, section, def, kParticlesIni);
-    return s.GetString();
+    return file.Read(section, key, def);
 }
 
 constexpr std::size_t kColourTokens = 3;
 
 // Three integers separated by commas or semicolons, each kept as a byte; false (after the
 // assertion) when there are not three.
-bool ReadColour(const std::string& section, const char* key, unsigned char out[3])
+bool ReadColour(const CQuorSettingsFile& file, const std::string& section, const char* key, unsigned char out[3])
 {
     std::vector<std::string> tokens;
-    CString::Tokenize(ReadText(section, key, "255,255,255;"), ",;", tokens);
+    CString::Tokenize(ReadText(file, section, key, "255,255,255;"), ",;", tokens);
     const bool ok = tokens.size() == kColourTokens;
     if (!ok)
         particle_colour_tokens_failed();
@@ -82,7 +80,8 @@ const char* particle_kind_section(int kind)
 
 int read_particle_number(const std::string& section)
 {
-    const int number = ReadInt(section, "SystemParticleNumber", 50);
+    const CQuorSettingsFile file(kParticlesIni);
+    const int number = ReadInt(file, section, "SystemParticleNumber", 50);
     if (number > kMaxSystemParticles)
         fatal_error("%s%s, [%s] SystemParticleNumber=%d: more than %d particles", CQuorSettings::GetIniFolder().c_str(),
                     kParticlesIni, section.c_str(), number, kMaxSystemParticles);
@@ -93,37 +92,41 @@ int read_particle_number(const std::string& section)
 // the file in that order).
 void read_particle_section(const std::string& section, ParticleSectionValues& v)
 {
-    v.blend_mode = ReadInt(section, "SystemBlending", 1);
-    v.direction = {ReadFloat(section, "SystemDirectionX", 0.0f), ReadFloat(section, "SystemDirectionY", 1.0f),
-                   ReadFloat(section, "SystemDirectionZ", 0.0f)};
-    v.displacement = {ReadFloat(section, "SystemDisplacementX", 0.0f), ReadFloat(section, "SystemDisplacementY", 0.0f),
-                      ReadFloat(section, "SystemDisplacementZ", 0.0f)};
-    v.distortion = ReadInt(section, "SystemDistortion", 0) != 0;
-    v.generation_radius = ReadFloat(section, "SystemGenerationRadius", 1.0f);
-    v.gravity = ReadFloat(section, "SystemGravity", 9.81f);
-    v.life_min = ReadFloat(section, "SystemLifeTimeMinimum", 1.0f);
-    v.life_max = ReadFloat(section, "SystemLifeTimeMaximum", 5.0f);
-    v.positioning = ReadInt(section, "SystemPositioning", 0);
-    v.relative_to_camera = ReadInt(section, "SystemRelativeToCamera", 0) != 0;
-    v.render_style = ReadInt(section, "SystemRendering", 0);
-    v.spread = ReadInt(section, "SystemSpread", 0) != 0;
-    v.stretch_part = ReadFloat(section, "SystemStretchPart", 0.0f);
-    v.texture_name = ReadText(section, "SystemTextureFilename", "S_SFX.PCX");
-    v.texture_rect[0] = ReadFloat(section, "SystemTextureTopLeftU", 0.0f);
-    v.texture_rect[1] = ReadFloat(section, "SystemTextureTopLeftV", 0.0f);
-    v.texture_rect[2] = ReadFloat(section, "SystemTextureBottomRightU", 1.0f);
-    v.texture_rect[3] = ReadFloat(section, "SystemTextureBottomRightV", 1.0f);
-    v.alpha_start = ReadFloat(section, "ParticleAlphaStart", 255.0f);
-    v.alpha_end = ReadFloat(section, "ParticleAlphaEnd", 0.0f);
-    v.alpha_side = ReadFloat(section, "ParticleAlphaSide", 0.0f);
-    v.angle_min = ReadFloat(section, "ParticleAngleMinimum", 0.0f);
-    v.angle_max = ReadFloat(section, "ParticleAngleMaximum", 10.0f);
-    v.particle_life_min = ReadFloat(section, "ParticleLifeTimeMinimum", 1.0f);
-    v.particle_life_max = ReadFloat(section, "ParticleLifeTimeMaximum", 4.0f);
-    v.colour_start_ok = ReadColour(section, "ParticleColorStart", v.colour_start);
-    v.colour_end_ok = ReadColour(section, "ParticleColorEnd", v.colour_end);
-    v.size_start = ReadFloat(section, "ParticleSizeStart", 1.0f);
-    v.size_end = ReadFloat(section, "ParticleSizeEnd", 5.0f);
-    v.speed_min = ReadFloat(section, "ParticleSpeedMinimum", 15.0f);
-    v.speed_max = ReadFloat(section, "ParticleSpeedMaximum", 25.0f);
+    // Each key read as a settings object with its default reads it, in one file object.
+    const CQuorSettingsFile file(kParticlesIni);
+    v.blend_mode = ReadInt(file, section, "SystemBlending", 1);
+    v.direction = {ReadFloat(file, section, "SystemDirectionX", 0.0f),
+                   ReadFloat(file, section, "SystemDirectionY", 1.0f),
+                   ReadFloat(file, section, "SystemDirectionZ", 0.0f)};
+    v.displacement = {ReadFloat(file, section, "SystemDisplacementX", 0.0f),
+                      ReadFloat(file, section, "SystemDisplacementY", 0.0f),
+                      ReadFloat(file, section, "SystemDisplacementZ", 0.0f)};
+    v.distortion = ReadInt(file, section, "SystemDistortion", 0) != 0;
+    v.generation_radius = ReadFloat(file, section, "SystemGenerationRadius", 1.0f);
+    v.gravity = ReadFloat(file, section, "SystemGravity", 9.81f);
+    v.life_min = ReadFloat(file, section, "SystemLifeTimeMinimum", 1.0f);
+    v.life_max = ReadFloat(file, section, "SystemLifeTimeMaximum", 5.0f);
+    v.positioning = ReadInt(file, section, "SystemPositioning", 0);
+    v.relative_to_camera = ReadInt(file, section, "SystemRelativeToCamera", 0) != 0;
+    v.render_style = ReadInt(file, section, "SystemRendering", 0);
+    v.spread = ReadInt(file, section, "SystemSpread", 0) != 0;
+    v.stretch_part = ReadFloat(file, section, "SystemStretchPart", 0.0f);
+    v.texture_name = ReadText(file, section, "SystemTextureFilename", "S_SFX.PCX");
+    v.texture_rect[0] = ReadFloat(file, section, "SystemTextureTopLeftU", 0.0f);
+    v.texture_rect[1] = ReadFloat(file, section, "SystemTextureTopLeftV", 0.0f);
+    v.texture_rect[2] = ReadFloat(file, section, "SystemTextureBottomRightU", 1.0f);
+    v.texture_rect[3] = ReadFloat(file, section, "SystemTextureBottomRightV", 1.0f);
+    v.alpha_start = ReadFloat(file, section, "ParticleAlphaStart", 255.0f);
+    v.alpha_end = ReadFloat(file, section, "ParticleAlphaEnd", 0.0f);
+    v.alpha_side = ReadFloat(file, section, "ParticleAlphaSide", 0.0f);
+    v.angle_min = ReadFloat(file, section, "ParticleAngleMinimum", 0.0f);
+    v.angle_max = ReadFloat(file, section, "ParticleAngleMaximum", 10.0f);
+    v.particle_life_min = ReadFloat(file, section, "ParticleLifeTimeMinimum", 1.0f);
+    v.particle_life_max = ReadFloat(file, section, "ParticleLifeTimeMaximum", 4.0f);
+    v.colour_start_ok = ReadColour(file, section, "ParticleColorStart", v.colour_start);
+    v.colour_end_ok = ReadColour(file, section, "ParticleColorEnd", v.colour_end);
+    v.size_start = ReadFloat(file, section, "ParticleSizeStart", 1.0f);
+    v.size_end = ReadFloat(file, section, "ParticleSizeEnd", 5.0f);
+    v.speed_min = ReadFloat(file, section, "ParticleSpeedMinimum", 15.0f);
+    v.speed_max = ReadFloat(file, section, "ParticleSpeedMaximum", 25.0f);
 }

@@ -1,8 +1,9 @@
 // The loading screen's events over any two files from memory: an input holds
 // ovl_events.ini up to its first NUL and events.ini after it. The settings tree's files
-// are parsed again from each input; the defaults written back for missing keys go to
-// memory. The game's answers to a bad file end a run, not the fuzzer: its assertion
-// handler throws, and fatal_error's hook throws. What is read stays inside its lists.
+// are parsed from each input (and emptied after the run); the defaults written back for
+// missing keys go to memory. The game's answers to a bad file end a run, not the fuzzer:
+// its assertion handler throws, and fatal_error's hook throws. What is read stays inside
+// its lists.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -49,5 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (COvlEvents::Exists())
         delete &COvlEvents::Instance();
+    // The run frees the trees it made: a run whose trees outgrow the last one's would look
+    // like a leak to libFuzzer, which then runs it again and searches the heap.
+    g_events->ParseAgain({});
+    g_texts->ParseAgain({});
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "ovl_assert.hpp"
+#include "plat/crt.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
@@ -22,43 +23,44 @@ bool events_debug()
 
 // The value of a key, or the fallback when the file has no such key. Read without a
 // default, so a missing key is never written back into the file.
-std::string read_value(const std::string& file, const std::string& section, const std::string& key,
+std::string read_value(const CQuorSettingsFile& file, const std::string& section, const std::string& key,
                        const std::string& fallback)
 {
-    CQuorSettings setting(key, section, file);
-    return setting.HasValue() ? setting.GetString() : fallback;
+    const std::string* value = file.Find(section, key);
+    return value ? *value : fallback;
 }
 
 // A list section's Count: a number whose integer part counts; a missing one is 0. Each
 // entry is read (a missing one too, as a marked line): past kMaxOverlayListEntries the
 // count is refused, naming the file and the key.
-int read_count(const std::string& section)
+int read_count(const CQuorSettingsFile& file, const std::string& section)
 {
-    CQuorSettings setting("Count", section, kEventsFile);
-    if (!setting.HasValue())
+    const std::string* value = file.Find(section, "Count");
+    if (!value)
         return 0;
-    const float count = setting.GetFloat();
+    const float count = ParseFloat(*value, nullptr);
     if (!(count > 0.0f))
         return 0;
     const int whole = TruncateToInt(std::floor(static_cast<double>(count)));
     if (whole > kMaxOverlayListEntries)
         fatal_error("%s%s, [%s] Count=%s: more than %d entries", CQuorSettings::GetIniFolder().c_str(), kEventsFile,
-                    section.c_str(), setting.GetString().c_str(), kMaxOverlayListEntries);
+                    section.c_str(), value->c_str(), kMaxOverlayListEntries);
     return whole;
 }
 
-std::vector<std::string> read_list(const std::string& section, int count)
+std::vector<std::string> read_list(const CQuorSettingsFile& file, const std::string& section, int count)
 {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        out.push_back(read_value(kEventsFile, section, std::to_string(i), kLineMissing));
+        out.push_back(read_value(file, section, std::to_string(i), kLineMissing));
     return out;
 }
 
-bool read_flag(const std::string& section, const char* key, bool fallback)
+bool read_flag(const CQuorSettingsFile& file, const std::string& section, const char* key, bool fallback)
 {
-    CQuorSettings setting(key, section, kEventsFile);
-    return setting.HasValue() ? setting.GetInt() != 0 : fallback;
+    const std::string* value = file.Find(section, key);
+    return value ? plat::atoi(*value) != 0 : fallback;
 }
 
 // The names of an event line: split at commas and blanks, a run of them counting as one;
@@ -96,53 +98,56 @@ int find_name(const std::vector<std::string>& list, const std::string& name)
 
 COvlEvents::COvlEvents()
 {
+    // The keys of the two files, read as settings objects without a default read them.
+    const CQuorSettingsFile file(kEventsFile);
+    const CQuorSettingsFile texts(kTextsFile);
     const bool debug = events_debug();
-    m_TypeNames = read_list("Types", read_count("Types"));
+    m_TypeNames = read_list(file, "Types", read_count(file, "Types"));
     if (debug)
         LogDebug("%i type names read from ini", static_cast<int>(m_TypeNames.size()));
 
-    int count = read_count("Speakers");
+    int count = read_count(file, "Speakers");
     OVL_CHECK(count == ES_Count, "count == ES_Count", "Count of speakers does not match");
-    m_SpeakerNames = read_list("Speakers", count);
+    m_SpeakerNames = read_list(file, "Speakers", count);
     if (debug)
         LogDebug("%i speaker names read from ini", static_cast<int>(m_SpeakerNames.size()));
 
-    count = read_count("Pictures");
+    count = read_count(file, "Pictures");
     OVL_CHECK(count == ES_Count, "count == ES_Count", "Count of pictures does not match");
-    m_PictureNames = read_list("Pictures", count);
+    m_PictureNames = read_list(file, "Pictures", count);
     if (debug)
         LogDebug("%i picture names read from ini", static_cast<int>(m_PictureNames.size()));
 
-    count = read_count("Clubs");
+    count = read_count(file, "Clubs");
     OVL_CHECK(count == EC_Count, "count == EC_Count", "Count of clubs does not match");
-    m_ClubNames = read_list("Clubs", count);
+    m_ClubNames = read_list(file, "Clubs", count);
     if (debug)
         LogDebug("%i club names read from ini", static_cast<int>(m_ClubNames.size()));
 
-    m_TrackNames = read_list("Tracks", read_count("Tracks"));
+    m_TrackNames = read_list(file, "Tracks", read_count(file, "Tracks"));
     if (debug)
         LogDebug("%i track names read from ini", static_cast<int>(m_TrackNames.size()));
 
     for (const std::string& name : m_TypeNames) {
         OvlEventType type;
         type.m_Name = name;
-        type.m_AllowAdventure = read_flag(name, "allowAdventure", true);
-        type.m_AllowChampionship = read_flag(name, "allowChampionship", true);
-        type.m_AllowSingleRace = read_flag(name, "allowSingleRace", true);
-        type.m_AllowTimeTrial = read_flag(name, "allowTimeTrial", true);
-        type.m_AllowDuel = read_flag(name, "allowDuel", true);
-        type.m_AllowSuddenDeath = read_flag(name, "allowSuddenDeath", true);
-        type.m_OnlyInChaseTrack = read_flag(name, "onlyInChaseTrack", false);
-        type.m_SpeakerIsYourself = read_flag(name, "speakerIsYourself", false);
+        type.m_AllowAdventure = read_flag(file, name, "allowAdventure", true);
+        type.m_AllowChampionship = read_flag(file, name, "allowChampionship", true);
+        type.m_AllowSingleRace = read_flag(file, name, "allowSingleRace", true);
+        type.m_AllowTimeTrial = read_flag(file, name, "allowTimeTrial", true);
+        type.m_AllowDuel = read_flag(file, name, "allowDuel", true);
+        type.m_AllowSuddenDeath = read_flag(file, name, "allowSuddenDeath", true);
+        type.m_OnlyInChaseTrack = read_flag(file, name, "onlyInChaseTrack", false);
+        type.m_SpeakerIsYourself = read_flag(file, name, "speakerIsYourself", false);
         m_Types.push_back(type);
     }
     if (debug)
         LogDebug("%i types read from ini", static_cast<int>(m_Types.size()));
 
-    const int events = read_count("Events");
+    const int events = read_count(file, "Events");
     for (int n = 0; n < events; ++n) {
         const std::vector<std::string> tokens =
-            split_event_line(read_value(kEventsFile, "Events", std::to_string(n), std::string()));
+            split_event_line(read_value(file, "Events", std::to_string(n), std::string()));
         OVL_CHECK(static_cast<int>(tokens.size()) == nrTokens, "tokens.Count() == nrTokens",
                   FormatString("event line %i has not %i tokens", n, nrTokens));
         if (static_cast<int>(tokens.size()) != nrTokens)
@@ -153,7 +158,7 @@ COvlEvents::COvlEvents()
         event.m_TrackIndex = find_name(m_TrackNames, tokens[2]);
         event.m_ClubIndex = find_name(m_ClubNames, tokens[3]);
         event.m_SubjectIndex = find_name(m_SpeakerNames, tokens[4]);
-        event.m_Text = read_value(kTextsFile, "Events", std::to_string(n), std::string());
+        event.m_Text = read_value(texts, "Events", std::to_string(n), std::string());
         m_Events.push_back(event);
     }
     if (debug)

@@ -163,7 +163,7 @@ void CIniSection::Append(CIniSetting* setting)
     m_Index.Added(setting, m_Settings);
 }
 
-CIniSetting* CIniSection::GetSetting(const std::string& name) const
+CIniSetting* CIniSection::GetSetting(std::string_view name) const
 {
     return m_Index.Find(name, m_Settings);
 }
@@ -195,7 +195,7 @@ void CIniFile::Append(CIniSection* section)
     m_Index.Added(section, m_Sections);
 }
 
-CIniSection* CIniFile::GetSection(const std::string& name) const
+CIniSection* CIniFile::GetSection(std::string_view name) const
 {
     return m_Index.Find(name, m_Sections);
 }
@@ -306,12 +306,27 @@ CIniFile* CIniSystem::FindFile(const std::string& fullPath) const
     return m_FileIndex.Find(fullPath, m_Files);
 }
 
-std::string CIniSystem::AskedKey(const std::string& name)
+namespace {
+
+std::string CurrentFolder()
 {
     char cwd[4096];
-    if (!::getcwd(cwd, sizeof cwd))
+    return ::getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
+} // namespace
+
+std::string CIniSystem::WorkingFolder() const
+{
+    return m_ScopeDepth > 0 ? m_ScopeFolder : CurrentFolder();
+}
+
+std::string CIniSystem::AskedKey(const std::string& name) const
+{
+    const std::string folder = WorkingFolder();
+    if (folder.empty())
         return {};
-    std::string key = cwd;
+    std::string key = folder;
     key += '\0';
     key += plat::drive_root();
     key += '\0';
@@ -321,19 +336,48 @@ std::string CIniSystem::AskedKey(const std::string& name)
 
 CIniFile* CIniSystem::GetFile(const std::string& name)
 {
+    // Inside a folder scope a name already asked for under the same drive root is found by
+    // its spelling alone.
+    const bool scoped = m_ScopeDepth > 0 && !m_ScopeFolder.empty() && plat::drive_root() == m_ScopeRoot;
+    if (scoped)
+        for (const auto& [asked, file] : m_ScopeFiles)
+            if (asked == name)
+                return file;
     const std::string key = AskedKey(name);
-    if (const auto it = m_Asked.find(key); !key.empty() && it != m_Asked.end())
-        return it->second;
-    const std::string full = GetFullIniPath(name);
-    CIniFile* file = FindFile(full);
-    if (!file) {
-        file = new CIniFile(full);
-        AddFile(file);
-        file->Parse();
-    }
-    if (!key.empty() && full.size() < 512 - 1)
+    CIniFile* file = nullptr;
+    if (const auto it = m_Asked.find(key); !key.empty() && it != m_Asked.end()) {
+        file = it->second;
+    } else {
+        const std::string full = GetFullIniPath(name);
+        file = FindFile(full);
+        if (!file) {
+            file = new CIniFile(full);
+            AddFile(file);
+            file->Parse();
+        }
+        if (key.empty() || full.size() >= 512 - 1)
+            return file;
         m_Asked.emplace(key, file);
+    }
+    if (scoped)
+        m_ScopeFiles.emplace_back(name, file);
     return file;
+}
+
+CIniFolderScope::CIniFolderScope()
+{
+    CIniSystem& system = CIniSystem::Instance();
+    if (system.m_ScopeDepth++ == 0) {
+        system.m_ScopeFolder = CurrentFolder();
+        system.m_ScopeRoot = plat::drive_root();
+    }
+}
+
+CIniFolderScope::~CIniFolderScope()
+{
+    CIniSystem& system = CIniSystem::Instance();
+    if (--system.m_ScopeDepth == 0)
+        system.m_ScopeFiles.clear();
 }
 
 bool CIniSystem::AddFile(CIniFile* a_IniFile)

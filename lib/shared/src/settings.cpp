@@ -1,6 +1,7 @@
 // Settings objects and the debug switches.
 #include "shared/settings.hpp"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,19 @@ std::unordered_map<std::string, std::string>& WrittenValues()
     return values;
 }
 
-std::string WrittenKey(const CIniFile* file, const std::string& section, const std::string& key)
+// The key of WrittenValues for a key of a file, in a buffer of the thread that the next call
+// overwrites: a lookup makes no new string.
+const std::string& WrittenKey(const CIniFile* file, std::string_view section, std::string_view key)
 {
-    return plat::to_lower(file->GetName() + '\n' + section + '\n' + key);
+    thread_local std::string buffer;
+    buffer.assign(file->GetName());
+    buffer += '\n';
+    buffer += section;
+    buffer += '\n';
+    buffer += key;
+    for (char& c : buffer)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return buffer;
 }
 
 } // namespace
@@ -112,8 +123,7 @@ int CQuorSettings::Set(const char* a_String)
 {
     if (!a_String)
         a_String = "";
-    if (!(std::strlen(a_String) <= MAX_LENGTH))
-        GetAssertHandler()("strlen( a_String ) <= MAX_LENGTH", __FILE__, __LINE__, std::string());
+    CheckLength(a_String);
     if (m_HasValue && m_Value == a_String)
         return 0;
     if (!Validate(a_String))
@@ -132,11 +142,10 @@ int CQuorSettings::Set(const char* a_String)
 
 bool CQuorSettings::Read()
 {
-    std::string found = "=";
-    if (CIniSection* section = CIniSystem::Instance().GetFile(m_File)->GetSection(m_Section))
-        if (CIniSetting* setting = section->GetSetting(m_Name))
-            found = setting->GetValue();
-    if (found != "=") {
+    const std::string* value = FindValue(CIniSystem::Instance().GetFile(m_File)->GetSection(m_Section), m_Name);
+    if (value) {
+        // Set may write the value back (auto-write), which may change the tree's copy.
+        const std::string found = *value;
         const int r = Set(found.c_str());
         if (r == 0 || r == 1)
             m_Dirty = false;
@@ -152,31 +161,55 @@ bool CQuorSettings::Read()
 
 void CQuorSettings::Write()
 {
-    CIniFile* file = CIniSystem::Instance().GetFile(m_File);
+    WriteKey(m_File, m_Section, m_Name, m_Value);
+}
+
+void CQuorSettings::WriteKey(const std::string& fileName, std::string_view sectionName, std::string_view name,
+                             const std::string& value)
+{
+    CIniFile* file = CIniSystem::Instance().GetFile(fileName);
     CIniSetting* setting = nullptr;
-    if (CIniSection* section = file->GetSection(m_Section))
-        setting = section->GetSetting(m_Name);
+    if (CIniSection* section = file->GetSection(sectionName))
+        setting = section->GetSetting(name);
     if (setting)
-        setting->SetValue(m_Value);
+        setting->SetValue(value);
     // A key the parsed file lacks is written to the file but never added to the tree, so
     // each later object of that key writes its default again; when the file already holds
     // that very value from an earlier write here, the write would leave it as it is.
-    const std::string written = setting ? std::string() : WrittenKey(file, m_Section, m_Name);
+    std::string written;
     if (!setting) {
-        const auto it = WrittenValues().find(written);
-        if (it != WrittenValues().end() && it->second == m_Value)
+        const std::string& key = WrittenKey(file, sectionName, name);
+        const auto it = WrittenValues().find(key);
+        if (it != WrittenValues().end() && it->second == value)
             return;
+        written = key;
     }
-    const std::string full = GetFullIniPath(m_File);
-    if (!plat::write_private_profile_string(m_Section.c_str(), m_Name.c_str(), m_Value.c_str(), full.c_str())) {
+    const std::string full = GetFullIniPath(fileName);
+    if (!plat::write_private_profile_string(std::string(sectionName).c_str(), std::string(name).c_str(), value.c_str(),
+                                            full.c_str())) {
         if (++WriteFailures() <= 5)
-            LogDebugString(FormatString("Cannot write to INI file %s", m_File.c_str()));
+            LogDebugString(FormatString("Cannot write to INI file %s", fileName.c_str()));
         if (!setting)
             WrittenValues().erase(written);
         return;
     }
     if (!setting)
-        WrittenValues()[written] = m_Value;
+        WrittenValues()[written] = value;
+}
+
+void CQuorSettings::CheckLength(const char* text)
+{
+    if (!(std::strlen(text) <= MAX_LENGTH))
+        GetAssertHandler()("strlen( a_String ) <= MAX_LENGTH", __FILE__, __LINE__, std::string());
+}
+
+const std::string* CQuorSettings::FindValue(const CIniSection* section, std::string_view name)
+{
+    if (section)
+        if (CIniSetting* setting = section->GetSetting(name))
+            if (setting->GetValue() != "=")
+                return &setting->GetValue();
+    return nullptr;
 }
 
 void CQuorSettings::SetAutoWrite(bool on)
@@ -212,6 +245,46 @@ void CQuorSettings::SetIniFolder(const std::string& folder)
 const std::string& CQuorSettings::GetIniFolder()
 {
     return IniFolder();
+}
+
+CQuorSettingsFile::CQuorSettingsFile(const std::string& file)
+    : m_Name(IniFolder() + (file.empty() ? std::string(kDefaultFile) : file))
+{
+}
+
+const CIniSection* CQuorSettingsFile::Section(std::string_view name) const
+{
+    if (!m_File)
+        m_File = CIniSystem::Instance().GetFile(m_Name);
+    // Readers ask for the keys of a section one after another; the tree does not change
+    // while they read (a default written goes to the file only).
+    if (!m_SectionKnown || m_SectionName != name) {
+        m_SectionName = name;
+        m_Section = m_File->GetSection(name);
+        m_SectionKnown = true;
+    }
+    return m_Section;
+}
+
+const std::string* CQuorSettingsFile::Find(std::string_view section, std::string_view name) const
+{
+    QUOR_ASSERT(name.length() > 0);
+    const std::string* value = CQuorSettings::FindValue(Section(section), name);
+    if (value)
+        CQuorSettings::CheckLength(value->c_str());
+    return value;
+}
+
+std::string CQuorSettingsFile::Read(std::string_view section, std::string_view name, const std::string& def) const
+{
+    QUOR_ASSERT(name.length() > 0);
+    CQuorSettings::CheckLength(def.c_str());
+    if (const std::string* value = CQuorSettings::FindValue(Section(section), name)) {
+        CQuorSettings::CheckLength(value->c_str());
+        return *value;
+    }
+    CQuorSettings::WriteKey(m_Name, section, name, def);
+    return def;
 }
 
 float ParseFloat(const std::string& text, bool* failed)

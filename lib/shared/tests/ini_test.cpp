@@ -223,6 +223,42 @@ TEST(IniSystem, TheSameNameFromAnotherFolderOrDriveRootIsAnotherFile)
     std::filesystem::current_path(dir.path());
 }
 
+// A folder scope takes the working folder once: inside it a name finds the file it finds
+// outside (another drive root still gives another file), nested scopes keep the folder of
+// the outermost, and after the last one a new working folder counts again.
+TEST(IniSystem, AFolderScopeFindsTheFilesFoundWithoutIt)
+{
+    testsupport::ScratchDir dir;
+    const std::string previousRoot = plat::drive_root();
+    for (const char* folder : {"a", "b"}) {
+        std::filesystem::create_directories(dir.path() / folder / "Ini");
+        testsupport::write_text(dir.path() / folder / "Ini" / "Scoped.ini", std::string("[A]\nk=") + folder + "\n");
+    }
+    CIniSystem& sys = CIniSystem::Instance();
+    std::filesystem::current_path(dir.path() / "a");
+    plat::set_drive_root((dir.path() / "a").string());
+    CIniFile* outside = sys.GetFile("Ini\\Scoped.ini");
+    {
+        const CIniFolderScope scope;
+        EXPECT_EQ(sys.GetFile("Ini\\Scoped.ini"), outside);
+        EXPECT_EQ(sys.GetFile("INI\\scoped.INI"), outside);
+        EXPECT_EQ(sys.GetFile("Ini\\Scoped.ini"), outside);
+        {
+            const CIniFolderScope inner;
+            EXPECT_EQ(sys.GetFile("\\Ini\\Scoped.ini"), outside);
+        }
+        plat::set_drive_root((dir.path() / "b").string());
+        EXPECT_EQ(Value(sys.GetFile("\\Ini\\Scoped.ini"), "A", "k"), "b");
+        EXPECT_EQ(sys.GetFile("Ini\\Scoped.ini"), outside);
+        plat::set_drive_root((dir.path() / "a").string());
+        EXPECT_EQ(sys.GetFile("\\Ini\\Scoped.ini"), outside);
+    }
+    std::filesystem::current_path(dir.path() / "b");
+    EXPECT_EQ(Value(sys.GetFile("Ini\\Scoped.ini"), "A", "k"), "b");
+    plat::set_drive_root(previousRoot);
+    std::filesystem::current_path(dir.path());
+}
+
 TEST(IniTree, PreconditionsAreAssertions)
 {
     testsupport::ScratchDir dir;

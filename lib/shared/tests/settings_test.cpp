@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "recorded_asserts.hpp"
 #include "shared/ini.hpp"
 #include "shared/settings.hpp"
 #include "shared/utils.hpp"
@@ -290,4 +292,59 @@ TEST(SettingsDeath, OverlongValueAndEmptyNameAreAssertions)
             }
         },
         "a_Name.length\\(\\) > 0");
+}
+
+// A file object reads each key as a settings object of that file reads it: the same values,
+// the same defaults written in the same order, the same tree afterwards.
+TEST_F(SettingsTest, AFileObjectReadsAndWritesAsSettingsObjects)
+{
+    const std::string initial = "; kept\r\n[Sparks]\r\nSpeed=2.5\r\nMarked==\r\nEmpty=\r\nText=Hello\r\n";
+    struct Ask {
+        const char* section;
+        const char* key;
+        const char* def; // null: without a default
+    };
+    const Ask asks[] = {
+        {"Sparks", "Speed", "1.0"},     {"SPARKS", "speed", nullptr},  {"Sparks", "Marked", nullptr},
+        {"Sparks", "Marked", "7"},      {"Sparks", "Marked", nullptr}, {"Sparks", "Empty", "x"},
+        {"Sparks", "Gravity", "9.8"},   {"Sparks", "gravity", "9.8"},  {"Sparks", "Gravity", "1"},
+        {"Smoke", "Size", "3"},         {"Smoke", "Colour", nullptr},  {"Sparks", "Text", nullptr},
+        {"Sparks", "Missing", nullptr},
+    };
+    testsupport::write_text("Ini/OBJECTS.INI", initial);
+    testsupport::write_text("Ini/FILE.INI", initial);
+    const CQuorSettingsFile file("FILE.INI");
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(std::string(a.section) + "/" + a.key + " " + (a.def ? a.def : "(none)"));
+        std::string expected = "(none)";
+        if (a.def) {
+            CQuorSettings s(a.key, a.section, a.def, "OBJECTS.INI");
+            expected = s.GetString();
+            EXPECT_EQ(file.Read(a.section, a.key, a.def), expected);
+        } else {
+            CQuorSettings s(a.key, a.section, "OBJECTS.INI");
+            if (s.HasValue())
+                expected = s.GetString();
+            const std::string* found = file.Find(a.section, a.key);
+            EXPECT_EQ(found ? *found : std::string("(none)"), expected);
+        }
+    }
+    EXPECT_EQ(testsupport::read_text("Ini/FILE.INI"), testsupport::read_text("Ini/OBJECTS.INI"));
+    EXPECT_NE(testsupport::read_text("Ini/FILE.INI"), initial);
+    CIniSection* objects = CIniSystem::Instance().GetFile("Ini\\OBJECTS.INI")->GetSection("Sparks");
+    CIniSection* fileTree = CIniSystem::Instance().GetFile("Ini\\FILE.INI")->GetSection("Sparks");
+    ASSERT_TRUE(objects && fileTree);
+    ASSERT_EQ(objects->Settings().size(), fileTree->Settings().size());
+    for (std::size_t i = 0; i < objects->Settings().size(); ++i)
+        EXPECT_EQ(objects->Settings()[i]->GetValue(), fileTree->Settings()[i]->GetValue()) << i;
+
+    // An overlong value is the objects' assertion, and is still handed out.
+    testsupport::write_text("Ini/LONG.INI", "[S]\nK=" + std::string(513, 'x') + "\n");
+    RecordedAsserts asserts;
+    const CQuorSettingsFile longFile("LONG.INI");
+    for (const char* def : {static_cast<const char*>(nullptr), "d"}) {
+        const std::string value = def ? longFile.Read("S", "K", def) : *longFile.Find("S", "K");
+        EXPECT_EQ(value.size(), 513u);
+        EXPECT_EQ(asserts.Take(), std::vector<std::string>{"strlen( a_String ) <= MAX_LENGTH"});
+    }
 }

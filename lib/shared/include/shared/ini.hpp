@@ -68,7 +68,7 @@ public:
     // section's last error "Setting '%s' already exists in section '%s'".
     bool AddSetting(CIniSetting* setting);
     // First setting of that name (without case), or null.
-    CIniSetting* GetSetting(const std::string& name) const;
+    CIniSetting* GetSetting(std::string_view name) const;
     const std::vector<std::unique_ptr<CIniSetting>>& Settings() const { return m_Settings; }
     const std::string& GetLastError() const { return m_LastError; }
 
@@ -104,7 +104,7 @@ public:
     // "Section '%s' already exists in file '%s'" goes to the error list.
     bool AddSection(CIniSection* section);
     // First section of that name (without case), or null.
-    CIniSection* GetSection(const std::string& name) const;
+    CIniSection* GetSection(std::string_view name) const;
     const std::vector<std::unique_ptr<CIniSection>>& Sections() const { return m_Sections; }
     const std::vector<std::string>& Errors() const { return m_Errors; }
 
@@ -139,14 +139,40 @@ private:
     CIniSystem() = default;
     CIniFile* FindFile(const std::string& fullPath) const;
     // The key of a name asked for: the current folder, the drive root and the name.
-    static std::string AskedKey(const std::string& name);
+    std::string AskedKey(const std::string& name) const;
 
     std::string m_Name = "Default system";
     std::vector<std::unique_ptr<CIniFile>> m_Files;
     CIniNameIndex<CIniFile> m_FileIndex;
+    friend class CIniFolderScope;
+    // The working folder of AskedKey: the one pinned by the open folder scopes, or the
+    // current one.
+    std::string WorkingFolder() const;
+
     // The files names were resolved to, by AskedKey. The same name from the same folder
     // under the same drive root resolves to the same path but for the case of its letters,
     // which the files are looked up without: it stands for the same file.
     std::unordered_map<std::string, CIniFile*> m_Asked;
     std::string m_LastError;
+    // While folder scopes are open: how many, the working folder and drive root the
+    // outermost one found (an empty folder: getcwd failed, so nothing is remembered), and
+    // the files the names asked for inside them under that root were resolved to, by name
+    // as spelt.
+    int m_ScopeDepth = 0;
+    std::string m_ScopeFolder;
+    std::string m_ScopeRoot;
+    std::vector<std::pair<std::string, CIniFile*>> m_ScopeFiles;
+};
+
+// Takes the working folder once for the asks of its lifetime: a reader that asks for many
+// keys of a few files (a settings object a key) opens one, so that an ask finds its file by
+// the name as spelt, without a system call. Scopes nest; the outermost one ends the pin.
+// The working folder may not change while one is open (a reader never changes it); a name
+// resolves inside it to the file it resolves to outside, also when the drive root changes.
+class CIniFolderScope {
+public:
+    CIniFolderScope();
+    ~CIniFolderScope();
+    CIniFolderScope(const CIniFolderScope&) = delete;
+    CIniFolderScope& operator=(const CIniFolderScope&) = delete;
 };

@@ -6,6 +6,9 @@
 // goes (or at once with auto-write), so the INI files fill up with every key asked for.
 // Files are named relative to one INI folder ("Ini\" in the game, "" in the launcher).
 #include <string>
+#include <string_view>
+
+#include "shared/ini.hpp"
 
 class CQuorSettings;
 using QuorSettingsCallback = void (*)(CQuorSettings& settings);
@@ -58,7 +61,17 @@ public:
     static const std::string& GetIniFolder();
 
 private:
+    friend class CQuorSettingsFile;
     void Construct(QuorSettingsCallback callback, const std::string* def);
+    // Set's assertion on a value's length.
+    static void CheckLength(const char* text);
+    // The value of the key in the parsed section (null: the file lacks it), or null when it
+    // lacks the key or its value is "=" (read as missing).
+    static const std::string* FindValue(const CIniSection* section, std::string_view name);
+    // Write() of a key with that value: into the tree when it holds the key, and into the
+    // file (a default already written there for a key the tree lacks is not written again).
+    static void WriteKey(const std::string& file, std::string_view section, std::string_view name,
+                         const std::string& value);
 
     std::string m_Value;
     std::string m_Name;
@@ -70,6 +83,33 @@ private:
     float m_FloatCache = 0.0f;
     int m_IntCache = 0;
     QuorSettingsCallback m_Callback = nullptr;
+};
+
+// The keys of one INI file, read as settings objects of that file (without callback,
+// checks or auto-write) read them, without making an object a key: for readers that ask
+// many keys of a file. The name is taken relative to the INI folder when the object is
+// made and resolved at the first key (as the first object's), and the working folder is
+// taken once for the object's lifetime (a folder scope).
+class CQuorSettingsFile {
+public:
+    explicit CQuorSettingsFile(const std::string& file);
+    // What an object without a default holds: the key's value, or null (nothing written).
+    const std::string* Find(std::string_view section, std::string_view name) const;
+    // What an object with that default holds: the key's value, or the default, written
+    // then for the missing key as the object writes it when it goes.
+    std::string Read(std::string_view section, std::string_view name, const std::string& def) const;
+
+private:
+    // The parsed section of that name (null when the file lacks it): the file is resolved
+    // at the first ask, and the last section asked for is kept.
+    const CIniSection* Section(std::string_view name) const;
+
+    CIniFolderScope m_Scope;
+    std::string m_Name;
+    mutable CIniFile* m_File = nullptr;
+    mutable bool m_SectionKnown = false;
+    mutable std::string m_SectionName;
+    mutable const CIniSection* m_Section = nullptr;
 };
 
 // The float that sscanf "%f" reads from the text, 0.0 when none; *failed (when not null)
