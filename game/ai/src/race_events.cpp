@@ -294,6 +294,8 @@ void release_cop(int entry)
     if (entry < AI_FIRST_LOCALCOP || entry > AI_SUPERCOP)
         fatal_error("Illegal cop, this is a racer: %s %d", __FILE__, __LINE__);
     CAIObject& a = *agent(entry);
+    // The car leaves play: its siren stops with it.
+    ai_seam_stop_object_sound(a.m_ObjectIndex);
     ai_seam_remove_active_cop(a.m_ObjectIndex);
     a.SetObjectIndex(-1);
     a.ChangeState(NO_STATE);
