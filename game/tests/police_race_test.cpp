@@ -9,20 +9,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "../../platform/sound/tests/sound_test_util.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
+#include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/fsm.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/cars/car_objects_damage.hpp"
+#include "game/race/cameras.hpp"
+#include "game/race/cop_car_types.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
@@ -32,8 +37,11 @@
 #include "physics/objects.hpp"
 #include "plat/clock.hpp"
 #include "plat/profile.hpp"
+#include "plat/window.hpp"
 #include "race_watch.hpp"
+#include "screenshot.hpp"
 #include "testsupport/testsupport.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -462,6 +470,165 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
                     until, length, heard, loudest_after, loudest_at);
         EXPECT_GT(heard, 0.01) << "the siren is heard while police cars chase";
         EXPECT_LT(loudest_after, 0.01) << "the siren after the last police car stopped, at " << loudest_at << " s";
+    }
+}
+
+// ---- the chases on the screen ----
+
+// A police car chasing the player, seen from the camera that follows it: the watch turns
+// the player's camera onto the police car once it is at most kShotChunks behind the player,
+// and writes the screen after kShotSteps steps (the camera has come round behind it).
+constexpr int kShotChunks = 5;
+constexpr int kShotSteps = 10;
+constexpr std::uint32_t kRoadGrey = 0x808080u; // the generated road texture's
+
+struct Shot {
+    int taken = 0;
+    int second = -1;
+    int car = -1;
+    char model[32] = {}; // the police car's vehicle
+    int state = -1;      // its agent's state when the screen was written
+    int gap = 0;         // the player's chunks ahead of it then
+    int camera_at = -1;  // the step the camera turned onto it
+};
+
+struct ShotFigures {
+    int exit_code = -1;
+    Shot shot[2]; // the parked police car's chase, the super cop's CHASE
+};
+
+struct ShotWatch {
+    ShotFigures f;
+    Watch race; // the sure chase of the table's watch
+    int steps = 0;
+    int shooting = -1; // the shot whose camera is on its car
+};
+ShotWatch* g_ShotWatch = nullptr;
+
+constexpr const char* kShotFiles[2] = {"police_chase.bmp", "supercop_chase.bmp"};
+
+void shot_step()
+{
+    ShotWatch& w = *g_ShotWatch;
+    if (!used_car(player_info.object) || !CAIManager::Exists())
+        return;
+    const int step = w.steps++;
+    if (w.race.f.cop_entry < 0)
+        player_info.cop_timer = 1.0f;
+    CAIManager& ai = CAIManager::Instance();
+    // The first parked police car sent after the player, and the super cop.
+    if (w.race.f.cop_entry < 0)
+        for (int e = AI_FIRST_LOCALCOP; e < AI_SUPERCOP && w.race.f.cop_entry < 0; ++e) {
+            const CAIObject* a = ai.GetObject(e);
+            if (a->GetObjectIndex() >= 0 && a->GetObjectIndex() == a->m_OwnObject &&
+                a->m_TargetObject == player_info.object)
+                w.race.f.cop_entry = e;
+        }
+    const int agents[2] = {w.race.f.cop_entry, AI_SUPERCOP};
+    for (int k = 0; k < 2; ++k) {
+        Shot& shot = w.f.shot[k];
+        if (shot.taken != 0 || agents[k] < 0 || (w.shooting >= 0 && w.shooting != k))
+            continue;
+        const CAIObject* a = ai.GetObject(agents[k]);
+        const int car = a->GetObjectIndex();
+        if (!used_car(car))
+            continue;
+        const int state = agent_state(a);
+        const bool chasing = k == 0 ? state == SPEED_UP || state == FOLLOW_TACTIC : state == CHASE;
+        const int gap = signed_chunk_difference(main_objects[player_info.object].m_chunk, main_objects[car].m_chunk);
+        if (w.shooting < 0) {
+            if (!chasing || gap < 0 || gap > kShotChunks)
+                continue;
+            w.shooting = k;
+            shot.camera_at = step;
+            set_player_camera_object(car);
+            continue;
+        }
+        if (step - shot.camera_at < kShotSteps)
+            continue;
+        save_bmp(kShotFiles[k]);
+        shot.taken = 1;
+        shot.second = step / kStepsPerSecond;
+        shot.car = car;
+        std::string model;
+        init_cop_car_types(k == 0 ? TOB_LOCAL_COP_CAR : TOB_SUPER_COP_CAR, model);
+        std::snprintf(shot.model, sizeof shot.model, "%s", model.c_str());
+        shot.state = state;
+        shot.gap = gap;
+        w.shooting = -1;
+        set_player_camera_object(player_info.object);
+    }
+    if (w.f.shot[0].taken != 0 && w.f.shot[1].taken != 0)
+        plat::note_quit_signal();
+}
+
+ShotFigures run_shots(const fs::path& game)
+{
+    static ShotWatch watch;
+    g_ShotWatch = &watch;
+    racewatch::watch_physics_steps(&shot_step);
+    const int code = bench::run_game(game);
+    racewatch::watch_physics_steps(nullptr);
+    watch.f.exit_code = code;
+    return watch.f;
+}
+
+// The number of the vehicle of that name in CARS.INI's [cars] list, "" for none.
+std::string car_number(const fs::path& game, const std::string& name)
+{
+    const std::string ini = (game / "Ini" / "CARS.INI").string();
+    const int count = std::atoi(plat::get_private_profile_string("cars", "COUNT", "0", ini.c_str()).c_str());
+    for (int i = 0; i < count; ++i) {
+        const std::string line = plat::get_private_profile_string("cars", std::to_string(i).c_str(), "", ini.c_str());
+        if (line.substr(0, line.find(',')) == name)
+            return std::to_string(i);
+    }
+    return {};
+}
+
+// The speed limits lowered to 60 km/h and the super cop on, the race on the OpenGL device: a
+// parked police car chasing the player and the super cop in its CHASE, each seen from the
+// camera turned onto it while it is at most five chunks behind the player. Each picture
+// (kept beside the test as police_chase.bmp and supercop_chase.bmp) shows the police car in
+// the middle of its lower half (its body's colour) on the road (the road's grey round it),
+// the player's car ahead of it.
+TEST(PoliceRaceOnScreen, ThePoliceCarsChaseOnTheRoadBehindThePlayer)
+{
+    const fs::path keep = fs::current_path();
+    testsupport::ScratchDir scratch;
+    const fs::path game = scratch.path() / "Game";
+    bench::copy_game(testsupport::product_dir(), game);
+    bench::set_headless_environment();
+    soundtest::use_null_sound_card();
+    for (const auto& [file, section, key, value] : {std::array<const char*, 4>{"RACER.INI", "HELPDESK", "DEBUGON", "0"},
+                                                    {"INTEL.INI", "VIOLATIONS", "MaxSpeed120", "60"},
+                                                    {"INTEL.INI", "VIOLATIONS", "NoMaxSpeed", "60"},
+                                                    {"GAME.INI", "OPTIONS", "SuperCops", "1"}})
+        ASSERT_TRUE(bench::set_ini(game, file, section, key, value)) << key;
+    ASSERT_TRUE(bench::use_run_script(game, "frame_ms 50\ndrive\nkey 1000 32 down\nquit 2400\n"));
+    ShotFigures f;
+    ASSERT_TRUE(bench::run_in_child(f, [&] { return run_shots(game); })) << "the race ran and reported";
+    ASSERT_EQ(f.exit_code, 0);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kShotFiles[k]);
+        const Shot& shot = f.shot[k];
+        ASSERT_EQ(shot.taken, 1) << "the chase came within " << kShotChunks << " chunks";
+        std::printf("%s: car %d in %s at %d s, %d chunks behind the player\n", kShotFiles[k], shot.car,
+                    ai_state_name(shot.state), shot.second, shot.gap);
+        EXPECT_GE(shot.gap, 0) << "the player ahead of it";
+        ASSERT_TRUE(fs::exists(game / kShotFiles[k]));
+        fs::copy_file(game / kShotFiles[k], keep / kShotFiles[k], fs::copy_options::overwrite_existing);
+        const screenshots::Screenshot picture = screenshots::read_screenshot(game / kShotFiles[k]);
+        ASSERT_GT(picture.width, 0);
+        const std::uint32_t police = screenshots::car_body_colour(game, car_number(game, shot.model));
+        ASSERT_NE(police, 0u) << "the police car's colour";
+        const double body = screenshots::share_of_colour(picture, police, 0.4, 0.6, 0.6, 0.85);
+        const double road = screenshots::share_of_colour(picture, kRoadGrey, 0.0, 0.5, 1.0, 1.0);
+        std::printf("  the police car's colour %06x: %.3f of the middle of the lower half; the road's grey: %.3f "
+                    "of the lower half\n",
+                    police, body, road);
+        EXPECT_GT(body, 0.3) << "the police car in the middle of the lower half";
+        EXPECT_GT(road, 0.1) << "on the road";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
 #include "game/ai/agents.hpp"
@@ -629,6 +630,7 @@ void CAICop::HandleStateKillCop()
 
 int handle_local_cop(int object)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     if (!ai_valid_object(object))
         return 0;
     main_objects[object].m_flags |= 2;
