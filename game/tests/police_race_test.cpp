@@ -149,9 +149,8 @@ bool over_ground(const D3DVECTOR& p, int chunk, float& h)
 
 // One car: switched on, it is over the ground; switched off it is back in its pool (or
 // parked out of play) and not looked at. The parts that came off it are counted, and those
-// below the ground under them: a figure the test prints. A part no longer leaves its car
-// pushed through the road by the car (the physics tests hold that); a thin part thrown off
-// at speed can still go through the road now and then.
+// below the ground under them: a figure the test prints (a part leaving its car from inside
+// the car's surface is still pushed through the road by the car).
 void check_car(Figures& f, int car, int entry, int second, bool seen[])
 {
     if (!used_car(car) || seen[car])

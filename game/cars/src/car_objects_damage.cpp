@@ -289,10 +289,6 @@ void CDamageableCarObject::Detach(int carObject)
     d3d_matrix_multiply(world, car, pose_matrix(m_DamagedPosition, m_DamagedRotation));
     if (o.m_physics != nullptr) {
         o.m_physics->MoveToMatrix({world._41, world._42, world._43}, world);
-        // It leaves from inside the car's surface: against the car it would be pushed out the
-        // nearest way, often down through the road.
-        if (main_objects[carObject].m_physics != nullptr)
-            kit_ignore_collision_with(*o.m_physics, *main_objects[carObject].m_physics);
         kit_switch_collision(*o.m_physics, true);
         kit_put_into_simulation(*o.m_physics);
         o.m_has_physics = kFreeBody;

@@ -41,13 +41,6 @@ void kit_deactivate(RealObject& a_Object)
     With(a_Object, [](kit::Object& k) { kit::Deactivate(k); });
 }
 
-void kit_ignore_collision_with(RealObject& a_Object, RealObject& a_Other)
-{
-    kit::Object* other = a_Other.GetKitObject();
-    if (other != nullptr)
-        With(a_Object, [&](kit::Object& k) { kit::IgnoreCollisionWith(k, *other); });
-}
-
 std::vector<RealObject*> PhysicsPhantom::Overlapping() const
 {
     std::vector<RealObject*> out;

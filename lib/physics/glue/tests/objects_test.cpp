@@ -625,32 +625,3 @@ TEST_F(ObjectsTest, KitDefaultTemplateCoreMassAndHorizontalVelocityScale)
 }
 
 } // namespace
-
-// A part breaking off a car leaves from inside the car's surface: a bonnet (6 cm) inside the
-// lower half of a heavy body resting on a brush floor. Against the body it is pushed out the
-// nearest way, down through the floor; ignoring the body it falls onto the floor and rests
-// there.
-TEST_F(ObjectsTest, APartIgnoringTheCarItLeavesFromInsideRestsOnTheFloor)
-{
-    Floor(0.0f);
-    PhysicalObjectTemplate body;
-    body.kit.name = "car";
-    body.kit.mass = 1000.0;
-    body.geometry = m_World.CreateShapedPhysicalObject("Car", 0, {40, 14, 20}, {});
-    body.collisionDetection = 1;
-    body.wake = 1;
-    PhysicalObjectTemplate bonnet;
-    bonnet.kit.name = "bonnet";
-    bonnet.kit.mass = 5.0;
-    bonnet.geometry = m_World.CreateShapedPhysicalObject("Bonnet", 0, {12, 0.6f, 8}, {});
-    bonnet.collisionDetection = 1;
-    bonnet.wake = 1;
-    RealObject* car = m_World.CreateAndInitObject("RealObject", body, {0, 7, 0});
-    Run(1.0f);
-    ASSERT_NEAR(car->GetPosition().y, 7.0f, 0.2f) << "the car rests on the floor";
-    RealObject* part = m_World.CreateAndInitObject("RealObject", bonnet, {0, 3, 0});
-    kit_ignore_collision_with(*part, *car);
-    Run(3.0f);
-    EXPECT_NEAR(part->GetPosition().y, 0.3f, 0.1f) << "on the floor under the car";
-    EXPECT_NEAR(car->GetPosition().y, 7.0f, 0.2f) << "the car where it was";
-}

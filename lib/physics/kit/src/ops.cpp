@@ -106,11 +106,6 @@ void Deactivate(Object& object)
     body.setActivationState(ISLAND_SLEEPING);
 }
 
-void IgnoreCollisionWith(Object& object, const Object& other)
-{
-    object.Inner().body->setIgnoreCollisionCheck(other.Inner().body.get(), true);
-}
-
 struct Phantom::Impl {
     Object* body = nullptr;
     std::unique_ptr<btPairCachingGhostObject> ghost;

@@ -18,8 +18,6 @@ void kit_put_into_simulation(RealObject& a_Object);
 void kit_switch_simulation(RealObject& a_Object, bool a_On);
 void kit_activate(RealObject& a_Object);
 void kit_deactivate(RealObject& a_Object);
-// The object never collides with the other one (a part with the car it broke off).
-void kit_ignore_collision_with(RealObject& a_Object, RealObject& a_Other);
 
 // A phantom: the object collides with nothing and reports what overlaps it.
 class PhysicsPhantom {

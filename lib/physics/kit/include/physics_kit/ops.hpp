@@ -29,9 +29,6 @@ bool InSimulation(const Object& object);
 void Activate(Object& object);
 // Puts the object to rest: no speeds.
 void Deactivate(Object& object);
-// The object never collides with `other` (whatever their groups): a part that leaves a car
-// from inside the car's surface falls off it instead of being pushed out through the road.
-void IgnoreCollisionWith(Object& object, const Object& other);
 
 // A volume following a body that collides with nothing itself and keeps the set of
 // objects overlapping it (those the collision filter lets touch the body's group and
