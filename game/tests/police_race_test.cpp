@@ -390,9 +390,10 @@ std::string describe(const Miss& m)
 //   capture holds no siren (its 340 Hz tone), which it held while they chased;
 // - the same in tweak mode (which changes the clock the keys are polled on);
 // - the speed limits lowered to 60 km/h, so that the driven car speeds past every parked
-//   police car, with the super cop: a parked police car sets off after the player and keeps
-//   to the road (its triangles, on its ground) at every second until it stops the player or
-//   gives up, and the super cop reaches its chase.
+//   police car: a parked police car sets off after the player and keeps to the road (its
+//   triangles, on its ground) at every second until it stops the player or gives up;
+// - with the super cop: it reaches its chase (and, as every car, stays on the stage: it used
+//   to drive off the land once the player had got away from it in one of its behaviours).
 TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
 {
     const Row& row = GetParam();
@@ -632,7 +633,8 @@ TEST(PoliceRaceOnScreen, ThePoliceCarsChaseOnTheRoadBehindThePlayer)
 INSTANTIATE_TEST_SUITE_P(Field, PoliceRace,
                          ::testing::Values(Row{"TheGeneratedRace", "0", false, false, true},
                                            Row{"TheGeneratedRaceInTweakMode", "1", false, false, false},
-                                           Row{"TheSpeedLimitsLoweredWithTheSuperCop", "0", true, true, false}),
+                                           Row{"TheSpeedLimitsLowered", "0", true, false, false},
+                                           Row{"WithTheSuperCop", "0", false, true, false}),
                          [](const ::testing::TestParamInfo<Row>& p) { return p.param.name; });
 
 } // namespace
