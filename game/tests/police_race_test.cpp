@@ -86,15 +86,17 @@ struct Figures {
     Miss first_miss;
     int sunk_parts = 0; // part samples below the ground (a figure: the parts are not mended)
     Miss first_sunk_part;
-    // The first parked police car sent after the player, until it catches or gives up.
+    // The first parked police car sent after a speeder (the player or a racer), until it
+    // catches it or gives up.
     int cop_entry = -1;
+    int cop_target = -1;
     int cop_from = -1;
     int cop_until = -1;
     int cop_end_state = -1;
     int cop_samples = 0;
     int cop_off_road = 0;
     Miss cop_first_off;
-    int player_stopped = -1; // the second the player stood beside it
+    int player_stopped = -1; // the second its target stood beside it
     // The super cop.
     int supercop = 0;
     int supercop_chase = -1; // the second it reached CHASE
@@ -203,18 +205,18 @@ void check_field(Figures& f, int second)
         check_car(f, g_paths[p].object, -1, second, seen);
 }
 
-// The first parked police car sent after the player: on the road (over its triangles and
-// over its ground) while it chases, until it catches the player or gives up.
+// The first parked police car sent after a speeder: on the road (over its triangles and
+// over its ground) while it chases, until it catches its target or gives up.
 void watch_cop(Figures& f, int second)
 {
     CAIManager& ai = CAIManager::Instance();
     if (f.cop_entry < 0) {
         for (int e = AI_FIRST_LOCALCOP; e < AI_SUPERCOP && f.cop_entry < 0; ++e) {
             const CAIObject* a = ai.GetObject(e);
-            if (a->GetObjectIndex() >= 0 && a->GetObjectIndex() == a->m_OwnObject &&
-                a->m_TargetObject == player_info.object) {
+            if (a->GetObjectIndex() >= 0 && a->GetObjectIndex() == a->m_OwnObject && used_car(a->m_TargetObject)) {
                 f.cop_entry = e;
                 f.cop_from = second;
+                f.cop_target = a->m_TargetObject;
             }
         }
         if (f.cop_entry < 0)
@@ -238,8 +240,8 @@ void watch_cop(Figures& f, int second)
     const bool ground = racewatch::ground_height(p, main_objects[car].m_chunk, h);
     if ((!racewatch::over_road(p, main_objects[car].m_chunk) || !ground || p.y < h - kSink) && f.cop_off_road++ == 0)
         note(f.cop_first_off, car, f.cop_entry, state, second, false, p, ground, h);
-    // The player stands beside it: stopped by the police.
-    const RealObject* player = main_objects[player_info.object].m_physics;
+    // Its target stands beside it: stopped by the police.
+    const RealObject* player = main_objects[f.cop_target].m_physics;
     const D3DVECTOR q = player->GetPosition();
     const D3DVECTOR v = player->GetVelocity();
     if (f.player_stopped < 0 && g_GameState == GS_RACING && std::hypot(v.x, v.z) < kStands * 10.0f &&
@@ -390,8 +392,9 @@ std::string describe(const Miss& m)
 //   capture holds no siren (its 340 Hz tone), which it held while they chased;
 // - the same in tweak mode (which changes the clock the keys are polled on);
 // - the speed limits lowered to 60 km/h, so that the driven car speeds past every parked
-//   police car: a parked police car sets off after the player and keeps to the road (its
-//   triangles, on its ground) at every second until it stops the player or gives up;
+//   police car: a parked police car sets off after a speeder (the player or a racer, whichever
+//   passes it first) and keeps to the road (its triangles, on its ground) at every second
+//   until it stops its target or gives up;
 // - with the super cop: it reaches its chase (and, as every car, stays on the stage: it used
 //   to drive off the land once the player had got away from it in one of its behaviours).
 TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
@@ -431,9 +434,9 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
     EXPECT_EQ(Get("GAME.INI", "PLAYER", "total_loss"), "0");
 
     if (row.zone_lowered) {
-        ASSERT_GE(f.cop_entry, 0) << "a parked police car set off after the player";
-        std::printf("police car (agent %d) after the player from %d s to %d s (%s)\n", f.cop_entry, f.cop_from,
-                    f.cop_until, f.cop_end_state >= 0 ? ai_state_name(f.cop_end_state) : "-");
+        ASSERT_GE(f.cop_entry, 0) << "a parked police car set off after a speeder";
+        std::printf("police car (agent %d) after car %d from %d s to %d s (%s)\n", f.cop_entry, f.cop_target,
+                    f.cop_from, f.cop_until, f.cop_end_state >= 0 ? ai_state_name(f.cop_end_state) : "-");
         EXPECT_GT(f.cop_samples, 0);
         EXPECT_EQ(f.cop_off_road, 0) << "first off the road: " << describe(f.cop_first_off);
         EXPECT_TRUE(f.player_stopped >= 0 || f.cop_end_state == GIVE_UP || f.cop_end_state == ACT_LIKE_TRAFFIC)
@@ -473,8 +476,8 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
 
 // ---- the chases on the screen ----
 
-// A police car chasing the player, seen from the camera that follows it: the watch turns
-// the player's camera onto the police car once it is at most kShotChunks behind the player,
+// A police car chasing its target, seen from the camera that follows it: the watch turns
+// the player's camera onto the police car once it is at most kShotChunks behind its target,
 // and writes the screen after kShotSteps steps (the camera has come round behind it).
 constexpr int kShotChunks = 5;
 constexpr int kShotSteps = 10;
@@ -514,12 +517,11 @@ void shot_step()
     if (w.race.f.cop_entry < 0)
         player_info.cop_timer = 1.0f;
     CAIManager& ai = CAIManager::Instance();
-    // The first parked police car sent after the player, and the super cop.
+    // The first parked police car sent after a speeder, and the super cop.
     if (w.race.f.cop_entry < 0)
         for (int e = AI_FIRST_LOCALCOP; e < AI_SUPERCOP && w.race.f.cop_entry < 0; ++e) {
             const CAIObject* a = ai.GetObject(e);
-            if (a->GetObjectIndex() >= 0 && a->GetObjectIndex() == a->m_OwnObject &&
-                a->m_TargetObject == player_info.object)
+            if (a->GetObjectIndex() >= 0 && a->GetObjectIndex() == a->m_OwnObject && used_car(a->m_TargetObject))
                 w.race.f.cop_entry = e;
         }
     const int agents[2] = {w.race.f.cop_entry, AI_SUPERCOP};
@@ -533,7 +535,8 @@ void shot_step()
             continue;
         const int state = agent_state(a);
         const bool chasing = k == 0 ? state == SPEED_UP || state == FOLLOW_TACTIC : state == CHASE;
-        const int gap = signed_chunk_difference(main_objects[player_info.object].m_chunk, main_objects[car].m_chunk);
+        const int target = used_car(a->m_TargetObject) ? a->m_TargetObject : player_info.object;
+        const int gap = signed_chunk_difference(main_objects[target].m_chunk, main_objects[car].m_chunk);
         if (w.shooting < 0) {
             if (!chasing || gap < 0 || gap > kShotChunks)
                 continue;
@@ -585,11 +588,12 @@ std::string car_number(const fs::path& game, const std::string& name)
 }
 
 // The speed limits lowered to 60 km/h and the super cop on, the race on the OpenGL device: a
-// parked police car chasing the player and the super cop in its CHASE, each seen from the
-// camera turned onto it while it is at most five chunks behind the player. Each picture
+// parked police car chasing a speeder (the player or a racer) and the super cop in its CHASE,
+// each seen from the camera turned onto it while it is at most five chunks behind its target.
+// Each picture
 // (kept beside the test as police_chase.bmp and supercop_chase.bmp) shows the police car in
 // the middle of its lower half (its body's colour) on the road (the road's grey round it),
-// the player's car ahead of it.
+// its target ahead of it.
 TEST(PoliceRaceOnScreen, ThePoliceCarsChaseOnTheRoadBehindThePlayer)
 {
     const fs::path keep = fs::current_path();
@@ -611,9 +615,9 @@ TEST(PoliceRaceOnScreen, ThePoliceCarsChaseOnTheRoadBehindThePlayer)
         SCOPED_TRACE(kShotFiles[k]);
         const Shot& shot = f.shot[k];
         ASSERT_EQ(shot.taken, 1) << "the chase came within " << kShotChunks << " chunks";
-        std::printf("%s: car %d in %s at %d s, %d chunks behind the player\n", kShotFiles[k], shot.car,
+        std::printf("%s: car %d in %s at %d s, %d chunks behind its target\n", kShotFiles[k], shot.car,
                     ai_state_name(shot.state), shot.second, shot.gap);
-        EXPECT_GE(shot.gap, 0) << "the player ahead of it";
+        EXPECT_GE(shot.gap, 0) << "its target ahead of it";
         ASSERT_TRUE(fs::exists(game / kShotFiles[k]));
         fs::copy_file(game / kShotFiles[k], keep / kShotFiles[k], fs::copy_options::overwrite_existing);
         const screenshots::Screenshot picture = screenshots::read_screenshot(game / kShotFiles[k]);
