@@ -246,8 +246,12 @@ void run_car_controller(int object, CCarControls& controls)
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)
 {
     const FrameSectionScope timing(kFrameSectionDynamics);
-    if (!(car.UpY() >= 0.9f))
+    // A car on its side or roof takes no drive: the force set while it was upright stops
+    // too, or it would go on pushing the car over the ground.
+    if (!(car.UpY() >= 0.9f)) {
+        car.SetConstantForce(D3DVECTOR{0.0f, 0.0f, 0.0f});
         return;
+    }
     const float m = 1.0f / car.InverseMass();
     D3DVECTOR force{-(m * 0.0033333334f * control[0]) * 0.1f, 0.0f, 0.0f};
     if (control[1] > 0.0f)

@@ -5,8 +5,10 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/race/car_controls.hpp"
+#include "physics/objects.hpp"
 
 namespace {
 
@@ -19,7 +21,74 @@ float dot_xz(const D3DVECTOR& a, const D3DVECTOR& b)
     return a.x * b.x + a.z * b.z;
 }
 
+// How far ahead the driver looks for a car in its lane, in chunks, and how far from the
+// lane's line a car counts as in it (the lane is 40 wide; a car 20 wide straddling the line
+// is in it).
+constexpr int kLookAheadChunks = 5;
+constexpr float kInLane = 30.0f;
+
+// The car of a main object, if it is one the driver can meet: used, switched on, with a body.
+const RealObject* car_body(int object)
+{
+    if (object < 0 || object >= main_objects.size() || !main_objects.get_used(object))
+        return nullptr;
+    const c_obj_main& o = main_objects[object];
+    return o.m_active != 0 ? o.m_physics : nullptr;
+}
+
 } // namespace
+
+float scripted_follow_kmh(float target_kmh, float own_kmh, float gap, float other_kmh)
+{
+    // The distance kept: the standing gap and 1.5 s at the own speed (a metre is ten units).
+    const float keep = kScriptedStandingGap + 1.5f * std::max(own_kmh, 0.0f) / 3.6f * 10.0f;
+    // Within it the driver is slower than the car ahead by 0.2 km/h a unit, beyond it faster.
+    return std::min(target_kmh, std::max(other_kmh + (gap - keep) * 0.2f, 0.0f));
+}
+
+bool scripted_car_ahead(int object, int lane, int side, float& gap, float& other_kmh)
+{
+    const c_obj_main& self = main_objects[object];
+    const D3DVECTOR me = self.m_physics->GetPosition();
+    const D3DMATRIX m = self.m_physics->GetMatrix();
+    const D3DVECTOR forward{m.m(2, 0), 0.0f, m.m(2, 2)};
+    bool found = false;
+    for (int k = 0; k <= kLookAheadChunks; ++k) {
+        const int chunk = rceng_wrap_chunk(self.m_chunk + k);
+        for (int l = 0; l < 2; ++l) {
+            const int w = rceng_get_waypoint_index(chunk, l, side);
+            if (w < 0 || g_driver_map.status() == 0 || w >= g_driver_map.size())
+                continue;
+            const c_waypoint& p = g_driver_map[w];
+            for (int i = 0; i < p.m_obstacle_count && i < kMaxObstacles; ++i) {
+                const int other = p.m_obstacles[i];
+                const RealObject* body = other != object ? car_body(other) : nullptr;
+                if (body == nullptr)
+                    continue;
+                const D3DVECTOR at = body->GetPosition();
+                const D3DVECTOR d{at.x - me.x, 0.0f, at.z - me.z};
+                const float along = dot_xz(d, forward);
+                // In the driver's lane: near the lane's line where the other car is.
+                const int oc = main_objects[other].m_chunk;
+                if (along <= 0.0f || oc < 0 || oc >= g_road.chunk_count())
+                    continue;
+                D3DVECTOR line;
+                rceng_get_waypoint_position(&line, oc, lane, side);
+                const D3DVECTOR& across = g_road.chunk(oc).m_lateral;
+                if (std::fabs((at.x - line.x) * across.x + (at.z - line.z) * across.z) > kInLane)
+                    continue;
+                const float between = along - kScriptedCarLength;
+                if (found && between >= gap)
+                    continue;
+                const D3DVECTOR v = body->GetVelocity();
+                found = true;
+                gap = between;
+                other_kmh = dot_xz(v, forward) * 3.6f;
+            }
+        }
+    }
+    return found;
+}
 
 void scripted_drive_controls(const ScriptedDriveView& view, CCarControls& controls)
 {
@@ -71,6 +140,10 @@ void scripted_drive(int object, float target_kmh, int lane, int side, CCarContro
         }
     }
     view.target_kmh = target_kmh;
+    // A car ahead in the lane: the driver keeps its distance behind it.
+    float gap = 0.0f, other_kmh = 0.0f;
+    if (scripted_car_ahead(object, lane, side, gap, other_kmh))
+        view.target_kmh = scripted_follow_kmh(target_kmh, view.speed * 3.6f, gap, other_kmh);
     scripted_drive_controls(view, controls);
 }
 

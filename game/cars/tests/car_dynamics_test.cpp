@@ -456,6 +456,8 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         {-60, 0, 0, 0.9f, 0.0f, 3.0f, true, (m * 0.0033333334f * 60) * 0.1f, 0, -10}, // steer, no pedal
         {0, 50, 0, 0.89f, 2.0f, 10.0f, false, 0, 0, 0},                               // tilted
     };
+    // A tilted car takes no drive, and the force it was driven by before is taken off: one
+    // force of 0 (a force left standing would push a car on its side on over the ground).
     for (const Case& c : cases) {
         RecordingSimpleCar car;
         car.up_y = c.up_y;
@@ -464,7 +466,10 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         const float control[3] = {c.steer, c.gas, c.brake};
         apply_simple_car_forces(car, control);
         if (!c.acts) {
-            EXPECT_TRUE(car.forces.empty());
+            ASSERT_EQ(car.forces.size(), 1u);
+            EXPECT_EQ(car.forces[0].x, 0.0f);
+            EXPECT_EQ(car.forces[0].y, 0.0f);
+            EXPECT_EQ(car.forces[0].z, 0.0f);
             EXPECT_TRUE(car.impulses.empty());
             continue;
         }
