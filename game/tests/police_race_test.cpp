@@ -407,7 +407,8 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
     }
     if (row.super_cop)
         Set("GAME.INI", "OPTIONS", "SuperCops", "1");
-    std::string script = "draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n";
+    std::string script =
+        "draw_3d off\nframe_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n";
     if (row.capture)
         script += "sound_capture " + Capture().string() + "\n";
     Figures f;
