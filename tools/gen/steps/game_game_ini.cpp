@@ -146,10 +146,10 @@ RUZI_GEN_STEP(game_game_ini)
                        "overlay_detail=1",
                        "object_lights=1",
                        "radar=1",
-                       // The single-size textures of the sample race take 983,040 bytes; the
+                       // The single-size textures of the sample race take 860,160 bytes; the
                        // rest, 262,144, holds the stage's two multi-size road textures at 128
                        // (the priority list's E00_RD3) and 256 with their mipmaps.
-                       "custom_texture_memory=1245184",
+                       "custom_texture_memory=1122304",
                        "drawwp=0",
                        "high_poly_path=0",
                        "available_texture_memory=0",
