@@ -97,7 +97,9 @@ TEST_F(TextureDump, TheDynamicsStepDumpsWhileFIsDownInTweakMode)
         int tweak;
         bool f_down;
         bool dumps;
-    } cases[] = {{0, true, false}, {1, false, false}, {1, true, true}};
+    } cases[] = {{1, false, false}, {0, true, false}, {1, true, true}};
+    // (A press no read has seen counts once: F is held into the last case, so no case reads
+    // a press that ended unseen.)
     for (const Case& c : cases) {
         std::filesystem::remove("TEXTURE.TXT");
         g_RaceInfo.tweak_mode = c.tweak;

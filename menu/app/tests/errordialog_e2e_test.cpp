@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "menu_copy.hpp"
 #include "plat/canvas.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
@@ -37,11 +38,7 @@ plat::PixRect rect_of(const std::string& texts, const std::string& name)
 TEST(MenuErrorDialog, AMissingIntroMovieIsLoggedAndShutdownEndsTheMenu)
 {
     testsupport::ScratchDir scratch;
-    const fs::path product = testsupport::product_dir();
-    const fs::path root = fs::canonical(scratch.path()) / "product";
-    fs::create_directories(root / "Game" / "Ini");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const fs::path root = menutest::copy_menu_product(scratch);
     ASSERT_TRUE(fs::remove(root / "Menu" / "Movies" / "intro.avi"));
     const fs::path script = scratch.path() / "error.txt";
     testsupport::write_text(script, "form TfrmException2\n"
@@ -51,16 +48,8 @@ TEST(MenuErrorDialog, AMissingIntroMovieIsLoggedAndShutdownEndsTheMenu)
                                     "texts details.txt\n"
                                     "click radioCloseApp\n"
                                     "click btnOk\n");
-    testsupport::ChildOptions o;
-    o.folder = root / "Menu";
-    o.program = "./menu";
-    o.args = {"/FirstTime"};
-    o.set_env = {{"RUZI_HEADLESS", "1"},
-                 {"SDL_VIDEODRIVER", "offscreen"},
-                 {"MENU_RUN_SCRIPT", script.string()},
-                 {"ALSOFT_DRIVERS", "null"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = scratch.path() / "stderr.txt";
+    const testsupport::ChildOptions o =
+        menutest::headless_menu(root, script, scratch.path() / "stderr.txt", {"/FirstTime"});
     const testsupport::ChildResult r = testsupport::run_child(o);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string menuIni = (root / "Menu" / "menu.ini").string();

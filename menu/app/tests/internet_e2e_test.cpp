@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "menu_copy.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
@@ -34,24 +35,12 @@ TEST(MenuInternet, YesEndsTheMenuWithTheChosenResult)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScratchDir scratch;
-        const fs::path product = testsupport::product_dir();
-        const fs::path root = fs::canonical(scratch.path()) / "product";
-        fs::create_directories(root / "Game" / "Ini");
-        fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-        fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+        const fs::path root = menutest::copy_menu_product(scratch);
         const fs::path script = scratch.path() / "internet.txt";
         testsupport::write_text(script, std::string("form TFrmNameEntryNew\ntext Tester\nkey RETURN\n"
                                                     "form TFrmMainWindow\nclick BtnInternet\nform TFrmInternet\n") +
                                             c.choose + "click BtnOk\nform TFrmRequester\n" + c.answer);
-        testsupport::ChildOptions o;
-        o.folder = root / "Menu";
-        o.program = "./menu";
-        o.set_env = {{"RUZI_HEADLESS", "1"},
-                     {"SDL_VIDEODRIVER", "offscreen"},
-                     {"MENU_RUN_SCRIPT", script.string()},
-                     {"ALSOFT_DRIVERS", "null"}};
-        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt");
         const testsupport::ChildResult r = testsupport::run_child(o);
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         EXPECT_EQ(r.stderr_text, "");

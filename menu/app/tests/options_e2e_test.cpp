@@ -13,6 +13,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/mdlgameinterface.hpp"
 #include "menu/menumanager.hpp"
+#include "menu_copy.hpp"
 #include "menufolder.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 TEST(MenuOptions, RunScriptSettingsReachTheDatabaseAndTheRaceHandOff)
 {
     testsupport::ScratchDir scratch;
-    const fs::path product = testsupport::product_dir();
-    const fs::path root = fs::canonical(scratch.path()) / "product";
-    fs::create_directories(root / "Game" / "Ini");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const fs::path root = menutest::copy_menu_product(scratch);
     fs::remove(root / "Menu" / "menu.VEL");
     const fs::path script = scratch.path() / "options.txt";
     testsupport::write_text(script, "form TFrmNameEntryNew\n"
@@ -56,15 +53,7 @@ TEST(MenuOptions, RunScriptSettingsReachTheDatabaseAndTheRaceHandOff)
                                     "click BtnQuit\n"
                                     "form TFrmRequester\n"
                                     "key RETURN\n");
-    testsupport::ChildOptions o;
-    o.folder = root / "Menu";
-    o.program = "./menu";
-    o.set_env = {{"RUZI_HEADLESS", "1"},
-                 {"SDL_VIDEODRIVER", "offscreen"},
-                 {"MENU_RUN_SCRIPT", script.string()},
-                 {"ALSOFT_DRIVERS", "null"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = scratch.path() / "stderr.txt";
+    const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt");
     const testsupport::ChildResult r = testsupport::run_child(o);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.stderr_text, "");

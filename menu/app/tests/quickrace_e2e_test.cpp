@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "menu_copy.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 TEST(MenuQuickRace, TimeTrialByRunScriptEndsTheMenuForTheRace)
 {
     testsupport::ScratchDir scratch;
-    const fs::path product = testsupport::product_dir();
-    const fs::path root = fs::canonical(scratch.path()) / "product";
-    fs::create_directories(root / "Game" / "Ini");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const fs::path root = menutest::copy_menu_product(scratch);
     const fs::path script = scratch.path() / "timetrial.txt";
     testsupport::write_text(script, "form TFrmNameEntryNew\n"
                                     "text Tester\n"
@@ -44,15 +41,7 @@ TEST(MenuQuickRace, TimeTrialByRunScriptEndsTheMenuForTheRace)
                                     "click BtnNext\n"
                                     "form TFrmShowControls\n"
                                     "click BtnOk\n");
-    testsupport::ChildOptions o;
-    o.folder = root / "Menu";
-    o.program = "./menu";
-    o.set_env = {{"RUZI_HEADLESS", "1"},
-                 {"SDL_VIDEODRIVER", "offscreen"},
-                 {"MENU_RUN_SCRIPT", script.string()},
-                 {"ALSOFT_DRIVERS", "null"}};
-    o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-    o.stderr_file = scratch.path() / "stderr.txt";
+    const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt");
     const testsupport::ChildResult r = testsupport::run_child(o);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.stderr_text, "");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "menu/languagetext.hpp"
+#include "menu_copy.hpp"
 #include "plat/canvas.hpp"
 #include "plat/profile.hpp"
 #include "testsupport/child.hpp"
@@ -258,11 +259,7 @@ void series_setup(Walk& w, bool adventure, bool firstStage)
 TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
 {
     testsupport::ScratchDir scratch;
-    const fs::path product = testsupport::product_dir();
-    const fs::path root = fs::canonical(scratch.path()) / "product";
-    fs::create_directories(root / "Game" / "Ini");
-    fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-    fs::copy_file(product / "Game" / "Ini" / "GAME.INI", root / "Game" / "Ini" / "GAME.INI");
+    const fs::path root = menutest::copy_menu_product(scratch);
     const std::string gameIni = (root / "Game" / "Ini" / "GAME.INI").string();
     // One stage for each series, so a walk reaches their ends soon: the sport
     // championship on track 6, the adventure on track 1.
@@ -361,16 +358,8 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
             ASSERT_NO_FATAL_FAILURE(
                 write_result(gameIni, w.results()[start - 1].finished, w.results()[start - 1].position));
         }
-        testsupport::ChildOptions o;
-        o.folder = root / "Menu";
-        o.program = "./menu";
-        o.args = {start == 0 ? "/FirstTime" : "/Default"};
-        o.set_env = {{"RUZI_HEADLESS", "1"},
-                     {"SDL_VIDEODRIVER", "offscreen"},
-                     {"MENU_RUN_SCRIPT", script.string()},
-                     {"ALSOFT_DRIVERS", "null"}};
-        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
-        o.stderr_file = scratch.path() / "stderr.txt";
+        const testsupport::ChildOptions o = menutest::headless_menu(root, script, scratch.path() / "stderr.txt",
+                                                                    {start == 0 ? "/FirstTime" : "/Default"});
         const testsupport::ChildResult r = testsupport::run_child(o);
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     }

@@ -166,10 +166,23 @@ Person& Person::AwaitItem(const std::string& form, const std::string& list, cons
 
 Person& Person::Keys(const std::string& windowClass, const std::string& keys)
 {
+    // A line edit's completion list (a popup list view) may come up over the window while
+    // a path is typed, slower or faster with the machine's load: a person closes it with
+    // Escape and goes on in the window.
+    const auto completing = [windowClass](const ControlMap& m) {
+        const auto active = m.activeWindow();
+        return m.window(windowClass).has_value() && active && active->form == "QListView";
+    };
     return Then(
         "the keys " + keys + " in " + windowClass,
-        [windowClass](const ControlMap& m) { return m.window(windowClass, true).has_value(); },
-        [this, keys](const ControlMap&) { m_x.key(keys); });
+        [windowClass, completing](const ControlMap& m) {
+            return m.window(windowClass, true).has_value() || completing(m);
+        },
+        [this, keys, completing](const ControlMap& m) {
+            if (completing(m))
+                m_x.key("Escape");
+            m_x.key(keys);
+        });
 }
 
 Person& Person::Type(const std::string& windowClass, const std::string& text)

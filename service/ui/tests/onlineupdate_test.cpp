@@ -3,6 +3,7 @@
 // with their digests, cancelling a stalled transfer, and the RunOnce entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -355,6 +356,8 @@ std::vector<std::string> FilesBelow(const fs::path& folder)
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file())
             out.push_back(it->path().string());
+    // In name order: the file system's listing order differs (a tmpfs lists the newest first).
+    std::sort(out.begin(), out.end());
     return out;
 }
 
