@@ -157,7 +157,7 @@ TEST_F(Ruzi, AFinishedRaceBecomesTheStagesGhostAndAnEqualOneKeepsIt)
     set("GAME.INI", "OPTIONS", "NRLAPS", "3");
     set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
     // No picture is looked at: the 3D device draws nothing.
-    script("draw_3d off\nframe_ms 50\ndrive\nquit 3800\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 4200\n");
     m_timeout_seconds = 600;
     const fs::path ghost = m_game / "E00.gho";
     ASSERT_FALSE(fs::exists(ghost)); // a fresh install has none
@@ -780,8 +780,9 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
         set("RACER.INI", "HELPDESK", "DEBUGON", "1"); // the log shows the frames run
         m_timeout_seconds = 600;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
-        // The race ends at about 180 s of the script's clock; Return goes down 20 s later.
-        script("draw_3d off\nframe_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
+        // The race ends at about 200 s of the script's clock (the driven car races with the
+        // field, behind it where no lane is free); Return goes down 20 s later.
+        script("draw_3d off\nframe_ms 50\ndrive\nkey 220000 13 down\nkey 220300 13 up\nquit 5000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
@@ -2173,7 +2174,7 @@ TEST_F(Ruzi, APaletteModeRaceIsDrivenToItsFinish)
     set("RACER.INI", "PROGRAM", "WINDOWED", "0");
     set("GAME.INI", "OPTIONS", "RESOLUTION", "1");
     set("GAME.INI", "OPTIONS", "NRLAPS", "1");
-    script("frame_ms 50\ndrive\nquit 1400\n");
+    script("frame_ms 50\ndrive\nquit 1600\n");
     m_timeout_seconds = 600;
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
