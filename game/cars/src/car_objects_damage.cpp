@@ -38,32 +38,6 @@ constexpr int kFreeBody = 1;
 
 std::vector<int> g_IndexMapping;
 
-// A part that broke off a car and is still inside the car's shape: it ignores the car until
-// it is clear of it (car_object_handler). Against the car it would be pushed out the nearest
-// way, often down through the road, and would push the car.
-struct LeavingPart {
-    int part = -1;
-    int car = -1;
-    RealObject* car_body = nullptr;
-};
-std::vector<LeavingPart> g_LeavingParts;
-
-bool used_object(int index);
-
-// Ends the part's leave: it collides with its car again (when the car's body is still the
-// one it ignored).
-void end_leaving(int part)
-{
-    const auto it = std::find_if(g_LeavingParts.begin(), g_LeavingParts.end(),
-                                 [part](const LeavingPart& l) { return l.part == part; });
-    if (it == g_LeavingParts.end())
-        return;
-    RealObject* body = main_objects[part].m_physics;
-    if (body != nullptr && used_object(it->car) && main_objects[it->car].m_physics == it->car_body)
-        kit_ignore_collision_with(*body, *it->car_body, false);
-    g_LeavingParts.erase(it);
-}
-
 void objects_assert(bool ok, const char* condition, int line, const std::string& message)
 {
     if (!ok)
@@ -135,7 +109,6 @@ int upgrade_level_of_car(int car)
 void reset_car_object_index_mapping()
 {
     g_IndexMapping.clear();
-    g_LeavingParts.clear();
 }
 
 // ---- Car objects -----------------------------------------------------------------------
@@ -316,12 +289,6 @@ void CDamageableCarObject::Detach(int carObject)
     d3d_matrix_multiply(world, car, pose_matrix(m_DamagedPosition, m_DamagedRotation));
     if (o.m_physics != nullptr) {
         o.m_physics->MoveToMatrix({world._41, world._42, world._43}, world);
-        // It leaves from inside the car's surface: it ignores the car until it is clear of it.
-        end_leaving(m_Object);
-        if (RealObject* body = main_objects[carObject].m_physics) {
-            kit_ignore_collision_with(*o.m_physics, *body, true);
-            g_LeavingParts.push_back({m_Object, carObject, body});
-        }
         kit_switch_collision(*o.m_physics, true);
         kit_put_into_simulation(*o.m_physics);
         o.m_has_physics = kFreeBody;
@@ -336,7 +303,6 @@ void CDamageableCarObject::Restore(int carObject, bool damaged)
     const bool wasDetached = m_State == 2;
     const bool hasObject = used_object(m_Object);
     if (wasDetached && hasObject) {
-        end_leaving(m_Object);
         c_obj_main& o = main_objects[m_Object];
         const c_obj_main& car = main_objects[carObject];
         o.m_active = IsEnabled() ? 1 : 0;
@@ -737,15 +703,6 @@ int car_object_handler(int index)
 {
     c_obj_main& o = main_objects[index];
     if (o.m_owner == -1) {
-        // A part clear of the car it broke off collides with it again.
-        for (const LeavingPart& l : g_LeavingParts) {
-            if (l.part != index)
-                continue;
-            const bool car_there = used_object(l.car) && main_objects[l.car].m_physics == l.car_body;
-            if (!car_there || o.m_physics == nullptr || !kit_bounds_overlap(*o.m_physics, *l.car_body))
-                end_leaving(index);
-            break;
-        }
         if (seam_fade_object_lights(index) == 0) {
             if (o.m_physics != nullptr)
                 kit_switch_collision(*o.m_physics, false);

@@ -41,20 +41,6 @@ void kit_deactivate(RealObject& a_Object)
     With(a_Object, [](kit::Object& k) { kit::Deactivate(k); });
 }
 
-void kit_ignore_collision_with(RealObject& a_Object, RealObject& a_Other, bool a_Ignore)
-{
-    kit::Object* other = a_Other.GetKitObject();
-    if (other != nullptr)
-        With(a_Object, [&](kit::Object& k) { kit::IgnoreCollisionWith(k, *other, a_Ignore); });
-}
-
-bool kit_bounds_overlap(RealObject& a_Object, RealObject& a_Other)
-{
-    const kit::Object* a = a_Object.GetKitObject();
-    const kit::Object* b = a_Other.GetKitObject();
-    return a != nullptr && b != nullptr && kit::BoundsOverlap(*a, *b);
-}
-
 std::vector<RealObject*> PhysicsPhantom::Overlapping() const
 {
     std::vector<RealObject*> out;

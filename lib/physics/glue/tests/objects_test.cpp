@@ -624,46 +624,4 @@ TEST_F(ObjectsTest, KitDefaultTemplateCoreMassAndHorizontalVelocityScale)
     EXPECT_FLOAT_EQ(float(kit_core_velocity(*box).v[3]), float(std::sqrt(1.9 * 1.9 + 9 + 3.8 * 3.8)));
 }
 
-// A part breaking off a car leaves from inside the car's surface: a bonnet (6 cm) inside the
-// lower half of a heavy body resting on a floor. Against the body it is pushed out the nearest
-// way, down through the floor, and pushes the body up; ignoring the body it falls onto the
-// floor and rests there, and the body stays where it was. Once the body has driven clear of
-// it, their boxes no longer overlap and the two collide again: the part dropped onto the
-// body comes to rest on its roof.
-TEST_F(ObjectsTest, APartIgnoresTheCarItLeavesFromInsideUntilItIsClearOfIt)
-{
-    Floor(0.0f);
-    PhysicalObjectTemplate body;
-    body.kit.name = "car";
-    body.kit.mass = 1000.0;
-    body.geometry = m_World.CreateShapedPhysicalObject("Car", 0, {40, 14, 20}, {});
-    body.collisionDetection = 1;
-    body.wake = 1;
-    PhysicalObjectTemplate bonnet;
-    bonnet.kit.name = "bonnet";
-    bonnet.kit.mass = 5.0;
-    bonnet.geometry = m_World.CreateShapedPhysicalObject("Bonnet", 0, {12, 0.6f, 8}, {});
-    bonnet.collisionDetection = 1;
-    bonnet.wake = 1;
-    RealObject* car = m_World.CreateAndInitObject("RealObject", body, {0, 7, 0});
-    Run(1.0f);
-    ASSERT_NEAR(car->GetPosition().y, 7.0f, 0.2f) << "the car rests on the floor";
-    RealObject* part = m_World.CreateAndInitObject("RealObject", bonnet, {0, 3, 0});
-    kit_ignore_collision_with(*part, *car, true);
-    EXPECT_TRUE(kit_bounds_overlap(*part, *car));
-    Run(3.0f);
-    EXPECT_NEAR(part->GetPosition().y, 0.3f, 0.1f) << "on the floor under the car";
-    EXPECT_NEAR(car->GetPosition().y, 7.0f, 0.2f) << "the car where it was";
-
-    D3DMATRIX upright;
-    upright._11 = upright._22 = upright._33 = upright._44 = 1.0f;
-    car->MoveToMatrix({100, 7, 0}, upright);
-    EXPECT_FALSE(kit_bounds_overlap(*part, *car)) << "clear of the car";
-    kit_ignore_collision_with(*part, *car, false);
-    part->MoveToMatrix({100, 20, 0}, upright);
-    kit_activate(*part);
-    Run(3.0f);
-    EXPECT_NEAR(part->GetPosition().y, 14.3f, 0.1f) << "dropped onto the car, it rests on its roof";
-}
-
 } // namespace

@@ -3,7 +3,6 @@
 #include "physics_kit/ops.hpp"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <LinearMath/btAabbUtil2.h>
 #include <algorithm>
 #include <cmath>
 
@@ -105,21 +104,6 @@ void Deactivate(Object& object)
     btRigidBody& body = *object.Inner().body;
     StopMotion(body);
     body.setActivationState(ISLAND_SLEEPING);
-}
-
-void IgnoreCollisionWith(Object& object, const Object& other, bool ignore)
-{
-    object.Inner().body->setIgnoreCollisionCheck(other.Inner().body.get(), ignore);
-}
-
-bool BoundsOverlap(const Object& a, const Object& b)
-{
-    btVector3 aLo, aHi, bLo, bHi;
-    const btRigidBody& first = *a.Inner().body;
-    const btRigidBody& second = *b.Inner().body;
-    first.getCollisionShape()->getAabb(first.getWorldTransform(), aLo, aHi);
-    second.getCollisionShape()->getAabb(second.getWorldTransform(), bLo, bHi);
-    return TestAabbAgainstAabb2(aLo, aHi, bLo, bHi);
 }
 
 struct Phantom::Impl {

@@ -18,11 +18,6 @@ void kit_put_into_simulation(RealObject& a_Object);
 void kit_switch_simulation(RealObject& a_Object, bool a_On);
 void kit_activate(RealObject& a_Object);
 void kit_deactivate(RealObject& a_Object);
-// Whether the object collides with the other one (a part leaving the car it broke off
-// ignores that car until it is clear of it), and whether the two objects' bounding boxes
-// overlap (false when either has no body).
-void kit_ignore_collision_with(RealObject& a_Object, RealObject& a_Other, bool a_Ignore);
-bool kit_bounds_overlap(RealObject& a_Object, RealObject& a_Other);
 
 // A phantom: the object collides with nothing and reports what overlaps it.
 class PhysicsPhantom {

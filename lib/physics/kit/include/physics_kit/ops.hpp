@@ -29,11 +29,6 @@ bool InSimulation(const Object& object);
 void Activate(Object& object);
 // Puts the object to rest: no speeds.
 void Deactivate(Object& object);
-// Whether the object collides with `other` at all (whatever their groups): a part that
-// leaves a car from inside the car's surface ignores that car until it is clear of it.
-void IgnoreCollisionWith(Object& object, const Object& other, bool ignore);
-// Whether the bounding boxes of the two objects' shapes where they stand overlap.
-bool BoundsOverlap(const Object& a, const Object& b);
 
 // A volume following a body that collides with nothing itself and keeps the set of
 // objects overlapping it (those the collision filter lets touch the body's group and
