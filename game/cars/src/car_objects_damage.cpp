@@ -11,7 +11,6 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
@@ -700,39 +699,11 @@ void CCarObjectHandler::SetPartsActive(int flag)
 
 // ---- Per frame -------------------------------------------------------------------------
 
-namespace {
-
-// How far below the stage's ground a part's reference point may be before it counts as gone
-// through it (game units).
-constexpr float kThroughGround = 1.0f;
-
-// Whether the point is below the stage's ground under it (a road, land or extra plane,
-// searched from the chunk outwards, then over the whole road), or has no ground under it
-// (beyond the land's edge).
-bool below_ground(const D3DVECTOR& p, int chunk)
-{
-    if (g_road.chunk_count() <= 0)
-        return false;
-    for (int radius : {4, g_road.chunk_count() / 2}) {
-        int c = rceng_wrap_chunk(chunk < 0 ? 0 : chunk);
-        int index = -1, kind = -1, triangle = -1;
-        if (find_plane_near_chunk(&c, radius, p.x, p.y, p.z, &index, &kind, &triangle) >= 0 && kind >= 0)
-            return p.y < g_road.chunk(c).get_plane_height(p.x, p.y, p.z, kind, triangle) - kThroughGround;
-    }
-    return true;
-}
-
-} // namespace
-
 int car_object_handler(int index)
 {
     c_obj_main& o = main_objects[index];
     if (o.m_owner == -1) {
-        // A part that has gone through the road (a thin part lying on it is pressed through
-        // its triangles by a car driving over it, or by its own car it left from inside) or
-        // off the land is out of play, as a faded part is: it would fall for good.
-        const bool gone = o.m_physics != nullptr && below_ground(o.m_physics->GetPosition(), o.m_chunk);
-        if (gone || seam_fade_object_lights(index) == 0) {
+        if (seam_fade_object_lights(index) == 0) {
             if (o.m_physics != nullptr)
                 kit_switch_collision(*o.m_physics, false);
             o.m_active = 0;
