@@ -721,6 +721,8 @@ public:
     }
     float yaw_rate = -1;
     void SetYawRate(float rate) override { yaw_rate = rate; }
+    D3DVECTOR Velocity() const override { return {0, 0, 0}; }
+    bool RestsOnSurface() const override { return false; }
 };
 
 TEST(TrafficPathForces, GasBrakeSteerAndGrip)
