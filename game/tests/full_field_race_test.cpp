@@ -23,10 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
-#include "engine/road_records.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/cars/car_damage.hpp"
@@ -39,6 +37,7 @@
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
 #include "race_result.hpp"
+#include "race_watch.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -83,7 +82,6 @@ struct Figures {
 // The child's watch state.
 struct Watch {
     Figures f;
-    int physics_depth = 0;
     D3DVECTOR last[kMaxRacers] = {};
     D3DVECTOR slot[kMaxRacers] = {};
     bool drove[kMaxObjects] = {};
@@ -92,22 +90,7 @@ struct Watch {
 };
 Watch* g_Watch = nullptr;
 
-// Over one of the road's triangles (in x and z) of the car's chunk or a chunk near it.
-bool over_road(const D3DVECTOR& p, int chunk)
-{
-    for (int d = -3; d <= 3; ++d) {
-        const c_chunk& c = g_road.chunk(rceng_wrap_chunk((chunk < 0 ? 0 : chunk) + d));
-        CTriangle t;
-        for (int n = 0; n < c.get_triangle_count(kTriRoad); ++n) {
-            if (!c.get_triangle(n, kTriRoad, &t))
-                continue;
-            const auto at = [&](int k) { return D3DVECTOR{t.m_Vertices[k].x, t.m_Vertices[k].y, t.m_Vertices[k].z}; };
-            if (point_in_triangle_xz(p, at(0), at(1), at(2)))
-                return true;
-        }
-    }
-    return false;
-}
+using racewatch::over_road;
 
 void copy(const D3DVECTOR& p, float (&out)[3])
 {
@@ -197,28 +180,14 @@ void watch_step()
     }
 }
 
-void on_section(int section, bool begin)
-{
-    if (section != kFrameSectionPhysics)
-        return;
-    if (begin) {
-        ++g_Watch->physics_depth;
-        return;
-    }
-    if (--g_Watch->physics_depth == 0)
-        watch_step();
-}
-
 Figures run_watched(const fs::path& game)
 {
-    auto recorder = std::make_shared<plat::D3DRecorder>();
-    recorder->keep_calls = false; // the race's calls are not looked at
-    plat::set_direct3d_factory(plat::recording_direct3d_factory(recorder));
+    racewatch::use_recording_3d_device();
     static Watch watch;
     g_Watch = &watch;
-    set_frame_section_hook(&on_section);
+    racewatch::watch_physics_steps(&watch_step);
     const int code = bench::run_game(game);
-    set_frame_section_hook(nullptr);
+    racewatch::watch_physics_steps(nullptr);
     watch.f.exit_code = code;
     return watch.f;
 }

@@ -38,11 +38,14 @@
 #include "qsobuild/builder.hpp"
 #include "respack/respack.hpp"
 #include "ruzi_fixture.hpp"
+#include "screenshot.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 #include "vezaroz/fileio.hpp"
 #include "vezaroz/picfile.hpp"
+
+using screenshots::share_of_colour;
 
 namespace {
 
@@ -154,7 +157,7 @@ TEST_F(Ruzi, AFinishedRaceBecomesTheStagesGhostAndAnEqualOneKeepsIt)
     set("GAME.INI", "OPTIONS", "NRLAPS", "3");
     set("RACER.INI", "HELPDESK", "DEBUGON", "0"); // a long run: no log
     // No picture is looked at: the 3D device draws nothing.
-    script("draw_3d off\nframe_ms 50\ndrive\nquit 3800\n");
+    script("draw_3d off\nframe_ms 50\ndrive\nquit 4200\n");
     m_timeout_seconds = 600;
     const fs::path ghost = m_game / "E00.gho";
     ASSERT_FALSE(fs::exists(ghost)); // a fresh install has none
@@ -543,57 +546,12 @@ TEST_F(Ruzi, TheSampleStagesRainBrightensTheScreenshot)
 
 namespace {
 
-// The body colour (0xRRGGBB) of the player's car in a Game folder: GAME.INI names the
-// car, CARS.INI its animation, whose first object's picture lies in the CARS container.
+// The body colour (0xRRGGBB) of the player's car in a Game folder (GAME.INI names it).
 std::uint32_t player_car_colour(const fs::path& game)
 {
-    const auto ini = [&](const char* file, const std::string& section, const std::string& key) {
-        return plat::get_private_profile_string(section.c_str(), key.c_str(), "",
-                                                (game / "Ini" / file).string().c_str());
-    };
-    const std::string car = ini("GAME.INI", "PLAYER", "CAR");
-    const std::string line = ini("CARS.INI", "cars", car);
-    const std::size_t a = line.find(',');
-    const std::size_t b = line.find(',', a + 1);
-    if (a == std::string::npos || b == std::string::npos)
-        return 0;
-    const std::string body = ini("CARS.INI", line.substr(a + 1, b - a - 1), "0");
-    const std::string picture = body.substr(body.find(',') + 1);
-    if (!xvga_init_fileio(nullptr, (game / "CARS.IMG").string().c_str()))
-        return 0;
-    std::vector<std::uint8_t> bytes;
-    if (XvgaHandle h = xvga_src_fopen(picture.c_str())) {
-        bytes.resize(static_cast<std::size_t>(std::max(xvga_src_filelength(h), 0)));
-        xvga_src_fread(h, bytes.data(), 1, static_cast<int>(bytes.size()));
-        xvga_src_fclose(h);
-    }
-    xvga_exit_fileio();
-    dx3d_files::TgaImage image;
-    if (dx3d_files::decode_tga(bytes, image) != dx3d_files::TgaResult::ok || image.pixels.empty())
-        return 0;
-    return image.pixels[0] & 0xFFFFFFu;
-}
-
-// The share of a box of the picture (fractions of its width and height) in a colour,
-// each channel within 32 of it (the screen keeps 5 or 6 bits a channel, and the car is
-// lit).
-double share_of_colour(const Screenshot& shot, std::uint32_t colour, double x0, double y0, double x1, double y1)
-{
-    const auto near = [colour](std::uint32_t p) {
-        for (int shift : {0, 8, 16}) {
-            const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
-            if (d < -32 || d > 32)
-                return false;
-        }
-        return true;
-    };
-    std::size_t all = 0, hits = 0;
-    for (int y = static_cast<int>(y0 * shot.height); y < static_cast<int>(y1 * shot.height); ++y)
-        for (int x = static_cast<int>(x0 * shot.width); x < static_cast<int>(x1 * shot.width); ++x) {
-            ++all;
-            hits += near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
-        }
-    return all ? static_cast<double>(hits) / static_cast<double>(all) : 0.0;
+    const std::string car =
+        plat::get_private_profile_string("PLAYER", "CAR", "", (game / "Ini" / "GAME.INI").string().c_str());
+    return screenshots::car_body_colour(game, car);
 }
 
 } // namespace
@@ -822,8 +780,9 @@ TEST_F(Ruzi, ADrivenRunFinishesThreeLapsAndRepeatsItsLapTimes)
         set("RACER.INI", "HELPDESK", "DEBUGON", "1"); // the log shows the frames run
         m_timeout_seconds = 600;
         ASSERT_EQ(get("GAME.INI", "OPTIONS", "NRLAPS"), "3");
-        // The race ends at about 180 s of the script's clock; Return goes down 20 s later.
-        script("draw_3d off\nframe_ms 50\ndrive\nkey 200000 13 down\nkey 200300 13 up\nquit 5000\n");
+        // The race ends at about 200 s of the script's clock (the driven car races with the
+        // field, behind it where no lane is free); Return goes down 20 s later.
+        script("draw_3d off\nframe_ms 50\ndrive\nkey 220000 13 down\nkey 220300 13 up\nquit 5000\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::string log = debug_log();
@@ -2215,7 +2174,7 @@ TEST_F(Ruzi, APaletteModeRaceIsDrivenToItsFinish)
     set("RACER.INI", "PROGRAM", "WINDOWED", "0");
     set("GAME.INI", "OPTIONS", "RESOLUTION", "1");
     set("GAME.INI", "OPTIONS", "NRLAPS", "1");
-    script("frame_ms 50\ndrive\nquit 1400\n");
+    script("frame_ms 50\ndrive\nquit 1600\n");
     m_timeout_seconds = 600;
     const RunResult r = run();
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;

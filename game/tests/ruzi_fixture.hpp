@@ -17,6 +17,7 @@
 #include "plat/bytes.hpp"
 #include "plat/profile.hpp"
 #include "race_result.hpp"
+#include "screenshot.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 #include "vezaroz/fileio.hpp"
@@ -166,38 +167,8 @@ inline ::testing::AssertionResult in_order(const std::string& text, const std::v
     return ::testing::AssertionSuccess();
 }
 
-// The pixels of a 24-bit screenshot as 0xRRGGBB, rows from the top.
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-inline Screenshot read_screenshot(const fs::path& file)
-{
-    Screenshot shot;
-    const std::vector<unsigned char> bytes = testsupport::read_bytes(file);
-    plat::ByteReader r(bytes.data(), bytes.size());
-    r.seek(10);
-    const std::uint32_t offset = r.u32();
-    r.seek(18);
-    const int width = r.i32();
-    const int height = r.i32();
-    r.skip(2);
-    if (r.u16() != 24 || width <= 0 || height <= 0 || width > 4096 || height > 4096)
-        return shot;
-    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-    if (bytes.size() < offset + row * static_cast<std::size_t>(height))
-        return shot;
-    shot.width = width;
-    shot.height = height;
-    for (int y = height - 1; y >= 0; --y) {
-        const unsigned char* p = bytes.data() + offset + row * static_cast<std::size_t>(y);
-        for (int x = 0; x < width; ++x, p += 3)
-            shot.pixels.push_back(std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
-    }
-    return shot;
-}
+using screenshots::read_screenshot;
+using screenshots::Screenshot;
 
 // The screenshots of a run, in groups of the presses that wrote them: with `presses` given,
 // split at that many less one of the widest gaps between the files' times; otherwise at each

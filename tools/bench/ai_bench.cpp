@@ -2,11 +2,13 @@
 // physics of the same frames. The generated race runs through the game's own start-up and
 // race frame on the recording 3D backend, the player on the run script's driver, 0.02 s
 // frames; after a warm-up of 500 frames, 3000 frames are measured. The frame sections'
-// timing hook (engine/frame_sections.hpp) sums the AI (the agents' steps, the traffic and
-// path handlers and the traffic placement) less the car dynamics they run, and the physics
-// (the world's step plus those dynamics). Fields: 1, 3 and 8 racers without cops and
-// traffic, and 8 racers with the local cops and traffic. Prints both in ms per frame and
-// the ratio AI / physics; exits 1 when any ratio is above 1.0.
+// timing hook (engine/frame_sections.hpp) sums the AI (the agents' steps, the police cars'
+// and the super cop's handlers, the traffic and path car handlers, the path movers'
+// handlers and the traffic placement) less the car dynamics they run, and the physics (the
+// world's step plus those dynamics). Fields: 1, 3 and 8 racers without police and traffic,
+// and the full field (the local police, the super cop, the traffic and the stage's paths)
+// with 3 and with 8 racers. Prints both in ms per frame and the ratio AI / physics; exits 1
+// when any ratio is above 1.0.
 //
 // Each field runs in a child process of its own (the game's state is program-wide) on a
 // fresh copy of the product's Game folder in a scratch folder.
@@ -103,20 +105,20 @@ Figures run_child(const fs::path& game)
 struct Field {
     const char* name;
     const char* opponents;
-    bool cops_and_traffic;
+    bool full; // the local police, the super cop and the traffic (the stage's paths run always)
 };
 
 bool race(const fs::path& product, const fs::path& scratch, const Field& field, Figures& f)
 {
     const fs::path game = scratch / field.name / "Game";
     bench::copy_game(product, game);
-    const char* on = field.cops_and_traffic ? "1" : "0";
+    const char* on = field.full ? "1" : "0";
     if (!bench::set_ini(game, "RACER.INI", "HELPDESK", "DEBUGON", "0") ||
         !bench::set_ini(game, "GAME.INI", "OPTIONS", "NrOpponents", field.opponents) ||
         !bench::set_ini(game, "GAME.INI", "OPTIONS", "opponents", "1") ||
         !bench::set_ini(game, "GAME.INI", "OPTIONS", "LocalCops", on) ||
         !bench::set_ini(game, "GAME.INI", "OPTIONS", "EuroCops", "0") ||
-        !bench::set_ini(game, "GAME.INI", "OPTIONS", "SuperCops", "0") ||
+        !bench::set_ini(game, "GAME.INI", "OPTIONS", "SuperCops", on) ||
         !bench::set_ini(game, "GAME.INI", "OPTIONS", "Traffic", on))
         return false;
     // The sample names four racers; a larger field takes more lines of the same cars.
@@ -161,7 +163,8 @@ int main(int argc, char** argv)
         {"1 racer", "1", false},
         {"3 racers", "3", false},
         {"8 racers", "8", false},
-        {"8 racers, local cops, traffic", "8", true},
+        {"3 racers, the full field", "3", true},
+        {"8 racers, the full field", "8", true},
     };
     std::printf("%-32s  %12s  %12s  %8s\n", "field", "AI ms/frame", "physics ms", "AI/phys");
     bool met = true;

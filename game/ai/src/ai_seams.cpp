@@ -7,8 +7,10 @@
 
 #include "engine/obj_main.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/car_view.hpp"
 #include "game/cars/cops.hpp"
 #include "game/cars/stand_in_racers.hpp"
+#include "game/cars/stand_in_sound.hpp"
 #include "game/effects/debug_lines.hpp"
 #include "game/race/racer_info.hpp"
 #include "game/race/stand_in_ai.hpp"
@@ -58,8 +60,10 @@ void ai_seam_handle_object_sound(int object, int value)
     seam_handle_object_sound(object, value);
 }
 
-void ai_seam_stop_object_sound(int)
+void ai_seam_stop_object_sound(int object)
 {
+    if (ai_valid_object(object) && main_objects[object].m_sound_source >= 0)
+        seam_stop_static_sound(main_objects[object].m_sound_source);
 }
 
 int ai_seam_racer_country(int racer)

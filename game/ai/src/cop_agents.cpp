@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
 #include "game/ai/agents.hpp"
@@ -13,6 +14,7 @@
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/car_view.hpp"
 #include "game/ai/cop_tactics.hpp"
@@ -527,9 +529,9 @@ void CAICop::HandleStateFollowPath()
         m_Controls.SetTurbo(false);
         UpdateCarControls(m_FSMIndex);
         if (m_PathState.pathPoint < std::min(path.point_count, kMaxPathPoints))
-            seam_handle_object_sound(car, 1);
+            ai_seam_handle_object_sound(car, 1);
         else
-            seam_stop_static_sound(main_objects[car].m_sound_source);
+            ai_seam_stop_object_sound(car);
         return;
     }
     // At its end: braking while it rolls, nothing once it stands (a brake held at rest
@@ -628,6 +630,7 @@ void CAICop::HandleStateKillCop()
 
 int handle_local_cop(int object)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     if (!ai_valid_object(object))
         return 0;
     main_objects[object].m_flags |= 2;

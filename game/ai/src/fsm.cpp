@@ -218,9 +218,11 @@ void CAIFiniteStateMachine::Transition()
         ai_seam_handle_object_sound(owner.GetObjectIndex(), 1);
         owner.m_CopChanceTime += dt;
     } else if (entry >= 8 && entry <= 26) {
+        // A cop on a path (a police path car) sounds its siren while it drives the path and
+        // stops it at the path's end: its handler does it, the step neither starts it again.
         if (m_Current == FINISHED || m_Current == ACT_LIKE_TRAFFIC)
             ai_seam_stop_object_sound(owner.GetObjectIndex());
-        else
+        else if (m_Current != FOLLOW_PATH)
             ai_seam_handle_object_sound(owner.GetObjectIndex(), 1);
         if (g_RaceInfo.texture_copy != 0)
             ai_seam_update_cop_blink(owner.GetObjectIndex());

@@ -231,6 +231,9 @@ void init_path_traffic_car(int path)
     const int car = add_main_object(0, 0, 0, 0, 0, 0, anim < 0 ? 0 : anim, 0, &traffic_car_handler, 0, -1);
     simple_path_car_body(car, -10.0f, 1300.0f);
     rceng_register_physics_object(car);
+    // The traffic model drives it through a constant force at the middle of the car, as it
+    // does the pool's cars: without one the merging car's gas pushes nothing.
+    centre_constant_force(car);
     c_obj_main& o = main_objects[car];
     o.m_sound_source = seam_create_object_sound_source(car, "HOOG4");
     o.m_ai_flag = 1;
@@ -262,6 +265,10 @@ int start_merging_path_car(int path)
     c_obj_main& o = main_objects[car];
     o.m_side = -1;
     o.m_chunk = path_car_chunk(p.trigger_chunk, p.points[0].position);
+    // One traffic entry drives a car: one the car kept from its last run (switched off far
+    // from the player, or at the end of an exit) is given up first.
+    if (CAIManager::Exists() && CAIManager::Instance().GetTrafficIndex(car) != -1)
+        DeleteTrafficObject(car);
     if (AddTrafficObject(car, 3, INVOEGEN, -1, path)) {
         const int e = CAIManager::Instance().GetTrafficIndex(car);
         if (e >= 0)
@@ -331,6 +338,9 @@ void init_path_traffic(int path)
         init_cop_lights(v.m_CarType, car);
     rceng_register_physics_object(car);
     centre_constant_force(car);
+    // The body stands as the car was placed, facing along the path's first segment: it
+    // sets off towards the path's next point, not away from it.
+    put_path_car(car, start, angles);
     // Police cars carry the siren; a civilian car keeps its own engine's source.
     if (police)
         o.m_sound_source = seam_create_object_sound_source(car, "POLITIE_SIRENE");

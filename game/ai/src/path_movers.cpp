@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dx3d/mesh.hpp"
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
@@ -221,16 +222,19 @@ int start_recycling_path_mover(int path)
 
 int handle_path_mover(path_follower& follower)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     return move_facing_path(follower, true);
 }
 
 int handle_silent_path_mover(path_follower& follower)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     return move_facing_path(follower, false);
 }
 
 int handle_heli_path(path_follower& f)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     check_path_index(f.path);
     const int object = f.object;
     if (object < 0)
@@ -255,6 +259,7 @@ int handle_heli_path(path_follower& f)
 
 int handle_traffic_loop_path(path_follower& f)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     check_traffic_types();
     check_path_index(f.path);
     const int object = f.object;

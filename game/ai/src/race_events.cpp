@@ -248,7 +248,9 @@ void cop_look_for_target(int copCar)
     for (int r = 0; r < opponents(); ++r) {
         const CAIObject* a = agent(r);
         const int car = a->m_ObjectIndex;
-        if (car >= 0 && ai_chunk_of(car) == c && ai_forward_speed(car) >= a->m_PathState.speedLimit) {
+        // A racer that has passed no speed sign yet has no limit (0) and cannot speed.
+        const int limit = a->m_PathState.speedLimit;
+        if (car >= 0 && limit > 0 && ai_chunk_of(car) == c && ai_forward_speed(car) >= limit) {
             activate_cop(copCar, car);
             return;
         }
@@ -294,6 +296,8 @@ void release_cop(int entry)
     if (entry < AI_FIRST_LOCALCOP || entry > AI_SUPERCOP)
         fatal_error("Illegal cop, this is a racer: %s %d", __FILE__, __LINE__);
     CAIObject& a = *agent(entry);
+    // The car leaves play: its siren stops with it.
+    ai_seam_stop_object_sound(a.m_ObjectIndex);
     ai_seam_remove_active_cop(a.m_ObjectIndex);
     a.SetObjectIndex(-1);
     a.ChangeState(NO_STATE);

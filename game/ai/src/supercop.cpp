@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -142,6 +143,7 @@ const CAIBehavior& supercop_behaviour(int entry)
 
 int handle_supercop(int object)
 {
+    const FrameSectionScope timing(kFrameSectionAi);
     const int e = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
     if (e < 0)
         fatal_error("%s(%d) : No FSM object refers to this object (%d)", __FILE__, __LINE__, object);

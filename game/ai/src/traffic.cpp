@@ -4,6 +4,7 @@
 #include "engine/frame_sections.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -85,6 +86,7 @@ const int* traffic_side_waypoints(int chunk, int side, int* count)
 void switch_traffic_car_off(int object)
 {
     release_traffic_horn(object);
+    ai_seam_stop_object_sound(object);
     c_obj_main& o = main_objects[object];
     o.m_active = 0;
     set_physical_object_active(o.m_physics, false);
@@ -433,10 +435,14 @@ int traffic_car_handler(int object)
         } else {
             CAIObject* a = traffic_agent(e);
             a->HandleFrame();
-            handle_traffic_state(e);
-            if ((a->m_TrafficFlags & TC_COP_WATCH) != 0)
-                cop_look_for_target(object);
-            update_traffic_light_glow(object, 1);
+            // A state handler may have given the car up (the end of an exit): its entry
+            // drives another car or none now.
+            if (a->GetObjectIndex() == object) {
+                handle_traffic_state(e);
+                if ((a->m_TrafficFlags & TC_COP_WATCH) != 0)
+                    cop_look_for_target(object);
+                update_traffic_light_glow(object, 1);
+            }
         }
     }
     ai_seam_handle_object_sound(object, 1);
@@ -459,4 +465,49 @@ void slow_traffic_body(int object, float rate, float dt)
     k->SetCentreVelocity({v.x * keep, v.y, v.z * keep});
     const kit::Vec3 w = k->RotationSpeed();
     k->SetRotationSpeed({w.x, w.y * keep, w.z});
+}
+
+namespace {
+
+// The body's heading on the ground (its forward axis without its height, of length 1) in
+// the kit's axes.
+kit::Vec3 kit_forward(const RealObject& body)
+{
+    const D3DMATRIX m = body.GetMatrix();
+    const double x = m.m(2, 0), z = m.m(2, 2);
+    const double l = std::sqrt(x * x + z * z);
+    return l > 0.0 ? kit::Vec3{x / l, 0.0, z / l} : kit::Vec3{};
+}
+
+} // namespace
+
+float traffic_body_forward_speed(int object)
+{
+    if (!ai_valid_object(object) || main_objects[object].m_physics == nullptr)
+        return 0.0f;
+    const RealObject& body = *main_objects[object].m_physics;
+    const kit::Object* k = body.GetKitObject();
+    if (k == nullptr)
+        return 0.0f;
+    const kit::Vec3 f = kit_forward(body);
+    const kit::Vec3 v = k->CentreVelocity();
+    return static_cast<float>(v.x * f.x + v.y * f.y + v.z * f.z);
+}
+
+void set_traffic_forward_speed(int object, float speed)
+{
+    if (!ai_valid_object(object) || main_objects[object].m_physics == nullptr)
+        return;
+    RealObject& body = *main_objects[object].m_physics;
+    kit::Object* k = body.GetKitObject();
+    // A car on its side or roof has no wheels on the ground to hold a speed with.
+    if (k == nullptr || !(body.GetMatrix().m(1, 1) >= 0.9f))
+        return;
+    if (k->IsResting())
+        k->Wake();
+    const kit::Vec3 f = kit_forward(body);
+    const kit::Vec3 v = k->CentreVelocity();
+    const double change = static_cast<double>(speed) - (v.x * f.x + v.y * f.y + v.z * f.z);
+    k->SetCentreVelocity({v.x + f.x * change, v.y + f.y * change, v.z + f.z * change});
+    main_objects[object].m_velocity.z = speed;
 }

@@ -9,6 +9,7 @@
 #include "dx3d/mesh.hpp"
 #include "engine/frame_sections.hpp"
 #include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "game/ai/agents.hpp"
 #include "game/ai/ai_common.hpp"
@@ -99,7 +100,9 @@ bool no_traffic_waypoint(int w)
 }
 
 // The signed angle from the car's heading to the direction d (x and z), `quarter` units a
-// quarter turn.
+// quarter turn. The side comes from the cross product of heading and direction; a point
+// behind the car lies more than a quarter turn away (up to two quarters), so a car turns
+// round to a point it has passed instead of driving on away from it.
 float traffic_angle_to(int object, D3DVECTOR d, float quarter)
 {
     const float l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -107,17 +110,62 @@ float traffic_angle_to(int object, D3DVECTOR d, float quarter)
         d = {d.x / l, d.y / l, d.z / l};
     const D3DVECTOR f = ai_car_forward(object);
     const double c = std::clamp(static_cast<double>(f.z * d.x - f.x * d.z), -1.0, 1.0);
-    return static_cast<float>((std::acos(c) - kTrafficPi / 2) * (2 / kTrafficPi) * quarter);
+    double a = std::acos(c) - kTrafficPi / 2;
+    if (static_cast<double>(f.x * d.x + f.z * d.z) < 0.0)
+        a = (a < 0.0 ? -kTrafficPi : kTrafficPi) - a;
+    return static_cast<float>(a * (2 / kTrafficPi) * quarter);
+}
+
+// Whether a car at `me` is done with point k of the path: within the reach (a squared
+// distance in x and z), or past it, beyond the line through it square to the path's way
+// there (from point k-1, or to point k+1 for the first point). A car whose turn is wider
+// than the reach would otherwise circle a point it passed beside for good.
+bool path_point_reached(const path_info& path, int k, const D3DVECTOR& me, float reach)
+{
+    const int count = std::min(path.point_count, kMaxPathPoints);
+    if (k < 0 || k >= count)
+        return false;
+    const D3DVECTOR& t = path.points[k].position;
+    const float dx = t.x - me.x, dz = t.z - me.z;
+    if (dx * dx + dz * dz < reach)
+        return true;
+    D3DVECTOR from = t, to = t;
+    if (k > 0)
+        from = path.points[k - 1].position;
+    else if (count > 1)
+        to = path.points[1].position;
+    const float wx = to.x - from.x, wz = to.z - from.z;
+    if (wx == 0.0f && wz == 0.0f)
+        return false;
+    return (me.x - t.x) * wx + (me.z - t.z) * wz >= 0.0f;
 }
 
 void switch_off(int object)
 {
+    ai_seam_stop_object_sound(object);
     c_obj_main& o = main_objects[object];
     o.m_active = 0;
     set_physical_object_active(o.m_physics, false);
 }
 
 } // namespace
+
+void take_waypoint_side(CAIObject& a, int w)
+{
+    const int car = a.GetObjectIndex();
+    if (!ai_valid_object(car))
+        return;
+    c_obj_main& o = main_objects[car];
+    int right = 0;
+    if (o.m_chunk >= 0 && o.m_chunk < g_road.chunk_count()) {
+        const c_chunk& k = g_road.chunk(o.m_chunk);
+        for (int i = 0; i < k.m_right_count && i < kMaxLaneWaypoints; ++i)
+            right |= k.m_right_waypoints[i] == w ? 1 : 0;
+    }
+    o.m_side = right;
+    o.m_waypoint = w;
+    a.m_TrafficSide = right;
+}
 
 void release_traffic_horn(int object)
 {
@@ -180,11 +228,12 @@ float traffic_s60()
     return g_AIDifficulty.max_speed60;
 }
 
-// The forward speed held at S60 once reached, else raised by 5 a second.
-void path_speed_up(int object, float dt)
+// The forward speed held at S60 once reached, else raised by 5 a second, and at least
+// `least`.
+void path_speed_up(int object, float dt, float least = 0.0f)
 {
-    float& v = main_objects[object].m_velocity.z;
-    v = v >= traffic_s60() ? traffic_s60() : v + 5.0f * dt;
+    const float v = traffic_body_forward_speed(object);
+    set_traffic_forward_speed(object, std::max(v >= traffic_s60() ? traffic_s60() : v + 5.0f * dt, least));
 }
 
 int traffic_heading(int object)
@@ -407,14 +456,7 @@ void traffic_merge_step(int entry)
         return;
     a.ChangeState(DRIVING);
     a.m_TrafficTime = 0;
-    int right = 0;
-    if (o.m_chunk >= 0 && o.m_chunk < g_road.chunk_count()) {
-        const c_chunk& k = g_road.chunk(o.m_chunk);
-        for (int i = 0; i < k.m_right_count; ++i)
-            right |= k.m_right_waypoints[i] == w ? 1 : 0;
-    }
-    o.m_side = right;
-    a.m_TrafficSide = right;
+    take_waypoint_side(a, w);
 }
 
 void drive_traffic_car(int entry)
@@ -560,7 +602,7 @@ void follow_traffic_path(int entry)
     a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
     a.m_TrafficControl[2] = faster ? 0.0f : 100.0f;
     drive_simple_car_body(car, a.m_TrafficControl, false);
-    if (dx * dx + dz * dz < 900.0f)
+    if (path_point_reached(path, a.m_PathPoint, me, 900.0f))
         ++a.m_PathPoint;
 }
 
@@ -583,7 +625,7 @@ int path_traffic_handler(int object)
         const D3DVECTOR me = ai_car_position(object);
         D3DVECTOR t = path.points[a.m_PathPoint].position;
         D3DVECTOR d{t.x - me.x, t.y - me.y, t.z - me.z};
-        if (d.x * d.x + d.y * d.y + d.z * d.z < 900.0f) {
+        if (d.x * d.x + d.y * d.y + d.z * d.z < 900.0f || path_point_reached(path, a.m_PathPoint, me, 0.0f)) {
             ++a.m_PathPoint;
             if (a.m_PathPoint < count) {
                 t = path.points[a.m_PathPoint].position;
@@ -608,6 +650,10 @@ int path_traffic_handler(int object)
         a.m_TrafficControl[2] = ai_forward_speed(object) > 0.5f ? 100.0f : 0.0f;
         apply_path_traffic_forces(object, a.m_TrafficControl);
     } else if (kind == 15 || kind == 18 || kind == 21) {
+        // It joins the traffic on the lane it drove onto: the side of that lane (nearest of
+        // either side's) is its side from now on, the one whose lanes it follows.
+        if (main_objects[object].m_chunk >= 0 && main_objects[object].m_chunk < g_road.chunk_count())
+            take_waypoint_side(a, get_nearest_waypoint(object, -1));
         a.ChangeState(DRIVING);
         main_objects[object].m_handler = &traffic_car_handler;
     } else if (kind == 13 || kind == 16 || kind == 19) {
@@ -615,6 +661,8 @@ int path_traffic_handler(int object)
         if (g_paths[a.m_PathIndex].object == object)
             g_paths[a.m_PathIndex].object = -1;
         release_horn(object);
+        // The police car leaves with its siren.
+        ai_seam_stop_object_sound(object);
         DeleteTrafficObject(object);
         free_main_object(object);
         return 1;
@@ -769,9 +817,9 @@ void AI_Traffic::HandleStatePathCross()
         return;
     c_obj_main& o = main_objects[car];
     if (m_PathPoint == 0) {
-        o.m_velocity.z = 0;
         o.m_velocity.x = 0;
         o.m_angular_speed.y = 0;
+        set_traffic_forward_speed(car, 0.0f);
         if (traffic_light() == 0 && clock_get_timer(kTrafficLightTimer) > 2000)
             m_PathPoint = 1;
         else
@@ -815,10 +863,12 @@ void AI_Traffic::HandleStateAfslag()
         release_horn(car);
         switch_off(car);
         path.started = 0;
+        // A pool car waits switched off to be placed again; any other car (one that merged
+        // from a path) leaves the traffic: its path brings it again.
+        if ((m_TrafficFlags & 3) != 1)
+            DeleteTrafficObject(car);
         return;
     }
     follow_traffic_path(GetFSMIndex());
-    path_speed_up(car, ai_frame_time());
-    if (o.m_velocity.z < 5.0f)
-        o.m_velocity.z = 5.0f;
+    path_speed_up(car, ai_frame_time(), 5.0f);
 }

@@ -721,6 +721,8 @@ public:
     }
     float yaw_rate = -1;
     void SetYawRate(float rate) override { yaw_rate = rate; }
+    D3DVECTOR Velocity() const override { return {0, 0, 0}; }
+    bool RestsOnSurface() const override { return false; }
 };
 
 TEST(TrafficPathForces, GasBrakeSteerAndGrip)
@@ -751,12 +753,14 @@ TEST(TrafficPathForces, GasBrakeSteerAndGrip)
         EXPECT_NEAR(car.impulses[0].second.z, c.grip_z, 1e-4);
         EXPECT_NEAR(car.impulses[1].first.y, -0.12f * 1000.0f * std::fabs(c.forward), 1e-2);
     }
-    // A car not upright gets nothing.
+    // A car not upright gets no push and no grip, and the force it was driven by is taken
+    // off.
     BoxCar tilted;
     tilted.up = 0.5f;
     const float gas[3] = {0, 100, 0};
     apply_path_traffic_forces(tilted, gas);
-    EXPECT_FLOAT_EQ(tilted.force.z, -1.0f);
+    EXPECT_FLOAT_EQ(tilted.force.z, 0.0f);
+    EXPECT_FLOAT_EQ(tilted.force.x, 0.0f);
     EXPECT_TRUE(tilted.impulses.empty());
 }
 

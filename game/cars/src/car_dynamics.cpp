@@ -246,9 +246,25 @@ void run_car_controller(int object, CCarControls& controls)
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push)
 {
     const FrameSectionScope timing(kFrameSectionDynamics);
-    if (!(car.UpY() >= 0.9f))
-        return;
     const float m = 1.0f / car.InverseMass();
+    // A car on its side or roof takes no drive: the force set while it was upright stops
+    // too, or it would go on pushing the car over the ground. Its body, which has no
+    // friction of its own, scrapes over the surface it lies on: its speed along the surface
+    // falls by the friction's deceleration (friction x g) each second, down to a stop.
+    if (!(car.UpY() >= 0.9f)) {
+        car.SetConstantForce(D3DVECTOR{0.0f, 0.0f, 0.0f});
+        if (!car.RestsOnSurface())
+            return;
+        const D3DVECTOR v = car.Velocity();
+        const float speed = std::sqrt(v.x * v.x + v.z * v.z);
+        if (speed <= 0.0f)
+            return;
+        constexpr float kGravity = 9.81f;
+        const float slow = std::min(speed, kScrapeFriction * kGravity * g_timer.get_frame_time());
+        const float k = -m * slow / speed / kInputUnitsScale;
+        car.ApplyImpulse(D3DVECTOR{k * v.x, 0.0f, k * v.z}, D3DVECTOR{0.0f, 0.0f, 0.0f});
+        return;
+    }
     D3DVECTOR force{-(m * 0.0033333334f * control[0]) * 0.1f, 0.0f, 0.0f};
     if (control[1] > 0.0f)
         force.z = gas_push * m;

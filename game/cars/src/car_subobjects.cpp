@@ -11,6 +11,7 @@
 #include "dx3d/mesh.hpp"
 #include "dx3d_anim/frames.hpp"
 #include "dx3d_core/d3dmath.hpp"
+#include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -19,11 +20,11 @@
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/player.hpp"
-#include "game/cars/stand_in_cameras.hpp"
 #include "game/cars/stand_in_car_parts.hpp"
 #include "game/cars/stand_in_effects.hpp"
 #include "game/cars/upgrades.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
+#include "game/race/cameras.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_display.hpp"
 #include "game/race/player_info.hpp"
@@ -396,12 +397,28 @@ float light_glow_size(const D3DVECTOR& c, const D3DVECTOR& f)
 
 namespace {
 
+// The active game camera's orientation (row 2 the direction it looks in) and eye; before
+// the race has made its cameras, the identity and the origin.
+D3DMATRIX camera_orientation()
+{
+    if (game_cameras_made())
+        return active_camera().m_orientation;
+    D3DMATRIX m;
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+D3DVECTOR camera_position()
+{
+    return game_cameras_made() ? active_camera().m_position : D3DVECTOR{};
+}
+
 void update_glows(int index, int first, int needed, int queue)
 {
     c_obj_main& o = main_objects[index];
     if (o.m_sub_count < needed)
         fatal_error("%s[%d] : object (%d) doesn't have lights subobjects\n", kSource, __LINE__, index);
-    const D3DVECTOR c = row2(seam_camera_matrix());
+    const D3DVECTOR c = row2(camera_orientation());
     const D3DVECTOR f = row2(d3d_get_object(o.m_object3d).world);
     for (int n = first; n < first + 4; ++n) {
         const bool rear = n >= first + 2;
@@ -433,7 +450,7 @@ void update_cop_lights(int index, int visible)
     c_obj_main& o = main_objects[index];
     if (o.m_sub_count < 11)
         fatal_error("%s[%d] : object (%d) doesn't have lights subobjects\n", kSource, __LINE__, index);
-    const D3DVECTOR c = row2(seam_camera_matrix());
+    const D3DVECTOR c = row2(camera_orientation());
     const D3DMATRIX& car = d3d_get_object(o.m_object3d).world;
     for (int n = 9; n <= 10; ++n) {
         c_3dobject& s = sub(index, n);
@@ -487,7 +504,7 @@ void update_window_reflection(int index)
         if (mesh.normals.size() < static_cast<std::size_t>(mesh.vertex_count()))
             mesh.compute_normals();
         const D3DMATRIX& car = d3d_get_object(o.m_object3d).world;
-        const D3DVECTOR e = seam_camera_position();
+        const D3DVECTOR e = camera_position();
         for (int i = 0; i < mesh.vertex_count(); ++i) {
             plat::D3DLVERTEX& vx = mesh.lvertex(i);
             D3DVECTOR p, n;

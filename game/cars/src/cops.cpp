@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -31,6 +32,13 @@ int g_ActiveCopCount = 0;
 bool g_AnyCopActive = false;
 int g_BlinkPhase = 0;
 std::uint32_t g_BlinkTick = 0;
+
+// The heading the track object was placed with: the car's body takes it, so a police car
+// parked along the road faces the way the road goes and sets off along it.
+D3DVECTOR placed_angles(const c_obj_main& o)
+{
+    return o.m_object3d >= 0 ? d3d_get_object(o.m_object3d).angles : D3DVECTOR{};
+}
 
 } // namespace
 
@@ -98,8 +106,8 @@ bool init_cop_car(int object, int vehicle, int agent)
     o.m_side = racer_side_flag();
     o.m_waypoint = get_nearest_waypoint(object, o.m_side);
     o.m_handler = seam_local_cop_handler();
-    InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.05f, 0, CK_TRACK_OBJECT, mesh_damage_collision_func, 0,
-                   agent);
+    const D3DVECTOR a = placed_angles(o);
+    InitCarPhysics(vehicle, object, a.x, a.y, a.z, 0, 0.05f, 0, CK_TRACK_OBJECT, mesh_damage_collision_func, 0, agent);
     seam_ai_set_own_object(agent, object);
     attach_car_shadow(object);
     const CVehicleData& data = g_VehicleDataList.GetVehicle(vehicle);
@@ -115,9 +123,13 @@ bool init_supercop_car(int object, int vehicle, int agent)
 {
     c_obj_main& o = main_objects[object];
     o.m_prev_chunk = o.m_chunk;
-    o.m_waypoint = get_nearest_waypoint(object, racer_side_flag());
+    // It drives on the driving side: the lanes its lane choice follows and the waypoints it
+    // stands on are that side's.
+    o.m_side = racer_side_flag();
+    o.m_waypoint = get_nearest_waypoint(object, o.m_side);
     o.m_handler = seam_supercop_handler();
-    InitCarPhysics(vehicle, object, 0.0f, 0.0f, 0.0f, 0, 0.2f, 0, CK_SUPER_COP, mesh_damage_collision_func, 0, agent);
+    const D3DVECTOR a = placed_angles(o);
+    InitCarPhysics(vehicle, object, a.x, a.y, a.z, 0, 0.2f, 0, CK_SUPER_COP, mesh_damage_collision_func, 0, agent);
     rceng_register_physics_object(object);
     // An obstacle on its waypoint, which the other agents' lane choice sees. Flag bit 0 has
     // the object pass move the entry along with the car each physics step: without it the

@@ -56,3 +56,21 @@ void PhysicsSimpleCar::SetYawRate(float rate)
     w.y = static_cast<double>(rate);
     k->SetRotationSpeed(w);
 }
+
+D3DVECTOR PhysicsSimpleCar::Velocity() const
+{
+    return m_Body.GetVelocity();
+}
+
+bool PhysicsSimpleCar::RestsOnSurface() const
+{
+    kit::Object* k = m_Body.GetKitObject();
+    if (k == nullptr)
+        return false;
+    // A surface under the body: a touch whose normal points up (the kit's y points down),
+    // at most about 45 degrees from straight up.
+    for (const kit::Environment::Touch& t : k->Env().ContactTest(*k, k->Group()))
+        if (t.plane[1] < -0.7)
+            return true;
+    return false;
+}

@@ -80,7 +80,8 @@ struct PlayerState {
     bool ticked = false;
     float spin_time = 0.0f;
     int turbo = -1, fast1 = -1, fast2 = -1, slip = -1; // static sound sources
-    int body_type = -1; // the car type of the player's vehicle (wheel and exhaust places)
+    int body_type = -1;    // the car type of the player's vehicle (wheel and exhaust places)
+    int scripted_lane = 0; // the scripted driver's lane of its side (scripted_pick_lane)
 };
 PlayerState g_State;
 PlayerInputHandler g_InputHandler = nullptr;
@@ -311,9 +312,12 @@ int player_car_handler(int index)
     }
     if (g_DrivingEnabled != 0) {
         // An unattended run with the run script's drive line: the scripted driver holds
-        // lane 0 of the car's side in place of the player's input.
+        // lane 0 of the car's side in place of the player's input and passes a slower car
+        // ahead in the side's other lane when that is free.
         if (plat::run_script_drive()) {
-            scripted_drive(index, kScriptedDriveKmh, 0, o.m_side, player_info.controls, plat::run_script_drive_aside());
+            g_State.scripted_lane = scripted_pick_lane(index, o.m_side, g_State.scripted_lane, kScriptedDriveKmh);
+            scripted_drive(index, kScriptedDriveKmh, g_State.scripted_lane, o.m_side, player_info.controls,
+                           plat::run_script_drive_aside());
             // Stuck while racing, it resets its car onto the road as a player would.
             if (g_GameState == GS_RACING)
                 scripted_drive_unstick(index, ft, g_ScriptedStood);

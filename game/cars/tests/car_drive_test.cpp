@@ -600,3 +600,33 @@ TEST_F(StageDrive, TheScriptedDriverPutsItsStuckCarBackOnTheRoadAfterThreeSecond
 }
 
 } // namespace
+
+// The scripted driver's lane choice: out to pass a car it must slow behind when the passing
+// lane lets it go faster, back once the driving lane is as quick, never beside a car.
+TEST(ScriptedLaneChoice, PassesASlowerCarWhereTheOtherLaneIsFreeAndComesBack)
+{
+    const ScriptedLaneView free{};
+    const ScriptedLaneView slow_close{true, 100.0f, 60.0f, false}; // 10 m ahead at 60 km/h
+    const ScriptedLaneView slow_far{true, 3000.0f, 60.0f, false};  // 300 m ahead: no matter yet
+    const ScriptedLaneView beside{false, 0.0f, 0.0f, true};
+    const ScriptedLaneView fast_close{true, 250.0f, 120.0f, false}; // pulling away
+    struct Case {
+        const char* what;
+        int lane;
+        ScriptedLaneView driving, passing;
+        int expected;
+    };
+    for (const Case& c : {
+             Case{"free road stays in the driving lane", 0, free, free, 0},
+             Case{"a slow car close ahead is passed", 0, slow_close, free, 1},
+             Case{"a slow car far ahead is not yet passed", 0, slow_far, free, 0},
+             Case{"a car pulling away is followed", 0, fast_close, free, 0},
+             Case{"no pass into a lane with a car beside", 0, slow_close, beside, 0},
+             Case{"both lanes as slow: it stays behind", 0, slow_close, slow_close, 0},
+             Case{"past the car it goes back", 1, free, free, 0},
+             Case{"still behind the car it passes it stays out", 1, slow_close, free, 1},
+             Case{"the passed car still beside: it stays out", 1, beside, free, 1},
+         }) {
+        EXPECT_EQ(scripted_choose_lane(c.lane, 100.0f, 100.0f, c.driving, c.passing), c.expected) << c.what;
+    }
+}

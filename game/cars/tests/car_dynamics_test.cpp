@@ -439,6 +439,10 @@ public:
     }
     std::vector<float> yaw_rates;
     void SetYawRate(float rate) override { yaw_rates.push_back(rate); }
+    D3DVECTOR velocity{0.0f, 0.0f, 0.0f};
+    bool on_surface = false;
+    D3DVECTOR Velocity() const override { return velocity; }
+    bool RestsOnSurface() const override { return on_surface; }
 };
 
 TEST(SimpleCarForces, ForcesGripAndGroundHold)
@@ -456,6 +460,8 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         {-60, 0, 0, 0.9f, 0.0f, 3.0f, true, (m * 0.0033333334f * 60) * 0.1f, 0, -10}, // steer, no pedal
         {0, 50, 0, 0.89f, 2.0f, 10.0f, false, 0, 0, 0},                               // tilted
     };
+    // A tilted car takes no drive, and the force it was driven by before is taken off: one
+    // force of 0 (a force left standing would push a car on its side on over the ground).
     for (const Case& c : cases) {
         RecordingSimpleCar car;
         car.up_y = c.up_y;
@@ -464,7 +470,10 @@ TEST(SimpleCarForces, ForcesGripAndGroundHold)
         const float control[3] = {c.steer, c.gas, c.brake};
         apply_simple_car_forces(car, control);
         if (!c.acts) {
-            EXPECT_TRUE(car.forces.empty());
+            ASSERT_EQ(car.forces.size(), 1u);
+            EXPECT_EQ(car.forces[0].x, 0.0f);
+            EXPECT_EQ(car.forces[0].y, 0.0f);
+            EXPECT_EQ(car.forces[0].z, 0.0f);
             EXPECT_TRUE(car.impulses.empty());
             continue;
         }
@@ -516,6 +525,54 @@ TEST(SimpleCarForces, TheTurnFollowsTheSteeringUpToItsLock)
         ASSERT_EQ(car.yaw_rates.size(), 1u);
         EXPECT_NEAR(car.yaw_rates[0], c[2], 1e-4) << c[0] << " " << c[1];
     }
+}
+
+TEST(SimpleCarForces, ACarOnItsSideOrRoofScrapesToAStop)
+{
+    // A car not upright, velocity (m/s), on a surface or not; the speed it loses in a frame
+    // of 0.02 s: friction x g x 0.02 (0.6 x 9.81 x 0.02 = 0.11772 m/s), at most its speed.
+    struct Case {
+        float up_y;
+        D3DVECTOR velocity;
+        bool on_surface;
+        float loses;
+    } cases[] = {
+        {-1.0f, {3.0f, -1.0f, 4.0f}, true, 0.11772f}, // on its roof, sliding
+        {0.0f, {0.0f, 0.0f, -2.0f}, true, 0.11772f},  // on its side
+        {-1.0f, {0.06f, 0.0f, 0.08f}, true, 0.1f},    // nearly stopped: it stops
+        {-1.0f, {3.0f, -1.0f, 4.0f}, false, 0.0f},    // in the air: nothing to scrape on
+        {-1.0f, {0.0f, -3.0f, 0.0f}, true, 0.0f},     // not moving along the surface
+    };
+    const float m = 800.0f;
+    g_timer.m_frame_time = 0.02f;
+    for (const Case& c : cases) {
+        RecordingSimpleCar car;
+        car.up_y = c.up_y;
+        car.velocity = c.velocity;
+        car.on_surface = c.on_surface;
+        const float control[3] = {0, 100, 0};
+        apply_simple_car_forces(car, control);
+        // No drive, and the force it was driven by taken off.
+        ASSERT_EQ(car.forces.size(), 1u);
+        EXPECT_EQ(car.forces[0].z, 0.0f);
+        EXPECT_TRUE(car.yaw_rates.empty());
+        if (c.loses == 0.0f) {
+            EXPECT_TRUE(car.impulses.empty());
+            continue;
+        }
+        // One impulse at the origin against the speed along the surface (an impulse in game
+        // units: ten to the metre).
+        ASSERT_EQ(car.impulses.size(), 1u);
+        const auto& [impulse, at] = car.impulses[0];
+        const float speed = std::hypot(c.velocity.x, c.velocity.z);
+        EXPECT_NEAR(impulse.x, -10.0f * m * c.loses * c.velocity.x / speed, 1e-2f);
+        EXPECT_EQ(impulse.y, 0.0f);
+        EXPECT_NEAR(impulse.z, -10.0f * m * c.loses * c.velocity.z / speed, 1e-2f);
+        EXPECT_EQ(at.x, 0.0f);
+        EXPECT_EQ(at.y, 0.0f);
+        EXPECT_EQ(at.z, 0.0f);
+    }
+    g_timer.m_frame_time = 0.0f;
 }
 
 TEST(DampObjectMotion, ByMainObjectItsVelocityAndYawRate)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/cops.hpp"
+#include "game/cars/racers.hpp"
 #include "game/race/stand_ins.hpp"
 #include "plat/clock.hpp"
 
@@ -180,6 +182,50 @@ TEST_F(PoliceCar, AParkedPoliceCarBecomesACarOfItsCopAgent)
     const std::vector<std::string>& calls = bonus_seam_calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "sound source " + std::to_string(object) + " POLITIE_SIRENE"),
               calls.end());
+}
+
+// Police cars placed as the stage places them: the local police car on the right side's
+// shoulder on the straight after the S-bend (chunk 70, 95 to the right of the centre line)
+// and the super cop on the right side's outer lane in a bend (chunk 100), each turned to
+// face the way the road goes there (the track object's rotation about y). Each car's body
+// faces that way, so it sets off along the road; the super cop drives on the driving side
+// (the right: its lanes' waypoints).
+TEST_F(PoliceCar, PoliceCarsPlacedAlongTheRoadFaceItsWayAndKeepToTheDrivingSide)
+{
+    CarAiLink link = car_ai_link();
+    link.supercop_handler = [](int) { return 0; };
+    link.set_object_index = [](int, int) {};
+    set_car_ai_link(link);
+    const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
+    struct Case {
+        int chunk;
+        float across; // to the driver's right of the centre line
+        bool super_cop;
+    } cases[] = {{70, 95.0f, false}, {100, 60.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        const c_chunk& chunk = g_road.chunk(c.chunk);
+        const D3DVECTOR& e = chunk.m_point;
+        const D3DVECTOR& l = chunk.m_lateral;
+        const D3DVECTOR& d = chunk.m_direction;
+        // The 3D layer's angle (y negated) of the heading along the road, 4096 to the turn.
+        const float heading = -std::atan2(d.x, d.z) * 4096.0f / (2.0f * 3.14159265f);
+        const int object = add_main_object(e.x + l.x * c.across, e.y + 5.0f, e.z + l.z * c.across, 0, heading, 0,
+                                           seam_find_anim_name_index(v.m_AnimationName), 0, nullptr, 0, 0);
+        main_objects[object].m_chunk = c.chunk;
+        if (c.super_cop)
+            EXPECT_TRUE(init_supercop_car(object, m_vehicle, 26));
+        else
+            EXPECT_TRUE(init_cop_car(object, m_vehicle, 8));
+        const D3DMATRIX m = main_objects[object].m_physics->GetMatrix();
+        EXPECT_GT(m._31 * d.x + m._33 * d.z, 0.99f) << "the body faces along the road";
+        EXPECT_EQ(main_objects[object].m_side, racer_side_flag());
+        ASSERT_GE(main_objects[object].m_waypoint, 0);
+        const int* right = chunk.m_right_waypoints;
+        EXPECT_NE(std::find(right, right + chunk.m_right_count, main_objects[object].m_waypoint),
+                  right + chunk.m_right_count)
+            << "a waypoint of the right side's lanes";
+    }
 }
 
 TEST_F(PoliceCar, ThePlacedSuperCopBecomesTheCarOfItsAgentWithItsOwnHandler)

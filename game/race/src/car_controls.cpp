@@ -4,7 +4,7 @@
 
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
-#include "game/race/stand_in_cars.hpp"
+#include "physics/vehicle.hpp"
 #include "shared/utils.hpp"
 
 void CCarControls::Reset()
@@ -63,7 +63,7 @@ void CCarControls::SetDynamicsType(int type)
 
 void CCarControls::UpdateAirTime(const VehicleObject* vehicle)
 {
-    UpdateAirTime(seam_wheels_on_ground(vehicle), g_timer.get_frame_time());
+    UpdateAirTime(vehicle != nullptr ? vehicle->WheelsOnGround() : 4, g_timer.get_frame_time());
 }
 
 void CCarControls::UpdateAirTime(int wheels_on_ground, float frame_time)

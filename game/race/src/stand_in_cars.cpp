@@ -48,8 +48,3 @@ int seam_add_ghost_car(int car_type, const D3DVECTOR& p)
 void seam_update_ghost_car_parts(int)
 {
 }
-
-int seam_wheels_on_ground(const VehicleObject*)
-{
-    return 4;
-}

@@ -111,8 +111,10 @@ std::vector<std::string> statetable_ini()
         "ACT_LIKE_TRAFFIC, KILL_COP, 1, PlayerOutOfView",
     };
     // The super cop: patrol until behind the player within 8 chunks, chase, run the chosen
-    // behaviour until its last stage and patrol again; bash a player who stands still, break
-    // free when stuck, wait when rolled over; out of play when it or the player is a wreck.
+    // behaviour until its last stage (or until the player got more than 10 chunks away: a
+    // behaviour holds its place to the player and would drive on at a target out of reach)
+    // and patrol again; bash a player who stands still, break free when stuck, wait when
+    // rolled over; out of play when it or the player is a wreck.
     static const std::vector<std::string> supercop = {
         "ANY, SUPERCOP_TOTAL_LOSS, 1, Supercop_IsTotalLoss",
         "ANY, SUPERCOP_INACTIVE, 1, Supercop_IsPlayerTotalLoss",
@@ -127,6 +129,10 @@ std::vector<std::string> statetable_ini()
         "BEHAVIOR_02, PATROL, 1, Supercop_IsLastStageFinished",
         "BEHAVIOR_03, PATROL, 1, Supercop_IsLastStageFinished",
         "BEHAVIOR_04, PATROL, 1, Supercop_IsLastStageFinished",
+        "BEHAVIOR_01, PATROL, 1, Supercop_IsTooFarFromTarget",
+        "BEHAVIOR_02, PATROL, 1, Supercop_IsTooFarFromTarget",
+        "BEHAVIOR_03, PATROL, 1, Supercop_IsTooFarFromTarget",
+        "BEHAVIOR_04, PATROL, 1, Supercop_IsTooFarFromTarget",
         "SUPERCOP_BREAK_FREE, PATROL, 1, Supercop_IsLastStageFinished",
     };
     for (const auto& t : agent_types()) {

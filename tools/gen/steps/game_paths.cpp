@@ -16,18 +16,26 @@ namespace {
 
 using gen::stage_road::P;
 
-// A point at chunk c's entry line, `across` to the driver's right of the centre line and
-// `lift` above it.
-pathfile::Point road_point(const std::vector<P>& line, int c, double across, double lift)
+// A point `at` chunks along the road (a fraction lies that part of the way to the next
+// chunk's entry line), `across` to the driver's right of the centre line and `lift` above
+// it.
+pathfile::Point road_point(const std::vector<P>& line, double at, double across, double lift)
 {
-    const P& e = line[static_cast<std::size_t>(c)];
-    const P l = gen::stage_road::lateral(line, c);
-    return {0, static_cast<float>(e.x + l.x * across), static_cast<float>(e.y + lift),
-            static_cast<float>(e.z + l.z * across)};
+    const int c = static_cast<int>(at);
+    const int n = (c + 1) % gen::stage_road::kChunks;
+    const double f = at - c;
+    const P& a = line[static_cast<std::size_t>(c)];
+    const P& b = line[static_cast<std::size_t>(n)];
+    const P la = gen::stage_road::lateral(line, c), lb = gen::stage_road::lateral(line, n);
+    const double lx = la.x + (lb.x - la.x) * f, lz = la.z + (lb.z - la.z) * f;
+    const double ll = std::sqrt(lx * lx + lz * lz);
+    return {0, static_cast<float>(a.x + (b.x - a.x) * f + lx / ll * across),
+            static_cast<float>(a.y + (b.y - a.y) * f + lift),
+            static_cast<float>(a.z + (b.z - a.z) * f + lz / ll * across)};
 }
 
 struct Spot {
-    int chunk;
+    double chunk;
     double across;
     double lift;
 };
@@ -63,7 +71,8 @@ void set_path_speed(pathfile::Path& p, double speed)
 RUZI_GEN_STEP(game_paths)
 {
     const std::vector<P> line = gen::stage_road::centre_line();
-    constexpr double kOut = gen::stage_road::kRail + 20.0;
+    constexpr double kRail = gen::stage_road::kRail;
+    constexpr double kGap = 0.5; // the middle of a barrier's opening, in chunks
 
     pathfile::Path camera;
     camera.type = 1;
@@ -85,22 +94,26 @@ RUZI_GEN_STEP(game_paths)
     paths.push_back(path(line, 4, 64, 100, 25000, {{64, -170, 0}, {70, -170, 0}, {76, -170, 0}, {80, -170, 0}}));
     // The looping traffic car drives the left side's inner lane, against the chunk order.
     paths.push_back(path(line, 6, 4, 0, 8000, {{14, -20, 2}, {12, -20, 2}, {10, -20, 2}, {8, -20, 2}}));
-    // The cars that drive onto the road or leave it cross the right shoulder and the barrier
-    // where it has an opening (gen::stage_road::right_rail_open), on the stage's straights,
-    // 20 beyond the barrier (kOut) and on the land.
+    // The cars that drive onto the road or leave it cross the right shoulder through the
+    // middle of an opening of the barrier (gen::stage_road::right_rail_open, kGap chunks past
+    // the opening's chunk), on the stage's straights, from or to the land; each turn of their
+    // paths is a gentle one (at most about 20 degrees), which a car takes at its path's speed.
     // A car merges from the land into the right side's inner lane.
-    paths.push_back(path(line, 10, 117, 0, 1000, {{120, 180, 2}, {121, kOut + 20, 2}, {122, 60, 2}, {123, 20, 2}}));
+    paths.push_back(
+        path(line, 10, 117, 0, 1000, {{119.5, 170, 2}, {121 + kGap, kRail, 2}, {123, 60, 2}, {124.5, 20, 2}}));
     // A police car and a civilian car drive in from the land and join the right side.
-    pathfile::Path police = path(line, 13, 101, 0, 0, {{104, 170, 2}, {105, kOut, 2}, {106, 60, 2}, {108, 60, 2}});
+    pathfile::Path police =
+        path(line, 13, 101, 0, 0, {{103, 170, 2}, {105 + kGap, kRail, 2}, {107, 60, 2}, {109, 60, 2}});
     set_path_speed(police, 60.0);
     paths.push_back(police);
-    pathfile::Path civilian = path(line, 21, 40, 0, 0, {{43, 170, 2}, {44, kOut, 2}, {45, 60, 2}, {47, 60, 2}});
+    pathfile::Path civilian = path(line, 21, 40, 0, 0, {{42, 170, 2}, {44 + kGap, kRail, 2}, {46, 60, 2}, {48, 60, 2}});
     set_path_speed(civilian, 50.0);
     paths.push_back(civilian);
     // A police car that takes its path onto the road.
-    paths.push_back(path(line, 2, 110, 0, 3000, {{113, 170, 2}, {114, kOut, 2}, {115, 60, 2}, {118, 60, 2}}));
-    // Exits off the right side: one taken by half the traffic, one by all of it.
-    paths.push_back(path(line, 11, 70, 0, 1000, {{71, 60, 2}, {72, kOut, 2}, {74, 170, 2}}));
-    paths.push_back(path(line, 12, 75, 0, 1000, {{76, 20, 2}, {78, kOut, 2}, {79, 170, 2}}));
+    paths.push_back(path(line, 2, 110, 0, 3000, {{112, 170, 2}, {114 + kGap, kRail, 2}, {116, 60, 2}, {119, 60, 2}}));
+    // Exits off the right side, each ending on the land: one taken by half the traffic, one
+    // by all of it.
+    paths.push_back(path(line, 11, 69, 0, 1000, {{70, 60, 2}, {71 + kGap, kRail, 2}, {73, 150, 2}, {74.5, 170, 2}}));
+    paths.push_back(path(line, 12, 75, 0, 1000, {{76, 50, 2}, {77 + kGap, kRail, 2}, {79, 150, 2}, {80.5, 170, 2}}));
     ctx.write_bytes("Game/etappe00.pth", pathfile::write_path_file(paths));
 }

@@ -279,7 +279,8 @@ RUZI_GEN_STEP(stage_e00)
         o.z = static_cast<float>(e.z + l.z * r.offset);
         o.model = r.name;
         o.value = r.parameter;
-        if (r.type == 31 || r.type == 9 || r.type == 36) // along the road, police cars facing its direction
+        // Along the road, the police cars and the super cop facing its direction.
+        if (r.type == 31 || r.type == 9 || r.type == 36 || r.type == 28)
             o.ry = static_cast<float>(std::atan2(-l.z, l.x) * 180.0 / kPi);
         objects.push_back(o);
     }

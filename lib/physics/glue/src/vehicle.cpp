@@ -415,6 +415,19 @@ void VehicleObject::MoveToMatrix(const D3DVECTOR& a_Position, const D3DMATRIX& a
     MoveWheels();
 }
 
+int VehicleObject::WheelsOnGround() const
+{
+    int count = 0;
+    if (const auto* rays = dynamic_cast<const kit::RaycastCar*>(m_CarSystem)) {
+        for (int w = 0; w < 4; ++w)
+            count += rays->LastHit(w).hit ? 1 : 0;
+        return count;
+    }
+    for (std::uint8_t on : m_OnGround)
+        count += on != 0 ? 1 : 0;
+    return count;
+}
+
 void VehicleObject::MoveTo(const D3DVECTOR& a_Position, const D3DVECTOR& a_Angles)
 {
     RealObject::MoveTo(a_Position, a_Angles);

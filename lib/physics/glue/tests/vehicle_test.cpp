@@ -447,6 +447,11 @@ TEST_F(VehicleTest, WheelRaysFindGroundAndItsFriction)
         EXPECT_EQ(rays->LastHit(w).friction, 0.0f);
         EXPECT_NEAR(rays->SuspensionLength(w), 0.2, 1e-6); // hanging at full travel
     }
+    EXPECT_EQ(v->WheelsOnGround(), 2) << "the front wheels on the rubber, the rear ones over the gap";
+    // High in the air no ray reaches the ground.
+    v->MoveTo({0, 500.0f, 0}, {0, 0, 0});
+    m_World->Simulate(0.02f);
+    EXPECT_EQ(v->WheelsOnGround(), 0);
 }
 
 TEST_F(VehicleTest, OnlyFourWheelCarsCastRays)

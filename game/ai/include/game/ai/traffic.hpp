@@ -5,6 +5,7 @@
 // exit and merge paths, the player's horn, and the path cars handed to traffic.
 #include "plat/d3dtypes.hpp"
 
+class CAIObject;
 class SimpleCarBody;
 
 inline constexpr int kMaxTrafficTypes = 20;
@@ -77,10 +78,22 @@ bool player_in_front_on_waypoint(int object);
 void follow_traffic_path(int entry);
 // When the car honks: the horn stops and the car has its own source back.
 void release_traffic_horn(int object);
+// A car that joins the traffic on a lane (a merging car, a path car at the end of its path)
+// takes the side whose lanes hold the waypoint w of its chunk (the right side's or else the
+// left side's) as its side and w as its waypoint: the traffic routes it along that side's
+// lanes.
+void take_waypoint_side(CAIObject& agent, int w);
 // The body of a traffic car (which slides without friction) loses `rate` x dt of its speed
 // and turn rate, as a car that brakes: the left-behind car comes to rest, the car at a red
 // light stops.
 void slow_traffic_body(int object, float rate, float dt);
+// The forward speed (metres a second) of a traffic car's body set: its motion along its
+// forward axis becomes `speed`, the rest of its motion stays. The traffic states that set a
+// car's speed set it here: the physics takes the speed of a car's record from its body
+// each step, so a speed written to the record alone is lost.
+void set_traffic_forward_speed(int object, float speed);
+// A traffic car's forward speed as its body has it (0 without a body).
+float traffic_body_forward_speed(int object);
 int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).

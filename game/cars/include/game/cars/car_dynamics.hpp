@@ -101,17 +101,22 @@ public:
     virtual void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) = 0;
     // The turn rate about the car's up axis, rad/s, positive turning to the right.
     virtual void SetYawRate(float rate) = 0;
+    // The velocity of its mass centre, world axes (metres per second).
+    virtual D3DVECTOR Velocity() const = 0;
+    // Whether the body lies on a surface under it (the road, the land, another car).
+    virtual bool RestsOnSurface() const = 0;
 };
 
-// control: steer (4096 a turn, positive to the right), gas, brake. Nothing happens unless
-// the car stands upright. The body slides on the road without friction of its own: the
-// model gives it its grip. The side grip cancels the lateral speed; the car turns about
-// its up axis as a car whose front wheels stand at the steering angle (at most 0.6 rad)
-// with a wheelbase of 1.5 x the box's length (a car steering
-// at a point some 18 m ahead then runs along the circle through it). By main object: its physics object, its
-// inverse mass and the box of its current mesh.
+// control: steer (4096 a turn, positive to the right), gas, brake. The body slides on the
+// road without friction of its own: the model gives it its grip. A car not upright (on its
+// side or roof) takes no drive and has no grip: lying on a surface it scrapes over it,
+// slowed as a body of friction kScrapeFriction (it would otherwise slide on for good). The side grip cancels the
+// lateral speed; the car turns about its up axis as a car whose front wheels stand at the steering angle (at most 0.6
+// rad) with a wheelbase of 1.5 x the box's length (a car steering at a point some 18 m ahead then runs along the circle
+// through it). By main object: its physics object, its inverse mass and the box of its current mesh.
 void apply_simple_car_forces(int object, const float control[3]);
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3]);
+inline constexpr float kScrapeFriction = 0.6f;
 // The same with the forward pushes given per unit of mass: gas_push while control[1] is
 // above 0, backwards brake_push while control[2] is (the plain car: 1.2 and 0.4).
 void apply_simple_car_forces(SimpleCarBody& car, const float control[3], float gas_push, float brake_push);

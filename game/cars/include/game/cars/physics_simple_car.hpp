@@ -22,6 +22,9 @@ public:
     void ApplyImpulse(const D3DVECTOR& impulse, const D3DVECTOR& point) override;
     // Keeps the roll and pitch rates.
     void SetYawRate(float rate) override;
+    D3DVECTOR Velocity() const override;
+    // Touched by a surface under it (the kit's contact test).
+    bool RestsOnSurface() const override;
 
 private:
     RealObject& m_Body;

@@ -26,6 +26,3 @@ struct GhostCarHooks {
     void (*add_parts)(int object, int car_type) = nullptr;
 };
 void set_ghost_car_hooks(const GhostCarHooks& hooks);
-
-// Wheels of a physics car touching the ground (0..4); stand-in: 4.
-int seam_wheels_on_ground(const VehicleObject* vehicle);

@@ -119,6 +119,9 @@ public:
     const float* GetRotationClip() const { return m_RotationClip; }
     const float* GetTranslationClip() const { return m_TranslationClip; }
     std::uint8_t& WheelOnGround(int a_Wheel) { return m_OnGround[a_Wheel & 3]; }
+    // The wheels whose rays found the ground in the last step (a car system without rays
+    // counts the on-ground flags).
+    int WheelsOnGround() const;
 
     // Wheel n's spin about its axle (0 outside 0..3), bounding radius in physics units
     // (1.0 outside), stored offset ((0, 0, 0) outside).
