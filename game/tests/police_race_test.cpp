@@ -421,6 +421,7 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
                 f.sunk_parts > 0 ? describe(f.first_sunk_part).c_str() : "");
 
     EXPECT_EQ(f.misses, 0) << "first: " << describe(f.first_miss);
+    EXPECT_EQ(f.sunk_parts, 0) << "first: " << describe(f.first_sunk_part);
 
     // Every place taken once, the player's car not lost.
     ASSERT_EQ(f.racers, 3);
