@@ -231,8 +231,14 @@ void CDamageableCarObject::CreateObject(int carObject)
     o.m_has_physics = kCarriedBody;
     object3d_of(index).matrix_mode = 2;
     take_physics_pose(index);
-    if (o.m_physics != nullptr)
+    if (o.m_physics != nullptr) {
         kit_switch_collision(*o.m_physics, false);
+        // Off its car the part collides with the road, the land, the barriers and the fixed
+        // track objects only (a car would press the light, thin part through the road's
+        // surface, driving over it or from inside its own shape when it breaks off), and its
+        // fall is swept against them (a thin part would pass through the road in one step).
+        kit_make_loose_part(*o.m_physics);
+    }
     o.m_flags |= 2;
 }
 

@@ -26,6 +26,11 @@ void kit_put_into_simulation(RealObject& a_Object)
     With(a_Object, [](kit::Object& k) { kit::PutIntoSimulation(k); });
 }
 
+void kit_make_loose_part(RealObject& a_Object)
+{
+    With(a_Object, [](kit::Object& k) { kit::SetLoosePart(k, true); });
+}
+
 void kit_switch_simulation(RealObject& a_Object, bool a_On)
 {
     With(a_Object, [&](kit::Object& k) { kit::SetSimulation(k, a_On); });

@@ -624,4 +624,45 @@ TEST_F(ObjectsTest, KitDefaultTemplateCoreMassAndHorizontalVelocityScale)
     EXPECT_FLOAT_EQ(float(kit_core_velocity(*box).v[3]), float(std::sqrt(1.9 * 1.9 + 9 + 3.8 * 3.8)));
 }
 
+// A car's broken-off part: a bonnet 0.6 units thin, let go 14 units above a floor of two
+// triangles, turned 20 degrees as it sat on its car. A thin body whose centre gets below a
+// face of no thickness is pushed on through it: as a plain body it jitters on the floor and
+// drops through within 2 s. As a loose part the floor holds it from above: it never gets more
+// than its own thickness below the floor and comes to rest lying on it. Then a heavy body
+// dropped onto it does not press it through: a loose part collides with fixed bodies only,
+// so the body lands on the floor through it and the part stays where it lay.
+TEST_F(ObjectsTest, ALoosePartFallsOntoTheFloorRestsOnItAndNoBodyPressesItThrough)
+{
+    Floor(0.0f);
+    PhysicalObjectTemplate bonnet;
+    bonnet.kit.name = "bonnet";
+    bonnet.kit.mass = 5.0;
+    bonnet.geometry = m_World.CreateShapedPhysicalObject("Bonnet", 0, {12, 0.6f, 8}, {});
+    bonnet.collisionDetection = 1;
+    RealObject* part = m_World.CreateAndInitObject("RealObject", bonnet, {0, 14, 0});
+    kit_make_loose_part(*part);
+    D3DMATRIX turned;
+    d3d_matrix_rotate_x(turned, -20.0f * 3.14159265f / 180.0f);
+    part->MoveToMatrix({0, 14, 0}, turned);
+    kit_put_into_simulation(*part);
+    float lowest = 14.0f;
+    for (int i = 0; i < 100; ++i) {
+        m_World.Simulate(0.02f);
+        lowest = std::min(lowest, part->GetPosition().y);
+    }
+    EXPECT_GT(lowest, -0.6f) << "never through the floor";
+    EXPECT_NEAR(part->GetPosition().y, 0.3f, 0.05f) << "lying on the floor";
+
+    PhysicalObjectTemplate body;
+    body.kit.name = "car";
+    body.kit.mass = 1000.0;
+    body.geometry = m_World.CreateShapedPhysicalObject("Car", 0, {40, 14, 20}, {});
+    body.collisionDetection = 1;
+    body.wake = 1;
+    RealObject* car = m_World.CreateAndInitObject("RealObject", body, {0, 12, 0});
+    Run(2.0f);
+    EXPECT_NEAR(car->GetPosition().y, 7.0f, 0.2f) << "the body on the floor, through the part";
+    EXPECT_NEAR(part->GetPosition().y, 0.3f, 0.05f) << "the part where it lay";
+}
+
 } // namespace

@@ -10,12 +10,20 @@ namespace kit {
 
 namespace {
 
+// The contact takes the normal n, from the triangle towards the other body.
+void UseFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* b, const btVector3& n, bool triangle_is_b)
+{
+    cp.m_normalWorldOnB = triangle_is_b ? n : -n;
+    cp.m_positionWorldOnB = cp.m_positionWorldOnA - cp.m_normalWorldOnB * cp.m_distance1;
+    cp.m_localPointB = b->getWorldTransform().invXform(cp.m_positionWorldOnB);
+}
+
 // A contact on a ground triangle (its face within about 45 degrees of level) takes the
 // face's normal. Between two compiled pieces (the road's chunks) the edge information of
 // one piece does not know the other, and a body sliding onto the next piece would meet
 // its edge with a normal that throws it back.
 void UseGroundFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle,
-                         const btCollisionObjectWrapper* b, bool triangle_is_b)
+                         const btCollisionObjectWrapper* b, const btCollisionObjectWrapper* body, bool triangle_is_b)
 {
     const auto* t = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
     btVector3 n = (t->m_vertices1[1] - t->m_vertices1[0]).cross(t->m_vertices1[2] - t->m_vertices1[0]);
@@ -26,11 +34,13 @@ void UseGroundFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* tr
         return;
     // The normal from the triangle towards the other body.
     const btVector3 from_triangle = triangle_is_b ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-    if (n.dot(from_triangle) < 0)
+    const Object* other = ObjectOf(body->getCollisionObject());
+    // A loose part: the ground holds it from above (the kit's y points down), also when its
+    // centre has got below the face.
+    const bool loose = other != nullptr && other->Inner().loosePart;
+    if (loose ? n.y() > 0 : n.dot(from_triangle) < 0)
         n = -n;
-    cp.m_normalWorldOnB = triangle_is_b ? n : -n;
-    cp.m_positionWorldOnB = cp.m_positionWorldOnA - cp.m_normalWorldOnB * cp.m_distance1;
-    cp.m_localPointB = b->getWorldTransform().invXform(cp.m_positionWorldOnB);
+    UseFaceNormal(cp, b, n, triangle_is_b);
 }
 
 // Contacts against compiled triangle pieces take the piece's face normal near shared
@@ -40,10 +50,10 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* wr
 {
     if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
         btAdjustInternalEdgeContacts(cp, wrap1, wrap0, partId1, index1);
-        UseGroundFaceNormal(cp, wrap1, wrap1, true);
+        UseGroundFaceNormal(cp, wrap1, wrap1, wrap0, true);
     } else if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
         btAdjustInternalEdgeContacts(cp, wrap0, wrap1, partId0, index0);
-        UseGroundFaceNormal(cp, wrap0, wrap1, false);
+        UseGroundFaceNormal(cp, wrap0, wrap1, wrap1, false);
     }
     return true;
 }
@@ -242,6 +252,8 @@ bool Environment::Impl::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
         return !a || MayTouch(*a, PhantomGhostGroup(c1));
     if (!a || !b)
         return true;
+    if ((a->Inner().loosePart && b->Inner().dynamic) || (b->Inner().loosePart && a->Inner().dynamic))
+        return false;
     return a->Inner().collision && MayTouch(*b, a->Group());
 }
 

@@ -70,6 +70,9 @@ struct Object::Impl {
     double boundingRadius = 0.0;
     bool dynamic = false;
     bool collision = true;
+    // A small loose object (SetLoosePart): it collides with fixed bodies only, and the
+    // ground holds it from above.
+    bool loosePart = false;
     bool wasResting = true;
     long long serial = 0;
     bool limitRotation = false;

@@ -106,6 +106,22 @@ void Deactivate(Object& object)
     body.setActivationState(ISLAND_SLEEPING);
 }
 
+void SetLoosePart(Object& object, bool on)
+{
+    Object::Impl& impl = object.Inner();
+    if (impl.loosePart == on)
+        return;
+    impl.loosePart = on;
+    // The broadphase asks the filter only when a pair starts: the object's pairs go and come
+    // back through the filter.
+    btRigidBody& body = *impl.body;
+    Environment::Impl& env = object.Env().Inner();
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+        env.broadphase->getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, env.dispatcher.get());
+        env.world->updateSingleAabb(&body);
+    }
+}
+
 struct Phantom::Impl {
     Object* body = nullptr;
     std::unique_ptr<btPairCachingGhostObject> ghost;

@@ -30,6 +30,14 @@ void Activate(Object& object);
 // Puts the object to rest: no speeds.
 void Deactivate(Object& object);
 
+// On: the object is a small loose part (a car's broken-off part). It collides with fixed
+// bodies only (the ground, walls, fixed obstacles), never with a moving one: a heavy body
+// would press it into a thin fixed surface. And a ground face (a level or sloping triangle
+// of a compiled piece) holds it from above: the contact pushes it up, also when its centre
+// has got below the face (a thin object tilting or falling onto a face of no thickness is
+// otherwise pushed on through it). Pairs the object already has go.
+void SetLoosePart(Object& object, bool on);
+
 // A volume following a body that collides with nothing itself and keeps the set of
 // objects overlapping it (those the collision filter lets touch the body's group and
 // whose collision detection is on). The environment must outlive it.
