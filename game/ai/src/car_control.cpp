@@ -14,6 +14,7 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/reposition.hpp"
+#include "game/cars/scripted_driver.hpp"
 #include "game/race/cameras.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/vehicle_data.hpp"
@@ -27,6 +28,15 @@ namespace {
 
 constexpr double kControlPi = 3.14159265358979323846;
 constexpr int kDebugTextFocus = 1;
+// A car reverses to a point behind it at most this fast (m/s): its brake, held while it
+// rolls backwards, drives it backwards, and at full power it ran off the road.
+constexpr float kReverseSpeed = 5.0f;
+// A racer whose point has stayed behind it this long (s) has been turned round (by a hit)
+// and is put back on the road facing its way; reversing, it would never go on.
+constexpr float kTurnedRoundTime = 3.0f;
+// How many seconds of the closing speed a racer keeps to a slower car ahead (on top of the
+// standing gap) before it takes that car's speed.
+constexpr float kClosingSeconds = 1.0f;
 constexpr const char* kCurveDataFile = "curvedata.ini";
 
 bool g_BrakeForceFactorRead = false;
@@ -60,6 +70,27 @@ float steer_from_angle(int angle)
     if (factor <= 0.0f)
         return angle == 0 ? 0.0f : (angle > 0 ? 100.0f : -100.0f);
     return std::clamp(static_cast<float>(angle) / factor, -100.0f, 100.0f);
+}
+
+// A racer closing in on a slower car ahead in the lane it drives in takes that car's speed
+// once the gap between them is down to what a standing gap and a second of the closing speed
+// need: it passes it in another lane when the lane choice finds one free, and does not run
+// into it while it gets there or when there is none (an exit's traffic car slowing down in
+// front of it).
+float racer_follow_speed(const CAIObject& a, float t, float v)
+{
+    const c_obj_main& o = main_objects[a.m_ObjectIndex];
+    const int lane = lane_of_waypoint(o.m_chunk, o.m_waypoint);
+    float gap = 0.0f, other_kmh = 0.0f;
+    if (lane < 0 || o.m_physics == nullptr ||
+        !scripted_car_ahead(a.m_ObjectIndex, lane, o.m_side == 0 ? 0 : 1, gap, other_kmh))
+        return t;
+    const float other = other_kmh / 3.6f;
+    // A metre is ten game units.
+    const float closing = std::max(v - other, 0.0f);
+    if (gap > kScriptedStandingGap + closing * kClosingSeconds * 10.0f)
+        return t;
+    return std::min(t, std::max(other, 0.0f));
 }
 
 } // namespace
@@ -114,7 +145,12 @@ int GetSteeringAngle(int object, float x, float y, float z)
     CAIObject* agent = entry >= 0 ? CAIManager::Instance().GetObject(entry) : nullptr;
     const bool behind = std::fabs(a) > kControlPi / 2;
     if (behind) {
-        a = std::remainder(a - kControlPi, 2 * kControlPi);
+        // The point seen from the car's rear, mirrored: the car reverses to it (or, still
+        // rolling forward, turns towards it), and a car moving backwards turns the other way
+        // for the same wheels, so a point behind and to the right takes the wheels to the
+        // right, and the rear goes to it. Unmirrored, a reversing car steered away from its
+        // point and off the road.
+        a = std::remainder(kControlPi - a, 2 * kControlPi);
         if (a <= -kControlPi)
             a += 2 * kControlPi;
     }
@@ -223,6 +259,8 @@ void SetRacerSpeed(int agent)
     const float factor = a.GetSlowdownFactor();
     t *= factor == 0.0f ? 1.0f : factor;
     const float v = ai_forward_speed(a.m_ObjectIndex);
+    if (a.IsRacer() && ai_valid_object(a.m_ObjectIndex))
+        t = racer_follow_speed(a, t, v);
     if (t - v < -6.0f) {
         a.m_Controls.SetHandbrake(true);
         a.m_Controls.SetTurbo(false);
@@ -234,7 +272,9 @@ void SetRacerSpeed(int agent)
         if (a.m_Controls.m_Handbrake != 0)
             print_text(kDebugTextFocus, 250, 87, "HANDBRAKE");
     }
-    SetCarSpeed(agent, a.m_TargetBehind != 0 ? -100.0f : t);
+    // A point behind: brake, and once rolling backwards reverse to it, no faster than
+    // kReverseSpeed.
+    SetCarSpeed(agent, a.m_TargetBehind != 0 ? -kReverseSpeed : t);
 }
 
 void DriveToPosition(int agent, int /*waypoint*/, float x, float y, float z)
@@ -246,16 +286,18 @@ void DriveToPosition(int agent, int /*waypoint*/, float x, float y, float z)
             if (ai_debug_on())
                 print_text(kDebugTextFocus, 250, 200, "CAR IS LOOSE!");
             reposition = true;
-        } else if (a.m_ReallyStuck != 0) {
+        } else if (a.m_ReallyStuck != 0 || a.m_BehindTime > kTurnedRoundTime) {
             reposition = true;
         }
         if (reposition) {
-            reposition_on_road(a.m_ObjectIndex, ai_chunk_of(a.m_ObjectIndex), 1);
+            if (reposition_on_road(a.m_ObjectIndex, ai_chunk_of(a.m_ObjectIndex), 1))
+                a.m_BehindTime = 0;
             a.m_ReallyStuck = 0;
         }
     }
     SetRacerSpeed(agent);
     a.m_Controls.SetSteer(steer_from_angle(GetSteeringAngle(a.m_ObjectIndex, x, y, z)));
+    a.m_BehindTime = a.m_TargetBehind != 0 ? a.m_BehindTime + ai_frame_time() : 0.0f;
 }
 
 // ---- per frame ----

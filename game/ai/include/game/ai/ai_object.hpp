@@ -218,6 +218,9 @@ public:
     int m_BreakFreeAttempts = 0;
     float m_BreakFreeTime = 0;
     std::uint8_t m_TargetBehind = 0;
+    // How long a racer's point has stayed behind it (turned round, it reverses): put back
+    // on the road facing its way after a while.
+    float m_BehindTime = 0;
     float m_SpinTimer = 0;
     int m_AgentKind = AI_KIND_RACER;
     int m_BehaviorIndex = 0;
