@@ -37,6 +37,8 @@ constexpr float kTurnedRoundTime = 3.0f;
 // How many seconds of the closing speed a racer keeps to a slower car ahead (on top of the
 // standing gap) before it takes that car's speed.
 constexpr float kClosingSeconds = 1.0f;
+// The least speed (m/s) of a car ahead that a racer follows.
+constexpr float kFollowedSpeed = 5.0f;
 constexpr const char* kCurveDataFile = "curvedata.ini";
 
 bool g_BrakeForceFactorRead = false;
@@ -76,7 +78,8 @@ float steer_from_angle(int angle)
 // once the gap between them is down to what a standing gap and a second of the closing speed
 // need: it passes it in another lane when the lane choice finds one free, and does not run
 // into it while it gets there or when there is none (an exit's traffic car slowing down in
-// front of it).
+// front of it). A car ahead slower than kFollowedSpeed is not followed: one that stands (a
+// traffic car waiting for the racer to pass) would hold the racer for good.
 float racer_follow_speed(const CAIObject& a, float t, float v)
 {
     const c_obj_main& o = main_objects[a.m_ObjectIndex];
@@ -86,11 +89,13 @@ float racer_follow_speed(const CAIObject& a, float t, float v)
         !scripted_car_ahead(a.m_ObjectIndex, lane, o.m_side == 0 ? 0 : 1, gap, other_kmh))
         return t;
     const float other = other_kmh / 3.6f;
+    if (other < kFollowedSpeed)
+        return t;
     // A metre is ten game units.
     const float closing = std::max(v - other, 0.0f);
     if (gap > kScriptedStandingGap + closing * kClosingSeconds * 10.0f)
         return t;
-    return std::min(t, std::max(other, 0.0f));
+    return std::min(t, other);
 }
 
 } // namespace
