@@ -3,8 +3,8 @@
 // copy of the product's Game folder, the player on the run script's driver, the recording
 // 3D backend, the sound captured by the run script. A watch at the end of every physics
 // step looks at every car of the field: the player's, the racers', the police cars (parked,
-// chasing, on their paths, the super cop), the traffic and the stage's path cars; the parts
-// that came off them are counted. The figures come back to the test through a pipe; the
+// chasing, on their paths, the super cop), the traffic and the stage's path cars, and the
+// parts that came off them. The figures come back to the test through a pipe; the
 // capture is a WAV file the test measures.
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ struct Figures {
     int part_samples = 0;
     int misses = 0; // cars
     Miss first_miss;
-    int sunk_parts = 0; // part samples below the ground (a figure: the parts are not mended)
+    int sunk_parts = 0; // part samples below the ground
     Miss first_sunk_part;
     // The first parked police car sent after a speeder (the player or a racer), until it
     // catches it or gives up.
@@ -150,9 +150,9 @@ bool over_ground(const D3DVECTOR& p, int chunk, float& h)
 }
 
 // One car: switched on, it is over the ground; switched off it is back in its pool (or
-// parked out of play) and not looked at. The parts that came off it are counted, and those
-// below the ground under them: a figure the test prints (a part leaving its car from inside
-// the car's surface is still pushed through the road by the car).
+// parked out of play) and not looked at. The parts that came off it and are still in play
+// (not faded out) are over the ground too: a thin part lying on the road's faces, or a car
+// pressing it, used to push it through the road.
 void check_car(Figures& f, int car, int entry, int second, bool seen[])
 {
     if (!used_car(car) || seen[car])
@@ -386,8 +386,9 @@ std::string describe(const Miss& m)
 // stage's paths, three laps driven by the run script with the horn held from the first
 // second (Return ends the finish wait). Every row: at every second every car of the field,
 // traffic and path cars included, whatever its state, is over the stage's ground (not sunk
-// below it, not beyond the land's edge) or switched off (back in its pool); the race ends
-// with every place taken once and the player's car whole. By row:
+// below it, not beyond the land's edge) or switched off (back in its pool), and so is every
+// part that came off a car and has not faded out; the race ends with every place taken once
+// and the player's car whole. By row:
 // - the generated race, sound captured: once the last police car stops or leaves play, the
 //   capture holds no siren (its 340 Hz tone), which it held while they chased;
 // - the same in tweak mode (which changes the clock the keys are polled on);

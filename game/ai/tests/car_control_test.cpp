@@ -158,6 +158,36 @@ TEST_F(CarControlTest, APointBehindBrakesAndAPointBesideDoesNot)
     EXPECT_EQ(GetAngleToPosition(0, p.x + 100, p.y, p.z), 3072);
 }
 
+// A point behind the car: the car brakes and, once rolling backwards, reverses to it. A car
+// moving backwards turns the other way for the same wheels, so the angle to a point behind
+// is the one seen from the rear, mirrored: behind and to the right the wheels go right and
+// the rear goes to the point (unmirrored, a racer turned round by a hit steered away from
+// its point and off the road). It reverses at a walking pace: rolling backwards faster than
+// 5 m/s it gives gas and no brake (its brake, held, drove it backwards at up to 27 m/s).
+TEST_F(CarControlTest, APointBehindTakesTheWheelsItsWayAndTheCarReversesToItSlowly)
+{
+    D3DMATRIX& m = _d3d_objects[main_objects[0].m_object3d].world;
+    m = D3DMATRIX{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f; // facing +z, +x to the right
+    const D3DVECTOR p = _d3d_objects[main_objects[0].m_object3d].position;
+    EXPECT_EQ(GetSteeringAngle(0, p.x + 100, p.y, p.z - 100), 512) << "behind, to the right";
+    EXPECT_EQ(m_agent->m_TargetBehind, 1);
+    EXPECT_EQ(GetSteeringAngle(0, p.x - 100, p.y, p.z - 100), -512) << "behind, to the left";
+    EXPECT_EQ(GetSteeringAngle(0, p.x + 100, p.y, p.z + 100), 512) << "ahead, to the right";
+
+    struct Case {
+        float speed; // forward speed, m/s
+        bool brake;  // brake (reverse) rather than gas
+    };
+    for (const Case& c : {Case{10.0f, true}, Case{-3.0f, true}, Case{-10.0f, false}}) {
+        GetSteeringAngle(0, p.x + 1, p.y, p.z - 100);
+        main_objects[0].m_velocity.z = c.speed;
+        SetRacerSpeed(0);
+        EXPECT_EQ(m_agent->m_Controls.m_Brake > 0.0f, c.brake) << c.speed;
+        EXPECT_EQ(m_agent->m_Controls.m_Gas > 0.0f, !c.brake) << c.speed;
+    }
+}
+
 TEST_F(CarControlTest, ThreeAgentsWithTurboShareOneUnitEachTenthOfASecond)
 {
     plat::ManualClock clock(5000);

@@ -379,3 +379,48 @@ TEST_F(RacerDrive, OnlyTheSuperCopKeepsDrivingBackwards)
         a.SetObjectIndex(-1);
     }
 }
+
+// A racer turned round on the road (by a hit): the point it drives to is behind it. It
+// reverses to it along the road, staying on the road and no faster than a walking pace, and
+// after 3 s of it is put back on the road facing its way, and drives on. (Reversing at full
+// power with its wheels turned away from its point, a racer left the road within 2 s.)
+TEST_F(RacerDrive, ARacerTurnedRoundReversesOnTheRoadAndIsPutBackFacingItsWay)
+{
+    plat::ManualClock clock(50000);
+    plat::set_clock(&clock);
+    Start(10, 0);
+    RealObject* body = main_objects[m_car].m_physics;
+    const D3DMATRIX ahead = body->GetMatrix();
+    D3DMATRIX turned = ahead;
+    for (int k = 0; k < 3; ++k) {
+        turned.m(0, k) = -turned.m(0, k);
+        turned.m(2, k) = -turned.m(2, k);
+    }
+    body->MoveToMatrix(body->GetPosition(), turned);
+    d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+    const auto facing_ahead = [&] {
+        const D3DMATRIX m = body->GetMatrix();
+        return m.m(2, 0) * ahead.m(2, 0) + m.m(2, 2) * ahead.m(2, 2) > 0.9f;
+    };
+    ASSERT_FALSE(facing_ahead());
+    float fastest_back = 0.0f, widest = 0.0f;
+    int frame = 0;
+    for (; frame < 90 && !facing_ahead(); ++frame) {
+        Frame();
+        clock.advance_ms(50);
+        fastest_back = std::max(fastest_back, -Speed());
+        const D3DVECTOR p = body->GetPosition();
+        const c_chunk& k = g_road.chunk(Chunk());
+        widest = std::max(widest, std::fabs((p.x - k.m_point.x) * k.m_lateral.x + (p.z - k.m_point.z) * k.m_lateral.z));
+    }
+    EXPECT_TRUE(facing_ahead()) << "put back facing its way";
+    EXPECT_GE(frame, 55) << "after 3 s with its point behind it";
+    EXPECT_LT(fastest_back, 5.5f) << "reversing at a walking pace";
+    EXPECT_LT(widest, 80.0f) << "on the road (two 40-wide lanes a side)";
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        clock.advance_ms(50);
+    }
+    EXPECT_GT(Speed(), 5.0f) << "and drives on";
+    plat::set_clock(nullptr);
+}
