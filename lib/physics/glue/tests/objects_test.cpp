@@ -626,8 +626,8 @@ TEST_F(ObjectsTest, KitDefaultTemplateCoreMassAndHorizontalVelocityScale)
 
 // A car's broken-off part: a bonnet 0.6 units thin, let go 14 units above a floor of two
 // triangles, turned 20 degrees as it sat on its car. A thin body whose centre gets below a
-// face of no thickness is pushed on through it: as a plain body it jitters on the floor and
-// drops through within 2 s. As a loose part the floor holds it from above: it never gets more
+// face of no thickness is pushed on through it: as a plain body it bounces on the floor and
+// drops through it within 4 s. As a loose part the floor holds it from above: it never gets more
 // than its own thickness below the floor and comes to rest lying on it. Then a heavy body
 // dropped onto it does not press it through: a loose part collides with fixed bodies only,
 // so the body lands on the floor through it and the part stays where it lay.
