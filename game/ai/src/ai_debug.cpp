@@ -1,5 +1,6 @@
 // The AI's developer overlay; see ai_debug.hpp.
 #include "game/ai/ai_debug.hpp"
+#include "waypoint_check.hpp"
 
 #include <cstdarg>
 #include <cstdint>
@@ -113,21 +114,16 @@ int chunk_in_window(int start, int i)
     return ((start + i) % n + n) % n;
 }
 
-bool valid_waypoint(int w)
-{
-    return w >= 0 && g_driver_map.status() != 0 && w < g_driver_map.size();
-}
-
 // The links of one waypoint list, raised above the road, as red line pairs.
 std::vector<plat::D3DLVERTEX> waypoint_links(const int* list, int count)
 {
     std::vector<plat::D3DLVERTEX> v;
     for (int i = 0; i < count && i < kMaxLaneWaypoints; ++i) {
-        if (!valid_waypoint(list[i]))
+        if (!game_ai_detail::valid_waypoint(list[i]))
             continue;
         const c_waypoint& w = g_driver_map[list[i]];
         for (int link : w.m_links) {
-            if (!valid_waypoint(link))
+            if (!game_ai_detail::valid_waypoint(link))
                 continue;
             D3DVECTOR a = w.m_position, b = g_driver_map[link].m_position;
             a.y += kWaypointRaise;

@@ -1,6 +1,7 @@
 // The super cop: its car's handler, its preparation, the routines of its behaviour engine
 // and the state operations of CAISuperCop; see supercop.hpp and agents.hpp.
 #include "game/ai/supercop.hpp"
+#include "waypoint_check.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +76,6 @@ D3DVECTOR car_right(int object)
 {
     const c_3dobject* o = ai_object3d(object);
     return o != nullptr ? D3DVECTOR{o->world._11, o->world._12, o->world._13} : D3DVECTOR{1, 0, 0};
-}
-
-bool valid_waypoint(int w)
-{
-    return w >= 0 && g_driver_map.status() != 0 && w < g_driver_map.size();
 }
 
 int random_mod(int n)
@@ -278,10 +274,10 @@ bool road_direction(int entry, D3DVECTOR* direction)
     const int n = std::min(c.m_right_count, kMaxLaneWaypoints);
     for (int i = 0; i < n; ++i) {
         const int w = c.m_right_waypoints[i];
-        if (!valid_waypoint(w))
+        if (!game_ai_detail::valid_waypoint(w))
             continue;
         const int next = g_driver_map[w].m_links[0];
-        if (!valid_waypoint(next))
+        if (!game_ai_detail::valid_waypoint(next))
             continue;
         const D3DVECTOR a = g_driver_map[w].m_position;
         const D3DVECTOR b = g_driver_map[next].m_position;
@@ -357,7 +353,7 @@ void CAISuperCop::UpdateTargetRelation()
     m_SuperCopStageKind =
         m_SuperCopTargetGap < 1 && (m_SuperCopTargetGap < 0 || m_Longitudinal >= 0) ? kInFront : kBehind;
     const int ahead = ai_valid_object(own) ? waypoint_ahead(own, 8) : -1;
-    if (valid_waypoint(ahead)) {
+    if (game_ai_detail::valid_waypoint(ahead)) {
         const D3DVECTOR w = g_driver_map[ahead].m_position;
         m_CurveAngle = std::min(static_cast<float>(std::abs(GetSteeringAngle(own, w.x, w.y, w.z))), 500.0f);
     }
@@ -393,7 +389,7 @@ void CAISuperCop::SteerToNextWaypoint()
 {
     const int way = choose_agent_lane(m_FSMIndex);
     const int w = g_LaneChoices[way].waypoint;
-    if (!valid_waypoint(w))
+    if (!game_ai_detail::valid_waypoint(w))
         return;
     m_PrevGoal = m_Goal;
     m_Goal = g_driver_map[w].m_position;

@@ -1,4 +1,5 @@
 #include "game/ai/waypoints.hpp"
+#include "waypoint_check.hpp"
 
 #include <cfloat>
 #include <cmath>
@@ -18,11 +19,6 @@
 namespace {
 
 constexpr double kWaypointPi = 3.14159265358979323846;
-
-bool valid_waypoint(int w)
-{
-    return w >= 0 && g_driver_map.status() != 0 && w < g_driver_map.size();
-}
 
 // The successor straight on, else towards the first side, else the second; fatal without.
 int step_ahead(int w, int chunk)
@@ -73,15 +69,15 @@ LaneChoice g_LaneChoices[5];
 
 int waypoint_link(int w, WaypointLink link)
 {
-    if (!valid_waypoint(w))
+    if (!game_ai_detail::valid_waypoint(w))
         return -1;
     const int l = g_driver_map[w].m_links[link];
-    return valid_waypoint(l) ? l : -1;
+    return game_ai_detail::valid_waypoint(l) ? l : -1;
 }
 
 int get_waypoint_successor(int w, int kind)
 {
-    if (w < 0 || !valid_waypoint(w))
+    if (w < 0 || !game_ai_detail::valid_waypoint(w))
         fatal_error("(%s):%d Illegal current waypoint given (%d)", __FILE__, __LINE__, w);
     int r = -1;
     switch (kind) {
@@ -192,7 +188,7 @@ void init_ai_waypoints()
 
 bool player_on_waypoint(int w)
 {
-    if (!valid_waypoint(w))
+    if (!game_ai_detail::valid_waypoint(w))
         return false;
     const c_waypoint& p = g_driver_map[w];
     for (int i = 0; i < p.m_obstacle_count && i < kMaxObstacles; ++i)
@@ -204,7 +200,7 @@ bool player_on_waypoint(int w)
 float slowest_traffic_speed(int w)
 {
     float slowest = FLT_MAX;
-    if (!valid_waypoint(w) || !CAIManager::Exists())
+    if (!game_ai_detail::valid_waypoint(w) || !CAIManager::Exists())
         return slowest;
     const c_waypoint& p = g_driver_map[w];
     for (int i = 0; i < p.m_obstacle_count && i < kMaxObstacles; ++i) {
@@ -218,7 +214,7 @@ float slowest_traffic_speed(int w)
 float slowest_car_on_waypoint(int object, int w)
 {
     float slowest = FLT_MAX;
-    if (!valid_waypoint(w) || !ai_valid_object(object))
+    if (!game_ai_detail::valid_waypoint(w) || !ai_valid_object(object))
         return slowest;
     const D3DVECTOR me = ai_car_position(object);
     const D3DVECTOR f = ai_car_forward(object);
@@ -247,7 +243,7 @@ int compare_target_lane(int entry)
 
 int skip_closed_waypoint(int object, int w)
 {
-    if (!valid_waypoint(w) || g_driver_map[w].m_trigger != 2 || !ai_valid_object(object))
+    if (!game_ai_detail::valid_waypoint(w) || g_driver_map[w].m_trigger != 2 || !ai_valid_object(object))
         return w;
     const int chunk = main_objects[object].m_chunk;
     if (chunk < 0 || chunk >= g_road.chunk_count())
@@ -257,7 +253,7 @@ int skip_closed_waypoint(int object, int w)
     const int count = side == 0 ? c.m_left_count : c.m_right_count;
     for (int lane = 0; lane < count && lane < kMaxLaneWaypoints; ++lane) {
         const int l = rceng_get_waypoint_index(chunk, lane, side);
-        if (valid_waypoint(l) && g_driver_map[l].m_trigger != 2)
+        if (game_ai_detail::valid_waypoint(l) && g_driver_map[l].m_trigger != 2)
             return l;
     }
     return w;
@@ -283,7 +279,7 @@ int choose_agent_lane(int entry)
 
     // Cars on the own waypoint: ahead and slower, or beside.
     bool ahead = false, first = false, second = false;
-    if (valid_waypoint(w)) {
+    if (game_ai_detail::valid_waypoint(w)) {
         const c_waypoint& p = g_driver_map[w];
         for (int i = 0; i < p.m_obstacle_count && i < kMaxObstacles; ++i) {
             const int other = p.m_obstacles[i];
@@ -364,7 +360,9 @@ int choose_agent_lane(int entry)
     // only half.
     for (LaneChoice& c : g_LaneChoices)
         if (c.free != 0 && c.speed > own)
-            c.speed = valid_waypoint(c.waypoint) && (g_driver_map[c.waypoint].m_type & 4) != 0 ? FLT_MAX / 2 : FLT_MAX;
+            c.speed = game_ai_detail::valid_waypoint(c.waypoint) && (g_driver_map[c.waypoint].m_type & 4) != 0
+                          ? FLT_MAX / 2
+                          : FLT_MAX;
 
     static const int rows[3][5] = {{2, 1, 0, 3, 4}, {1, 2, 0, 3, 4}, {3, 2, 4, 0, 1}};
     const int relation = agent->m_TargetRelation >= 0 && agent->m_TargetRelation <= 2 ? agent->m_TargetRelation : 0;

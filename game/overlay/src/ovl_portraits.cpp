@@ -1,5 +1,6 @@
 // The timeline's markers; see ovl_portraits.hpp.
 #include "game/overlay/ovl_portraits.hpp"
+#include "ovl_colour.hpp"
 
 #include "dx3d/mesh.hpp"
 #include "dx3d_anim/animsys.hpp"
@@ -36,11 +37,6 @@ constexpr RacerPortraitName RacerPortraitNames[] = {
     {"OVL_RACER_3", "STRING_POSITION_4"},
 };
 constexpr int kGhostFlagGroups = 8; // the last group takes every car type from 32 on
-
-D3DCOLOR with_alpha(D3DCOLOR colour, int alpha)
-{
-    return (colour & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha) & 0xFFu) << 24;
-}
 
 bool main_object_in_use(int object)
 {
@@ -106,7 +102,7 @@ void COvlFinish::SetAlpha(int alpha)
     OVL_CHECK(m_Finish != nullptr, "m_Finish != 0", std::string());
     if (!m_Checkpoint || !m_Finish)
         return;
-    const D3DCOLOR c = with_alpha(m_Finish->GetRGBA(), alpha);
+    const D3DCOLOR c = game_overlay_detail::with_alpha(m_Finish->GetRGBA(), alpha);
     m_Checkpoint->SetRGBA(c);
     m_Finish->SetRGBA(c);
 }
@@ -151,7 +147,7 @@ void COvlPortrait::SetAlpha(int alpha)
 {
     OVL_CHECK(m_Composite != nullptr, "m_Composite != 0", std::string());
     if (m_Composite)
-        m_Composite->SetRGBA(with_alpha(m_Composite->GetRGBA(), alpha));
+        m_Composite->SetRGBA(game_overlay_detail::with_alpha(m_Composite->GetRGBA(), alpha));
 }
 
 void COvlPortrait::SetVisible(bool visible)

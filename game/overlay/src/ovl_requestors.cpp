@@ -1,5 +1,6 @@
 // The requesters and the effect text; see ovl_requestors.hpp.
 #include "game/overlay/ovl_requestors.hpp"
+#include "ovl_colour.hpp"
 
 #include <cmath>
 #include <string>
@@ -62,11 +63,6 @@ constexpr EffectKey EffectKeys[2][kMaxKeys] = {
      {-1.0f, 0, 0.0f, &lerp_key}},
 };
 
-D3DCOLOR with_alpha(D3DCOLOR colour, int alpha)
-{
-    return (colour & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha & 0xFF) << 24);
-}
-
 constexpr int kStuckMessage = 30;
 constexpr int kStuckSecondLine = 31;
 constexpr int kPopUpEffect = 1;
@@ -91,7 +87,7 @@ void COvlEffectText::Start(float time, int text, int effect)
     m_StartTime = time;
     const EffectKey& first = EffectKeys[effect][0];
     m_String->SetText(LanguageTexts[check_text_index(text)]);
-    m_String->SetRGBA(with_alpha(m_String->GetRGBA(), first.alpha));
+    m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), first.alpha));
     m_String->SetScale({first.scale, first.scale, first.scale});
     m_String->SetVisible(true);
     m_Active = true;
@@ -120,7 +116,7 @@ void COvlEffectText::Update(float time)
         const float s = a.scale_to_next(f, a.scale, b.scale);
         m_String->SetScale({s, s, s});
     }
-    m_String->SetRGBA(with_alpha(m_String->GetRGBA(), alpha));
+    m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), alpha));
 }
 
 // ---- requesters ----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The count-down before the race; see ovl_start.hpp.
 #include "game/overlay/ovl_start.hpp"
+#include "ovl_colour.hpp"
 
 #include "engine/timer.hpp"
 #include "game/cars/car_subobjects.hpp"
@@ -16,11 +17,6 @@ constexpr int kCountdownPerson = 10; // the speech's announcer
 constexpr int kCountdownEvent = 8;   // its "Countdown" event
 
 // The colour with a new alpha byte, the lower 24 bits kept.
-D3DCOLOR with_alpha(D3DCOLOR colour, int alpha)
-{
-    return (colour & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha & 0xFF) << 24);
-}
-
 } // namespace
 
 void COvlStart::Init()
@@ -119,7 +115,7 @@ void COvlStart::GrowAndFade(CHudElement* item, float t)
     const float f = t / kItemSeconds;
     const float s = 8.0f * f + 1.0f;
     item->SetScale({s, s, 1.0f});
-    item->SetRGBA(with_alpha(item->GetRGBA(), 255 - static_cast<int>(255.0f * f)));
+    item->SetRGBA(game_overlay_detail::with_alpha(item->GetRGBA(), 255 - static_cast<int>(255.0f * f)));
 }
 
 void COvlStart::Update(int /*state*/)

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kLapTimer = 0;
-constexpr int kChaseTimer = 18;
 constexpr int kChaseMode = 5;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr D3DCOLOR kRed = 0xFFFF0000u;

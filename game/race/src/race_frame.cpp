@@ -27,7 +27,6 @@ int g_PauseRequest = 0;
 
 namespace {
 
-constexpr int kChaseTimer = 18;
 constexpr int kTickSeconds = 6;
 constexpr int kMixerLine = 4;
 constexpr int kPausedTimers[] = {0, 3, 18};

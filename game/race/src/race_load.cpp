@@ -24,7 +24,6 @@ c_animsys g_AnimSys;
 namespace {
 
 constexpr int kStageTimer = 0;
-constexpr int kChaseTimer = 18;
 constexpr float kRaceFov = 0.375f;
 constexpr float kFarPlane = 12500.0f;
 

@@ -17,12 +17,12 @@ namespace {
 
 using namespace gameini;
 
-std::string join_ints(const std::array<int, kDamageRegions>& v)
+std::string join_ints(const std::array<int, gameini::kDamageRegions>& v)
 {
     return FormatString("%d,%d,%d,%d,%d,%d,%d,%d", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
 }
 
-std::string join_floats(const std::array<float, kDamageRegions>& v)
+std::string join_floats(const std::array<float, gameini::kDamageRegions>& v)
 {
     return FormatString("%f,%f,%f,%f,%f,%f,%f,%f", static_cast<double>(v[0]), static_cast<double>(v[1]),
                         static_cast<double>(v[2]), static_cast<double>(v[3]), static_cast<double>(v[4]),

@@ -87,10 +87,10 @@ std::vector<std::string> read_racer_regions(const std::string& key, const char* 
                     FormatString("(load_racer_info) %s(%d) : No valid ini %s settings for racer %d", __FILE__, __LINE__,
                                  what, racer));
     std::vector<std::string> tokens = split_racer_line(text);
-    QUOR_ASSERT_MSG((tokens.size() == kDamageRegions),
+    QUOR_ASSERT_MSG((tokens.size() == ::kDamageRegions),
                     FormatString("(load_racer_info) %s(%d) : Invalid number of %s arguments for racer %d", __FILE__,
                                  __LINE__, what, racer));
-    tokens.resize(kDamageRegions);
+    tokens.resize(::kDamageRegions);
     return tokens;
 }
 
@@ -265,9 +265,9 @@ void load_player_info()
     write_debug_log("Buffer read: %s.\n", line.c_str());
     if (line.empty())
         fatal_error("(load_player_info) %s(%d) : No valid ini settings for damage", __FILE__, __LINE__);
-    if (get_ini_arguments_online(line.c_str(), ",") != kDamageRegions)
+    if (get_ini_arguments_online(line.c_str(), ",") != ::kDamageRegions)
         fatal_error("(load_player_info) %s(%d) : Invalid number of arguments for player damage", __FILE__, __LINE__);
-    for (int r = 0; r < kDamageRegions; ++r) {
+    for (int r = 0; r < ::kDamageRegions; ++r) {
         g_PlayerSetup.damage_mesh[static_cast<std::size_t>(r)] = get_ini_argument_value(r);
         write_debug_log("Region %d: value %d.\n", r, g_PlayerSetup.damage_mesh[static_cast<std::size_t>(r)]);
     }
@@ -276,9 +276,9 @@ void load_player_info()
     write_debug_log("Buffer read: %s.\n", line.c_str());
     if (line.empty())
         fatal_error("(load_player_info) %s(%d) : No valid ini settings for damage", __FILE__, __LINE__);
-    if (get_ini_arguments_online(line.c_str(), ",") != kDamageRegions)
+    if (get_ini_arguments_online(line.c_str(), ",") != ::kDamageRegions)
         fatal_error("(load_player_info) %s(%d) : Invalid number of arguments for player damage", __FILE__, __LINE__);
-    for (int r = 0; r < kDamageRegions; ++r) {
+    for (int r = 0; r < ::kDamageRegions; ++r) {
         g_PlayerSetup.damage_value[static_cast<std::size_t>(r)] = StringToFloat(argument_string(r, 199));
         write_debug_log("Region %d: value %f.\n", r,
                         static_cast<double>(g_PlayerSetup.damage_value[static_cast<std::size_t>(r)]));
@@ -339,11 +339,11 @@ void load_racer_info()
 
         const std::vector<std::string> dam_tokens =
             read_racer_regions(FormatString(kRacerDamageFormat, i), "damage", i, file);
-        for (int k = 0; k < kDamageRegions; ++k)
+        for (int k = 0; k < ::kDamageRegions; ++k)
             r.damage_mesh[static_cast<std::size_t>(k)] = StringToInt(dam_tokens[static_cast<std::size_t>(k)]);
         const std::vector<std::string> val_tokens =
             read_racer_regions(FormatString(kRacerValueFormat, i), "value", i, file);
-        for (int k = 0; k < kDamageRegions; ++k)
+        for (int k = 0; k < ::kDamageRegions; ++k)
             r.damage_value[static_cast<std::size_t>(k)] = StringToFloat(val_tokens[static_cast<std::size_t>(k)]);
 
         ++racer_index;

@@ -32,7 +32,6 @@ FogPulse g_FogPulse;
 namespace {
 
 constexpr int kLapTimer = 0;
-constexpr int kChaseTimer = 18;
 constexpr int kStartTrigger = 13;
 constexpr int kFinishTrigger = 14;
 constexpr int kGameStateSeven = 7;

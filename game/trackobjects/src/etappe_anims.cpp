@@ -21,7 +21,7 @@ std::list<EtappeAnimation>& etappe_list()
 }
 
 // The file name and extension of a path (drive and folders dropped), at most 63 characters.
-std::string file_part(const std::string& path)
+std::string short_file_part(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("\\/:");
     const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
@@ -48,8 +48,8 @@ void load_etappe_animations(const char* base_name)
         EtappeAnimation a;
         const std::string name = argument(4);
         a.name = name.empty() ? name : name.substr(1);
-        a.texture = file_part(argument(1));
-        a.mesh = file_part(argument(0));
+        a.texture = short_file_part(argument(1));
+        a.mesh = short_file_part(argument(0));
         etappe_list().push_front(std::move(a));
     }
 }

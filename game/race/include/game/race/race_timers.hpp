@@ -9,6 +9,8 @@
 // paused"; plat::tick_count() never returns either value.
 
 constexpr int kRaceTimerCount = 19;
+// The timer of a chase (its time left shows in the statistics overlay).
+constexpr int kChaseTimer = 18;
 constexpr int kTimerNotStarted = -1;
 constexpr int kTimerNotPaused = 0;
 
