@@ -14,6 +14,9 @@
 #include "each_case.hpp"
 #include "testsupport/testsupport.hpp"
 
+// The sanitizers' leak check, where the program has one (a weak reference: null without it).
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+
 namespace {
 
 // The name of every case the filter selects, in the order GoogleTest would run them.
@@ -57,7 +60,15 @@ int run_each_case_alone()
             ::testing::GTEST_FLAG(filter) = name;
             ::testing::GTEST_FLAG(shuffle) = false;
             ::testing::GTEST_FLAG(repeat) = 1;
-            std::exit(RUN_ALL_TESTS());
+            // The case's result is all the child has to give: it leaves without the exit
+            // handlers of the whole program (under AddressSanitizer, unregistering each of
+            // its globals took longer than most cases), after the leak check they would
+            // have made (it does nothing where ASAN_OPTIONS turns leak detection off).
+            const int rc = RUN_ALL_TESTS();
+            std::fflush(nullptr);
+            if (__lsan_do_leak_check)
+                __lsan_do_leak_check();
+            ::_exit(rc);
         }
         int status = 0;
         while (::waitpid(child, &status, 0) < 0)
