@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "each_case.hpp"
 #include "testsupport/testsupport.hpp"
+
+// The sanitizers' leak check, where the program has one (a weak reference: null without it).
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
 namespace {
 
@@ -56,7 +60,15 @@ int run_each_case_alone()
             ::testing::GTEST_FLAG(filter) = name;
             ::testing::GTEST_FLAG(shuffle) = false;
             ::testing::GTEST_FLAG(repeat) = 1;
-            std::exit(RUN_ALL_TESTS());
+            // The case's result is all the child has to give: it leaves without the exit
+            // handlers of the whole program (under AddressSanitizer, unregistering each of
+            // its globals took longer than most cases), after the leak check they would
+            // have made (it does nothing where ASAN_OPTIONS turns leak detection off).
+            const int rc = RUN_ALL_TESTS();
+            std::fflush(nullptr);
+            if (__lsan_do_leak_check)
+                __lsan_do_leak_check();
+            ::_exit(rc);
         }
         int status = 0;
         while (::waitpid(child, &status, 0) < 0)
@@ -72,6 +84,30 @@ int run_each_case_alone()
         std::printf("  FAILED %s\n", name.c_str());
     return failed.empty() ? 0 : 1;
 }
+
+// The threads of this process (its entries in /proc/self/task).
+int thread_count()
+{
+    std::error_code ec;
+    int n = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
+// Chooses how each case's death tests start their child. A process with one thread forks it
+// at the statement ("fast"): the child has the case's state already and runs the statement
+// alone. A process that runs other threads at the start of a case re-executes the program
+// for each statement and runs the case again up to it ("threadsafe"), as a fork would copy
+// locks that another thread may hold. Under the sanitizers a re-executed start of a large
+// test program costs the better part of a second, and a table of fatal texts pays it for
+// each of its rows.
+class DeathTestStyle : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        ::testing::GTEST_FLAG(death_test_style) = thread_count() == 1 ? "fast" : "threadsafe";
+    }
+};
 
 } // namespace
 
@@ -99,6 +135,7 @@ int main(int argc, char** argv)
     argv[argc] = nullptr;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
     if (each_case_alone && !::testing::GTEST_FLAG(list_tests))
         return run_each_case_alone();
     return RUN_ALL_TESTS();
