@@ -16,9 +16,12 @@ void particle_colour_tokens_failed()
 
 namespace {
 
-// One key of the system's section.
+// One key of the system's section. The default's text is made only for a missing key,
+// which it is written as.
 int ReadInt(const CQuorSettingsFile& file, const std::string& section, const char* key, int def)
 {
+    if (const std::string* value = file.Find(section, key))
+        return plat::atoi(*value);
     return plat::atoi(file.Read(section, key, FormatString("%d", def)));
 }
 
@@ -27,7 +30,9 @@ int ReadInt(const CQuorSettingsFile& file, const std::string& section, const cha
 float ReadFloat(const CQuorSettingsFile& file, const std::string& section, const char* key, float def)
 {
     bool failed = false;
-    const float v = ParseFloat(file.Read(section, key, FormatString("%f", static_cast<double>(def))), &failed);
+    const std::string* value = file.Find(section, key);
+    const float v = value ? ParseFloat(*value, &failed)
+                          : ParseFloat(file.Read(section, key, FormatString("%f", static_cast<double>(def))), &failed);
     return failed ? def : v;
 }
 
