@@ -1,6 +1,10 @@
 // Particles.ini's sections; see particle_ini.hpp.
 #include "game/effects/particle_ini.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/crt.hpp"
@@ -22,7 +26,20 @@ int ReadInt(const CQuorSettingsFile& file, const std::string& section, const cha
 {
     if (const std::string* value = file.Find(section, key))
         return plat::atoi(*value);
-    return plat::atoi(file.Read(section, key, FormatString("%d", def)));
+    return plat::atoi(file.Read(section, key, std::to_string(def)));
+}
+
+// The text "%f" makes of a float default: a section asks the same few defaults each time,
+// so each is formatted once.
+std::string FloatText(float def)
+{
+    thread_local std::vector<std::pair<std::uint32_t, std::string>> texts;
+    const auto bits = std::bit_cast<std::uint32_t>(def);
+    for (const auto& [b, text] : texts)
+        if (b == bits)
+            return text;
+    texts.emplace_back(bits, FormatString("%f", static_cast<double>(def)));
+    return texts.back().second;
 }
 
 // A float key through the settings' float parser; a value that is no number gives the
@@ -31,8 +48,7 @@ float ReadFloat(const CQuorSettingsFile& file, const std::string& section, const
 {
     bool failed = false;
     const std::string* value = file.Find(section, key);
-    const float v = value ? ParseFloat(*value, &failed)
-                          : ParseFloat(file.Read(section, key, FormatString("%f", static_cast<double>(def))), &failed);
+    const float v = value ? ParseFloat(*value, &failed) : ParseFloat(file.Read(section, key, FloatText(def)), &failed);
     return failed ? def : v;
 }
 

@@ -1,7 +1,6 @@
 // Settings objects and the debug switches.
 #include "shared/settings.hpp"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +49,10 @@ const std::string& WrittenKey(const CIniFile* file, std::string_view section, st
     buffer += section;
     buffer += '\n';
     buffer += key;
+    // Folded as the tree compares names (ASCII letters only).
     for (char& c : buffer)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
     return buffer;
 }
 
