@@ -92,10 +92,8 @@ template <typename Node>
 std::size_t CIniNameIndex<Node>::Hash(std::string_view s)
 {
     std::size_t h = 14695981039346656037ull;
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        h = (h ^ static_cast<std::size_t>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 1099511628211ull;
-    }
+    for (const char c : s)
+        h = (h ^ plat::ascii_lower(c)) * 1099511628211ull;
     return h;
 }
 

@@ -49,10 +49,9 @@ const std::string& WrittenKey(const CIniFile* file, std::string_view section, st
     buffer += section;
     buffer += '\n';
     buffer += key;
-    // Folded as the tree compares names (ASCII letters only).
+    // Folded as the tree compares names.
     for (char& c : buffer)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
+        c = static_cast<char>(plat::ascii_lower(c));
     return buffer;
 }
 
