@@ -1,6 +1,10 @@
 // Particles.ini's sections; see particle_ini.hpp.
 #include "game/effects/particle_ini.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/crt.hpp"
@@ -16,10 +20,26 @@ void particle_colour_tokens_failed()
 
 namespace {
 
-// One key of the system's section.
+// One key of the system's section. The default's text is made only for a missing key,
+// which it is written as.
 int ReadInt(const CQuorSettingsFile& file, const std::string& section, const char* key, int def)
 {
-    return plat::atoi(file.Read(section, key, FormatString("%d", def)));
+    if (const std::string* value = file.Find(section, key))
+        return plat::atoi(*value);
+    return plat::atoi(file.Read(section, key, std::to_string(def)));
+}
+
+// The text "%f" makes of a float default: a section asks the same few defaults each time,
+// so each is formatted once.
+std::string FloatText(float def)
+{
+    thread_local std::vector<std::pair<std::uint32_t, std::string>> texts;
+    const auto bits = std::bit_cast<std::uint32_t>(def);
+    for (const auto& [b, text] : texts)
+        if (b == bits)
+            return text;
+    texts.emplace_back(bits, FormatString("%f", static_cast<double>(def)));
+    return texts.back().second;
 }
 
 // A float key through the settings' float parser; a value that is no number gives the
@@ -27,7 +47,8 @@ int ReadInt(const CQuorSettingsFile& file, const std::string& section, const cha
 float ReadFloat(const CQuorSettingsFile& file, const std::string& section, const char* key, float def)
 {
     bool failed = false;
-    const float v = ParseFloat(file.Read(section, key, FormatString("%f", static_cast<double>(def))), &failed);
+    const std::string* value = file.Find(section, key);
+    const float v = value ? ParseFloat(*value, &failed) : ParseFloat(file.Read(section, key, FloatText(def)), &failed);
     return failed ? def : v;
 }
 

@@ -1,7 +1,10 @@
 // The loading screen's events; see ovl_events.hpp.
 #include "game/overlay/ovl_events.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <numeric>
 #include <strings.h>
 
 #include "ovl_assert.hpp"
@@ -21,13 +24,19 @@ bool events_debug()
     return GetDebugOverlay().GetInt() != 0;
 }
 
-// The value of a key, or the fallback when the file has no such key. Read without a
-// default, so a missing key is never written back into the file.
-std::string read_value(const CQuorSettingsFile& file, const std::string& section, const std::string& key,
-                       const std::string& fallback)
+// The key of a list entry: its number, in the caller's buffer.
+std::string_view entry_key(int i, char (&buffer)[16])
 {
-    const std::string* value = file.Find(section, key);
-    return value ? *value : fallback;
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, i).ptr;
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// The value of a list entry, or null when the file has no such key. Read without a
+// default, so a missing key is never written back into the file.
+const std::string* find_entry(const CQuorSettingsFile& file, std::string_view section, int i)
+{
+    char buffer[16];
+    return file.Find(section, entry_key(i, buffer));
 }
 
 // A list section's Count: a number whose integer part counts; a missing one is 0. Each
@@ -48,12 +57,17 @@ int read_count(const CQuorSettingsFile& file, const std::string& section)
     return whole;
 }
 
+// The entries 0 .. count-1 of a list section, a missing one as a marked line. A count may
+// ask thousands of entries of a file that holds none: each costs one copy of its text.
 std::vector<std::string> read_list(const CQuorSettingsFile& file, const std::string& section, int count)
 {
+    static const std::string missing = kLineMissing;
     std::vector<std::string> out;
     out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out.push_back(read_value(file, section, std::to_string(i), kLineMissing));
+    for (int i = 0; i < count; ++i) {
+        const std::string* value = find_entry(file, section, i);
+        out.push_back(value ? *value : missing);
+    }
     return out;
 }
 
@@ -94,6 +108,46 @@ int find_name(const std::vector<std::string>& list, const std::string& name)
     return -1;
 }
 
+// find_name for many names asked of one list: each event line names a type, a speaker, a
+// track and a club, and a file may hold thousands of events and of list entries. Past a
+// few asks of a long list its indexes are sorted by name without case (equal names in list
+// order), and a name is found by binary search.
+class NameIndex {
+public:
+    explicit NameIndex(const std::vector<std::string>& list) : m_List(list) {}
+
+    int Find(const std::string& name)
+    {
+        if (m_Order.empty() && (m_List.size() <= kLinear || ++m_Asks <= kLinear))
+            return find_name(m_List, name);
+        if (m_Order.empty()) {
+            m_Order.resize(m_List.size());
+            std::iota(m_Order.begin(), m_Order.end(), 0);
+            std::stable_sort(m_Order.begin(), m_Order.end(),
+                             [this](int a, int b) { return Compare(Name(a), Name(b)) < 0; });
+        }
+        const auto it = std::lower_bound(m_Order.begin(), m_Order.end(), name,
+                                         [this](int i, const std::string& n) { return Compare(Name(i), n) < 0; });
+        return it != m_Order.end() && Compare(Name(*it), name) == 0 ? *it : -1;
+    }
+
+private:
+    static constexpr std::size_t kLinear = 16;
+    static int Compare(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()); }
+    const std::string& Name(int i) const { return m_List[static_cast<std::size_t>(i)]; }
+
+    const std::vector<std::string>& m_List;
+    std::size_t m_Asks = 0;
+    std::vector<int> m_Order;
+};
+
+// FindTypeIndex's answer for the index found for the name.
+int checked_type_index(int index, const std::string& name)
+{
+    OVL_CHECK(index >= 0, "false", "Unknown Type " + name);
+    return index;
+}
+
 } // namespace
 
 COvlEvents::COvlEvents()
@@ -128,6 +182,7 @@ COvlEvents::COvlEvents()
     if (debug)
         LogDebug("%i track names read from ini", static_cast<int>(m_TrackNames.size()));
 
+    m_Types.reserve(m_TypeNames.size());
     for (const std::string& name : m_TypeNames) {
         OvlEventType type;
         type.m_Name = name;
@@ -139,27 +194,33 @@ COvlEvents::COvlEvents()
         type.m_AllowSuddenDeath = read_flag(file, name, "allowSuddenDeath", true);
         type.m_OnlyInChaseTrack = read_flag(file, name, "onlyInChaseTrack", false);
         type.m_SpeakerIsYourself = read_flag(file, name, "speakerIsYourself", false);
-        m_Types.push_back(type);
+        m_Types.push_back(std::move(type));
     }
     if (debug)
         LogDebug("%i types read from ini", static_cast<int>(m_Types.size()));
 
     const int events = read_count(file, "Events");
+    NameIndex types(m_TypeNames);
+    NameIndex speakers(m_SpeakerNames);
+    NameIndex tracks(m_TrackNames);
+    NameIndex clubs(m_ClubNames);
+    static const std::string empty;
     for (int n = 0; n < events; ++n) {
-        const std::vector<std::string> tokens =
-            split_event_line(read_value(file, "Events", std::to_string(n), std::string()));
+        const std::string* line = find_entry(file, "Events", n);
+        const std::vector<std::string> tokens = split_event_line(line ? *line : empty);
         OVL_CHECK(static_cast<int>(tokens.size()) == nrTokens, "tokens.Count() == nrTokens",
                   FormatString("event line %i has not %i tokens", n, nrTokens));
         if (static_cast<int>(tokens.size()) != nrTokens)
             continue;
         OvlEvent event;
-        event.m_TypeIndex = FindTypeIndex(tokens[0]);
-        event.m_SpeakerIndex = find_name(m_SpeakerNames, tokens[1]);
-        event.m_TrackIndex = find_name(m_TrackNames, tokens[2]);
-        event.m_ClubIndex = find_name(m_ClubNames, tokens[3]);
-        event.m_SubjectIndex = find_name(m_SpeakerNames, tokens[4]);
-        event.m_Text = read_value(texts, "Events", std::to_string(n), std::string());
-        m_Events.push_back(event);
+        event.m_TypeIndex = checked_type_index(types.Find(tokens[0]), tokens[0]);
+        event.m_SpeakerIndex = speakers.Find(tokens[1]);
+        event.m_TrackIndex = tracks.Find(tokens[2]);
+        event.m_ClubIndex = clubs.Find(tokens[3]);
+        event.m_SubjectIndex = speakers.Find(tokens[4]);
+        if (const std::string* text = find_entry(texts, "Events", n))
+            event.m_Text = *text;
+        m_Events.push_back(std::move(event));
     }
     if (debug)
         LogDebug("%i events read from ini", static_cast<int>(m_Events.size()));
@@ -167,9 +228,7 @@ COvlEvents::COvlEvents()
 
 int COvlEvents::FindTypeIndex(const std::string& name) const
 {
-    const int index = find_name(m_TypeNames, name);
-    OVL_CHECK(index >= 0, "false", "Unknown Type " + name);
-    return index;
+    return checked_type_index(find_name(m_TypeNames, name), name);
 }
 
 const OvlEvent& COvlEvents::GetEvent(int a_Index) const

@@ -122,6 +122,45 @@ TEST_F(Events, FaultyFilesStopTheLoadingWithTheirTexts)
     EXPECT_EQ(COvlEvents::Instance().GetEvent(0).m_SubjectIndex, 2);
 }
 
+// Long lists asked by many events: each name is found without case, as the first entry of
+// that name (a list may name one twice); a track or club in no list is any, a type in none
+// stops the loading.
+TEST_F(Events, ManyEventsFindTheFirstOfTheirNamesInLongLists)
+{
+    constexpr int kTypes = 39, kTracks = 29, kEvents = 60;
+    std::string types = "Count=" + std::to_string(kTypes + 1) + "\r\n";
+    for (int i = 0; i < kTypes; ++i)
+        types += std::to_string(i) + "=Type" + std::to_string(i) + "\r\n";
+    types += std::to_string(kTypes) + "=TYPE7\r\n";
+    std::string tracks = "[Tracks]\r\nCount=" + std::to_string(kTracks + 1) + "\r\n";
+    for (int i = 0; i < kTracks; ++i)
+        tracks += std::to_string(i) + "=Track" + std::to_string(i) + "\r\n";
+    tracks += std::to_string(kTracks) + "=track3\r\n";
+    std::string lines = "[Events]\r\nCount=" + std::to_string(kEvents) + "\r\n";
+    for (int n = 0; n < kEvents; ++n)
+        lines += std::to_string(n) + "=type" + std::to_string(n % kTypes) + ",s" + std::to_string(n % 11) + "," +
+                 (n % 4 == 0 ? std::string("nowhere") : "TRACK" + std::to_string(n % kTracks)) + ",C" +
+                 std::to_string(n % 9) + ",S" + std::to_string((n + 1) % 11) + "\r\n";
+    std::string file = events_file(types, lines);
+    const std::string three = "[Tracks]\r\nCount=3\r\n0=T0\r\n1=T1\r\n2=T2\r\n";
+    file.replace(file.find(three), three.size(), tracks);
+    load(file);
+    COvlEvents& events = COvlEvents::Instance();
+    ASSERT_EQ(events.GetEventCount(), kEvents);
+    for (int n = 0; n < kEvents; ++n) {
+        SCOPED_TRACE(n);
+        const OvlEvent& e = events.GetEvent(n);
+        EXPECT_EQ(e.m_TypeIndex, n % kTypes);
+        EXPECT_EQ(e.m_SpeakerIndex, n % 11);
+        EXPECT_EQ(e.m_TrackIndex, n % 4 == 0 ? -1 : n % kTracks);
+        EXPECT_EQ(e.m_ClubIndex, n % 9 == 8 ? -1 : n % 9);
+        EXPECT_EQ(e.m_SubjectIndex, (n + 1) % 11);
+    }
+    const std::string last = std::to_string(kEvents - 1) + "=type";
+    file.replace(file.find(last), last.size(), std::to_string(kEvents - 1) + "=Omega");
+    EXPECT_EQ(assertion_of([&] { load(file); }), "false\nUnknown Type Omega" + std::to_string((kEvents - 1) % kTypes));
+}
+
 // Counts a file cannot mean: one past kMaxOverlayListEntries (also one no int holds, or
 // endless) stops the loading naming the file, the section and the key; one that is no
 // number, or below 1, counts nothing; the limit itself is read whole.

@@ -89,42 +89,65 @@ std::string GetFullIniPath(const std::string& name)
 }
 
 template <typename Node>
-std::size_t CIniNameIndex<Node>::FoldHash::operator()(std::string_view s) const
+std::size_t CIniNameIndex<Node>::Hash(std::string_view s)
 {
     std::size_t h = 14695981039346656037ull;
     for (const char c : s)
-        h = (h ^ static_cast<std::size_t>(std::tolower(static_cast<unsigned char>(c)))) * 1099511628211ull;
+        h = (h ^ plat::ascii_lower(c)) * 1099511628211ull;
     return h;
-}
-
-template <typename Node>
-bool CIniNameIndex<Node>::FoldEqual::operator()(std::string_view a, std::string_view b) const
-{
-    return plat::iequals(a, b);
 }
 
 template <typename Node>
 Node* CIniNameIndex<Node>::Find(std::string_view name, const std::vector<std::unique_ptr<Node>>& children) const
 {
-    if (m_Map.empty()) {
+    if (m_Slots.empty()) {
         for (const auto& c : children)
             if (plat::iequals(c->GetName(), name))
                 return c.get();
         return nullptr;
     }
-    const auto it = m_Map.find(name);
-    return it == m_Map.end() ? nullptr : it->second;
+    const std::size_t mask = m_Slots.size() - 1;
+    for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+        Node* node = m_Slots[i];
+        if (!node || plat::iequals(node->GetName(), name))
+            return node;
+    }
+}
+
+template <typename Node>
+void CIniNameIndex<Node>::Insert(Node* node)
+{
+    // Linear probing without removal: a node of a name lies after every node of an equal
+    // name added before it on the name's path, so Find meets the first added first.
+    const std::size_t mask = m_Slots.size() - 1;
+    std::size_t i = Hash(node->GetName()) & mask;
+    while (m_Slots[i])
+        i = (i + 1) & mask;
+    m_Slots[i] = node;
+    ++m_Count;
+}
+
+template <typename Node>
+void CIniNameIndex<Node>::Rebuild(const std::vector<std::unique_ptr<Node>>& children, std::size_t size)
+{
+    while (size < 2 * children.size())
+        size *= 2;
+    m_Slots.assign(size, nullptr);
+    m_Count = 0;
+    for (const auto& c : children)
+        Insert(c.get());
 }
 
 template <typename Node>
 void CIniNameIndex<Node>::Added(Node* node, const std::vector<std::unique_ptr<Node>>& children)
 {
-    if (!m_Map.empty()) {
-        m_Map.emplace(node->GetName(), node);
-    } else if (children.size() > kLinear) {
-        m_Map.reserve(children.size() * 2);
-        for (const auto& c : children)
-            m_Map.emplace(c->GetName(), c.get());
+    if (m_Slots.empty()) {
+        if (children.size() > kLinear)
+            Rebuild(children, 4 * kLinear);
+    } else if (2 * (m_Count + 1) > m_Slots.size()) {
+        Rebuild(children, 2 * m_Slots.size());
+    } else {
+        Insert(node);
     }
 }
 

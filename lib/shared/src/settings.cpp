@@ -1,7 +1,6 @@
 // Settings objects and the debug switches.
 #include "shared/settings.hpp"
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +31,7 @@ int& WriteFailures()
     return count;
 }
 
-// The values this process wrote for keys their parsed file lacks, by file, section and key
+// The value this process last wrote for each key of a file, by file, section and key
 // (names folded to lower case).
 std::unordered_map<std::string, std::string>& WrittenValues()
 {
@@ -50,8 +49,9 @@ const std::string& WrittenKey(const CIniFile* file, std::string_view section, st
     buffer += section;
     buffer += '\n';
     buffer += key;
+    // Folded as the tree compares names.
     for (char& c : buffer)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(plat::ascii_lower(c));
     return buffer;
 }
 
@@ -173,28 +173,24 @@ void CQuorSettings::WriteKey(const std::string& fileName, std::string_view secti
         setting = section->GetSetting(name);
     if (setting)
         setting->SetValue(value);
-    // A key the parsed file lacks is written to the file but never added to the tree, so
-    // each later object of that key writes its default again; when the file already holds
-    // that very value from an earlier write here, the write would leave it as it is.
-    std::string written;
-    if (!setting) {
-        const std::string& key = WrittenKey(file, sectionName, name);
-        const auto it = WrittenValues().find(key);
-        if (it != WrittenValues().end() && it->second == value)
-            return;
-        written = key;
-    }
+    // The file already holds a value this process wrote there for the key: writing that
+    // very value again would leave the file as it is, so it is not written. A key the
+    // parsed file lacks is written to the file but never added to the tree, so each later
+    // object of that key writes its default again; a key whose tree value reads as missing
+    // ("=") is written again whenever its tree is parsed anew.
+    const std::string& key = WrittenKey(file, sectionName, name);
+    if (const auto it = WrittenValues().find(key); it != WrittenValues().end() && it->second == value)
+        return;
+    const std::string written = key;
     const std::string full = GetFullIniPath(fileName);
     if (!plat::write_private_profile_string(std::string(sectionName).c_str(), std::string(name).c_str(), value.c_str(),
                                             full.c_str())) {
         if (++WriteFailures() <= 5)
             LogDebugString(FormatString("Cannot write to INI file %s", fileName.c_str()));
-        if (!setting)
-            WrittenValues().erase(written);
+        WrittenValues().erase(written);
         return;
     }
-    if (!setting)
-        WrittenValues()[written] = value;
+    WrittenValues()[written] = value;
 }
 
 void CQuorSettings::CheckLength(const char* text)

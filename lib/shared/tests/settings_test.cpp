@@ -99,6 +99,37 @@ TEST_F(SettingsTest, AWrittenDefaultIsNotWrittenAgain)
               "[Bridge]\r\nSpeed=2\r\nAngle=5\r\n\r\n[Lights]\r\nCount=5\r\n");
 }
 
+// A key whose value reads as missing ("=") takes the default into the tree and the file.
+// When its tree is parsed anew (the key reads as missing again) while the file holds that
+// default from this process's write, the same default is not written again; another value
+// is.
+TEST_F(SettingsTest, AValueThisProcessWroteIsNotWrittenAgain)
+{
+    const std::string text = "[Bridge]\r\nEq==\r\n";
+    testsupport::write_text("Ini/EQ.INI", text);
+    const auto inode = [] {
+        struct stat st {};
+        EXPECT_EQ(::stat("Ini/EQ.INI", &st), 0);
+        return st.st_ino;
+    };
+    struct Read {
+        const char* def;
+        bool writes;
+    };
+    const Read reads[] = {{"d", true}, {"d", false}, {"e", true}, {"d", true}, {"d", false}};
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.def);
+        CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + "EQ.INI")->ParseAgain(text);
+        const auto before = inode();
+        {
+            CQuorSettings s("Eq", "Bridge", r.def, "EQ.INI");
+            EXPECT_EQ(s.GetString(), r.def);
+        }
+        EXPECT_EQ(inode() != before, r.writes);
+        EXPECT_EQ(testsupport::read_text("Ini/EQ.INI"), "[Bridge]\r\nEq=" + std::string(r.def) + "\r\n");
+    }
+}
+
 TEST_F(SettingsTest, PresentKeysAreReadAndNeverRewritten)
 {
     const std::string text = "[Tricks]\r\ninterval = 2\r\nSame=5\r\nEq==\r\nQuoted=\"q\"\r\nWord=abc\r\n";

@@ -85,5 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)safe.ReadString(section, "Missing", "");
     } catch (const dsk::Exception&) {
     }
+    // The run frees the files it made: a run that leaves more behind than the last one
+    // looks like a leak to libFuzzer, which then runs it again and searches the heap.
+    files.clear();
     return 0;
 }

@@ -259,11 +259,25 @@ bool TIniFile::FileExists() const
 
 // --- TSafeIniFile -----------------------------------------------------------------
 
-// A relative name depends on the current folder, so only full names are kept.
-TSafeIniFile::TSafeIniFile(const std::string& fileName)
-    : TIniFile(!fileName.empty() && fileName[0] == '/'
-                   ? KeptResolvedName("full:" + fileName, [&] { return plat::full_path(fileName); })
-                   : plat::full_path(fileName))
+namespace {
+
+// The full name of a checked reader's file. A relative name depends on the current folder
+// and the drive root, so it is kept under both (the form reader makes a reader per form,
+// and resolving a name looks at every folder on its way).
+std::string SafeFileName(const std::string& fileName)
+{
+    const auto resolve = [&] { return plat::full_path(fileName); };
+    if (!fileName.empty() && fileName[0] == '/')
+        return KeptResolvedName("full:" + fileName, resolve);
+    const std::string folder = plat::current_folder();
+    if (folder.empty())
+        return resolve();
+    return KeptResolvedName("rel:" + folder + '\n' + plat::drive_root() + '\n' + fileName, resolve);
+}
+
+} // namespace
+
+TSafeIniFile::TSafeIniFile(const std::string& fileName) : TIniFile(SafeFileName(fileName))
 {
 }
 

@@ -234,6 +234,29 @@ TEST(IniReadScope, ResolvedNamesAreKeptForTheScope)
     EXPECT_EQ(asked, 4);
 }
 
+// A checked reader's relative name is kept for the scope under the working folder it was
+// resolved in: from another folder the same name is that folder's file (found without
+// case), and back in the first folder it is the first one again.
+TEST(IniReadScope, ARelativeNameFollowsTheWorkingFolder)
+{
+    testsupport::ScratchDir dir;
+    fs::create_directories("one");
+    fs::create_directories("two");
+    testsupport::write_text("one/FORMS.INI", "[S]\r\nA=1\r\n");
+    testsupport::write_text("two/forms.ini", "[S]\r\nA=2\r\n");
+    const fs::path top = fs::current_path();
+    const menu::TIniReadScope scope;
+    for (int round = 0; round < 2; ++round)
+        for (const int folder : {1, 2}) {
+            SCOPED_TRACE(folder);
+            fs::current_path(top / (folder == 1 ? "one" : "two"));
+            menu::TSafeIniFile ini("Forms.ini");
+            EXPECT_EQ(ini.ReadInteger("S", "A", 0), folder);
+            EXPECT_EQ(fs::path(ini.FileName()).parent_path(), fs::current_path());
+            fs::current_path(top);
+        }
+}
+
 // A buffered file reads its own copy and writes it back once, at UpdateFile; a refused
 // name raises at once and writes nothing.
 TEST(IniFile, BufferedWritesGoToTheFileOnce)

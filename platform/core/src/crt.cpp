@@ -7,21 +7,12 @@
 #include <cstring>
 
 namespace plat {
-namespace {
-// The "C" locale's folding, which the programs run under: A-Z only, every other byte as it
-// is (the same rule as the profile functions' names), without a call into the locale.
-int low(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
-}
-} // namespace
 
 int stricmp(std::string_view a, std::string_view b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        int d = low(a[i]) - low(b[i]);
+        int d = ascii_lower(a[i]) - ascii_lower(b[i]);
         if (d != 0)
             return d;
     }
@@ -37,7 +28,8 @@ int strnicmp(std::string_view a, std::string_view b, std::size_t n)
 
 bool iequals(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && stricmp(a, b) == 0;
+    // Names are mostly asked as spelt: one comparison of the bytes answers those.
+    return a.size() == b.size() && (a == b || stricmp(a, b) == 0);
 }
 
 std::string to_upper(std::string_view s)

@@ -10,6 +10,13 @@
 #include <vector>
 
 namespace plat {
+
+std::string current_folder()
+{
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 namespace {
 
 std::string g_drive_root = "/";
@@ -88,8 +95,8 @@ void push_components(std::vector<std::string>& parts, std::string_view text, boo
 
 std::string current_dir()
 {
-    char buf[4096];
-    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+    std::string folder = current_folder();
+    return folder.empty() ? std::string("/") : folder;
 }
 
 std::string without_trailing_slash(std::string s)

@@ -102,12 +102,6 @@ bool writable_names(std::string_view section, std::string_view key)
     return k.empty() || (k.front() != '[' && k.front() != ';');
 }
 
-unsigned char lower(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
 // The integer of a value as get_private_profile_int reads it.
 int parse_int(std::string_view v, int def)
 {
@@ -157,18 +151,13 @@ std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexce
 {
     std::size_t h = 1469598103934665603ull;
     for (const char c : s)
-        h = (h ^ lower(c)) * 1099511628211ull;
+        h = (h ^ ascii_lower(c)) * 1099511628211ull;
     return h;
 }
 
 bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
+    return iequals(a, b);
 }
 
 std::optional<ProfileText> ProfileText::load(const char* file)

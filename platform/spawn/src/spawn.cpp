@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <functional>
 
 #include "plat/clock.hpp"
@@ -119,12 +118,6 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(program);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run_and_wait(path, argv, false, false);
-}
-
-std::string current_folder()
-{
-    char buf[PATH_MAX];
-    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
 bool change_folder(const std::string& folder)

@@ -19,8 +19,10 @@ class CIniFile;
 class CIniSection;
 
 // Children of one node by name without regard to case. Up to kLinear children are
-// searched in order; beyond that a hash index over the children's own names (views, no
-// copies) is built once and kept up to date.
+// searched in order; beyond that an open-addressing table of the children (pointers in
+// one array, at most half full, names hashed folded to lower case) is built once and
+// kept up to date: a lookup or an addition makes no allocation of its own. Of children of
+// equal names the first added is found.
 template <typename Node>
 class CIniNameIndex {
 public:
@@ -30,13 +32,12 @@ public:
 
 private:
     static constexpr std::size_t kLinear = 8;
-    struct FoldHash {
-        std::size_t operator()(std::string_view s) const;
-    };
-    struct FoldEqual {
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    std::unordered_map<std::string_view, Node*, FoldHash, FoldEqual> m_Map;
+    static std::size_t Hash(std::string_view s);
+    // The table anew, of at least `size` slots, with every child.
+    void Rebuild(const std::vector<std::unique_ptr<Node>>& children, std::size_t size);
+    void Insert(Node* node);
+    std::vector<Node*> m_Slots; // a power of two of them, or none
+    std::size_t m_Count = 0;
 };
 
 // The full path of an INI file name (through the case-insensitive resolver). Asserts that

@@ -40,7 +40,8 @@ public:
     int Set(const char* text);
     // True when the key was found in the file.
     bool Read();
-    // Writes the value into the tree (when the tree holds the key) and into the file.
+    // Writes the value into the tree (when the tree holds the key) and into the file (not
+    // when the file holds it from this process's last write of the key).
     void Write();
     void SetAutoWrite(bool on);
 
@@ -69,7 +70,7 @@ private:
     // lacks the key or its value is "=" (read as missing).
     static const std::string* FindValue(const CIniSection* section, std::string_view name);
     // Write() of a key with that value: into the tree when it holds the key, and into the
-    // file (a default already written there for a key the tree lacks is not written again).
+    // file (a value this process last wrote there for the key is not written again).
     static void WriteKey(const std::string& file, std::string_view section, std::string_view name,
                          const std::string& value);
 

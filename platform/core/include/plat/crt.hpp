@@ -7,6 +7,27 @@
 
 namespace plat {
 
+namespace detail {
+// The byte folded as ascii_lower folds it, by table.
+struct AsciiLowerTable {
+    unsigned char fold[256];
+    constexpr AsciiLowerTable() : fold()
+    {
+        for (int i = 0; i < 256; ++i)
+            fold[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    }
+};
+inline constexpr AsciiLowerTable kAsciiLower;
+} // namespace detail
+
+// The "C" locale's folding, which the programs run under: A-Z only, every other byte as it
+// is, without a call into the locale. A table lookup, not a comparison: name lookups
+// fold every byte they hash or compare, and a fuzzing build traces every comparison.
+inline unsigned char ascii_lower(char c)
+{
+    return detail::kAsciiLower.fold[static_cast<unsigned char>(c)];
+}
+
 // Case-insensitive compare (ASCII), <0, 0, >0 like _stricmp / _strnicmp.
 int stricmp(std::string_view a, std::string_view b);
 int strnicmp(std::string_view a, std::string_view b, std::size_t n);

@@ -46,6 +46,9 @@ std::string resolve_path(std::string_view name);
 // at the disk for both.
 bool resolve_path_status(std::string_view name, std::string& resolved, struct stat& status);
 
+// The working folder; "" when it cannot be had (getcwd failed).
+std::string current_folder();
+
 // Absolute form of resolve_path(), also for files that do not exist. "." and ".."
 // components are folded.
 std::string full_path(std::string_view name);

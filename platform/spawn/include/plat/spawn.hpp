@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/path.hpp" // current_folder
+
 namespace plat {
 
 // Splits a one-text argument list as a child's C runtime would split its command line:
@@ -26,9 +28,8 @@ int spawn_and_wait(const std::string& program, const std::vector<std::string>& a
 // before this process ends). Returns 0 when it started, else the errno of the failed start.
 int spawn_detached(const std::string& program, const std::vector<std::string>& arguments);
 
-// The current folder ("" when it cannot be had) and changing it (through the resolver;
-// false for an empty or missing folder, leaving the current folder as it was).
-std::string current_folder();
+// Changes the current folder (plat::current_folder) through the resolver; false for an
+// empty or missing folder, leaving the current folder as it was.
 bool change_folder(const std::string& folder);
 
 // Starts a program without waiting, in `folder` when one is given (else the current
