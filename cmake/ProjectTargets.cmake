@@ -2,8 +2,8 @@
 # and small helpers for libraries, programs, tests and fuzz targets.
 
 # Unity builds: a folder whose CMakeLists.txt sets RUZI_UNITY_HERE to ON (the setting holds
-# for its subfolders too) compiles the sources of each of its libraries and programs (not
-# its test programs: see ruzi_add_test) in batches of RUZI_UNITY_BATCH files per
+# for its subfolders too) compiles the sources of each of its libraries and programs (test
+# programs everywhere: see ruzi_add_test) in batches of RUZI_UNITY_BATCH files per
 # translation unit, so the headers they share are parsed once a batch. A target leaves
 # with ruzi_no_unity(target) (or the NO_UNITY keyword of the helpers); one file leaves with
 #   set_source_files_properties(src/x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -11,6 +11,7 @@
 # target also defines, or a macro that must not reach the files after it).
 option(RUZI_UNITY "Compile the folders that allow it as unity builds" ON)
 set(RUZI_UNITY_BATCH 8 CACHE STRING "Source files per translation unit of a unity build")
+set(RUZI_TEST_UNITY_BATCH 16 CACHE STRING "Source files per translation unit of a test program's unity build")
 
 # Precompiled headers: every test program compiles against one precompiled GoogleTest and
 # standard-library header, made once per build by the target ruzi_test_pch
@@ -117,7 +118,7 @@ endfunction()
 # longer than most of its cases; the ci preset turns this OFF.
 option(RUZI_TEST_EACH_CASE "Register each case of an in-process test program with ctest" ON)
 
-# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END]
+# ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END] [NO_UNITY]
 #               [SHARED_RUNS run filter [run filter ...]])
 # One GoogleTest executable, registered with CTest: each test case on its own (or all in one
 # test, each in a process of its own: RUZI_TEST_EACH_CASE), and the whole program once more in
@@ -145,13 +146,19 @@ function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NEEDS_CONTENT;END_TO_END" "" "SOURCES;LIBS;SHARED_RUNS" ${ARGN})
+  cmake_parse_arguments(A "NEEDS_CONTENT;END_TO_END;NO_UNITY" "" "SOURCES;LIBS;SHARED_RUNS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   ruzi_target_defaults(${name})
-  # Test programs are never unity builds: their files keep helpers and fixtures in unnamed
-  # namespaces under the same few names, and most of their cost is the code the test
-  # macros generate, which a unity build does not save. They share the precompiled header.
+  # Test programs are unity builds wherever RUZI_UNITY is on, in batches of
+  # RUZI_TEST_UNITY_BATCH files (on top of the shared precompiled header): at -O0 most of a
+  # test file's compile time is the headers of the code under test that it parses, which a
+  # batch parses once. NO_UNITY keeps a program's files apart (files whose helpers at file
+  # scope share names).
   ruzi_no_unity(${name})
+  if(RUZI_UNITY AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${RUZI_TEST_UNITY_BATCH})
+  endif()
   target_compile_options(${name} PRIVATE ${ruzi_test_cxx_flags})
   # A test program is linked at a fixed address: every case runs in a process of its own, and
   # the start of a position-independent program applies a relocation to each of its
@@ -249,6 +256,16 @@ function(ruzi_add_test name)
   endif()
   if(A_NEEDS_CONTENT)
     add_dependencies(${name} content)
+  endif()
+endfunction()
+
+# ruzi_test_no_unity(program)
+# Keeps the files of a test program apart where RUZI_UNITY makes test programs unity builds
+# (the NO_UNITY of ruzi_add_test, for a program that a helper such as ruzi_glob_library
+# adds): for programs whose files define helpers at file scope under the same names.
+function(ruzi_test_no_unity program)
+  if(TARGET ${program})
+    ruzi_no_unity(${program})
   endif()
 endfunction()
 
