@@ -135,8 +135,14 @@ int main(int argc, char** argv)
     argv[argc] = nullptr;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
-    if (each_case_alone && !::testing::GTEST_FLAG(list_tests))
+    // Only a case run alone, in a process forked before any case ran, may fork its death
+    // tests at the statement: there the child holds just what the case itself set up, as a
+    // program started again for the statement would. In a run of many cases an earlier case's
+    // state (a file chosen, a global set) would reach the child and change what the statement
+    // does, so those runs keep starting the program again.
+    if (each_case_alone && !::testing::GTEST_FLAG(list_tests)) {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
         return run_each_case_alone();
+    }
     return RUN_ALL_TESTS();
 }
