@@ -186,6 +186,12 @@ COvlEvents::COvlEvents()
     for (const std::string& name : m_TypeNames) {
         OvlEventType type;
         type.m_Name = name;
+        // A type without its section (a missing Types entry is one) keeps the defaults:
+        // none of its eight keys is there to read.
+        if (!file.HasSection(name)) {
+            m_Types.push_back(std::move(type));
+            continue;
+        }
         type.m_AllowAdventure = read_flag(file, name, "allowAdventure", true);
         type.m_AllowChampionship = read_flag(file, name, "allowChampionship", true);
         type.m_AllowSingleRace = read_flag(file, name, "allowSingleRace", true);

@@ -79,6 +79,12 @@ TEST_F(Events, CountsTakeTheirIntegerPartAndMissingLinesAreMarked)
     EXPECT_TRUE(events.GetType(1).m_OnlyInChaseTrack);
     EXPECT_TRUE(events.GetType(1).m_AllowTimeTrial) << "a missing key keeps its default";
     EXPECT_FALSE(events.GetType(0).m_SpeakerIsYourself);
+    // A type without a section of its name keeps every default.
+    const OvlEventType& alpha = events.GetType(0);
+    EXPECT_EQ((std::vector<bool>{alpha.m_AllowAdventure, alpha.m_AllowChampionship, alpha.m_AllowSingleRace,
+                                 alpha.m_AllowTimeTrial, alpha.m_AllowDuel, alpha.m_AllowSuddenDeath,
+                                 alpha.m_OnlyInChaseTrack, alpha.m_SpeakerIsYourself}),
+              (std::vector<bool>{true, true, true, true, true, true, false, false}));
     ASSERT_EQ(events.GetEventCount(), 1);
     const OvlEvent& e = events.GetEvent(0);
     EXPECT_EQ((std::vector<int>{e.m_TypeIndex, e.m_SpeakerIndex, e.m_TrackIndex, e.m_ClubIndex, e.m_SubjectIndex}),

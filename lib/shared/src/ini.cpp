@@ -91,10 +91,7 @@ std::string GetFullIniPath(const std::string& name)
 template <typename Node>
 std::size_t CIniNameIndex<Node>::Hash(std::string_view s)
 {
-    std::size_t h = 14695981039346656037ull;
-    for (const char c : s)
-        h = (h ^ plat::ascii_lower(c)) * 1099511628211ull;
-    return h;
+    return plat::no_case_hash(s);
 }
 
 template <typename Node>

@@ -4,6 +4,11 @@
 // first file's first section as text and as number (a value naming a language text is
 // given as that text); the checked reader reads the same keys, its lists and its
 // multi-line texts. A refusal is the readers' exception.
+//
+// As in the menu, the chain and the checked reader name the files by their full paths,
+// so they share one parse a file. The full names are made once, at the start: the files
+// are only in memory, so a look at the disk for them on every run would find nothing,
+// the same nothing every time.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +18,7 @@
 #include "desktop/quorobj.hpp"
 #include "menu/inifiles.hpp"
 #include "plat/file_access.hpp"
+#include "plat/path.hpp"
 
 namespace {
 
@@ -29,11 +35,19 @@ std::string first_section(std::string_view text)
     return close == std::string_view::npos ? std::string() : std::string(text.substr(open + 1, close - open - 1));
 }
 
+// The chain's files by their full names: Forms.ini, FormsA.ini, FormsB.ini.
+std::string g_names[3];
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     plat::program_memory_files();
+    const std::string forms = plat::full_path("Forms.ini");
+    const std::string base = forms.substr(0, forms.size() - 4);
+    g_names[0] = forms;
+    g_names[1] = base + "A.ini";
+    g_names[2] = base + "B.ini";
     menu::SetLanguageTextSource([](const std::string& name) -> std::optional<std::string> {
         if (name.rfind("TXT_", 0) == 0)
             return "text of " + name;
@@ -55,26 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         rest.remove_prefix(nul + 1);
     }
-    const char* const names[] = {"Forms.ini", "FormsA.ini", "FormsB.ini"};
     for (std::size_t i = 0; i < parts.size(); ++i)
-        files.put(names[i], bytes_of(parts[i]));
+        files.put(g_names[i], bytes_of(parts[i]));
     const std::string section = first_section(parts[0]);
     static const char* const kDefaults[] = {
         "Caption",     "Hint",      "Font",         "FontStyles",        "FontName",  "FontSize",
         "BtnFontSize", "FontColor", "BtnFontColor", "DisabledFontColor", "ColWidth0", "ColWidth5"};
     try {
         const menu::TIniReadScope scope;
-        menu::TMultiIniFile chain("Forms.ini");
+        menu::TMultiIniFile chain(g_names[0]);
         for (const char* key : kDefaults) {
             (void)chain.ReadString("Default", key, "default");
             (void)chain.ReadInteger("Default", key, 7);
         }
-        for (const std::string& key : menu::TIniFile("Forms.ini").ReadSection(section)) {
+        for (const std::string& key : menu::TIniFile(g_names[0]).ReadSection(section)) {
             (void)chain.ReadString(section, key, "");
             (void)chain.ReadInteger(section, key, -1);
         }
-        menu::TSafeIniFile safe("Forms.ini");
-        files.put(safe.FileName(), bytes_of(parts[0]));
+        menu::TSafeIniFile safe(menu::TSafeIniFile::FullName{g_names[0]});
         std::vector<std::string> list;
         (void)safe.ReadSectionList(section, &list);
         for (const std::string& key : safe.ReadSection(section)) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <map>
+#include <utility>
 
 #include "menu/quorstring.hpp"
 #include "plat/crt.hpp"
@@ -278,6 +279,10 @@ std::string SafeFileName(const std::string& fileName)
 } // namespace
 
 TSafeIniFile::TSafeIniFile(const std::string& fileName) : TIniFile(SafeFileName(fileName))
+{
+}
+
+TSafeIniFile::TSafeIniFile(FullName fullName) : TIniFile(std::move(fullName.name))
 {
 }
 

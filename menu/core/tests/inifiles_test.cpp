@@ -6,15 +6,12 @@
 #include "menu/inifiles.hpp"
 #include "plat/crt.hpp"
 #include "plat/file_access.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
 
-template <typename F>
-std::string raised(F&& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(std::forward<F>(f));
-}
+using menutest::raised_assertion;
 
 namespace fs = std::filesystem;
 
@@ -43,10 +40,10 @@ TEST(SafeIniFile, MissingFileSectionOrKeyFailsLoudly)
         std::string expected = f.text;
         const auto at = expected.find('{');
         expected.replace(at, expected.find('}') - at + 1, f.file == &ini ? full : gone);
-        EXPECT_EQ(raised([&] { f.file->ReadString(f.section, f.key, "d"); }), expected);
-        EXPECT_EQ(raised([&] { f.file->ReadInteger(f.section, f.key, 1); }), expected);
-        EXPECT_EQ(raised([&] { f.file->ReadBool(f.section, f.key, true); }), expected);
-        EXPECT_EQ(raised([&] { f.file->ReadMultiLineString(f.section, f.key); }), expected);
+        EXPECT_EQ(raised_assertion([&] { f.file->ReadString(f.section, f.key, "d"); }), expected);
+        EXPECT_EQ(raised_assertion([&] { f.file->ReadInteger(f.section, f.key, 1); }), expected);
+        EXPECT_EQ(raised_assertion([&] { f.file->ReadBool(f.section, f.key, true); }), expected);
+        EXPECT_EQ(raised_assertion([&] { f.file->ReadMultiLineString(f.section, f.key); }), expected);
     }
 
     EXPECT_EQ(ini.ReadString("GENERAL", "exitcode", "d"), "255");
@@ -75,7 +72,7 @@ TEST(SafeIniFile, SectionListsStopAtTheFirstGap)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(ini.ReadSectionList("Prefixed", "Resource", &list), 1);
     EXPECT_EQ(ini.ReadSectionList("Missing", "Resource", &list), 0); // unchecked
-    EXPECT_EQ(raised([&] { ini.ReadSectionList("Gap", nullptr); }),
+    EXPECT_EQ(raised_assertion([&] { ini.ReadSectionList("Gap", nullptr); }),
               "[TSafeIniFile.ReadSectionList], AList was not assigned!");
 }
 
@@ -169,7 +166,8 @@ TEST_F(MultiIniFile, DamagedDefinitionsReadAsFarAsTheySay)
 
 TEST_F(MultiIniFile, NoFileAtAllIsAnAssertion)
 {
-    EXPECT_EQ(raised([] { menu::TMultiIniFile forms("Forms.ini"); }), "Unable to locate and read Form Definitions!");
+    EXPECT_EQ(raised_assertion([] { menu::TMultiIniFile forms("Forms.ini"); }),
+              "Unable to locate and read Form Definitions!");
 }
 
 } // namespace
@@ -249,12 +247,36 @@ TEST(IniReadScope, ARelativeNameFollowsTheWorkingFolder)
     for (int round = 0; round < 2; ++round)
         for (const int folder : {1, 2}) {
             SCOPED_TRACE(folder);
-            fs::current_path(top / (folder == 1 ? "one" : "two"));
+            testsupport::enter_folder(top / (folder == 1 ? "one" : "two"));
             menu::TSafeIniFile ini("Forms.ini");
             EXPECT_EQ(ini.ReadInteger("S", "A", 0), folder);
             EXPECT_EQ(fs::path(ini.FileName()).parent_path(), fs::current_path());
-            fs::current_path(top);
+            testsupport::enter_folder(top);
         }
+}
+
+// A checked reader given a name already made full takes it as it is: with files held in
+// memory (a name no disk holds, with a component the resolver would fold) it reads the
+// file of exactly that name, and in a scope it shares the chain's parse of it.
+TEST(IniReadScope, AFullNameIsTakenAsGivenAndSharesTheChainsParse)
+{
+    plat::MemoryFiles files;
+    const plat::ScopedFileAccess scoped(files);
+    const std::string name = "/no such folder/./Forms.ini";
+    const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    files.put(name, bytes("[S]\r\nA=1\r\nL0=x\r\nL1=y\r\n"));
+    menu::ClearIniParseCounts();
+    const menu::TIniReadScope scope;
+    menu::TMultiIniFile chain(name);
+    EXPECT_EQ(chain.ReadInteger("S", "A", 0), 1);
+    menu::TSafeIniFile safe(menu::TSafeIniFile::FullName{name});
+    EXPECT_EQ(safe.FileName(), name);
+    EXPECT_EQ(safe.ReadInteger("S", "A", 0), 1);
+    std::vector<std::string> list;
+    EXPECT_EQ(safe.ReadSectionList("S", "L", &list), 2);
+    EXPECT_EQ(raised_assertion([&] { safe.ReadString("S", "B", ""); }),
+              "\"" + name + "\", [S], Identifier \"B\" does not exist!");
+    EXPECT_EQ(menu::IniParseCount(name), 1u);
 }
 
 // A buffered file reads its own copy and writes it back once, at UpdateFile; a refused

@@ -141,23 +141,9 @@ ProfileText& ProfileText::operator=(const ProfileText& other)
 {
     if (this != &other) {
         m_lines = other.m_lines;
-        m_sections.clear();
-        m_indexed = false;
+        drop_index();
     }
     return *this;
-}
-
-std::size_t ProfileText::NoCaseHash::operator()(std::string_view s) const noexcept
-{
-    std::size_t h = 1469598103934665603ull;
-    for (const char c : s)
-        h = (h ^ ascii_lower(c)) * 1099511628211ull;
-    return h;
-}
-
-bool ProfileText::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept
-{
-    return iequals(a, b);
 }
 
 std::optional<ProfileText> ProfileText::load(const char* file)
@@ -170,23 +156,80 @@ std::optional<ProfileText> ProfileText::load(const char* file)
     return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
+namespace {
+
+// The hash of a key name within its section.
+std::size_t key_hash(std::uint32_t section, std::string_view name)
+{
+    return no_case_hash(name) ^ (static_cast<std::size_t>(section) * 0x9E3779B97F4A7C15ull);
+}
+
+// Slots for up to n entries: a power of two, at least twice n.
+std::size_t slot_count(std::size_t n)
+{
+    std::size_t size = 8;
+    while (size < 2 * n)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+void ProfileText::drop_index()
+{
+    m_sections.clear();
+    m_keys.clear();
+    m_section_slots.clear();
+    m_key_slots.clear();
+    m_indexed = false;
+}
+
 void ProfileText::index() const
 {
     if (m_indexed)
         return;
+    // Every line is at most one section or key: no array grows while it is filled.
+    const std::size_t lines = m_lines.size();
     m_sections.clear();
+    m_sections.reserve(lines);
+    m_keys.clear();
+    m_keys.reserve(lines);
+    m_section_slots.assign(slot_count(lines), 0);
+    m_key_slots.assign(slot_count(lines), 0);
+    const std::size_t section_mask = m_section_slots.size() - 1;
+    const std::size_t key_mask = m_key_slots.size() - 1;
     Section* current = nullptr; // the section being indexed; null inside a later duplicate
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines; ++i) {
         const Parsed p = parse_line(m_lines[i].text);
         if (p.kind == Kind::Section) {
-            const auto [it, added] = m_sections.try_emplace(p.name);
-            current = added ? &it->second : nullptr;
-            if (current)
-                current->line = i;
+            std::size_t slot = no_case_hash(p.name) & section_mask;
+            while (m_section_slots[slot] != 0 && !iequals(m_sections[m_section_slots[slot] - 1].name, p.name))
+                slot = (slot + 1) & section_mask;
+            if (m_section_slots[slot] != 0) {
+                current = nullptr;
+                continue;
+            }
+            m_sections.push_back({p.name, i, static_cast<std::uint32_t>(m_keys.size()), 0, 0});
+            m_section_slots[slot] = static_cast<std::uint32_t>(m_sections.size());
+            current = &m_sections.back();
         } else if (p.kind == Kind::Key && current) {
-            const auto [it, added] = current->values.try_emplace(p.name, p.value);
-            if (added && !p.name.empty())
-                current->keys.push_back(p.name);
+            const auto section = static_cast<std::uint32_t>(m_sections.size() - 1);
+            std::size_t slot = key_hash(section, p.name) & key_mask;
+            bool seen = false;
+            for (; m_key_slots[slot] != 0; slot = (slot + 1) & key_mask) {
+                const Key& k = m_keys[m_key_slots[slot] - 1];
+                if (k.section == section && iequals(k.name, p.name)) {
+                    seen = true;
+                    break;
+                }
+            }
+            if (seen)
+                continue;
+            m_keys.push_back({section, p.name, p.value});
+            m_key_slots[slot] = static_cast<std::uint32_t>(m_keys.size());
+            ++current->count;
+            if (!p.name.empty())
+                ++current->named;
         }
     }
     m_indexed = true;
@@ -195,8 +238,27 @@ void ProfileText::index() const
 const ProfileText::Section* ProfileText::find(std::string_view section) const
 {
     index();
-    const auto it = m_sections.find(trim_right(section));
-    return it == m_sections.end() ? nullptr : &it->second;
+    const std::string_view name = trim_right(section);
+    const std::size_t mask = m_section_slots.size() - 1;
+    for (std::size_t slot = no_case_hash(name) & mask; m_section_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Section& s = m_sections[m_section_slots[slot] - 1];
+        if (iequals(s.name, name))
+            return &s;
+    }
+    return nullptr;
+}
+
+const ProfileText::Key* ProfileText::find_key(const Section& s, std::string_view key) const
+{
+    const std::string_view name = trim(key);
+    const auto section = static_cast<std::uint32_t>(&s - m_sections.data());
+    const std::size_t mask = m_key_slots.size() - 1;
+    for (std::size_t slot = key_hash(section, name) & mask; m_key_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Key& k = m_keys[m_key_slots[slot] - 1];
+        if (k.section == section && iequals(k.name, name))
+            return &k;
+    }
+    return nullptr;
 }
 
 std::optional<std::string_view> ProfileText::value(std::string_view section, std::string_view key) const
@@ -204,10 +266,8 @@ std::optional<std::string_view> ProfileText::value(std::string_view section, std
     const Section* s = find(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->values.find(trim(key));
-    if (it == s->values.end())
-        return std::nullopt;
-    return it->second;
+    const Key* k = find_key(*s, key);
+    return k ? std::optional<std::string_view>(k->value) : std::nullopt;
 }
 
 std::string ProfileText::get_string(std::string_view section, std::string_view key, std::string_view def) const
@@ -233,13 +293,20 @@ int ProfileText::get_int(std::string_view section, std::string_view key, int def
 std::vector<std::string> ProfileText::keys(std::string_view section) const
 {
     const Section* s = find(section);
-    return s ? std::vector<std::string>(s->keys.begin(), s->keys.end()) : std::vector<std::string>();
+    std::vector<std::string> out;
+    if (!s)
+        return out;
+    out.reserve(s->named);
+    for (std::uint32_t i = s->first; i < s->first + s->count; ++i)
+        if (!m_keys[i].name.empty())
+            out.emplace_back(m_keys[i].name);
+    return out;
 }
 
 bool ProfileText::has_keys(std::string_view section) const
 {
     const Section* s = find(section);
-    return s && !s->keys.empty();
+    return s && s->named > 0;
 }
 
 bool ProfileText::has_key(std::string_view section, std::string_view key) const
@@ -290,8 +357,7 @@ bool ProfileText::set(std::string_view section, std::string_view key, std::strin
             m_lines.insert(m_lines.begin() + static_cast<long>(insert_at),
                            Line{std::string(key) + "=" + std::string(val), eol});
     }
-    m_sections.clear();
-    m_indexed = false;
+    drop_index();
     return true;
 }
 
@@ -321,10 +387,8 @@ bool ProfileText::remove_section(std::string_view section)
         i = begin;
         removed = true;
     }
-    if (removed) {
-        m_sections.clear();
-        m_indexed = false;
-    }
+    if (removed)
+        drop_index();
     return removed;
 }
 

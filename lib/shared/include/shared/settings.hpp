@@ -96,6 +96,9 @@ public:
     explicit CQuorSettingsFile(const std::string& file);
     // What an object without a default holds: the key's value, or null (nothing written).
     const std::string* Find(std::string_view section, std::string_view name) const;
+    // True when the file has a section of that name: without one, Find answers null for
+    // every key of it (a reader of many keys of a section may ask once).
+    bool HasSection(std::string_view section) const { return Section(section) != nullptr; }
     // What an object with that default holds: the key's value, or the default, written
     // then for the missing key as the object writes it when it goes.
     std::string Read(std::string_view section, std::string_view name, const std::string& def) const;

@@ -101,6 +101,13 @@ class TSafeIniFile : public TIniFile {
 public:
     // The name is made a full path against the current folder.
     explicit TSafeIniFile(const std::string& fileName);
+    // A name the caller has made full already (plat::full_path's or full_data_path's
+    // answer, or a name of the file access in force): taken as it is, with no look at
+    // the disk.
+    struct FullName {
+        std::string name;
+    };
+    explicit TSafeIniFile(FullName fullName);
     const char* ClassName() const override { return "TSafeIniFile"; }
 
     // Missing file: "\"<file>\", [<section>], Identifier \"<key>\" does not exist!";

@@ -28,6 +28,16 @@ inline unsigned char ascii_lower(char c)
     return detail::kAsciiLower.fold[static_cast<unsigned char>(c)];
 }
 
+// A hash of a name that ignores case as ascii_lower folds it (64-bit FNV-1a of the folded
+// bytes), for the case-insensitive name indexes.
+inline std::size_t no_case_hash(std::string_view s)
+{
+    std::size_t h = 14695981039346656037ull;
+    for (const char c : s)
+        h = (h ^ ascii_lower(c)) * 1099511628211ull;
+    return h;
+}
+
 // Case-insensitive compare (ASCII), <0, 0, >0 like _stricmp / _strnicmp.
 int stricmp(std::string_view a, std::string_view b);
 int strnicmp(std::string_view a, std::string_view b, std::size_t n);

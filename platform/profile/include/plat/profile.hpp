@@ -15,10 +15,10 @@
 // - File names go through the case-insensitive resolver; a relative name is relative to
 //   the current folder.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -105,25 +105,34 @@ private:
         std::string text;     // without its line end
         std::string_view eol; // "\r\n", "\n" or "" (last line without an end), a literal
     };
-    // Names compared without case; the views point into the lines, which stay in place
+    // The index: the first section of each name (names compared without case) with its
+    // keys in file order, the first key of each name, in one array, and two
+    // open-addressing tables (slots hold an entry's number + 1, 0 is empty; a power of two
+    // of them, at most half full) over names hashed folded to lower case. A parse makes a
+    // few arrays, not a node a key. The views point into the lines, which stay in place
     // until the next set (a move keeps them, a copy indexes again).
-    struct NoCaseHash {
-        std::size_t operator()(std::string_view s) const noexcept;
-    };
-    struct NoCaseEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept;
-    };
-    using Index = std::unordered_map<std::string_view, std::string_view, NoCaseHash, NoCaseEqual>;
     struct Section {
-        std::size_t line = 0;               // the header's line
-        std::vector<std::string_view> keys; // non-empty names, first spelling
-        Index values;                       // name -> value
+        std::string_view name;
+        std::size_t line = 0;    // the header's line
+        std::uint32_t first = 0; // its keys: m_keys[first, first + count)
+        std::uint32_t count = 0;
+        std::uint32_t named = 0; // of them, those with a non-empty name
+    };
+    struct Key {
+        std::uint32_t section = 0;
+        std::string_view name; // first spelling
+        std::string_view value;
     };
     const Section* find(std::string_view section) const;
+    const Key* find_key(const Section& s, std::string_view key) const;
     void index() const;
+    void drop_index();
 
     std::vector<Line> m_lines;
-    mutable std::unordered_map<std::string_view, Section, NoCaseHash, NoCaseEqual> m_sections;
+    mutable std::vector<Section> m_sections;
+    mutable std::vector<Key> m_keys;
+    mutable std::vector<std::uint32_t> m_section_slots;
+    mutable std::vector<std::uint32_t> m_key_slots;
     mutable bool m_indexed = false;
 };
 
