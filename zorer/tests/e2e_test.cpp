@@ -167,14 +167,14 @@ TEST(ZorerEndToEnd, WindowsNamesInAppIniLieUnderTheProductFolder)
                                                          "ResultKey=ExitCode\r\n");
         testsupport::write_text(dir.path() / "script.txt", "40\n255\n");
         fs::remove(dir.path() / "runs.txt");
-        fs::current_path(product);
+        testsupport::enter_folder(product);
         const char* argv[] = {"zorer", nullptr};
         pid_t pid = 0;
         ASSERT_EQ(::posix_spawn(&pid, (product / "zorer").c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
                   0);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        fs::current_path(dir.path());
+        testsupport::enter_folder(dir.path());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Lines(dir.path() / "runs.txt"), c.runs);
     }

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         SetAssertHandler(ThrowAssertion);
-        fs::current_path(m_scratch.path());
+        testsupport::enter_folder(m_scratch.path());
         reset_vehicle_dynamics_for_tests();
         quor_detail::reset_debug_log_for_tests();
     }

@@ -23,7 +23,7 @@ protected:
     {
         m_Home = fs::current_path();
         fs::create_directories(m_Dir.path() / "Ini");
-        fs::current_path(m_Dir.path());
+        testsupport::enter_folder(m_Dir.path());
         CQuorSettings::SetIniFolder("Ini");
         plat::set_clock(&m_Clock);
         reset_race_timers_for_tests();
@@ -43,7 +43,7 @@ protected:
         g_timer.m_frame_time = 0.0f;
         reset_race_timers_for_tests();
         plat::set_clock(nullptr);
-        fs::current_path(m_Home);
+        testsupport::enter_folder(m_Home);
     }
     // One frame of 20 ms, then the fade.
     int Frame()

@@ -44,7 +44,7 @@ protected:
     {
         m_Home = fs::current_path();
         fs::create_directories(m_Dir.path() / "Ini");
-        fs::current_path(m_Dir.path());
+        testsupport::enter_folder(m_Dir.path());
         set_config_folder("Ini");
         set_ini_path("Ini");
         config_files().Clear();
@@ -75,7 +75,7 @@ protected:
         plat::set_direct3d_factory(plat::gl_direct3d_factory());
         plat::set_clock(nullptr);
         config_files().Clear();
-        fs::current_path(m_Home);
+        testsupport::enter_folder(m_Home);
     }
     static void Table(const std::string& lines) { testsupport::write_text("Ini/RACER.INI", "[PROGRESS]\r\n" + lines); }
     // The stored table "COUNT=n" and "percent<i>=value" lines.

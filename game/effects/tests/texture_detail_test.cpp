@@ -78,7 +78,7 @@ protected:
     {
         m_Home = fs::current_path();
         fs::create_directories(m_Dir.path() / "Ini");
-        fs::current_path(m_Dir.path());
+        testsupport::enter_folder(m_Dir.path());
         quor_detail::reset_debug_log_for_tests();
         set_debug_output(0, 1);
         set_config_folder("Ini");
@@ -109,7 +109,7 @@ protected:
         xvga_exit_fileio();
         config_files().Clear();
         set_debug_output(0, 0);
-        fs::current_path(m_Home);
+        testsupport::enter_folder(m_Home);
     }
     static void Priority(const std::string& lines)
     {

@@ -60,7 +60,7 @@ protected:
         ++m_case;
         const auto dir = m_scratch.path() / ("case" + std::to_string(m_case));
         std::filesystem::create_directories(dir / "Ini");
-        std::filesystem::current_path(dir);
+        testsupport::enter_folder(dir);
         reset_state();
     }
 

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "plat/clock.hpp"
 #include "plat/crt.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/path.hpp"
@@ -26,12 +28,20 @@ int g_log_target = 0;
 FatalWindowHooks g_window_hooks;
 FatalErrorHook g_fatal_hook = nullptr;
 
+// How long a check that the log's name still leads to the file kept open holds, in
+// milliseconds of the clock in force. A game with the log on writes thousands of lines a
+// second (the AI's waypoint searches trace every candidate); looking the name up again
+// before each of them took about as long as writing the line.
+constexpr std::uint64_t kNameCheckMs = 100;
+
 // The log file, kept open between lines. Each line is one write to the file opened for
 // appending, so every line is in the file as soon as the call returns, also when the
-// process dies right after. Before each line the name is looked up again: when it no
-// longer names the file kept open (the current folder changed, or the file was deleted or
+// process dies right after. The name is looked up again before a line when the last
+// check is kNameCheckMs old or the product changed its working folder since: when it no
+// longer names the file kept open (the folder changed, or the file was deleted or
 // replaced), the name is resolved and opened afresh, so the lines go where opening the
-// file for each line would put them.
+// file for each line would put them (a change made by another program within the last
+// tenth of a second aside).
 class LogFile {
 public:
     // Appends `text`; with `empty_first` the file is emptied (or created) first.
@@ -63,12 +73,20 @@ public:
     }
 
 private:
-    bool still_open() const
+    bool still_open()
     {
         if (m_fd < 0)
             return false;
+        const std::uint64_t now = plat::clock().now_ms();
+        const std::uint64_t folder_changes = plat::folder_changes();
+        if (folder_changes == m_folder_changes && now >= m_checked_ms && now - m_checked_ms < kNameCheckMs)
+            return true;
         struct stat st {};
-        return ::stat(m_name.c_str(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+        if (::stat(m_name.c_str(), &st) != 0 || st.st_dev != m_dev || st.st_ino != m_ino)
+            return false;
+        m_checked_ms = now;
+        m_folder_changes = folder_changes;
+        return true;
     }
 
     void reopen()
@@ -81,6 +99,8 @@ private:
             close_locked();
         m_dev = st.st_dev;
         m_ino = st.st_ino;
+        m_checked_ms = plat::clock().now_ms();
+        m_folder_changes = plat::folder_changes();
     }
 
     void close_locked()
@@ -95,6 +115,8 @@ private:
     std::string m_name; // the resolved name the file was opened by
     dev_t m_dev = 0;
     ino_t m_ino = 0;
+    std::uint64_t m_checked_ms = 0;     // when the name was last found to lead to the file
+    std::uint64_t m_folder_changes = 0; // plat::folder_changes() then
 };
 
 LogFile& log_file()

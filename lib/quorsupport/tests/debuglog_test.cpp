@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "plat/clock.hpp"
+#include "plat/path.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -71,10 +74,17 @@ TEST_F(DebugLog, WriteDebugLogObeysBothSwitches)
 }
 
 // The log file stays open between lines; each line is still in the file the moment it is
-// written, and goes where opening the name for that line would put it.
+// written, and goes where opening the name for that line would put it: at once after the
+// program changed its folder, within a tenth of a second after another program changed
+// the file.
 TEST_F(DebugLog, EachLineIsInTheFileAtOnceAndFollowsItsName)
 {
     namespace fs = std::filesystem;
+    plat::ManualClock clock;
+    plat::set_clock(&clock);
+    struct RealClockAgain {
+        ~RealClockAgain() { plat::set_clock(nullptr); }
+    } real_clock_again;
     set_debug_output(0, 1);
     LogDebug("first");
     write_debug_log("a\n");
@@ -83,35 +93,53 @@ TEST_F(DebugLog, EachLineIsInTheFileAtOnceAndFollowsItsName)
     struct Case {
         const char* name;
         std::function<void()> change; // what happens to the file or folder between two lines
+        std::uint64_t after_ms;       // the time that passes before the next line
         const char* file;             // where the next line must go
         const char* expected;         // that file's text after the line
     };
     fs::create_directories("other");
     const fs::path start = fs::current_path();
     const Case cases[] = {
-        {"file deleted", [] { fs::remove("debug.txt"); }, "debug.txt", "b\n"},
+        {"file deleted", [] { fs::remove("debug.txt"); }, 100, "debug.txt", "b\n"},
         {"file replaced",
          [] {
              testsupport::write_text("new.txt", "kept\n");
              fs::rename("new.txt", "debug.txt");
          },
-         "debug.txt", "kept\nb\n"},
-        {"emptied by another program", [] { testsupport::write_text("debug.txt", ""); }, "debug.txt", "b\n"},
-        {"folder changed", [] { fs::current_path("other"); }, "debug.txt", "b\n"},
+         100, "debug.txt", "kept\nb\n"},
+        {"emptied by another program", [] { testsupport::write_text("debug.txt", ""); }, 0, "debug.txt", "b\n"},
+        {"folder changed by the program",
+         [] {
+             fs::current_path("other");
+             plat::note_folder_change();
+         },
+         0, "debug.txt", "b\n"},
         {"back, name in capitals",
          [&] {
              fs::current_path(start);
+             plat::note_folder_change();
              fs::rename("debug.txt", "DEBUG.TXT");
          },
-         "DEBUG.TXT", "b\nb\n"},
+         0, "DEBUG.TXT", "b\nb\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.change();
+        clock.advance_ms(c.after_ms);
         write_debug_log("b\n");
         EXPECT_EQ(read_text(c.file), c.expected);
     }
     EXPECT_EQ(read_text(start / "other" / "debug.txt"), "b\n");
+
+    // Deleted by another program: a line within the tenth of a second still goes to the
+    // file kept open, the first line after it to a new file of the name.
+    fs::remove("DEBUG.TXT");
+    clock.advance_ms(99);
+    write_debug_log("lost\n");
+    EXPECT_FALSE(fs::exists("debug.txt"));
+    clock.advance_ms(1);
+    write_debug_log("c\n");
+    EXPECT_EQ(read_text("debug.txt"), "c\n");
 }
 
 TEST(DebugLogDeathTest, LinesWrittenBeforeTheProcessDiesAreInTheFile)

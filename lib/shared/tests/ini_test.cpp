@@ -211,7 +211,7 @@ TEST(IniSystem, TheSameNameFromAnotherFolderOrDriveRootIsAnotherFile)
     CIniFile* first = nullptr;
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.cwd) + " " + step.root + " " + step.name);
-        std::filesystem::current_path(dir.path() / step.cwd);
+        testsupport::enter_folder(dir.path() / step.cwd);
         plat::set_drive_root((dir.path() / step.root).string());
         CIniFile* f = sys.GetFile(step.name);
         EXPECT_EQ(Value(f, "A", "k"), step.value);
@@ -220,7 +220,7 @@ TEST(IniSystem, TheSameNameFromAnotherFolderOrDriveRootIsAnotherFile)
         EXPECT_EQ(f == first, std::string(step.value) == "a");
     }
     plat::set_drive_root(previousRoot);
-    std::filesystem::current_path(dir.path());
+    testsupport::enter_folder(dir.path());
 }
 
 // A folder scope takes the working folder once: inside it a name finds the file it finds
@@ -235,7 +235,7 @@ TEST(IniSystem, AFolderScopeFindsTheFilesFoundWithoutIt)
         testsupport::write_text(dir.path() / folder / "Ini" / "Scoped.ini", std::string("[A]\nk=") + folder + "\n");
     }
     CIniSystem& sys = CIniSystem::Instance();
-    std::filesystem::current_path(dir.path() / "a");
+    testsupport::enter_folder(dir.path() / "a");
     plat::set_drive_root((dir.path() / "a").string());
     CIniFile* outside = sys.GetFile("Ini\\Scoped.ini");
     {
@@ -253,10 +253,10 @@ TEST(IniSystem, AFolderScopeFindsTheFilesFoundWithoutIt)
         plat::set_drive_root((dir.path() / "a").string());
         EXPECT_EQ(sys.GetFile("\\Ini\\Scoped.ini"), outside);
     }
-    std::filesystem::current_path(dir.path() / "b");
+    testsupport::enter_folder(dir.path() / "b");
     EXPECT_EQ(Value(sys.GetFile("Ini\\Scoped.ini"), "A", "k"), "b");
     plat::set_drive_root(previousRoot);
-    std::filesystem::current_path(dir.path());
+    testsupport::enter_folder(dir.path());
 }
 
 TEST(IniTree, PreconditionsAreAssertions)

@@ -38,7 +38,7 @@ protected:
         for (const auto& e : fs::directory_iterator(product / "Menu"))
             if (e.is_regular_file() && e.path().filename() != "menu")
                 fs::copy_file(e.path(), root / "Menu" / e.path().filename());
-        fs::current_path(root / "Menu");
+        testsupport::enter_folder(root / "Menu");
         SetQuorMessageShower([](const std::string&, const std::string& text, unsigned) {
             ADD_FAILURE() << "message: " << text;
             return 1;

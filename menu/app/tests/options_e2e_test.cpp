@@ -70,7 +70,7 @@ TEST(MenuOptions, RunScriptSettingsReachTheDatabaseAndTheRaceHandOff)
 
     // The race hand-off of that database.
     const fs::path oldDir = fs::current_path();
-    fs::current_path(root / "Menu");
+    testsupport::enter_folder(root / "Menu");
     menu::GameMenuUtils::SetProgram((root / "Menu" / "menu").string(), {});
     std::unique_ptr<menu::TMenuManager> manager;
     menutest::start_manager(manager);
@@ -78,7 +78,7 @@ TEST(MenuOptions, RunScriptSettingsReachTheDatabaseAndTheRaceHandOff)
     menutest::stop_manager(manager);
     plat::gui::FreeApplication();
     menu::GameMenuUtils::SetProgram("/proc/self/exe", {});
-    fs::current_path(oldDir);
+    testsupport::enter_folder(oldDir);
     const std::string ini = (root / "Game" / "Ini" / "GAME.INI").string();
     auto value = [&](const char* section, const char* key) {
         return plat::get_private_profile_string(section, key, "<missing>", ini.c_str());

@@ -46,7 +46,7 @@ public:
         menutest::copy_menu_data(menuDir);
         fs::copy(testsupport::product_dir() / "Menu" / "Bitmaps", menuDir / "Bitmaps", fs::copy_options::recursive);
         s_oldDir = fs::current_path();
-        fs::current_path(menuDir);
+        testsupport::enter_folder(menuDir);
         GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
         menutest::start_manager(s_manager);
     }
@@ -55,7 +55,7 @@ public:
         menutest::end_manager_quietly(s_manager);
         gui::FreeApplication();
         dsk::TFinalizationList::Finalize();
-        fs::current_path(s_oldDir);
+        testsupport::enter_folder(s_oldDir);
         s_dir.reset();
         plat::set_clock(nullptr);
     }

@@ -45,7 +45,7 @@ public:
         menutest::copy_menu_data(s_menu);
         fs::copy(testsupport::product_dir() / "Menu" / "Bitmaps", s_menu / "Bitmaps", fs::copy_options::recursive);
         s_oldDir = fs::current_path();
-        fs::current_path(s_menu);
+        testsupport::enter_folder(s_menu);
         GameMenuUtils::SetProgram((s_menu / "menu").string(), {});
         // Two display devices: the primary driver and a second card.
         s_drivers = plat::dd_drivers();
@@ -63,7 +63,7 @@ public:
         menutest::end_manager_quietly(s_manager);
         gui::FreeApplication();
         dsk::TFinalizationList::Finalize();
-        fs::current_path(s_oldDir);
+        testsupport::enter_folder(s_oldDir);
         s_dir.reset();
         plat::set_clock(nullptr);
         plat::dd_set_drivers(s_drivers);

@@ -45,7 +45,7 @@ public:
         if (withMovies)
             fs::copy(testsupport::product_dir() / "Menu" / "Movies", s_menu / "Movies", fs::copy_options::recursive);
         s_oldDir = fs::current_path();
-        fs::current_path(s_menu);
+        testsupport::enter_folder(s_menu);
         menu::GameMenuUtils::SetProgram((s_menu / "menu").string(), {});
         start_manager(s_manager);
     }
@@ -54,7 +54,7 @@ public:
         end_manager_quietly(s_manager);
         plat::gui::FreeApplication();
         dsk::TFinalizationList::Finalize();
-        std::filesystem::current_path(s_oldDir);
+        testsupport::enter_folder(s_oldDir);
         s_dir.reset();
         plat::set_clock(nullptr);
     }

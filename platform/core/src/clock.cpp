@@ -30,10 +30,12 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
+// Never destroyed: code run by the exit handlers (a global's destructor that logs) may
+// still read the time.
 RealClock& real_clock()
 {
-    static RealClock c;
-    return c;
+    static auto* c = new RealClock;
+    return *c;
 }
 
 Clock* g_clock = nullptr;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -15,6 +16,20 @@ std::string current_folder()
 {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+namespace {
+std::atomic<std::uint64_t> g_folder_changes{0};
+}
+
+std::uint64_t folder_changes()
+{
+    return g_folder_changes.load(std::memory_order_acquire);
+}
+
+void note_folder_change()
+{
+    g_folder_changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 namespace {

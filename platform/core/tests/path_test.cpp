@@ -97,7 +97,7 @@ TEST(PathResolver, WindowsNamesNeverLeaveTheDriveRoot)
     touch(root / "Game" / "Ini" / "GAME.INI");
     DriveRootGuard guard;
     plat::set_drive_root(root.string());
-    fs::current_path(root / "Game");
+    testsupport::enter_folder(root / "Game");
     const std::string r = root.string();
 
     struct Case {
@@ -139,7 +139,7 @@ TEST(PathResolver, NamesFromDataNeverLeaveTheDriveRoot)
     touch(root / "Menu" / "Help" / "Menu.chm");
     DriveRootGuard guard;
     plat::set_drive_root(root.string());
-    fs::current_path(root / "Menu");
+    testsupport::enter_folder(root / "Menu");
     const std::string r = root.string();
     const std::string menu = (root / "Menu").string();
 

@@ -124,7 +124,10 @@ bool change_folder(const std::string& folder)
 {
     if (folder.empty())
         return false;
-    return ::chdir(resolve_path(folder).c_str()) == 0;
+    const bool changed = ::chdir(resolve_path(folder).c_str()) == 0;
+    if (changed)
+        note_folder_change();
+    return changed;
 }
 
 int start_program(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)

@@ -6,11 +6,26 @@
 #include <fstream>
 #include <sstream>
 
+// The product's count of changes of its working folder (platform/core), where the test
+// program has it (a weak reference: null without it). Files the product keeps open by a
+// relative name, such as its debug log, look at the name again after a change.
+namespace plat {
+__attribute__((weak)) void note_folder_change();
+}
+
 namespace testsupport {
 
 namespace {
 bool g_death_child = false;
+
+// Changes the working folder as the product does, telling it so.
+void change_working_folder(const std::filesystem::path& folder, std::error_code& ec)
+{
+    std::filesystem::current_path(folder, ec);
+    if (plat::note_folder_change)
+        plat::note_folder_change();
 }
+} // namespace
 
 void set_in_death_test_child(bool v)
 {
@@ -37,13 +52,13 @@ ScratchDir::ScratchDir()
     if (!in_death_test_child())
         std::filesystem::remove_all(m_path);
     std::filesystem::create_directories(m_path);
-    std::filesystem::current_path(m_path);
+    enter_folder(m_path);
 }
 
 ScratchDir::~ScratchDir()
 {
     std::error_code ec;
-    std::filesystem::current_path(m_previous, ec);
+    change_working_folder(m_previous, ec);
     if (!in_death_test_child())
         std::filesystem::remove_all(m_path, ec);
 }
@@ -76,12 +91,36 @@ void write_text(const std::filesystem::path& p, const std::string& text)
     f << text;
 }
 
+void enter_folder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    change_working_folder(folder, ec);
+    if (ec)
+        throw std::filesystem::filesystem_error("cannot enter the folder", folder, ec);
+}
+
 std::string read_text(const std::filesystem::path& p)
 {
+    // One read of the size the file has (a race's debug log runs to tens of megabytes, and
+    // a string stream grows and copies its text several times on the way); what was added
+    // after the size was taken, or all of a file that gives no size (those under /proc),
+    // comes through a string stream.
     std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    if (!f)
+        return {};
+    std::error_code ec;
+    const auto size = static_cast<std::streamsize>(std::filesystem::file_size(p, ec));
+    std::string text;
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        f.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(f.gcount()));
+        f.clear();
+    }
+    std::stringstream rest;
+    rest << f.rdbuf();
+    text += rest.str();
+    return text;
 }
 
 std::vector<unsigned char> read_bytes(const std::filesystem::path& p)

@@ -22,6 +22,14 @@ struct Active {
     ManualClock clock{1000};
     std::size_t next_key = 0;
     std::uint64_t pass = 0;
+    // A run still active when the process exits ends with it: the real clock is in force
+    // again for what the exit handlers after it do (they may log, and the log reads the
+    // clock).
+    ~Active()
+    {
+        if (&plat::clock() == &clock)
+            set_clock(nullptr);
+    }
 };
 
 std::unique_ptr<Active> g_active;

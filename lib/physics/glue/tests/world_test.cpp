@@ -23,11 +23,6 @@ std::string TextOf(const std::function<void()>& f)
     return "no exception";
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class WorldTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { d3d_init_math(4096); }
@@ -45,7 +40,7 @@ TEST(CollisionIDs, PowersOfTwoThenTheException)
     EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 32);
     std::string text = TextOf<CPhysicsException>([] { PhysicalWorld::GetUniqueCollisionID(); });
     EXPECT_EQ(text.rfind("Physics exception in: physics/PhysicalWorld (", 0), 0u) << text;
-    EXPECT_TRUE(EndsWith(text, ")\nNo more unique collision IDs")) << text;
+    EXPECT_TRUE(text.ends_with(")\nNo more unique collision IDs")) << text;
     EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 32) << "the failed request takes none";
     PhysicalWorld::ResetUniqueCollisionIDs();
     EXPECT_EQ(PhysicalWorld::CountUniqueCollisionIDs(), 0);
@@ -81,20 +76,20 @@ TEST_F(WorldTest, FactoryMakesTheThreeTypesAndRefusesOthers)
     EXPECT_EQ(m_World.GetFactory().Objects().Count(), 2);
 
     std::string car = TextOf<CFacManException>([&] { m_World.CreateObject("Car"); });
-    EXPECT_TRUE(EndsWith(car, "Unable to find typecreator :Car")) << car;
+    EXPECT_TRUE(car.ends_with("Unable to find typecreator :Car")) << car;
     EXPECT_EQ(car.rfind("FacMan exception in: ", 0), 0u);
 
     std::string index = TextOf<CFacManException>([&] { m_World.GetFactory().RemoveObject(2); });
-    EXPECT_TRUE(EndsWith(index, "Illegal object-index to remove : 2")) << index;
+    EXPECT_TRUE(index.ends_with("Illegal object-index to remove : 2")) << index;
 
     // A second Init registers the creators again: the factory's refusal, wrapped.
     std::string again = TextOf<CPhysicsException>([&] { m_World.Init(0.01f); });
     EXPECT_EQ(again.rfind("Physics exception in: physics/PhysicalWorld (", 0), 0u) << again;
     EXPECT_NE(again.find(")\nCould not register creator:\nFacMan exception in: "), std::string::npos) << again;
-    EXPECT_TRUE(EndsWith(again, "Trying to add creator that already exists!")) << again;
+    EXPECT_TRUE(again.ends_with("Trying to add creator that already exists!")) << again;
 
     std::string null = TextOf<CFacManException>([&] { m_World.GetFactory().AddCreator(nullptr); });
-    EXPECT_TRUE(EndsWith(null, "NULL-pointer passed as a creator")) << null;
+    EXPECT_TRUE(null.ends_with("NULL-pointer passed as a creator")) << null;
 }
 
 TEST_F(WorldTest, SimulateRunsWholeInternalSteps)
@@ -203,11 +198,11 @@ TEST(ReportLine, LongLinesAreCutAndAMissingFileWritesNothing)
     EXPECT_EQ(text.str(), std::string(2047, 'x'));
 
     std::filesystem::create_directory("sub");
-    std::filesystem::current_path("sub");
+    testsupport::enter_folder("sub");
     std::filesystem::create_directory("PhysicsReport.txt"); // a folder in the way: fopen fails
     WritePhysicsReportLine("line\n");
     EXPECT_TRUE(std::filesystem::is_directory("PhysicsReport.txt"));
-    std::filesystem::current_path("..");
+    testsupport::enter_folder("..");
 }
 
 } // namespace

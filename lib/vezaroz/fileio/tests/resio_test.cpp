@@ -105,7 +105,7 @@ TEST(Resio, WindowsNamesLieUnderTheProductFolderOfTheLibrary)
     for (char& c : outsideName)
         if (c == '/')
             c = '\\';
-    fs::current_path(product / "Menu");
+    testsupport::enter_folder(product / "Menu");
     struct Case {
         std::string name;
         bool opens;
@@ -127,6 +127,6 @@ TEST(Resio, WindowsNamesLieUnderTheProductFolderOfTheLibrary)
     exit();
     EXPECT_TRUE(init("", (outside / "menu.img").c_str()));
     exit();
-    fs::current_path(dir.path());
+    testsupport::enter_folder(dir.path());
     ::dlclose(lib);
 }

@@ -37,11 +37,11 @@ TEST(VezarozIni, FileNameIsWorkingFolderIniFolderAndName)
     EXPECT_EQ(std::string(get_ini_filename()), std::filesystem::current_path().string() + "/Ini/123456789012345");
 
     const std::filesystem::path root = std::filesystem::current_path();
-    std::filesystem::current_path("/");
+    testsupport::enter_folder("/");
     set_ini_path("");
     set_ini_filename("X.INI");
     EXPECT_STREQ(get_ini_filename(), "/X.INI"); // no second separator at the root
-    std::filesystem::current_path(root);
+    testsupport::enter_folder(root);
 }
 
 // The file is found in the working folder wherever the drive root lies.
@@ -51,7 +51,7 @@ TEST(VezarozIni, TheCurrentFileIsInTheWorkingFolderWhateverTheDriveRoot)
     std::filesystem::create_directories("product/Game/Ini");
     testsupport::write_text("product/Game/Ini/RACER.INI", "[PROGRAM]\r\nFOCUS=2\r\n");
     plat::set_drive_root((dir.path() / "elsewhere").string());
-    std::filesystem::current_path("product/Game");
+    testsupport::enter_folder("product/Game");
     set_ini_path("Ini");
     set_ini_filename("racer.ini");
     EXPECT_EQ(read_ini_value_setting("PROGRAM", "FOCUS"), 2);

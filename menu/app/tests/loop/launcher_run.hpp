@@ -54,10 +54,10 @@ inline pid_t start_launcher(const std::filesystem::path& root, const std::filesy
     const char* argv[] = {"zorer", nullptr};
     // The launcher reads App.Ini in its current folder.
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(root);
+    testsupport::enter_folder(root);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, zorer.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
-    std::filesystem::current_path(before);
+    testsupport::enter_folder(before);
     ::unsetenv("MENU_RUN_SCRIPT");
     ::unsetenv("RUZI_RUN_SCRIPT");
     ::unsetenv("DISPLAY");

@@ -13,6 +13,7 @@
 // (command line, environment, build), taken as it is.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,6 +49,12 @@ bool resolve_path_status(std::string_view name, std::string& resolved, struct st
 
 // The working folder; "" when it cannot be had (getcwd failed).
 std::string current_folder();
+
+// How many times the product changed its working folder (plat::change_folder counts each
+// change): a file kept open by a relative name can tell that the name may now lead
+// elsewhere without asking the file system.
+std::uint64_t folder_changes();
+void note_folder_change();
 
 // Absolute form of resolve_path(), also for files that do not exist. "." and ".."
 // components are folded.

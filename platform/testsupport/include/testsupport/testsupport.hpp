@@ -36,6 +36,11 @@ std::filesystem::path source_dir();
 
 void write_text(const std::filesystem::path& p, const std::string& text);
 std::string read_text(const std::filesystem::path& p);
+
+// Makes `folder` the working folder as the product changes its own (plat::change_folder),
+// telling the product so: files it keeps open by a relative name (its debug log) look
+// at the name again at once.
+void enter_folder(const std::filesystem::path& folder);
 std::vector<unsigned char> read_bytes(const std::filesystem::path& p);
 void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char>& data);
 
