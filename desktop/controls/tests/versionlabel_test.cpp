@@ -12,9 +12,11 @@ namespace {
 
 using controls_test::Offscreen;
 
-constexpr plat::VersionString kStrings[] = {{"FileVersion", "1.1.0.0"}, {"ProductName", "Dienst"}, {"Comments", ""}};
-constexpr plat::VersionStringTable kTables[] = {{"041304E4", kStrings}};
-constexpr plat::VersionTranslation kTranslations[] = {{0x0413, 0x04E4}};
+// The parts of the sample files' version records.
+constexpr plat::VersionString kSampleStrings[] = {
+    {"FileVersion", "1.1.0.0"}, {"ProductName", "Dienst"}, {"Comments", ""}};
+constexpr plat::VersionStringTable kSampleTables[] = {{"041304E4", kSampleStrings}};
+constexpr plat::VersionTranslation kSampleTranslations[] = {{0x0413, 0x04E4}};
 
 class VersionLabel : public Offscreen {
 protected:
@@ -30,8 +32,8 @@ protected:
         s.fileVersion = {1, 1, 0, 0};
         s.flags = flags;
         s.hasTranslationTable = translations;
-        s.translations = kTranslations;
-        s.tables = kTables;
+        s.translations = kSampleTranslations;
+        s.tables = kSampleTables;
         const std::vector<std::uint8_t> bytes = record ? plat::MakeElfWithVersionRecord(plat::EncodeVersionRecord(s))
                                                        : std::vector<std::uint8_t>{0x7F, 'E', 'L', 'F'};
         const std::string path = (dir.path() / name).string();

@@ -340,11 +340,7 @@ TEST_F(AiDebugDrawDeathTest, AFailingBoxListOrRightWaypointListIsFatalWithItsTex
 }
 
 // The printed pages.
-std::vector<std::string> g_Printed;
-void record_text(int x, int y, const char* text)
-{
-    g_Printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
-}
+using aitest::g_Printed;
 
 class AiDebugPages : public AiDebugDraw {
 protected:
@@ -352,7 +348,7 @@ protected:
     {
         AiDebugDraw::SetUp();
         g_Printed.clear();
-        set_ai_debug_printer(&record_text);
+        set_ai_debug_printer(&aitest::record_printed);
         ai_debug_switches().master = true;
     }
     static std::vector<std::string> Page(int page)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
@@ -21,10 +23,32 @@
 #include "game/race/player_info.hpp"
 #include "physics/world.hpp"
 #include "plat/rand.hpp"
+#include "quorsupport/assert.hpp"
 #include "shared/singleton.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace aitest {
+
+inline constexpr float kDt = 0.1f; // the fixture's AI frame time
+
+// The text of the assertion that `f` raises ("no assertion" when it returns).
+inline std::string assertion_text(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CQuorException& e) {
+        return e.what();
+    }
+    return "no assertion";
+}
+
+// The lines the AI's debug pages print, "x,y text" each, while record_printed is the debug
+// printer (set_ai_debug_printer).
+inline std::vector<std::string> g_Printed;
+inline void record_printed(int x, int y, const char* text)
+{
+    g_Printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+}
 
 inline const char* const kAiFiles[] = {"BEHAVIOR.INI", "statetable.ini", "aigoals.ini",
                                        "persons.ini",  "curvedata.ini",  "COPS.INI"};
@@ -70,7 +94,7 @@ protected:
         _d3d_objects.destroy();
         PhysicalWorld::ResetUniqueCollisionIDs();
         CAIGoal::ResetTick();
-        set_ai_frame_time_for_tests(0.1f);
+        set_ai_frame_time_for_tests(kDt);
         player_seam_values() = PlayerSeamValues();
         g_DrivingEnabled = 0;
         g_MainLoopRunning = 0;

@@ -33,18 +33,9 @@ namespace {
 using aitest::AiRoad;
 using ::testing::HasSubstr;
 
-constexpr float kDt = 0.1f; // the fixture's AI frame time
-constexpr int kTarget = 0;  // the player's car, the cops' target
-
-std::string assertion_text(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CQuorException& e) {
-        return e.what();
-    }
-    return "no assertion";
-}
+using aitest::assertion_text;
+using aitest::kDt;
+constexpr int kTarget = 0; // the player's car, the cops' target
 
 std::string cops_ini(const std::string& localTactics, const std::string& euroTactics = "COUNT=1\r\n0=INTO,2\r\n")
 {

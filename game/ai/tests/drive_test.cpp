@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kChunks = gametest::kStageChunks;
+using gametest::kStageChunks;
 constexpr double kDrivePi = 3.14159265358979323846;
 
 class RacerDrive : public gametest::CarStage {
@@ -167,7 +167,7 @@ TEST_F(RacerDrive, ThreeLapsInLaneSlowerInTheBendsPassingAParkedCar)
             out.positions.push_back(p);
             const int c = Chunk();
             if (c != previous) {
-                EXPECT_EQ(c, (previous + 1) % kChunks) << "chunks in order; frame " << frame;
+                EXPECT_EQ(c, (previous + 1) % kStageChunks) << "chunks in order; frame " << frame;
                 out.chunks.push_back(c);
                 previous = c;
             }
@@ -198,7 +198,7 @@ TEST_F(RacerDrive, ThreeLapsInLaneSlowerInTheBendsPassingAParkedCar)
     const RunResult first = run();
     EXPECT_EQ(first.laps, 3) << "frames " << m_frames;
     EXPECT_TRUE(first.finished);
-    EXPECT_EQ(static_cast<int>(first.chunks.size()), 3 * kChunks) << "every chunk of three laps, in order";
+    EXPECT_EQ(static_cast<int>(first.chunks.size()), 3 * kStageChunks) << "every chunk of three laps, in order";
     EXPECT_LT(first.bend_speed, first.straight_speed);
     EXPECT_GT(first.bend_speed, 5.0f) << "it does drive through the bends";
     EXPECT_LT(first.parked_speed, 2.0f) << "the parked car was never pushed";

@@ -31,17 +31,8 @@ namespace {
 using aitest::AiRoad;
 using ::testing::HasSubstr;
 
-constexpr float kDt = 0.1f; // the fixture's AI frame time
-
-std::string assertion_text(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CQuorException& e) {
-        return e.what();
-    }
-    return "no assertion";
-}
+using aitest::assertion_text;
+using aitest::kDt;
 
 class OpponentTest : public AiRoad {
 protected:

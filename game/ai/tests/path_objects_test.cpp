@@ -465,6 +465,7 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
     EXPECT_EQ(main_objects[car].m_active, 0);
     EXPECT_EQ(g_Sound.object_sources[0], std::to_string(car) + " POLITIE_SIRENE");
     EXPECT_EQ(main_objects[car].m_sub_count, 11) << "wheel slots, lights, window slot, the flashing lights";
+    quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
     std::filesystem::remove("debug.txt");
     set_debug_output(0, 1);
     Enter(12);

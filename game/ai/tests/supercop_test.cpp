@@ -319,12 +319,7 @@ TEST_F(SuperCop, EveryStateOfTheGeneratedSuperCopTableHasItsOwnHandler)
     }
 }
 
-std::vector<std::string> g_Printed;
-
-void record_print(int x, int y, const char* text)
-{
-    g_Printed.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
-}
+using aitest::g_Printed;
 
 TEST_F(SuperCop, TheOverlaysBehaviourPageShowsWhatTheSuperCopDrivesWith)
 {
@@ -336,7 +331,7 @@ TEST_F(SuperCop, TheOverlaysBehaviourPageShowsWhatTheSuperCopDrivesWith)
     ai_debug_switches().master = true;
     ai_debug_switches().info_page = 6;
     g_Printed.clear();
-    set_ai_debug_printer(&record_print);
+    set_ai_debug_printer(&aitest::record_printed);
     ai_debug_draw_info();
     set_ai_debug_printer(nullptr);
     ai_debug_switches() = AiDebugSwitches();

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kChunks = gametest::kStageChunks;
+using gametest::kStageChunks;
 
 class TrafficStage : public gametest::CarStage {
 protected:
@@ -145,6 +145,7 @@ TEST_F(TrafficStage, TrafficOffLogsAndCreatesNothing)
 {
     Traffic(2, 2);
     g_RaceOptions.traffic = 0;
+    quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
     std::filesystem::remove("debug.txt");
     set_debug_output(0, 1);
     const auto used = [] {
@@ -256,7 +257,7 @@ TEST_F(TrafficStage, TrafficDrivesItsLanesAndIsPlacedAgainAheadOfThePlayer)
         Frame(player);
         for (const int c : cars) {
             const c_obj_main& o = main_objects[c];
-            const bool far = std::abs(signed_chunk_difference(75, o.m_chunk, kChunks)) > 30;
+            const bool far = std::abs(signed_chunk_difference(75, o.m_chunk, kStageChunks)) > 30;
             // A frame after it was first found beyond the range it has no force left.
             if (o.m_active != 0 && far && beyond.count(c) != 0) {
                 const ConstantForceController* force = o.m_physics->GetForceController();
@@ -392,7 +393,7 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
             if (d.first_chunk == -1)
                 d.first_chunk = d.last_chunk = o.m_chunk;
             if (o.m_chunk != d.last_chunk) {
-                const int step = signed_chunk_difference(o.m_chunk, d.last_chunk, kChunks);
+                const int step = signed_chunk_difference(o.m_chunk, d.last_chunk, kStageChunks);
                 d.chunk_steps_against += (o.m_side == 1 ? step < 0 : step > 0) ? 1 : 0;
                 d.last_chunk = o.m_chunk;
             }
@@ -409,7 +410,7 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
         const LaneDrive& d = drives[i];
         const c_obj_main& o = main_objects[cars[i]];
         SCOPED_TRACE(o.m_side);
-        const int travelled = signed_chunk_difference(d.last_chunk, d.first_chunk, kChunks);
+        const int travelled = signed_chunk_difference(d.last_chunk, d.first_chunk, kStageChunks);
         EXPECT_GT(d.lowest_up, 0.95f);
         // 150 m and more in 30 s.
         EXPECT_GE(o.m_side == 1 ? travelled : -travelled, 12);

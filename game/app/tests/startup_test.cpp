@@ -94,6 +94,7 @@ TEST_F(GameStart, ScreenshotKeyOnlyInTweakModeAndWithoutShift)
 TEST_F(GameStart, CtrlDSwitchesTheLogOnFirstWhateverItWas)
 {
     skelet2d_init_2d_lib(nullptr, plat::SW_SHOWNORMAL);
+    quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
     fs::remove("debug.txt");
     g_RaceInfo.tweak_mode = 1;
     key(plat::VK_LCONTROL, true);

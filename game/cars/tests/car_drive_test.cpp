@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kType = 0;
+constexpr int kDrivenDynamicsType = 0;
 constexpr float kPi = 3.14159265f;
 
 // A car under test as the drive checks see it: one frame of the dynamics step and the
@@ -129,7 +129,7 @@ protected:
         m_RoadGroup = PhysicalWorld::GetUniqueCollisionID();
         m_CarGroup = PhysicalWorld::GetUniqueCollisionID();
         m_WheelGroup = PhysicalWorld::GetUniqueCollisionID();
-        m_Controls.SetDynamicsType(kType);
+        m_Controls.SetDynamicsType(kDrivenDynamicsType);
     }
     void TearDown() override
     {
@@ -153,7 +153,7 @@ protected:
         ASSERT_TRUE(in) << "the generated dynamics record";
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         plat::ByteReader r(bytes.data(), bytes.size());
-        vdyns::read_vehicle_dynamics(r, get_vehicle_dynamics(kType));
+        vdyns::read_vehicle_dynamics(r, get_vehicle_dynamics(kDrivenDynamicsType));
         ASSERT_EQ(bytes.size(), vdyns::kRecordSize);
     }
 
@@ -185,7 +185,7 @@ protected:
     // The car the record describes, as the player's.
     void MakeCar(const D3DVECTOR& at = {0, 6.0f, 0})
     {
-        const vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
+        const vehicle_dynamics_data& d = get_vehicle_dynamics(kDrivenDynamicsType);
         VehicleObjectTemplate t;
         t.body.kit.name = "Veh0";
         t.body.kit.mass = d.mass;
@@ -254,7 +254,7 @@ TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
     Floor(m_RoadGroup);
     MakeCar();
     Drive(0, 0, 0, 50); // settle
-    ExpectAccelerationAndBraking(*this, get_vehicle_dynamics(kType));
+    ExpectAccelerationAndBraking(*this, get_vehicle_dynamics(kDrivenDynamicsType));
 }
 
 TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)

@@ -28,7 +28,7 @@ namespace {
 
 using dynamics_test::RecordingVehicle;
 
-constexpr int kType = 7;
+constexpr int kDynamicsUnderTest = 7;
 
 class CarDynamics : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         reset_dynamics_seams_for_tests();
         reset_race_seams_for_tests();
         g_timer.m_frame_time = 0.02f;
-        vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
+        vehicle_dynamics_data& d = get_vehicle_dynamics(kDynamicsUnderTest);
         d.max_speed.fill(180.0f); // 50 m/s
         d.down_force_alpha = 1.0f;
         d.down_force_beta = 2.0f;
@@ -46,7 +46,7 @@ protected:
         d.drive_high_speed_ratio = 0.3f;
         d.speed_start_change_ratio = 0.2f;
         d.speed_end_change_ratio = 0.8f;
-        m_controls.SetDynamicsType(kType);
+        m_controls.SetDynamicsType(kDynamicsUnderTest);
         m_vehicle.grip(1.2f, 1.2f);
     }
     void TearDown() override
@@ -198,7 +198,7 @@ TEST_F(CarDynamics, FrontDriveShareFollowsTheSpeedRatio)
     };
     set_upgrade_levels_for_tests(2, 4);
     for (const Case& c : cases) {
-        vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
+        vehicle_dynamics_data& d = get_vehicle_dynamics(kDynamicsUnderTest);
         d.speed_start_change_ratio = c.start;
         d.speed_end_change_ratio = c.end;
         m_vehicle = RecordingVehicle{};
@@ -237,7 +237,7 @@ TEST_F(CarDynamics, DownForceAndItsShareInTheAir)
 
 TEST_F(CarDynamics, AgentsAndLevelsDecideWhetherDownForceClipAndShareRun)
 {
-    vehicle_dynamics_data& d = get_vehicle_dynamics(kType);
+    vehicle_dynamics_data& d = get_vehicle_dynamics(kDynamicsUnderTest);
     d.max_speed = {180.0f, 180.0f, 180.0f, 360.0f, 180.0f};
     g_RacerInfo.resize(3);
     g_RacerInfo[2].car = 5; // racer 2 drives car 5

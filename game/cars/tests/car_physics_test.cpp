@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kChunks = gametest::kStageChunks;
+using gametest::kStageChunks;
 using CarPhysics = gametest::CarStage;
 
 TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
@@ -44,19 +44,19 @@ TEST_F(CarPhysics, APlayersCarIsPlacedAboveItsLanesWaypointWithAVehicleOfItsOwn)
     const int index = init_car_object(Record(CK_PLAYER));
     const c_obj_main& o = main_objects[index];
     EXPECT_EQ(g_player_object, index);
-    EXPECT_EQ(o.m_chunk, kChunks - 1);
-    EXPECT_EQ(o.m_prev_chunk, kChunks - 1);
-    EXPECT_EQ(o.m_waypoint, 4 * (kChunks - 1) + 2) << "the right side's first lane";
+    EXPECT_EQ(o.m_chunk, kStageChunks - 1);
+    EXPECT_EQ(o.m_prev_chunk, kStageChunks - 1);
+    EXPECT_EQ(o.m_waypoint, 4 * (kStageChunks - 1) + 2) << "the right side's first lane";
     EXPECT_EQ(o.m_both_sides, 1);
     const c_3dobject& body = d3d_get_object(o.m_object3d);
-    const D3DVECTOR lane = g_driver_map[4 * (kChunks - 1) + 2].m_position;
+    const D3DVECTOR lane = g_driver_map[4 * (kStageChunks - 1) + 2].m_position;
     EXPECT_FLOAT_EQ(body.position.x, lane.x);
     EXPECT_FLOAT_EQ(body.position.y, lane.y + 5.0f);
     EXPECT_FLOAT_EQ(body.position.z, lane.z);
     // The chunk's heading: the car's forward axis along the road's direction there.
-    EXPECT_FLOAT_EQ(body.angles.y, rceng_get_chunk_heading(kChunks - 1, 1));
+    EXPECT_FLOAT_EQ(body.angles.y, rceng_get_chunk_heading(kStageChunks - 1, 1));
     const D3DMATRIX start = o.m_physics->GetMatrix();
-    const D3DVECTOR& along = g_road.chunk(kChunks - 1).m_direction;
+    const D3DVECTOR& along = g_road.chunk(kStageChunks - 1).m_direction;
     EXPECT_GT(start._31 * along.x + start._33 * along.z, 0.99f);
     EXPECT_EQ(g_driver_map[o.m_waypoint].m_obstacle_count, 1);
 
@@ -259,9 +259,9 @@ TEST_F(CarPhysics, RespawnSurfaceAndParticlesFollowTheWheelSurfaces)
     update_car_wheels(index);
     respawn_cars();
     // NrOfChunksBackOnRespawn is absent: 6 back from chunk 3, 10 above lane 0 there.
-    EXPECT_EQ(o.m_chunk, kChunks - 3);
+    EXPECT_EQ(o.m_chunk, kStageChunks - 3);
     D3DVECTOR lane;
-    rceng_get_waypoint_position(&lane, kChunks - 3, 0, o.m_side);
+    rceng_get_waypoint_position(&lane, kStageChunks - 3, 0, o.m_side);
     const D3DVECTOR placed = o.m_physics->GetPosition();
     EXPECT_NEAR(placed.x, lane.x, 1e-3f);
     EXPECT_NEAR(placed.y, lane.y + 10.0f, 1e-2f);

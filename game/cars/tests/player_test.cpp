@@ -43,7 +43,7 @@
 namespace {
 
 using CarPhysics = gametest::CarStage;
-constexpr int kChunks = gametest::kStageChunks;
+using gametest::kStageChunks;
 
 TEST(PlayerRecord, SettersClampOnStore)
 {
@@ -78,12 +78,12 @@ TEST_F(PlayerCar, StartsAtTheStartChunkMinusItsGridPositionOnItsSide)
     const struct {
         int start_chunk, grid, direction, driving, chunk, lane, side;
     } cases[] = {
-        {5, 0, 0, 0, 5, 0, 1},           // direction 0, driving side not 1: right
-        {5, 2, 0, 1, 3, 0, 0},           // direction 0, driving side 1: left
-        {5, 3, 1, 1, 2, 1, 1},           // direction 1, driving side 1: right
-        {5, 0, 1, 0, 5, 0, 0},           // direction 1, driving side 0: left
-        {2, 2, 0, 0, 0, 0, 1},           // a closed loop starts at chunk 0
-        {1, 3, 0, 0, kChunks - 2, 1, 1}, // and wraps behind it
+        {5, 0, 0, 0, 5, 0, 1},                // direction 0, driving side not 1: right
+        {5, 2, 0, 1, 3, 0, 0},                // direction 0, driving side 1: left
+        {5, 3, 1, 1, 2, 1, 1},                // direction 1, driving side 1: right
+        {5, 0, 1, 0, 5, 0, 0},                // direction 1, driving side 0: left
+        {2, 2, 0, 0, 0, 0, 1},                // a closed loop starts at chunk 0
+        {1, 3, 0, 0, kStageChunks - 2, 1, 1}, // and wraps behind it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start_chunk * 10 + c.grid);
@@ -180,7 +180,7 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
     g_RaceInfo.start_chunk = 1;
     g_PlayerSetup.start_position = 2;
     init_player_car();
-    ASSERT_EQ(Car().m_chunk, kChunks - 1);
+    ASSERT_EQ(Car().m_chunk, kStageChunks - 1);
     // Held until the race starts: the car comes down onto its wheels.
     for (int frame = 0; frame < 50; ++frame)
         Frame();
@@ -205,11 +205,11 @@ TEST_F(PlayerCar, WithGasTheHandlerFollowsTheCarEveryFrameAcrossTheStartLine)
         ASSERT_EQ(player_info.chunk, o.m_chunk) << frame;
         if (o.m_chunk != last_chunk)
             ++crossed;
-        if (last_chunk == kChunks - 1 && o.m_chunk == 0)
+        if (last_chunk == kStageChunks - 1 && o.m_chunk == 0)
             start_line = true;
         last_chunk = o.m_chunk;
         top_speed = std::max(top_speed, player_info.speed);
-        ASSERT_EQ(player_info.chunk_progress, (o.m_chunk - first + kChunks) % kChunks) << frame;
+        ASSERT_EQ(player_info.chunk_progress, (o.m_chunk - first + kStageChunks) % kStageChunks) << frame;
     }
     // Unsteered, the car meets the rail at the first bend and is held there, so the speed
     // it reached on the way counts.
@@ -250,8 +250,14 @@ TEST_F(PlayerCar, ChunkProgressCountsTheShorterWayRound)
     init_player_info();
     const struct {
         int from, to, progress;
-    } steps[] = {{5, 6, 1}, {6, 8, 3},           {8, 7, 2},           {7, 7, 2},
-                 {1, 0, 1}, {0, kChunks - 1, 0}, {kChunks - 1, 0, 1}, {kChunks - 1, 1, 3}};
+    } steps[] = {{5, 6, 1},
+                 {6, 8, 3},
+                 {8, 7, 2},
+                 {7, 7, 2},
+                 {1, 0, 1},
+                 {0, kStageChunks - 1, 0},
+                 {kStageChunks - 1, 0, 1},
+                 {kStageChunks - 1, 1, 3}};
     // The first step starts from the car's own chunk 5.
     for (const auto& s : steps) {
         o.m_prev_chunk = s.from;
@@ -259,8 +265,8 @@ TEST_F(PlayerCar, ChunkProgressCountsTheShorterWayRound)
         player_car_handler(player_info.object);
         EXPECT_EQ(player_info.chunk_progress, s.progress) << s.from << " -> " << s.to;
     }
-    EXPECT_TRUE(chunk_is_behind(1, kChunks - 1));
-    EXPECT_FALSE(chunk_is_behind(kChunks - 1, 1));
+    EXPECT_TRUE(chunk_is_behind(1, kStageChunks - 1));
+    EXPECT_FALSE(chunk_is_behind(kStageChunks - 1, 1));
     EXPECT_TRUE(chunk_is_behind(3, 1));
     EXPECT_FALSE(chunk_is_behind(1, 3));
     EXPECT_FALSE(chunk_is_behind(4, 4));

@@ -113,6 +113,7 @@ TEST_F(RacerCars, ThreeRacersStandInFrontOfThePlayerAndAreHandedToTheirAgents)
     ASSERT_EQ(g_RacerInfo.size(), 3u);
     ASSERT_TRUE(connected_objects().ReadTypes());
     std::error_code ec;
+    quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
     std::filesystem::remove("debug.txt", ec);
     set_debug_output(0, 1);
     init_racer_cars();

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kChunks = gametest::kStageChunks;
+using gametest::kStageChunks;
 constexpr int kOtherCar = 99; // an object index no car of the test has
 
 class Reposition : public gametest::CarStage {
@@ -91,7 +91,7 @@ TEST_F(Reposition, ACarOffTheRoadStandsOnLaneZerosWaypointOfTheChunkFacingTheRoa
         int made_on; // the chunk the car was made on
         int side;
         int chunk; // the chunk asked for
-    } cases[] = {{10, 1, 10}, {10, 0, 10}, {40, 1, 44}, {90, 0, 85}, {kChunks - 1, 1, 3}};
+    } cases[] = {{10, 1, 10}, {10, 0, 10}, {40, 1, 44}, {90, 0, 85}, {kStageChunks - 1, 1, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " chunk " << c.chunk);
         const int index = OffRoadCar(c.made_on, c.side);
@@ -141,7 +141,7 @@ TEST_F(Reposition, TheSearchEndsAtTheStagesFirstAndLastChunk)
 {
     // Every lane of the right side taken but lane 0 of the chunk across the stage's end:
     // the search does not wrap onto it, and the car stays where it is.
-    for (int c = 0; c < kChunks; ++c)
+    for (int c = 0; c < kStageChunks; ++c)
         for (int lane = 0; lane < 2; ++lane)
             g_driver_map[rceng_get_waypoint_index(c, lane, 1)].add_obstacle(kOtherCar);
     const int index = OffRoadCar(5, 1);
@@ -150,7 +150,7 @@ TEST_F(Reposition, TheSearchEndsAtTheStagesFirstAndLastChunk)
         int direction;
         int start;
         int free_chunk;
-    } cases[] = {{0, kChunks - 1, 0}, {1, 0, kChunks - 1}};
+    } cases[] = {{0, kStageChunks - 1, 0}, {1, 0, kStageChunks - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.direction);
         g_RaceInfo.direction = c.direction;
@@ -162,11 +162,11 @@ TEST_F(Reposition, TheSearchEndsAtTheStagesFirstAndLastChunk)
     }
     // The last chunk's lane 0 free: found from 19 chunks before it, not from 20.
     g_RaceInfo.direction = 0;
-    g_driver_map[rceng_get_waypoint_index(kChunks - 1, 0, 1)].remove_obstacle(kOtherCar);
-    EXPECT_FALSE(reposition_on_road(index, kChunks - 21, 0)) << "20 chunks end before it";
+    g_driver_map[rceng_get_waypoint_index(kStageChunks - 1, 0, 1)].remove_obstacle(kOtherCar);
+    EXPECT_FALSE(reposition_on_road(index, kStageChunks - 21, 0)) << "20 chunks end before it";
     EXPECT_FALSE(Moved(index, before));
-    EXPECT_TRUE(reposition_on_road(index, kChunks - 20, 0));
-    ExpectOnLane(index, kChunks - 1, 0);
+    EXPECT_TRUE(reposition_on_road(index, kStageChunks - 20, 0));
+    ExpectOnLane(index, kStageChunks - 1, 0);
 }
 
 TEST_F(Reposition, AThrottledPlacementWaitsASecondAfterTheLastOne)

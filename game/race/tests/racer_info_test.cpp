@@ -239,6 +239,7 @@ TEST_F(RacerEstimate, UnfinishedRacersAreTimedAtTheirPaceAndRankedAroundThePlaye
 TEST_F(RacerEstimate, TheEstimateIsLogged)
 {
     std::error_code ec;
+    quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
     std::filesystem::remove("debug.txt", ec);
     set_debug_output(0, 1);
     race({{60000, false, 20}}, 0);

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "colours.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/models.hpp"
@@ -28,13 +29,7 @@ constexpr std::uint32_t kBackground = 0x0000FFu;
 constexpr std::uint32_t kRoad = 0x808080u; // the grey road texture on a white lane
 constexpr std::uint32_t kLand = 0x30A030u;
 
-bool near_colour(std::uint32_t got, std::uint32_t want, int tolerance = 12)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
+using dx3d_test::near_colour;
 
 // Half of each colour, as SRCALPHA / INVSRCALPHA mixes them at alpha 0x80.
 std::uint32_t half_and_half(std::uint32_t a, std::uint32_t b)

@@ -10,8 +10,6 @@
 #include "engine/texture_cache.hpp"
 #include "stage.hpp"
 
-using dx3d_test::Stage;
-
 namespace {
 
 // Replays the recorded calls as the device numbers its textures (the lowest free number)
@@ -50,7 +48,7 @@ protected:
         d3d_device.minimum_texture_size = 16; // the 32 x 32 level of mip96 loads
     }
     void TearDown() override { reset_texture_cache_for_tests(); }
-    Stage m_stage;
+    dx3d_test::Stage m_stage;
 };
 
 TEST_F(TextureCache, MembersShareTheVideoTextureAndReloadOnlyOnChange)

@@ -65,7 +65,7 @@ struct Fillers : ::testing::Test {
     }
 };
 
-constexpr float kK = 0.99f; // 0.99 * tan(pi / 4)
+using hud_test::kK;
 
 TEST_F(Fillers, OverlayKeysBuildTheirComponents)
 {

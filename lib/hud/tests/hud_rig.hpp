@@ -18,6 +18,7 @@
 #include "dx3d_anim/animsys.hpp"
 #include "hud/hud_component.hpp"
 #include "hud/hud_env.hpp"
+#include "hud/hud_exception.hpp"
 #include "plat/file_access.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -27,6 +28,21 @@
 #include "vezaroz/ini.hpp"
 
 namespace hud_test {
+
+// The screen factor K of the HUD's elements, 0.99 * tan(pi / 4) (hud/hud_element.hpp).
+inline constexpr float kK = 0.99f;
+
+// The text of the HUD exception that `f` raises, "" when it returns.
+template <class F>
+std::string hud_error(F&& f)
+{
+    try {
+        f();
+    } catch (const CHudException& e) {
+        return e.what();
+    }
+    return "";
+}
 
 // The animations of the rig: name, then frames of mesh and texture.
 struct RigAnim {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.hpp"
 #include "hud/hud_filler.hpp"
 #include "hud/hud_manager.hpp"
 #include "hud_rig.hpp"
@@ -19,15 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kK = 0.99f; // 0.99 * tan(pi / 4)
-
-bool near(std::uint32_t got, std::uint32_t want, int tolerance = 12)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
+using dx3d_test::near_colour;
+using hud_test::kK;
 
 // The wanted colour at 40% of its brightness or more (filtered glyph edges fade to black).
 bool tinted(std::uint32_t got, std::uint32_t want)
@@ -132,20 +126,20 @@ TEST_F(Pixels, TheGeneratedWaitScreenShowsEachItemInItsColourAtItsPlace)
          {Picture{"OVL_WAIT_LOGO", 128, 64, 0xF08020}, Picture{"OVL_WAIT_PORTAIT", 96, 96, 0x40E0E0}}) {
         const auto [x, y] = position_of(p.name);
         const int left = static_cast<int>(kK * x), top = static_cast<int>(4.0f / 3.0f * kK * y);
-        EXPECT_TRUE(near(pixel(left + p.w / 2, top + p.h / 4), p.colour))
+        EXPECT_TRUE(near_colour(pixel(left + p.w / 2, top + p.h / 4), p.colour))
             << p.name << std::hex << " " << pixel(left + p.w / 2, top + p.h / 4);
-        EXPECT_FALSE(near(pixel(left + p.w + 1, top + p.h / 4), p.colour)) << p.name;
+        EXPECT_FALSE(near_colour(pixel(left + p.w + 1, top + p.h / 4), p.colour)) << p.name;
     }
     const auto [rx, ry] = position_of("WAIT_PROGRESS");
     // The bar from its origin 240 units to the right: its right end beyond the last lamp.
     const auto [bx, by] = position_of("OVL_PROGRESS");
-    EXPECT_TRUE(
-        near(pixel(static_cast<int>(rx + kK * (bx + 235)), static_cast<int>(ry + kK * by)), rgb_of("OVL_PROGRESS")));
+    EXPECT_TRUE(near_colour(pixel(static_cast<int>(rx + kK * (bx + 235)), static_cast<int>(ry + kK * by)),
+                            rgb_of("OVL_PROGRESS")));
     for (int i = 0; i <= 10; ++i) {
         const std::string lamp = "OVL_PROGRESS_" + std::to_string(i);
         const auto [lx, ly] = position_of(lamp);
         const int px = static_cast<int>(std::lround(rx + kK * lx)), py = static_cast<int>(std::lround(ry + kK * ly));
-        EXPECT_TRUE(near(pixel(px, py), rgb_of(lamp))) << lamp << std::hex << " " << pixel(px, py);
+        EXPECT_TRUE(near_colour(pixel(px, py), rgb_of(lamp))) << lamp << std::hex << " " << pixel(px, py);
     }
     // Texts: glyphs of their colour above their baseline, right of a left-aligned line's
     // origin, around a centred one's.
@@ -197,13 +191,13 @@ TEST_F(Pixels, APictureAtTheOriginCoversItsOwnSizeAndUnreadablePicturesAreSkippe
     const Probe probes[] = {{0, 0, 0xFFFFFF},    {127, 63, 0xFFFFFF}, {64, 32, 0xF08020},
                             {128, 32, 0x000000}, {64, 64, 0x000000},  {128, 64, 0x000000}};
     for (const Probe& q : probes)
-        EXPECT_TRUE(near(pixel(q.x, q.y), q.colour)) << q.x << "," << q.y << std::hex << " " << pixel(q.x, q.y);
+        EXPECT_TRUE(near_colour(pixel(q.x, q.y), q.colour)) << q.x << "," << q.y << std::hex << " " << pixel(q.x, q.y);
     // Scale 2 under a composite: twice the size from the composite's origin (the frame's
     // units do not apply to pictures).
     p->SetScale({2.0f, 2.0f, 1.0f});
     frame();
-    EXPECT_TRUE(near(pixel(255, 127), 0xFFFFFF));
-    EXPECT_TRUE(near(pixel(200, 100), 0xF08020));
+    EXPECT_TRUE(near_colour(pixel(255, 127), 0xFFFFFF));
+    EXPECT_TRUE(near_colour(pixel(200, 100), 0xF08020));
     EXPECT_EQ(pixel(256, 100), 0u);
 
     p->SetPicture("DEEP16.TGA");
@@ -239,13 +233,13 @@ TEST_F(Pixels, TreeOrderHiddenSubtreesAndBlending)
     text->SetRGBA(0xFF00FF00u);
     frame();
 
-    EXPECT_TRUE(near(pixel(320, 100), 0x0000FF)) << std::hex << pixel(320, 100);
-    EXPECT_TRUE(near(pixel(200, 400), 0x800080, 16)) << std::hex << pixel(200, 400);
-    EXPECT_TRUE(near(pixel(50, 50), 0xFFFF00)) << std::hex << pixel(50, 50);
+    EXPECT_TRUE(near_colour(pixel(320, 100), 0x0000FF)) << std::hex << pixel(320, 100);
+    EXPECT_TRUE(near_colour(pixel(200, 400), 0x800080, 16)) << std::hex << pixel(200, 400);
+    EXPECT_TRUE(near_colour(pixel(50, 50), 0xFFFF00)) << std::hex << pixel(50, 50);
     EXPECT_GE(count_tinted(250, 180, 390, 205, 0x00FF00), 200) << "the text over the layer";
     box->SetVisible(false);
     frame();
-    EXPECT_TRUE(near(pixel(50, 50), 0x0000FF)) << std::hex << pixel(50, 50);
+    EXPECT_TRUE(near_colour(pixel(50, 50), 0x0000FF)) << std::hex << pixel(50, 50);
     EXPECT_TRUE(lamp->IsVisible());
 }
 
@@ -269,21 +263,21 @@ TEST_F(Pixels, ElementsSharingAnObjectOrAMeshDrawAtTheirPlacesInTheirColours)
     away._43 = -100.0f;
     d3d_device.set_view_transform(away);
     frame();
-    EXPECT_TRUE(near(pixel(100, 240), 0xFF0000)) << std::hex << pixel(100, 240);
-    EXPECT_TRUE(near(pixel(500, 240), 0x00FF00)) << std::hex << pixel(500, 240);
+    EXPECT_TRUE(near_colour(pixel(100, 240), 0xFF0000)) << std::hex << pixel(100, 240);
+    EXPECT_TRUE(near_colour(pixel(500, 240), 0x00FF00)) << std::hex << pixel(500, 240);
     EXPECT_EQ(pixel(300, 240), 0u);
     // About 12 pixels across (0.99 a mesh unit).
     int across = 0;
     for (int x = 80; x < 120; ++x)
-        across += near(pixel(x, 240), 0xFF0000);
+        across += near_colour(pixel(x, 240), 0xFF0000);
     EXPECT_NEAR(across, 12, 1);
     EXPECT_EQ(d3d_device.view._41, 40.0f);
     // Swapped colours in the next frame: the device draws the mesh's colours of now.
     left->SetRGBA(0xFF00FF00u);
     right->SetRGBA(0xFFFF0000u);
     frame();
-    EXPECT_TRUE(near(pixel(100, 240), 0x00FF00)) << std::hex << pixel(100, 240);
-    EXPECT_TRUE(near(pixel(500, 240), 0xFF0000)) << std::hex << pixel(500, 240);
+    EXPECT_TRUE(near_colour(pixel(100, 240), 0x00FF00)) << std::hex << pixel(100, 240);
+    EXPECT_TRUE(near_colour(pixel(500, 240), 0xFF0000)) << std::hex << pixel(500, 240);
 }
 
 } // namespace

@@ -13,16 +13,7 @@ using hud_test::Rig;
 
 namespace {
 
-template <class F>
-std::string hud_error(F&& f)
-{
-    try {
-        f();
-    } catch (const CHudException& e) {
-        return e.what();
-    }
-    return "";
-}
+using hud_test::hud_error;
 
 // Character objects are numbered after their codes (the blank 1032), so a slot tells
 // which character it shows; widths: the blank 6, digits 8, B 10, W 12, i 3; distance 2.

@@ -16,18 +16,9 @@ using hud_test::Rig;
 
 namespace {
 
-// Runs f and gives the text of the CHudException it raises ("" when none).
-template <class F>
-std::string hud_error(F&& f)
-{
-    try {
-        f();
-    } catch (const CHudException& e) {
-        return e.what();
-    }
-    return "";
-}
+using hud_test::hud_error;
 
+// Runs f and gives the text of the CHudException it raises ("" when none).
 // The text starts with `head`, then a source path (relative to the source root, or to the
 // build folder when the compiler cache hands the compiler relative paths) that ends with
 // `file`.

@@ -3,19 +3,12 @@
 #include <vector>
 
 #include "quorsupport/assert.hpp"
+#include "seen_asserts.hpp"
 
 namespace {
 
-struct Seen {
-    std::string expression, file, message;
-    int line;
-};
-std::vector<Seen> g_seen;
-
-void Recording(const char* e, const char* f, int l, const std::string& m)
-{
-    g_seen.push_back({e, f, m, l});
-}
+using quor_test::g_seen;
+using quor_test::record_assert;
 
 // Puts back the handler that was in force, so no test leaves its handler to the next.
 class RestoreHandler {
@@ -60,7 +53,7 @@ TEST(Assertions, InstalledHandlerGetsTheConditionAndNullIsRefused)
 {
     const RestoreHandler restore;
     g_seen.clear();
-    SetAssertHandler(&Recording);
+    SetAssertHandler(&record_assert);
     QUOR_ASSERT_MSG(2 + 2 == 5, "math");
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0].expression, "2 + 2 == 5");
@@ -71,7 +64,7 @@ TEST(Assertions, InstalledHandlerGetsTheConditionAndNullIsRefused)
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].expression, "a_Func!=0");
     EXPECT_EQ(g_seen[1].message, "");
-    EXPECT_EQ(GetAssertHandler(), &Recording);
+    EXPECT_EQ(GetAssertHandler(), &record_assert);
 
     SetAssertHandler(&ThrowAssertion);
     EXPECT_THROW(QUOR_ASSERT(false), CQuorException);

@@ -4,18 +4,12 @@
 #include <vector>
 
 #include "quorsupport/quorrc.hpp"
+#include "seen_asserts.hpp"
 
 namespace {
 
-struct Seen {
-    std::string expression, message;
-};
-std::vector<Seen> g_seen;
-
-void Record(const char* expression, const char*, int, const std::string& message)
-{
-    g_seen.push_back({expression, message});
-}
+using quor_test::g_seen;
+using quor_test::record_assert;
 
 class Counted : public CQuorRC {
 public:
@@ -33,7 +27,7 @@ protected:
     {
         g_seen.clear();
         m_previous = GetAssertHandler();
-        SetAssertHandler(&Record);
+        SetAssertHandler(&record_assert);
     }
     void TearDown() override { SetAssertHandler(m_previous); }
     AssertHandler m_previous = nullptr;

@@ -8,11 +8,14 @@
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "script/builtins.hpp"
+#include "value_helpers.hpp"
 
 namespace {
 
 using qs::ScriptArgs;
 using qs::ScriptValue;
+using qst::I;
+using qst::S;
 
 ScriptValue call(const char* name, const ScriptArgs& args = {})
 {
@@ -21,15 +24,6 @@ ScriptValue call(const char* name, const ScriptArgs& args = {})
     if (!item)
         throw std::runtime_error(std::string("no built-in ") + name);
     return static_cast<const qs::LinkFunction*>(item)->function(args);
-}
-
-ScriptValue I(std::int32_t v)
-{
-    return ScriptValue(v);
-}
-ScriptValue S(const char* v)
-{
-    return ScriptValue(v);
 }
 
 // Seeds the shared generator so that its next value is `target`.

@@ -5,21 +5,11 @@
 #include "build_helpers.hpp"
 #include "script/errors.hpp"
 #include "script/operators.hpp"
+#include "value_helpers.hpp"
 
 namespace {
 
 using namespace qst;
-
-template <class F>
-int error_code(F&& f)
-{
-    try {
-        f();
-    } catch (const CQSRuntimeError& e) {
-        return e.code;
-    }
-    return 0;
-}
 
 // Every test runs once with the specialised handlers and once through the plain
 // instruction objects: both must give the same results and stack effects.

@@ -5,23 +5,14 @@
 
 #include "script/errors.hpp"
 #include "script/operators.hpp"
+#include "value_helpers.hpp"
 
 namespace {
 
 using qs::ScriptValue;
-
-ScriptValue I(std::int32_t v)
-{
-    return ScriptValue(v);
-}
-ScriptValue D(double v)
-{
-    return ScriptValue(v);
-}
-ScriptValue S(const char* v)
-{
-    return ScriptValue(v);
-}
+using qst::D;
+using qst::I;
+using qst::S;
 
 std::string show(const ScriptValue& v)
 {

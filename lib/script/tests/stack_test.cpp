@@ -5,22 +5,13 @@
 
 #include "script/errors.hpp"
 #include "script/stack.hpp"
+#include "value_helpers.hpp"
 
 namespace {
 
 using qs::ScriptStack;
 using qs::ScriptValue;
-
-template <class F>
-int error_code(F&& f)
-{
-    try {
-        f();
-    } catch (const qs::CQSRuntimeError& e) {
-        return e.code;
-    }
-    return 0;
-}
+using qst::error_code;
 
 TEST(ScriptStack, GrowsInStepsOf5000UpToTheLimit)
 {

@@ -14,13 +14,13 @@ namespace {
 Strings g_deleted;
 
 template <char Name>
-class Named : public Singleton<Named<Name>> {
+class NamedSingleton : public Singleton<NamedSingleton<Name>> {
 public:
-    ~Named() override { g_deleted.push_back(std::string(1, Name)); }
+    ~NamedSingleton() override { g_deleted.push_back(std::string(1, Name)); }
 };
-using X = Named<'X'>;
-using Y = Named<'Y'>;
-using Z = Named<'Z'>;
+using X = NamedSingleton<'X'>;
+using Y = NamedSingleton<'Y'>;
+using Z = NamedSingleton<'Z'>;
 
 class Lazy : public Singleton<Lazy, true> {
 public:

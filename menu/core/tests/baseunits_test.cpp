@@ -12,15 +12,12 @@
 #include "menu/sortedlist.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/rand.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
 
-template <typename F>
-std::string raised(F&& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(std::forward<F>(f));
-}
+using menutest::raised_assertion;
 
 using dsk::EAssertionFailed;
 
@@ -30,7 +27,7 @@ TEST(QuorString, PositionsReplacementsAndRightParts)
     EXPECT_EQ(menu::PosFrom("b", "abcabc", 3), 5);
     EXPECT_EQ(menu::PosFrom("b", "abcabc", 6), 0);
     EXPECT_EQ(menu::PosFrom("x", "abc", 9), 0);
-    EXPECT_EQ(raised([] { menu::PosFrom("a", "a", 0); }), "aStartPos must be > 0");
+    EXPECT_EQ(raised_assertion([] { menu::PosFrom("a", "a", 0); }), "aStartPos must be > 0");
 
     const struct {
         const char *text, *oldText, *newText, *result;
@@ -48,7 +45,7 @@ TEST(QuorString, PositionsReplacementsAndRightParts)
     EXPECT_EQ(menu::RightStr("abcdef", 2), "ef");
     EXPECT_EQ(menu::RightStr("abc", 10), "abc");
     EXPECT_EQ(menu::RightStr("abc", 0), "");
-    EXPECT_EQ(raised([] { menu::RightStr("abc", -1); }), "RightStr: aLength must be >= 0");
+    EXPECT_EQ(raised_assertion([] { menu::RightStr("abc", -1); }), "RightStr: aLength must be >= 0");
 }
 
 TEST(Format, FillsPlaceholdersAndRefusesMissingOrWrongArguments)
@@ -62,14 +59,14 @@ TEST(Format, FillsPlaceholdersAndRefusesMissingOrWrongArguments)
     EXPECT_EQ(Format("%*d", {4, 7}), "   7");
     EXPECT_EQ(Format("no placeholders", {}), "no placeholders");
 
-    EXPECT_EQ(raised([] { Format("Delete %s from %s?", {"Ann"}); }),
+    EXPECT_EQ(raised_assertion([] { Format("Delete %s from %s?", {"Ann"}); }),
               "Format: placeholder 2 of \"Delete %s from %s?\" has no fitting argument");
     const std::vector<std::string> bad = {"%d", "%s", "%f", "%q", "%", "%5"};
     for (const auto& f : bad)
-        EXPECT_NE(raised([&] { Format(f, {}); }), "<nothing raised>") << f;
-    EXPECT_NE(raised([] { Format("%d", {"text"}); }), "<nothing raised>");
-    EXPECT_NE(raised([] { Format("%s", {3}); }), "<nothing raised>");
-    EXPECT_NE(raised([] { Format("%f", {3}); }), "<nothing raised>");
+        EXPECT_NE(raised_assertion([&] { Format(f, {}); }), "<nothing raised>") << f;
+    EXPECT_NE(raised_assertion([] { Format("%d", {"text"}); }), "<nothing raised>");
+    EXPECT_NE(raised_assertion([] { Format("%s", {3}); }), "<nothing raised>");
+    EXPECT_NE(raised_assertion([] { Format("%f", {3}); }), "<nothing raised>");
 }
 
 TEST(QuorMessages, CodesMapToTheSystemsFlagsAndBack)
@@ -80,12 +77,12 @@ TEST(QuorMessages, CodesMapToTheSystemsFlagsAndBack)
                               plat::MB_ICONINFORMATION, plat::MB_ICONWARNING};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(QuorMsgToWindows(k), icons[k]);
-    EXPECT_EQ(raised([] { QuorMsgToWindows(6); }), "QuorMsgToWindows:  Unhandled case-part");
+    EXPECT_EQ(raised_assertion([] { QuorMsgToWindows(6); }), "QuorMsgToWindows:  Unhandled case-part");
     const unsigned sets[] = {plat::MB_ABORTRETRYIGNORE, plat::MB_OK,    plat::MB_OKCANCEL,
                              plat::MB_RETRYCANCEL,      plat::MB_YESNO, plat::MB_YESNOCANCEL};
     for (int b = 0; b < 6; ++b)
         EXPECT_EQ(QuorMsgBtnToWindows(b), sets[b]);
-    EXPECT_EQ(raised([] { QuorMsgBtnToWindows(-1); }), "QuorMsgBtnToWindows:  Unhandled case-part");
+    EXPECT_EQ(raised_assertion([] { QuorMsgBtnToWindows(-1); }), "QuorMsgBtnToWindows:  Unhandled case-part");
 
     // Every (set, default) pair: the button it selects, or the invalid-default assertion.
     const int allowed[6][8] = {
@@ -97,20 +94,20 @@ TEST(QuorMessages, CodesMapToTheSystemsFlagsAndBack)
     for (int set = 0; set < 6; ++set)
         for (int def = 0; def < 8; ++def) {
             if (allowed[set][def] < 0)
-                EXPECT_EQ(raised([&] { QuorDefaultBtnToWindows(set, def); }),
+                EXPECT_EQ(raised_assertion([&] { QuorDefaultBtnToWindows(set, def); }),
                           "QuorDefaultBtnToWindows: Invalid default button")
                     << set << "/" << def;
             else
                 EXPECT_EQ(QuorDefaultBtnToWindows(set, def), button_flag[allowed[set][def]]) << set << "/" << def;
         }
-    EXPECT_EQ(raised([] { QuorDefaultBtnToWindows(6, 1); }), "QuorDefaultBtnToWindows:  Unhandled case-part");
+    EXPECT_EQ(raised_assertion([] { QuorDefaultBtnToWindows(6, 1); }), "QuorDefaultBtnToWindows:  Unhandled case-part");
 
     const std::pair<int, TQuorMsgResult> results[] = {
         {plat::IDOK, qmrOK},         {plat::IDCANCEL, qmrCancel}, {plat::IDABORT, qmrAbort}, {plat::IDRETRY, qmrRetry},
         {plat::IDIGNORE, qmrIgnore}, {plat::IDYES, qmrYes},       {plat::IDNO, qmrNo}};
     for (const auto& [id, r] : results)
         EXPECT_EQ(WindowsToQuorMsgResult(id), r);
-    EXPECT_EQ(raised([] { WindowsToQuorMsgResult(99); }), "WindowsToQuorMsgResult:  Unhandled case-part");
+    EXPECT_EQ(raised_assertion([] { WindowsToQuorMsgResult(99); }), "WindowsToQuorMsgResult:  Unhandled case-part");
     try {
         WindowsToQuorMsgResult(0);
         FAIL();
@@ -234,14 +231,15 @@ TEST(SortedObjectList, OperationsThatBreakTheOrderAreRefused)
     list.Add(&a);
     list.Add(&b);
     bool found = false;
-    EXPECT_EQ(raised([&] { list.SearchIndex(&a, found); }),
+    EXPECT_EQ(raised_assertion([&] { list.SearchIndex(&a, found); }),
               "TSortedObjectList.SearchIndex No OnCompare event assigned");
-    EXPECT_EQ(raised([&] { list.ReSort(); }), "TSortedObjectList.ReSort Method not available when list is not sorted");
+    EXPECT_EQ(raised_assertion([&] { list.ReSort(); }),
+              "TSortedObjectList.ReSort Method not available when list is not sorted");
     list.Exchange(0, 1); // unsorted: allowed
     EXPECT_EQ(list.IndexOf(&a), 1);
     list.SetOnCompare(compare);
     EXPECT_EQ(list.IndexOf(&a), 0);
-    EXPECT_EQ(raised([&] { list.Insert(0, &a); }),
+    EXPECT_EQ(raised_assertion([&] { list.Insert(0, &a); }),
               "TSortedObjectList.Insert Method not available when sorting is used");
     try {
         list.Exchange(0, 1);

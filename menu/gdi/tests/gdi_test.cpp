@@ -11,6 +11,7 @@
 #include "menu/gdihint.hpp"
 #include "menu/gdipanel.hpp"
 #include "menu/gdiutils.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -18,10 +19,7 @@ namespace {
 using namespace menu;
 namespace gui = plat::gui;
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(f);
-}
+using menutest::raised_assertion;
 
 // A control drawing one picture into its image with DrawDIB, or a plain colour.
 class TestControl : public TGDIControl {
@@ -194,21 +192,21 @@ TEST_F(Gdi, StackingRulesAndAssertions)
     auto* b = add<TestControl>(form, nullptr, 0, 0, 10, 10, true);
     const bool aLower = std::less<const TGDIControl*>()(a, b);
     EXPECT_EQ(form->GetControl(0), aLower ? a : b);
-    EXPECT_EQ(raised([&] { form->GetControl(2); }), "TGDIForm.GetControl: index 2 out of bounds");
-    EXPECT_EQ(raised([&] { a->ApplyZOrder(nullptr); }), "Do not use directly, use ZValue in stead");
+    EXPECT_EQ(raised_assertion([&] { form->GetControl(2); }), "TGDIForm.GetControl: index 2 out of bounds");
+    EXPECT_EQ(raised_assertion([&] { a->ApplyZOrder(nullptr); }), "Do not use directly, use ZValue in stead");
     for (const bool front : {true, false})
-        EXPECT_EQ(raised([&] { front ? form->BringToFront(a) : form->SendToBack(a); }),
+        EXPECT_EQ(raised_assertion([&] { front ? form->BringToFront(a) : form->SendToBack(a); }),
                   "Do not use ZOrder of Windows (BringToFront or SendToBack), use ZValue in stead");
     gui::TForm* plain = gui::Application().CreateForm<gui::TForm>();
-    EXPECT_EQ(raised([&] { TestControl c(plain, true); }),
+    EXPECT_EQ(raised_assertion([&] { TestControl c(plain, true); }),
               "GDIControls [TGDIControl] can only be used at GDIForms [TForm]");
     plat::PixelBuffer buffer(40, 20, 4);
     plat::Canvas canvas(buffer.View());
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(raised_assertion([&] {
                   a->DrawEnabledText(canvas, "x", plat::DT_CALCRECT, {0, 0, 40, 20});
               }),
               "TGDIControl.DrawEnabledText should not be called in calculation mode");
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(raised_assertion([&] {
                   a->DrawAntiAliasedText(canvas, "x", plat::DT_CALCRECT, {0, 0, 40, 20});
               }),
               "TGDIControl.DrawAntiAliasedText should not be called in calculation mode");

@@ -8,6 +8,7 @@
 #include "hint_definitions.hpp"
 #include "menu/gdihint.hpp"
 #include "plat/clock.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -42,10 +43,7 @@ private:
     const IHintDefinition* m_definition;
 };
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(f);
-}
+using menutest::raised_assertion;
 
 class GdiHints : public ::testing::Test {
 protected:
@@ -229,16 +227,17 @@ TEST_F(GdiHints, DataWithoutAFormOrAButtonWithoutADefinitionFailTheAssertions)
     auto* w = new TGDIHintWindow(&gui::Application());
     const std::string noForm = "TGDIHintWindowGetHintFormFromData: Could not acquire the form for the Hint";
     auto* plain = new gui::TWinControl(form);
-    EXPECT_EQ(raised([&] { w->ActivateHintData({0, 0, 10, 10}, "x", nullptr); }), noForm);
-    EXPECT_EQ(raised([&] { w->CalcHintRect(100, "x", plain); }), noForm);
-    EXPECT_EQ(raised([&] { w->ActivateHintData({0, 0, 10, 10}, "x", plain); }), noForm);
+    EXPECT_EQ(raised_assertion([&] { w->ActivateHintData({0, 0, 10, 10}, "x", nullptr); }), noForm);
+    EXPECT_EQ(raised_assertion([&] { w->CalcHintRect(100, "x", plain); }), noForm);
+    EXPECT_EQ(raised_assertion([&] { w->ActivateHintData({0, 0, 10, 10}, "x", plain); }), noForm);
 
     Button* bare = make_button(form, 300, 300, nullptr);
-    EXPECT_EQ(raised([&] {
+    EXPECT_EQ(raised_assertion([&] {
                   w->ActivateHintData({0, 0, 10, 10}, "x", bare);
               }),
               "TGDIHint.SetButton: the button has no definition");
-    EXPECT_EQ(raised([&] { w->CalcHintRect(100, "x", bare); }), "TGDIHint.CalcHintRect: the button has no definition");
+    EXPECT_EQ(raised_assertion([&] { w->CalcHintRect(100, "x", bare); }),
+              "TGDIHint.CalcHintRect: the button has no definition");
 
     // Through the application: the failure reaches its exception handling and no hint shows.
     w->Free();

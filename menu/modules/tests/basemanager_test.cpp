@@ -5,15 +5,12 @@
 #include <vector>
 
 #include "menu/basemanager.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
 
-template <typename F>
-std::string raised(F&& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(std::forward<F>(f));
-}
+using menutest::raised_assertion;
 
 using menu::TManager;
 using menu::TModule;
@@ -170,28 +167,30 @@ TEST_F(ModuleFramework, AssertionTexts)
                                       "initialization, analization, browsing and finalization.";
     {
         TestManager m;
-        EXPECT_EQ(raised([&] { m.GetCount(); }), "TManager.GetCount: FModules not assigned.");
-        EXPECT_EQ(raised([&] { m.GetModule(0); }), "TManager.GetModule: FModules not assigned.");
-        EXPECT_EQ(raised([&] { m.LoadModules(); }), "TManager.LoadModules: FModules not assigned.");
-        EXPECT_EQ(raised([&] { m.AddModule(nullptr); }), "TManager.AddModule: FModules not assigned.");
-        EXPECT_EQ(raised([&] { m.Destroy(); }), "TManager.GetCount: FModules not assigned.");
+        EXPECT_EQ(raised_assertion([&] { m.GetCount(); }), "TManager.GetCount: FModules not assigned.");
+        EXPECT_EQ(raised_assertion([&] { m.GetModule(0); }), "TManager.GetModule: FModules not assigned.");
+        EXPECT_EQ(raised_assertion([&] { m.LoadModules(); }), "TManager.LoadModules: FModules not assigned.");
+        EXPECT_EQ(raised_assertion([&] { m.AddModule(nullptr); }), "TManager.AddModule: FModules not assigned.");
+        EXPECT_EQ(raised_assertion([&] { m.Destroy(); }), "TManager.GetCount: FModules not assigned.");
     }
     TestManager m;
     m.CreateModules();
-    EXPECT_EQ(raised([&] { m.GetModule(0); }), accessibility);
-    EXPECT_EQ(raised([&] { m.AddModule(nullptr); }), "TManager.AddModule: aModule not assigned.");
-    EXPECT_EQ(raised([&] { m.CreateModules(); }), "TManager.CreateModules: FModules should not be assigned yet.");
+    EXPECT_EQ(raised_assertion([&] { m.GetModule(0); }), accessibility);
+    EXPECT_EQ(raised_assertion([&] { m.AddModule(nullptr); }), "TManager.AddModule: aModule not assigned.");
+    EXPECT_EQ(raised_assertion([&] { m.CreateModules(); }),
+              "TManager.CreateModules: FModules should not be assigned yet.");
     m.LoadModules();
-    EXPECT_EQ(raised([&] { m.GetModule(0); }), accessibility);
+    EXPECT_EQ(raised_assertion([&] { m.GetModule(0); }), accessibility);
     Recorder stray("S");
-    EXPECT_EQ(raised([&] { m.AddModule(&stray); }), "TManager.AddModule: Not in MS_CREATION state.");
+    EXPECT_EQ(raised_assertion([&] { m.AddModule(&stray); }), "TManager.AddModule: Not in MS_CREATION state.");
     // A module made outside the creation state fails before it registers, and is freed.
     const int freedBefore = g_freed;
-    EXPECT_EQ(raised([&] { m.CreateModule<Recorder>("late"); }), "TModule.Create: Manager not in MS_CREATION state.");
+    EXPECT_EQ(raised_assertion([&] { m.CreateModule<Recorder>("late"); }),
+              "TModule.Create: Manager not in MS_CREATION state.");
     EXPECT_EQ(g_freed, freedBefore + 1);
     EXPECT_EQ(m.GetCount(), 3);
-    EXPECT_EQ(raised([&] { stray.Create(nullptr); }), "TModule.Create: [aManager] not assigned.");
-    EXPECT_EQ(raised([&] { m.GetModule(0)->Load(); }), accessibility);
+    EXPECT_EQ(raised_assertion([&] { stray.Create(nullptr); }), "TModule.Create: [aManager] not assigned.");
+    EXPECT_EQ(raised_assertion([&] { m.GetModule(0)->Load(); }), accessibility);
 
     // Hooks called in the wrong state.
     const struct {
@@ -207,9 +206,10 @@ TEST_F(ModuleFramework, AssertionTexts)
     m.SetState(menu::MS_INITIALIZATION);
     TModule* a = m.GetModule(0);
     for (const auto& w : wrong)
-        EXPECT_EQ(raised([&] { (a->*w.call)(); }), w.text);
+        EXPECT_EQ(raised_assertion([&] { (a->*w.call)(); }), w.text);
     m.SetState(menu::MS_BROWSING);
-    EXPECT_EQ(raised([&] { a->Initialize(); }), "TModule.Initialize: Manager not in MS_INITIALIZATION state.");
+    EXPECT_EQ(raised_assertion([&] { a->Initialize(); }),
+              "TModule.Initialize: Manager not in MS_INITIALIZATION state.");
     m.Destroy();
 }
 

@@ -11,6 +11,7 @@
 #include "menu/menumanager.hpp"
 #include "menufolder.hpp"
 #include "plat/profile.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -18,10 +19,7 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(f);
-}
+using menutest::raised_assertion;
 
 const char* kClubs =
     "[CLUBS]\r\n"
@@ -95,7 +93,7 @@ protected:
     void start() { menutest::start_manager(manager); }
     std::string start_failure()
     {
-        return raised([&] { start(); });
+        return raised_assertion([&] { start(); });
     }
     testsupport::ScratchDir dir;
     std::unique_ptr<TMenuManager> manager;
@@ -209,7 +207,7 @@ TEST_F(Catalogue, LookupsPastTheEndFail)
         {[&] { manager->ClubInfoModule()->GetClub(8); }, " Parameter 'aIndex'has an illegal value"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(raised(c.call), c.text);
+        EXPECT_EQ(raised_assertion(c.call), c.text);
 }
 
 TEST_F(Catalogue, AStageNamingAMissingTrackFailsInsteadOfReadingPastTheList)
@@ -219,8 +217,8 @@ TEST_F(Catalogue, AStageNamingAMissingTrackFailsInsteadOfReadingPastTheList)
     plat::write_private_profile_string("QUICKRACE", "3", "-1,3,2,1,1,0,0", "GameMenu.ini");
     start();
     const TTrackInfoModule& t = *manager->TrackInfoModule();
-    EXPECT_EQ(raised([&] { t.GetChampionshipCount(CT_ATV); }), " Parameter 'aIndex'has an illegal value");
-    EXPECT_EQ(raised([&] { t.GetQuickRaceRegion(3); }), " Parameter 'aIndex'has an illegal value");
+    EXPECT_EQ(raised_assertion([&] { t.GetChampionshipCount(CT_ATV); }), " Parameter 'aIndex'has an illegal value");
+    EXPECT_EQ(raised_assertion([&] { t.GetQuickRaceRegion(3); }), " Parameter 'aIndex'has an illegal value");
 }
 
 TEST_F(Catalogue, BrokenCatalogueStopsTheStart)

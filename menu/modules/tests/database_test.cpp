@@ -26,6 +26,7 @@
 #include "plat/file_access.hpp"
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -35,10 +36,7 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::Exception>(f);
-}
+using menutest::raised_error;
 
 Bytes sample(const char* name)
 {
@@ -380,7 +378,7 @@ TEST_F(Database, DamagedScoresLoadShowTheMessageOnceAndKeepTheGoodTables)
 TEST_F(Database, UnknownQuickRaceUpgradeNameFailsTheStart)
 {
     plat::write_private_profile_string("TWEAK", "QR_UPGRADE", "US_TURBO", (dir.path() / "menu.ini").c_str());
-    EXPECT_EQ(raised([&] { start(); }), " Parameter 'aName'has an illegal value: US_TURBO");
+    EXPECT_EQ(raised_error([&] { start(); }), " Parameter 'aName'has an illegal value: US_TURBO");
     manager.reset();
     GlobalMenuManager = nullptr;
 }
@@ -442,7 +440,7 @@ TEST_F(Database, FailedSaveIsReportedAndTheOldFileStaysWhole)
     {
         ReadOnlyFolder ro(dir.path());
         ASSERT_TRUE(ro.really_read_only());
-        text = raised([&] { stop(); });
+        text = raised_error([&] { stop(); });
     }
     EXPECT_NE(text.find("Unable to write menu.VEL"), std::string::npos) << text;
     EXPECT_EQ(file("menu.VEL"), vel);
@@ -572,7 +570,7 @@ TEST_F(DatabaseRules, CurrentGameAccessorsFollowTheGameType)
             SCOPED_TRACE(std::string(r.op) + " game type " + std::to_string(type));
             const int want = r.want[static_cast<std::size_t>(type)];
             if (want < 0)
-                EXPECT_EQ(raised([&] { r.get(); }), std::string("TDatabaseModule.") + r.op + unhandled);
+                EXPECT_EQ(raised_error([&] { r.get(); }), std::string("TDatabaseModule.") + r.op + unhandled);
             else
                 EXPECT_EQ(r.get(), want);
         }

@@ -13,6 +13,7 @@
 #include "plat/crt.hpp"
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -20,10 +21,7 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::Exception>(f);
-}
+using menutest::raised_error;
 
 std::vector<std::string> g_shown;
 
@@ -76,12 +74,12 @@ protected:
 
 TEST_F(Flows, ExactlyNineteenFlowsUpToTheFirstGap)
 {
-    EXPECT_EQ(raised([&] { m.Init(write_ini(18)); }), "[TFlowMatrix.Init] Not all states found, only 18 of 19");
-    EXPECT_EQ(raised([&] { m.Init(write_ini(20)); }), "[TFlowMatrix.Init] Not all states found, only 20 of 19");
+    EXPECT_EQ(raised_error([&] { m.Init(write_ini(18)); }), "[TFlowMatrix.Init] Not all states found, only 18 of 19");
+    EXPECT_EQ(raised_error([&] { m.Init(write_ini(20)); }), "[TFlowMatrix.Init] Not all states found, only 20 of 19");
     // Key 5 empty: five flows, whatever follows.
     write_ini(19);
     plat::write_private_profile_string("FS_Definition", "5", "", (dir.path() / "menu.ini").c_str());
-    EXPECT_EQ(raised([&] { m.Init((dir.path() / "menu.ini").string()); }),
+    EXPECT_EQ(raised_error([&] { m.Init((dir.path() / "menu.ini").string()); }),
               "[TFlowMatrix.Init] Not all states found, only 5 of 19");
 
     m.SetFlowAndIndex(FS_ADWIN, 3);
@@ -94,17 +92,19 @@ TEST_F(Flows, ExactlyNineteenFlowsUpToTheFirstGap)
     EXPECT_EQ(m.GetFlow(FS_ADESC).GetNameWizard(1), "tfrmb");
     EXPECT_EQ(m.GetFlow(FS_ADESC).FindIndexWizard("TFRMB"), 1);
     EXPECT_EQ(m.GetFlow(FS_ADESC).FindIndexWizard("TFrmRace"), -1);
-    EXPECT_EQ(raised([&] { m.GetFlow(FS_ADESC).GetNameWizard(4); }), "[TFlow.GetNameWizard] Illegal position 4 given!");
-    EXPECT_EQ(raised([&] { m.GetFlow(FS_ADESC).GetNameWizard(-1); }),
+    EXPECT_EQ(raised_error([&] { m.GetFlow(FS_ADESC).GetNameWizard(4); }),
+              "[TFlow.GetNameWizard] Illegal position 4 given!");
+    EXPECT_EQ(raised_error([&] { m.GetFlow(FS_ADESC).GetNameWizard(-1); }),
               "[TFlow.GetNameWizard] Illegal position -1 given!");
-    EXPECT_EQ(raised([&] { m.GetFlow(static_cast<TFlowState>(19)); }), "[TFlowMatrix.GetFlow], FList is not complete!");
+    EXPECT_EQ(raised_error([&] { m.GetFlow(static_cast<TFlowState>(19)); }),
+              "[TFlowMatrix.GetFlow], FList is not complete!");
     EXPECT_EQ(TFlowMatrix::GetStateName(FS_DEFAULT), "FS_DEFAULT");
     EXPECT_EQ(TFlowMatrix::GetStateName(FS_ADESC), "FS_ADESC");
     // A file without flows leaves the flows read before; a fresh matrix has none.
     m.Init((dir.path() / "none.ini").string());
     EXPECT_EQ(m.GetFlow(FS_ADESC).GetCount(), 4);
     TFlowMatrix fresh;
-    EXPECT_EQ(raised([&] { fresh.Init((dir.path() / "none.ini").string()); }),
+    EXPECT_EQ(raised_error([&] { fresh.Init((dir.path() / "none.ini").string()); }),
               "[TFlowMatrix.Init] Not all states found, only 0 of 19");
 }
 
@@ -117,18 +117,18 @@ TEST_F(Flows, MovingThroughAFlowShowsEachScreenByItsClassName)
     m.ShowPreviousWizard();
     m.SkipWizards(1000);
     EXPECT_TRUE(m.IsLastWizard());
-    EXPECT_EQ(raised([&] { m.ShowNextWizard(); }), "[TFlowMatrix.ShowNextWizard] There are no next states!");
+    EXPECT_EQ(raised_error([&] { m.ShowNextWizard(); }), "[TFlowMatrix.ShowNextWizard] There are no next states!");
     m.SkipWizards(-1000);
     EXPECT_TRUE(m.IsFirstWizard());
-    EXPECT_EQ(raised([&] { m.ShowPreviousWizard(); }),
+    EXPECT_EQ(raised_error([&] { m.ShowPreviousWizard(); }),
               "[TFlowMatrix.ShowPreviousWizard] There are no previous states!");
     m.SkipWizards(2);
     EXPECT_EQ(g_shown, (std::vector<std::string>{"TFrmA", "TFrmB", "TFrmC", "TFrmB", "TFrmD", "TFrmA", "TFrmC"}));
     EXPECT_EQ(m.GetIndex(), 2);
 
     m.SetFlowAndIndex(FS_QRDUEL, 0);
-    EXPECT_EQ(raised([&] { m.SkipWizards(1); }), "[TFlowMatrix.SkipWizards] There are no wizards to skip!");
-    EXPECT_EQ(raised([&] { m.ShowWizard(); }), "[TFlow.GetNameWizard] Illegal position 0 given!");
+    EXPECT_EQ(raised_error([&] { m.SkipWizards(1); }), "[TFlowMatrix.SkipWizards] There are no wizards to skip!");
+    EXPECT_EQ(raised_error([&] { m.ShowWizard(); }), "[TFlow.GetNameWizard] Illegal position 0 given!");
 }
 
 TEST_F(Flows, ChangeFlowKeepsTheScreenOrFailsWithoutMoving)
@@ -143,10 +143,11 @@ TEST_F(Flows, ChangeFlowKeepsTheScreenOrFailsWithoutMoving)
     EXPECT_EQ(m.GetIndex(), 3);
 
     m.SetFlowAndWizard(FS_CHSTANDARD, "TFrmC");
-    EXPECT_EQ(raised([&] { m.ChangeFlow(FS_QRSTANDARD); }), "[TFlow.GetIndexWizard] Could not find wizard [TFrmC]!");
+    EXPECT_EQ(raised_error([&] { m.ChangeFlow(FS_QRSTANDARD); }),
+              "[TFlow.GetIndexWizard] Could not find wizard [TFrmC]!");
     EXPECT_EQ(m.GetState(), FS_CHSTANDARD);
     EXPECT_EQ(m.GetIndex(), 2);
-    EXPECT_EQ(raised([&] { m.SetFlowAndWizard(FS_QRDUEL, "TFrmA"); }),
+    EXPECT_EQ(raised_error([&] { m.SetFlowAndWizard(FS_QRDUEL, "TFrmA"); }),
               "[TFlow.GetIndexWizard] Could not find wizard [TFrmA]!");
 }
 
@@ -175,9 +176,9 @@ TEST_F(Flows, ScreensComeFromTheRegistryAndAreReleasedOnce)
     m.ReleaseWizard();
 
     m.SetIndex(1);
-    EXPECT_EQ(raised([&] { m.ShowWizard(); }), "Class TFrmMissing not found");
+    EXPECT_EQ(raised_error([&] { m.ShowWizard(); }), "Class TFrmMissing not found");
     m.SetIndex(2);
-    EXPECT_EQ(raised([&] { m.ShowWizard(); }), "[TFlowMatrix.ShowWizard] TFrmPlain is no wizard screen!");
+    EXPECT_EQ(raised_error([&] { m.ShowWizard(); }), "[TFlowMatrix.ShowWizard] TFrmPlain is no wizard screen!");
     app.ProcessMessages();
     EXPECT_TRUE(app.Forms().empty());
 }

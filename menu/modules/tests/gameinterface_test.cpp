@@ -23,6 +23,7 @@
 #include "plat/profile.hpp"
 #include "plat/rand.hpp"
 #include "plat/trim.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 
 using Keys = std::map<std::string, std::string>; // "SECTION/key" -> value
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::Exception>(f);
-}
+using menutest::raised_error;
 
 std::string lower(std::string s)
 {
@@ -74,7 +72,7 @@ protected:
         fs::create_directories(dir.path() / "Game" / "Ini");
         menutest::copy_menu_data(menuDir);
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni());
-        fs::current_path(menuDir);
+        testsupport::enter_folder(menuDir);
         GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
         SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
             messages.push_back(text);
@@ -550,7 +548,7 @@ TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
 {
     database([](TDatabaseModule& d) { quick_race(d, QR_TRACK); });
     ASSERT_TRUE(plat::write_private_profile_string("TWEAK", "QR_UPGRADE", "US_TURBO", menuIni().c_str()));
-    EXPECT_EQ(raised([&] { gi().ExportRace(); }), " Parameter 'aName'has an illegal value: US_TURBO");
+    EXPECT_EQ(raised_error([&] { gi().ExportRace(); }), " Parameter 'aName'has an illegal value: US_TURBO");
     EXPECT_FALSE(gi().InterfaceOpen());
     EXPECT_EQ(gi().ExitAction, EA_QUIT);
     EXPECT_EQ(game("PLAYER", "NAME"), "Anna");
@@ -563,7 +561,7 @@ TEST_F(GameInterface, AFailedExportClosesTheFileAndLeavesTheExitAction)
     EXPECT_EQ(gi().ExitAction, EA_RACE);
 
     fs::remove(gameIni());
-    EXPECT_EQ(raised([&] { gi().ExportRace(); }), " File \"..\\Game\\Ini\\GAME.INI\" not found");
+    EXPECT_EQ(raised_error([&] { gi().ExportRace(); }), " File \"..\\Game\\Ini\\GAME.INI\" not found");
 }
 
 // --- import -------------------------------------------------------------------------
@@ -611,7 +609,7 @@ TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
 TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
 {
     start();
-    EXPECT_EQ(raised([&] { gi().GetResults(); }), "No Data Imported!");
+    EXPECT_EQ(raised_error([&] { gi().GetResults(); }), "No Data Imported!");
     struct Case {
         const char* what;
         Keys keys;
@@ -686,7 +684,7 @@ TEST_F(GameInterface, ImportReadsTheResultAndFindsTheWinner)
             EXPECT_EQ(gi().GetWinner(), c.winner);
             EXPECT_EQ(gi().IsPlayerWinner(), c.winner == 0);
         } else {
-            EXPECT_EQ(raised([&] { gi().GetWinner(); }), "No winner!");
+            EXPECT_EQ(raised_error([&] { gi().GetWinner(); }), "No winner!");
         }
     }
 }
@@ -792,9 +790,9 @@ TEST_F(GameInterface, BadResultsFailNamingWhatIsWrongAndALaterImportWorks)
             EXPECT_EQ(gi().GetResults().Racers[0].Time, 5);
             continue;
         }
-        EXPECT_EQ(raised([&] { gi().ImportResults(); }), c.text);
+        EXPECT_EQ(raised_error([&] { gi().ImportResults(); }), c.text);
         EXPECT_FALSE(gi().InterfaceOpen());
-        EXPECT_EQ(raised([&] { gi().GetResults(); }), "No Data Imported!");
+        EXPECT_EQ(raised_error([&] { gi().GetResults(); }), "No Data Imported!");
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", gameIni(),
                       fs::copy_options::overwrite_existing);
         gi().ImportResults();
@@ -870,7 +868,8 @@ TEST_F(GameInterface, ThePostRaceFlowFollowsTheImportedResult)
     // A failed import leaves the flow as it was; the next one works.
     wizard.FlowMatrix().SetFlowAndIndex(FS_CHSTANDARD, 3);
     setGame("OPTIONS", "NrOpponents", "5");
-    EXPECT_EQ(raised([&] { wizard.ChoosePostRaceFlow(); }), "There are too many racers to show on the result list!");
+    EXPECT_EQ(raised_error([&] { wizard.ChoosePostRaceFlow(); }),
+              "There are too many racers to show on the result list!");
     EXPECT_EQ(wizard.FlowMatrix().GetState(), FS_CHSTANDARD);
     EXPECT_EQ(wizard.FlowMatrix().GetIndex(), 3);
     setGame("OPTIONS", "NrOpponents", "0");
@@ -922,7 +921,8 @@ TEST_F(GameInterface, UpdateFlowFollowsTheFlowModeAndTheGameType)
     db().GetGameType() = 1;
     db().Block().Players[0].Championships[0].NewSeries = 1;
     m.SetFlowAndWizard(FS_CHSTANDARD, "TFrmCHShowStatus");
-    EXPECT_EQ(raised([&] { wizard.UpdateFlow(); }), "[TFlow.GetIndexWizard] Could not find wizard [TFrmCHShowStatus]!");
+    EXPECT_EQ(raised_error([&] { wizard.UpdateFlow(); }),
+              "[TFlow.GetIndexWizard] Could not find wizard [TFrmCHShowStatus]!");
     EXPECT_EQ(m.GetState(), FS_CHSTANDARD);
 
     // The race screen is next on the car screen of a quick race, not on the track screen.

@@ -20,10 +20,10 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-std::vector<std::pair<std::string, int>> g_shown;
+std::vector<std::pair<std::string, int>> g_helpShown;
 bool record_help(const std::string& file, int context)
 {
-    g_shown.emplace_back(file, context);
+    g_helpShown.emplace_back(file, context);
     return true;
 }
 
@@ -37,7 +37,7 @@ protected:
         menutest::copy_menu_data(dir.path());
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
         plat::set_help_viewer(record_help);
-        g_shown.clear();
+        g_helpShown.clear();
     }
     void TearDown() override
     {
@@ -122,7 +122,7 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
     h.ShowHelpTopic(28);
     h.ShowHelpTopic(99);
     const std::string file = (dir.path() / "menu.hlp").string();
-    EXPECT_EQ(g_shown, (std::vector<std::pair<std::string, int>>{{file, 37}, {file, 0}, {file, 0}}));
+    EXPECT_EQ(g_helpShown, (std::vector<std::pair<std::string, int>>{{file, 37}, {file, 0}, {file, 0}}));
 }
 
 TEST_F(PlatformModules, MissingHelpFilesStopTheStart)

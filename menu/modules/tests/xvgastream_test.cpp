@@ -10,6 +10,7 @@
 #include "menu/menumanager.hpp"
 #include "menufolder.hpp"
 #include "plat/profile.hpp"
+#include "raised.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -17,10 +18,7 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-std::string raised(const std::function<void()>& f)
-{
-    return testsupport::raised_text<dsk::EAssertionFailed>(f);
-}
+using menutest::raised_assertion;
 
 std::vector<std::uint8_t> ramp()
 {
@@ -43,14 +41,17 @@ protected:
 
 TEST_F(Xvga, OpeningTheSet)
 {
-    EXPECT_EQ(raised([] { XvgaStream::InitResources({}); }),
+    EXPECT_EQ(raised_assertion([] { XvgaStream::InitResources({}); }),
               "Could not initialize xvga stream, no resource files are given");
-    EXPECT_EQ(raised([] { XvgaStream::InitResources({"MENU0.img", "gone.dat"}); }), "Datafile \"gone.img\" not found.");
+    EXPECT_EQ(raised_assertion([] {
+                  XvgaStream::InitResources({"MENU0.img", "gone.dat"});
+              }),
+              "Datafile \"gone.img\" not found.");
     fs::remove("MENU1.IND");
-    EXPECT_EQ(raised([] { XvgaStream::InitResources({"MENU1.x"}); }), "Indexfile \"MENU1.ind\" not found.");
+    EXPECT_EQ(raised_assertion([] { XvgaStream::InitResources({"MENU1.x"}); }), "Indexfile \"MENU1.ind\" not found.");
     testsupport::write_text("BROKEN.IMG", "not a container");
     testsupport::write_text("BROKEN.IND", "not an index");
-    EXPECT_EQ(raised([] { XvgaStream::InitResources({"BROKEN"}); }), "Unable to open \"BROKEN.img\".");
+    EXPECT_EQ(raised_assertion([] { XvgaStream::InitResources({"BROKEN"}); }), "Unable to open \"BROKEN.img\".");
     XvgaStream::DoneResources();
     EXPECT_FALSE(XvgaStream::ResourcesOpen());
     // Any extension names the container's files; an item in two containers comes from
@@ -64,10 +65,10 @@ TEST_F(Xvga, OpeningTheSet)
     EXPECT_TRUE(m.ResourceExists("ramp.bin"));
     EXPECT_FALSE(m.ResourceExists("none.bin"));
     EXPECT_EQ(m.GetItem("ramp.bin"), ramp());
-    EXPECT_EQ(raised([] { TXvgaStream s("none.bin"); }), "Resource \"none.bin\" not found.");
+    EXPECT_EQ(raised_assertion([] { TXvgaStream s("none.bin"); }), "Resource \"none.bin\" not found.");
     XvgaStream::DoneResources();
     EXPECT_FALSE(m.ResourceExists("ramp.bin"));
-    EXPECT_EQ(raised([] { TXvgaStream s("ramp.bin"); }), "Resource was not initialized.");
+    EXPECT_EQ(raised_assertion([] { TXvgaStream s("ramp.bin"); }), "Resource was not initialized.");
 }
 
 TEST_F(Xvga, StreamReadsAndSeeksWithinTheItem)
@@ -91,10 +92,10 @@ TEST_F(Xvga, StreamReadsAndSeeksWithinTheItem)
     EXPECT_EQ(s.Read(last, 0), 0);
     EXPECT_EQ(s.Read(last, 2), 2);
     EXPECT_EQ(last[1], expected[1]);
-    EXPECT_EQ(raised([&] { s.Seek(0, 3); }), "Illegal origin in seek (3).");
-    EXPECT_EQ(raised([&] { s.Write(last, 1); }), "Cannot write to a TXvgaStream.");
-    EXPECT_EQ(raised([&] { s.Write(last, 0); }), "Cannot write to a TXvgaStream.");
-    EXPECT_EQ(raised([&] { s.SetSize(1); }), "Cannot change the size of a TXvgaStream.");
+    EXPECT_EQ(raised_assertion([&] { s.Seek(0, 3); }), "Illegal origin in seek (3).");
+    EXPECT_EQ(raised_assertion([&] { s.Write(last, 1); }), "Cannot write to a TXvgaStream.");
+    EXPECT_EQ(raised_assertion([&] { s.Write(last, 0); }), "Cannot write to a TXvgaStream.");
+    EXPECT_EQ(raised_assertion([&] { s.SetSize(1); }), "Cannot change the size of a TXvgaStream.");
     EXPECT_EQ(s.Size(), 4096);
 }
 
@@ -113,7 +114,8 @@ TEST_F(Xvga, TheModuleOpensTheContainersOfTheMenuIni)
     text.erase(text.find("Resource0="), text.find("Resource1=") - text.find("Resource0="));
     testsupport::write_text(ini, text);
     TMenuManager manager;
-    EXPECT_EQ(raised([&] { manager.Start(); }), "Could not initialize xvga stream, no resource files are given");
+    EXPECT_EQ(raised_assertion([&] { manager.Start(); }),
+              "Could not initialize xvga stream, no resource files are given");
     manager.Destroy();
 }
 

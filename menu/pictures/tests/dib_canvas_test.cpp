@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.hpp"
 #include "menu/dib.hpp"
 #include "menu/picfiles.hpp"
 #include "testsupport/testsupport.hpp"
@@ -16,7 +17,7 @@ namespace {
 
 using menu::TDIB;
 
-constexpr std::uint32_t kRed = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0;
+using namespace picturetest;
 
 menu::TColorTable table_of(const std::vector<std::uint32_t>& colours)
 {
@@ -43,7 +44,7 @@ std::vector<int> row_bytes(TDIB& dib, int y, int count)
     return {row, row + count};
 }
 
-void fill(plat::Canvas& c, const plat::PixRect& r, std::uint32_t colour)
+void fill_rect(plat::Canvas& c, const plat::PixRect& r, std::uint32_t colour)
 {
     c.BrushColor = colour;
     c.FillRect(r);
@@ -111,7 +112,7 @@ TEST(DibCanvas, DrawingReachesThePicturesOwnFormat)
         TDIB dib;
         make(dib, 4, 2, c.bits, c.colours, c.format);
         plat::Canvas& canvas = dib.Canvas();
-        fill(canvas, {1, 0, 3, 1}, c.drawn);
+        fill_rect(canvas, {1, 0, 3, 1}, c.drawn);
         const int bytes = static_cast<int>(c.top.size());
         EXPECT_EQ(row_bytes(dib, 0, bytes), c.top);
         EXPECT_EQ(row_bytes(dib, 1, bytes), std::vector<int>(c.top.size(), 0));
@@ -169,7 +170,7 @@ TEST(DibCanvas, DrawingGivesTheDrawingPictureItsOwnCopy)
             a.Assign(&wide);
         }
         b.Assign(&a);
-        fill(b.Canvas(), {0, 0, 1, 1}, kWhite);
+        fill_rect(b.Canvas(), {0, 0, 1, 1}, kWhite);
         EXPECT_EQ(b.PixelColor(0, 0), kWhite);
         EXPECT_EQ(a.PixelColor(0, 0), kRed);
         EXPECT_FALSE(b.SharesImageWith(a));

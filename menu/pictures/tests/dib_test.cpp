@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colours.hpp"
 #include "menu/dib.hpp"
 #include "menu/picfiles.hpp"
 
@@ -19,10 +20,9 @@ using menu::picfiles::bmp_file;
 using menu::picfiles::bmp_pitch;
 using menu::picfiles::BmpFields;
 
+using namespace picturetest;
+
 // The sample picture: 3 x 2, top row red, green, blue; bottom row white, black, grey.
-// Colours as 0x00BBGGRR.
-constexpr std::uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0,
-                        kGrey = 0x808080;
 const std::uint32_t kSample[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kBlack, kGrey}};
 const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0},   {0, 0, 255},     {0, 255, 0},
                                                            {255, 0, 0}, {255, 255, 255}, {128, 128, 128}};

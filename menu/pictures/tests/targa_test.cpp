@@ -34,7 +34,7 @@ std::vector<std::uint8_t> sample_pixels(int depth)
     return p;
 }
 
-void load(TTarga& t, const std::vector<std::uint8_t>& bytes)
+void load_targa(TTarga& t, const std::vector<std::uint8_t>& bytes)
 {
     menu::TMemoryStream s(bytes);
     t.LoadFromStream(s);
@@ -54,7 +54,7 @@ std::string failure_of(const std::vector<std::uint8_t>& bytes)
     TTarga t;
     t.SetSize(2, 2, 24);
     try {
-        load(t, bytes);
+        load_targa(t, bytes);
     } catch (const dsk::EAssertionFailed& e) {
         EXPECT_TRUE(t.Empty());
         return e.Message();
@@ -79,7 +79,7 @@ TEST(TargaRead, EveryStorageOfOnePictureGivesTheSamePixels)
                     std::memset(dirty.get(), 0xEE, 16 * 3);
                 }
                 TTarga t;
-                load(t, file);
+                load_targa(t, file);
                 EXPECT_EQ(t.BitCount(), depth);
                 EXPECT_EQ(rows_of(t), pixels);
                 for (int y = 0; y < t.Height(); ++y)
@@ -108,7 +108,7 @@ TEST(TargaRead, TheStreamStandsAfterThePictureSoTwoReadInARow)
 TEST(TargaWrite, AlphaAndIdentificationSurviveAndRowsGoFromTheTop)
 {
     TTarga t;
-    load(t, targa_file(5, 3, 32, sample_pixels(32), false, true, "ident"));
+    load_targa(t, targa_file(5, 3, 32, sample_pixels(32), false, true, "ident"));
     EXPECT_EQ(t.ImageID, "ident");
     EXPECT_EQ(t.Pixels(4, 2) >> 24, 4u * 50 + 2);
     menu::TMemoryStream out;
@@ -182,7 +182,7 @@ TEST(TargaRead, BadAndCutFilesAreAssertionsWithAnEmptyPicture)
 TEST(TargaRead, ZeroSizeGivesAnEmptyPicture)
 {
     TTarga t;
-    load(t, targa_file(0, 3, 24, {}, true, false, "id"));
+    load_targa(t, targa_file(0, 3, 24, {}, true, false, "id"));
     EXPECT_TRUE(t.Empty());
     EXPECT_EQ(t.ImageID, "id");
 }

@@ -9,23 +9,9 @@
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
-namespace {
-
-TFlowMatrix* matrix()
-{
-    return GlobalMenuManager && GlobalMenuManager->WizardModule() ? &GlobalMenuManager->WizardModule()->FlowMatrix()
-                                                                  : nullptr;
-}
-
-void update_flow()
-{
-    if (GlobalMenuManager && GlobalMenuManager->WizardModule())
-        GlobalMenuManager->WizardModule()->UpdateFlow();
-}
-
-} // namespace
 
 TGDIButtonDefinition* LookUpDefinition(const std::string& name)
 {
@@ -261,7 +247,7 @@ void TBaseFrmWizard::FormClose()
 void TBaseFrmWizard::GoPrevious()
 {
     update_flow();
-    TFlowMatrix* m = matrix();
+    TFlowMatrix* m = flow_matrix();
     if (m && !m->IsFirstWizard())
         m->ShowPreviousWizard();
 }
@@ -269,7 +255,7 @@ void TBaseFrmWizard::GoPrevious()
 void TBaseFrmWizard::GoNext()
 {
     update_flow();
-    TFlowMatrix* m = matrix();
+    TFlowMatrix* m = flow_matrix();
     if (m && !m->IsLastWizard())
         m->ShowNextWizard();
 }
@@ -282,7 +268,7 @@ void TBaseFrmWizard::Quit()
 
 void TBaseFrmWizard::AskQuitFlow()
 {
-    TFlowMatrix* m = matrix();
+    TFlowMatrix* m = flow_matrix();
     if (!m || m->IsFirstWizard()) {
         if (ReqAndMessages::AskExit(this) == 1)
             plat::gui::Application().Terminate();
@@ -441,7 +427,7 @@ void TfrmGameMenu::Activate()
         return;
     m_first = false;
     plat::gui::Application().PaintScreen();
-    if (TFlowMatrix* m = matrix())
+    if (TFlowMatrix* m = flow_matrix())
         m->ShowWizard();
 }
 

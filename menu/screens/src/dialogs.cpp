@@ -7,23 +7,12 @@
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 namespace {
 
 constexpr int VK_RETURN = 13;
-
-TDatabaseModule* database()
-{
-    return GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
-}
-
-void hide(plat::gui::TControl* c, bool disable = false)
-{
-    c->SetVisible(false);
-    if (disable)
-        c->SetEnabled(false);
-}
 
 } // namespace
 
@@ -35,10 +24,10 @@ TFrmRequester::TFrmRequester(plat::gui::TComponent* owner) : TBaseFrmPopUpWindow
     TxtTitle->SetBounds(20, 10, TxtTitle->Width(), TxtTitle->Height());
     TxtContent->SetBounds(20, 60, TxtContent->Width(), TxtContent->Height());
     TxtContent->SetWordWrap(true);
-    hide(BtnOk);
-    hide(BtnCancel);
-    hide(BtnHelp);
-    hide(BtnQuit);
+    hide_control(BtnOk);
+    hide_control(BtnCancel);
+    hide_control(BtnHelp);
+    hide_control(BtnQuit);
 }
 
 void TFrmRequester::TranslateForm()
@@ -74,8 +63,8 @@ void TFrmRequester::BtnCancelClick()
 
 TFrmReqQuit::TFrmReqQuit(plat::gui::TComponent* owner) : TFrmRequester(owner)
 {
-    hide(BtnHelp, true);
-    hide(BtnQuit, true);
+    hide_control(BtnHelp, true);
+    hide_control(BtnQuit, true);
     BtnOk->SetVisible(true);
     BtnCancel->SetVisible(true);
     BtnRadio1 = MakeButton<TGDIRadioButton>("BtnRadio1", 1, "gdfBtnRadioT1", "LT_MSG_QUITCHOICE_A");
@@ -118,7 +107,7 @@ void TFrmDialog::BtnCancelClick()
 
 TFrmNameEntryNew::TFrmNameEntryNew(plat::gui::TComponent* owner) : TFrmDialog(owner)
 {
-    hide(BtnHelp);
+    hide_control(BtnHelp);
     TxtEditTitle = MakeLabel("TxtEditTitle", -1);
     TxtEditTitle->SetBounds(20, 120, TxtEditTitle->Width(), TxtEditTitle->Height());
     EditBox = new TMenuEdit(this);
@@ -181,8 +170,8 @@ TFrmNameEntryDlg::TFrmNameEntryDlg(plat::gui::TComponent* owner) : TFrmNameEntry
 {
     TxtContent->SetCaption("LT_MSG_FIRSTPLAYER");
     TxtEditTitle->SetCaption("LT_MSG_NEWNAME");
-    hide(LogoImage);
-    hide(BtnQuit);
+    hide_control(LogoImage);
+    hide_control(BtnQuit);
 }
 
 void TFrmNameEntryDlg::TranslateForm()
@@ -235,7 +224,7 @@ TFrmPlayerList::TFrmPlayerList(plat::gui::TComponent* owner) : TFrmDialog(owner)
     btnDeletePlayer->SetBounds(200, 320, btnDeletePlayer->Width(), btnDeletePlayer->Height());
     btnDeletePlayer->OnClick = [this](dsk::TObject*) { DeletePlayerClick(); };
 
-    if (TDatabaseModule* db = database()) {
+    if (TDatabaseModule* db = database_or_null()) {
         for (int i = 0; i < 5; ++i) {
             TPlayerRecord r;
             db->GetPlayerRecord(i, r);
@@ -326,7 +315,7 @@ void TFrmPlayerList::BtnOkClick()
         ReqAndMessages::ShowNoPlayer(this);
         return;
     }
-    if (TDatabaseModule* db = database()) {
+    if (TDatabaseModule* db = database_or_null()) {
         for (const Entry& e : m_entries) {
             if (e.Changes & 1)
                 db->ResetPlayer(e.Slot);

@@ -5,24 +5,15 @@
 #include "menu/reqandmessages.hpp"
 #include "menu/scorepageeditors.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
-namespace {
-
-void hs_hide(plat::gui::TControl* c, bool disable)
-{
-    c->SetVisible(false);
-    if (disable)
-        c->SetEnabled(false);
-}
-
-} // namespace
 
 TFrmHighscore::TFrmHighscore(plat::gui::TComponent* owner) : TFrmDialog(owner)
 {
-    hs_hide(BtnCancel, true);
-    hs_hide(BtnHelp, false);
-    hs_hide(BtnQuit, false);
+    hide_control(BtnCancel, true);
+    hide_control(BtnHelp, false);
+    hide_control(BtnQuit, false);
     // The class tabs take the captions of the car-class buttons of the quick-race and
     // championship screens (LT_CC_CLASSIC names the standard class there), so a class reads
     // the same on every screen.
@@ -106,7 +97,7 @@ void TFrmHighscore::LayoutControls()
 
 TFrmInternet::TFrmInternet(plat::gui::TComponent* owner) : TFrmDialog(owner)
 {
-    hs_hide(BtnHelp, true);
+    hide_control(BtnHelp, true);
     optCheckDownloads = MakeButton<TGDIRadioButton>("optCheckDownloads", 2, "gdfBtnRadioT1", "LT_MSG_INT_DOWNLOAD");
     optCheckDownloads->SetBounds(30, 80, optCheckDownloads->Width(), optCheckDownloads->Height());
     optVisitProductPages =

@@ -5,16 +5,9 @@
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
-namespace {
-
-TDatabaseModule* database()
-{
-    return GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
-}
-
-} // namespace
 
 TFrmMainWindow::TFrmMainWindow(plat::gui::TComponent* owner) : TBaseFrmWizard(owner)
 {
@@ -56,7 +49,7 @@ TFrmMainWindow::TFrmMainWindow(plat::gui::TComponent* owner) : TBaseFrmWizard(ow
 void TFrmMainWindow::AfterConstruction()
 {
     TBaseFrmWizard::AfterConstruction();
-    TDatabaseModule* db = database();
+    TDatabaseModule* db = database_or_null();
     sound::PlayMusic(SNDCB_NORMAL, db ? db->GetMusicVolume() : 0);
     SetCenteredTitle(TxtTitle->Caption());
     std::int32_t* gameType = db ? &db->GetGameType() : &m_noPlayerGameType;
@@ -84,7 +77,7 @@ void TFrmMainWindow::LayoutControls()
 
 void TFrmMainWindow::BindEditors()
 {
-    if (TDatabaseModule* db = database()) {
+    if (TDatabaseModule* db = database_or_null()) {
         m_radioEditor->Setdata(&db->GetGameType());
         m_infoEditor->SetData(&db->GetGameType());
     }
@@ -93,7 +86,7 @@ void TFrmMainWindow::BindEditors()
 
 void TFrmMainWindow::WizardShown()
 {
-    TDatabaseModule* db = database();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     if (db->GetFlowMode() == 0) {

@@ -5,6 +5,7 @@
 #include "menu/inifiles.hpp"
 #include "menu/menumanager.hpp"
 #include "plat/path.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 
@@ -15,14 +16,7 @@ namespace gui = plat::gui;
 const char* const kMovieNames[] = {"MOV_INTRO",       "MOV_ADINTRO",     "MOV_ADWIN",
                                    "MOV_CHINTRO_STD", "MOV_CHINTRO_ATV", "MOV_CHINTRO_SPT"};
 
-TFlowMatrix* current_matrix()
-{
-    if (!GlobalMenuManager || !GlobalMenuManager->WizardModule())
-        return nullptr;
-    return &GlobalMenuManager->WizardModule()->FlowMatrix();
-}
-
-TDatabaseModule& database()
+TDatabaseModule& movie_db()
 {
     dsk::Assert(GlobalMenuManager && GlobalMenuManager->DatabaseModule(), "No player database");
     return *GlobalMenuManager->DatabaseModule();
@@ -175,7 +169,7 @@ void TFrmPlayMovie::PlayMovie(TMovieType movie)
 
 int TFrmPlayMovie::Rank(bool adventure) const
 {
-    TDatabaseModule& db = database();
+    TDatabaseModule& db = movie_db();
     const std::int32_t club = db.GetCurrentClub();
     const auto& standings = adventure ? db.GetCurrentAdventure().Standings : db.GetCurrentChampionship().Standings;
     if (club < 0 || static_cast<std::size_t>(club) >= standings.size())
@@ -185,7 +179,7 @@ int TFrmPlayMovie::Rank(bool adventure) const
 
 void TFrmPlayMovie::TranslateForm()
 {
-    TFlowMatrix* m = current_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (!m)
         return;
     const TFlowState state = m->GetState();
@@ -197,7 +191,7 @@ void TFrmPlayMovie::TranslateForm()
     if (state == FS_ADWIN) {
         m_background = slot == 0 ? "loo_adv" : std::string(rankPrefix[slot]) + "adv";
     } else {
-        const std::int32_t type = database().GetCurrentCarType();
+        const std::int32_t type = movie_db().GetCurrentCarType();
         const char* suffix = type == CT_STANDARD ? "stc" : type == CT_ATV ? "atv" : type == CT_SPORT ? "spc" : nullptr;
         dsk::Assert(suffix != nullptr, "Unknown championship type selected");
         m_background = std::string(rankPrefix[slot]) + suffix;
@@ -225,14 +219,14 @@ void TFrmPlayMovie::SayResult(int voice)
     if (!sound)
         return;
     sound->StopAll();
-    TQuorSoundBuffer* b = sound->PlayVoice(static_cast<TSndVoice>(voice), database().GetPoliceVolume());
+    TQuorSoundBuffer* b = sound->PlayVoice(static_cast<TSndVoice>(voice), movie_db().GetPoliceVolume());
     sound->WaitUntilStopped(b);
     sound->StopAll();
 }
 
 void TFrmPlayMovie::WizardShown()
 {
-    TFlowMatrix* m = current_matrix();
+    TFlowMatrix* m = flow_matrix();
     dsk::Assert(m != nullptr, "No screen flow");
     const TFlowState state = m->GetState();
     switch (state) {
@@ -240,7 +234,7 @@ void TFrmPlayMovie::WizardShown()
         PlayMovie(MOV_INTRO);
         break;
     case FS_CHNEW: {
-        const std::int32_t type = database().GetCurrentCarType();
+        const std::int32_t type = movie_db().GetCurrentCarType();
         dsk::Assert(type == CT_STANDARD || type == CT_ATV || type == CT_SPORT, "Unknown game type selected");
         PlayMovie(type == CT_STANDARD ? MOV_CHINTRO_STD : type == CT_ATV ? MOV_CHINTRO_ATV : MOV_CHINTRO_SPT);
         break;
@@ -249,7 +243,7 @@ void TFrmPlayMovie::WizardShown()
         PlayMovie(MOV_ADINTRO);
         break;
     case FS_CHWIN: {
-        const std::int32_t type = database().GetCurrentCarType();
+        const std::int32_t type = movie_db().GetCurrentCarType();
         static const int voices[3][4] = {{SNDVC_CHST_WIN, SNDVC_CHST_2ND, SNDVC_CHST_3RD, SNDVC_CHST_LOOSE},
                                          {SNDVC_CHATV_WIN, SNDVC_CHATV_2ND, SNDVC_CHATV_3RD, SNDVC_CHATV_LOOSE},
                                          {SNDVC_CHSP_WIN, SNDVC_CHSP_2ND, SNDVC_CHSP_3RD, SNDVC_CHSP_LOOSE}};
@@ -286,7 +280,7 @@ void TFrmRace::PrepareForm()
 
 void TFrmRace::WizardShown()
 {
-    TDatabaseModule& db = database();
+    TDatabaseModule& db = movie_db();
     if (db.IsNewSeries())
         db.ShuffleCurrentRivals();
     db.SetNewSeries(false);

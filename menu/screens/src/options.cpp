@@ -10,14 +10,10 @@
 #include "menu/reqandmessages.hpp"
 #include "menu/simpleeditors.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 namespace {
-
-TDatabaseModule* options_db()
-{
-    return GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
-}
 
 // Keeps the database's one-byte ShowControls equal to the check box's 32-bit value.
 class TShowControlsMirror : public TMenuEditor {
@@ -144,7 +140,7 @@ TFrmOptions::TFrmOptions(plat::gui::TComponent* owner) : TBaseFrmPopUpWindow(own
 void TFrmOptions::AfterConstruction()
 {
     TBaseFrmPopUpWindow::AfterConstruction();
-    TDatabaseModule* db = options_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     m_saved = {db->GetControlType(),  db->GetResolution(),   db->GetMusicVolume(),   db->GetEffectsVolume(),
@@ -207,7 +203,7 @@ void TFrmOptions::BeforeDestruction()
 
 void TFrmOptions::Restore()
 {
-    TDatabaseModule* db = options_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     db->GetControlType() = m_saved.controlType;
@@ -298,7 +294,7 @@ TfrmOptionsSound::TfrmOptionsSound(plat::gui::TComponent* owner) : TBaseFrmPopUp
 void TfrmOptionsSound::AfterConstruction()
 {
     TBaseFrmPopUpWindow::AfterConstruction();
-    TDatabaseModule* db = options_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     m_saved[0] = db->GetSoundHardware();
@@ -323,7 +319,7 @@ void TfrmOptionsSound::BeforeDestruction()
 
 void TfrmOptionsSound::Restore()
 {
-    if (TDatabaseModule* db = options_db()) {
+    if (TDatabaseModule* db = database_or_null()) {
         db->GetSoundHardware() = m_saved[0];
         db->GetSoundSystem() = m_saved[1];
         db->GetSoundQuality() = m_saved[2];
@@ -427,7 +423,7 @@ void TFrmOptionsDisplay::TranslateForm()
 void TFrmOptionsDisplay::AfterConstruction()
 {
     TBaseFrmPopUpWindow::AfterConstruction();
-    TDatabaseModule* db = options_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     std::int32_t* values[7] = {&db->GetGamma(),        &db->GetTextureDetail(), &db->GetMipmapping(),
@@ -463,7 +459,7 @@ void TFrmOptionsDisplay::BeforeDestruction()
 
 void TFrmOptionsDisplay::Restore()
 {
-    TDatabaseModule* db = options_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     std::int32_t* values[7] = {&db->GetGamma(),        &db->GetTextureDetail(), &db->GetMipmapping(),

@@ -10,6 +10,7 @@
 #include "menu/reqandmessages.hpp"
 #include "menu/simpleeditors.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 namespace {
@@ -40,11 +41,6 @@ constexpr BindingRow kBindingRows[14] = {
 
 constexpr int kBindEscape = 27, kBindLeft = 37, kBindUp = 38, kBindRight = 39, kBindDown = 40;
 constexpr int kStickLeft = 300, kStickRight = 301, kStickUp = 302, kStickDown = 303, kJoyButton1 = 304;
-
-TDatabaseModule* bindings_db()
-{
-    return GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
-}
 
 } // namespace
 
@@ -81,7 +77,7 @@ TFrmOptionsBindings::TFrmOptionsBindings(plat::gui::TComponent* owner, int first
 void TFrmOptionsBindings::SetControlType(int type)
 {
     m_type = type;
-    TDatabaseModule* db = bindings_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     for (int a = 0; a < 14; ++a)
@@ -107,7 +103,7 @@ void TFrmOptionsBindings::SetControlType(int type)
 void TFrmOptionsBindings::RefreshButton(int action)
 {
     TGDIButton* b = BindingButtons[static_cast<std::size_t>(action)];
-    TDatabaseModule* db = bindings_db();
+    TDatabaseModule* db = database_or_null();
     const TScanCodesModule* keys = GlobalMenuManager ? GlobalMenuManager->ScanCodesModule() : nullptr;
     if (!b || !db || !keys)
         return;
@@ -144,7 +140,7 @@ void TFrmOptionsBindings::ControlClick(int action)
 
 void TFrmOptionsBindings::HandleInput(int code)
 {
-    TDatabaseModule* db = bindings_db();
+    TDatabaseModule* db = database_or_null();
     const TScanCodesModule* keys = GlobalMenuManager ? GlobalMenuManager->ScanCodesModule() : nullptr;
     if (!m_waiting || !db || !keys)
         return;
@@ -188,7 +184,7 @@ void TFrmOptionsBindings::DefaultValuesClick()
     sound::PlayPlayerEffect(SNDFX_OK);
     EndWait(false);
     SetActiveControl(nullptr);
-    if (TDatabaseModule* db = bindings_db())
+    if (TDatabaseModule* db = database_or_null())
         db->ResetKeyBindings(m_type);
     for (int a = m_firstAction; a < 14; ++a)
         RefreshButton(a);
@@ -196,7 +192,7 @@ void TFrmOptionsBindings::DefaultValuesClick()
 
 void TFrmOptionsBindings::Restore()
 {
-    TDatabaseModule* db = bindings_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     for (int a = 0; a < 14; ++a)
@@ -265,7 +261,7 @@ TFrmOptionsSteer::TFrmOptionsSteer(plat::gui::TComponent* owner) : TFrmOptionsBi
 void TFrmOptionsSteer::SetControlType(int type)
 {
     TFrmOptionsBindings::SetControlType(type);
-    TDatabaseModule* db = bindings_db();
+    TDatabaseModule* db = database_or_null();
     if (!db)
         return;
     m_savedForce = db->GetForceFeedbackLevel(type);
@@ -283,7 +279,7 @@ void TFrmOptionsSteer::SetControlType(int type)
 void TFrmOptionsSteer::Restore()
 {
     TFrmOptionsBindings::Restore();
-    if (TDatabaseModule* db = bindings_db()) {
+    if (TDatabaseModule* db = database_or_null()) {
         db->GetForceFeedbackLevel(ControlType()) = m_savedForce;
         db->GetSensitivity(ControlType()) = m_savedSensitivity;
     }

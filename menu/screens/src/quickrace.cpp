@@ -9,6 +9,7 @@
 #include "menu/menumanager.hpp"
 #include "menu/reqandmessages.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 namespace {
@@ -17,18 +18,6 @@ TDatabaseModule& qr_db()
 {
     dsk::Assert(GlobalMenuManager && GlobalMenuManager->DatabaseModule(), "The quick race needs the player database");
     return *GlobalMenuManager->DatabaseModule();
-}
-
-TFlowMatrix* qr_matrix()
-{
-    return GlobalMenuManager && GlobalMenuManager->WizardModule() ? &GlobalMenuManager->WizardModule()->FlowMatrix()
-                                                                  : nullptr;
-}
-
-void qr_update_flow()
-{
-    if (GlobalMenuManager && GlobalMenuManager->WizardModule())
-        GlobalMenuManager->WizardModule()->UpdateFlow();
 }
 
 void qr_music()
@@ -40,7 +29,7 @@ void qr_music()
 // then the screen beyond shows.
 void qr_skip(bool forward)
 {
-    TFlowMatrix* m = qr_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (!m)
         return;
     if (forward) {
@@ -115,7 +104,7 @@ void TFrmQRSelectType::GoNext()
         TQuickRaceScreen::GoNext();
         return;
     }
-    qr_update_flow();
+    update_flow();
     qr_skip(true);
 }
 
@@ -307,7 +296,7 @@ void TFrmQRSelectTrack::GoPrevious()
         TQuickRaceScreen::GoPrevious();
         return;
     }
-    qr_update_flow();
+    update_flow();
     qr_skip(false);
 }
 
@@ -382,7 +371,7 @@ void TFrmQRResultWin::WizardShown()
 
 void TFrmQRResultWin::GoNext()
 {
-    TFlowMatrix* m = qr_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (m && !m->IsLastWizard())
         m->ShowNextWizard();
 }
@@ -402,7 +391,7 @@ void TFrmQRResultLoose::AfterConstruction()
 
 void TFrmQRResultLoose::GoNext()
 {
-    TFlowMatrix* m = qr_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (m && !m->IsLastWizard())
         m->ShowNextWizard();
 }

@@ -13,6 +13,7 @@
 #include "menu/reqandmessages.hpp"
 #include "menu/seriesrules.hpp"
 #include "menu/soundcalls.hpp"
+#include "screenlookups.hpp"
 
 namespace menu {
 namespace {
@@ -21,12 +22,6 @@ TDatabaseModule& sr_db()
 {
     dsk::Assert(GlobalMenuManager && GlobalMenuManager->DatabaseModule(), "The series need the player database");
     return *GlobalMenuManager->DatabaseModule();
-}
-
-TFlowMatrix* sr_matrix()
-{
-    return GlobalMenuManager && GlobalMenuManager->WizardModule() ? &GlobalMenuManager->WizardModule()->FlowMatrix()
-                                                                  : nullptr;
 }
 
 TGameInterfaceModule& sr_game()
@@ -145,7 +140,7 @@ void TSeriesScreen::ShowPicture(TGDIGraphic* graphic, const std::string& name)
 
 void TSeriesScreen::AskQuitToMain()
 {
-    TFlowMatrix* m = sr_matrix();
+    TFlowMatrix* m = flow_matrix();
     switch (ReqAndMessages::AskQuit(this)) {
     case 1:
         plat::gui::Application().Terminate();
@@ -168,7 +163,7 @@ void TSeriesScreen::AskQuitToMain()
 
 void TSeriesScreen::NextScreen(int skip)
 {
-    TFlowMatrix* m = sr_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (!m || m->IsLastWizard())
         return;
     for (int i = 0; i < skip && m->GetIndex() + 2 < m->GetFlow(m->GetState()).GetCount(); ++i)
@@ -277,7 +272,7 @@ void TSeriesSelectDifficulty::AfterConstruction()
 
 void TSeriesSelectDifficulty::GoPrevious()
 {
-    if (TFlowMatrix* m = sr_matrix())
+    if (TFlowMatrix* m = flow_matrix())
         m->SkipWizards(-2);
 }
 
@@ -338,7 +333,7 @@ void TSeriesShowStatus::Restart()
     if (ReqAndMessages::AskRestart(this) != 1)
         return;
     SeriesRules::RestartSeries(sr_db());
-    TFlowMatrix* m = sr_matrix();
+    TFlowMatrix* m = flow_matrix();
     if (!m)
         return;
     m->ReleaseWizard();

@@ -21,8 +21,10 @@
 #include "plat/clock.hpp"
 #include "plat/profile.hpp"
 #include "plat/sound.hpp"
+#include "plat/window.hpp"
 #include "sound_test_util.hpp"
 #include "testsupport/testsupport.hpp"
+#include "testwizard.hpp"
 
 namespace {
 
@@ -30,15 +32,8 @@ using namespace menu;
 namespace gui = plat::gui;
 namespace fs = std::filesystem;
 
-constexpr int VK_SPACE = 32;
 // The game types as the player database stores them.
 constexpr int GT_CHAMPIONSHIP = 1, GT_ADVENTURE = 2;
-
-class TestWizard : public TBaseFrmWizard {
-public:
-    using TBaseFrmWizard::TBaseFrmWizard;
-    const char* ClassName() const override { return "TestWizard"; }
-};
 
 // The colour of movie m's frame f away from its bar (COLORREF 0x00BBGGRR).
 std::uint32_t movie_colour(int m, int f)
@@ -59,13 +54,13 @@ protected:
             fs::copy(testsupport::product_dir() / "Menu" / sub, menuDir / sub, fs::copy_options::recursive);
         fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI",
                       dir.path() / "Game" / "Ini" / "GAME.INI");
-        fs::current_path(menuDir);
+        testsupport::enter_folder(menuDir);
         GameMenuUtils::SetProgram((menuDir / "menu").string(), {});
         plat::set_sound_capture_file(heard());
         menutest::start_manager(manager);
         RegisterScreenClasses();
         for (const char* name : {"TFrmCHResultWin", "TFrmADResultWin", "TFrmQRSelectType"})
-            gui::Application().RegisterFormClass(name, [](gui::TComponent* o) { return new TestWizard(o); });
+            gui::Application().RegisterFormClass(name, [](gui::TComponent* o) { return new menutest::TestWizard(o); });
         gui::Application().CreateForm<gui::TForm>();
         new TData(&gui::Application());
         db().ResetDatabase();
@@ -127,7 +122,7 @@ TEST_F(MovieScreens, AfterAMovieTheMenuTakesItsOwnModeAgain)
         const int restores = backend().display.restores;
         gui::Application().OnIdle = [](bool&) {
             if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm()))
-                gui::Application().InjectKey(VK_SPACE, true);
+                gui::Application().InjectKey(plat::VK_SPACE, true);
         };
         FormIntro2::PlayIntroMovie((menuDir / "Movies" / "intro.avi").string());
         ASSERT_FALSE(backend().display.tries.empty());
@@ -186,7 +181,7 @@ TEST_F(MovieScreens, FirstStartPlaysTheIntroUntilAKey)
         EXPECT_EQ(screen(400, 37), movie_colour(0, f));
         if (f == 5 && keyAt < 0) {
             keyAt = f;
-            gui::Application().InjectKey(VK_SPACE, true);
+            gui::Application().InjectKey(plat::VK_SPACE, true);
         }
     };
     const std::uint64_t start = clock.now_ms();
@@ -271,7 +266,7 @@ TEST_F(MovieScreens, SeriesEndsShowAndSayTheResult)
         std::string movie;
         FormIntro2::OnMovieShown = [&](TfrmIntro2* m) {
             movie = m->FileName;
-            gui::Application().InjectKey(VK_SPACE, true);
+            gui::Application().InjectKey(plat::VK_SPACE, true);
         };
         const std::uint64_t start = clock.now_ms();
         f->WizardShown();

@@ -23,22 +23,15 @@
 #include "menu/soundcalls.hpp"
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
+#include "plat/window.hpp"
 #include "testsupport/testsupport.hpp"
+#include "testwizard.hpp"
 
 namespace {
 
 using namespace menu;
 namespace gui = plat::gui;
 namespace fs = std::filesystem;
-
-constexpr int VK_RETURN = 13;
-
-// A flow screen for the flow's later places (the real ones are not built here).
-class TestWizard : public TBaseFrmWizard {
-public:
-    using TBaseFrmWizard::TBaseFrmWizard;
-    const char* ClassName() const override { return "TestWizard"; }
-};
 
 std::string text(TLanguageText id)
 {
@@ -70,7 +63,7 @@ public:
         RegisterScreenClasses();
         for (const char* name :
              {"TFrmQRSelectType", "TFrmQRSelectDifficulty", "TFrmQRSelectTrack", "TFrmQRSelectCar", "TFrmRace"})
-            gui::Application().RegisterFormClass(name, [](gui::TComponent* o) { return new TestWizard(o); });
+            gui::Application().RegisterFormClass(name, [](gui::TComponent* o) { return new menutest::TestWizard(o); });
         // The main form (closing it would end the application), then the data module.
         gui::Application().CreateForm<gui::TForm>();
         new TData(&gui::Application());
@@ -357,7 +350,7 @@ TEST_F(Screens, FirstStartAsksTheNameOverTheDarkenedScreen)
         EXPECT_EQ(d->TxtContent->Caption(), text(LT_MSG_FIRSTPLAYER));
         EXPECT_TRUE(d->EditBox->Focused());
         gui::Application().InjectText("Tester");
-        key(VK_RETURN);
+        key(plat::VK_RETURN);
     });
     game->Show();
     auto* main = dynamic_cast<TFrmMainWindow*>(matrix().ShownWizard());
@@ -387,13 +380,13 @@ TEST_F(Screens, NameEntryEdgeCases)
     TBaseFrmWizard* w = show_screen(1);
     // Enter in an empty field: the no-name message once, the dialog stays; then a name of
     // ten typed characters keeps eight.
-    steps.push_back([] { key(VK_RETURN); });
+    steps.push_back([] { key(plat::VK_RETURN); });
     answer(text(LT_MSG_NONAME), "BtnOk");
     steps.push_back([] {
         auto* d = active_as<TFrmNameEntryDlg>();
         ASSERT_NE(d, nullptr);
         gui::Application().InjectText("ABCDEFGHIJ");
-        key(VK_RETURN);
+        key(plat::VK_RETURN);
     });
     std::string name;
     EXPECT_EQ(ReqAndMessages::AskPlayerName(w, name), 1);
@@ -442,7 +435,7 @@ TEST_F(Screens, AClickOnANonInputControlOfTheNameDialogKeepsTheEditsFocus)
             EXPECT_TRUE(d->EditBox->Focused()) << "after a click on " << (*name ? name : "the background");
         });
     }
-    steps.push_back([] { key(VK_RETURN); });
+    steps.push_back([] { key(plat::VK_RETURN); });
     std::string name;
     EXPECT_EQ(ReqAndMessages::AskPlayerName(w, name), 1);
     EXPECT_EQ(name, typed);
@@ -478,7 +471,7 @@ TEST_F(Screens, PlayerListEdgeCases)
              s.steps.push_back([] { click("btnNewPlayer"); });
              s.steps.push_back([] {
                  gui::Application().InjectText("Third");
-                 key(VK_RETURN);
+                 key(plat::VK_RETURN);
              });
              s.steps.push_back([] {
                  auto* l = active_as<TFrmPlayerList>();

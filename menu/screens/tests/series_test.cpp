@@ -30,6 +30,7 @@
 #include "menufolder.hpp"
 #include "plat/clock.hpp"
 #include "plat/profile.hpp"
+#include "plat/window.hpp"
 #include "screenflow.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -40,7 +41,6 @@ namespace gui = plat::gui;
 namespace fs = std::filesystem;
 
 constexpr int kChampionship = 1, kAdventure = 2;
-constexpr int VK_SPACE = 32;
 
 class Series : public menutest::ScreenFlow {
 public:
@@ -150,7 +150,7 @@ TEST_F(Series, TheClassChoiceLeadsIntoANewOrTheRunningChampionship)
         click(r, "BtnOk");
     });
     sound::Clear();
-    FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(VK_SPACE, true); };
+    FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(plat::VK_SPACE, true); };
     click(club, "BtnNext");
     FormIntro2::OnMovieShown = nullptr;
     EXPECT_EQ(welcome, file_middle("Welc3"));
@@ -274,7 +274,7 @@ TEST_F(Series, TheStatusScreenShowsTheStandingsAndRestartAnsweredNoKeepsThem)
 
     // Yes: the series starts again at its intro movie, then its difficulty.
     steps.push_back([&] { click(active(), "BtnOk"); });
-    FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(VK_SPACE, true); };
+    FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(plat::VK_SPACE, true); };
     click(s, "BtnRestart");
     for (int i = 0; i < 3 && !dynamic_cast<TFrmCHSelectDifficulty*>(matrix().ShownWizard()); ++i)
         gui::Application().ProcessMessages();
@@ -489,7 +489,7 @@ TEST_F(Series, TheLastStageEndsTheSeriesAndTheNextOneStartsNew)
             message = r->TxtContent->Caption();
             click(r, "BtnOk");
         });
-        FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(VK_SPACE, true); };
+        FormIntro2::OnMovieShown = [](TfrmIntro2*) { gui::Application().InjectKey(plat::VK_SPACE, true); };
         auto* ranking = dynamic_cast<TSeriesResultRanking*>(matrix().ShownWizard());
         ASSERT_NE(ranking, nullptr);
         click(ranking, "BtnNext");

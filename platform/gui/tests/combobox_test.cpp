@@ -6,24 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "keys.hpp"
 #include "plat/combobox.hpp"
 
 namespace {
 
 namespace gui = plat::gui;
 
-enum : int {
-    VK_RETURN = 0x0D,
-    VK_MENU = 0x12,
-    VK_ESCAPE = 0x1B,
-    VK_PRIOR = 0x21,
-    VK_NEXT = 0x22,
-    VK_END = 0x23,
-    VK_HOME = 0x24,
-    VK_UP = 0x26,
-    VK_DOWN = 0x28,
-    VK_F4 = 0x73
-};
+using namespace gui_test; // the key codes
 
 class ComboBox : public ::testing::Test {
 protected:

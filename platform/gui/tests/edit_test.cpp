@@ -2,14 +2,14 @@
 // the caret keys and deletion edit in place, and the screen shows the text and caret.
 #include <gtest/gtest.h>
 
+#include "keys.hpp"
 #include "plat/gui.hpp"
 
 namespace {
 
 namespace gui = plat::gui;
 
-// Windows virtual-key codes.
-enum : int { VK_BACK = 0x08, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_RIGHT = 0x27, VK_DELETE = 0x2E };
+using namespace gui_test; // the key codes
 
 class Edit : public ::testing::Test {
 protected:

@@ -15,9 +15,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr plat::VersionString kStrings[] = {{"FileVersion", "1.1.0.0"}, {"ProductName", "Dienst"}};
-constexpr plat::VersionStringTable kTables[] = {{"041304E4", kStrings}};
-constexpr plat::VersionTranslation kTranslations[] = {{0x0413, 0x04E4}, {0x0409, 0x04B0}};
+constexpr plat::VersionString kSampleStrings[] = {{"FileVersion", "1.1.0.0"}, {"ProductName", "Dienst"}};
+constexpr plat::VersionStringTable kSampleTables[] = {{"041304E4", kSampleStrings}};
+constexpr plat::VersionTranslation kSampleTranslations[] = {{0x0413, 0x04E4}, {0x0409, 0x04B0}};
 
 plat::VersionSpec Sample()
 {
@@ -25,8 +25,8 @@ plat::VersionSpec Sample()
     s.fileVersion = {1, 1, 0, 0};
     s.productVersion = {1, 1, 0, 0};
     s.flags = plat::VS_FF_DEBUG | plat::VS_FF_PRIVATEBUILD;
-    s.translations = kTranslations;
-    s.tables = kTables;
+    s.translations = kSampleTranslations;
+    s.tables = kSampleTables;
     return s;
 }
 
@@ -79,7 +79,7 @@ TEST(VersionInfo, ARecordWithoutTranslationTableAnswersNoTranslations)
 
 TEST(VersionInfo, TheCompileTimeRecordEqualsTheRunTimeOne)
 {
-    constexpr plat::VersionSpec spec{{1, 2, 3, 4}, {5, 6, 7, 8}, 3, true, kTranslations, kTables};
+    constexpr plat::VersionSpec spec{{1, 2, 3, 4}, {5, 6, 7, 8}, 3, true, kSampleTranslations, kSampleTables};
     constexpr auto fixed = plat::EncodeVersionRecord<plat::VersionRecordSize(spec)>(spec);
     const Bytes runtime = plat::EncodeVersionRecord(spec);
     EXPECT_EQ(Bytes(fixed.begin(), fixed.end()), runtime);

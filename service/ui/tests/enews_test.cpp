@@ -15,6 +15,7 @@
 #include "desktop/quorstack.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
+#include "runfolder.hpp"
 #include "service/downloadform.hpp"
 #include "service/enews.hpp"
 #include "service/shared.hpp"
@@ -26,8 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kRunFolder = fs::current_path();
 
 std::string Output(const std::string& command)
 {
@@ -96,7 +95,10 @@ protected:
         edit->SetFocus();
         edit->SetText(text);
     }
-    static void Shot(dsk::TControl* c, const std::string& name) { c->Grab().SavePng((kRunFolder / name).string()); }
+    static void Shot(dsk::TControl* c, const std::string& name)
+    {
+        c->Grab().SavePng((servicestest::kRunFolder / name).string());
+    }
 
     std::unique_ptr<testsupport::HttpServer> server;
 };

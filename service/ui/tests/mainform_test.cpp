@@ -12,6 +12,7 @@
 #include "desktop/menus.hpp"
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
+#include "runfolder.hpp"
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
 #include "service/discovery.hpp"
@@ -22,10 +23,6 @@
 #include "support.hpp"
 
 namespace {
-
-// The test's run folder, where the window's pictures are left (taken before a scratch
-// folder becomes the current one).
-const std::filesystem::path kRunFolder = std::filesystem::current_path();
 
 class MainForm : public servicestest::ServicesTest {
 protected:
@@ -371,7 +368,7 @@ TEST_F(MainForm, TheViewStylesByMenuPopupAndButtonsStayInStep)
         }
         if (c.shot) {
             dsk::Application().ProcessMessages();
-            EXPECT_TRUE(f->Grab().SavePng((kRunFolder / c.shot).string()));
+            EXPECT_TRUE(f->Grab().SavePng((servicestest::kRunFolder / c.shot).string()));
         }
     }
     Close(f);

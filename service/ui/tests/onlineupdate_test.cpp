@@ -19,6 +19,7 @@
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
 #include "plat/sha256.hpp"
+#include "runfolder.hpp"
 #include "service/discovery.hpp"
 #include "service/downloadform.hpp"
 #include "service/onlineupdate.hpp"
@@ -30,8 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kRunFolder = fs::current_path();
 
 class OnlineUpdate : public servicestest::ServicesTest {
 protected:
@@ -112,7 +111,10 @@ protected:
                            f->lstUpdates->ItemColumnText(i, 2) + "|" + f->lstUpdates->ItemColumnText(i, 3));
         return rows;
     }
-    static void Shot(dsk::TControl* c, const std::string& name) { c->Grab().SavePng((kRunFolder / name).string()); }
+    static void Shot(dsk::TControl* c, const std::string& name)
+    {
+        c->Grab().SavePng((servicestest::kRunFolder / name).string());
+    }
     std::string RunOnce()
     {
         plat::reg::reload();

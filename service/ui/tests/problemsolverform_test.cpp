@@ -16,6 +16,7 @@
 #include "desktop/richedit.hpp"
 #include "plat/registry.hpp"
 #include "plat/zip.hpp"
+#include "runfolder.hpp"
 #include "service/apphelp.hpp"
 #include "service/mail.hpp"
 #include "service/problemsolverform.hpp"
@@ -27,10 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The test's run folder, where the pages' pictures are left (taken before a scratch folder
-// becomes the current one).
-const fs::path kRunFolder = fs::current_path();
 
 constexpr int kIdOk = 1, kIdYes = 6, kIdNo = 7;
 constexpr unsigned kMbYesNo = 4;
@@ -118,7 +115,7 @@ protected:
     {
         dsk::Application().ProcessMessages();
         const std::string name = "problemsolver_" + Page(f) + ".png";
-        EXPECT_TRUE(f->Grab().SavePng((kRunFolder / name).string())) << name;
+        EXPECT_TRUE(f->Grab().SavePng((servicestest::kRunFolder / name).string())) << name;
     }
     std::string Page(svc::TfrmProblemSolver* f) { return f->pageProblemSolver->ActivePage()->Name(); }
     std::string Title(svc::TfrmProblemSolver* f) { return f->TitleLabel()->Caption(); }

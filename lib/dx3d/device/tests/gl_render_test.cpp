@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "colours.hpp"
 #include "dx3d/device.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
@@ -15,15 +16,8 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
-bool near_colour(std::uint32_t got, std::uint32_t want, int tolerance = 10)
-{
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
+using dx3d_test::near_colour;
+constexpr int kColourTolerance = 10; // what a channel of the GL pictures may be off by
 
 struct GlScene : Rig {
     GlScene() : Rig(true, kW, kH)
@@ -146,17 +140,17 @@ TEST(Dx3dGl, LinearFogTakesFarTrianglesTowardTheFogColour)
                                        lv(-5 * k, -5 * k, z, white)};
     };
     s.draw(tri(10));
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFFFFFFu)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFFFFFFu, kColourTolerance)) << std::hex << s.pixel(20, 12);
     d3d_clear_viewport(D3DCLEAR_TARGET);
     s.draw(tri(20));
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF8080u)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF8080u, kColourTolerance)) << std::hex << s.pixel(20, 12);
     d3d_clear_viewport(D3DCLEAR_TARGET);
     s.draw(tri(40));
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF0000u)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF0000u, kColourTolerance)) << std::hex << s.pixel(20, 12);
     d3d_device.set_fog_enable(0);
     d3d_clear_viewport(D3DCLEAR_TARGET);
     s.draw(tri(40));
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFFFFFFu)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFFFFFFu, kColourTolerance)) << std::hex << s.pixel(20, 12);
 }
 
 TEST(Dx3dGl, AlphaBlendFactorPairs)
@@ -167,11 +161,11 @@ TEST(Dx3dGl, AlphaBlendFactorPairs)
     const std::vector<D3DLVERTEX> half_red = {lv(-5, 5, 10, 0x80FF0000u), lv(5, 5, 10, 0x80FF0000u),
                                               lv(-5, -5, 10, 0x80FF0000u)};
     s.draw(half_red);
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0x80007Fu)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0x80007Fu, kColourTolerance)) << std::hex << s.pixel(20, 12);
     d3d_clear_viewport(D3DCLEAR_TARGET);
     d3d_device.set_blend(D3DBLEND_ONE, D3DBLEND_ONE); // additive
     s.draw(half_red);
-    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF00FFu)) << std::hex << s.pixel(20, 12);
+    EXPECT_TRUE(near_colour(s.pixel(20, 12), 0xFF00FFu, kColourTolerance)) << std::hex << s.pixel(20, 12);
 }
 
 TEST(Dx3dGl, RowVectorsTakeTheWorldBeforeTheView)
@@ -267,7 +261,7 @@ TEST(Dx3dGl, BlendFactorPairsTheGameUses)
         d3d_clear_viewport(D3DCLEAR_TARGET);
         d3d_device.set_blend(k.src, k.dest);
         s.draw({lv(-5, 5, 10, c), lv(5, 5, 10, c), lv(-5, -5, 10, c)});
-        EXPECT_TRUE(near_colour(s.pixel(20, 12), k.want))
+        EXPECT_TRUE(near_colour(s.pixel(20, 12), k.want, kColourTolerance))
             << k.src << "/" << k.dest << ": " << std::hex << s.pixel(20, 12);
     }
 }
@@ -318,7 +312,8 @@ TEST(Dx3dGl, TextureBlendModes)
         d3d_device.set_alpha_blending(c.alpha_blend ? 1 : 0);
         d3d_device.set_blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
         s.draw({lv(-5, 5, 10, c.vertex), lv(5, 5, 10, c.vertex), lv(-5, -5, 10, c.vertex)});
-        EXPECT_TRUE(near_colour(s.pixel(20, 12), c.want)) << c.what << ": " << std::hex << s.pixel(20, 12);
+        EXPECT_TRUE(near_colour(s.pixel(20, 12), c.want, kColourTolerance))
+            << c.what << ": " << std::hex << s.pixel(20, 12);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "colours.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "stage.hpp"
@@ -21,14 +22,7 @@ std::uint32_t bmp_pixel(const std::vector<unsigned char>& bmp, int width, int he
     return (std::uint32_t{bmp[at + 2]} << 16) | (std::uint32_t{bmp[at + 1]} << 8) | bmp[at];
 }
 
-bool near_colour(std::uint32_t got, std::uint32_t want, int tolerance = 12)
-{
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
+using dx3d_test::near_colour;
 using dx3d_test::screen_pixel;
 
 // A camera at the origin looking along +z with a 90-degree view, and a grey background.

@@ -26,11 +26,6 @@ std::string PhysicsText(const std::function<void()>& f)
     return "no exception";
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 float Length(const D3DVECTOR& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -189,7 +184,7 @@ TEST_F(ObjectsTest, BrushBuildRefusalsAndEndAlone)
     for (const Case& c : cases) {
         std::string text = PhysicsText(c.call);
         EXPECT_EQ(text.rfind("Physics exception in: physics/PhysicalObject (", 0), 0u) << text;
-        EXPECT_TRUE(EndsWith(text, ")\n" + c.message)) << text;
+        EXPECT_TRUE(text.ends_with(")\n" + c.message)) << text;
     }
     EXPECT_TRUE(g->IsBuilding());
     EXPECT_EQ(g->GetName(), "Road7"); // left as it was
@@ -231,7 +226,7 @@ TEST_F(ObjectsTest, TemplatesGroupsKindsAndMissingGeometry)
     PhysicalObjectTemplate none;
     none.kit.name = "obj12";
     std::string text = PhysicsText([&] { m_World.CreateAndInitObject("RealObject", none, {}); });
-    EXPECT_TRUE(EndsWith(text, ")\nGeometry not defined while initing object named (obj12)")) << text;
+    EXPECT_TRUE(text.ends_with(")\nGeometry not defined while initing object named (obj12)")) << text;
 
     PhysicalObjectTemplate ball;
     ball.kit.name = "ball";

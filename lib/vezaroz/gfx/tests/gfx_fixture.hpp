@@ -62,7 +62,11 @@ protected:
             return {};
         return split_lines(testsupport::read_text("debug.txt"));
     }
-    void clear_log() const { std::filesystem::remove("debug.txt"); }
+    void clear_log() const
+    {
+        quor_detail::reset_debug_log_for_tests(); // the next line opens the name afresh
+        std::filesystem::remove("debug.txt");
+    }
     static std::uint16_t px16(plat::DDSurface& s, int x, int y)
     {
         const std::uint8_t* row = s.pixels() + y * s.pitch();
