@@ -9,7 +9,6 @@ namespace plat::gui {
 namespace {
 
 constexpr int kComboButtonWidth = 16;
-constexpr int kComboF4 = 0x73;
 constexpr plat::TColor kComboHighlightText = 0x8000000E; // the system's text on the highlight
 
 void combo_fill(plat::Canvas& c, plat::TColor colour, const plat::PixRect& r)
@@ -148,7 +147,7 @@ void TComboBox::KeyDown(int& key, TShiftState shift)
         else
             Choose(m_itemIndex < 0 ? 0 : m_itemIndex - 1);
         break;
-    case kComboF4:
+    case VK_F4:
         SetDroppedDown(!m_dropped);
         break;
     case VK_HOME:

@@ -6,14 +6,24 @@
 #include <functional>
 #include <string>
 
-#include "keys.hpp"
 #include "plat/combobox.hpp"
+#include "plat/window.hpp"
 
 namespace {
 
 namespace gui = plat::gui;
 
-using namespace gui_test; // the key codes
+// The window layer's key codes.
+using plat::VK_DOWN;
+using plat::VK_END;
+using plat::VK_ESCAPE;
+using plat::VK_F4;
+using plat::VK_HOME;
+using plat::VK_MENU;
+using plat::VK_NEXT;
+using plat::VK_PRIOR;
+using plat::VK_RETURN;
+using plat::VK_UP;
 
 class ComboBox : public ::testing::Test {
 protected:

@@ -2,14 +2,20 @@
 // the caret keys and deletion edit in place, and the screen shows the text and caret.
 #include <gtest/gtest.h>
 
-#include "keys.hpp"
 #include "plat/gui.hpp"
+#include "plat/window.hpp"
 
 namespace {
 
 namespace gui = plat::gui;
 
-using namespace gui_test; // the key codes
+// The window layer's key codes.
+using plat::VK_BACK;
+using plat::VK_DELETE;
+using plat::VK_END;
+using plat::VK_HOME;
+using plat::VK_LEFT;
+using plat::VK_RIGHT;
 
 class Edit : public ::testing::Test {
 protected:

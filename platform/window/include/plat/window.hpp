@@ -80,6 +80,7 @@ enum : int {
     VK_DECIMAL = 0x6E,
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
+    VK_F4 = 0x73,
     VK_F12 = 0x7B,
     VK_F13 = 0x7C,
     VK_F14 = 0x7D,
