@@ -259,16 +259,6 @@ function(ruzi_add_test name)
   endif()
 endfunction()
 
-# ruzi_test_no_unity(program)
-# Keeps the files of a test program apart where RUZI_UNITY makes test programs unity builds
-# (the NO_UNITY of ruzi_add_test, for a program that a helper such as ruzi_glob_library
-# adds): for programs whose files define helpers at file scope under the same names.
-function(ruzi_test_no_unity program)
-  if(TARGET ${program})
-    ruzi_no_unity(${program})
-  endif()
-endfunction()
-
 # ruzi_test_case_properties(program PROPERTY CASE VALUE [CASE VALUE ...])
 # Sets one ctest property of cases of a test program: a discovered case by its GoogleTest
 # name ("Suite.Case"; set when ctest reads the discovered tests, and a name that no longer
