@@ -37,10 +37,7 @@ int channel(std::uint32_t p, int shift)
 // filtered stroke is thin).
 bool near(std::uint32_t p, std::uint32_t colour, int tolerance = 32)
 {
-    for (int shift : {0, 8, 16})
-        if (std::abs(channel(p, shift) - channel(colour, shift)) > tolerance)
-            return false;
-    return true;
+    return testsupport::near_colour(p, colour, tolerance);
 }
 
 // Where a point of the overlay files' 640 x 480 reference units lies on a screen of the

@@ -29,10 +29,7 @@ int channel(std::uint32_t c, int shift)
 
 bool near(std::uint32_t got, std::uint32_t want, int tolerance = 14)
 {
-    for (int shift : {0, 8, 16})
-        if (std::abs(channel(got, shift) - channel(want, shift)) > tolerance)
-            return false;
-    return true;
+    return testsupport::near_colour(got, want, tolerance);
 }
 
 // The colour scaled by a level from 0 to 1.

@@ -8,7 +8,6 @@
 #include <numbers>
 #include <string>
 
-#include "colours.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/models.hpp"
@@ -29,7 +28,7 @@ constexpr std::uint32_t kBackground = 0x0000FFu;
 constexpr std::uint32_t kRoad = 0x808080u; // the grey road texture on a white lane
 constexpr std::uint32_t kLand = 0x30A030u;
 
-using dx3d_test::near_colour;
+using testsupport::near_colour;
 
 // Half of each colour, as SRCALPHA / INVSRCALPHA mixes them at alpha 0x80.
 std::uint32_t half_and_half(std::uint32_t a, std::uint32_t b)

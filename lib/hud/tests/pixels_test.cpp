@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "colours.hpp"
 #include "hud/hud_filler.hpp"
 #include "hud/hud_manager.hpp"
 #include "hud_rig.hpp"
@@ -20,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using dx3d_test::near_colour;
 using hud_test::kK;
+using testsupport::near_colour;
 
 // The wanted colour at 40% of its brightness or more (filtered glyph edges fade to black).
 bool tinted(std::uint32_t got, std::uint32_t want)

@@ -25,10 +25,8 @@ TDatabaseModule& movie_db()
 // Hides and disables an inherited control the screen does not use.
 void put_away(gui::TControl* c)
 {
-    if (!c)
-        return;
-    c->SetVisible(false);
-    c->SetEnabled(false);
+    if (c)
+        hide_control(c, true);
 }
 
 } // namespace

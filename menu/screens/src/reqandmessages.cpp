@@ -13,6 +13,7 @@
 #include "menu/options.hpp"
 #include "menu/optionsbindings.hpp"
 #include "menu/showcontrols.hpp"
+#include "screenlookups.hpp"
 
 namespace menu::ReqAndMessages {
 namespace {
@@ -251,7 +252,7 @@ int ShowDisplayOptions(TBaseFrmCaption* owner)
 
 int ShowControlsAtStart(TBaseFrmCaption* owner)
 {
-    TDatabaseModule* db = GlobalMenuManager ? GlobalMenuManager->DatabaseModule() : nullptr;
+    TDatabaseModule* db = database_or_null();
     if (!db || !db->GetShowControls())
         return 1;
     return run<TFrmShowControls>(owner, "TFrmShowControls", [](TFrmShowControls&) {});

@@ -184,6 +184,27 @@ void ProfileText::drop_index()
     m_indexed = false;
 }
 
+std::size_t ProfileText::section_slot(std::string_view name) const
+{
+    const std::size_t mask = m_section_slots.size() - 1;
+    std::size_t slot = no_case_hash(name) & mask;
+    while (m_section_slots[slot] != 0 && !iequals(m_sections[m_section_slots[slot] - 1].name, name))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+std::size_t ProfileText::key_slot(std::uint32_t section, std::string_view name) const
+{
+    const std::size_t mask = m_key_slots.size() - 1;
+    std::size_t slot = key_hash(section, name) & mask;
+    for (; m_key_slots[slot] != 0; slot = (slot + 1) & mask) {
+        const Key& k = m_keys[m_key_slots[slot] - 1];
+        if (k.section == section && iequals(k.name, name))
+            break;
+    }
+    return slot;
+}
+
 void ProfileText::index() const
 {
     if (m_indexed)
@@ -196,15 +217,11 @@ void ProfileText::index() const
     m_keys.reserve(lines);
     m_section_slots.assign(slot_count(lines), 0);
     m_key_slots.assign(slot_count(lines), 0);
-    const std::size_t section_mask = m_section_slots.size() - 1;
-    const std::size_t key_mask = m_key_slots.size() - 1;
     Section* current = nullptr; // the section being indexed; null inside a later duplicate
     for (std::size_t i = 0; i < lines; ++i) {
         const Parsed p = parse_line(m_lines[i].text);
         if (p.kind == Kind::Section) {
-            std::size_t slot = no_case_hash(p.name) & section_mask;
-            while (m_section_slots[slot] != 0 && !iequals(m_sections[m_section_slots[slot] - 1].name, p.name))
-                slot = (slot + 1) & section_mask;
+            const std::size_t slot = section_slot(p.name);
             if (m_section_slots[slot] != 0) {
                 current = nullptr;
                 continue;
@@ -214,16 +231,8 @@ void ProfileText::index() const
             current = &m_sections.back();
         } else if (p.kind == Kind::Key && current) {
             const auto section = static_cast<std::uint32_t>(m_sections.size() - 1);
-            std::size_t slot = key_hash(section, p.name) & key_mask;
-            bool seen = false;
-            for (; m_key_slots[slot] != 0; slot = (slot + 1) & key_mask) {
-                const Key& k = m_keys[m_key_slots[slot] - 1];
-                if (k.section == section && iequals(k.name, p.name)) {
-                    seen = true;
-                    break;
-                }
-            }
-            if (seen)
+            const std::size_t slot = key_slot(section, p.name);
+            if (m_key_slots[slot] != 0)
                 continue;
             m_keys.push_back({section, p.name, p.value});
             m_key_slots[slot] = static_cast<std::uint32_t>(m_keys.size());
@@ -238,27 +247,15 @@ void ProfileText::index() const
 const ProfileText::Section* ProfileText::find(std::string_view section) const
 {
     index();
-    const std::string_view name = trim_right(section);
-    const std::size_t mask = m_section_slots.size() - 1;
-    for (std::size_t slot = no_case_hash(name) & mask; m_section_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const Section& s = m_sections[m_section_slots[slot] - 1];
-        if (iequals(s.name, name))
-            return &s;
-    }
-    return nullptr;
+    const std::uint32_t entry = m_section_slots[section_slot(trim_right(section))];
+    return entry != 0 ? &m_sections[entry - 1] : nullptr;
 }
 
 const ProfileText::Key* ProfileText::find_key(const Section& s, std::string_view key) const
 {
-    const std::string_view name = trim(key);
     const auto section = static_cast<std::uint32_t>(&s - m_sections.data());
-    const std::size_t mask = m_key_slots.size() - 1;
-    for (std::size_t slot = key_hash(section, name) & mask; m_key_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const Key& k = m_keys[m_key_slots[slot] - 1];
-        if (k.section == section && iequals(k.name, name))
-            return &k;
-    }
-    return nullptr;
+    const std::uint32_t entry = m_key_slots[key_slot(section, trim(key))];
+    return entry != 0 ? &m_keys[entry - 1] : nullptr;
 }
 
 std::optional<std::string_view> ProfileText::value(std::string_view section, std::string_view key) const

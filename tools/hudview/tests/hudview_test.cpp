@@ -47,10 +47,7 @@ bool read_bmp(const fs::path& file, Bmp& out)
 // Within 12 of the wanted colour in each channel (the screen has 5 and 6 bits a channel).
 bool near(std::uint32_t got, std::uint32_t want)
 {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 12)
-            return false;
-    return true;
+    return testsupport::near_colour(got, want, 12);
 }
 
 // The wanted colour at 40% of its brightness or more: glyphs are filtered, so their edges

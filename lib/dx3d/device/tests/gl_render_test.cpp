@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "colours.hpp"
 #include "dx3d/device.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
@@ -16,7 +15,7 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
-using dx3d_test::near_colour;
+using testsupport::near_colour;
 constexpr int kColourTolerance = 10; // what a channel of the GL pictures may be off by
 
 struct GlScene : Rig {

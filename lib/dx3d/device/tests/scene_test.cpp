@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "colours.hpp"
 #include "dx3d/material.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "stage.hpp"
@@ -22,8 +21,8 @@ std::uint32_t bmp_pixel(const std::vector<unsigned char>& bmp, int width, int he
     return (std::uint32_t{bmp[at + 2]} << 16) | (std::uint32_t{bmp[at + 1]} << 8) | bmp[at];
 }
 
-using dx3d_test::near_colour;
 using dx3d_test::screen_pixel;
+using testsupport::near_colour;
 
 // A camera at the origin looking along +z with a 90-degree view, and a grey background.
 void set_camera()

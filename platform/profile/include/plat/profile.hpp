@@ -123,6 +123,9 @@ private:
         std::string_view name; // first spelling
         std::string_view value;
     };
+    // The slot of the tables where the name is, or the empty slot where it goes.
+    std::size_t section_slot(std::string_view name) const;
+    std::size_t key_slot(std::uint32_t section, std::string_view name) const;
     const Section* find(std::string_view section) const;
     const Key* find_key(const Section& s, std::string_view key) const;
     void index() const;

@@ -2,6 +2,8 @@
 // Helpers shared by the test executables.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,6 +49,16 @@ void write_bytes(const std::filesystem::path& p, const std::vector<unsigned char
 } // namespace testsupport
 
 namespace testsupport {
+
+// Whether each channel of two 0xRRGGBB (or 0xBBGGRR) colours read back from a picture
+// differs by at most `tolerance`.
+inline bool near_colour(std::uint32_t got, std::uint32_t want, int tolerance = 12)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
 
 // The text of the exception of type E that `f` raises, or "<nothing raised>".
 template <typename E, typename F>
