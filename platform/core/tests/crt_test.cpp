@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "plat/crt.hpp"
@@ -145,24 +146,28 @@ TEST(MessageBox, SixButtonSetsAndTheirDefaults)
     }
 }
 
-TEST(Trim, BothEndsOrTheEndByTheBlanksGiven)
+TEST(Trim, BothEndsOrOneEndByTheBlanksGiven)
 {
+    using namespace std::string_view_literals;
     const struct {
-        const char* text;
-        const char* blanks; // null: white space
-        const char* both;
-        const char* right;
+        std::string_view text;
+        std::string_view blanks;
+        std::string_view both, left, right;
     } cases[] = {
-        {"  key = value \t\r\n", nullptr, "key = value", "  key = value"},
-        {"\v\fx\f", nullptr, "x", "\v\fx"},
-        {" \t\r\n", nullptr, "", ""},
-        {"", nullptr, "", ""},
-        {" \t 12 \t", " ", "\t 12 \t", " \t 12 \t"}, // spaces only
-        {"\t 3.1 \r", " \t", "3.1 \r", "\t 3.1 \r"},
+        {"  key = value \t\r\n", plat::kWhiteSpace, "key = value", "key = value \t\r\n", "  key = value"},
+        {"\v\fx\f", plat::kWhiteSpace, "x", "x\f", "\v\fx"},
+        {" \t\r\n", plat::kWhiteSpace, "", "", ""},
+        {"", plat::kWhiteSpace, "", "", ""},
+        {" \t 12 \t", " ", "\t 12 \t", "\t 12 \t", " \t 12 \t"}, // spaces only
+        {"\t 3.1 \r", " \t", "3.1 \r", "3.1 \r", "\t 3.1 \r"},
+        {"\r x \t\r", " \t\r", "x", "x \t\r", "\r x"},
+        {" name\0\n\0"sv, " \t\n\r\0"sv, "name", "name\0\n\0"sv, " name"}, // a zero byte is a blank when named
+        {"a\0"sv, plat::kWhiteSpace, "a\0"sv, "a\0"sv, "a\0"sv},
     };
     for (const auto& c : cases) {
-        const std::string_view blanks = c.blanks ? std::string_view(c.blanks) : plat::kWhiteSpace;
-        EXPECT_EQ(plat::trim(c.text, blanks), c.both) << c.text;
-        EXPECT_EQ(plat::trim_right(c.text, blanks), c.right) << c.text;
+        EXPECT_EQ(plat::trim(c.text, c.blanks), c.both) << c.text;
+        EXPECT_EQ(plat::trim_left(c.text, c.blanks), c.left) << c.text;
+        EXPECT_EQ(plat::trim_right(c.text, c.blanks), c.right) << c.text;
     }
+    static_assert(plat::trim(" x ") == "x");
 }

@@ -10,6 +10,7 @@
 
 #include "plat/bytes.hpp"
 #include "plat/registry.hpp"
+#include "plat/trim.hpp"
 
 namespace plat::reg {
 
@@ -36,16 +37,8 @@ std::string read_fact(const fs::path& file)
     return text;
 }
 
-std::string trimmed(std::string s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
-    while (!s.empty() && blank(s.back()))
-        s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && blank(s[i]))
-        ++i;
-    return s.substr(i);
-}
+// The blanks around a fact: white space, and the zero byte some fact files end in.
+constexpr std::string_view kFactBlanks{" \t\n\r\0", 5};
 
 // The first line of a fact file, trimmed.
 std::string read_line(const fs::path& file)
@@ -54,7 +47,7 @@ std::string read_line(const fs::path& file)
     const std::size_t nl = text.find('\n');
     if (nl != std::string::npos)
         text.resize(nl);
-    return trimmed(text);
+    return std::string(plat::trim(text, kFactBlanks));
 }
 
 // The sorted names in a folder; none when it does not exist.
@@ -146,7 +139,7 @@ void collect_media(const fs::path& root, ClassKeys& classes)
             nl = text.size();
         const std::string line = text.substr(at, nl - at);
         at = nl + 1;
-        const std::string head = trimmed(line);
+        const std::string head = std::string(plat::trim(line, kFactBlanks));
         if (head.empty() || head[0] < '0' || head[0] > '9')
             continue;
         const std::size_t colon = line.find("]: ");
@@ -156,7 +149,7 @@ void collect_media(const fs::path& root, ClassKeys& classes)
         const std::size_t dash = name.find(" - ");
         if (dash != std::string::npos)
             name = name.substr(dash + 3);
-        name = trimmed(name);
+        name = std::string(plat::trim(name, kFactBlanks));
         if (!name.empty())
             classes.add("Media", name);
     }
@@ -233,14 +226,14 @@ void collect_input(const fs::path& root, ClassKeys& classes)
         const std::string line = text.substr(at, nl - at);
         at = nl + 1;
         if (line.rfind("N: Name=", 0) == 0) {
-            name = trimmed(line.substr(8));
+            name = std::string(plat::trim(line.substr(8), kFactBlanks));
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
                 name = name.substr(1, name.size() - 2);
         } else if (line.rfind("H: Handlers=", 0) == 0) {
             handlers = " " + line.substr(12) + " ";
         } else if (line.rfind("B: EV=", 0) == 0) {
             events = std::strtoul(line.c_str() + 6, nullptr, 16);
-        } else if (trimmed(line).empty()) {
+        } else if (plat::trim(line, kFactBlanks).empty()) {
             if (!name.empty() && handlers.find(" kbd ") != std::string::npos && (events & (1UL << 17)) != 0)
                 classes.add("Keyboard", name);
             if (!name.empty() && handlers.find(" mouse") != std::string::npos)
@@ -324,7 +317,7 @@ bool read_edid(std::span<const std::uint8_t> data, EdidInfo& out)
                 break;
             name += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
         }
-        info.monitorName = trimmed(name);
+        info.monitorName = std::string(plat::trim(name, kFactBlanks));
     }
     if (!d.ok())
         return false;

@@ -10,6 +10,7 @@
 
 #include "plat/bytes.hpp"
 #include "plat/path.hpp"
+#include "plat/trim.hpp"
 
 namespace plat::reg {
 
@@ -29,24 +30,10 @@ char fold(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim_left(std::string_view s)
-{
-    while (!s.empty() && is_blank(s.front()))
-        s.remove_prefix(1);
-    return s;
-}
-
-std::string_view trim_right(std::string_view s)
-{
-    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
+// A line's blanks: spaces and tabs before its text; after it also the carriage return of
+// a CRLF line end.
+constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kTrailingBlanks = " \t\r";
 
 int hex_digit(char c)
 {
@@ -104,17 +91,17 @@ public:
     {
         bool first = true;
         while (next_line()) {
-            std::string_view line = trim_left(m_line);
-            if (trim_right(line).empty() || line.front() == ';')
+            std::string_view line = plat::trim_left(m_line, kBlanks);
+            if (plat::trim_right(line, kTrailingBlanks).empty() || line.front() == ';')
                 continue;
             if (first) {
                 first = false;
-                const std::string_view head = trim_right(line);
+                const std::string_view head = plat::trim_right(line, kTrailingBlanks);
                 if (head == "REGEDIT4" || head == "Windows Registry Editor Version 5.00")
                     continue;
             }
             if (line.front() == '[')
-                key_line(trim_right(line));
+                key_line(plat::trim_right(line, kTrailingBlanks));
             else if (line.front() == '"' || line.front() == '@')
                 value_line(line);
             else
@@ -205,22 +192,22 @@ private:
             name = quoted(line);
         if (!valid_value_name(name))
             fail("invalid value name");
-        line = trim_left(line);
+        line = plat::trim_left(line, kBlanks);
         if (line.empty() || line.front() != '=')
             fail("value without \"=\"");
-        line = trim_left(line.substr(1));
+        line = plat::trim_left(line.substr(1), kBlanks);
 
         Value value;
         value.name = name;
         if (!line.empty() && line.front() == '"') {
             const std::string text = quoted(line);
-            if (!trim_right(line).empty())
+            if (!plat::trim_right(line, kTrailingBlanks).empty())
                 fail("text after the string");
             value.type = static_cast<std::uint32_t>(ValueType::String);
             value.data.assign(text.begin(), text.end());
             value.data.push_back(0);
         } else if (line.substr(0, 6) == "dword:") {
-            const std::string_view digits = trim_right(line.substr(6));
+            const std::string_view digits = plat::trim_right(line.substr(6), kTrailingBlanks);
             if (digits.empty() || digits.size() > 8)
                 fail("bad dword");
             std::uint32_t v = 0;
@@ -266,14 +253,14 @@ private:
     void hex_bytes(std::string_view line, std::vector<std::uint8_t>& out)
     {
         for (;;) {
-            line = trim_right(line);
+            line = plat::trim_right(line, kTrailingBlanks);
             bool more = false;
             if (!line.empty() && line.back() == '\\') {
                 more = true;
                 line.remove_suffix(1);
             }
             while (true) {
-                line = trim_left(line);
+                line = plat::trim_left(line, kBlanks);
                 if (line.empty())
                     break;
                 std::size_t n = 0;
@@ -285,7 +272,7 @@ private:
                 if (out.size() >= kMaxValueSize)
                     fail("value too large");
                 out.push_back(static_cast<std::uint8_t>(v));
-                line = trim_left(line.substr(n));
+                line = plat::trim_left(line.substr(n), kBlanks);
                 if (line.empty())
                     break;
                 if (line.front() != ',')

@@ -1,5 +1,6 @@
 #include "testsupport/httpserver.hpp"
 #include "loopback.hpp"
+#include "plat/trim.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,14 +26,6 @@ std::string lower_text(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string trimmed(const std::string& s)
-{
-    const std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
 std::string reason(int status)
@@ -276,7 +269,8 @@ void HttpServer::answer(Connection& c)
             line.pop_back();
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos)
-            request.headers[lower_text(line.substr(0, colon))] = trimmed(line.substr(colon + 1));
+            request.headers[lower_text(line.substr(0, colon))] =
+                plat::trim(std::string_view(line).substr(colon + 1), " \t");
     }
     const std::string path = request.target.substr(0, request.target.find('?'));
     Rule rule;

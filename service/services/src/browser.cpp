@@ -9,6 +9,7 @@
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
 #include "plat/spawn.hpp"
+#include "plat/trim.hpp"
 
 namespace svc {
 namespace {
@@ -46,19 +47,10 @@ bool key_exists(const std::string& key)
     }
 }
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The program of a command and the text that follows it.
 void split_program(const std::string& command, std::string& program, std::string& rest)
 {
-    const std::string text = trimmed(command);
+    const std::string text = std::string(plat::trim(command, " \t"));
     std::size_t end = 0;
     bool quoted = false;
     for (; end < text.size(); ++end) {
@@ -69,7 +61,7 @@ void split_program(const std::string& command, std::string& program, std::string
     }
     const auto parts = plat::split_command_line(text.substr(0, end));
     program = parts.empty() ? std::string() : parts.front();
-    rest = trimmed(text.substr(end));
+    rest = plat::trim(std::string_view(text).substr(end), " \t");
 }
 
 bool executable_file(const std::string& path)
