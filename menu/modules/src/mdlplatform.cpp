@@ -5,6 +5,7 @@
 #include "menu/gamemenuutils.hpp"
 #include "menu/helptopics.hpp"
 #include "menu/inifiles.hpp"
+#include "menu/quormessages.hpp"
 #include "plat/crt.hpp"
 #include "plat/ddraw.hpp"
 #include "plat/gui.hpp"
@@ -154,7 +155,12 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
-    plat::show_help(m_helpFile, GetContext(name));
+    // Where no program can open the help (no web browser), the person is told so on the
+    // screen, with the file to open by hand.
+    if (!plat::show_help(m_helpFile, GetContext(name)))
+        menu::QuorMessageBox("No program could open the help file \"" + plat::full_path(m_helpFile) +
+                                 "\". Open it with a web browser to read the help.",
+                             dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }
 
 void THelpModule::ShowHelpTopic(int helpId) const

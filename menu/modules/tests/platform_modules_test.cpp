@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/topicmap.hpp"
 #include "menu/gamemenuutils.hpp"
 #include "menu/menumanager.hpp"
+#include "menu/quormessages.hpp"
 #include "menufolder.hpp"
 #include "plat/ddraw.hpp"
 #include "plat/gui.hpp"
@@ -21,10 +25,11 @@ using namespace menu;
 namespace fs = std::filesystem;
 
 std::vector<std::pair<std::string, int>> g_helpShown;
+bool g_helpOpens = true; // whether a program could open the help
 bool record_help(const std::string& file, int context)
 {
     g_helpShown.emplace_back(file, context);
-    return true;
+    return g_helpOpens;
 }
 
 // The manager on a copy of the generated Menu folder, with the headless backend.
@@ -38,11 +43,17 @@ protected:
         GameMenuUtils::SetProgram((dir.path() / "menu").string(), {});
         plat::set_help_viewer(record_help);
         g_helpShown.clear();
+        g_helpOpens = true;
+        SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned) {
+            messages.push_back(text);
+            return 1; // IDOK
+        });
     }
     void TearDown() override
     {
         menutest::end_manager_quietly(manager);
         plat::set_help_viewer(nullptr);
+        SetQuorMessageShower(nullptr);
         plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
         plat::gui::FreeApplication();
     }
@@ -54,6 +65,7 @@ protected:
     std::string ini() const { return (dir.path() / "menu.ini").string(); }
     testsupport::ScratchDir dir;
     std::unique_ptr<TMenuManager> manager;
+    std::vector<std::string> messages;
 };
 
 TEST_F(PlatformModules, ScanCodesAndKeyNames)
@@ -123,6 +135,65 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
     h.ShowHelpTopic(99);
     const std::string file = (dir.path() / "menu.hlp").string();
     EXPECT_EQ(g_helpShown, (std::vector<std::pair<std::string, int>>{{file, 37}, {file, 0}, {file, 0}}));
+    EXPECT_TRUE(messages.empty());
+
+    // No program can open the help (no web browser): the person is told on the screen,
+    // with the file to open by hand, once per click.
+    g_helpOpens = false;
+    h.ShowHelpTopic(41);
+    EXPECT_EQ(g_helpShown.back(), (std::pair<std::string, int>{file, 41}));
+    EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help file \"" + file +
+                                                 "\". Open it with a web browser to read the help."});
+}
+
+// The generated help file: every topic of the menu's help table (so every screen's Help
+// button) opens at a heading and text of its own, never at a topic id.
+TEST_F(PlatformModules, GeneratedHelpHasAHeadingAndTextPerTopic)
+{
+    start();
+    const THelpModule& h = *manager->HelpModule();
+    const std::string html = testsupport::read_text(h.HelpFile());
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::set<std::string> headings, texts;
+    int topics = 0;
+    for (int id = 0; id < 64; ++id) {
+        std::string topic;
+        h.GetTopicName(id, topic);
+        if (topic.empty())
+            continue;
+        ++topics;
+        SCOPED_TRACE(topic);
+        const int context = h.GetContext(topic);
+        ASSERT_NE(context, 0);
+        const std::string anchor = "<h2 id=\"context" + std::to_string(context) + "\">";
+        const std::size_t at = html.find(anchor);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t headEnd = html.find("</h2>", at);
+        ASSERT_NE(headEnd, std::string::npos);
+        const std::string heading = html.substr(at + anchor.size(), headEnd - at - anchor.size());
+        std::size_t next = html.find("<h2", headEnd);
+        if (next == std::string::npos)
+            next = html.find("</body>", headEnd);
+        std::string text = html.substr(headEnd + 5, next - headEnd - 5);
+        // The paragraphs' words, without the markup.
+        for (std::size_t tag; (tag = text.find('<')) != std::string::npos;)
+            text.replace(tag, text.find('>', tag) - tag + 1, " ");
+        EXPECT_FALSE(heading.empty());
+        EXPECT_EQ(heading.find_first_of("_<>"), std::string::npos) << heading;
+        EXPECT_NE(lower(heading), lower(topic));
+        EXPECT_TRUE(headings.insert(heading).second) << "a second topic headed " << heading;
+        EXPECT_EQ(lower(text).find("hlp_"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Help on this screen"), std::string::npos) << text;
+        // A few sentences: what the screen is for and what its controls do.
+        EXPECT_GE(std::count(text.begin(), text.end(), '.'), 3) << text;
+        EXPECT_GE(text.size(), 200u) << text;
+        EXPECT_TRUE(texts.insert(text).second) << "a second topic with the text " << text;
+    }
+    EXPECT_EQ(topics, 41);
 }
 
 TEST_F(PlatformModules, MissingHelpFilesStopTheStart)

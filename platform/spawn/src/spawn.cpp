@@ -19,9 +19,15 @@ namespace {
 // While waiting for the child, `pump` (when given) runs at least every kPumpMs.
 constexpr std::uint32_t kPumpMs = 40;
 
+// Returns 0 when the program started (else the errno of the failed start); `exitStatus`
+// (when given) receives the child's exit code once it ended, -1 when it did not end by
+// itself (a signal) or was not waited for.
 int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true,
-                 const std::string& folder = std::string(), const std::function<void()>& pump = {})
+                 const std::string& folder = std::string(), const std::function<void()>& pump = {},
+                 int* exitStatus = nullptr)
 {
+    if (exitStatus)
+        *exitStatus = -1;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv)
@@ -52,17 +58,21 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
     if (pump) {
         for (;;) {
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid || (done < 0 && errno != EINTR))
+            if (done == pid)
                 break;
+            if (done < 0 && errno != EINTR)
+                return 0;
             pump();
             plat::sleep_ms(kPumpMs);
         }
-        return 0;
+    } else {
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR)
+                return 0;
+        }
     }
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            break;
-    }
+    if (exitStatus && WIFEXITED(status))
+        *exitStatus = WEXITSTATUS(status);
     return 0;
 }
 
@@ -164,7 +174,12 @@ bool show_help(const std::string& file, int context)
 {
     if (g_helpViewer)
         return g_helpViewer(file, context);
-    return open_url("file://" + full_path(file) + "#context" + std::to_string(context));
+    // The opener's own exit code tells whether anything could open the file: xdg-open ends
+    // with 3 when it finds no program for it ("no method available") and 4 when that
+    // program failed.
+    int status = -1;
+    const std::string url = "file://" + full_path(file) + "#context" + std::to_string(context);
+    return run_and_wait("xdg-open", {"xdg-open", url}, true, true, std::string(), {}, &status) == 0 && status == 0;
 }
 
 } // namespace plat

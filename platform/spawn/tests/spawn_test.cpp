@@ -155,3 +155,43 @@ TEST(Spawn, StartProgramSearchesBareNamesOnPathAndRunsInTheGivenFolder)
     EXPECT_EQ(plat::start_program("", {}), ENOENT);
     ::setenv("PATH", oldPath.c_str(), 1);
 }
+
+// The help viewer reports whether anything opened the help: the opener's exit code counts,
+// not only its start (xdg-open ends with 3 when no program can open the file).
+TEST(Spawn, ShowHelpFailsWhenTheOpenerFindsNoProgram)
+{
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("bin");
+    testsupport::write_text("menu.hlp", "<html></html>");
+    const std::string log = (std::filesystem::current_path() / "urls.txt").string();
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (std::filesystem::current_path() / "bin").string().c_str(), 1);
+    struct {
+        const char* opener; // the script's body; null: no opener on the search path
+        bool shown;
+    } cases[] = {
+        {"echo \"$#:$1\" >> \""
+         "LOG"
+         "\"\nexit 0\n",
+         true},
+        {"echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false},
+        {"exit 4\n", false},
+        {"kill -9 $$\n", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove("bin/xdg-open");
+        if (c.opener) {
+            std::string body = c.opener;
+            if (const auto at = body.find("LOG"); at != std::string::npos)
+                body.replace(at, 3, log);
+            WriteScript("bin/xdg-open", body);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(plat::show_help("menu.hlp", 37), c.shown) << (c.opener ? c.opener : "no opener");
+        testing::internal::GetCapturedStderr();
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(testsupport::read_text("urls.txt"),
+              "1:file://" + (std::filesystem::current_path() / "menu.hlp").string() + "#context37\n");
+}

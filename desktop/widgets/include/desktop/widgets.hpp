@@ -445,7 +445,8 @@ public:
     const std::string& Title() const;
     void SetTitle(const std::string& title);
     std::string HelpFile;
-    // Opens the help at the context through plat::show_help; false when no help file.
+    // Opens the help at the context through plat::show_help; false when there is no help
+    // file or no program could open it.
     // (The component's own help context stays reachable as TComponent::HelpContext.)
     bool HelpContext(int context);
 

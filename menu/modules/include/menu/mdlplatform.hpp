@@ -62,6 +62,8 @@ public:
     void GetTopicName(int helpId, std::string& name) const;
     // The context of a topic name (without case); 0 for a name the map lacks.
     int GetContext(const std::string& name) const;
+    // Opens the help at the topic's context; when no program can open the help file, a
+    // message box says so and names the file.
     void ShowTopic(const std::string& name) const;
     void ShowHelpTopic(int helpId) const;
     const std::string& HelpFile() const { return m_helpFile; }

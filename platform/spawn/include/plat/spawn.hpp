@@ -45,8 +45,10 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 bool open_url(const std::string& url, const std::string& folder = std::string());
 
 // The help viewer: opens the HTML help file at the anchor of a context number
-// ("file://<full path>#context<n>") with open_url. Tests install a viewer that records
-// the file and the context instead (null puts the real one back).
+// ("file://<full path>#context<n>") with xdg-open, as open_url does, and waits for it.
+// False when the opener could not be started or ended with an exit code other than 0 (no
+// program could open the file), so the caller can tell the person. Tests install a viewer
+// that records the file and the context instead (null puts the real one back).
 bool show_help(const std::string& file, int context);
 using HelpViewer = bool (*)(const std::string& file, int context);
 void set_help_viewer(HelpViewer viewer);
