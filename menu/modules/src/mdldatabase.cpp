@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "menu/format.hpp"
 #include "menu/gamemenuutils.hpp"
@@ -67,6 +69,58 @@ void shuffle_rivals(R& r)
         taken[static_cast<std::size_t>(club)] = true;
         r.Rivals[static_cast<std::size_t>(i)] = club;
     }
+}
+
+// "a", "a and b", "a, b and c".
+std::string join_parts(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return text;
+}
+
+// What a player's mending started again, in the words of the screens.
+std::vector<std::string> repaired_parts(const TPlayerDamage& damage)
+{
+    static constexpr const char* kClasses[4] = {"standard cars", "ATVs", "sports cars", "downloaded cars"};
+    static constexpr const char* kControls[kControlTypeCount] = {"keyboard keys", "gamepad buttons", "joystick buttons",
+                                                                 "steering wheel buttons"};
+    std::vector<std::string> parts;
+    if (damage.Name)
+        parts.push_back("the name is cut to its readable letters");
+    for (std::size_t t = 0; t < damage.Championships.size(); ++t)
+        if (damage.Championships[t])
+            parts.push_back(std::string("the championship of the ") + kClasses[t] + " starts again");
+    if (damage.Adventure)
+        parts.push_back("the adventure starts again");
+    if (damage.QuickRace)
+        parts.push_back("the quick-race settings are back to their first values");
+    if (damage.CurrentChampionship)
+        parts.push_back("the championship class chosen is the standard cars again");
+    if (damage.GameType)
+        parts.push_back("the game chosen is the quick race again");
+    if (damage.ControlType)
+        parts.push_back("the controls are the keyboard again");
+    for (std::size_t t = 0; t < damage.ControlSets.size(); ++t)
+        if (damage.ControlSets[t])
+            parts.push_back(std::string("the ") + kControls[t] + " are back to their first settings");
+    return parts;
+}
+
+// What the check of the machine-wide settings set back (each to its reset value 0).
+std::vector<std::string> repaired_globals(const TGlobalSettings& before, const TGlobalSettings& after)
+{
+    std::vector<std::string> parts;
+    if (before.CurrentPlayer != after.CurrentPlayer)
+        parts.push_back("the player who plays now is chosen again");
+    if (before.DisplayDevice != after.DisplayDevice)
+        parts.push_back("the video card is the first one again");
+    if (before.Resolution != after.Resolution)
+        parts.push_back("the resolution is 640 x 480 again");
+    if (before.FlowMode != after.FlowMode)
+        parts.push_back("the menu starts at the list of players");
+    return parts;
 }
 
 } // namespace
@@ -144,23 +198,38 @@ void TDatabaseModule::DoLoad()
         ResetDatabase();
         return;
     }
-    bool good = DecodeDatabaseFile(*data, m_block);
-    if (!good) {
+    if (!DecodeDatabaseFile(*data, m_block)) {
+        // Not this version's file (another header, or too short for its block).
         ResetDatabase();
-    } else {
-        const TDatabaseLimits limits = Limits();
-        for (int slot = 0; slot < kPlayerCount; ++slot) {
-            const TPlayerDamage damage = FindPlayerDamage(m_block.Players[static_cast<std::size_t>(slot)], limits);
-            if (damage.Any()) {
-                good = false;
-                MendPlayer(slot, damage);
-            }
-        }
-        good = CheckGlobals(m_block.Globals, limits) && good;
-        KeepCurrentPlayerInUse();
-    }
-    if (!good)
         menu::QuorMessageBox("database incorrect version.", dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+        return;
+    }
+    // A field out of range costs only its part; the person is told which player lost
+    // which part. A free slot holds nobody's data: it is mended without a word.
+    std::vector<std::string> lines;
+    const TDatabaseLimits limits = Limits();
+    for (int slot = 0; slot < kPlayerCount; ++slot) {
+        TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
+        const TPlayerDamage damage = FindPlayerDamage(p, limits);
+        if (!damage.Any())
+            continue;
+        const bool inUse = p.Free == 0;
+        MendPlayer(slot, damage);
+        if (inUse)
+            lines.push_back("The saved data of player \"" + p.Name.Get() +
+                            "\" was damaged: " + join_parts(repaired_parts(damage)) + ".");
+    }
+    const TGlobalSettings before = m_block.Globals;
+    if (!CheckGlobals(m_block.Globals, limits))
+        lines.push_back("The saved settings of this computer were damaged: " +
+                        join_parts(repaired_globals(before, m_block.Globals)) + ".");
+    KeepCurrentPlayerInUse();
+    if (!lines.empty()) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : "\n") + line;
+        menu::QuorMessageBox(text, dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+    }
 }
 
 void TDatabaseModule::DoSave()

@@ -174,6 +174,8 @@ Bytes two_players()
     return b;
 }
 
+// A wrong header resets the whole database with "database incorrect version."; a bad
+// field costs only its part, and the one message names the player and the part reset.
 TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
 {
     const std::size_t p0 = 9, globals = 14169;
@@ -190,6 +192,7 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         std::function<void(Bytes&)> spoil;
         bool defaults; // the whole database reset, else only the part of player 0
         Part part;
+        const char* reset = nullptr; // what the message says starts again (player 0's part)
     };
     auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
     auto i32 = [](std::size_t at, std::int32_t v) { return [at, v](Bytes& b) { put_i32(b, at, v); }; };
@@ -200,35 +203,57 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         {"cut one byte short", cut(14240), true, {}},
         {"a wrong header byte", [](Bytes& b) { b[5] = 'X'; }, true, {}},
         {"length byte 9", [](Bytes& b) { b[0] = 9; }, true, {}},
-        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false, name},
-        {"current championship 4", i32(p0 + 1996, 4), false, currentChampionship},
-        {"championship club 8", i32(p0 + 28 + 468, 8), false, championship(0)},
-        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false, championship(1)},
-        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false, championship(0)},
-        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false, championship(0)},
-        {"adventure club 9", i32(p0 + 2000 + 468, 9), false, adventure},
-        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false, adventure},
-        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false, adventure},
-        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false, championship(0)},
-        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false, championship(2)},
-        {"championship track 999", i32(p0 + 28 + 480, 999), false, championship(0)},
-        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false, adventure},
-        {"adventure track -1", i32(p0 + 2000 + 484, -1), false, adventure},
-        {"quick-race club 8", i32(p0 + 2500, 8), false, quickRace},
-        {"quick-race car type -1", i32(p0 + 2504, -1), false, quickRace},
-        {"quick-race car index 999", i32(p0 + 2508, 999), false, quickRace},
-        {"quick-race track index 999", i32(p0 + 2512, 999), false, quickRace},
-        {"quick-race opponent 8", i32(p0 + 2516, 8), false, quickRace},
-        {"quick-race opponent type 2", i32(p0 + 2520, 2), false, quickRace},
-        {"quick-race race type 6", i32(p0 + 2524, 6), false, quickRace},
-        {"quick-race difficulty 3", i32(p0 + 2528, 3), false, quickRace},
-        {"quick-race region 4", i32(p0 + 2532, 4), false, quickRace},
-        {"quick-race track 999", i32(p0 + 2536, 999), false, quickRace},
-        {"quick-race upgrade 4", i32(p0 + 2544, 4), false, quickRace},
-        {"control type 4", i32(p0 + 2548, 4), false, controlType},
-        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false, controlSet(1)},
-        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false, controlSet(3)},
-        {"game type 3", i32(p0 + 2828, 3), false, gameType},
+        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false, name, "the name is cut to its readable letters"},
+        {"current championship 4", i32(p0 + 1996, 4), false, currentChampionship,
+         "the championship class chosen is the standard cars again"},
+        {"championship club 8", i32(p0 + 28 + 468, 8), false, championship(0),
+         "the championship of the standard cars starts again"},
+        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false, championship(1),
+         "the championship of the ATVs starts again"},
+        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false, championship(0),
+         "the championship of the standard cars starts again"},
+        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false, championship(0),
+         "the championship of the standard cars starts again"},
+        {"adventure club 9", i32(p0 + 2000 + 468, 9), false, adventure, "the adventure starts again"},
+        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false, adventure, "the adventure starts again"},
+        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false, adventure, "the adventure starts again"},
+        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false, championship(0),
+         "the championship of the standard cars starts again"},
+        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false, championship(2),
+         "the championship of the sports cars starts again"},
+        {"championship track 999", i32(p0 + 28 + 480, 999), false, championship(0),
+         "the championship of the standard cars starts again"},
+        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false, adventure,
+         "the adventure starts again"},
+        {"adventure track -1", i32(p0 + 2000 + 484, -1), false, adventure, "the adventure starts again"},
+        {"quick-race club 8", i32(p0 + 2500, 8), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race car type -1", i32(p0 + 2504, -1), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race car index 999", i32(p0 + 2508, 999), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race track index 999", i32(p0 + 2512, 999), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race opponent 8", i32(p0 + 2516, 8), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race opponent type 2", i32(p0 + 2520, 2), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race race type 6", i32(p0 + 2524, 6), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race difficulty 3", i32(p0 + 2528, 3), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race region 4", i32(p0 + 2532, 4), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race track 999", i32(p0 + 2536, 999), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"quick-race upgrade 4", i32(p0 + 2544, 4), false, quickRace,
+         "the quick-race settings are back to their first values"},
+        {"control type 4", i32(p0 + 2548, 4), false, controlType, "the controls are the keyboard again"},
+        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false, controlSet(1),
+         "the gamepad buttons are back to their first settings"},
+        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false, controlSet(3),
+         "the steering wheel buttons are back to their first settings"},
+        {"game type 3", i32(p0 + 2828, 3), false, gameType, "the game chosen is the quick race again"},
     };
     TDatabaseLimits limits;
     for (const Case& c : cases) {
@@ -239,7 +264,9 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
-        ASSERT_EQ(messages, std::vector<std::string>{"database incorrect version."});
+        ASSERT_EQ(messages, std::vector<std::string>{c.defaults ? std::string("database incorrect version.")
+                                                                : "The saved data of player \"Sample\" was damaged: " +
+                                                                      std::string(c.reset) + "."});
         const TDatabaseBlock& block = db().Block();
         // The current player is always one in use, whenever there is one.
         const std::int32_t current = db().GetCurrentPlayerIndex();
@@ -299,10 +326,12 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         stop();
     }
 
-    // A bad global setting takes its reset value; the players stay.
-    for (const auto& [what, at, value] :
-         {std::tuple{"current player 5", globals + 0, 5}, std::tuple{"resolution 3", globals + 8, 3},
-          std::tuple{"flow mode 7", globals + 64, 7}}) {
+    // A bad global setting takes its reset value; the players stay; the message says
+    // which setting starts again.
+    for (const auto& [what, at, value, reset] :
+         {std::tuple{"current player 5", globals + 0, 5, "the player who plays now is chosen again"},
+          std::tuple{"resolution 3", globals + 8, 3, "the resolution is 640 x 480 again"},
+          std::tuple{"flow mode 7", globals + 64, 7, "the menu starts at the list of players"}}) {
         SCOPED_TRACE(what);
         Bytes b = two_players();
         put_i32(b, globals + 0, 2);
@@ -312,13 +341,44 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
-        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                "The saved settings of this computer were damaged: " + std::string(reset) + "."});
         const TGlobalSettings& g = db().Block().Globals;
         EXPECT_EQ(g.CurrentPlayer, at == globals ? 0 : 2);
         EXPECT_EQ(g.Resolution, at == globals + 8 ? 0 : 2);
         EXPECT_EQ(g.FlowMode, at == globals + 64 ? 0 : 2);
         EXPECT_EQ(db().Block().Players[0].Name.Get(), "Sample");
         EXPECT_EQ(db().Block().Players[2].Name.Get(), "Sample");
+        stop();
+    }
+
+    // Several repairs in one box: a line per damaged player, naming each part, and one for
+    // the machine's settings; a damaged free slot holds nobody's data and goes unmentioned.
+    {
+        SCOPED_TRACE("two players, a free slot and a setting");
+        Bytes b = two_players();
+        const std::size_t p2 = p0 + 2 * 2832, p1 = p0 + 2832;
+        b[p2 + 1] = 5;
+        std::copy_n("Other", 5, b.begin() + static_cast<std::ptrdiff_t>(p2 + 2));
+        put_i32(b, p0 + 28 + 468, 8);       // player 0: the standard cars' championship
+        put_i32(b, p0 + 2528, 3);           // player 0: the quick race
+        put_i32(b, p2 + 2000 + 468, 9);     // player 2: the adventure
+        put_i32(b, p2 + 2828, 3);           // player 2: the game type
+        put_i32(b, p2 + 2552 + 64 + 8, -5); // player 2: a gamepad binding
+        b[p1] = 1;                          // slot 1 free ...
+        put_i32(b, p1 + 2828, 7);           // ... with a bad game type
+        put_i32(b, globals + 8, 9);
+        testsupport::write_bytes(dir.path() / "menu.VEL", b);
+        messages.clear();
+        start();
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{
+                      "The saved data of player \"Sample\" was damaged: the championship of the standard cars "
+                      "starts again and the quick-race settings are back to their first values.\n"
+                      "The saved data of player \"Other\" was damaged: the adventure starts again, the game chosen "
+                      "is the quick race again and the gamepad buttons are back to their first settings.\n"
+                      "The saved settings of this computer were damaged: the resolution is 640 x 480 again."});
+        EXPECT_EQ(db().Block().Players[1].GameType, 0);
         stop();
     }
 }

@@ -593,7 +593,11 @@ TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
             messages.clear();
             GameMenuUtils::SetProgram((menuDir / "menu").string(), {"/Default"});
             start();
-            EXPECT_EQ(messages, std::vector<std::string>(run == 0 ? 1 : 0, "database incorrect version."));
+            EXPECT_EQ(messages, std::vector<std::string>(
+                                    run == 0 ? 1 : 0,
+                                    std::string("The saved data of player \"Anna\" was damaged: ") +
+                                        (adventure ? "the adventure" : "the championship of the standard cars") +
+                                        " starts again."));
             EXPECT_TRUE(gi().Imported());
             const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
             EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), adventure ? "FS_ADQUALIFIED" : "FS_CHQUALIFIED")

@@ -4,10 +4,12 @@
 // block that is read whole from "<program>.VEL" while the framework loads and written
 // whole (atomically) while it saves.
 //
-// A file that is not header and block, or whose records index past a table or name no
-// value of their enumeration, is mended while loading: a bad player is reset like a
-// deleted one, a bad global setting takes its reset value, and the message "database
-// incorrect version." is shown once. Only a missing file starts from the defaults
+// A file that is not header and block (another header, or too short) is replaced by the
+// defaults with the message "database incorrect version.". A file whose records index
+// past a table or name no value of their enumeration is mended while loading: a bad
+// field resets only its part of the player, a bad global setting takes its reset value,
+// and one message names each player in use with the parts that start again, and the
+// settings set back (a free slot is mended silently). Only a missing file starts from the defaults
 // unannounced: a file that is there but cannot be read is reported (a box naming the
 // file and the error), the run goes on with the defaults, and that file is not written at
 // its end. A failed save raises an exception naming the file; the old file stays whole.
