@@ -38,7 +38,8 @@ const std::map<std::string, HelpPage>& help_pages()
         {"hlp_mainmenu_Championships",
          {"Championship",
           {"A championship is a season of races in one class of cars: standard cars, ATVs or sports cars. You race "
-           "for a club against four rival clubs and earn points and money with every race.",
+           "for a club against four rival clubs and earn points and money for every race you finish among the "
+           "first three.",
            "Choose Championship on the main screen and click Next to pick the class, your club and the difficulty. "
            "Each class keeps its own championship, so you can run all three side by side."}}},
         {"hlp_mainmenu_adventure",
@@ -69,7 +70,7 @@ const std::map<std::string, HelpPage>& help_pages()
          {"High scores",
           {"The High scores button shows the best results. The tabs along the top choose the table: the adventure, "
            "the championships of the standard cars, the ATVs and the sports cars, and the lap records and race "
-           "records of the quick races.",
+           "records of the tracks.",
            "The record tables have a tab for each region of tracks. A result that makes a table is entered there "
            "with the player's name at the end of a race or a series."}}},
         {"hlp_playerlist",
@@ -281,8 +282,7 @@ RUZI_GEN_STEP(menu_help)
     std::string map = "REM Help contexts of the menu's screens.\r\n\r\n";
     std::string html = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Velorne Racer help</title>"
                        "</head><body>\r\n<h1 id=\"context0\">Velorne Racer</h1>\r\n"
-                       "<p>Every screen of the menu has a Help button that opens this help at the screen's own "
-                       "part.</p>\r\n";
+                       "<p>The Help button of a screen opens this help at that screen's own part.</p>\r\n";
     for (int id = 0; id < menu::kHelpIdCount; ++id) {
         const std::string topic(menu::HelpTopicName(id));
         if (topic.empty())
