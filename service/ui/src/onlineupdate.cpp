@@ -95,6 +95,13 @@ public:
     const char* ClassName() const override { return "TOfferInfoService"; }
 };
 
+// The update INI's section of a product: the identification of its name (the tool's title
+// for the general entry).
+std::string UpdateSectionOf(const TServiceItem* item)
+{
+    return GetProductIdentification(IsGeneral(item) ? dsk::ApplicationTitle() : ItemName(item));
+}
+
 std::string ProgramPath()
 {
     std::string self = plat::program_file();
@@ -391,33 +398,30 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
 {
     ClearOffers();
     TakeMainWindowItems();
-    bool any = false;
-    // The file is read once for every product: it may be as large as a text download.
-    const std::optional<plat::ProfileText> ini = plat::ProfileText::load(iniPath.c_str());
-    if (!ini) {
-        UpdateMarkedInfo();
-        return false;
-    }
     TGeneralServiceItem* general = GeneralServiceItem();
+    std::vector<TServiceItem*> items;
     if (!m_current || m_current.get() == general) {
-        std::vector<TServiceItem*> items;
         for (const TServiceItemRef& item : m_products)
             items.push_back(item.get());
         if (std::find(items.begin(), items.end(), general) == items.end())
             items.push_back(general);
-        for (TServiceItem* item : items) {
-            try {
-                any = ReadProductUpdates(item, *ini) || any;
-            } catch (const std::exception&) {
-            }
-        }
     } else {
+        items = {m_current.get(), general};
+    }
+    // The file is read once, and of it only the sections of these products: it may be as
+    // large as a text download, of many sections.
+    std::vector<std::string> sections;
+    for (TServiceItem* item : items) {
         try {
-            any = ReadProductUpdates(m_current.get(), *ini);
+            sections.push_back(UpdateSectionOf(item));
         } catch (const std::exception&) {
         }
+    }
+    const std::optional<plat::ProfileText> ini = plat::ProfileText::load_sections(iniPath.c_str(), sections);
+    bool any = false;
+    for (TServiceItem* item : items) {
         try {
-            any = ReadProductUpdates(general, *ini) || any;
+            any = (ini && ReadProductUpdates(item, *ini)) || any;
         } catch (const std::exception&) {
         }
     }
@@ -437,8 +441,7 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
 
 bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const plat::ProfileText& ini)
 {
-    const std::string title = IsGeneral(item) ? dsk::ApplicationTitle() : ItemName(item);
-    const std::string section = GetProductIdentification(title);
+    const std::string section = UpdateSectionOf(item);
     if (!ini.has_keys(section))
         return false;
     return ReadUpdateSection(item, ini, section);

@@ -453,6 +453,11 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
         if (c.listed)
             rows.push_back("Velorne Racer|2.0|1-1-2026|" + c.size + " kB");
         ASSERT_EQ(Rows(f), rows);
+        // The size column shows the largest size listed whole (with the view's padding).
+        plat::PixelBuffer scratch(1, 1);
+        plat::Canvas canvas(scratch.View());
+        canvas.Font = f->lstUpdates->Font();
+        EXPECT_GE(f->lstUpdates->Column(3).Width, canvas.TextWidth("2097152 kB") + 12);
         for (int i = 0; i < f->lstUpdates->ItemCount(); ++i)
             f->lstUpdates->SetItemChecked(i, true);
         messages.clear();
