@@ -779,6 +779,14 @@ int ExecutePrintDialog(int copies)
     return answer;
 }
 
+void ChoosePrintToFile(const std::string& pdfFile)
+{
+    if (pdfFile.empty())
+        g_chosenPrinter.reset();
+    else
+        g_chosenPrinter = PrinterChoice{std::string(), QString::fromStdString(pdfFile)};
+}
+
 bool ExecutePrinterSetupDialog()
 {
     Transcribe("printer-setup");
@@ -912,38 +920,31 @@ bool TCustomRichEdit::PrintDocument(const std::string& title, const TRect& pageR
     if (area.width() <= 0 || area.height() <= 0)
         area = full.adjusted(dpi, dpi, -dpi, -dpi);
 
-    // The text laid out for the page: fonts in points at the device's resolution.
+    // The text is laid out as on the screen, in pixels of 96 to the inch (fonts in points,
+    // indents and tab stops in screen pixels), on a page of the area's size in those pixels,
+    // and the painter scales it to the device. Laid out at the device's own resolution,
+    // the layout scales tab stops by that resolution on its own terms, and at a printer's
+    // each tab ran past the line's end.
+    const double scale = dpi / 96.0;
     std::unique_ptr<QTextDocument> doc(Edit(this)->document()->clone());
     ShowSymbolFonts(*doc);
-    doc->documentLayout()->setPaintDevice(device.get());
     doc->setDocumentMargin(0);
-    doc->setPageSize(QSizeF(area.width(), area.height()));
-    // Block indents and tab stops are in screen pixels: scale them to the device.
-    const double scale = dpi / 96.0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        QTextBlockFormat bf = b.blockFormat();
-        bf.setLeftMargin(bf.leftMargin() * scale);
-        bf.setRightMargin(bf.rightMargin() * scale);
-        bf.setTextIndent(bf.textIndent() * scale);
-        QList<QTextOption::Tab> tabs = bf.tabPositions();
-        for (QTextOption::Tab& t : tabs)
-            t.position *= scale;
-        bf.setTabPositions(tabs);
-        QTextCursor c(b);
-        c.setBlockFormat(bf);
-    }
+    const QSizeF page(area.width() / scale, area.height() / scale);
+    doc->setPageSize(page);
     const int pages = std::max(1, doc->pageCount());
     QPainter painter;
     if (!painter.begin(device.get()))
         return false;
     const int runs = dir.empty() ? 1 : std::max(1, copies);
     for (int copy = 0; copy < runs; ++copy) {
-        for (int page = 0; page < pages; ++page) {
-            if (copy > 0 || page > 0)
+        for (int p = 0; p < pages; ++p) {
+            if (copy > 0 || p > 0)
                 device->newPage();
             painter.save();
-            painter.translate(area.left(), area.top() - page * area.height());
-            const QRectF clip(0, page * area.height(), area.width(), area.height());
+            painter.translate(area.left(), area.top());
+            painter.scale(scale, scale);
+            painter.translate(0, -p * page.height());
+            const QRectF clip(0, p * page.height(), page.width(), page.height());
             QAbstractTextDocumentLayout::PaintContext ctx;
             ctx.clip = clip;
             painter.setClipRect(clip);

@@ -155,6 +155,9 @@ HttpOutcome get_over_curl(const std::string& url, const std::string& target, con
     } else if (code == CURLE_HTTP_RETURNED_ERROR || status >= 400) {
         outcome.result = HttpResult::HttpError;
         outcome.error = error[0] ? error : curl_easy_strerror(code);
+    } else if (code == CURLE_PARTIAL_FILE) {
+        outcome.result = HttpResult::Cut;
+        outcome.error = error[0] ? error : curl_easy_strerror(code);
     } else if (code != CURLE_OK) {
         outcome.result = HttpResult::Failed;
         outcome.error = error[0] ? error : curl_easy_strerror(code);

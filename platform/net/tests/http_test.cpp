@@ -84,7 +84,7 @@ TEST(HttpGet, FailuresLeaveNoFile)
     const std::vector<Case> cases = {
         {"missing page", server.url("/nothing.ini"), plat::HttpResult::HttpError, 404},
         {"server error", server.url("/broken.ini"), plat::HttpResult::HttpError, 500},
-        {"body cut short", server.url("/Update2.ini"), plat::HttpResult::Failed, 200},
+        {"body cut short", server.url("/Update2.ini"), plat::HttpResult::Cut, 200},
         {"closed port", closed, plat::HttpResult::Failed, 0},
         {"redirect loop", server.url("/r0"), plat::HttpResult::Failed, 302},
         {"other scheme", "file:///etc/passwd", plat::HttpResult::Failed, 0},

@@ -156,6 +156,27 @@ std::optional<ProfileText> ProfileText::load(const char* file)
     return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
+std::optional<ProfileText> ProfileText::load_sections(const char* file, const std::vector<std::string>& names)
+{
+    if (!file)
+        return std::nullopt;
+    const auto bytes = file_access().read_all(file, kMaxFileSize);
+    if (!bytes)
+        return std::nullopt;
+    std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    ProfileText kept;
+    bool keep = false;
+    std::string_view text, eol;
+    while (next_line(all, text, eol)) {
+        const Parsed p = parse_line(text);
+        if (p.kind == Kind::Section)
+            keep = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return iequals(n, p.name); });
+        if (keep)
+            kept.m_lines.push_back({std::string(text), eol});
+    }
+    return kept;
+}
+
 namespace {
 
 // The hash of a key name within its section.

@@ -495,6 +495,26 @@ TEST(ProfileText, AnswersAsTheFunctionsAndCopiesStandAlone)
     EXPECT_EQ(copy.get_string("other", "added", ""), "1");
 }
 
+// A file read for some of its sections keeps those alone, each with its lines, and reads
+// them as the whole file does (the first section of a name answers).
+TEST(ProfileText, LoadingSomeSectionsKeepsThoseAlone)
+{
+    testsupport::ScratchDir dir;
+    testsupport::write_text("test.ini", "Before=1\r\n[Wanted]\r\nA=1\r\n; note\r\n[Other]\r\nB=2\r\n"
+                                        "[wanted ]\r\nA=3\r\nC=4\r\n[Also]\nD=5");
+    const auto whole = plat::ProfileText::load("test.ini");
+    const auto some = plat::ProfileText::load_sections("test.ini", {"WANTED", "also", "missing"});
+    ASSERT_TRUE(whole && some);
+    EXPECT_EQ(some->text(), "[Wanted]\r\nA=1\r\n; note\r\n[wanted ]\r\nA=3\r\nC=4\r\n[Also]\nD=5");
+    for (const char* section : {"Wanted", "Also", "Other", "missing"})
+        EXPECT_EQ(some->keys(section),
+                  section == std::string("Other") ? std::vector<std::string>{} : whole->keys(section))
+            << section;
+    EXPECT_EQ(some->get_string("wanted", "A", ""), "1");
+    EXPECT_EQ(some->get_string("also", "D", ""), "5");
+    EXPECT_FALSE(plat::ProfileText::load_sections("absent.ini", {"Wanted"}));
+}
+
 // A file that is saved again and again by removing its line sections and writing them
 // afresh (a stored report's case file) must not change from save to save.
 TEST(ProfileText, RemovingASectionAndAddingItAgainKeepsTheFileFromGrowing)

@@ -3,6 +3,7 @@
 // starts that must stop, and the window on a virtual X server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -300,6 +301,59 @@ TEST_F(ServiceProgram, OnlineUpdateDownloadsTheToolsNewVersionIntoAService)
         if (std::filesystem::exists(made))
             std::filesystem::copy_file(made, runFolder / shot, std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// An update INI just under the 4 MiB a text download may bring, of 250,000 small sections
+// beside the tool's own: the wizard lists the tool's offer, and the program's peak memory
+// stays near that of the same walk with an INI of the tool's section alone (the file is
+// read once, not once per product).
+TEST_F(ServiceProgram, ALargeUpdateIniIsReadOnce)
+{
+    const std::filesystem::path site = dir.path() / "site";
+    testsupport::HttpServer server(site.string());
+    const std::string tool = "[Quorvani Service]\r\nReleaseVersion=1.2\r\nUpdateSize=4\r\nUpdateExe=" +
+                             server.url("/pkg/service_setup.exe") + "\r\nUpdateSha256=" + std::string(64, 'a') +
+                             "\r\nReleaseDate=20261201\r\n";
+    std::string large;
+    large.reserve(4u << 20);
+    char section[32];
+    for (int i = 0; i < 250'000; ++i) {
+        std::snprintf(section, sizeof section, "[s%06d]\r\nA=1\r\n", i);
+        large += section;
+    }
+    large += tool;
+    ASSERT_LT(large.size(), std::size_t{4} << 20);
+    ASSERT_GT(large.size(), std::size_t{4'000'000});
+    testsupport::write_text(site / "small/Update2.ini", tool);
+    testsupport::write_text(site / "large/Update2.ini", large);
+    const std::filesystem::path machine = product() / "Registry/HKEY_LOCAL_MACHINE.reg";
+    const std::string reg = testsupport::read_text(machine);
+    const std::string builtIn = "https://update.example.com/service/Update2.ini";
+    ASSERT_NE(reg.find(builtIn), std::string::npos);
+    long peak[2] = {0, 0};
+    const char* paths[2] = {"/small/Update2.ini", "/large/Update2.ini"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(paths[i]);
+        std::string changed = reg;
+        changed.replace(changed.find(builtIn), builtIn.size(), server.url(paths[i]));
+        testsupport::write_text(machine, changed);
+        const Outcome r = Start("form TfrmMain\n"
+                                "select lstServices Online Update\n"
+                                "key Return\n"
+                                "form TfrmOnlineUpdate\n"
+                                "click NextButton\n"
+                                "form TfrmOnlineUpdate\n"
+                                "select lstUpdates Quorvani Service\n"
+                                "key Escape\n"
+                                "form TfrmMain\n"
+                                "key Alt+F4\n",
+                                {"-r"});
+        EXPECT_EQ(r.code, 0) << r.err << r.log;
+        peak[i] = r.maxRssKb;
+        EXPECT_GT(peak[i], 0);
+    }
+    EXPECT_LT(peak[1] - peak[0], 60 * 1024) << "peak memory: " << peak[0] / 1024 << " MB with the small INI, "
+                                            << peak[1] / 1024 << " MB with the large one";
 }
 
 // Update INIs the tool must not take whole: one of 1 GB (no length announced), one

@@ -169,6 +169,10 @@ std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileTex
     if (!upgrade.empty() && plat::sha256_equal(upgradeDigest, upgradeDigest))
         offers.push_back({"Upgrade", std::nullopt, ParseSizeField(Value(ini, section, "UpgradeSize")),
                           Value(ini, section, "UpgradeInfo"), upgrade, "demo.exe", upgradeDigest});
+    // A negative size is no size a download can have: the section is damaged.
+    for (const UpdateOffer& o : offers)
+        if (o.sizeKB < 0)
+            return std::nullopt;
     return offers;
 }
 

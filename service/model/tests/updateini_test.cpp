@@ -54,13 +54,24 @@ TEST(UpdateIni, CorruptSectionsAreSkippedOrReadWithinBounds)
          true,
          {3221225472},
          {"2026-1-1"}},
-        {"a negative size, a size with a unit",
-         Section("UpdateSize=-5\r\nUpdateSha256=" + kDigest +
+        {"a negative size",
+         Section("UpdateSize=-5\r\nUpdateSha256=" + kDigest + "\r\nReleaseDate=20260101\r\n"),
+         false,
+         {},
+         {}},
+        {"a negative upgrade size",
+         Section("UpdateSize=5\r\nUpdateSha256=" + kDigest +
+                 "\r\nReleaseDate=20260101\r\nUpgradeExe=u\r\nUpgradeSize=-1\r\nUpgradeSha256=" + kDigest + "\r\n"),
+         false,
+         {},
+         {}},
+        {"a size with a unit, a size of minus zero",
+         Section("UpdateSize=-0\r\nUpdateSha256=" + kDigest +
                  "\r\nReleaseDate=20260101\r\nUpgradeExe=u\r\n"
                  "UpgradeSize=12 kB\r\nUpgradeSha256=" +
                  kDigest + "\r\n"),
          true,
-         {-5, 12},
+         {0, 12},
          {"2026-1-1", "-"}},
         {"a digest one short",
          Section("UpdateSha256=" + kDigest.substr(1) + "\r\nReleaseDate=20260101\r\n"),

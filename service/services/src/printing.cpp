@@ -21,10 +21,12 @@ dsk::TRect PrinterPageRect()
     if (!dsk::TCustomRichEdit::PrinterPage(dpiX, dpiY, width, height))
         return dsk::TRect{};
     // The printer layer prints on the whole sheet: no physical offset, and the printable
-    // area is the page, so right and bottom (twice the printable size less the page's)
-    // are the page's own.
+    // area is the page. Right and bottom (twice the printable size less the page's) would
+    // then be the sheet's edges, and the text would run to them: they keep the margins of
+    // the left and the top instead.
     const int offsetX = 0, offsetY = 0;
-    return dsk::TRect{std::max(dpiX / 2, offsetX), std::max(dpiY / 2, offsetY), width, height};
+    const int left = std::max(dpiX / 2, offsetX), top = std::max(dpiY / 2, offsetY);
+    return dsk::TRect{left, top, width - left, height - top};
 }
 
 bool PrintLines(const std::vector<std::string>& lines, int copies)

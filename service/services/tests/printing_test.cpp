@@ -1,14 +1,17 @@
 // Printing the report through the rich edit into PDF jobs, the printer's page, the rich
 // text read back as typed, and the required-field checks on bound controls.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/oacinterface.hpp"
 #include "desktop/oacontrols.hpp"
 #include "desktop/quorrichedit2.hpp"
+#include "desktop/richedit.hpp"
 #include "service/printing.hpp"
 #include "service/report.hpp"
 #include "service/shared.hpp"
@@ -120,14 +123,114 @@ TEST_F(ReportPrinting, AnEmptyReportPrintsNothing)
     EXPECT_FALSE(fs::exists(svc::TempFolder() + "PRINT.RTF"));
 }
 
-TEST_F(ReportPrinting, ThePageRectangleLeavesHalfAnInchAtTheLeftAndTop)
+TEST_F(ReportPrinting, ThePageRectangleLeavesHalfAnInchAround)
 {
     const dsk::TRect page = svc::PrinterPageRect();
     // The PDF printer: 300 dots per inch on A4.
     EXPECT_EQ(page.Left, 150);
     EXPECT_EQ(page.Top, 150);
-    EXPECT_EQ(page.Right, 2480);
-    EXPECT_EQ(page.Bottom, 3508);
+    // The sheet has no border it cannot print on: right and bottom keep the same margins.
+    EXPECT_EQ(page.Right, 2480 - 150);
+    EXPECT_EQ(page.Bottom, 3508 - 150);
+}
+
+namespace {
+
+// The lines of pdftotext's layout of a file (columns kept as blanks).
+std::vector<std::string> layout_lines(const fs::path& pdf)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(run_output("pdftotext -layout '" + pdf.string() + "' -"));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The largest right edge of a word on any page and the narrowest page, in points.
+std::pair<double, double> rightmost_word(const fs::path& pdf)
+{
+    const std::string box = run_output("pdftotext -bbox '" + pdf.string() + "' -");
+    double right = 0, page = 1e9;
+    for (std::size_t at = box.find("<page width=\""); at != std::string::npos; at = box.find("<page width=\"", at + 1))
+        page = std::min(page, std::stod(box.substr(at + 13)));
+    for (std::size_t at = box.find("xMax=\""); at != std::string::npos; at = box.find("xMax=\"", at + 1))
+        right = std::max(right, std::stod(box.substr(at + 6)));
+    return {right, page};
+}
+
+} // namespace
+
+// A report printed by the PDF seam (300 dpi) and through the print dialog's printer at its
+// own resolution (a PDF file, as "Print to File" does) keeps its columns in both: each
+// label with its value on one line, the form head's two columns side by side on the lines
+// they share, and no word past the right margin (half an inch, as at the left).
+TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
+{
+    user->Initials->SetAsString("J.");
+    user->Street->SetAsString("Voorbeeldlaan");
+    user->Country->SetAsString("Nederland");
+    user->Tel->SetAsString("012-3456789");
+    user->ReachableFrom->SetAsString("09:00");
+    user->ReachableUntil->SetAsString("17:00");
+    user->Fax->SetAsString("012-3456780");
+    user->CallBeforeFax->SetAsString("True");
+    user->EMail->SetAsString("j.vries@example.com");
+    report->ProblemLines = {"Het spel start niet."};
+    report->Build(*user);
+    ASSERT_TRUE(report->Print(1));
+    const std::vector<fs::path> jobs = files_in(root() / "printed");
+    ASSERT_EQ(jobs.size(), 1u);
+    env.set("RUZI_PRINT_DIR", nullptr);
+    const fs::path chosen = root() / "dialog" / "afdruk.pdf";
+    fs::create_directories(chosen.parent_path());
+    dsk::ChoosePrintToFile(chosen.string());
+    const bool printed = report->Print(1);
+    dsk::ChoosePrintToFile("");
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(fs::exists(chosen));
+    EXPECT_TRUE(messages.empty());
+
+    for (const fs::path& pdf : {jobs[0], chosen}) {
+        SCOPED_TRACE(pdf.filename().string());
+        const std::vector<std::string> lines = layout_lines(pdf);
+        std::string all;
+        for (const std::string& l : lines)
+            all += l + "\n";
+        // The line holding `first`, with `then` after it on the same line.
+        auto together = [&](const std::string& first, const std::string& then) {
+            for (const std::string& l : lines) {
+                const std::size_t at = l.find(first);
+                if (at != std::string::npos && l.find(then, at + first.size()) != std::string::npos)
+                    return true;
+            }
+            return false;
+        };
+        const std::pair<const char*, std::string> pairs[] = {
+            {"Klantnummer:", user->GetCustomerNumber()},
+            {"Voorletters:", "J."},
+            {"Achternaam:", "Vries"},
+            {"Straat+Nr", "Voorbeeldlaan 12"},
+            {"PC+Plaats", "1234 AB"},
+            {"1234 AB", "Voorbeeldstad"},
+            {"Land", "Nederland"},
+            {"Telefoon", "012-3456789"},
+            {"012-3456789", "Bereikbaar van 09:00 tot en met 17:00 uur"},
+            {"Fax", "012-3456780"},
+            {"012-3456780", "Bellen alvorens naar dit nummer te faxen"},
+            {"E-mail", "j.vries@example.com"},
+            // The form head: the service centre's address at the left, the office's
+            // fields at the right.
+            {"Stuur of fax dit formulier naar:", "Onderstaande ruimte niet beschrijven"},
+            {svc::kServiceCentrePostBox, "Ontvangen dd"},
+            {"Ontvangen dd", ":"},
+            {svc::kServiceCentreFax, "CD"},
+            {"Aantal technische onderdelen verzameld:", "Aangemaakt dd"},
+        };
+        for (const auto& [label, value] : pairs)
+            EXPECT_TRUE(together(label, value)) << label << " ... " << value << " in\n" << all;
+        const auto [right, page] = rightmost_word(pdf);
+        EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
+    }
 }
 
 TEST_F(ReportPrinting, TypedTextComesBackFromTheRichTextAsTyped)

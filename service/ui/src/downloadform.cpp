@@ -9,7 +9,6 @@
 #include "desktop/versionlabel.hpp"
 #include "placement.hpp"
 #include "plat/canvas.hpp"
-#include "plat/http.hpp"
 
 namespace svc {
 
@@ -68,6 +67,7 @@ void TDownloadForm::DoShow()
 void TDownloadForm::StartDownload()
 {
     Success = false;
+    Result = plat::HttpResult::Failed;
     try {
         plat::HttpGetOptions options;
         options.user_agent = UserAgent();
@@ -82,6 +82,7 @@ void TDownloadForm::StartDownload()
             return !m_abort && ModalResult() == dsk::mrNone;
         };
         const plat::HttpOutcome outcome = plat::http_get_to_file(Url, FileName, options);
+        Result = m_abort ? plat::HttpResult::Aborted : outcome.result;
         if (outcome.ok() && !m_abort)
             HttpSuccess();
         else
@@ -153,7 +154,7 @@ TfrmOnlineUpdateDownload::TfrmOnlineUpdateDownload(dsk::TComponent* owner) : TDo
     barProgress = Place(new dsk::TQuorProgressBar(this), this, 12, 50, 336, 16, "barProgress");
     barProgress->SetMin(0);
     barProgress->SetMax(100);
-    btnCancel = Place(new dsk::TQuorButton(this), this, 140, 78, 80, 25, "btnCancel");
+    btnCancel = Place(new dsk::TQuorButton(this), this, 136, 78, 88, 25, "btnCancel");
     btnCancel->SetKind(dsk::bkCancel);
     btnCancel->ModalResult = dsk::mrNone;
     btnCancel->OnClick = [this](dsk::TObject*) {
@@ -209,7 +210,7 @@ void TfrmEnewsDownload::StartDownload()
 }
 
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes)
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpResult* result)
 {
     std::error_code ec;
     const std::filesystem::path target(fileName);
@@ -219,6 +220,7 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
         std::filesystem::create_directories(target.parent_path(), ec);
     TDownloadForm* form = nullptr;
     bool success = false;
+    plat::HttpResult ended = plat::HttpResult::Failed;
     try {
         form = factory(dsk::Application().MainForm() ? static_cast<dsk::TComponent*>(dsk::Application().MainForm())
                                                      : &dsk::Application());
@@ -229,9 +231,14 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
         form->MaxBytes = maxBytes;
         form->ShowModal();
         success = form->Success;
+        ended = success ? plat::HttpResult::Ok : form->Result;
     } catch (const std::exception&) {
         success = false;
     }
+    if (!success && ended == plat::HttpResult::Ok)
+        ended = plat::HttpResult::Failed;
+    if (result)
+        *result = ended;
     if (form)
         dsk::TObject::Free(form);
     if (!success) {

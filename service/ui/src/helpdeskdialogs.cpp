@@ -37,7 +37,8 @@ TfrmHelpdeskFiles::TfrmHelpdeskFiles(dsk::TComponent* owner) : dsk::TQuorForm(ow
     SetCaption("Bijlagen");
     SetBorderStyle(dsk::bsDialog);
     Position = dsk::poScreenCenter;
-    SetClientSize(368, 232);
+    // The buttons are wide enough for their glyph beside the longest caption, "Verwijderen".
+    SetClientSize(392, 232);
     lstFiles = Place(new dsk::TListView(this), this, 8, 24, 264, 200, "lstFiles");
     lstFiles->SetViewStyle(dsk::vsReport);
     lstFiles->AddColumn("Naam", 183);
@@ -58,7 +59,7 @@ TfrmHelpdeskFiles::TfrmHelpdeskFiles(dsk::TComponent* owner) : dsk::TQuorForm(ow
                    {&btnHelp, "btnHelp", dsk::bkHelp, 196}};
     int order = 1;
     for (const auto& b : buttons) {
-        auto* button = Place(new dsk::TQuorButton(this), this, 280, b.top, 80, 25, b.name);
+        auto* button = Place(new dsk::TQuorButton(this), this, 280, b.top, 104, 25, b.name);
         button->SetKind(b.kind);
         button->SetTabOrder(order++);
         *b.button = button;
@@ -144,7 +145,7 @@ TfrmUnknownApp::TfrmUnknownApp(dsk::TComponent* owner) : dsk::TQuorForm(owner)
     SetCaption("Probleemoplosser");
     SetBorderStyle(dsk::bsDialog);
     Position = dsk::poScreenCenter;
-    SetClientSize(352, 152);
+    SetClientSize(368, 152);
     MakeLabel(this, this, 56, 10, 288, 28, "Vul de naam in van het programma waar het probleem optreedt.");
     MakeLabel(this, this, 56, 40, 288, 28, "Tip: Kijk op de verpakking voor de precieze naam van het programma.");
     txtAppName = Place(new dsk::TEdit(this), this, 120, 78, 224, 21, "txtAppName");
@@ -162,12 +163,13 @@ TfrmUnknownApp::TfrmUnknownApp(dsk::TComponent* owner) : dsk::TQuorForm(owner)
         const char* name;
         dsk::TQuorButtonKind kind;
         int left;
-    } buttons[] = {{&btnOk, "btnOk", dsk::bkOK, 96},
+    } buttons[] = {{&btnOk, "btnOk", dsk::bkOK, 88},
                    {&btnCancel, "btnCancel", dsk::bkCancel, 180},
-                   {&btnHelp, "btnHelp", dsk::bkHelp, 264}};
+                   {&btnHelp, "btnHelp", dsk::bkHelp, 272}};
     int order = 1;
     for (const auto& b : buttons) {
-        auto* button = Place(new dsk::TQuorButton(this), this, b.left, 116, 80, 25, b.name);
+        // Wide enough for the glyph beside "Annuleren".
+        auto* button = Place(new dsk::TQuorButton(this), this, b.left, 116, 88, 25, b.name);
         button->SetKind(b.kind);
         button->SetTabOrder(order++);
         *b.button = button;

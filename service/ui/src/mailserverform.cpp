@@ -39,11 +39,11 @@ TfrmMailserver::TfrmMailserver(dsk::TComponent* owner) : dsk::TQuorForm(owner)
                             "niet zelf, maar neem hiervoor contact op met het Service Center. Zij kunnen u precies "
                             "vertellen wat u moet doen om dit probleem op te lossen.");
 
-    btnOK = Place(new dsk::TQuorButton(this), this, 216, 198, 80, 25, "btnOK");
+    btnOK = Place(new dsk::TQuorButton(this), this, 204, 198, 88, 25, "btnOK");
     btnOK->SetKind(dsk::bkOK);
     btnOK->SetTabOrder(2);
     btnOK->OnClick = [this](dsk::TObject* s) { btnOKClick(s); };
-    btnCancel = Place(new dsk::TQuorButton(this), this, 300, 198, 80, 25, "btnCancel");
+    btnCancel = Place(new dsk::TQuorButton(this), this, 296, 198, 88, 25, "btnCancel");
     btnCancel->SetKind(dsk::bkCancel);
     btnCancel->SetTabOrder(3);
 

@@ -39,6 +39,15 @@ namespace svc {
 namespace {
 
 constexpr const char* kNoConnection = "Uw PC kan geen verbinding maken met Quorvani Online";
+// Why a marked update did not arrive, when the connection itself was not at fault.
+constexpr const char* kSetupTooLarge = "De update van %s is te groot om te downloaden.";
+constexpr const char* kSetupDamaged =
+    "De update van %s is beschadigd aangekomen en is verwijderd. Probeer het later opnieuw.";
+constexpr const char* kSetupCut =
+    "Het downloaden van de update van %s is onderbroken; het bestand is onvolledig en is verwijderd. Probeer het "
+    "later opnieuw.";
+constexpr const char* kSetupMissing = "De update van %s is niet gevonden op Quorvani Online.";
+constexpr const char* kSetupNotSaved = "De update van %s kan niet worden opgeslagen.";
 constexpr const char* kRunOnceKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\RunOnce";
 
 int Topic(const char* name)
@@ -85,6 +94,13 @@ public:
     }
     const char* ClassName() const override { return "TOfferInfoService"; }
 };
+
+// The update INI's section of a product: the identification of its name (the tool's title
+// for the general entry).
+std::string UpdateSectionOf(const TServiceItem* item)
+{
+    return GetProductIdentification(IsGeneral(item) ? dsk::ApplicationTitle() : ItemName(item));
+}
 
 std::string ProgramPath()
 {
@@ -209,10 +225,11 @@ TfrmOnlineUpdate::TfrmOnlineUpdate(dsk::TComponent* owner) : dsk::TQuorWizardFor
                 false);
     // The columns and a scroll bar: 189 + 70 + 70 + 60 + 16 and the frame.
     lstUpdates = Place(new dsk::TListView(this), tabUpdates, 8, top + 4, 412, 110, "lstUpdates");
-    lstUpdates->AddColumn("     Programma", 189);
+    lstUpdates->AddColumn("     Programma", 169);
     lstUpdates->AddColumn("Versie", 70);
     lstUpdates->AddColumn("Datum", 70);
-    lstUpdates->AddColumn("Grootte", 60);
+    // Wide enough for the largest size offered ("2097152 kB").
+    lstUpdates->AddColumn("Grootte", 80);
     lstUpdates->SetViewStyle(dsk::vsReport);
     lstUpdates->SetCheckBoxes(true);
     lstUpdates->OnItemChecked = [this](dsk::TObject*) { UpdateMarkedInfo(); };
@@ -381,27 +398,30 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
 {
     ClearOffers();
     TakeMainWindowItems();
-    bool any = false;
     TGeneralServiceItem* general = GeneralServiceItem();
+    std::vector<TServiceItem*> items;
     if (!m_current || m_current.get() == general) {
-        std::vector<TServiceItem*> items;
         for (const TServiceItemRef& item : m_products)
             items.push_back(item.get());
         if (std::find(items.begin(), items.end(), general) == items.end())
             items.push_back(general);
-        for (TServiceItem* item : items) {
-            try {
-                any = ReadProductUpdates(item, iniPath) || any;
-            } catch (const std::exception&) {
-            }
-        }
     } else {
+        items = {m_current.get(), general};
+    }
+    // The file is read once, and of it only the sections of these products: it may be as
+    // large as a text download, of many sections.
+    std::vector<std::string> sections;
+    for (TServiceItem* item : items) {
         try {
-            any = ReadProductUpdates(m_current.get(), iniPath);
+            sections.push_back(UpdateSectionOf(item));
         } catch (const std::exception&) {
         }
+    }
+    const std::optional<plat::ProfileText> ini = plat::ProfileText::load_sections(iniPath.c_str(), sections);
+    bool any = false;
+    for (TServiceItem* item : items) {
         try {
-            any = ReadProductUpdates(general, iniPath) || any;
+            any = (ini && ReadProductUpdates(item, *ini)) || any;
         } catch (const std::exception&) {
         }
     }
@@ -419,29 +439,31 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
     return any;
 }
 
-bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const std::string& iniPath)
+bool TfrmOnlineUpdate::ReadProductUpdates(TServiceItem* item, const plat::ProfileText& ini)
 {
-    const std::string title = IsGeneral(item) ? dsk::ApplicationTitle() : ItemName(item);
-    const std::string section = GetProductIdentification(title);
-    if (plat::get_private_profile_keys(section.c_str(), iniPath.c_str()).empty())
+    const std::string section = UpdateSectionOf(item);
+    if (!ini.has_keys(section))
         return false;
-    return ReadUpdateSection(item, iniPath, section);
+    return ReadUpdateSection(item, ini, section);
 }
 
-bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section)
+bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const plat::ProfileText& ini, const std::string& section)
 {
-    const std::optional<plat::ProfileText> ini = plat::ProfileText::load(iniPath.c_str());
-    if (!ini)
-        return false;
     const std::string installed =
         IsGeneral(item) ? ToolVersion() : (item->Build->HasValue() ? item->Build->GetValue() : std::string());
-    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(*ini, section, installed);
+    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(ini, section, installed);
     if (!offers)
         throw dsk::EConvertError("[" + section + "] is not a valid update");
-    for (const UpdateOffer& o : *offers)
+    bool any = false;
+    for (const UpdateOffer& o : *offers) {
+        // An offer larger than a setup may be is not offered: its download would be refused.
+        if (o.sizeKB > kMaxSetupDownload / 1024)
+            continue;
         AddOffer(new TUpdateInfo(item, o.version, o.date ? DateText(*o.date) : std::string(), o.sizeKB, o.infoUrl,
                                  o.downloadUrl, o.localFileName, o.sha256));
-    return !offers->empty();
+        any = true;
+    }
+    return any;
 }
 
 void TfrmOnlineUpdate::UpdateMarkedInfo()
@@ -481,18 +503,28 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         // The file arrives under a name no service lists and becomes the program only once
         // its digest matches.
         const std::string staging = target + ".download";
-        // An offer that announces more than a setup may bring is not fetched.
-        bool ok =
-            offer->SizeKB <= kMaxSetupDownload / 1024 && RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "",
-                                                                     offer->DownloadUrl, staging, kMaxSetupDownload);
+        // An offer that announces more than a setup may bring is not fetched (nor listed).
+        plat::HttpResult ended = plat::HttpResult::TooLarge;
+        bool ok = offer->SizeKB <= kMaxSetupDownload / 1024 &&
+                  RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging,
+                              kMaxSetupDownload, &ended);
+        // What to tell when it fails: the cause, as far as the person can act on it.
+        const char* failure = ended == plat::HttpResult::TooLarge    ? kSetupTooLarge
+                              : ended == plat::HttpResult::Cut       ? kSetupCut
+                              : ended == plat::HttpResult::HttpError ? kSetupMissing
+                              : ended == plat::HttpResult::FileError ? kSetupNotSaved
+                                                                     : kNoConnection;
         std::error_code ec;
-        if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256))
+        if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256)) {
             ok = false;
+            failure = kSetupDamaged;
+        }
         if (ok) {
             std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                          ec);
             std::filesystem::rename(staging, target, ec);
             ok = !ec;
+            failure = kSetupNotSaved;
         }
         if (ok) {
             std::ofstream digest(target + ".sha256", std::ios::binary | std::ios::trunc);
@@ -504,7 +536,8 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         if (!ok) {
             std::filesystem::remove(staging, ec);
             std::filesystem::remove(target + ".sha256", ec);
-            ShowInformation(kNoConnection);
+            ShowInformation(failure == kNoConnection ? std::string(kNoConnection)
+                                                     : dsk::Format(failure, {offer->Caption()}));
             continue;
         }
         any = true;

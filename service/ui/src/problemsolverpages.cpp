@@ -204,6 +204,10 @@ void TfrmProblemSolver::BuildPages()
     lstTechInfos->SetCheckBoxes(true);
     lstImgTech = new dsk::TImageList(this, 16, 16);
     lstImgTech->SetName("lstImgTech");
+    for (int i = 0; i < kTechInfoPictureCount; ++i) {
+        const dsk::TBitmap picture = TechInfoPicture(static_cast<std::uint8_t>(i));
+        lstImgTech->Add(picture.Pixels(), picture.TransparentColor());
+    }
     lstTechInfos->SetSmallImages(lstImgTech);
 
     // 7. Personal data: a label bound to the property's caption and its control.

@@ -325,7 +325,8 @@ TEST_F(OnlineUpdate, MarkedOffersDownloadCheckedIntoTheProductsFolder)
     messages.clear();
     Next(f);
     ASSERT_EQ(Page(f), "Updates installeren");
-    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+    EXPECT_EQ(messages, std::vector<std::string>{"De update van Quorvani Service is beschadigd aangekomen en is "
+                                                 "verwijderd. Probeer het later opnieuw."});
     const fs::path gameFolder = program() / "Updates/Velorne Racer";
     EXPECT_EQ(servicestest::read_file(gameFolder / "setup.exe"),
               servicestest::read_file(site() / "pkg/game_setup.exe"));
@@ -407,31 +408,70 @@ TEST_F(OnlineUpdate, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
     svc::SetDownloadOptionsHook(nullptr);
 }
 
-// Size fields beyond 32 bits (a size of 3 GB written in bytes) are listed and added in 64
-// bits; an offer announcing more than a setup may bring is not fetched, and nothing of it
-// is left.
-TEST_F(OnlineUpdate, SizesBeyond32BitsAreAddedAndAnOversizedSetupIsNotFetched)
+// Marked updates that do not arrive, each told by its cause; the tool's own update, marked
+// beside it, arrives. An offer over the setup cap or with a negative size is not listed;
+// nothing of a refused setup is left, in Temp/ or beside the products' updates.
+TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
 {
-    std::string ini = GameOffer("2.0", "20260101", true);
-    ini.replace(ini.find("UpdateSize=120"), 14, "UpdateSize=3221225472");
-    ServeIni(ini);
-    svc::TfrmOnlineUpdate* f = Open(game);
-    Next(f);
-    ASSERT_EQ(Rows(f),
-              (std::vector<std::string>{"Velorne Racer|2.0|1-1-2026|3221225472 kB", "Velorne Racer|Upgrade||180 kB"}));
-    f->lstUpdates->SetItemChecked(0, true);
-    f->lstUpdates->SetItemChecked(1, true);
-    EXPECT_EQ(f->pnlInfo->Caption(), "2 updates gemarkeerd. Totale download-grootte: 3221225652 kB");
-    messages.clear();
-    Next(f);
-    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
-    ASSERT_EQ(Page(f), "Updates installeren") << "the upgrade arrived";
-    const fs::path folder = program() / "Updates/Velorne Racer";
-    EXPECT_EQ(FilesBelow(folder),
-              (std::vector<std::string>{(folder / "demo.exe").string(), (folder / "demo.exe.sha256").string()}));
+    const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
+    struct {
+        const char* what;
+        std::string path;    // the game's setup on the server
+        std::string size;    // its UpdateSize
+        bool listed;         // the game's offer is listed
+        std::string message; // the one message, "" for none
+    } cases[] = {
+        {"an offer over the setup cap", "/cap/setup.exe", "3145728", false, ""},
+        {"a negative size", "/negative/setup.exe", "-5", false, ""},
+        {"a setup announced over the cap", "/announced/setup.exe", "120", true,
+         "De update van Velorne Racer is te groot om te downloaden."},
+        {"a wrong digest", "/digest/setup.exe", "120", true,
+         "De update van Velorne Racer is beschadigd aangekomen en is verwijderd. Probeer het later opnieuw."},
+        {"a cut setup", "/cut/setup.exe", "120", true,
+         "Het downloaden van de update van Velorne Racer is onderbroken; het bestand is onvolledig en is "
+         "verwijderd. Probeer het later opnieuw."},
+        {"a missing setup", "/missing/setup.exe", "120", true,
+         "De update van Velorne Racer is niet gevonden op Quorvani Online."},
+        {"no connection", "", "120", true, "Uw PC kan geen verbinding maken met Quorvani Online"},
+    };
+    const std::string digest = Package("/pkg/good.exe", 3000);
+    for (const char* path : {"/cap/setup.exe", "/negative/setup.exe", "/digest/setup.exe", "/cut/setup.exe"})
+        Package(path, 3000);
+    servicestest::write_file(site() / "digest/setup.exe", "MZ not the setup the offer names");
+    server->set_made_body("/announced/setup.exe", 3'000'000'000LL, 4096);
+    server->set_cut_short("/cut/setup.exe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(program() / "Updates");
+        const std::string url = c.path.empty() ? closed + "/setup.exe" : server->url(c.path);
+        ServeIni("[" + GameSection() + "]\r\nReleaseVersion=2.0\r\nUpdateSize=" + c.size + "\r\nUpdateExe=" + url +
+                 "\r\nUpdateSha256=" + digest + "\r\nReleaseDate=20260101\r\n" + ToolOffer("1.2"));
+        svc::TfrmOnlineUpdate* f = Open(game);
+        Next(f);
+        ASSERT_EQ(Page(f), "Nieuwe updates");
+        std::vector<std::string> rows{"Quorvani Service|1.2|1-12-2026|80 kB"};
+        if (c.listed)
+            rows.push_back("Velorne Racer|2.0|1-1-2026|" + c.size + " kB");
+        ASSERT_EQ(Rows(f), rows);
+        // The size column shows the largest size listed whole (with the view's padding).
+        plat::PixelBuffer scratch(1, 1);
+        plat::Canvas canvas(scratch.View());
+        canvas.Font = f->lstUpdates->Font();
+        EXPECT_GE(f->lstUpdates->Column(3).Width, canvas.TextWidth("2097152 kB") + 12);
+        for (int i = 0; i < f->lstUpdates->ItemCount(); ++i)
+            f->lstUpdates->SetItemChecked(i, true);
+        messages.clear();
+        Next(f);
+        EXPECT_EQ(Page(f), "Updates installeren") << "the tool's update arrived";
+        EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(FilesBelow(program() / "Updates/Velorne Racer"), std::vector<std::string>{});
+        EXPECT_EQ(FilesBelow(program() / "Temp"), std::vector<std::string>{(program() / "Temp/Update2.ini").string()});
+        EXPECT_TRUE(fs::exists(program() / "Updates/(Algemeen)/setup.exe"));
+        dsk::TObject::Free(f);
+    }
     for (const auto& r : server->requests())
-        EXPECT_EQ(r.line.find("game_setup.exe"), std::string::npos) << r.line;
-    dsk::TObject::Free(f);
+        for (const char* never : {"/cap/", "/negative/"})
+            EXPECT_EQ(r.line.find(never), std::string::npos) << r.line;
 }
 
 TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)

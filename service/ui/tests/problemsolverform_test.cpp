@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,20 @@ TEST_F(ProblemSolver, WalksThePagesWithTheirTitlesAndTexts)
     for (int i = 0; i < f->lstTechInfos->ItemCount(); ++i)
         EXPECT_TRUE(f->lstTechInfos->ItemChecked(i)) << "e-mail checks every section: " << i;
     EXPECT_EQ(f->lstTechInfos->ItemCount(), 13);
+    // Each section shows a picture of its own: drawn (not all background) and unlike the
+    // others.
+    std::set<std::vector<std::uint8_t>> pictures;
+    for (int i = 0; i < f->lstTechInfos->ItemCount(); ++i) {
+        const int image = f->lstTechInfos->ItemImageIndex(i);
+        ASSERT_TRUE(image >= 0 && image < f->lstImgTech->Count()) << i << ": " << image;
+        const plat::PixelBuffer& picture = f->lstImgTech->Picture(image);
+        const std::vector<std::uint8_t>& bytes = picture.Bytes();
+        bool drawn = false; // an opaque pixel (alpha, each fourth byte, above 0)
+        for (std::size_t b = 3; b < bytes.size(); b += 4)
+            drawn = drawn || bytes[b] != 0;
+        EXPECT_TRUE(drawn) << f->lstTechInfos->ItemCaption(i);
+        EXPECT_TRUE(pictures.insert(bytes).second) << f->lstTechInfos->ItemCaption(i);
+    }
     Next(f);
     EXPECT_EQ(Title(f), titles[5]);
     Shot(f);

@@ -1,6 +1,7 @@
 // Every window of the tool shows its texts whole: each label's text fits the box it is
-// drawn in and that box lies inside its parent, with every text a window takes on (the
-// wizards' page titles, the texts set as pages are entered, each contact option's lines).
+// drawn in and that box lies inside its parent, and each push button's caption fits beside
+// its glyph inside the button's frame, with every text a window takes on (the wizards' page
+// titles and buttons, the texts set as pages are entered, each contact option's lines).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "desktop/appobj.hpp"
 #include "desktop/formclasses.hpp"
+#include "desktop/quorbuttons.hpp"
 #include "plat/canvas.hpp"
 #include "service/aboutform.hpp"
 #include "service/downloadform.hpp"
@@ -47,6 +49,38 @@ void CheckLabels(const dsk::TComponent* owner, const std::string& form, std::vec
     }
 }
 
+// "Form.button: caption" for each push button whose glyph and caption do not fit inside its
+// frame as it paints them (the raised frame, and the focus lines a focused or default
+// button draws inside it).
+void CheckButtons(dsk::TComponent* owner, const std::string& form, std::vector<std::string>& cut)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        dsk::TComponent* component = owner->Component(i);
+        CheckButtons(component, form, cut);
+        auto* b = dynamic_cast<dsk::TQuorButton*>(component);
+        if (!b || b->Caption().empty())
+            continue;
+        plat::PixelBuffer scratch(1, 1);
+        plat::Canvas c(scratch.View());
+        c.Font = b->Font();
+        const plat::PixRect inside{3, 2, b->Width() - 3, b->Height() - 2};
+        plat::PixRect text{0, 0, inside.Width(), 0};
+        c.DrawText(b->Caption(), text, plat::DT_CALCRECT);
+        const int gw = b->Glyph().Empty() ? 0 : b->Glyph().Width() / std::max(1, b->NumGlyphs());
+        const int gh = b->Glyph().Empty() ? 0 : b->Glyph().Height();
+        const dsk::TGlyphLayout l =
+            dsk::LayoutGlyph(inside, 0, 0, gw, gh, text, b->Layout(), b->Margin(), b->Spacing());
+        const bool fits = l.TextBounds.left >= inside.left && l.TextBounds.right <= inside.right &&
+                          l.TextBounds.top >= inside.top && l.TextBounds.bottom <= inside.bottom &&
+                          l.GlyphX >= inside.left && l.GlyphX + gw <= inside.right;
+        if (!fits)
+            cut.push_back(form + "." + (b->Name().empty() ? std::string("(button)") : b->Name()) + ": " + b->Caption() +
+                          " (glyph " + std::to_string(gw) + ", text " + std::to_string(text.Width()) + "x" +
+                          std::to_string(text.Height()) + " in " + std::to_string(b->Width()) + "x" +
+                          std::to_string(b->Height()) + ")");
+    }
+}
+
 class Readable : public servicestest::ServicesTest {
 protected:
     void SetUp() override
@@ -65,6 +99,7 @@ protected:
         const auto check = [&] {
             dsk::Application().ProcessMessages();
             CheckLabels(f, f->ClassName(), cut);
+            CheckButtons(f, f->ClassName(), cut);
         };
         check();
         if (walk)
@@ -139,7 +174,12 @@ protected:
 TEST_F(ReadableMainWindow, ItsTextsShowWhole)
 {
     Check(new svc::TfrmMain(&dsk::Application(), {}));
-    EXPECT_TRUE(cut.empty()) << cut.front();
+    EXPECT_TRUE(cut.empty()) << [&] {
+        std::string all;
+        for (const std::string& c : cut)
+            all += c + "\n";
+        return all;
+    }();
 }
 
 } // namespace

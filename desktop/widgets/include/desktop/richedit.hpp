@@ -137,6 +137,10 @@ void SetNextPrintAnswer(int copies);
 // (transcribed "print N" or "print cancel"); 0 when cancelled. The next print goes to the
 // printer chosen. With an answer set, under a run script or headless it is not shown.
 int ExecutePrintDialog(int copies = 1);
+// Tests: the choice the print dialog records when a person prints to a PDF file; the next
+// prints go to that file through the dialog's printer, at its resolution (without
+// RUZI_PRINT_DIR). An empty name forgets the choice.
+void ChoosePrintToFile(const std::string& pdfFile);
 // The printer set-up dialog (transcribed "printer-setup"); not shown headless, under a run
 // script or without a printer. True unless a person cancelled it.
 bool ExecutePrinterSetupDialog();

@@ -35,8 +35,9 @@ struct HttpGetOptions {
 enum class HttpResult {
     Ok,
     HttpError, // the server answered with a status of 400 or above
-    Failed,    // no connection, time-out, a cut body, a bad certificate, too many redirects, a
-               // redirect from HTTPS to plain HTTP
+    Failed,    // no connection, time-out, a bad certificate, too many redirects, a redirect
+               // from HTTPS to plain HTTP
+    Cut,       // the connection ended before the body's announced length arrived
     Aborted,   // `idle` returned false
     FileError, // the target could not be written or renamed
     TooLarge,  // the body is (or is announced to be) longer than max_bytes

@@ -47,7 +47,8 @@ struct UpdateOffer {
 
 // The offers of one section for the installed version: none when the section holds no
 // key, its version is not newer or an offer has no valid digest; nullopt when the section
-// cannot be read (a version or the release date that is not one), so it is skipped.
+// cannot be read (a version or the release date that is not one, a negative size), so it
+// is skipped.
 std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileText& ini, std::string_view section,
                                                           std::string_view installedVersion);
 

@@ -13,4 +13,9 @@ inline constexpr int kServicePictureCount = 11;
 // The picture of an image index at 16 or 32 pixels; an index out of range is an assertion.
 dsk::TBitmap ServicePicture(std::uint8_t imageIndex, bool large);
 
+// The technical sections' pictures at 16 pixels, one per section number (0 system summary
+// to 12 log files), for the problem solver's list of sections.
+inline constexpr int kTechInfoPictureCount = 13;
+dsk::TBitmap TechInfoPicture(std::uint8_t sectionNumber);
+
 } // namespace svc

@@ -10,14 +10,11 @@
 
 #include "desktop/quorprogress.hpp"
 #include "desktop/quorwizard.hpp"
+#include "plat/http.hpp"
 
 namespace dsk {
 class TQuorButton;
 } // namespace dsk
-
-namespace plat {
-struct HttpGetOptions;
-} // namespace plat
 
 namespace svc {
 
@@ -37,6 +34,8 @@ public:
     // The most bytes the body may have (0: no limit).
     std::int64_t MaxBytes = 0;
     bool Success = false;
+    // How the last transfer ended.
+    plat::HttpResult Result = plat::HttpResult::Failed;
 
     // Stops a running transfer; the dialog then closes with Cancel.
     void Abort();
@@ -89,9 +88,10 @@ TDownloadForm* MakeDownloadForm(dsk::TComponent* owner)
 
 // Deletes an existing target (or makes its folder), runs the dialog modally with the
 // caption (none keeps the dialog's own) and returns whether the file arrived whole and
-// within `maxBytes`. A failure leaves neither the target nor a part of it.
+// within `maxBytes`; `result`, when given, gets how the transfer ended. A failure leaves
+// neither the target nor a part of it.
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes);
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpResult* result = nullptr);
 
 // A path shortened with "..." in the middle (whole folder names taken out after the first
 // one) so that it fits `width` pixels of the label's font.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/quorwizard.hpp"
+#include "plat/profile.hpp"
 #include "service/model.hpp"
 
 namespace dsk {
@@ -78,8 +79,8 @@ public:
     // 1 no updates, 2 updates found, 3 no connection.
     int DownloadUpdateIni();
     bool ReadUpdates(const std::string& iniPath);
-    bool ReadProductUpdates(TServiceItem* item, const std::string& iniPath);
-    bool ReadUpdateSection(TServiceItem* item, const std::string& iniPath, const std::string& section);
+    bool ReadProductUpdates(TServiceItem* item, const plat::ProfileText& ini);
+    bool ReadUpdateSection(TServiceItem* item, const plat::ProfileText& ini, const std::string& section);
     void UpdateMarkedInfo();
     bool DownloadMarkedUpdates();
     void SetRunOnce(bool on);
