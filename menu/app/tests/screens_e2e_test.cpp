@@ -4,17 +4,18 @@
 // then won) and captures each form it meets with the run script's `texts` and `shot`. Between the starts the test
 // writes the race's result where the game would. On every captured form each showing caption fits the room its control
 // gives it, no caption is a text id, and each enabled caption's colour reaches a contrast of 4.5:1 against the pixels
-// around its letters; the key buttons without a caption show a mark of their own; the club's welcome and the screen
-// after an abandoned race say something.
+// around its letters, which its letters' strokes reach as well; every push button without a caption shows a mark of its
+// own; a dialog's OK stands inside its bottom band, the options' tabs share one font, a record table heads its time
+// column; the club's welcome and the screen after an abandoned race say something.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 // One control of a texts file.
 struct Caption {
-    std::string name, text;
+    std::string name, text, kind; // kind: the control's class
     plat::PixRect rect;
     bool hasLook = false;
     std::uint32_t colour = 0; // 0x00RRGGBB
@@ -69,12 +70,14 @@ std::vector<Caption> read_texts(const fs::path& file)
         c.name = f[0];
         c.text = f[1];
         c.rect = rect_of(f[2]);
-        if (f.size() >= 6) {
+        if (f.size() >= 4)
+            c.kind = f[3];
+        if (f.size() >= 7) {
             c.hasLook = true;
-            c.colour = static_cast<std::uint32_t>(std::stoul(f[3].substr(1), nullptr, 16));
-            c.room = rect_of(f[4]);
-            std::sscanf(f[5].c_str(), "%dx%d", &c.width, &c.height);
-            c.disabled = f.size() >= 7 && f[6] == "disabled";
+            c.colour = static_cast<std::uint32_t>(std::stoul(f[4].substr(1), nullptr, 16));
+            c.room = rect_of(f[5]);
+            std::sscanf(f[6].c_str(), "%dx%d", &c.width, &c.height);
+            c.disabled = f.size() >= 8 && f[7] == "disabled";
         }
         out.push_back(c);
     }
@@ -107,12 +110,16 @@ std::uint32_t pixel(const plat::PixelView& v, int x, int y)
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
-// The contrast of the caption's colour with the pixels around its letters. The letters
-// are the pixels of the caption's room close to its colour (contrast below 1.5: smoothed
-// letters keep their colour in their strokes); around them is their box, widened by 3.
-// The box's pixels sorted by their contrast with the colour, the letters and their
-// blended edges come first (together well under half of the box): the value at 65% is
-// that of the pixels behind the letters. -1 when no letter shows.
+// The contrast a caption reads at, the lower of two measures; -1 when no letter shows.
+// Its colour against what lies behind its letters: the letters are the pixels of the
+// caption's room close to its colour (contrast below 1.5: smoothed letters keep their
+// colour in their strokes); around them is their box, widened by 3. The box's pixels
+// sorted by their contrast with the colour, the letters and their blended edges come first
+// (together well under half of the box): the pixel at 65% is the background. And what the
+// letters show against that background: the box's pixels that stand out from it (1.5 or
+// more) are the strokes and their smoothed edges, and the value at three quarters of them,
+// sorted by their contrast with the background, is what the strokes reach; letters too
+// small or thin to reach their colour read lower than their colour would.
 double letter_contrast(const plat::PixelView& shot, const Caption& c)
 {
     const plat::PixRect room = plat::Intersect(c.room, {0, 0, shot.width, shot.height});
@@ -125,12 +132,81 @@ double letter_contrast(const plat::PixelView& shot, const Caption& c)
     if (box.Empty())
         return -1;
     box = plat::Intersect({box.left - 3, box.top - 3, box.right + 3, box.bottom + 3}, room);
-    std::vector<double> all;
+    std::vector<std::pair<double, std::uint32_t>> all;
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x)
-            all.push_back(contrast(c.colour, pixel(shot, x, y)));
+            all.emplace_back(contrast(c.colour, pixel(shot, x, y)), pixel(shot, x, y));
     std::sort(all.begin(), all.end());
-    return all[all.size() * 65 / 100];
+    const auto [ofColour, background] = all[all.size() * 65 / 100];
+    std::vector<double> strokes;
+    for (const auto& [k, colour] : all)
+        if (const double stand = contrast(colour, background); stand >= 1.5)
+            strokes.push_back(stand);
+    if (strokes.empty())
+        return ofColour;
+    std::sort(strokes.begin(), strokes.end());
+    return std::min(ofColour, strokes[strokes.size() * 3 / 4]);
+}
+
+// The pixels of `r` (inset by `edge`) that contrast at `least` or more with the colour
+// most of them have, and their box; the count is 0 when none do.
+struct Ink {
+    int count = 0;
+    plat::PixRect box;
+};
+
+Ink ink_in(const plat::PixelView& shot, const plat::PixRect& r, int edge, double least)
+{
+    const plat::PixRect inside = plat::Intersect({r.left + edge, r.top + edge, r.right - edge, r.bottom - edge},
+                                                 {0, 0, shot.width, shot.height});
+    std::map<std::uint32_t, int> counts;
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            ++counts[pixel(shot, x, y)];
+    Ink ink;
+    if (counts.empty())
+        return ink;
+    const std::uint32_t ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                     return a.second < b.second;
+                                 })->first;
+    ink.box = {inside.right, inside.bottom, inside.left, inside.top};
+    for (int y = inside.top; y < inside.bottom; ++y)
+        for (int x = inside.left; x < inside.right; ++x)
+            if (contrast(pixel(shot, x, y), ground) >= least) {
+                ++ink.count;
+                ink.box = {std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
+                           std::max(ink.box.bottom, y + 1)};
+            }
+    return ink;
+}
+
+// Whether a button's plate shows a mark: inside its edge (4 pixels, where the rounding,
+// the focus ring and what lies around show), a few pixels contrast at 4.5:1 or more with
+// the plate's own colour, the colour most of the inside has.
+bool shows_mark(const plat::PixelView& shot, const plat::PixRect& rect)
+{
+    return ink_in(shot, rect, 4, 4.5).count >= 8;
+}
+
+// The rows where a dialog's picture draws a line across the column x between `from` and
+// `to`: a pixel that stands out (1.5:1) from the pixels two rows above and below it.
+std::vector<int> lines_across(const plat::PixelView& shot, int x, int from, int to)
+{
+    std::vector<int> rows;
+    for (int y = std::max(from, 2); y < std::min(to, shot.height - 2); ++y) {
+        const std::uint32_t p = pixel(shot, x, y);
+        if (contrast(p, pixel(shot, x, y - 2)) >= 1.5 && contrast(p, pixel(shot, x, y + 2)) >= 1.5)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// A score table's time, "00:00:00".
+bool is_time(const std::string& text)
+{
+    return text.size() == 8 && text[2] == ':' && text[5] == ':' && std::all_of(text.begin(), text.end(), [](char ch) {
+               return ch == ':' || std::isdigit(static_cast<unsigned char>(ch));
+           });
 }
 
 // A caption that is a text id: the id's name, or the words an id's name makes when it
@@ -287,6 +363,7 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
     w.see("TFrmInternet").click("BtnCancel");
     w.pass("TFrmMainWindow").click("BtnHighScore");
     w.see("TFrmHighscore").click("BtnTab5");
+    w.see("TFrmHighscore").click("BtnTab6");
     w.see("TFrmHighscore").click("BtnOk");
     w.pass("TFrmMainWindow").click("BtnQuit");
     w.see("TFrmRequester").click("BtnCancel");
@@ -309,7 +386,9 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
     w.see("TFrmOptions").click("BtnCancel");
     // A quick race: each set-up screen, the duel's opponent on the way; finished.
     w.pass("TFrmMainWindow").click("BtnRadio1").click("BtnNext");
-    w.see("TFrmQRSelectType").click("BtnRadio2").click("BtnNext");
+    w.see("TFrmQRSelectType").click("BtnQuit");
+    w.see("TFrmReqQuit").click("BtnCancel");
+    w.pass("TFrmQRSelectType").click("BtnRadio2").click("BtnNext");
     w.see("TFrmQRSelectOpponent").click("BtnPrevious");
     w.pass("TFrmQRSelectType").click("BtnRadio1").click("BtnNext");
     w.see("TFrmQRSelectDifficulty").click("BtnNext");
@@ -385,19 +464,57 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
             EXPECT_GE(lowest, 4.5) << what << " (" << std::hex << c.colour << std::dec << ") "
                                    << (lowest < 0 ? "does not show" : "has too little contrast");
         }
-        // A key without a caption shows a mark of its own on its button.
+        // A push button without a caption (a key of the controls, a turn of a carousel)
+        // shows a mark of its own on its plate.
         for (const Caption& c : captions) {
-            if (c.name.rfind("btn", 0) != 0 || !c.text.empty() || seen.find("Controls") == std::string::npos)
-                continue;
-            std::set<std::uint32_t> colours;
-            for (int y = c.rect.top; y < c.rect.bottom; ++y)
-                for (int x = c.rect.left; x < c.rect.right; ++x)
-                    colours.insert(pixel(shot.View(), x, y));
-            double best = 1;
-            for (std::uint32_t a : colours)
-                best =
-                    std::max(best, contrast(a, pixel(shot.View(), (c.rect.left + c.rect.right) / 2, c.rect.top + 2)));
-            EXPECT_GE(best, 4.5) << c.name << " shows no mark";
+            if (c.kind == "TGDIButton" && c.text.empty()) {
+                EXPECT_TRUE(shows_mark(shot.View(), c.rect)) << c.name << " has neither a caption nor a mark";
+            }
+        }
+        const auto named = [&](const std::string& name) {
+            const auto it =
+                std::find_if(captions.begin(), captions.end(), [&](const Caption& c) { return c.name == name; });
+            return it == captions.end() ? nullptr : &*it;
+        };
+        // A dialog's OK stands inside its bottom band: no line of the picture crosses it,
+        // and the band's line lies a little above it.
+        if (const Caption* ok = named("BtnOk"); ok && ok->rect.left >= 6) {
+            const int x = ok->rect.left - 6;
+            for (int y : lines_across(shot.View(), x, ok->rect.top, ok->rect.bottom))
+                ADD_FAILURE() << "a line of the dialog crosses OK at y " << y;
+            EXPECT_FALSE(lines_across(shot.View(), x, ok->rect.top - 40, ok->rect.top).empty())
+                << "no band's line above OK";
+        }
+        // The options' tabs share one font at one place: the letters of the three tabs
+        // without descenders start and end at the same height on their plates.
+        if (seen.rfind("TFrmOptions_", 0) == 0) {
+            std::vector<std::pair<int, int>> spans;
+            for (const char* tab : {"btnControls", "btnResolution", "btnSound"}) {
+                const Caption* c = named(tab);
+                ASSERT_NE(c, nullptr) << tab;
+                const Ink ink = ink_in(shot.View(), c->rect, 4, 3);
+                ASSERT_GT(ink.count, 0) << tab << " shows no letters";
+                spans.emplace_back(ink.box.top - c->rect.top, ink.box.bottom - c->rect.top);
+            }
+            // (A pixel apart at most: the chosen tab's smoothing may reach a row further.)
+            for (const auto& span : spans)
+                EXPECT_TRUE(std::abs(span.first - spans.front().first) <= 1 &&
+                            std::abs(span.second - spans.front().second) <= 1)
+                    << "a tab's letters (rows " << span.first << " to " << span.second
+                    << ") differ in size or place from the first tab's (" << spans.front().first << " to "
+                    << spans.front().second << ")";
+        }
+        // A record table heads its time column: letters stand over its times, in the
+        // headings' row (the table's topmost cells).
+        const auto time = std::find_if(captions.begin(), captions.end(),
+                                       [](const Caption& c) { return c.name.empty() && is_time(c.text); });
+        if (seen.rfind("TFrmHighscore", 0) == 0 && time != captions.end()) {
+            const Caption* heading = nullptr;
+            for (const Caption& c : captions)
+                if (c.name.empty() && (!heading || c.rect.top < heading->rect.top))
+                    heading = &c;
+            const plat::PixRect over{time->rect.left, heading->rect.top, time->rect.right, heading->rect.bottom};
+            EXPECT_GT(ink_in(shot.View(), over, 0, 4.5).count, 10) << "no heading over the time column";
         }
         // The club's welcome and the screen after an abandoned race say something.
         if (seen.rfind("TFrmRequester", 0) == 0 || seen.rfind("TFrmQRResultLoose", 0) == 0) {

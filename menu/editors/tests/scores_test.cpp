@@ -196,11 +196,10 @@ TEST_F(Scores, ColumnsStandWhereTheLayoutSaysWithTranslatedTitles)
         int slot, x;
         std::string title;
     };
-    // The time column's title names no text: empty, but the column is placed.
     const Column columns[] = {{CTT_NAME, 20, text(LT_PLAYERNAME)},
                               {CTT_TRACK, 130, text(LT_TRACK)},
                               {CTT_CARTYPE, 280, text(LT_CARTYPE)},
-                              {CTT_TRACKTIME, 400, ""}};
+                              {CTT_TRACKTIME, 400, text(LT_TRACKTIME)}};
     for (const Column& c : columns) {
         SCOPED_TRACE(c.slot);
         const TGDILabel* title = table.TitleLabel(c.slot);
@@ -216,6 +215,27 @@ TEST_F(Scores, ColumnsStandWhereTheLayoutSaysWithTranslatedTitles)
     }
     EXPECT_EQ(table.TitleLabel(CTT_SCORE), nullptr);
     EXPECT_FALSE(text(LT_PLAYERNAME).empty());
+    EXPECT_FALSE(text(LT_TRACKTIME).empty());
+
+    // A title that names no text: empty, but the column is placed.
+    const std::string original = testsupport::read_text(menu_ini());
+    struct Restore {
+        std::string text;
+        fs::path file;
+        ~Restore() { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+    } restore{original, menu_ini()};
+    std::string changed = original;
+    const std::string key = "CTT_TRACKTIME_TITLE=";
+    const auto at = changed.find(key, changed.find("[SCORE_LAYOUT-E]"));
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, changed.find("\r\n", at) - at, key + "Time");
+    std::ofstream(menu_ini(), std::ios::binary | std::ios::trunc) << changed;
+    TCtrlTrackScore untitled(form, page);
+    const TGDILabel* title = untitled.TitleLabel(CTT_TRACKTIME);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Caption(), "");
+    EXPECT_EQ(title->Left(), 400);
+    EXPECT_EQ(untitled.ValueLabel(0, CTT_TRACKTIME)->Left(), 400);
 }
 
 TEST_F(Scores, RecordTablesShowAsManyRowsAsRecords)

@@ -100,7 +100,9 @@ TFrmOptions::TFrmOptions(plat::gui::TComponent* owner) : TBaseFrmPopUpWindow(own
         panel->SetCaption("");
         panel->SetBounds(40, 120, 720, 380);
     };
-    page("btnControls", "LT_CONTROLS", "gdfTabT1", "pnlControls", btnControls, pnlControls);
+    // The tabs share one font and size (the first kind of tab, smaller and word-wrapped,
+    // would set one apart).
+    page("btnControls", "LT_CONTROLS", "gdfTabT2", "pnlControls", btnControls, pnlControls);
     page("btnResolution", "LT_RESOLUTION", "gdfTabT2", "pnlResolution", btnResolution, pnlResolution);
     page("btnSound", "LT_SOUND", "gdfTabT3", "pnlSound", btnSound, pnlSound);
     page("btnGameSpeed", "LT_GAMESPEED", "gdfTabT4", "pnlGameSpeed", btnGameSpeed, pnlGameSpeed);
@@ -380,7 +382,7 @@ TFrmOptionsDisplay::TFrmOptionsDisplay(plat::gui::TComponent* owner) : TBaseFrmP
         panel->SetCaption("");
         panel->SetBounds(20, 100, 600, 320);
     };
-    page("btnGeneral", "LT_GENERAL", "gdfTabT1", "pnlGeneral", btnGeneral, pnlGeneral);
+    page("btnGeneral", "LT_GENERAL", "gdfTabT2", "pnlGeneral", btnGeneral, pnlGeneral);
     page("btnProblems", "LT_PROBLEMS", "gdfTabT2", "pnlProblems", btnProblems, pnlProblems);
     auto radio = [this](const char* name, int group) {
         auto* b = MakeButton<TGDIRadioButton>(name, 2, "gdfBtnRadioT1");

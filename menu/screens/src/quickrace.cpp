@@ -244,16 +244,21 @@ void TFrmQRSelectTrack::PrepareForm()
     const TTrackInfoModule* tracks = GlobalMenuManager ? GlobalMenuManager->TrackInfoModule() : nullptr;
     TGDILabel* labels[3] = {lblTracksWest, lblTracksMiddle, lblTracksSouth};
     TGDIRadioButton* buttons[3] = {BtnRadio1, BtnRadio2, BtnRadio3};
+    // Each region's tracks under its choice, in black at a size that reads on the page: in
+    // two lines at most, above the next choice and left of the carousel.
     plat::FontSpec font;
     font.name = "Arial";
-    font.height = 9; // 7 points
-    font.color = 0x404040;
+    font.height = 14;
+    font.color = plat::clBlack;
     for (int region = 0; region < 3; ++region) {
         TGDILabel* l = labels[region];
         const TGDIRadioButton* b = buttons[region];
         l->SetParent(this);
-        l->SetBounds(b->Left() + 37, b->Top() + 30, b->Width() - 74, b->Height());
+        l->SetLabelAutoSize(false);
+        const int left = b->Left() + 37;
+        l->SetBounds(left, b->Top() + 30, BtnTrackNext->Left() - 8 - left, 44);
         l->SetFont(font);
+        l->SetWordWrap(true);
         l->SetTransparent(true);
         std::string names;
         const int count = tracks ? tracks->GetQuickRaceCount(region) : 0;

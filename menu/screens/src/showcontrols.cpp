@@ -49,13 +49,15 @@ TFrmShowControls::TFrmShowControls(plat::gui::TComponent* owner) : TBaseFrmPopUp
         b->SetBounds(230 + 390 * column, 76 + 40 * row, b->Width(), b->Height());
         KeyButtons[i] = b;
     }
-    for (const auto& [name, caption, left] :
-         {std::tuple{"lblCarControls", "LT_CARCONTROLS", 20}, std::tuple{"lblCameras", "LT_CAMERAS", 410},
-          std::tuple{"lblDefaultControls", "LT_DEFAULTCONTROLS", 410}}) {
+    // The headings: the car's actions, the keys beside them (this dialog has no default
+    // button for the keys' heading to stand over), the cameras.
+    for (const auto& [name, caption, left, width] :
+         {std::tuple{"lblCarControls", "LT_CARCONTROLS", 20, 200}, std::tuple{"lblCameras", "LT_CAMERAS", 410, 300},
+          std::tuple{"lblDefaultControls", "LT_DEFAULTCONTROLS", 230, 170}}) {
         TGDILabel* l = MakeLabel(name, -1);
         l->SetParent(this);
         l->SetCaption(caption);
-        l->SetBounds(left, std::string(name) == "lblDefaultControls" ? 300 : 50, 300, 24);
+        l->SetBounds(left, 50, width, 24);
     }
     chkShowControlsAtStartup = MakeButton<TGDICheckBox>("chkShowControlsAtStartup", 1, "gdfCheckShowControls");
     lblShowControlsAtStartup = MakeLabel("lblShowControlsAtStartup", -1);

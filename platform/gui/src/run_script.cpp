@@ -143,7 +143,8 @@ void write_texts(TCustomForm* form, const std::string& file, int line)
             shown += caption[k] == '\n' || caption[k] == '\r' ? std::string("\\n") : std::string(1, caption[k]);
         }
         const PixRect r = c->ScreenRect();
-        out << c->Name() << "\t" << shown << "\t" << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        out << c->Name() << "\t" << shown << "\t" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "\t"
+            << c->ClassName();
         TTextLook look;
         if (!caption.empty() && c->TextLook(look)) {
             const std::uint32_t rgb = plat::ColorToRGB(look.color); // 0x00BBGGRR

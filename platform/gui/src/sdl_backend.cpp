@@ -66,6 +66,22 @@ std::string to_1252(const char* utf8)
 // cropped and the mouse points wrong. So the window is also made borderless at 0,0 with
 // the desktop's size, which any server carries out, and on the way back it gets its
 // border, its size and its place again (SDL then holds the size the window has).
+//
+// A desktop smaller than the canvas cannot hold the plain window: it would hang over the
+// screen's edges (centred on 640x480 its corner lies at -80,-60), its title, its buttons
+// and its bottom out of reach. There the window is borderless at 0,0 with the desktop's
+// size from its creation on (CreateSdlBackend) and goes back to that when the desktop
+// mode is restored: the renderer's logical size scales the canvas into it and maps the
+// mouse back, as in full screen.
+bool desktop_too_small(int display, SDL_Rect& desktop)
+{
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return false;
+    desktop = {0, 0, mode.w, mode.h};
+    return mode.w < kScreenWidth || mode.h < kScreenHeight;
+}
+
 class SdlDisplay final : public DisplaySettings {
 public:
     explicit SdlDisplay(SDL_Window* w) : m_window(w) {}
@@ -96,6 +112,14 @@ public:
     void RestoreDesktopMode() override
     {
         SDL_SetWindowFullscreen(m_window, 0);
+        SDL_Rect desktop{};
+        if (desktop_too_small(SDL_GetWindowDisplayIndex(m_window), desktop)) {
+            m_covering = false;
+            SDL_SetWindowBordered(m_window, SDL_FALSE);
+            SDL_SetWindowPosition(m_window, 0, 0);
+            SDL_SetWindowSize(m_window, desktop.w, desktop.h);
+            return;
+        }
         if (!m_covering)
             return;
         m_covering = false;
@@ -147,7 +171,15 @@ public:
     void Wait(std::uint64_t ms) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
 
     void SetTitle(const std::string& t) override { SDL_SetWindowTitle(m_window, t.c_str()); }
-    void WarpMouse(int x, int y) override { SDL_WarpMouseInWindow(m_window, x, y); }
+    // A logical point to the window's point that shows it (they differ while the canvas is
+    // scaled).
+    void WarpMouse(int x, int y) override
+    {
+        int wx = x, wy = y;
+        if (m_renderer)
+            SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+        SDL_WarpMouseInWindow(m_window, wx, wy);
+    }
 
     // The changed rows go up into the streaming texture (the screen's B,G,R,A bytes are
     // ARGB8888 words), which is drawn at the logical 800x600.
@@ -256,8 +288,12 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
     SDL_SetMainReady();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                                     kScreenHeight, SDL_WINDOW_SHOWN);
+    SDL_Rect desktop{};
+    SDL_Window* w =
+        desktop_too_small(0, desktop)
+            ? SDL_CreateWindow(title.c_str(), 0, 0, desktop.w, desktop.h, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS)
+            : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                               kScreenHeight, SDL_WINDOW_SHOWN);
     if (!w) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -146,12 +146,14 @@ TEST_F(RunScript, TextsListTheShowingControls)
     gui::Application().Run();
     // A caption the control draws also gives its colour, its room and the size it needs.
     const std::string out = testsupport::read_text(dir.path() / "out.txt");
-    EXPECT_EQ(out.substr(0, out.find("\n\tTester") + 1), "Edit\tabc\t10,10,110,34\nGo\tGo\t10,50,90,80\n") << out;
+    EXPECT_EQ(out.substr(0, out.find("\n\tTester") + 1),
+              "Edit\tabc\t10,10,110,34\tTEdit\nGo\tGo\t10,50,90,80\tTButtonControl\n")
+        << out;
     // A line break of a text is written as "\n": one line per control.
-    EXPECT_NE(out.find("\n\ttwo\\nlines\t200,100,260,120\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n\ttwo\\nlines\t200,100,260,120\tTLabel\t"), std::string::npos) << out;
     const std::string label = out.substr(out.find("\tTester"));
     int w = 0, h = 0;
-    ASSERT_EQ(label.rfind("\tTester\t200,10,260,30\t#000000\t200,10,260,30\t", 0), 0u) << label;
+    ASSERT_EQ(label.rfind("\tTester\t200,10,260,30\tTLabel\t#000000\t200,10,260,30\t", 0), 0u) << label;
     const std::string first = label.substr(0, label.find('\n'));
     ASSERT_EQ(std::sscanf(first.c_str() + first.rfind('\t') + 1, "%dx%d", &w, &h), 2) << label;
     EXPECT_GT(w, 20);

@@ -1,8 +1,9 @@
 // The menu's form definitions: Forms.ini with [Default] and one section per screen
 // class (keys "Control.Property"; captions name texts by id) placing every named control
 // of the main screen and the player dialogs on 800x600 (the dialogs' own pictures), and
-// FormsA.ini, the next file of the chain, holding the high-score dialog's section (its title
-// above the tabs).
+// FormsA.ini, the next file of the chain, holding the sections of the high-score dialog (its
+// title above the tabs) and of the internet dialog (its title, and the quit button's
+// caption every section gets).
 #include "gen/gen.hpp"
 #include "gen/menuforms.hpp"
 
@@ -308,5 +309,14 @@ RUZI_GEN_STEP(menu_forms_ini)
                                                                    "BtnOk.Caption=LT_OK",
                                                                    "BtnOk.Left=660",
                                                                    "BtnOk.Top=540",
+                                                                   "",
+                                                                   "[TFrmInternet]",
+                                                                   "TxtTitle.Caption=LT_TIT_INTERNET",
+                                                                   "TxtTitle.FontStyles=fsBold",
+                                                                   "TxtTitle.FontHeight=22",
+                                                                   "TxtTitle.Left=20",
+                                                                   "TxtTitle.Top=8",
+                                                                   "TxtTitle.Width=300",
+                                                                   "TxtTitle.Height=28",
                                                                })));
 }

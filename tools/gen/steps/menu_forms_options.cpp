@@ -35,6 +35,7 @@ RUZI_GEN_STEP(menu_forms_options)
     OptLines all;
     {
         OptLines s = opt_popup("TFrmOptions");
+        form_add(s, "TxtTitle", {{"Caption", "LT_TIT_OPTIONS"}});
         form_pos(s, "btnControls", 20, 56);
         for (const char* panel : {"pnlControls", "pnlResolution", "pnlSound", "pnlGameSpeed"})
             form_add(s, panel, {{"Left", "20"}, {"Top", "100"}, {"Width", "600"}, {"Height", "320"}});

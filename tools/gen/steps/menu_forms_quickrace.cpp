@@ -101,9 +101,11 @@ RUZI_GEN_STEP(menu_forms_quickrace)
         form_add(s, "TxtTitle",
                  {{"Left", "20"}, {"Top", "12"}, {"Width", "400"}, {"Height", "28"}, {"FontHeight", "22"}});
         form_pos(s, "BgndImage", 0, 0);
-        form_label(s, "lblCarControls", 20, 50, 300, 24, 18);
+        // The keys' heading over the first column of keys (the overview has no default
+        // button under it).
+        form_label(s, "lblCarControls", 20, 50, 200, 24, 18);
+        form_label(s, "lblDefaultControls", 230, 50, 170, 24, 18);
         form_label(s, "lblCameras", 410, 50, 300, 24, 18);
-        form_label(s, "lblDefaultControls", 410, 300, 300, 24, 18);
         const char* rows[14][2] = {{"Accelerate", "0"}, {"Brake", "1"},    {"Left", "2"},    {"Right", "3"},
                                    {"HandBrake", "4"},  {"Turbo", "5"},    {"Claxon", "6"},  {"Reset", "7"},
                                    {"Escape", "8"},     {"CamClose", "9"}, {"CamFar", "10"}, {"CamDriver", "11"},

@@ -197,16 +197,20 @@ RUZI_GEN_STEP(menu_pictures)
         return {static_cast<std::uint8_t>(check ? 40 : 90), 60, static_cast<std::uint8_t>(y * 255 / 599), 255};
     });
     ctx.write_bytes(kBitmaps + "OptionsBack.tga", menu::picfiles::targa_file(800, 600, 32, options, false, false));
-    // The main screen's and the dialogs' backgrounds.
+    // The main screen's and the dialogs' backgrounds (the message boxes' with the deeper
+    // bottom band their buttons stand on).
     const struct {
         const char* name;
-        int w, h, n;
-    } backgrounds[] = {{"BgQR1", 800, 600, 0}, {"WMe", 500, 260, 1}, {"BgNe", 500, 300, 2}, {"PopPM", 600, 420, 3}};
+        int w, h, n, footer;
+    } backgrounds[] = {{"BgQR1", 800, 600, 0, 36},
+                       {"WMe", 500, 260, 1, gen::menupictures::kMessageBoxFooter},
+                       {"BgNe", 500, 300, 2, 36},
+                       {"PopPM", 600, 420, 3, 36}};
     for (const auto& b : backgrounds)
         ctx.write_bytes(kBitmaps + b.name + ".tga",
-                        menu::picfiles::targa_file(b.w, b.h, 24,
-                                                   gen::menupictures::background_picture(b.w, b.h, light_colour(b.n)),
-                                                   true, false));
+                        menu::picfiles::targa_file(
+                            b.w, b.h, 24, gen::menupictures::background_picture(b.w, b.h, light_colour(b.n), b.footer),
+                            true, false));
     ctx.write_bytes(kBitmaps + "Logo.tga",
                     menu::picfiles::targa_file(16, 16, 24, gen::menupictures::logo(false), true, false, "loose"));
 

@@ -2,8 +2,8 @@
 // [SCORE_LAYOUT-A] (the adventure's and championships' series), [SCORE_LAYOUT-B] (a
 // series race's result), [SCORE_LAYOUT-C] (a series' final standings), [SCORE_LAYOUT-D]
 // (the standings before a race) and [SCORE_LAYOUT-E] (a region's records), every key the
-// tables read. Title keys name language texts; the
-// records table's time column names none, so its title stays empty.
+// tables read. Title keys name language texts: a race's result and a region's lap and
+// track records head their time column with the same text, "Time".
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,9 +37,10 @@ RUZI_GEN_STEP(menu_score_layouts)
                     "CTT_TITLEFONTHEIGHT=-14", "CTT_CONTROLFONTHEIGHT=-12", "CTT_NAME_X=10", "CTT_SCORE_X=130",
                     "CTT_CLUB_X=190", "CTT_NAME_TITLE=LT_PLAYERNAME", "CTT_SCORE_TITLE=LT_SCORE",
                     "CTT_CLUB_TITLE=LT_CLUB", ""});
-    s += gen::crlf({"[SCORE_LAYOUT-E]", "CTT_Y=50", "CTT_TITLEHEIGHT=30", "CTT_CONTROLHEIGHT=24",
-                    "CTT_TITLEFONTHEIGHT=-16", "CTT_CONTROLFONTHEIGHT=-14", "CTT_NAME_X=20", "CTT_TRACK_X=130",
-                    "CTT_CARTYPE_X=280", "CTT_TRACKTIME_X=400", "CTT_NAME_TITLE=LT_PLAYERNAME",
-                    "CTT_TRACK_TITLE=LT_TRACK", "CTT_CARTYPE_TITLE=LT_CARTYPE", "CTT_TRACKTIME_TITLE=Time", ""});
+    s +=
+        gen::crlf({"[SCORE_LAYOUT-E]", "CTT_Y=50", "CTT_TITLEHEIGHT=30", "CTT_CONTROLHEIGHT=24",
+                   "CTT_TITLEFONTHEIGHT=-16", "CTT_CONTROLFONTHEIGHT=-14", "CTT_NAME_X=20", "CTT_TRACK_X=130",
+                   "CTT_CARTYPE_X=280", "CTT_TRACKTIME_X=400", "CTT_NAME_TITLE=LT_PLAYERNAME",
+                   "CTT_TRACK_TITLE=LT_TRACK", "CTT_CARTYPE_TITLE=LT_CARTYPE", "CTT_TRACKTIME_TITLE=LT_TRACKTIME", ""});
     ctx.write_text(rel, s);
 }

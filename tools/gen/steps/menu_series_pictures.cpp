@@ -50,9 +50,12 @@ RUZI_GEN_STEP(menu_series_pictures)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const Pixel flat = series_colour(static_cast<int>(i));
-        // Screens and dialogs get their bands (the corners' buttons sit on them).
-        const bool page = e.w == 800 || e.name.rfind("Welc", 0) == 0;
-        const auto pixels = page ? gen::menupictures::background_picture(e.w, e.h, flat)
+        // Screens and dialogs get their bands (the corners' buttons sit on them); the
+        // welcomes are message boxes.
+        const bool welcome = e.name.rfind("Welc", 0) == 0;
+        const bool page = e.w == 800 || welcome;
+        const auto pixels = page ? gen::menupictures::background_picture(
+                                       e.w, e.h, flat, welcome ? gen::menupictures::kMessageBoxFooter : 36)
                                  : picture(e.w, e.h, 24, [&](int x, int y) -> Pixel {
                                        const bool frame = e.w > 20 && (x < 2 || y < 2 || x >= e.w - 2 || y >= e.h - 2);
                                        return frame ? Pixel{90, 90, 90, 255} : flat;

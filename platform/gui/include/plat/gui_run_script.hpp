@@ -15,8 +15,9 @@
 //   shot F          the screen as a PNG file (relative names beside the script)
 //   texts F         the form's showing controls with a caption or text (an edit's or a
 //                   memo's text in place of the caption, a line break in it as "\n"):
-//                   name, caption, screen rectangle, one per line (an unnamed control, such as a
-//                   table's cell, with an empty name; only when it has a caption); for
+//                   name, caption, screen rectangle, class name, one per line (an unnamed
+//                   control, such as a table's cell, with an empty name; only when it has
+//                   a caption); for
 //                   a caption the control draws, tab-separated after these: its colour
 //                   #RRGGBB, the screen rectangle it has for the text (as it shows,
 //                   clipped by the parents), the size the whole text needs there (WxH),

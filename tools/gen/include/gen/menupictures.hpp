@@ -75,11 +75,15 @@ inline void require_readable(Pixel text, Pixel under, const std::string& what)
 }
 
 // A screen's or dialog's background (24 bits, rows from the top): a band at the top (44
-// pixels, where the title, quit and help sit) and one at the bottom (36 pixels, the
+// pixels, where the title, quit and help sit) and one at the bottom (`footer` pixels, the
 // buttons' shelf), both reaching the picture's edges in a slightly darker shade, and
 // between them the page in the colour, a little darker downwards, framed in dark grey;
 // the buttons the screens put into the corners sit on the bands, not over the frame.
-inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour);
+inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour, int footer = 36);
+// The bottom band of a message box's picture ("WMe", the clubs' welcomes "Welc0".."Welc7"):
+// its buttons stand 20 pixels above the picture's bottom (16 on the new player's name
+// dialog, which shows "WMe" too), and the band holds them whole.
+inline constexpr int kMessageBoxFooter = 60;
 
 // Rows from the top, depth/8 bytes a pixel (blue, green, red, alpha).
 inline std::vector<std::uint8_t> picture(int w, int h, int depth, const std::function<Pixel(int, int)>& at)
@@ -102,9 +106,9 @@ inline std::vector<std::uint8_t> picture(int w, int h, int depth, const std::fun
     return out;
 }
 
-inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour)
+inline std::vector<std::uint8_t> background_picture(int w, int h, Pixel colour, int footer)
 {
-    const int header = 44, footer = 36;
+    const int header = 44;
     const Pixel band = shade(colour, 0.9), frame{90, 90, 90, 255};
     return picture(w, h, 24, [&](int x, int y) -> Pixel {
         if (y < header || y >= h - footer)

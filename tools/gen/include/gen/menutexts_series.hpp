@@ -11,7 +11,7 @@ namespace gen {
 inline const std::map<std::string, std::string>& series_texts()
 {
     static const std::map<std::string, std::string> t = {
-        {"LT_TRACKTIME", "Race time"},
+        {"LT_TRACKTIME", "Time"},
         {"LT_MSG_CHAMPIONSHIP", "Choose the class of your championship."},
         {"LT_INF_CC_STANDARD", "Standard cars: solid, honest and forgiving."},
         {"LT_INF_CC_ATV", "ATVs: off the road and over the hills."},
