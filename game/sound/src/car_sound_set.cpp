@@ -10,11 +10,13 @@ namespace {
 constexpr const char* kEngineSamples = "Engine Samples";
 constexpr const char* kCurveKinds[4] = {"VolumeUp", "VolumeDown", "PitchUp", "PitchDown"};
 constexpr const char* kCurveValues[4] = {"Time1", "Value1", "Time2", "Value2"};
+// The text "%f" makes of a float default of 0.
+const std::string kZeroText = "0.000000";
 
-std::string car_sound_text(const std::string& file, const char* section, const char* key)
+// What a settings object with an empty default holds (a missing key is written so).
+std::string car_sound_text(const CQuorSettingsFile& file, const char* section, const char* key)
 {
-    CQuorSettings s(key, section, "", file);
-    return s.GetString();
+    return file.Read(section, key, std::string());
 }
 
 // A sample value names a sound type: the text from its last full stop on is cut off.
@@ -26,8 +28,10 @@ std::string sound_type_of(const std::string& sample)
 
 } // namespace
 
-CarSoundSet read_car_sound_set(const std::string& file)
+CarSoundSet read_car_sound_set(const std::string& name)
 {
+    // Every key read as a settings object with its default reads it, in one file object.
+    const CQuorSettingsFile file(name);
     CarSoundSet set;
     const std::string idle = car_sound_text(file, kEngineSamples, "IdleSample");
     if (idle.empty())
@@ -41,9 +45,9 @@ CarSoundSet read_car_sound_set(const std::string& file)
     set.gears = plat::atoi(car_sound_text(file, "Gearbox", "NrOfGears"));
     // Every sound set needs a first gear to shift into.
     if (set.gears < 1)
-        fatal_error(" %s(%d) : No gears specified in %s.", __FILE__, __LINE__, file.c_str());
+        fatal_error(" %s(%d) : No gears specified in %s.", __FILE__, __LINE__, name.c_str());
     if (set.gears > kCarSoundMaxGears) {
-        write_debug_log("%s: %d gears, the engine sound uses %d\n", file.c_str(), set.gears, kCarSoundMaxGears);
+        write_debug_log("%s: %d gears, the engine sound uses %d\n", name.c_str(), set.gears, kCarSoundMaxGears);
         set.gears = kCarSoundMaxGears;
     }
 
@@ -62,9 +66,10 @@ CarSoundSet read_car_sound_set(const std::string& file)
                 for (int v = 0; v < 4; ++v) {
                     const std::string key =
                         FormatString("Gear%d%sSample%d%s", g + 1, kCurveKinds[t], s + 1, kCurveValues[v]);
-                    CQuorSettings setting(key, kEngineSamples, 0.0f, file);
+                    // A settings object's float: "%f" of its default 0 for a missing key.
                     set.curves[static_cast<std::size_t>(t)][static_cast<std::size_t>(g)][static_cast<std::size_t>(s)]
-                              [static_cast<std::size_t>(v)] = setting.GetFloat();
+                              [static_cast<std::size_t>(v)] =
+                        ParseFloat(file.Read(kEngineSamples, key, kZeroText), nullptr);
                 }
     return set;
 }

@@ -17,6 +17,6 @@ struct CarSoundSet {
 // Reads the set from the file: [Engine Samples] IdleSample, ShiftSample, Gear1UpSample1 and
 // Gear1UpSample2 (a sample's sound type is its name up to its last full stop), [Gearbox]
 // NrOfGears (more than kCarSoundMaxGears is cut to it, with a line in the debug log) and
-// each gear's curve keys, through settings objects with defaults (a missing key is written
+// each gear's curve keys, as settings objects with defaults read them (a missing key is written
 // with its default). An empty sample name or fewer than one gear is fatal.
 CarSoundSet read_car_sound_set(const std::string& file);
