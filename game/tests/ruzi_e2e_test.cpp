@@ -1911,7 +1911,8 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
         const char* what;
         const char* item;
         std::vector<std::uint8_t> bytes;
-        const char* text; // the fatal text, or null when the race runs
+        const char* text;             // the fatal text, or null when the race runs
+        const char* rename = nullptr; // the item's new name, which SOUND.INI then names
     };
     const Case cases[] = {
         {"1 Hz", "engine.wav", wav_with(1, 1, 16, 2, k20K, k20K), "Couldn't process file engine.wav"},
@@ -1926,6 +1927,12 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
          "Couldn't process file engine.wav"},
         {"an mp3 without a frame", "MUSIC01.MP3", std::vector<std::uint8_t>(k20K, 0x55),
          "Couldn't play file MUSIC01.MP3"},
+        // A generated WAV whose PCM bytes hold chance frame headers: a decoder resyncing on
+        // them played noise.
+        {"a WAV named as the music's mp3", "MUSIC01.MP3", container_item(m_game, "SOUND.IMG", "horn2.wav"),
+         "Couldn't play file MUSIC01.MP3"},
+        {"an .OGG sound", "engine.wav", wav_with(22050, 1, 16, 2, k20K, k20K),
+         "engine.OGG is neither a .wav nor an .mp3 file", "engine.OGG"},
         {"a good WAV at 8,000 Hz", "engine.wav", wav_with(8000, 1, 8, 1, k20K, k20K), nullptr},
         {"as generated", "", {}, nullptr},
     };
@@ -1944,9 +1951,21 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
         fs::copy(m_game, game, fs::copy_options::recursive);
         std::vector<respack::Item> broken = items;
         for (respack::Item& i : broken)
-            if (i.name == c.item)
+            if (i.name == c.item) {
                 i.data = c.bytes;
+                if (c.rename)
+                    i.name = c.rename;
+            }
         respack::write_container(game / "SOUND", respack::pack(broken));
+        if (c.rename) {
+            const fs::path ini = game / "Ini" / "SOUND.INI";
+            std::string text = testsupport::read_text(ini);
+            const std::string from = std::string(",") + c.item + ",";
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), std::string(",") + c.rename + ",");
+            testsupport::write_text(ini, text);
+        }
         games.push_back(game);
     }
     // No picture is looked at: the 3D device draws nothing.
@@ -1968,6 +1987,103 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
         }
         EXPECT_LT(r.peak_rss_kb, generated + 64 * 1024) << "kB at its peak, against " << generated << " as generated";
     }
+}
+
+// Data files with a damaged count or a missing key: each case's Game folder gets one, and
+// ruzi runs a few passes in it, all cases side by side with the product as generated. A
+// count past what its section holds stops the game, before anything is made by it, with
+// the fatal text naming file, section and key; a count the section backs, a negative one
+// and a missing name run. No run outlives its time, holds more than 64 MB more than the run
+// as generated at its peak (2,000,000,000 animation types would ask for 96 GB) or changes
+// the damaged file (a bonus list's missing keys were written back, 200 KB in 12 minutes).
+TEST_F(Ruzi, ADamagedDataFileCountIsRefusedByNameOrReadWithinItsFile)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const fs::path&)> damage; // on the file's path
+        const char* text;                            // the fatal text, or null when the race runs
+    };
+    const auto set_key = [](const char* section, const char* key, const char* value) {
+        return [=](const fs::path& file) {
+            ASSERT_TRUE(plat::write_private_profile_string(section, key, value, file.string().c_str()));
+        };
+    };
+    const auto drop_line = [](const char* line) {
+        return [=](const fs::path& file) {
+            std::string text = testsupport::read_text(file);
+            const std::size_t at = text.find(line);
+            ASSERT_NE(at, std::string::npos) << line;
+            text.erase(at, text.find('\n', at) + 1 - at);
+            testsupport::write_text(file, text);
+        };
+    };
+    const Case cases[] = {
+        {"2e9 animation types", "ANMTYPES.INI", set_key("General", "NrAnims", "2000000000"),
+         "ANMTYPES.INI, [General] NrAnims=2000000000: more than the"},
+        {"2e9 frames of a type", "ANMTYPES.INI", set_key("Type0", "NrFrames", "2000000000"),
+         "ANMTYPES.INI, [Type0] NrFrames=2000000000: more than the"},
+        {"-1 animation types", "ANMTYPES.INI", set_key("General", "NrAnims", "-1"),
+         "Could not allocate -1 anim types!"},
+        {"a type's frame missing", "ANMTYPES.INI", drop_line("Frame0="), "ANMTYPES.INI, [Type0] Frame0"},
+        {"2e9 repair bonuses", "BONUS.INI", set_key("RepairBonus", "Count", "2000000000"),
+         "BONUS.INI, [RepairBonus] Count=2000000000: more than the 4 keys of its section"},
+        {"-5 money bonuses", "BONUS.INI", set_key("MoneyBonus", "Count", "-5"), nullptr},
+        // An empty name: the race disables the unnamed objects (the money bonuses are off),
+        // the AI goes for none of them.
+        {"a money bonus's name missing", "BONUS.INI", drop_line("1=pw_5pts_ANIM"), nullptr},
+        {"a turbo bonus's name missing", "BONUS.INI", drop_line("1=pw_turbb_ANIM"), nullptr},
+        {"2e9 stage objects", "E00.ini", set_key("Objects", "Count", "2000000000"),
+         "[OBJECTS] COUNT=2000000000: more than the"},
+        {"as generated", "", {}, nullptr},
+    };
+    std::vector<fs::path> games;
+    std::vector<std::string> damaged;
+    for (const Case& c : cases) {
+        const fs::path game = m_scratch.path() / ("case" + std::to_string(games.size())) / "Game";
+        fs::create_directories(game.parent_path());
+        fs::copy(m_game, game, fs::copy_options::recursive);
+        if (c.damage)
+            c.damage(game / "Ini" / c.file);
+        damaged.push_back(c.damage ? testsupport::read_text(game / "Ini" / c.file) : std::string());
+        games.push_back(game);
+    }
+    // No picture is looked at: the 3D device draws nothing.
+    script("draw_3d off\nframe_ms 25\nquit 10\n");
+    m_timeout_seconds = 30;
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), std::size(cases));
+    const long generated = results.back().peak_rss_kb;
+    EXPECT_GT(generated, 0);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const RunResult& r = results[i];
+        if (c.text != nullptr) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.stderr_text.find(c.text), std::string::npos) << r.stderr_text;
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        }
+        EXPECT_LT(r.peak_rss_kb, generated + 64 * 1024) << "kB at its peak, against " << generated << " as generated";
+        if (c.damage) {
+            EXPECT_EQ(testsupport::read_text(games[i] / "Ini" / c.file), damaged[i]) << "the damaged file changed";
+        }
+    }
+}
+
+// A terminate request while the game loads ends it at once, from the signal (a load step
+// may run for long without looking at messages): the program's exit code is the shell's
+// for SIGTERM, and it ends within a second of the signal, before the load is done.
+TEST_F(Ruzi, ATerminateSignalDuringTheLoadEndsTheGameAtOnce)
+{
+    const RunResult r = run("Initing game\n");
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.stderr_text;
+    EXPECT_GE(r.seconds_after_terminate, 0.0);
+    EXPECT_LT(r.seconds_after_terminate, 1.0);
+    const std::string log = debug_log();
+    EXPECT_NE(log.find("Initing game\n"), std::string::npos);
+    EXPECT_EQ(log.find("'init_main' completed."), std::string::npos) << "the load went on";
 }
 
 // An 8-bit picture: its indices, rows from the top, and its palette as 0xRRGGBB.

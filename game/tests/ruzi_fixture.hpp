@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 struct RunResult {
     int exit_code = -1; // -1 when the process did not exit normally
     std::string stderr_text;
-    long peak_rss_kb = 0; // the most memory the run held at once
+    long peak_rss_kb = 0;                  // the most memory the run held at once
+    double seconds_after_terminate = -1.0; // from the SIGTERM to the end; -1 without one
 };
 
 class Ruzi : public ::testing::Test {
@@ -82,7 +83,7 @@ protected:
             children.push_back(options_for(games[i], m_scratch.path() / ("stderr" + std::to_string(i) + ".txt")));
         std::vector<RunResult> results;
         for (const testsupport::ChildResult& c : testsupport::run_children(children))
-            results.push_back({c.exit_code, c.stderr_text, c.peak_rss_kb});
+            results.push_back({c.exit_code, c.stderr_text, c.peak_rss_kb, c.seconds_after_terminate});
         return results;
     }
 
@@ -90,7 +91,7 @@ protected:
                      const std::string& display = {})
     {
         const testsupport::ChildResult c = testsupport::run_child(options_for(game, stderr_file, marker, display));
-        return {c.exit_code, c.stderr_text, c.peak_rss_kb};
+        return {c.exit_code, c.stderr_text, c.peak_rss_kb, c.seconds_after_terminate};
     }
 
     testsupport::ChildOptions options_for(const fs::path& game, const fs::path& stderr_file,

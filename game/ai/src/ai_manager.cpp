@@ -154,33 +154,7 @@ void CAIManager::ReadBehaviorSettings()
 {
     config_files().Register(kBehaviorFile, kBehaviorDescription);
     select_config_file(kBehaviorDescription);
-    m_AgentTypes.clear();
-    m_Behaviors.clear();
-
-    const int types = read_ini_value_setting("Agent Types", "Count");
-    for (int i = 0; i < types; ++i) {
-        const std::string name = ReadIniString("Agent Types", IntToString(i));
-        if (name.empty())
-            fatal_error("%s(%d) : No agent type name found for index %d", __FILE__, __LINE__, i);
-        m_AgentTypes.push_back({name, 0});
-    }
-
-    const int behaviors = read_ini_value_setting("Behaviors", "Count");
-    for (int i = 0; i < behaviors; ++i) {
-        const std::string name = ReadIniString("Behaviors", IntToString(i));
-        if (name.empty())
-            fatal_error("%s(%d) : No behavior name found for index %d", __FILE__, __LINE__, i);
-        if (i == 0 && name != "Default")
-            fatal_error("%s(%d) : Behavior 'Default' must be defined at index 0", __FILE__, __LINE__);
-        for (std::size_t j = 0; j < m_Behaviors.size(); ++j)
-            if (same_without_case(m_Behaviors[j].name, name))
-                fatal_error("%s(%d) : Behavior '%s' already defined at index %d", __FILE__, __LINE__, name.c_str(),
-                            static_cast<int>(j));
-        CAIBehavior behavior;
-        behavior.name = name;
-        read_behavior(behavior, m_Behaviors.empty() ? nullptr : &m_Behaviors.front());
-        m_Behaviors.push_back(behavior);
-    }
+    read_behavior_lists(m_AgentTypes, m_Behaviors);
 
     const int track = g_RaceInfo.etappe;
     const std::string section = FormatString("Track %d Behaviors", track);

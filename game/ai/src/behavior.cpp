@@ -1,6 +1,10 @@
 #include "game/ai/behavior.hpp"
 
+#include <strings.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/ai/ai_common.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -117,5 +121,37 @@ const char* get_position_name(int position)
         return "BEHIND";
     default:
         return "?";
+    }
+}
+
+void read_behavior_lists(std::vector<CAIAgentType>& types, std::vector<CAIBehavior>& behaviors)
+{
+    types.clear();
+    behaviors.clear();
+
+    // Each list ends at its first missing name, so a count past the names asks no further.
+    const int typeCount = read_ini_value_setting("Agent Types", "Count");
+    for (int i = 0; i < typeCount; ++i) {
+        const std::string name = ReadIniString("Agent Types", std::to_string(i));
+        if (name.empty())
+            fatal_error("%s(%d) : No agent type name found for index %d", __FILE__, __LINE__, i);
+        types.push_back({name, 0});
+    }
+
+    const int behaviorCount = read_ini_value_setting("Behaviors", "Count");
+    for (int i = 0; i < behaviorCount; ++i) {
+        const std::string name = ReadIniString("Behaviors", std::to_string(i));
+        if (name.empty())
+            fatal_error("%s(%d) : No behavior name found for index %d", __FILE__, __LINE__, i);
+        if (i == 0 && name != "Default")
+            fatal_error("%s(%d) : Behavior 'Default' must be defined at index 0", __FILE__, __LINE__);
+        for (std::size_t j = 0; j < behaviors.size(); ++j)
+            if (strcasecmp(behaviors[j].name.c_str(), name.c_str()) == 0)
+                fatal_error("%s(%d) : Behavior '%s' already defined at index %d", __FILE__, __LINE__, name.c_str(),
+                            static_cast<int>(j));
+        CAIBehavior behavior;
+        behavior.name = name;
+        read_behavior(behavior, behaviors.empty() ? nullptr : &behaviors.front());
+        behaviors.push_back(behavior);
     }
 }

@@ -8,6 +8,7 @@
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/car_view.hpp"
+#include "game/race/bonus_ini.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 
@@ -20,10 +21,9 @@ constexpr const char* kBonusFile = "Bonus.ini";
 CAIBonus::CAIBonus(const std::string& kind) : m_Kind(kind)
 {
     CQuorSettings count("Count", kind, 0, kBonusFile);
-    for (int i = 0; i < count.GetInt(); ++i) {
-        CQuorSettings name(std::to_string(i), kind, "", kBonusFile);
-        m_Names.push_back(name.GetString());
-    }
+    // The names as the race's set-up reads them: bounded by the section's keys, a missing
+    // one empty and not written back.
+    m_Names = read_bonus_names(kind, count.GetInt());
 }
 
 void CAIBonus::GetBonusesFromTrack(float maxDistance)
@@ -33,7 +33,8 @@ void CAIBonus::GetBonusesFromTrack(float maxDistance)
     for (int object = 0; object < count; ++object) {
         const c_obj_main& o = main_objects[object];
         for (const std::string& name : m_Names) {
-            if (o.m_name != name || o.m_active == 0)
+            // An empty entry (a name key missing from the file) names no bonus object.
+            if (name.empty() || o.m_name != name || o.m_active == 0)
                 continue;
             const int w = get_nearest_waypoint(object, 1);
             const bool mapped = w >= 0 && g_driver_map.status() != 0 && w < g_driver_map.size();

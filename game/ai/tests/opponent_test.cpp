@@ -246,6 +246,16 @@ TEST_F(OpponentTest, TheBonusCursorWalksAheadAndWraps)
     CAIBonus none("MoneyBonus");
     CAIBonusCursor empty(&none);
     EXPECT_THAT(assertion_text([&] { empty.NextBonus(0); }), HasSubstr("m_Bonus->GotBonusesFromTrack"));
+
+    // An empty entry (a name key missing from BONUS.INI) names no object: not the unnamed
+    // ones, which need not even have a 3D object.
+    main_objects[3].m_name.clear();
+    const int kept = main_objects[3].m_object3d;
+    main_objects[3].m_object3d = -1;
+    CAIBonus gap("TurboBonus", {"", "pw_turbs_ANIM"});
+    gap.GetBonusesFromTrack(100.0f);
+    EXPECT_EQ(gap.GetObjects(), (std::vector<int>{4, 5}));
+    main_objects[3].m_object3d = kept;
 }
 
 TEST_F(OpponentTest, ARacerRoutesToABonusAheadInRangeAndIgnoresOneTooFar)

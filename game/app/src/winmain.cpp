@@ -5,7 +5,9 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -69,8 +71,17 @@ int g_ScreenshotCounter = 0;
 bool g_LogToggle = false;
 bool g_QuitPosted = false;
 
-void on_quit_signal(int)
+// True until the main loop starts: the game is loading.
+std::atomic<bool> g_QuitAtOnce{true};
+
+// While the game loads, a terminate request ends the program at once: a load step can
+// run for long without pumping messages, and a half-loaded race holds nothing to save.
+// The exit code is the shell's for a program ended by that signal. Afterwards the main
+// loop turns the request into WM_QUIT.
+void on_quit_signal(int signal)
 {
+    if (g_QuitAtOnce.load(std::memory_order_relaxed))
+        _exit(128 + signal);
     plat::note_quit_signal();
 }
 
@@ -194,6 +205,11 @@ void install_quit_signals()
 {
     std::signal(SIGTERM, on_quit_signal);
     std::signal(SIGINT, on_quit_signal);
+}
+
+void quit_signals_post_from_now()
+{
+    g_QuitAtOnce.store(false, std::memory_order_relaxed);
 }
 
 void init_main(void* instance, int show_command)
@@ -320,6 +336,7 @@ int WinMain(void* instance, void*, const char*, int show_command)
         write_debug_log("'init_main' completed.\n");
         write_debug_log("Calling 'start_game'");
         start_game();
+        quit_signals_post_from_now();
         write_debug_log("Entering main loop\n");
         while (g_MainLoopRunning != 0) {
             if (!main_loop_pass())

@@ -1,6 +1,9 @@
 // The game's per-frame message pump.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "engine/texture_cache.hpp"
 #include "game/app/winmain.hpp"
 #include "plat/window.hpp"
@@ -79,6 +82,31 @@ TEST_F(GamePump, ClosingTheWindowEndsTheLoop)
     plat::inject_close(m_window);
     EXPECT_EQ(my_handle_win_msg(), 1);
     m_window = nullptr;
+}
+
+// A terminate request while the game loads ends the program at once, from the signal
+// itself (a load step may never reach a pump); from the main loop on it is only noted, for
+// the pump to post WM_QUIT and the shut-down to run in full.
+TEST(GameQuitSignals, EndTheLoadAtOnceAndAreNotedFromTheMainLoopOn)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                std::raise(signal);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(128 + signal), "");
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                quit_signals_post_from_now();
+                std::raise(signal);
+                std::exit(plat::quit_signal_noted() ? 7 : 8);
+            },
+            ::testing::ExitedWithCode(7), "");
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "game/cars/connected_parts.hpp"
+#include "game/cars/connected_parts_ini.hpp"
 
 #include <memory>
 #include <vector>
@@ -36,14 +37,6 @@ void part_assert(bool condition, const char* text, int line, const std::string& 
 std::string car_file()
 {
     return config_files().GetFileName(kCarConfigurations);
-}
-
-std::vector<std::string> line_tokens(const std::string& section, int line)
-{
-    CQuorSettings setting(std::to_string(line), section, "", car_file());
-    std::vector<std::string> tokens;
-    CString::Tokenize(setting.GetString(), ",;", tokens);
-    return tokens;
 }
 
 int section_count(const std::string& section)
@@ -149,8 +142,9 @@ bool CConnectedObjectTypeManager::ReadTypes()
                 FormatString("(%s):%d Too many (%d) connected object types specified, max is %d", kPartsSource,
                              __LINE__, count, MAX_CONNECTED_OBJECT_TYPES));
     count = count > MAX_CONNECTED_OBJECT_TYPES ? MAX_CONNECTED_OBJECT_TYPES : count;
+    const std::vector<std::vector<std::string>> lines = read_connected_part_lines(car_file(), kTypesSection, count);
     for (int i = 0; i < count; ++i) {
-        const std::vector<std::string> tokens = line_tokens(kTypesSection, i);
+        const std::vector<std::string>& tokens = lines[static_cast<std::size_t>(i)];
         const bool complete = static_cast<int>(tokens.size()) == NR_LINE_ARGUMENTS;
         part_assert(complete, "( tokens.Count() == NR_LINE_ARGUMENTS )", __LINE__,
                     FormatString("(%s):%d Illegal description of connected object types in %s", kPartsSource, __LINE__,
@@ -169,9 +163,8 @@ bool CConnectedObjectTypeManager::ReadTypes()
 
 void CConnectedObjectTypeManager::AddCarParts(int car, const std::string& car_name, connected_part_handler_fn handler)
 {
-    const int count = section_count(kAssignmentsSection);
-    for (int i = 0; i < count; ++i) {
-        const std::vector<std::string> tokens = line_tokens(kAssignmentsSection, i);
+    for (const std::vector<std::string>& tokens :
+         read_connected_part_lines(car_file(), kAssignmentsSection, section_count(kAssignmentsSection))) {
         if (tokens.empty() || tokens[0] != car_name)
             continue;
         for (std::size_t k = 1; k < tokens.size(); ++k)

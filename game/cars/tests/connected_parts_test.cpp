@@ -1,8 +1,10 @@
 // Connected car parts: the types and assignments of CARS.INI, parts following their car,
 // and a part breaking off, falling and bouncing off the road.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,27 @@ TEST_F(ConnectedParts, AnUnknownTypeNumberIsFatalAndAnUndefinedTypeMakesNothing)
     Parts({"[Connected Object Assignments]", "Count=1", "0=Badger,100"});
     EXPECT_EXIT(connected_objects().AddCarParts(car, "Badger", nullptr), ::testing::ExitedWithCode(1),
                 "Illegal type entry \\(100\\)");
+}
+
+// A car's line is looked for among the assignments' Count lines: a Count past the section's
+// keys ends the game naming file, section and key before a line is read (2,000,000,000
+// lines were read one by one, each missing one written back); a missing line below it is
+// passed over and not written back.
+TEST_F(ConnectedParts, TheAssignmentsCountIsBoundedByItsSectionAndNothingIsWrittenBack)
+{
+    ASSERT_TRUE(connected_objects().ReadTypes());
+    const int car = Car();
+    Parts({"[Connected Object Assignments]", "Count=2000000000", "0=Arrow,0"});
+    EXPECT_EXIT(connected_objects().AddCarParts(car, "Badger", nullptr), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr("Ini\\PARTS" + std::to_string(m_Files) +
+                                     ".INI, [Connected Object Assignments] Count=2000000000: more than the 2 keys "
+                                     "of its section"));
+    Parts({"[Connected Object Assignments]", "Count=3", "0=Arrow,0", "2=Badger,1"});
+    const std::string name = "PARTS" + std::to_string(m_Files) + ".INI";
+    const std::string text = testsupport::read_text(std::filesystem::path("Ini") / name);
+    connected_objects().AddCarParts(car, "Badger", nullptr);
+    EXPECT_EQ(PartsOf(car).size(), 1u);
+    EXPECT_EQ(testsupport::read_text(std::filesystem::path("Ini") / name), text) << "the file was written";
 }
 
 TEST_F(ConnectedParts, APartJoinsTheCarsChainOnlyWhenTheCarHasOne)

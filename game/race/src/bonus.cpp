@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
+#include "game/race/bonus_ini.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
@@ -62,13 +64,6 @@ int extended_duration(int timer, float seconds)
     return d > 0.0f ? static_cast<int>(d) : 0;
 }
 
-// A settings value read without a default, so a missing key is not written back.
-std::string read_setting(const std::string& file, const std::string& section, const std::string& key)
-{
-    CQuorSettings s(key, section, file);
-    return s.GetString();
-}
-
 } // namespace
 
 // ---- Set-up at race start ------------------------------------------------------------------
@@ -81,9 +76,8 @@ bool is_bonus_kind_enabled(const char* category)
 
 void collect_bonus_object_names(const char* category)
 {
-    const int count = std::atoi(read_setting("Bonus.ini", category, "Count").c_str());
-    for (int i = 0; i < count; ++i)
-        g_DisabledBonusNames.push_back(read_setting("BONUS.INI", category, std::to_string(i)));
+    for (std::string& name : read_bonus_names(category, read_bonus_count(category)))
+        g_DisabledBonusNames.push_back(std::move(name));
 }
 
 void init_bonus_settings()

@@ -24,26 +24,10 @@ CCarSound g_CarSound;
 
 namespace {
 
-constexpr const char* kEngineSamples = "Engine Samples";
 constexpr int kIdle = 0, kShift = 1, kGear1 = 2, kGear2 = 3;
-constexpr const char* kCurveKinds[4] = {"VolumeUp", "VolumeDown", "PitchUp", "PitchDown"};
-constexpr const char* kCurveValues[4] = {"Time1", "Value1", "Time2", "Value2"};
 
 // The last physics gear handed to Update: kept for the whole run.
 int g_LastPhysicsGear = 0;
-
-std::string car_sound_text(const std::string& file, const char* section, const char* key)
-{
-    CQuorSettings s(key, section, "", file);
-    return s.GetString();
-}
-
-// A sample value names a sound type: the text from its last full stop on is cut off.
-std::string sound_type_of(const std::string& sample)
-{
-    const auto dot = sample.rfind('.');
-    return dot == std::string::npos ? sample : sample.substr(0, dot);
-}
 
 SndSource2d* car_source(int index)
 {
@@ -88,44 +72,10 @@ void CCarSound::Init(int engineClass, const std::string&)
 
 void CCarSound::Load(int engineClass)
 {
-    const std::string file = SoundSetFile(engineClass);
-    const std::string idle = car_sound_text(file, kEngineSamples, "IdleSample");
-    if (idle.empty())
-        fatal_error(" %s(%d) : No idle sample specified.", __FILE__, __LINE__);
-    const std::string shift = car_sound_text(file, kEngineSamples, "ShiftSample");
-    if (shift.empty())
-        fatal_error(" %s(%d) : No shift sample specified.", __FILE__, __LINE__);
-    m_Samples[kIdle] = sound_type_of(idle);
-    m_Samples[kShift] = sound_type_of(shift);
-
-    m_NrOfGears = std::atoi(car_sound_text(file, "Gearbox", "NrOfGears").c_str());
-    // Every sound set needs a first gear to shift into.
-    if (m_NrOfGears < 1)
-        fatal_error(" %s(%d) : No gears specified in %s.", __FILE__, __LINE__, file.c_str());
-    if (m_NrOfGears > kCarSoundMaxGears) {
-        write_debug_log("%s: %d gears, the engine sound uses %d\n", file.c_str(), m_NrOfGears, kCarSoundMaxGears);
-        m_NrOfGears = kCarSoundMaxGears;
-    }
-
-    const std::string gear1 = car_sound_text(file, kEngineSamples, "Gear1UpSample1");
-    if (gear1.empty())
-        fatal_error(" %s(%d) : No gear sample 1 specified.", __FILE__, __LINE__);
-    const std::string gear2 = car_sound_text(file, kEngineSamples, "Gear1UpSample2");
-    if (gear2.empty())
-        fatal_error(" %s(%d) : No gear sample 2 specified.", __FILE__, __LINE__);
-    m_Samples[kGear1] = sound_type_of(gear1);
-    m_Samples[kGear2] = sound_type_of(gear2);
-
-    for (int g = 0; g < m_NrOfGears; ++g)
-        for (int s = 0; s < 2; ++s)
-            for (int t = 0; t < 4; ++t)
-                for (int v = 0; v < 4; ++v) {
-                    const std::string key =
-                        FormatString("Gear%d%sSample%d%s", g + 1, kCurveKinds[t], s + 1, kCurveValues[v]);
-                    CQuorSettings setting(key, kEngineSamples, 0.0f, file);
-                    m_Curves[static_cast<std::size_t>(t)][static_cast<std::size_t>(g)][static_cast<std::size_t>(s)]
-                            [static_cast<std::size_t>(v)] = setting.GetFloat();
-                }
+    const CarSoundSet set = read_car_sound_set(SoundSetFile(engineClass));
+    m_Samples = set.samples;
+    m_NrOfGears = set.gears;
+    m_Curves = set.curves;
 }
 
 void CCarSound::PrepareSources()

@@ -205,7 +205,7 @@ TEST_F(CarSoundDeathTest, ASetWithoutIdleSampleOrGearsIsFatal)
     ::testing::GTEST_FLAG(death_test_style) = "fast";
     testsupport::write_text("Ini/Sport.ini", "[Engine Samples]\r\nShiftSample=S\r\n[Gearbox]\r\nNrOfGears=5\r\n");
     EXPECT_EXIT(g_CarSound.Load(1), ::testing::ExitedWithCode(1),
-                " .*car_sound.cpp\\([0-9]+\\) : No idle sample specified\\.");
+                " .*car_sound_set.cpp\\([0-9]+\\) : No idle sample specified\\.");
     testsupport::write_text("Ini/Atv.ini", "[Engine Samples]\r\nIdleSample=I\r\nShiftSample=S\r\n"
                                            "Gear1UpSample1=A\r\nGear1UpSample2=B\r\n[Gearbox]\r\nNrOfGears=0\r\n");
     EXPECT_EXIT(g_CarSound.Load(3), ::testing::ExitedWithCode(1), "No gears specified in Atv.ini");

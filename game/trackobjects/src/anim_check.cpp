@@ -85,7 +85,10 @@ void check_stage_objects(CAnimationCheck& check)
     const std::string stage_ini = argument(1, n, 32) + ".INI";
     config_files().Register(stage_ini, "Object Animations");
     set_ini_filename(stage_ini.c_str());
-    const int count = read_ini_value_setting("OBJECTS", "COUNT");
+    // The lines are keys of the section: a count past its keys is refused before a line is
+    // asked for.
+    const int count = read_ini_count_setting("OBJECTS", "COUNT", static_cast<int>(ReadIniKeys("OBJECTS").size()),
+                                             "keys of its section");
     for (int i = 0; i < count; ++i) {
         const std::string line = read_line("OBJECTS", std::to_string(i), 256);
         const int args = get_ini_arguments_online(line.c_str(), nullptr);

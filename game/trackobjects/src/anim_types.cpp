@@ -1,7 +1,5 @@
 #include "game/trackobjects/anim_types.hpp"
 
-#include <array>
-
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
@@ -9,18 +7,10 @@
 #include "game/race/anim_system.hpp"
 #include "game/race/config_files.hpp"
 #include "quorsupport/debuglog.hpp"
-#include "vezaroz/ini.hpp"
 
 namespace {
 
 constexpr const char* kAnimTypeSource = "anim_types.cpp";
-
-std::string read_text(const std::string& section, const char* key)
-{
-    std::array<char, 64> value{};
-    read_ini_string_setting(section.c_str(), key, value.data(), static_cast<int>(value.size()));
-    return value.data();
-}
 
 } // namespace
 
@@ -37,35 +27,7 @@ void CAnimTypeManager::Reset()
 void CAnimTypeManager::Load(const std::string& description)
 {
     select_config_file(description.c_str());
-    const int count = read_ini_value_setting("General", "NrAnims");
-    if (count != 0)
-        m_Types.assign(count > 0 ? static_cast<std::size_t>(count) : 0, Type{});
-    if (count < 1)
-        return;
-    for (int t = 0; t < count; ++t) {
-        Type& type = m_Types[static_cast<std::size_t>(t)];
-        const std::string section = "Type" + std::to_string(t);
-        const std::string names = read_text(section, "AnimNames");
-        assertion_failure(!names.empty(), "%s (%d) AnimName not found for animtype %d", kAnimTypeSource, __LINE__, t);
-        const int n = get_ini_arguments_online(names.c_str(), nullptr);
-        for (int i = 0; i < n; ++i) {
-            std::array<char, 64> name{};
-            get_ini_argument_string(i, name.data(), static_cast<int>(name.size()));
-            type.names.emplace_back(name.data());
-        }
-        const int frames = read_ini_value_setting(section.c_str(), "NrFrames");
-        type.frames.assign(frames > 0 ? static_cast<std::size_t>(frames) : 0, Frame{});
-        for (int p = 0; p < frames; ++p) {
-            const std::string key = "Frame" + std::to_string(p);
-            const std::string line = read_text(section, key.c_str());
-            assertion_failure(!line.empty(), "%s (%d) Value not found for animtype %d, frame %d", kAnimTypeSource,
-                              __LINE__, t, p);
-            const int args = get_ini_arguments_online(line.c_str(), nullptr);
-            assertion_failure(args == 2, "%s (%d) Incorrect number of arguments for animtype %d, frame %d",
-                              kAnimTypeSource, __LINE__, t, p);
-            type.frames[static_cast<std::size_t>(p)] = {get_ini_argument_value(0), get_ini_argument_value(1)};
-        }
-    }
+    read_anim_types(m_Types, [](const std::string& text) { assertion_failure(0, "%s", text.c_str()); });
 }
 
 int CAnimTypeManager::AddObject(int object)

@@ -33,7 +33,10 @@ std::string short_file_part(const std::string& path)
 void load_etappe_animations(const char* base_name)
 {
     set_ini_filename((std::string(base_name) + ".INI").c_str());
-    const int count = read_ini_value_setting("Objects", "Count");
+    // Each line is a key of the section: a count past its keys is refused before a line is
+    // asked for (a missing line below it reads as empty).
+    const int count = read_ini_count_setting("Objects", "Count", static_cast<int>(ReadIniKeys("Objects").size()),
+                                             "keys of its section");
     for (int i = 0; i < count; ++i) {
         std::array<char, 256> line{};
         read_ini_string_setting("Objects", std::to_string(i).c_str(), line.data(), static_cast<int>(line.size()));

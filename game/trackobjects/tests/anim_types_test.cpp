@@ -2,9 +2,13 @@
 // the stage INI's object lines.
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testsupport/testsupport.hpp"
 #include "track_stage.hpp"
 
 namespace {
@@ -86,16 +90,36 @@ TEST_F(AnimTypesDeathTest, OverflowMissingValuesAndEmptyTypesAreFatal)
                 "Illegal index number of object anims!\nm_NrAnimTypeObjects:64");
     EXPECT_EXIT(anm_type_add_object(Animated("pw_1pts_ANIM")), ::testing::ExitedWithCode(1),
                 "Illegal index number of object anims");
+}
 
+// Damaged files end the load naming the file, the section and the key: a count past what
+// the file holds before anything is made by it (2,000,000,000 types would take 96 GB), a
+// negative count as the allocation that fails, a missing or malformed entry where it is
+// missing.
+TEST_F(AnimTypesDeathTest, DamagedFilesEndTheLoadNamingFileSectionAndKey)
+{
     const struct {
         std::vector<std::string> lines;
-        const char* text;
+        std::string text;
     } files[] = {
-        {{"[General]", "NrAnims=1", "[Type0]", "NrFrames=1"}, "AnimName not found for animtype 0"},
+        {{"[General]", "NrAnims=2000000000", "[Type0]", "AnimNames=A", "NrFrames=0"},
+         "[General] NrAnims=2000000000: more than the 2 sections of the file"},
+        {{"[General]", "NrAnims=3", "[Type0]", "AnimNames=A", "NrFrames=0"},
+         "[General] NrAnims=3: more than the 2 sections of the file"},
+        {{"[General]", "NrAnims=-1", "[Type0]", "AnimNames=A", "NrFrames=0"},
+         "Could not allocate -1 anim types!\n%s, [General] NrAnims"},
+        {{"[General]", "NrAnims=1", "[Type0]", "AnimNames=A", "NrFrames=2000000000", "Frame0=1,10"},
+         "[Type0] NrFrames=2000000000: more than the 3 keys of its section"},
+        {{"[General]", "NrAnims=1", "[Type0]", "AnimNames=A", "NrFrames=-4"},
+         "Could not allocate -4 frame types!\n%s, [Type0] NrFrames"},
+        {{"[General]", "NrAnims=1", "[Type0]", "NrFrames=1"},
+         "AnimName not found for animtype 0\n%s, [Type0] AnimNames"},
+        {{"[General]", "NrAnims=2", "[Type0]", "AnimNames=A", "NrFrames=0", "[Type2]", "AnimNames=B"},
+         "AnimName not found for animtype 1\n%s, [Type1] AnimNames"},
         {{"[General]", "NrAnims=1", "[Type0]", "AnimNames=A", "NrFrames=2", "Frame0=1,10"},
-         "Value not found for animtype 0, frame 1"},
+         "Value not found for animtype 0, frame 1\n%s, [Type0] Frame1"},
         {{"[General]", "NrAnims=1", "[Type0]", "AnimNames=A", "NrFrames=1", "Frame0=1,10,5"},
-         "Incorrect number of arguments for animtype 0, frame 0"},
+         "Incorrect number of arguments for animtype 0, frame 0\n%s, [Type0] Frame0"},
     };
     int k = 0;
     for (const auto& f : files) {
@@ -105,7 +129,15 @@ TEST_F(AnimTypesDeathTest, OverflowMissingValuesAndEmptyTypesAreFatal)
         const std::string name = "T" + std::to_string(k++) + ".INI";
         write_ini(name, text);
         config_files().Register(name, name);
-        EXPECT_EXIT(anm_type_load(name), ::testing::ExitedWithCode(1), f.text) << f.text;
+        // The file as the message names it: its full path.
+        const std::string path = (std::filesystem::current_path() / "Ini" / name).string();
+        std::string expected = f.text;
+        if (const std::size_t at = expected.find("%s"); at != std::string::npos)
+            expected.replace(at, 2, path);
+        else
+            expected = path + ", " + expected;
+        EXPECT_EXIT(anm_type_load(name), ::testing::ExitedWithCode(1), ::testing::HasSubstr(expected)) << f.text;
+        EXPECT_EQ(testsupport::read_text(std::filesystem::path("Ini") / name), text) << "the file was written";
     }
 }
 
@@ -135,6 +167,33 @@ TEST_F(AnimTypes, TheStageLinesKeepTheLaterOfTwoNamesAndOnlyFileNames)
     free_etappe_animations();
     EXPECT_FALSE(find_etappe_animation("CONE", texture, mesh));
     EXPECT_EQ(etappe_animation_count(), 0);
+}
+
+// The stage's object lines: a Count past the section's keys ends the load naming file,
+// section and key before a line is asked for; a negative one reads no line; a missing line
+// below the bound reads as an empty one. The check of the stage's files before the load
+// reads the same lines and is bounded the same way.
+TEST_F(AnimTypesDeathTest, TheStageLinesCountIsBoundedByItsSection)
+{
+    const std::string two = "0=A.D3D,A.TGA,0,2, ONE\r\n1=B.D3D,B.TGA,0,2, TWO\r\n";
+    write_ini("S2.INI", "[Objects]\r\nCount=2000000000\r\n" + two);
+    const std::string path = (std::filesystem::current_path() / "Ini" / "S2.INI").string();
+    EXPECT_EXIT(load_etappe_animations("S2"), ::testing::ExitedWithCode(1),
+                ::testing::HasSubstr(path + ", [Objects] Count=2000000000: more than the 3 keys of its section"));
+    const struct {
+        const char* count;
+        int lines;
+    } bounded[] = {{"-5", 0}, {"3", 3}, {"1", 1}};
+    for (const auto& b : bounded) {
+        SCOPED_TRACE(b.count);
+        const std::string text = std::string("[Objects]\r\nCount=") + b.count + "\r\n" + two;
+        write_ini("S2.INI", text);
+        free_etappe_animations();
+        load_etappe_animations("S2");
+        EXPECT_EQ(etappe_animation_count(), b.lines);
+        EXPECT_EQ(testsupport::read_text(std::filesystem::path("Ini") / "S2.INI"), text) << "the file was written";
+    }
+    free_etappe_animations();
 }
 
 } // namespace

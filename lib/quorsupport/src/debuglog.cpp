@@ -237,6 +237,13 @@ void fatal_error(const char* format, ...)
     plat::fatal_exit(1);
 }
 
+void fatal_count_past(const std::string& file, const std::string& section, const std::string& key, long long value,
+                      long long most, const char* what)
+{
+    fatal_error("%s, [%s] %s=%lld: more than the %lld %s", file.c_str(), section.c_str(), key.c_str(), value, most,
+                what);
+}
+
 int CompareStrings3Way(const std::string& a, const std::string& b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();

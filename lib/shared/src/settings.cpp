@@ -271,6 +271,12 @@ const std::string* CQuorSettingsFile::Find(std::string_view section, std::string
     return value;
 }
 
+std::size_t CQuorSettingsFile::KeyCount(std::string_view section) const
+{
+    const CIniSection* s = Section(section);
+    return s ? s->Settings().size() : 0;
+}
+
 std::string CQuorSettingsFile::Read(std::string_view section, std::string_view name, const std::string& def) const
 {
     QUOR_ASSERT(name.length() > 0);

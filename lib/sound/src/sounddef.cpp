@@ -50,7 +50,7 @@ CSoundDef::CSoundDef(std::string a_Name) : m_Name(std::move(a_Name))
         return;
     m_Ext = m_Name.substr(pos);
     SOUNDDEF_CHECK(strcasecmp(m_Ext.c_str(), ".mp3") == 0 || strcasecmp(m_Ext.c_str(), ".wav") == 0, kExtCheck,
-                   std::string());
+                   FormatString("%s is neither a .wav nor an .mp3 file", m_Name.c_str()));
 }
 
 CSoundDef::~CSoundDef() noexcept(false)

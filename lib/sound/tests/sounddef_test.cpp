@@ -47,6 +47,10 @@ std::vector<std::uint8_t> wav(int rate, int bits, int channels, std::uint32_t da
     return w.data();
 }
 
+// A generated WAV that a decoder not looking at the start of the image takes for mp3
+// frames.
+constexpr const char* kNoisyWave = "horn2.wav";
+
 // The whole item of the resource files.
 std::vector<std::uint8_t> item(const std::string& name)
 {
@@ -66,6 +70,10 @@ protected:
         const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
         ASSERT_TRUE(std::filesystem::exists(sound)) << sound;
         ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
+        // A generated WAV whose PCM bytes hold chance mp3 frame headers, on which a decoder
+        // resyncs and plays noise.
+        const std::vector<std::uint8_t> noisy = item(kNoisyWave);
+        ASSERT_FALSE(noisy.empty());
         // Broken and oddly named items.
         const respack::Container c = respack::pack({
             {"noext", wav(22050, 16, 1, 100)},
@@ -81,6 +89,8 @@ protected:
             {"slow.wav", wav(1, 16, 1, 20000)},
             // Bytes that hold no mp3 frame.
             {"bad.mp3", std::vector<std::uint8_t>(4000, 0x55)},
+            // A WAV put where an mp3 belongs: its PCM bytes hold chance frame headers.
+            {"wave.mp3", noisy},
         });
         respack::write_container(m_dir.path() / "BROKEN", c);
         ASSERT_TRUE(xvga_init_fileio(nullptr, (m_dir.path() / "BROKEN.IMG").string().c_str()));
@@ -189,7 +199,7 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
         {"noext", {"pos < m_Name.size()", "!m_Ext.empty()"}, {"Extension not found for noext", ""}, false},
         {"tone.ogg",
          {"(stricmp(m_Ext.c_str(), \".mp3\") == 0) || (stricmp(m_Ext.c_str(), \".wav\") == 0)"},
-         {""},
+         {"tone.ogg is neither a .wav nor an .mp3 file"},
          true},
         {"three.wav", {"real_outsize != 0"}, {"Couldn't process file three.wav"}, false},
         {"short.wav", {"real_outsize != 0"}, {"Couldn't process file short.wav"}, false},
@@ -197,6 +207,10 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
         {"bad.mp3",
          {"retval != 0", "real_outsize != 0"},
          {"Couldn't decode file bad.mp3", "Couldn't process file bad.mp3"},
+         false},
+        {"wave.mp3",
+         {"retval != 0", "real_outsize != 0"},
+         {"Couldn't decode file wave.mp3", "Couldn't process file wave.mp3"},
          false},
         {"missing.wav", {"fp != 0"}, {""}, false},
     };
@@ -215,13 +229,14 @@ TEST_F(SoundDefTest, BrokenNamesAndFilesReportTheirChecks)
 TEST_F(SoundDefTest, AVoiceOfABrokenFileNamesItWhenItPlays)
 {
     VoiceManager& voices = SoundSystem::Instance().GetVoiceManager();
-    {
+    for (const std::string name : {"bad.mp3", "wave.mp3"}) {
+        SCOPED_TRACE(name);
         RecordedAsserts asserts;
-        std::unique_ptr<VoiceStream> music(voices.CreateStreamVoice("bad.mp3", 1));
+        std::unique_ptr<VoiceStream> music(voices.CreateStreamVoice(name, 1));
         EXPECT_TRUE(asserts.Take().empty()) << "a stream keeps the mp3 as it is";
         music->Play(true);
         EXPECT_EQ(asserts.Take(), std::vector<std::string>{"retval != 0"});
-        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file bad.mp3"});
+        EXPECT_EQ(asserts.TakeMessages(), std::vector<std::string>{"Couldn't play file " + name});
     }
     {
         RecordedAsserts asserts;
@@ -389,8 +404,10 @@ TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
     const auto sound = testsupport::product_dir() / "Game" / "SOUND.IMG";
     ASSERT_TRUE(xvga_init_fileio(nullptr, sound.string().c_str()));
     const std::vector<std::uint8_t> mp3 = item("MUSIC01.MP3");
+    const std::vector<std::uint8_t> noisy = item(kNoisyWave);
     xvga_exit_fileio();
     ASSERT_GT(mp3.size(), 10000u);
+    ASSERT_GT(noisy.size(), 44u);
 
     auto decoded_seconds = [](const std::vector<std::uint8_t>& data) {
         void* wav = nullptr;
@@ -429,6 +446,25 @@ TEST(SoundMp3, DamagedFilesDecodeWhatIsWholeAndNoMore)
         // frame header of another rate in it ends the decoding there.
         {"a hole in the middle", holed, 1.4, 3.2},
         {"bytes flipped all over", flipped, -1, 3.2},
+        // Not MPEG audio at its start: refused, though a decoder finds chance frame headers
+        // further in.
+        {"a WAV", noisy, -1, -1},
+        {"PCM bytes before the mp3",
+         [&] {
+             std::vector<std::uint8_t> d(noisy);
+             d.erase(d.begin(), d.begin() + 44);
+             d.insert(d.end(), mp3.begin(), mp3.end());
+             return d;
+         }(),
+         -1, -1},
+        {"an ID3v2 tag before the mp3",
+         [&] {
+             std::vector<std::uint8_t> d{'I', 'D', '3', 3, 0, 0, 0, 0, 1, 0};
+             d.resize(10 + 128, 0);
+             d.insert(d.end(), mp3.begin(), mp3.end());
+             return d;
+         }(),
+         2.9, 3.2},
     };
     for (const Case& c : cases) {
         const double s = decoded_seconds(c.data);

@@ -321,6 +321,16 @@ std::vector<std::string> ProfileText::keys(std::string_view section) const
     return out;
 }
 
+std::vector<std::string> ProfileText::sections() const
+{
+    index();
+    std::vector<std::string> out;
+    out.reserve(m_sections.size());
+    for (const Section& s : m_sections)
+        out.emplace_back(s.name);
+    return out;
+}
+
 bool ProfileText::has_keys(std::string_view section) const
 {
     const Section* s = find(section);
@@ -553,6 +563,12 @@ std::vector<std::string> get_private_profile_keys(const char* section, const cha
         return {};
     const ProfileText* text = read_profile(file);
     return text ? text->keys(section) : std::vector<std::string>();
+}
+
+std::vector<std::string> get_private_profile_sections(const char* file)
+{
+    const ProfileText* text = read_profile(file);
+    return text ? text->sections() : std::vector<std::string>();
 }
 
 int get_private_profile_int(const char* section, const char* key, int def, const char* file)

@@ -113,6 +113,9 @@ TEST(ProfileRead, KeyListOfASection)
     EXPECT_EQ(plat::get_private_profile_keys("Last", "test.ini"), V{"x"});
     EXPECT_EQ(plat::get_private_profile_keys("Nowhere", "test.ini"), V{});
     EXPECT_EQ(plat::get_private_profile_keys("General", "missing.ini"), V{});
+    // The section list: each name once, where it first stands.
+    EXPECT_EQ(plat::get_private_profile_sections("test.ini"), (V{"General", " Padded", "Other", "Empty", "Last"}));
+    EXPECT_EQ(plat::get_private_profile_sections("missing.ini"), V{});
 }
 
 TEST(ProfileRead, EveryReadSeesTheFileAsItIsNowThoughItWasReadJustBefore)

@@ -15,8 +15,16 @@ struct Mp3Pcm {
     int channels = 0;
 };
 
-// Decodes the whole image, keeping the first format the stream announces (a later change
-// of rate or channels ends the decoding there). False when no frame decodes.
+// True when the image starts as MPEG audio: after an ID3v2 tag, if any, frame headers
+// follow one another from its first byte, at least kMp3MinFramesInARow of them of one
+// version, layer and rate (or fewer that fill the image to its end or to an ID3v1 tag).
+// A RIFF file (a WAV put where an mp3 belongs) is none: a decoder would resync on chance
+// frame headers in its PCM bytes and play them as noise.
+inline constexpr int kMp3MinFramesInARow = 4;
+bool starts_as_mpeg_audio(const std::uint8_t* data, std::size_t bytes);
+
+// Decodes the whole image (refused unless it starts as MPEG audio), keeping the first format the stream announces (a
+// later change of rate or channels ends the decoding there). False when no frame decodes.
 bool decode_mp3(const std::uint8_t* data, std::size_t bytes, std::size_t max_pcm_bytes, Mp3Pcm& out);
 
 } // namespace plat::sound_detail

@@ -76,13 +76,20 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
         bool done;
         int status;
         long peak_rss_kb;
+        std::chrono::steady_clock::time_point terminated{};
+        double seconds_after_terminate = -1.0;
     };
     // Every child starts from this thread, before any other work of it.
     std::vector<Running> running;
     for (const ChildOptions& o : children)
         running.push_back({start(o),
                            std::chrono::steady_clock::now() + std::chrono::seconds(scaled_timeout(o.timeout_seconds)),
-                           !o.terminate_when, false, 0, 0});
+                           !o.terminate_when,
+                           false,
+                           0,
+                           0,
+                           {},
+                           -1.0});
     for (std::size_t left = children.size(); left > 0;) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             Running& r = running[i];
@@ -91,12 +98,16 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
             r.peak_rss_kb = std::max(r.peak_rss_kb, memory_high_water_kb(r.pid));
             if (waitpid(r.pid, &r.status, WNOHANG) == r.pid) {
                 r.done = true;
+                if (r.terminated != std::chrono::steady_clock::time_point{})
+                    r.seconds_after_terminate =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - r.terminated).count();
                 --left;
                 continue;
             }
             if (!r.signalled && children[i].terminate_when()) {
                 kill(r.pid, SIGTERM);
                 r.signalled = true;
+                r.terminated = std::chrono::steady_clock::now();
             }
             if (std::chrono::steady_clock::now() > r.deadline) {
                 ADD_FAILURE() << children[i].program << " in " << children[i].folder << " did not end in time";
@@ -116,6 +127,7 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
             results[i].exit_code = WEXITSTATUS(running[i].status);
         results[i].stderr_text = read_text(children[i].stderr_file);
         results[i].peak_rss_kb = running[i].peak_rss_kb;
+        results[i].seconds_after_terminate = running[i].seconds_after_terminate;
     }
     return results;
 }

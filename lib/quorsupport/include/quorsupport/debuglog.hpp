@@ -21,6 +21,12 @@ void write_debug_log(const char* format, ...) __attribute__((format(printf, 1, 2
 // process with exit code 1. Callers start the text with source path and line.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The fatal error of a count read from a data file that asks for more entries than the
+// file holds (a damaged count would have the reader allocate, or ask for, billions of
+// them): "<file>, [<section>] <key>=<value>: more than the <most> <what>".
+[[noreturn]] void fatal_count_past(const std::string& file, const std::string& section, const std::string& key,
+                                   long long value, long long most, const char* what);
+
 // The seam of the fuzz targets (and of tests that read the text): a hook installed here
 // gets fatal_error's text before anything is logged or shown. One that throws ends the
 // caller's work instead of the process: a fuzz target's run of an input that the program

@@ -99,6 +99,9 @@ public:
     // True when the file has a section of that name: without one, Find answers null for
     // every key of it (a reader of many keys of a section may ask once).
     bool HasSection(std::string_view section) const { return Section(section) != nullptr; }
+    // The number of keys the section holds (0 without the section): what a count of
+    // entries that are keys of the section can be at most.
+    std::size_t KeyCount(std::string_view section) const;
     // What an object with that default holds: the key's value, or the default, written
     // then for the missing key as the object writes it when it goes.
     std::string Read(std::string_view section, std::string_view name, const std::string& def) const;

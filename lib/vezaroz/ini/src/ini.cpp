@@ -279,6 +279,21 @@ std::vector<std::string> ReadIniKeys(const std::string& section)
     return plat::get_private_profile_keys(section.c_str(), file);
 }
 
+std::vector<std::string> ReadIniSections()
+{
+    const char* file = RequireFile("ReadIniSections", __LINE__);
+    WriteHeld(file);
+    return plat::get_private_profile_sections(file);
+}
+
+int read_ini_count_setting(const char* section, const char* key, int most, const char* what)
+{
+    const int count = read_ini_value_setting(section, key);
+    if (count > most)
+        fatal_count_past(get_ini_filename(), section, key, count, most, what);
+    return count;
+}
+
 float ReadIniFloat(const std::string& section, const std::string& key)
 {
     const std::string text = ReadIniString(section, key);

@@ -43,6 +43,10 @@ std::string get_private_profile_string(const char* section, const char* key, con
 // section gives an empty list.
 std::vector<std::string> get_private_profile_keys(const char* section, const char* file);
 
+// The read with a null section: the names of the file's sections in file order, each once
+// (as first spelt). A missing file gives an empty list.
+std::vector<std::string> get_private_profile_sections(const char* file);
+
 // Writes key=value: the first matching key of the section is replaced in place, a new
 // key goes at the end of its section, a missing section is appended at the end of the
 // file, and a missing file is created. Every other line, comment and the order are kept;
@@ -88,6 +92,8 @@ public:
     int get_int(std::string_view section, std::string_view key, int def) const;
     // As get_private_profile_keys: the first section's keys in file order, each once.
     std::vector<std::string> keys(std::string_view section) const;
+    // As get_private_profile_sections.
+    std::vector<std::string> sections() const;
     // True when the section holds at least one key (with a name).
     bool has_keys(std::string_view section) const;
     // True when the section holds a key of that (non-empty) name.

@@ -26,6 +26,9 @@ struct ChildResult {
     // The most memory the program held at once: its resident high-water mark, as read every
     // 20 ms while it ran (kB).
     long peak_rss_kb = 0;
+    // From the SIGTERM that terminate_when sent to the child's end, as seen by the checks
+    // every 20 ms (seconds); -1 when none was sent.
+    double seconds_after_terminate = -1.0;
 };
 
 // Runs the child to its end; one that outlives the timeout is killed and reported as a

@@ -17,11 +17,6 @@ inline constexpr int AI_FIRST_EUROCOP = 22;
 inline constexpr int AI_SUPERCOP = 26;
 inline constexpr int AI_FIRST_TRAFFIC = 27;
 
-struct CAIAgentType {
-    std::string name;
-    int behaviorIndex = 0;
-};
-
 class CAIManager : public Singleton<CAIManager> {
 public:
     ~CAIManager() override;

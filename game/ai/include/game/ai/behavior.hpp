@@ -2,6 +2,7 @@
 // Behaviours: named sets of driving and pursuit values read from BEHAVIOR.INI; the names
 // of the pursuit stages and of the position relative to a target.
 #include <string>
+#include <vector>
 
 struct CAIBehavior {
     std::string name;
@@ -27,6 +28,19 @@ struct CAIBehavior {
 // ("Default" itself) a missing key is fatal. BehaviorBiases must hold three numbers that
 // sum to more than 0.
 void read_behavior(CAIBehavior& behavior, const CAIBehavior* inherited);
+
+struct CAIAgentType {
+    std::string name;
+    int behaviorIndex = 0;
+};
+
+// The agent types and the behaviours of the current profile INI file (BEHAVIOR.INI):
+// [Agent Types] and [Behaviors], each a Count and the names under the keys 0 .. Count-1,
+// each behaviour then read from its section (read_behavior; "Default" first, the others
+// inheriting from it). A missing name, a first behaviour other than "Default" and a
+// behaviour named twice (without regard to case) are fatal. Stands apart from the game with
+// read_behavior (the INI functions only), so its fuzz target reads it from memory.
+void read_behavior_lists(std::vector<CAIAgentType>& types, std::vector<CAIBehavior>& behaviors);
 
 enum {
     AI_STAGE_REVERSE,

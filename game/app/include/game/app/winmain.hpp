@@ -17,6 +17,10 @@ void exit_game();
 // Everything of one race between the progress-bar steps.
 void init_game();
 
-// A terminate request from the system (SIGTERM, SIGINT) is posted as WM_QUIT at the next
-// pump, so the game ends as when its window is closed: the shut-down runs in full.
+// A terminate request from the system (SIGTERM, SIGINT) while the game loads ends the
+// program at once with exit code 128 + the signal's number (a load step may run for long
+// without a pump, and a half-loaded race has nothing to save). Once the main loop starts
+// (quit_signals_post_from_now, called by WinMain) it is posted as WM_QUIT at the next pump,
+// so the game ends as when its window is closed: the shut-down runs in full.
 void install_quit_signals();
+void quit_signals_post_from_now();

@@ -6,16 +6,18 @@
 #include <array>
 #include <string>
 
+#include "game/sound/car_sound_set.hpp"
+
 inline constexpr int GEAR_NEUTRAL = -1;
 inline constexpr int GEAR_UP = 0;
 inline constexpr int GEAR_DOWN = 1;
-inline constexpr int kCarSoundMaxGears = 6;
 
 class CCarSound {
 public:
     // Load then PrepareSources; the description is not used.
     void Init(int engineClass, const std::string& description);
-    // Reads the sound set; an empty sample name or fewer than one gear is fatal.
+    // Reads the sound set (read_car_sound_set); an empty sample name or fewer than one gear
+    // is fatal.
     void Load(int engineClass);
     void PrepareSources();
     // Idle loop on; the pitch curves adapt once to the maximum RPM.

@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "game/trackobjects/anim_types_ini.hpp"
+
 class CAnimTypeManager {
 public:
     static constexpr int kMaxObjects = 64;
 
-    struct Frame {
-        int frame = 0;
-        int duration = 0; // milliseconds
-    };
-    struct Type {
-        std::vector<std::string> names;
-        std::vector<Frame> frames;
-    };
+    using Frame = AnimTypeFrame;
+    using Type = AnimTypeEntry;
     struct Slot {
         int object = 0;
         int elapsed = 0; // milliseconds in the current entry
@@ -24,7 +20,8 @@ public:
         int position = 0;
     };
 
-    // Reads the file registered under the description.
+    // Reads the file registered under the description (read_anim_types; its failures are
+    // the engine's assertion box).
     void Load(const std::string& description);
     // Binds the main object to the first type naming its 3D object's animation; the new
     // number of bound objects.

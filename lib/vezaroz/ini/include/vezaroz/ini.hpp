@@ -62,6 +62,13 @@ float ReadIniFloat(const std::string& section, const std::string& key);
 // The names of the section's keys in the current INI file, in file order, each once (as
 // first spelt); none when the file or the section is missing.
 std::vector<std::string> ReadIniKeys(const std::string& section);
+// The names of the current INI file's sections, in file order, each once (as first spelt).
+std::vector<std::string> ReadIniSections();
+// The key's integer as read_ini_value_setting reads it, taken as a count of entries the
+// current INI file holds: a count above `most` ends the game, naming the file, the section
+// and the key (fatal_count_past with `what`), before a caller allocates or asks for
+// anything by it. A count of 0 or less is returned as it stands.
+int read_ini_count_setting(const char* section, const char* key, int most, const char* what);
 // Argument n of the line last split by get_ini_arguments_online, at most 126 characters;
 // an index beyond the split is that function's fatal error.
 std::string GetIniArgumentString(int index);
