@@ -22,13 +22,12 @@ option(RUZI_PCH "Precompile the headers every test program includes" ON)
 # compiles them at -O0. Nearly all the time of compiling a test file at -O1 goes to
 # optimising the code the test macros generate, and that code is not what runs hot; the
 # code under test (the libraries and programs) keeps the build type's optimisation, and the
-# sanitizers and warnings stay on everywhere. The ci preset also leaves UBSan's null,
-# alignment and vptr checks out of the test programs' own code: they instrument every use of
-# a pointer or reference, a fifth of a test file's compile time, and in test code a null
-# pointer still ends in AddressSanitizer's report of the fault. The code under test keeps
-# every check. The precompiled header is made with the same
-# options (GCC takes a precompiled header only with the optimisation it was made with), so
-# every source of a test program is test code: code under test comes from a library.
+# sanitizers and warnings stay on everywhere. Every sanitizer check stays in test code too:
+# an inline function of a library's header that a test calls is emitted in the test's object,
+# and the linker keeps that copy, so a check left out of test code is left out of the code
+# under test. The precompiled header is made with the same options (GCC takes a precompiled
+# header only with the optimisation it was made with), so every source of a test program is
+# test code: code under test comes from a library.
 set(RUZI_TEST_CXX_FLAGS "" CACHE STRING "Compiler options for the test programs' own sources")
 separate_arguments(ruzi_test_cxx_flags UNIX_COMMAND "${RUZI_TEST_CXX_FLAGS}")
 
@@ -111,11 +110,12 @@ function(ruzi_add_program name)
 endfunction()
 
 # Each case of a test program as a test of ctest of its own (discovered when the program is
-# linked), or, OFF, one test "<name>.cases" per program that runs every case in a process of
-# its own forked from one start of the program (--each_case_alone in platform/testsupport).
-# The cases of END_TO_END programs are always tests of their own. Under the sanitizers the
-# start of a large test program (its relocations and the registration of its globals) took
-# longer than most of its cases; the ci preset turns this OFF.
+# linked), or, OFF, one test "<name>.cases" per program that runs each suite's cases in order
+# in a process of its own forked from one start of the program (--each_suite_alone in
+# platform/testsupport). The cases of END_TO_END programs are always tests of their own.
+# Under the sanitizers the start of a large test program (its relocations and the
+# registration of its globals) took longer than most of its cases, and on a machine whose
+# page faults are costly so did a fork per case; the ci preset turns this OFF.
 option(RUZI_TEST_EACH_CASE "Register each case of an in-process test program with ctest" ON)
 
 # ruzi_add_test(name SOURCES ... LIBS ... [NEEDS_CONTENT] [END_TO_END] [NO_UNITY]
@@ -228,13 +228,13 @@ function(ruzi_add_test name)
       PROPERTIES COST ${cost} ${leaks}
       DISCOVERY_TIMEOUT 60)
   else()
-    # Every case still runs in a process of its own (forked from one start of the program,
-    # see platform/testsupport), as one test of ctest.
+    # Every suite runs in a process of its own (forked from one start of the program, see
+    # platform/testsupport), its cases in order, as one test of ctest.
     set(cases_filter "")
     if(shared_filters)
       set(cases_filter "--gtest_filter=-${joined}")
     endif()
-    add_test(NAME ${name}.cases COMMAND ${name} --each_case_alone ${cases_filter}
+    add_test(NAME ${name}.cases COMMAND ${name} --each_suite_alone ${cases_filter}
       WORKING_DIRECTORY "${workdir}")
     set_tests_properties(${name}.cases PROPERTIES COST 10 ${leaks})
   endif()

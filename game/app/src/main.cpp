@@ -3,6 +3,7 @@
 #include "plat/path.hpp"
 #include "plat/run_script.hpp"
 #include "plat/window.hpp"
+#include "quorsupport/debuglog.hpp"
 
 int main()
 {
@@ -13,5 +14,7 @@ int main()
     plat::set_drive_root_to_product_of(plat::program_file(), 1);
     plat::install_sdl_message_box();
     install_quit_signals();
+    // The game's log holds its lines and writes them in batches (see buffer_debug_log).
+    buffer_debug_log();
     return WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +29,7 @@ int g_log_enabled = 0;
 int g_log_target = 0;
 FatalWindowHooks g_window_hooks;
 FatalErrorHook g_fatal_hook = nullptr;
+bool g_log_buffered = false;
 
 // How long a check that the log's name still leads to the file kept open holds, in
 // milliseconds of the clock in force. A game with the log on writes thousands of lines a
@@ -34,27 +37,143 @@ FatalErrorHook g_fatal_hook = nullptr;
 // before each of them took about as long as writing the line.
 constexpr std::uint64_t kNameCheckMs = 100;
 
-// The log file, kept open between lines. Each line is one write to the file opened for
-// appending, so every line is in the file as soon as the call returns, also when the
-// process dies right after. The name is looked up again before a line when the last
-// check is kNameCheckMs old or the product changed its working folder since: when it no
-// longer names the file kept open (the folder changed, or the file was deleted or
-// replaced), the name is resolved and opened afresh, so the lines go where opening the
-// file for each line would put them (a change made by another program within the last
-// tenth of a second aside).
+// How many bytes of lines a buffered log holds before it writes them out, and how old (in
+// milliseconds of the clock in force) the first line it holds may grow.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::uint64_t kBufferMs = 200;
+
+// The log file, kept open between lines. Unbuffered (the default), each line is one write to
+// the file opened for appending, so every line is in the file as soon as the call returns,
+// also when the process dies right after. Buffered (the game program), lines are kept in
+// memory and written out in batches: when kBufferBytes are held, when the oldest is kBufferMs
+// old, before the product changes its working folder's meaning for the name, on the fatal
+// path, at exit and when a fault ends the process; a game with the log on writes thousands
+// of lines a second, and a write per line was a good part of a traced race's time. The name
+// is looked up again before a write when the last check is kNameCheckMs old or the product
+// changed its working folder since: when it no longer names the file kept open (the folder
+// changed, or the file was deleted or replaced), the name is resolved and opened afresh, so
+// the lines go where opening the file for each line would put them (a change made by another
+// program within the last tenth of a second aside).
 class LogFile {
 public:
     // Appends `text`; with `empty_first` the file is emptied (or created) first.
     void write(const char* text, bool empty_first)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_buffered) {
+            // Lines held from before a change of folder go to the file the name led to then,
+            // the file kept open.
+            if (m_held > 0 && plat::folder_changes() != m_held_folder_changes)
+                write_out_locked(false);
+            if (empty_first) {
+                write_out_locked(true);
+                empty_locked();
+            }
+            if (m_fd < 0)
+                reopen();
+            const std::size_t length = std::strlen(text);
+            if (m_held + length > kBufferBytes)
+                write_out_locked(true);
+            if (length > kBufferBytes) {
+                write_locked(text, length);
+                return;
+            }
+            if (m_held == 0) {
+                m_first_held_ms = plat::clock().now_ms();
+                m_held_folder_changes = plat::folder_changes();
+            }
+            std::memcpy(m_buffer + m_held, text, length);
+            m_held.store(m_held.load() + length);
+            const std::uint64_t now = plat::clock().now_ms();
+            if (now < m_first_held_ms || now - m_first_held_ms >= kBufferMs)
+                write_out_locked(true);
+            return;
+        }
+        if (empty_first)
+            empty_locked();
+        write_locked(text, std::strlen(text));
+    }
+
+    // Keeps lines in memory from now on (see the class).
+    void buffer()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_buffer)
+            m_buffer = new char[kBufferBytes]; // never freed: a fault's handler may write it
+        m_buffered = true;
+    }
+
+    // Writes out the lines held; with `stop_buffering` every later line is written at once.
+    void flush(bool stop_buffering)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        write_out_locked(true);
+        if (stop_buffering)
+            m_buffered = false;
+    }
+
+    // From a handler of a fault that ends the process: the lines held, written without a lock
+    // or an allocation (the buffer never moves). A line being added when the fault came may
+    // be cut.
+    void flush_from_fault_handler()
+    {
+        const std::size_t held = m_held.load();
+        if (m_fd < 0 || held == 0 || held > kBufferBytes)
+            return;
+        const char* text = m_buffer;
+        std::size_t left = held;
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, text, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            text += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        m_held = 0;
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        write_out_locked(true);
+        close_locked();
+    }
+
+private:
+    // Writes the lines held: to where the name leads now (`check_name`), or to the file kept
+    // open, where it led when they came.
+    void write_out_locked(bool check_name)
+    {
+        if (m_held == 0)
+            return;
+        if (check_name || m_fd < 0)
+            write_locked(m_buffer, m_held);
+        else
+            write_fd_locked(m_buffer, m_held);
+        m_held = 0;
+    }
+
+    void empty_locked()
+    {
         if (!still_open())
             reopen();
+        if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
+            return;
+    }
+
+    void write_locked(const char* text, std::size_t left)
+    {
+        if (!still_open())
+            reopen();
+        write_fd_locked(text, left);
+    }
+
+    void write_fd_locked(const char* text, std::size_t left)
+    {
         if (m_fd < 0)
             return;
-        if (empty_first && ::ftruncate(m_fd, 0) != 0)
-            return;
-        std::size_t left = std::strlen(text);
         while (left > 0) {
             const ssize_t n = ::write(m_fd, text, left);
             if (n < 0 && errno == EINTR)
@@ -66,13 +185,6 @@ public:
         }
     }
 
-    void close()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        close_locked();
-    }
-
-private:
     bool still_open()
     {
         if (m_fd < 0)
@@ -117,12 +229,59 @@ private:
     ino_t m_ino = 0;
     std::uint64_t m_checked_ms = 0;     // when the name was last found to lead to the file
     std::uint64_t m_folder_changes = 0; // plat::folder_changes() then
+    bool m_buffered = false;
+    char* m_buffer = nullptr;                // kBufferBytes, once buffered
+    std::atomic<std::size_t> m_held = 0;     // bytes of lines in m_buffer
+    std::uint64_t m_first_held_ms = 0;       // when the first of them came
+    std::uint64_t m_held_folder_changes = 0; // plat::folder_changes() then
 };
 
 LogFile& log_file()
 {
     static auto* file = new LogFile; // never destroyed: a line may come late at exit
     return *file;
+}
+
+// The faults whose signals end the process: the buffered log writes out what it holds, then
+// the handler in place before (the sanitizers' report, or the default action) takes over.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous_fault_actions[sizeof kFaultSignals / sizeof kFaultSignals[0]];
+
+void on_fault_signal(int signal, siginfo_t* info, void* context)
+{
+    log_file().flush_from_fault_handler();
+    for (std::size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
+        if (kFaultSignals[i] != signal)
+            continue;
+        const struct sigaction& previous = g_previous_fault_actions[i];
+        ::sigaction(signal, &previous, nullptr);
+        if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+            previous.sa_sigaction(signal, info, context);
+            return;
+        }
+        if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+            previous.sa_handler(signal);
+            return;
+        }
+    }
+    // A signal sent by a program (raise, kill) is sent again to meet the action now in place;
+    // a fault of an instruction comes again when the handler returns.
+    if (!info || info->si_code <= 0)
+        ::raise(signal);
+}
+
+// The sanitizers end the process after a report without the exit handlers.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+
+void write_out_at_exit()
+{
+    // Lines logged by exit handlers that run after this one are written at once.
+    log_file().flush(true);
+}
+
+void write_out_on_fatal_path()
+{
+    log_file().flush(false);
 }
 
 // The debugger channel of the log target: Linux has no such channel, so the text is dropped.
@@ -169,13 +328,40 @@ void LogDebug(const char* format, ...)
     log_file().write(buf, g_first_log_line);
     g_first_log_line = false;
     std::fputs(buf, stdout);
-    std::fflush(stdout);
+    // A buffered log leaves stdout to its own buffering too (written at exit and on the fatal
+    // path).
+    if (!g_log_buffered)
+        std::fflush(stdout);
     debugger_output(buf);
 }
 
 void LogDebugString(const std::string& text)
 {
     LogDebug("%s", text.c_str());
+}
+
+void buffer_debug_log()
+{
+    if (g_log_buffered)
+        return;
+    g_log_buffered = true;
+    log_file().buffer();
+    std::atexit(write_out_at_exit);
+    plat::set_fatal_exit_hook(write_out_on_fatal_path);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(write_out_on_fatal_path);
+    for (std::size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
+        struct sigaction action {};
+        action.sa_sigaction = on_fault_signal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(kFaultSignals[i], &action, &g_previous_fault_actions[i]);
+    }
+}
+
+void flush_debug_log()
+{
+    log_file().flush(false);
 }
 
 void set_debug_output(int target, int enabled)

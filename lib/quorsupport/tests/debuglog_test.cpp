@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
 
 #include "plat/clock.hpp"
 #include "plat/path.hpp"
+#include "plat/process.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -250,3 +254,120 @@ TEST_F(FatalErrorDeathTest, AThrowingHookTakesTheTextFirst)
     EXPECT_FALSE(std::filesystem::exists("debug.txt"));
     EXPECT_EXIT(fatal_error("after"), ::testing::ExitedWithCode(1), "Fout: after");
 }
+
+namespace {
+
+// A check inside a death test's child: a failure ends the child with code 2 and the reason.
+void require(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "check failed: %s\n", what);
+    std::_Exit(2);
+}
+
+bool holds(const char* text)
+{
+    return std::filesystem::exists("debug.txt") && read_text("debug.txt").find(text) != std::string::npos;
+}
+
+bool ended_badly(int status)
+{
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+} // namespace
+
+// A buffered log (the game program's) holds its lines and writes them in batches: after
+// 200 ms of the clock, at 64 KiB, before a change of folder moves the name; the lines it
+// holds reach the file however the process ends.
+TEST(BufferedDebugLogDeathTest, WritesInBatches)
+{
+    ScratchDir dir;
+    quor_detail::reset_debug_log_for_tests();
+    EXPECT_EXIT(
+        {
+            plat::ManualClock clock;
+            plat::set_clock(&clock);
+            buffer_debug_log();
+            LogDebug("first");
+            set_debug_output(0, 1);
+            write_debug_log("second\n");
+            require(!holds("first"), "lines are held");
+            clock.advance_ms(199);
+            write_debug_log("third\n");
+            require(!holds("first"), "lines are held for 200 ms");
+            clock.advance_ms(1);
+            write_debug_log("fourth\n");
+            require(read_text("debug.txt") == "first\nsecond\nthird\nfourth\n", "written after 200 ms in order");
+            const std::string line(1000, 'x');
+            for (int i = 0; i < 70; ++i)
+                write_debug_log("%s\n", line.c_str());
+            require(read_text("debug.txt").size() > 63 * 1024, "written when 64 KiB are held");
+            std::filesystem::create_directories("other");
+            write_debug_log("before the change\n");
+            std::filesystem::current_path("other");
+            plat::note_folder_change();
+            write_debug_log("after the change\n");
+            require(holds("after the change") == false, "the line after the change is held");
+            require(std::filesystem::exists("../debug.txt") &&
+                        read_text("../debug.txt").ends_with("before the change\n"),
+                    "lines held before the change go to the file of the folder then");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_text("other/debug.txt"), "after the change\n");
+}
+
+struct BufferedEnding {
+    const char* name;
+    void (*end)();
+    bool clean; // exit code 0
+};
+
+class BufferedDebugLogEnding : public ::testing::TestWithParam<BufferedEnding> {};
+
+TEST_P(BufferedDebugLogEnding, HeldLinesReachTheFile)
+{
+    ScratchDir dir;
+    quor_detail::reset_debug_log_for_tests();
+    EXPECT_EXIT(
+        {
+            plat::ManualClock clock;
+            plat::set_clock(&clock);
+            buffer_debug_log();
+            LogDebug("first");
+            LogDebug("held");
+            require(!holds("first"), "lines are held");
+            GetParam().end();
+        },
+        [](int status) {
+            return GetParam().clean ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : ended_badly(status);
+        },
+        "");
+    EXPECT_EQ(read_text("debug.txt").substr(0, 11), "first\nheld\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+void overflow_the_heap()
+{
+    auto* volatile bytes = new char[4];
+    bytes[4] = 1; // the sanitizer's report ends the process
+    delete[] bytes;
+}
+} // namespace
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Endings, BufferedDebugLogEnding,
+                         ::testing::Values(BufferedEnding{"Exit", [] { std::exit(0); }, true},
+                                           BufferedEnding{"FatalError", [] { fatal_error("boom"); }, false},
+                                           BufferedEnding{"FatalExit", [] { plat::fatal_exit(1); }, false},
+                                           BufferedEnding{"Abort", [] { std::abort(); }, false},
+                                           BufferedEnding{"Segfault", [] { std::raise(SIGSEGV); }, false}
+#if defined(__SANITIZE_ADDRESS__)
+                                           ,
+                                           BufferedEnding{"SanitizerReport", overflow_the_heap, false}
+#endif
+                                           ),
+                         [](const auto& row) { return std::string(row.param.name); });

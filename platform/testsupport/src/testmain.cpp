@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,48 +41,178 @@ std::vector<std::string> selected_cases(const std::string& filter, bool also_dis
     return names;
 }
 
-// Runs each case the filter selects in a process of its own, forked from this one before any
-// case has run, one after another: every case starts from the state a fresh start of the
-// program gives, as when each is started on its own, without paying the start of a large
-// sanitized program (its relocations and the registration of its globals) once per case.
-int run_each_case_alone()
+// The cases the filter selects, in the order GoogleTest would run them, in groups that each
+// run in a process of their own: one group per case, or per suite (the suite's cases in
+// order in one process).
+std::vector<std::vector<std::string>> case_groups(bool per_suite)
 {
     const std::string filter = ::testing::GTEST_FLAG(filter);
-    const auto names = selected_cases(filter, ::testing::GTEST_FLAG(also_run_disabled_tests));
-    std::vector<std::string> failed;
-    for (const auto& name : names) {
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child < 0) {
-            std::perror("fork");
-            return 1;
-        }
-        if (child == 0) {
-            // The scratch folders are named after the run: a case's own, as a process of its own.
-            ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 1);
-            ::testing::GTEST_FLAG(filter) = name;
-            ::testing::GTEST_FLAG(shuffle) = false;
-            ::testing::GTEST_FLAG(repeat) = 1;
-            // The case's result is all the child has to give: it leaves without the exit
-            // handlers of the whole program (under AddressSanitizer, unregistering each of
-            // its globals took longer than most cases), after the leak check they would
-            // have made (it does nothing where ASAN_OPTIONS turns leak detection off).
-            const int rc = RUN_ALL_TESTS();
-            std::fflush(nullptr);
-            if (__lsan_do_leak_check)
-                __lsan_do_leak_check();
-            ::_exit(rc);
-        }
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0)
-            ;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            failed.push_back(name);
-            if (WIFSIGNALED(status))
-                std::printf("%s: ended by signal %d\n", name.c_str(), WTERMSIG(status));
+    std::vector<std::vector<std::string>> groups;
+    std::string last_suite;
+    for (auto& name : selected_cases(filter, ::testing::GTEST_FLAG(also_run_disabled_tests))) {
+        // A suite's name never holds a '.' (GoogleTest's names are identifiers, a
+        // parameterized suite's with its prefix and '/'); the case's may ("Case/Param").
+        const std::string suite = name.substr(0, name.find('.'));
+        if (!per_suite || groups.empty() || suite != last_suite)
+            groups.emplace_back();
+        groups.back().push_back(std::move(name));
+        last_suite = suite;
+    }
+    return groups;
+}
+
+// Where a group's child reports on its cases, one line each: "run <case>" as a case starts,
+// "passed <case>" or "failed <case>" when it ends. A child that crashes or leaves in the
+// middle of a case leaves that case's "run" line last.
+class CaseReport : public ::testing::EmptyTestEventListener {
+public:
+    explicit CaseReport(int fd) : m_fd(fd) {}
+
+private:
+    void OnTestStart(const ::testing::TestInfo& info) override { say("run", info); }
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        say(info.result()->Failed() ? "failed" : "passed", info);
+    }
+    void say(const char* what, const ::testing::TestInfo& info)
+    {
+        const std::string line = std::string(what) + " " + info.test_suite_name() + "." + info.name() + "\n";
+        // A line of a pipe's atomic size at most goes in one write; a longer one may be cut,
+        // and only names the case wrongly in the summary.
+        for (std::size_t done = 0; done < line.size();) {
+            const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
+            if (n <= 0 && errno != EINTR)
+                return;
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
         }
     }
-    std::printf("\n%zu cases, each in a process of its own: %zu failed\n", names.size(), failed.size());
+    int m_fd;
+};
+
+// What a child made of the cases it was given.
+struct ChildRun {
+    int status = 0;
+    std::size_t ended = 0;           // cases that ended, passed or failed
+    std::vector<std::string> failed; // cases that ended failed
+    std::string unfinished;          // the case that was running when the process ended
+};
+
+// Runs `cases` in order in a process forked from this one.
+ChildRun run_in_child(const std::vector<std::string>& cases)
+{
+    ChildRun run;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(1);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        // The scratch folders are named after the run: the child's own, as a process of its own.
+        ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 1);
+        std::string filter;
+        for (const auto& name : cases)
+            filter += (filter.empty() ? "" : ":") + name;
+        ::testing::GTEST_FLAG(filter) = filter;
+        ::testing::GTEST_FLAG(shuffle) = false;
+        ::testing::GTEST_FLAG(repeat) = 1;
+        ::testing::UnitTest::GetInstance()->listeners().Append(new CaseReport(report[1]));
+        // The cases' results are all the child has to give: it leaves without the exit
+        // handlers of the whole program (under AddressSanitizer, unregistering each of its
+        // globals took longer than most cases), after the leak check they would have made (it
+        // does nothing where ASAN_OPTIONS turns leak detection off).
+        const int rc = RUN_ALL_TESTS();
+        std::fflush(nullptr);
+        if (__lsan_do_leak_check)
+            __lsan_do_leak_check();
+        ::_exit(rc);
+    }
+    ::close(report[1]);
+    std::string lines;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lines.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    while (::waitpid(child, &run.status, 0) < 0)
+        ;
+    for (std::size_t at = 0; at < lines.size();) {
+        const auto end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line(lines.data() + at, end - at);
+        if (line.starts_with("run ")) {
+            run.unfinished = line.substr(4);
+        } else if (line.starts_with("failed ") || line.starts_with("passed ")) {
+            if (line.starts_with("failed "))
+                run.failed.emplace_back(line.substr(7));
+            run.unfinished.clear();
+            ++run.ended;
+        }
+        at = end + 1;
+    }
+    return run;
+}
+
+// Runs each group of the selected cases (each case, or each suite) in a process of its own,
+// forked from this one before any case has run, one group after another: every group starts
+// from the state a fresh start of the program gives, as when it is started on its own,
+// without paying the start of a large sanitized program (its relocations and the
+// registration of its globals) once per group. A suite's cases run in their order in one
+// process, as GoogleTest runs them in a plain run (the shuffled run of the program runs them
+// in another order); when a case crashes or leaves the process, it is named and the cases of
+// its suite after it run in a fresh process of their own.
+int run_groups_alone(bool per_suite)
+{
+    const auto groups = case_groups(per_suite);
+    std::size_t cases = 0;
+    std::size_t processes = 0;
+    std::vector<std::string> failed;
+    for (const auto& group : groups) {
+        cases += group.size();
+        std::vector<std::string> left = group;
+        while (!left.empty()) {
+            ++processes;
+            const ChildRun run = run_in_child(left);
+            failed.insert(failed.end(), run.failed.begin(), run.failed.end());
+            const bool exited_ok = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+            if (WIFSIGNALED(run.status))
+                std::printf("%s: ended by signal %d\n",
+                            run.unfinished.empty() ? left.front().c_str() : run.unfinished.c_str(),
+                            WTERMSIG(run.status));
+            if (!run.unfinished.empty()) {
+                failed.push_back(run.unfinished);
+                if (!WIFSIGNALED(run.status))
+                    std::printf("%s: the process ended in the case (exit status %d)\n", run.unfinished.c_str(),
+                                WEXITSTATUS(run.status));
+            } else if (!exited_ok && run.failed.empty()) {
+                // Ended badly with no case to blame: at its exit (a leak, a sanitizer's
+                // report) or before its first case.
+                failed.push_back(left.front() + (left.size() > 1 ? " and the cases after it" : "") + " (exit status " +
+                                 std::to_string(run.status) + ")");
+            }
+            // The cases the process never reached (after one that crashed or left) run again
+            // in a fresh process; a process that ended after its cases leaves none.
+            const std::size_t done = std::min(left.size(), run.ended + (run.unfinished.empty() ? 0 : 1));
+            if (run.unfinished.empty() && done < left.size() && !exited_ok && run.failed.empty())
+                break; // died before a case it names: running the rest again would repeat it
+            left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(done));
+            if (done == 0)
+                break;
+        }
+    }
+    std::printf("\n%zu cases in %zu processes of their own (%s): %zu failed\n", cases, processes,
+                per_suite ? "a process per suite" : "a process per case", failed.size());
     for (const auto& name : failed)
         std::printf("  FAILED %s\n", name.c_str());
     return failed.empty() ? 0 : 1;
@@ -118,13 +251,18 @@ int main(int argc, char** argv)
     ::setenv("RUZI_PRODUCT_DIR", RUZI_DEFAULT_PRODUCT_DIR, 0);
     ::setenv("RUZI_SOURCE_DIR", RUZI_DEFAULT_SOURCE_DIR, 0);
     ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 0);
-    // --each_case_alone is taken out before GoogleTest sees the arguments, so a death test's
-    // child, started again with them, runs its one case.
+    // --each_case_alone and --each_suite_alone are taken out before GoogleTest sees the
+    // arguments, so a death test's child, started again with them, runs its one case.
     bool each_case_alone = false;
+    bool each_suite_alone = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--each_case_alone") == 0) {
             each_case_alone = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--each_suite_alone") == 0) {
+            each_suite_alone = true;
             continue;
         }
         if (std::strstr(argv[i], "internal_run_death_test"))
@@ -135,14 +273,15 @@ int main(int argc, char** argv)
     argv[argc] = nullptr;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    // Only a case run alone, in a process forked before any case ran, may fork its death
-    // tests at the statement: there the child holds just what the case itself set up, as a
-    // program started again for the statement would. In a run of many cases an earlier case's
-    // state (a file chosen, a global set) would reach the child and change what the statement
-    // does, so those runs keep starting the program again.
-    if (each_case_alone && !::testing::GTEST_FLAG(list_tests)) {
+    // Only a group of cases run in a process forked before any case ran (one case, or one
+    // suite's cases in order) may fork its death tests at the statement: there the child
+    // holds what the case itself set up, and at most what the cases of its own suite before
+    // it left, as in a plain GoogleTest run. In a run of the whole program (the shuffled run)
+    // another suite's state (a file chosen, a global set) would reach the child and change
+    // what the statement does, so those runs keep starting the program again.
+    if ((each_case_alone || each_suite_alone) && !::testing::GTEST_FLAG(list_tests)) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
-        return run_each_case_alone();
+        return run_groups_alone(each_suite_alone);
     }
     return RUN_ALL_TESTS();
 }

@@ -68,26 +68,68 @@ TEST(EachCaseAlone, EveryCaseStartsFromAFreshProcess)
     // ...each in a process of its own it does not, and a death test still runs its child.
     const auto alone = run_probe("--each_case_alone --gtest_filter=Probe.*");
     EXPECT_EQ(alone.exit_code, 0) << alone.output;
-    EXPECT_NE(alone.output.find("3 cases, each in a process of its own: 0 failed"), std::string::npos) << alone.output;
+    EXPECT_NE(alone.output.find("3 cases in 3 processes of their own (a process per case): 0 failed"),
+              std::string::npos)
+        << alone.output;
 }
 
-TEST(EachCaseAlone, AFailedOrCrashedCaseFailsTheRunByName)
+TEST(EachSuiteAlone, EverySuiteStartsFromAFreshProcessItsCasesInOrder)
 {
-    const auto run = run_probe("--each_case_alone");
+    const auto run = run_probe("--each_suite_alone "
+                               "--gtest_filter=Probe.LeavesStateBehind:Probe.RunsADeathTest:ProbeSuite.*:ProbeOther.*");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("5 cases in 3 processes of their own (a process per suite): 0 failed"), std::string::npos)
+        << run.output;
+    // The cases of one suite share their process: the second of Probe sees the first's state.
+    const auto shared = run_probe("--each_suite_alone --gtest_filter=Probe.*");
+    EXPECT_EQ(shared.exit_code, 1) << shared.output;
+    EXPECT_NE(shared.output.find("FAILED Probe.SeesAFreshStart"), std::string::npos) << shared.output;
+}
+
+// Each runner names every case that failed, crashed or left the process, and runs the cases
+// after one that ended its process.
+struct BrokenRow {
+    const char* name;
+    const char* runner;
+    const char* summary;
+};
+
+class EachGroupAlone : public ::testing::TestWithParam<BrokenRow> {};
+
+TEST_P(EachGroupAlone, AFailedCrashedOrLeftCaseFailsTheRunByName)
+{
+    const auto run = run_probe(std::string(GetParam().runner) + " --gtest_filter=Probe.*:ProbeBroken.*");
     EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_NE(run.output.find("5 cases, each in a process of its own: 2 failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(GetParam().summary), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FAILED ProbeBroken.Fails"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("FAILED ProbeBroken.Crashes"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("ProbeBroken.Crashes: ended by signal"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("FAILED Probe.SeesAFreshStart"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("FAILED ProbeBroken.LeavesTheProcess"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ProbeBroken.LeavesTheProcess: the process ended in the case"), std::string::npos)
+        << run.output;
+    // The case after the two that ended their process ran, and passed.
+    EXPECT_NE(run.output.find("[       OK ] ProbeBroken.RunsAfterTheOthers"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAILED ProbeBroken.RunsAfterTheOthers"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAILED Probe.LeavesStateBehind"), std::string::npos) << run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runners, EachGroupAlone,
+    ::testing::Values(BrokenRow{"PerCase", "--each_case_alone",
+                                "7 cases in 7 processes of their own (a process per case): 3 failed"},
+                      BrokenRow{"PerSuite", "--each_suite_alone",
+                                // Probe, then ProbeBroken three times: again after the crash and after the exit.
+                                "7 cases in 4 processes of their own (a process per suite): 4 failed"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(EachCaseAlone, ListingTheCasesRunsNone)
 {
-    const auto run = run_probe("--each_case_alone --gtest_list_tests");
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("SeesAFreshStart"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("each in a process of its own"), std::string::npos) << run.output;
+    for (const char* runner : {"--each_case_alone", "--each_suite_alone"}) {
+        const auto run = run_probe(std::string(runner) + " --gtest_list_tests");
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_NE(run.output.find("SeesAFreshStart"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("processes of their own"), std::string::npos) << run.output;
+    }
 }
 
 } // namespace

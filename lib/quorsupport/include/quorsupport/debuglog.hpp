@@ -9,6 +9,15 @@ std::string FormatString(const char* format, ...) __attribute__((format(printf, 
 void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogDebugString(const std::string& text);
 
+// Keeps the lines of debug.txt (and of stdout) in memory and writes them in batches from now
+// on, for a program whose log is on through a whole race: they are written out at least every
+// 200 ms of the clock, when 64 KiB are held, at exit, on the fatal path (plat::fatal_exit,
+// the sanitizers' reports) and when a fault's signal ends the process. Until it is called
+// (tests in process, which read the file right after a line) every line is written at once.
+void buffer_debug_log();
+// Writes out the lines a buffered log holds.
+void flush_debug_log();
+
 // The 2D layer's log: writes only while switched on with target 0 ("debug.txt",
 // appended) or 1 (debugger output). Adds no line end.
 void set_debug_output(int target, int enabled);

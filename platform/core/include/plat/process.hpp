@@ -8,6 +8,10 @@ namespace plat {
 // error).
 [[noreturn]] void fatal_exit(int code);
 
+// What the fatal path does first, before it flushes the C streams (the debug log writes out
+// the lines it holds); null for nothing.
+void set_fatal_exit_hook(void (*hook)());
+
 // The orderly path: normal exit() with its handlers.
 [[noreturn]] void quit(int code);
 
