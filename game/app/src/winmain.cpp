@@ -80,8 +80,10 @@ std::atomic<bool> g_QuitAtOnce{true};
 // loop turns the request into WM_QUIT.
 void on_quit_signal(int signal)
 {
-    if (g_QuitAtOnce.load(std::memory_order_relaxed))
+    if (g_QuitAtOnce.load(std::memory_order_relaxed)) {
+        flush_debug_log_in_signal_handler();
         _exit(128 + signal);
+    }
     plat::note_quit_signal();
 }
 

@@ -112,9 +112,9 @@ public:
             m_buffered = false;
     }
 
-    // From a handler of a fault that ends the process: the lines held, written without a lock
-    // or an allocation (the buffer never moves). A line being added when the fault came may
-    // be cut.
+    // From the handler of a signal that ends the process (a fault, a request to quit): the
+    // lines held, written without a lock or an allocation (the buffer never moves). A line
+    // being added when the signal came may be cut.
     void flush_from_fault_handler()
     {
         const std::size_t held = m_held.load();
@@ -362,6 +362,11 @@ void buffer_debug_log()
 void flush_debug_log()
 {
     log_file().flush(false);
+}
+
+void flush_debug_log_in_signal_handler()
+{
+    log_file().flush_from_fault_handler();
 }
 
 void set_debug_output(int target, int enabled)

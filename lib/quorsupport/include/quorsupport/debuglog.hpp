@@ -17,6 +17,8 @@ void LogDebugString(const std::string& text);
 void buffer_debug_log();
 // Writes out the lines a buffered log holds.
 void flush_debug_log();
+// The same from a signal's handler that ends the process: no lock, no allocation.
+void flush_debug_log_in_signal_handler();
 
 // The 2D layer's log: writes only while switched on with target 0 ("debug.txt",
 // appended) or 1 (debugger output). Adds no line end.
