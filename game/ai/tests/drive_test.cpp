@@ -424,3 +424,57 @@ TEST_F(RacerDrive, ARacerTurnedRoundReversesOnTheRoadAndIsPutBackFacingItsWay)
     EXPECT_GT(Speed(), 5.0f) << "and drives on";
     plat::set_clock(nullptr);
 }
+
+// A police car turned round on the road while it chases on the lanes (a local cop) or drives
+// to its goal (the super cop): the point it steers to is behind it. Its wheels take its rear
+// towards the point, so it stays on the road and backs no faster than a walking pace; turned
+// the other way it would steer away from the point and off the road.
+TEST_F(RacerDrive, APoliceCarTurnedRoundStaysOnTheRoad)
+{
+    for (const int entry : {AI_FIRST_LOCALCOP, AI_SUPERCOP}) {
+        SCOPED_TRACE(entry);
+        plat::ManualClock clock(50000);
+        plat::set_clock(&clock);
+        Start(10, 0);
+        m_racer->SetObjectIndex(-1);
+        CAIObject& cop = *CAIManager::Instance().GetObject(entry);
+        cop.SetObjectIndex(m_car);
+        cop.SetVehicle(0);
+        RealObject* body = main_objects[m_car].m_physics;
+        const D3DMATRIX ahead = body->GetMatrix();
+        D3DMATRIX turned = ahead;
+        for (int k = 0; k < 3; ++k) {
+            turned.m(0, k) = -turned.m(0, k);
+            turned.m(2, k) = -turned.m(2, k);
+        }
+        body->MoveToMatrix(body->GetPosition(), turned);
+        d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+        float fastest_back = 0.0f, widest = 0.0f;
+        for (int frame = 0; frame < 80; ++frame) {
+            const D3DVECTOR p = body->GetPosition();
+            const c_chunk& k = g_road.chunk(Chunk());
+            // The point: on lane 0, two chunks ahead of the car along the road.
+            const D3DVECTOR at{k.m_point.x + 20.0f * k.m_lateral.x + 240.0f * k.m_direction.x, p.y,
+                               k.m_point.z + 20.0f * k.m_lateral.z + 240.0f * k.m_direction.z};
+            if (entry == AI_SUPERCOP)
+                SteerToPosition(entry, at.x, at.y, at.z);
+            else
+                DriveToPosition(entry, -1, at.x, at.y, at.z);
+            EXPECT_NE(cop.m_TargetBehind, 0) << "frame " << frame;
+            UpdateCarControls(entry);
+            update_physics_objects();
+            clock.advance_ms(50);
+            fastest_back = std::max(fastest_back, -Speed());
+            const D3DVECTOR q = body->GetPosition();
+            const c_chunk& c = g_road.chunk(Chunk());
+            widest =
+                std::max(widest, std::fabs((q.x - c.m_point.x) * c.m_lateral.x + (q.z - c.m_point.z) * c.m_lateral.z));
+        }
+        EXPECT_LT(fastest_back, 5.5f) << "backing at a walking pace";
+        EXPECT_LT(widest, 80.0f) << "on the road (two 40-wide lanes a side)";
+        cop.SetObjectIndex(-1);
+        plat::set_clock(nullptr);
+        TearDown();
+        SetUp();
+    }
+}
