@@ -88,6 +88,8 @@ struct Figures {
     } racer[kMaxRacers];
     int player_finish_step = -1;
     int player_place = -1;
+    int player_still_from = -1; // the step from which the player's car stood to the end
+    float player_at[3] = {};    // where it was at the end
     // Every car of the field (the player's, the racers', every agent's, the parked police cars
     // and the stage's path cars) over the stage's ground at every sampled second.
     int car_samples = 0;
@@ -274,6 +276,15 @@ void watch_step()
     }
     f.player_finished = g_PlayerFinished;
     f.player_place = player_info.race_position;
+    {
+        const RealObject* body = main_objects[player_info.object].m_physics;
+        const D3DVECTOR v = body->GetVelocity();
+        if (std::hypot(v.x, v.z) >= 1.0f)
+            f.player_still_from = -1;
+        else if (f.player_still_from < 0)
+            f.player_still_from = step;
+        copy(body->GetPosition(), f.player_at);
+    }
     if (f.player_finished != 0 && f.player_finish_step < 0)
         f.player_finish_step = step;
     watch_exits(w, step);
@@ -534,7 +545,8 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
 // the stage's ground (the road's or the land's triangles) at every sampled second, a racer
 // off the road is back on it within 15 s; the traffic cars that take an exit keep over the
 // land to the exit's end. The finish times, the longest time a racer spent off the road and
-// the most speed an exit car lost in a step are printed.
+// the most speed an exit car lost in a step (up to 13 m/s: a car that takes an exit is cut to
+// the exit's speed at once) are printed.
 TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
 {
     const Copy& c = Race().front();
@@ -563,7 +575,8 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
                 f.car_samples, f.exit_steps, static_cast<double>(f.exit_drop), static_cast<double>(f.exit_drop_from),
                 at(f.exit_drop_step));
 
-    EXPECT_EQ(f.player_finished, 1);
+    EXPECT_EQ(f.player_finished, 1) << "the player's car stood from " << at(f.player_still_from) << " s at ("
+                                    << f.player_at[0] << ", " << f.player_at[1] << ", " << f.player_at[2] << ")";
     EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "PLAYER", "finished"), "1");
     std::vector<int> places = {f.player_place};
     for (int r = 0; r < f.racers; ++r) {

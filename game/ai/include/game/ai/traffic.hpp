@@ -92,9 +92,6 @@ void slow_traffic_body(int object, float rate, float dt);
 // car's speed set it here: the physics takes the speed of a car's record from its body
 // each step, so a speed written to the record alone is lost.
 void set_traffic_forward_speed(int object, float speed);
-// The deceleration (metres a second per second) of a traffic car's brakes: a car slowing
-// to an exit's speed loses at most this much speed a second.
-constexpr float kExitCarBrake = 8.0f;
 // A traffic car's forward speed as its body has it (0 without a body).
 float traffic_body_forward_speed(int object);
 int path_traffic_handler(int object);
