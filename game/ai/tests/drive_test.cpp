@@ -16,7 +16,9 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/fsm.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/short_term.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/reposition.hpp"
@@ -477,4 +479,29 @@ TEST_F(RacerDrive, APoliceCarTurnedRoundStaysOnTheRoad)
         TearDown();
         SetUp();
     }
+}
+
+// A racer off the road's triangles (hit onto the land): once a break-free attempt it made
+// there is over and it still is off the road, it is put back on the road; on the road
+// nothing moves it. (Sent to break free every 10 s while it crawled on the land, a racer
+// stayed off the road for 94 s: the really-stuck placement was never reached.)
+TEST_F(RacerDrive, ARacerStillOffTheRoadAfterBreakingFreeIsPutBackOnIt)
+{
+    Start(10, 0);
+    RealObject* body = main_objects[m_car].m_physics;
+    const c_chunk& k = g_road.chunk(Chunk());
+    const D3DVECTOR on = body->GetPosition();
+    ASSERT_TRUE(over_road_triangles(on, Chunk()));
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_EQ(body->GetPosition().x, on.x) << "on the road it stays where it is";
+    // Onto the land beside the road, 150 out from the chunk's line.
+    const D3DVECTOR land{k.m_point.x + 150.0f * k.m_lateral.x, on.y, k.m_point.z + 150.0f * k.m_lateral.z};
+    body->MoveToMatrix(land, body->GetMatrix());
+    ASSERT_FALSE(over_road_triangles(land, Chunk()));
+    m_racer->ChangeState(BREAK_FREE);
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_FALSE(over_road_triangles(body->GetPosition(), Chunk())) << "not while it breaks free";
+    m_racer->ChangeState(RACING);
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_TRUE(over_road_triangles(body->GetPosition(), main_objects[m_car].m_chunk)) << "put back on the road";
 }
