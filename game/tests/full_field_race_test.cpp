@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@
 #include "engine/rceng.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
+#include "game/ai/fsm.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/race/game_state.hpp"
+#include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/racer_info.hpp"
 #include "game_run.hpp"
@@ -51,6 +54,12 @@ constexpr float kStepS = 0.05f; // the run script's frame
 constexpr float kPlacementJump = 35.0f;
 // Slower than this (units a second), a traffic or police car stands.
 constexpr float kDrivingSpeed = 2.0f;
+constexpr int kStepsPerSecond = 20;
+// How far below the ground under it a car's reference point may be: a body rests on the
+// ground with its reference point on it or above.
+constexpr float kSink = 3.0f;
+// The longest a racer may be off the road before it is back on it.
+constexpr float kLongestOffRoad = 15.0f;
 
 // What the watch saw, handed from the child to the test.
 struct Figures {
@@ -70,8 +79,33 @@ struct Figures {
         int damage_step = -1;    // the first step with damage
         float damage_at[3] = {}; // and where the car was then
         int finished = 0;
-        float grid_moved = 0; // how far the car moved off its grid slot before the start
+        float grid_moved = 0;         // how far the car moved off its grid slot before the start
+        int off_stretch = 0;          // steps off the road since it last was on it
+        int longest_off = 0;          // the longest such stretch before its finish
+        float longest_off_at[3] = {}; // where it began
+        int finish_step = -1;
+        int place = -1;
     } racer[kMaxRacers];
+    int player_finish_step = -1;
+    int player_place = -1;
+    int player_still_from = -1; // the step from which the player's car stood to the end
+    float player_at[3] = {};    // where it was at the end
+    // Every car of the field (the player's, the racers', every agent's, the parked police cars
+    // and the stage's path cars) over the stage's ground at every sampled second.
+    int car_samples = 0;
+    int off_ground = 0;
+    int off_ground_object = -1;
+    int off_ground_second = -1;
+    float off_ground_at[3] = {};
+    // The traffic cars that take an exit, every step: the most speed (m/s) one lost in a step
+    // and the cars of them with no ground under them.
+    int exit_steps = 0;
+    float exit_drop = 0.0f;
+    int exit_drop_step = -1;
+    float exit_drop_from = 0.0f;
+    int exit_off_land = 0;
+    int exit_off_land_step = -1;
+    float exit_off_land_at[3] = {};
     int drove = 0;          // traffic and police cars seen driving
     int drove_off_road = 0; // of those, the ones that left the road while driving
     int first_off_object = -1;
@@ -84,9 +118,12 @@ struct Watch {
     Figures f;
     D3DVECTOR last[kMaxRacers] = {};
     D3DVECTOR slot[kMaxRacers] = {};
+    D3DVECTOR off_from[kMaxRacers] = {}; // where a racer's stretch off the road began
     bool drove[kMaxObjects] = {};
     bool left_road[kMaxObjects] = {};
     bool was_on_road[kMaxObjects] = {}; // seen over the road while an agent drove it
+    float exit_speed[kMaxObjects] = {}; // a car's speed in the step before, while it takes an exit (-1: not)
+    bool exit_off[kMaxObjects] = {};
 };
 Watch* g_Watch = nullptr;
 
@@ -97,6 +134,89 @@ void copy(const D3DVECTOR& p, float (&out)[3])
     out[0] = p.x;
     out[1] = p.y;
     out[2] = p.z;
+}
+
+bool used_car(int object)
+{
+    return object >= 0 && object < main_objects.size() && main_objects.get_used(object) &&
+           main_objects[object].m_physics != nullptr;
+}
+
+// Over the stage's ground: a road, land or extra plane under it and the body not sunk below
+// it.
+bool over_ground(const D3DVECTOR& p, int chunk)
+{
+    float h = 0.0f;
+    return racewatch::ground_height(p, chunk, h) && p.y >= h - kSink;
+}
+
+// Every car of the field that is switched on is over the ground.
+void check_field(Figures& f, int second)
+{
+    static bool seen[4096];
+    if (main_objects.size() > 4096)
+        return;
+    std::fill(std::begin(seen), std::end(seen), false);
+    const auto check = [&](int car) {
+        if (!used_car(car) || seen[car] || main_objects[car].m_active == 0)
+            return;
+        seen[car] = true;
+        ++f.car_samples;
+        const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+        if (!over_ground(p, main_objects[car].m_chunk) && f.off_ground++ == 0) {
+            f.off_ground_object = car;
+            f.off_ground_second = second;
+            copy(p, f.off_ground_at);
+        }
+    };
+    check(player_info.object);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e) {
+        const CAIObject* a = ai.GetObject(e);
+        check(a->GetObjectIndex());
+        if (e >= AI_FIRST_LOCALCOP && e <= AI_SUPERCOP)
+            check(a->m_OwnObject);
+    }
+    for (int p = 0; p < g_path_count && p < kMaxPaths; ++p)
+        check(g_paths[p].object);
+}
+
+// The traffic cars that take an exit: their loss of speed from one step to the next, and
+// the ground under them.
+void watch_exits(Watch& w, int step)
+{
+    Figures& f = w.f;
+    CAIManager& ai = CAIManager::Instance();
+    bool exiting[kMaxObjects] = {};
+    for (int e = AI_FIRST_LOCALCOP; e < ai.GetObjectCount(); ++e) {
+        const CAIObject* a = ai.GetObject(e);
+        const int car = a->GetObjectIndex();
+        if (car < 0 || car >= kMaxObjects || !used_car(car) || main_objects[car].m_active == 0 ||
+            a->GetFSM() == nullptr || a->GetFSM()->GetCurrentState() != AFSLAG)
+            continue;
+        exiting[car] = true;
+        ++f.exit_steps;
+        const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+        const float speed = std::hypot(v.x, v.z); // metres a second
+        if (w.exit_speed[car] >= 0.0f && w.exit_speed[car] - speed > f.exit_drop) {
+            f.exit_drop = w.exit_speed[car] - speed;
+            f.exit_drop_step = step;
+            f.exit_drop_from = w.exit_speed[car];
+        }
+        w.exit_speed[car] = speed;
+        const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+        float h = 0.0f;
+        if (!racewatch::ground_height(p, main_objects[car].m_chunk, h) && !w.exit_off[car]) {
+            w.exit_off[car] = true;
+            if (f.exit_off_land++ == 0) {
+                f.exit_off_land_step = step;
+                copy(p, f.exit_off_land_at);
+            }
+        }
+    }
+    for (int car = 0; car < kMaxObjects; ++car)
+        if (!exiting[car])
+            w.exit_speed[car] = -1.0f;
 }
 
 void watch_step()
@@ -128,6 +248,14 @@ void watch_step()
                 out.first_off_step = step;
                 copy(p, out.first_off);
             }
+            if (out.off_stretch++ == 0)
+                w.off_from[r] = p;
+            if (out.off_stretch > out.longest_off) {
+                out.longest_off = out.off_stretch;
+                copy(w.off_from[r], out.longest_off_at);
+            }
+        } else {
+            out.off_stretch = 0;
         }
         if (step == 0)
             w.slot[r] = p;
@@ -142,8 +270,26 @@ void watch_step()
             copy(p, out.damage_at);
         }
         out.finished = g_RacerInfo[static_cast<std::size_t>(r)].finished;
+        out.place = g_RacerInfo[static_cast<std::size_t>(r)].position;
+        if (out.finished != 0 && out.finish_step < 0)
+            out.finish_step = step;
     }
     f.player_finished = g_PlayerFinished;
+    f.player_place = player_info.race_position;
+    {
+        const RealObject* body = main_objects[player_info.object].m_physics;
+        const D3DVECTOR v = body->GetVelocity();
+        if (std::hypot(v.x, v.z) >= 1.0f)
+            f.player_still_from = -1;
+        else if (f.player_still_from < 0)
+            f.player_still_from = step;
+        copy(body->GetPosition(), f.player_at);
+    }
+    if (f.player_finished != 0 && f.player_finish_step < 0)
+        f.player_finish_step = step;
+    watch_exits(w, step);
+    if (step % kStepsPerSecond == 0)
+        check_field(f, step / kStepsPerSecond);
     // The police cars and the traffic, while an agent drives them.
     CAIManager& ai = CAIManager::Instance();
     for (int entry = AI_FIRST_LOCALCOP; entry < ai.GetObjectCount(); ++entry) {
@@ -207,6 +353,8 @@ struct FieldRace {
     bool horn;       // the horn held from the first second
     bool log;        // the debug log written (a third of the race's time)
     const char* script;
+    bool tweak_mode = false;     // RACER.INI [HELPDESK] tweak_mode=1 (the keys polled on another clock)
+    bool limits_lowered = false; // the speed limits lowered to 60 km/h: the driven car speeds
 };
 
 // With the horn held, Return at 400 s of the script's clock ends the finish's wait; without,
@@ -215,12 +363,21 @@ constexpr const char* kHornScript =
     "frame_ms 50\ndrive\nkey 1000 32 down\nkey 400000 13 down\nkey 400300 13 up\nquit 6000\n";
 constexpr const char* kScript = "frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n";
 
-// The product as it comes, with the horn held, in two copies; with the super cop or the
-// European cops added; and as it comes without the horn, watched.
+// The product as it comes, with the horn held, in two copies; and the races with the player
+// on the run script's driver and no other key held: as it comes, with the super cop or the
+// European cops added, in tweak mode, with the speed limits lowered.
 constexpr FieldRace kAsGenerated{"AsGenerated", nullptr, 2, true, true, kHornScript};
-constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops", 1, true, true, kHornScript};
-constexpr FieldRace kWithEuroCops{"WithEuroCops", "EuroCops", 1, true, true, kHornScript};
 constexpr FieldRace kWithoutTheHorn{"WithoutTheHorn", nullptr, 1, false, false, kScript};
+constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops", 1, false, true, kScript};
+constexpr FieldRace kWithEuroCops{"WithEuroCops", "EuroCops", 1, false, true, kScript};
+constexpr FieldRace kInTweakMode{"InTweakMode", nullptr, 1, false, false, kScript, true};
+constexpr FieldRace kWithTheSpeedLimitsLowered{
+    "WithTheSpeedLimitsLowered", nullptr, 1, false, false, kScript, false, true};
+
+void PrintTo(const FieldRace& race, std::ostream* out)
+{
+    *out << race.name;
+}
 
 // One race as it ended in each copy: its Game folder (kept until the test process ends) and
 // what the watch saw there.
@@ -257,6 +414,10 @@ protected:
             Set(c.game, "GAME.INI", "PLAYER", "finished", "1");
             if (race.key != nullptr)
                 Set(c.game, "GAME.INI", "OPTIONS", race.key, "1");
+            Set(c.game, "RACER.INI", "HELPDESK", "tweak_mode", race.tweak_mode ? "1" : "0");
+            if (race.limits_lowered)
+                for (const char* key : {"MaxSpeed120", "NoMaxSpeed"})
+                    Set(c.game, "INTEL.INI", "VIOLATIONS", key, "60");
             copies.push_back(std::move(c));
         }
         bench::set_headless_environment();
@@ -302,6 +463,7 @@ private:
 // The checks of a race's result and of what was watched, each on its own rows.
 class FullFieldResult : public FullFieldRace {};
 class FullFieldWatch : public FullFieldRace {};
+class FullFieldDriven : public FullFieldRace {};
 
 // Every copy ended normally, the player and every racer finished by their own laps (no
 // estimate, as its debug log shows), every place is taken once, the player's car is no total
@@ -378,9 +540,71 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
     }
 }
 
+// The races with the player on the run script's driver alone: the player and every racer
+// finish (every place taken once, GAME.INI's finished=1), every car of the field stays over
+// the stage's ground (the road's or the land's triangles) at every sampled second, a racer
+// off the road is back on it within 15 s; the traffic cars that take an exit keep over the
+// land to the exit's end. The finish times, the longest time a racer spent off the road and
+// the most speed an exit car lost in a step (up to 13 m/s: a car that takes an exit is cut to
+// the exit's speed at once) are printed.
+TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
+{
+    const Copy& c = Race().front();
+    const Figures& f = c.f;
+    ASSERT_EQ(f.exit_code, 0);
+    ASSERT_EQ(f.racers, 3);
+    ASSERT_GE(f.racing_from, 0) << "the race started";
+    const auto at = [&](int step) { return static_cast<double>(step < 0 ? -1.0f : Seconds(step - f.racing_from)); };
+    std::printf("%s: the player finished at %.1f s in place %d;", GetParam().name, at(f.player_finish_step),
+                f.player_place + 1);
+    int longest = 0, longest_racer = 0;
+    for (int r = 0; r < f.racers; ++r) {
+        std::printf(" racer %d at %.1f s in place %d;", r, at(f.racer[r].finish_step), f.racer[r].place + 1);
+        if (f.racer[r].longest_off > longest) {
+            longest = f.racer[r].longest_off;
+            longest_racer = r;
+        }
+    }
+    std::printf(" longest off the road: %.2f s (racer %d from (%.0f, %.0f, %.0f))\n",
+                static_cast<double>(Seconds(longest)), longest_racer,
+                static_cast<double>(f.racer[longest_racer].longest_off_at[0]),
+                static_cast<double>(f.racer[longest_racer].longest_off_at[1]),
+                static_cast<double>(f.racer[longest_racer].longest_off_at[2]));
+    std::printf("%d car samples; %d exit steps, the most speed an exit car lost in a step %.2f m/s (from %.1f m/s "
+                "at %.1f s)\n",
+                f.car_samples, f.exit_steps, static_cast<double>(f.exit_drop), static_cast<double>(f.exit_drop_from),
+                at(f.exit_drop_step));
+
+    EXPECT_EQ(f.player_finished, 1) << "the player's car stood from " << at(f.player_still_from) << " s at ("
+                                    << f.player_at[0] << ", " << f.player_at[1] << ", " << f.player_at[2] << ")";
+    EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "PLAYER", "finished"), "1");
+    std::vector<int> places = {f.player_place};
+    for (int r = 0; r < f.racers; ++r) {
+        SCOPED_TRACE("racer " + std::to_string(r));
+        EXPECT_EQ(f.racer[r].finished, 1);
+        places.push_back(f.racer[r].place);
+        EXPECT_LT(Seconds(f.racer[r].longest_off), kLongestOffRoad)
+            << "off the road from (" << f.racer[r].longest_off_at[0] << ", " << f.racer[r].longest_off_at[1] << ", "
+            << f.racer[r].longest_off_at[2] << ")";
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3})) << "every place once";
+
+    EXPECT_GT(f.car_samples, 0);
+    EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << f.off_ground_second
+                               << " s of the run (" << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", "
+                               << f.off_ground_at[2] << ")";
+    EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_step) << " s (" << f.exit_off_land_at[0] << ", "
+                                  << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
+}
+
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated, kWithTheSuperCop, kWithEuroCops),
                          kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHorn), kRowName);
+INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
+                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kInTweakMode,
+                                           kWithTheSpeedLimitsLowered),
+                         kRowName);
 
 } // namespace

@@ -103,6 +103,7 @@ struct Figures {
     // The police cars whose siren is due (chasing, or on their path), by the game's clock.
     std::uint64_t siren_from_ms = 0;
     std::uint64_t siren_until_ms = 0;
+    std::uint64_t last_step_ms = 0; // the race's last step: the end of the finish's wait
     std::uint64_t end_ms = 0;
 };
 
@@ -110,10 +111,6 @@ struct Figures {
 struct Watch {
     Figures f;
     int steps = 0;
-    // Whether the chance of a parked police car to set off after the player is held at its
-    // best until one has: the chance falls the longer ago the last one set off (a test of the
-    // chase cannot wait for it), so the watch keeps the player's cop timer at 1 s.
-    bool sure_chase = false;
 };
 Watch* g_Watch = nullptr;
 
@@ -168,41 +165,52 @@ void check_car(Figures& f, int car, int entry, int second, bool seen[])
             note(f.first_miss, car, entry, agent_state(a), second, false, p, racewatch::ground_height(p, o.m_chunk, h),
                  h);
     }
-    // The parts that came off it.
+}
+
+// The parts that came off a car and are still in play (not faded out): over the ground, as a
+// car is (a thin part lying on the road's faces, or a car pressing it, used to push it
+// through the road).
+void check_parts(Figures& f, int car, int entry, int second, bool seen[])
+{
+    if (!used_car(car) || seen[car])
+        return;
+    seen[car] = true;
     if (car_damage_manager().GetDamageEntry(car).m_Key != car)
         return;
+    const CAIObject* a = entry >= 0 ? CAIManager::Instance().GetObject(entry) : nullptr;
+    const int chunk = main_objects[car].m_chunk;
     CCarObjectHandler& parts = car_damage_manager().GetCarObjectHandler(car);
     for (int i = 0; i < parts.GetCarObjectCount(); ++i) {
         const CDamageableCarObject& part = parts.GetCarObject(i);
         if (part.m_State != 2 || !used_car(part.m_Object) || main_objects[part.m_Object].m_active == 0)
             continue;
         ++f.part_samples;
-        const c_obj_main& q = main_objects[part.m_Object];
-        const D3DVECTOR p = q.m_physics->GetPosition();
+        const D3DVECTOR p = main_objects[part.m_Object].m_physics->GetPosition();
         float h = 0.0f;
-        if (!over_ground(p, o.m_chunk, h) && f.sunk_parts++ == 0)
-            note(f.first_sunk_part, part.m_Object, entry, agent_state(a), second, true, p,
-                 racewatch::ground_height(p, o.m_chunk, h), h);
+        const bool ground = racewatch::ground_height(p, chunk, h);
+        if ((!ground || p.y < h - kSink) && f.sunk_parts++ == 0)
+            note(f.first_sunk_part, part.m_Object, entry, agent_state(a), second, true, p, ground, h);
     }
 }
 
 // Every car of the field: the player's, the racers', every agent's (cops, the super cop,
-// traffic), the parked police cars and the stage's path cars.
-void check_field(Figures& f, int second)
+// traffic), the parked police cars and the stage's path cars, through `check`.
+template <class Check>
+void for_every_car(Figures& f, int second, Check check)
 {
     bool seen[4096] = {};
     if (main_objects.size() > 4096)
         return;
     CAIManager& ai = CAIManager::Instance();
-    check_car(f, player_info.object, -1, second, seen);
+    check(f, player_info.object, -1, second, seen);
     for (int e = 0; e < ai.GetObjectCount(); ++e) {
         const CAIObject* a = ai.GetObject(e);
-        check_car(f, a->GetObjectIndex(), e, second, seen);
+        check(f, a->GetObjectIndex(), e, second, seen);
         if (e >= AI_FIRST_LOCALCOP && e <= AI_SUPERCOP)
-            check_car(f, a->m_OwnObject, -1, second, seen);
+            check(f, a->m_OwnObject, -1, second, seen);
     }
     for (int p = 0; p < g_path_count && p < kMaxPaths; ++p)
-        check_car(f, g_paths[p].object, -1, second, seen);
+        check(f, g_paths[p].object, -1, second, seen);
 }
 
 // The first parked police car sent after a speeder: on the road (over its triangles and
@@ -269,7 +277,8 @@ bool siren_due()
                 const path_info& path = g_paths[a->m_PathIndex];
                 if (a->m_PathState.pathPoint < std::min(path.point_count, kMaxPathPoints))
                     return true;
-            } else if (state != FINISHED && state != ACT_LIKE_TRAFFIC && state != NO_STATE) {
+            } else if (state != FINISHED && state != ACT_LIKE_TRAFFIC && state != NO_STATE &&
+                       state != SUPERCOP_INACTIVE && state != SUPERCOP_TOTAL_LOSS) {
                 return true;
             }
         } else if (a->m_PathIndex >= 0 && a->m_PathIndex < g_path_count) {
@@ -293,6 +302,7 @@ void watch_step()
         if (g_RacerInfo[static_cast<std::size_t>(r)].object < 0)
             return;
     const int step = w.steps++;
+    f.last_step_ms = plat::clock().now_ms();
     if (siren_due()) {
         const std::uint64_t now = plat::clock().now_ms();
         if (f.siren_from_ms == 0)
@@ -306,13 +316,12 @@ void watch_step()
         if (f.supercop_chase < 0 && agent_state(super) == CHASE)
             f.supercop_chase = step / kStepsPerSecond;
     }
-    if (w.sure_chase && f.cop_entry < 0)
-        player_info.cop_timer = 1.0f;
     if (step % kStepsPerSecond != 0)
         return;
     const int second = step / kStepsPerSecond;
     f.seconds = second + 1;
-    check_field(f, second);
+    for_every_car(f, second, check_car);
+    for_every_car(f, second, check_parts);
     watch_cop(f, second);
     f.racers = racers;
     f.player_finished = g_PlayerFinished;
@@ -323,11 +332,10 @@ void watch_step()
     }
 }
 
-Figures run_watched(const fs::path& game, bool sure_chase)
+Figures run_watched(const fs::path& game)
 {
     racewatch::use_recording_3d_device();
     static Watch watch;
-    watch.sure_chase = sure_chase;
     g_Watch = &watch;
     racewatch::watch_physics_steps(&watch_step);
     const int code = bench::run_game(game);
@@ -396,8 +404,11 @@ std::string describe(const Miss& m)
 //   police car: a parked police car sets off after a speeder (the player or a racer, whichever
 //   passes it first) and keeps to the road (its triangles, on its ground) at every second
 //   until it stops its target or gives up;
-// - with the super cop: it reaches its chase (and, as every car, stays on the stage: it used
-//   to drive off the land once the player had got away from it in one of its behaviours).
+// - with the super cop, sound captured: it reaches its chase (and, as every car, stays on the
+//   stage: it used to drive off the land once the player had got away from it in one of its
+//   behaviours), and its chase and siren end with the player's race: no siren in the last
+//   10 s of the finish's wait (it used to sound to the end).
+// Every captured row: no siren in the last 10 s of the finish's wait.
 TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
 {
     const Row& row = GetParam();
@@ -414,8 +425,7 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
         script += "sound_capture " + Capture().string() + "\n";
     Figures f;
     ASSERT_TRUE(bench::use_run_script(m_game, script.c_str()));
-    ASSERT_TRUE(bench::run_in_child(f, [&] { return run_watched(m_game, row.zone_lowered); }))
-        << "the race ran and reported";
+    ASSERT_TRUE(bench::run_in_child(f, [&] { return run_watched(m_game); })) << "the race ran and reported";
     ASSERT_EQ(f.exit_code, 0);
     std::printf("%d s watched: %d car samples; %d samples of parts that came off, %d of them below the ground%s%s\n",
                 f.seconds, f.car_samples, f.part_samples, f.sunk_parts, f.sunk_parts > 0 ? ", first: " : "",
@@ -474,6 +484,12 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
                     until, length, heard, loudest_after, loudest_at);
         EXPECT_GT(heard, 0.01) << "the siren is heard while police cars chase";
         EXPECT_LT(loudest_after, 0.01) << "the siren after the last police car stopped, at " << loudest_at << " s";
+        // The last 10 s of the finish's wait: every chase is over.
+        double loudest_end = 0.0;
+        for (double t = std::max(at(f.last_step_ms - 10000), 0.0); t + 0.5 <= at(f.last_step_ms); t += 0.5)
+            loudest_end = std::max(loudest_end, soundtest::level(pcm, siren, t, t + 0.5));
+        std::printf("the siren in the last 10 s of the finish's wait: %.4f\n", loudest_end);
+        EXPECT_LT(loudest_end, 0.01) << "the siren in the last 10 s of the finish's wait";
     }
 }
 
@@ -503,7 +519,7 @@ struct ShotFigures {
 
 struct ShotWatch {
     ShotFigures f;
-    Watch race; // the sure chase of the table's watch
+    Watch race; // the first parked police car sent after a speeder
     int steps = 0;
     int shooting = -1; // the shot whose camera is on its car
 };
@@ -517,8 +533,6 @@ void shot_step()
     if (!used_car(player_info.object) || !CAIManager::Exists())
         return;
     const int step = w.steps++;
-    if (w.race.f.cop_entry < 0)
-        player_info.cop_timer = 1.0f;
     CAIManager& ai = CAIManager::Instance();
     // The first parked police car sent after a speeder, and the super cop.
     if (w.race.f.cop_entry < 0)
@@ -641,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(Field, PoliceRace,
                          ::testing::Values(Row{"TheGeneratedRace", "0", false, false, true},
                                            Row{"TheGeneratedRaceInTweakMode", "1", false, false, false},
                                            Row{"TheSpeedLimitsLowered", "0", true, false, false},
-                                           Row{"WithTheSuperCop", "0", false, true, false}),
+                                           Row{"WithTheSuperCop", "0", false, true, true}),
                          [](const ::testing::TestParamInfo<Row>& p) { return p.param.name; });
 
 } // namespace

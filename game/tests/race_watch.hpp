@@ -8,6 +8,7 @@
 #include "engine/frame_sections.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
 
@@ -16,18 +17,7 @@ namespace racewatch {
 // Over one of the road's triangles (in x and z) of the chunk or a chunk near it.
 inline bool over_road(const D3DVECTOR& p, int chunk)
 {
-    for (int d = -3; d <= 3; ++d) {
-        const c_chunk& c = g_road.chunk(rceng_wrap_chunk((chunk < 0 ? 0 : chunk) + d));
-        CTriangle t;
-        for (int n = 0; n < c.get_triangle_count(kTriRoad); ++n) {
-            if (!c.get_triangle(n, kTriRoad, &t))
-                continue;
-            const auto at = [&](int k) { return D3DVECTOR{t.m_Vertices[k].x, t.m_Vertices[k].y, t.m_Vertices[k].z}; };
-            if (point_in_triangle_xz(p, at(0), at(1), at(2)))
-                return true;
-        }
-    }
-    return false;
+    return over_road_triangles(p, chunk);
 }
 
 // The height of the stage's ground (a road, land or extra plane) under the point, searched

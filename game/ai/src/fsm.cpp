@@ -4,8 +4,10 @@
 
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/ai_seams.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/race_setup.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
@@ -218,9 +220,16 @@ void CAIFiniteStateMachine::Transition()
         ai_seam_handle_object_sound(owner.GetObjectIndex(), 1);
         owner.m_CopChanceTime += dt;
     } else if (entry >= 8 && entry <= 26) {
+        // The super cop's chase ends with the player's race: it stops where it is.
+        if (entry == AI_SUPERCOP && (g_PlayerFinished != 0 || g_GameState == GS_GAME_OVER) &&
+            m_Current != SUPERCOP_INACTIVE && m_Current != SUPERCOP_TOTAL_LOSS)
+            ChangeState(SUPERCOP_INACTIVE);
         // A cop on a path (a police path car) sounds its siren while it drives the path and
         // stops it at the path's end: its handler does it, the step neither starts it again.
-        if (m_Current == FINISHED || m_Current == ACT_LIKE_TRAFFIC)
+        // A cop out of the chase (finished, driving on as traffic, the super cop stopped or
+        // wrecked) is silent.
+        if (m_Current == FINISHED || m_Current == ACT_LIKE_TRAFFIC || m_Current == SUPERCOP_INACTIVE ||
+            m_Current == SUPERCOP_TOTAL_LOSS)
             ai_seam_stop_object_sound(owner.GetObjectIndex());
         else if (m_Current != FOLLOW_PATH)
             ai_seam_handle_object_sound(owner.GetObjectIndex(), 1);

@@ -23,6 +23,7 @@
 #include "game/cars/stand_in_sound.hpp"
 #include "game/race/bonus.hpp"
 #include "game/race/cameras.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int kTacticsTextFocus = 1;
 constexpr float kLaneOnlyTime = 3.0f;
+// The most a finished racer drives (metres a second) while the player's race goes on.
+constexpr float kFinishedCruise = 20.0f;
 constexpr int kSpeechRange = 12;
 
 // The first racer to reach the end of its RACING step in a run releases its handbrake.
@@ -429,6 +432,18 @@ void CAIOpponent::HandleStatePenaltyBonus()
 
 void CAIOpponent::HandleStateFinished()
 {
+    // While the player's race goes on, a finished racer rolls on along its lane at no more
+    // than a cruise: one that stopped in its lane past the line held the traffic behind it
+    // on the line, and the player behind that, for good.
+    if (g_PlayerFinished == 0 && g_GameState != GS_GAME_OVER && ai_valid_object(m_ObjectIndex)) {
+        m_Controls.SetTurbo(false);
+        DriveOnLane();
+        m_Controls.SetHandbrake(false);
+        if (m_TargetBehind == 0 && ai_forward_speed(m_ObjectIndex) > kFinishedCruise)
+            SetCarSpeed(m_FSMIndex, kFinishedCruise);
+        UpdateCarControls(m_FSMIndex);
+        return;
+    }
     m_Controls.SetHandbrake(true);
     SteerToPosition(m_FSMIndex, m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
     m_Controls.SetGas(0);

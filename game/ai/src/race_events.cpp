@@ -75,6 +75,9 @@ bool is_speed_trigger(int t)
 
 void finish_racer(CAIObject& a)
 {
+    // A finished racer rolls on over the line again: its finish stands.
+    if (a.GetFSM() != nullptr && a.GetFSM()->GetCurrentState() == FINISHED)
+        return;
     ai_seam_set_racer_finished(a.m_FSMIndex, a.m_ObjectIndex);
     a.ChangeState(FINISHED);
 }

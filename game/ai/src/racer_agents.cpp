@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/agents.hpp"
@@ -36,9 +37,14 @@ constexpr const char* kOpponentDescription = "AI Racer Settings";
 constexpr int kFreezeKey = 0x7A; // F11
 constexpr float kSpinLimit = 10.0f;
 constexpr float kSpinTime = 0.25f;
+// The longest a racer drives off the road before it is put back on it.
+constexpr float kOffRoadTime = 12.0f;
 
 int g_MaxDistances[8] = {};
 D3DVECTOR g_SavedVelocities[AI_NUM_FSM_ENTRIES] = {};
+// Each racer's time off the road's triangles, and whether it broke free (or tried) there.
+float g_OffRoadTime[AI_NUM_FSM_ENTRIES] = {};
+bool g_BrokeFreeOffRoad[AI_NUM_FSM_ENTRIES] = {};
 bool g_FreezeKeyWasDown = false;
 
 CAIObject* racer_agent(int entry)
@@ -183,6 +189,56 @@ void correct_spin(CAIObject& agent, int object, const char* log_line)
     }
 }
 
+bool over_road_triangles(const D3DVECTOR& p, int chunk)
+{
+    if (g_road.chunk_count() <= 0)
+        return false;
+    for (int d = -3; d <= 3; ++d) {
+        const c_chunk& c = g_road.chunk(rceng_wrap_chunk((chunk < 0 ? 0 : chunk) + d));
+        CTriangle t;
+        for (int n = 0; n < c.get_triangle_count(kTriRoad); ++n) {
+            if (!c.get_triangle(n, kTriRoad, &t))
+                continue;
+            const auto at = [&](int k) { return D3DVECTOR{t.m_Vertices[k].x, t.m_Vertices[k].y, t.m_Vertices[k].z}; };
+            if (point_in_triangle_xz(p, at(0), at(1), at(2)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void put_back_racer_off_road(CAIObject& agent, int object)
+{
+    const int e = agent.GetFSMIndex();
+    if (e < 0 || e >= AI_NUM_FSM_ENTRIES || !ai_valid_object(object) || main_objects[object].m_physics == nullptr)
+        return;
+    const CAIFiniteStateMachine* fsm = agent.GetFSM();
+    const int state = fsm != nullptr ? fsm->GetCurrentState() : NO_STATE;
+    const int chunk = main_objects[object].m_chunk;
+    // A road without triangles (one made in memory) has no off.
+    const bool triangles =
+        chunk >= 0 && chunk < g_road.chunk_count() && g_road.chunk(chunk).get_triangle_count(kTriRoad) > 0;
+    if (state == FINISHED || !triangles ||
+        over_road_triangles(main_objects[object].m_physics->GetPosition(), main_objects[object].m_chunk)) {
+        g_OffRoadTime[e] = 0;
+        g_BrokeFreeOffRoad[e] = false;
+        return;
+    }
+    g_OffRoadTime[e] += ai_frame_time();
+    if (state == BREAK_FREE) {
+        g_BrokeFreeOffRoad[e] = true;
+        return;
+    }
+    // Its break-free attempts are over (or it crawls on the land too fast to count as stuck).
+    if ((g_BrokeFreeOffRoad[e] && state == RACING) || g_OffRoadTime[e] > kOffRoadTime) {
+        write_debug_log("A racer off the road has been put back on it.\n");
+        if (reposition_on_road(object, main_objects[object].m_chunk, 0)) {
+            g_OffRoadTime[e] = 0;
+            g_BrokeFreeOffRoad[e] = false;
+        }
+    }
+}
+
 int racer_car_handler(int object)
 {
     const int e = CAIManager::Exists() ? CAIManager::GetFSMIndex(object) : -1;
@@ -191,6 +247,7 @@ int racer_car_handler(int object)
     if (runs_freeze_bookkeeping(e))
         update_freeze();
     correct_spin(*racer_agent(e), object, "A racer has been corrected.\n");
+    put_back_racer_off_road(*racer_agent(e), object);
     if (!is_racer_freeze_on())
         handle_ai_agent(e);
     update_car_subobjects(object, IsRacerBraking(e) ? 1 : 0);
@@ -225,6 +282,10 @@ void reset_racer_agents_for_tests()
     g_FreezeKeyWasDown = false;
     for (D3DVECTOR& v : g_SavedVelocities)
         v = {0, 0, 0};
+    for (float& t : g_OffRoadTime)
+        t = 0;
+    for (bool& b : g_BrokeFreeOffRoad)
+        b = false;
     for (int& d : g_MaxDistances)
         d = 0;
     reset_racer_freeze();

@@ -16,7 +16,9 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/car_control.hpp"
+#include "game/ai/fsm.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/short_term.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/reposition.hpp"
@@ -423,4 +425,83 @@ TEST_F(RacerDrive, ARacerTurnedRoundReversesOnTheRoadAndIsPutBackFacingItsWay)
     }
     EXPECT_GT(Speed(), 5.0f) << "and drives on";
     plat::set_clock(nullptr);
+}
+
+// A police car turned round on the road while it chases on the lanes (a local cop) or drives
+// to its goal (the super cop): the point it steers to is behind it. Its wheels take its rear
+// towards the point, so it stays on the road and backs no faster than a walking pace; turned
+// the other way it would steer away from the point and off the road.
+TEST_F(RacerDrive, APoliceCarTurnedRoundStaysOnTheRoad)
+{
+    for (const int entry : {AI_FIRST_LOCALCOP, AI_SUPERCOP}) {
+        SCOPED_TRACE(entry);
+        plat::ManualClock clock(50000);
+        plat::set_clock(&clock);
+        Start(10, 0);
+        m_racer->SetObjectIndex(-1);
+        CAIObject& cop = *CAIManager::Instance().GetObject(entry);
+        cop.SetObjectIndex(m_car);
+        cop.SetVehicle(0);
+        RealObject* body = main_objects[m_car].m_physics;
+        const D3DMATRIX ahead = body->GetMatrix();
+        D3DMATRIX turned = ahead;
+        for (int k = 0; k < 3; ++k) {
+            turned.m(0, k) = -turned.m(0, k);
+            turned.m(2, k) = -turned.m(2, k);
+        }
+        body->MoveToMatrix(body->GetPosition(), turned);
+        d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+        float fastest_back = 0.0f, widest = 0.0f;
+        for (int frame = 0; frame < 80; ++frame) {
+            const D3DVECTOR p = body->GetPosition();
+            const c_chunk& k = g_road.chunk(Chunk());
+            // The point: on lane 0, two chunks ahead of the car along the road.
+            const D3DVECTOR at{k.m_point.x + 20.0f * k.m_lateral.x + 240.0f * k.m_direction.x, p.y,
+                               k.m_point.z + 20.0f * k.m_lateral.z + 240.0f * k.m_direction.z};
+            if (entry == AI_SUPERCOP)
+                SteerToPosition(entry, at.x, at.y, at.z);
+            else
+                DriveToPosition(entry, -1, at.x, at.y, at.z);
+            EXPECT_NE(cop.m_TargetBehind, 0) << "frame " << frame;
+            UpdateCarControls(entry);
+            update_physics_objects();
+            clock.advance_ms(50);
+            fastest_back = std::max(fastest_back, -Speed());
+            const D3DVECTOR q = body->GetPosition();
+            const c_chunk& c = g_road.chunk(Chunk());
+            widest =
+                std::max(widest, std::fabs((q.x - c.m_point.x) * c.m_lateral.x + (q.z - c.m_point.z) * c.m_lateral.z));
+        }
+        EXPECT_LT(fastest_back, 5.5f) << "backing at a walking pace";
+        EXPECT_LT(widest, 80.0f) << "on the road (two 40-wide lanes a side)";
+        cop.SetObjectIndex(-1);
+        plat::set_clock(nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A racer off the road's triangles (hit onto the land): once a break-free attempt it made
+// there is over and it still is off the road, it is put back on the road; on the road
+// nothing moves it. (Sent to break free every 10 s while it crawled on the land, a racer
+// stayed off the road for 94 s: the really-stuck placement was never reached.)
+TEST_F(RacerDrive, ARacerStillOffTheRoadAfterBreakingFreeIsPutBackOnIt)
+{
+    Start(10, 0);
+    RealObject* body = main_objects[m_car].m_physics;
+    const c_chunk& k = g_road.chunk(Chunk());
+    const D3DVECTOR on = body->GetPosition();
+    ASSERT_TRUE(over_road_triangles(on, Chunk()));
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_EQ(body->GetPosition().x, on.x) << "on the road it stays where it is";
+    // Onto the land beside the road, 150 out from the chunk's line.
+    const D3DVECTOR land{k.m_point.x + 150.0f * k.m_lateral.x, on.y, k.m_point.z + 150.0f * k.m_lateral.z};
+    body->MoveToMatrix(land, body->GetMatrix());
+    ASSERT_FALSE(over_road_triangles(land, Chunk()));
+    m_racer->ChangeState(BREAK_FREE);
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_FALSE(over_road_triangles(body->GetPosition(), Chunk())) << "not while it breaks free";
+    m_racer->ChangeState(RACING);
+    put_back_racer_off_road(*m_racer, m_car);
+    EXPECT_TRUE(over_road_triangles(body->GetPosition(), main_objects[m_car].m_chunk)) << "put back on the road";
 }

@@ -39,6 +39,12 @@ bool is_physics_object_moving(int object);
 void correct_spin(CAIObject& agent, int object, const char* log_line);
 // One side of a collision that is an agent's car: the agent's hit memory and the car's
 // damage (kind 3). A car without an agent is fatal.
+// Whether the point lies (in x and z) over one of the road's triangles of the chunk or of a
+// chunk up to three either side of it.
+bool over_road_triangles(const D3DVECTOR& p, int chunk);
+// A racer off the road's triangles that is still off them once a break-free attempt made
+// there is over, or that has been off them for 12 s, is put back on the road.
+void put_back_racer_off_road(CAIObject& agent, int object);
 void racer_cop_collision_handler(int object, int other, float strength, const D3DVECTOR& point);
 // The aim's sideways offset of a pushing racer at waypoint `waypoint`: 0.4 x the push time
 // of the way to the waypoint level with it in the neighbouring lane (first side when
