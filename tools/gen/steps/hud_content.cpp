@@ -483,18 +483,19 @@ void write_wait_file(const gen::Context& ctx)
     for (int i = 0; i < 7; ++i)
         l.push_back(std::to_string(i) + "=STRING_LINES_" + std::to_string(i));
     l.insert(l.end(), {"7=STRING_TRACK", "8=STRING_RACETYPE", ""});
-    // The text lines: proportional, 48 slots, each a shade of its own, empty until the
-    // loading screen writes its event's text into them.
+    // The text lines: proportional, 36 slots, each a shade of its own, empty until the
+    // loading screen writes its event's text into them; like the two title lines, far enough
+    // apart, and short enough, for the texts at twice their size (320 x 200).
     static constexpr const char* kLineColours[7] = {"255;255;255;255", "200;255;200;255", "200;200;255;255",
                                                     "255;200;200;255", "255;255;160;255", "160;255;255;255",
                                                     "255;160;255;255"};
     for (int i = 0; i < 7; ++i)
-        l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=48",
+        l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=36",
                            "Type=Proportional", "Font=SMALLFONT", "Alignment=LEFT",
-                           "Position=160;" + std::to_string(i * 14), std::string("RGBA=") + kLineColours[i], ""});
+                           "Position=40;" + std::to_string(i * 24), std::string("RGBA=") + kLineColours[i], ""});
     l.insert(l.end(), {"[STRING_TRACK]", "Parent=Screen", "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER",
                        "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
-                       "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;130",
+                       "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;140",
                        "RGBA=255;64;64;255", "Text=RACE"});
     ctx.write_text("Game/Ini/ovl_wait.ini", lines_text(l));
 }
