@@ -43,10 +43,11 @@ inline constexpr Place kArrowRight{320, 140, 0x8080FF};
 inline constexpr Place kArrowBoth{320, 140, 0xFFC080};
 inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 
-// The requesters: the two centre lines and the top line, centred.
+// The requesters: the two centre lines, centred on the screen, and the top line, centred
+// right of the statistics on the position's row (clear of the race time above it).
 inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 80, 0xFFFFA0};
+inline constexpr Place kTopLine{480, 108, 0xFFFFA0};
 
 // The statistics, upper left, a row each 36 units: labels at x 20, values from x 172 (the
 // lap's second part at 206).
