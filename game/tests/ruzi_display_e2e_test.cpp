@@ -1,17 +1,20 @@
 // What a person sees and presses in the real ruzi: one driven race in each display mode,
 // its screenshots taken while it loads, at the count-down and 30 s into the race, looked at
 // where the HUD puts its items (the 256-colour modes draw the HUD without its colours: each
-// item shows its picture's own); the small font's labels set against the same strings drawn
-// from the font sheet; quick key taps on an X server.
+// item shows its picture's own) and the race's texts read against the characters' shapes
+// (hud_letters.hpp); the fonts' letters each of a shape of its own; quick key taps on an X
+// server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,8 +23,10 @@
 #include "gen/effects_colours.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "hud_letters.hpp"
 #include "ruzi_fixture.hpp"
 #include "testsupport/xserver.hpp"
+#include "vezaroz/picfile.hpp"
 
 namespace {
 
@@ -165,110 +170,221 @@ std::optional<Glyph> font_glyph(const fs::path& game, const std::string& font, c
     return g;
 }
 
-// The small font's labels of the race against the same strings drawn from the font sheet
-// one texel a pixel: each glyph's strokes (the sheet's opaque texels) must show in the
-// label's colour at 80 % of its brightness or more, each within a pixel of where the
-// string's layout puts that texel (the whole string searched over a few pixels around its
-// place). A stroke one texel wide that the HUD's filter spreads over two pixels shows at
-// about half; a glyph drawn as a box or not at all has no strokes of its own.
-void expect_small_labels_legible(const fs::path& game, const Screenshot& shot)
+// How much larger than their size in reference units the HUD draws its texts on a screen of
+// the shot's size: twice on 320 x 200, where a reference unit is less than 5/6 of a pixel
+// high; not at all from 640 x 480 up.
+float text_scale(const Screenshot& s)
 {
-    struct Label {
+    const float pixels = std::min(static_cast<float>(s.width) / 640.0f, static_cast<float>(s.height) / 480.0f);
+    return pixels >= 5.0f / 6.0f ? 1.0f : 5.0f / 6.0f / pixels;
+}
+
+// A fixed string of an overlay file as a person reads it off a shot: each of its places,
+// read as the nearest of the characters' shapes (hud_letters.hpp, not the font sheet), at
+// the offset of the whole string (a few pixels around its place) where its glyphs match
+// their shapes best. A place is ink where the shot shows the string's colour at 80 % of
+// its brightness or more (a grey smudge is not ink); each stroke of a font is two texels
+// wide, so a place is looked at in the middle of its two. Blanks before and after go.
+struct ReadText {
+    std::string text;
+    std::string detail; // the grids read, for a failure's message
+};
+ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
+                   std::uint32_t colour, int places = 0)
+{
+    ReadText out;
+    const std::string font = ini_text(game, file, name, "Font");
+    const bool small = font == "SMALLFONT";
+    const std::vector<hud_letters::Shape>& shapes = small ? hud_letters::small_shapes() : hud_letters::big_shapes();
+    const int cols = static_cast<int>(shapes.front().rows.front().size());
+    const int rows = static_cast<int>(shapes.front().rows.size());
+    const int length = std::stoi(ini_text(game, file, name, "Length"));
+    // The places read: the first `places` of a left-aligned string (those its text takes,
+    // where the places after it may lie under the next string), or all.
+    const int slots = places > 0 ? std::min(places, length) : length;
+    const std::string alignment = ini_text(game, file, name, "Alignment");
+    float px = 0, py = 0;
+    if (ini_text(game, file, name, "Type") != "Fixed" ||
+        std::sscanf(ini_text(game, file, name, "Position").c_str(), "%f;%f", &px, &py) != 2) {
+        out.detail = "not a fixed string with a position";
+        return out;
+    }
+    // A fixed string's places: the widest glyph plus the font's distance apart; each glyph
+    // centred on its place and standing on the string's line by its base.
+    int widest = 0, height = 0, base = 0;
+    for (int c = 32; c < 127; ++c)
+        if (const auto gl = font_glyph(game, font, static_cast<char>(c)); gl && gl->w >= widest) {
+            widest = gl->w;
+            height = gl->h;
+            base = gl->base;
+        }
+    const float scale = text_scale(shots.front());
+    const float pitch =
+        (static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"))) * scale;
+    const auto place_x = [&](int i) {
+        const float fi = static_cast<float>(i), n = static_cast<float>(length);
+        if (alignment == "RIGHT")
+            return px + (fi - n + 0.5f) * pitch;
+        if (alignment == "CENTER")
+            return px + ((1.0f - n) * 0.5f + fi) * pitch;
+        return px + (fi + 0.5f) * pitch;
+    };
+    const float top = py - static_cast<float>(height - base) * scale;
+    const auto ink = [&](const Screenshot& shot, int x, int y) {
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+            return false;
+        const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+        for (int shift : {0, 8, 16})
+            if (channel(p, shift) * 10 < channel(colour, shift) * 8 || channel(p, shift) > channel(colour, shift) + 32)
+                return false;
+        return true;
+    };
+    // The grids of every place at an offset of the whole string (in pixels).
+    // The grid of place i in a shot at an offset (in pixels): a place of the grid is ink
+    // when a pixel of the middle half of its square (or the pixel at its middle) is.
+    const auto grid_of = [&](const Screenshot& shot, int i, float dx, float dy) {
+        const float left = place_x(i) - static_cast<float>(widest) * scale / 2.0f;
+        hud_letters::Grid g;
+        for (int r = 0; r < rows; ++r) {
+            g.emplace_back();
+            const float y0 = screen_y(shot, top + static_cast<float>(2 * r) * scale) + dy;
+            const float y1 = screen_y(shot, top + static_cast<float>(2 * r + 2) * scale) + dy;
+            for (int c = 0; c < cols; ++c) {
+                const float x0 = screen_x(shot, left + static_cast<float>(2 * c) * scale) + dx;
+                const float x1 = screen_x(shot, left + static_cast<float>(2 * c + 2) * scale) + dx;
+                bool any =
+                    ink(shot, static_cast<int>(std::floor((x0 + x1) / 2)), static_cast<int>(std::floor((y0 + y1) / 2)));
+                for (int y = static_cast<int>(std::ceil(y0 + (y1 - y0) / 4 - 0.5f));
+                     !any && static_cast<float>(y) + 0.5f <= y1 - (y1 - y0) / 4; ++y)
+                    for (int x = static_cast<int>(std::ceil(x0 + (x1 - x0) / 4 - 0.5f));
+                         !any && static_cast<float>(x) + 0.5f <= x1 - (x1 - x0) / 4; ++x)
+                        any = ink(shot, x, y);
+                g.back() += any ? '#' : '.';
+            }
+        }
+        return g;
+    };
+    const auto ink_of = [](const hud_letters::Grid& g) {
+        long n = 0;
+        for (const std::string& row : g)
+            n += static_cast<long>(std::count(row.begin(), row.end(), '#'));
+        return n;
+    };
+    // The offset of the whole string where the first shot's glyphs match best: the fewest
+    // places off their shapes (ten times), then the most ink; searched in thirds of a pixel.
+    long best_score = 0;
+    float best_dx = 0, best_dy = 0;
+    bool found = false;
+    for (int ty = -9; ty <= 9; ++ty)
+        for (int tx = -9; tx <= 9; ++tx) {
+            const float dx = static_cast<float>(tx) / 3.0f, dy = static_cast<float>(ty) / 3.0f;
+            long score = 0;
+            for (int i = 0; i < slots; ++i) {
+                const hud_letters::Grid g = grid_of(shots.front(), i, dx, dy);
+                score += 10L * hud_letters::read(g, shapes).distance - ink_of(g);
+            }
+            if (!found || score < best_score) {
+                found = true;
+                best_score = score;
+                best_dx = dx;
+                best_dy = dy;
+            }
+        }
+    // Each place as the shot that shows it nearest to a shape has it, each within two thirds
+    // of a pixel of the string's offset (the rounding of each glyph's place to the screen's
+    // pixels), the nearer offset first; a place that shows ink at the string's offset is not
+    // read as the blank elsewhere.
+    std::vector<hud_letters::Grid> best;
+    for (int i = 0; i < slots; ++i) {
+        hud_letters::Grid place = grid_of(shots.front(), i, best_dx, best_dy);
+        const bool inked = ink_of(place) > 0;
+        int place_score = 100 * hud_letters::read(place, shapes).distance;
+        for (const Screenshot& shot : shots)
+            for (int ty = -2; ty <= 2; ++ty)
+                for (int tx = -2; tx <= 2; ++tx) {
+                    const hud_letters::Grid g = grid_of(shot, i, best_dx + static_cast<float>(tx) / 3.0f,
+                                                        best_dy + static_cast<float>(ty) / 3.0f);
+                    const hud_letters::Reading r = hud_letters::read(g, shapes);
+                    const int score = 100 * r.distance + std::abs(tx) + std::abs(ty);
+                    if ((r.c != ' ' || !inked) && score < place_score) {
+                        place_score = score;
+                        place = g;
+                    }
+                }
+        best.push_back(place);
+    }
+    for (const hud_letters::Grid& grid : best) {
+        const hud_letters::Reading r = hud_letters::read(grid, shapes);
+        out.text += r.c;
+        out.detail += std::string("\n'") + r.c + "' (" + std::to_string(r.distance) + " off):";
+        for (const std::string& row : grid)
+            out.detail += " " + row;
+    }
+    const std::size_t first = out.text.find_first_not_of(' ');
+    out.text = first == std::string::npos ? "" : out.text.substr(first, out.text.find_last_not_of(' ') - first + 1);
+    return out;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The race's texts read off a shot 30 s into the race: the small font's labels as the
+// language file has them, the lap and the lap count, the position of the player alone on
+// the road, a race time of some 30 s and a speed. In the palette modes every text is the
+// fonts' white ink; in the textured modes each has its overlay file's colour.
+void expect_race_texts_legible(const fs::path& game, const std::vector<Screenshot>& shots, bool palette)
+{
+    struct Text {
         const char* file;
         const char* string;
-        int text; // the language text it shows
+        int language;      // the language text it shows, 0: a value
+        const char* value; // the value's pattern
+        int places;        // the places read: 0 all, or the value's (the language text's own)
     };
-    const Label labels[] = {
-        {"ovl_qrac.ini", "STRING_CUR_LAP", 1},   {"ovl_qrac.ini", "STRING_RACE_TIME", 2},
-        {"ovl_qrac.ini", "STRING_POSITION", 41}, {"ovl_gen.ini", "STRING_DAMAGE", 7},
-        {"ovl_gen.ini", "STRING_TURBO", 6},      {"ovl_gen.ini", "STRING_SPEEDUNITS", 8},
+    const Text texts[] = {
+        {"ovl_qrac.ini", "STRING_CUR_LAP", 1, "", 0},
+        {"ovl_qrac.ini", "STRING_RACE_TIME", 2, "", 0},
+        {"ovl_qrac.ini", "STRING_POSITION", 41, "", 0},
+        {"ovl_gen.ini", "STRING_DAMAGE", 7, "", 0},
+        {"ovl_gen.ini", "STRING_TURBO", 6, "", 0},
+        {"ovl_gen.ini", "STRING_SPEEDUNITS", 8, "", 0},
+        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 1},
+        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_2", 0, "/3", 2},
+        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "1", 1},
+        {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
+        {"ovl_gen.ini", "STRING_SPEED", 0, "[1-9][0-9]*", 0},
     };
-    std::map<std::string, dx3d_files::TgaImage> sheets;
-    for (const Label& l : labels) {
-        const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(l.text));
-        SCOPED_TRACE(std::string(l.string) + " \"" + text + "\"");
-        ASSERT_FALSE(text.empty());
-        const std::string font = ini_text(game, l.file, l.string, "Font");
-        ASSERT_EQ(ini_text(game, l.file, l.string, "Type"), "Fixed");
-        ASSERT_EQ(ini_text(game, l.file, l.string, "Alignment"), "LEFT");
-        float px = 0, py = 0;
-        ASSERT_EQ(std::sscanf(ini_text(game, l.file, l.string, "Position").c_str(), "%f;%f", &px, &py), 2);
-        unsigned r = 0, g = 0, b = 0;
-        ASSERT_EQ(std::sscanf(ini_text(game, l.file, l.string, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3);
-        const std::uint32_t colour = r << 16 | g << 8 | b;
-        // A fixed string's slots: the widest glyph plus the font's distance apart.
-        float widest = 0;
-        for (int c = 32; c < 127; ++c)
-            if (const auto gl = font_glyph(game, font, static_cast<char>(c)))
-                widest = std::max(widest, static_cast<float>(gl->w));
-        const float pitch = widest + std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
-        // Each stroke texel's centre in reference units.
-        std::vector<std::vector<std::pair<float, float>>> strokes;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto gl = font_glyph(game, font, text[i]);
-            ASSERT_TRUE(gl.has_value()) << text[i];
-            if (!sheets.count(gl->sheet)) {
-                const std::vector<std::uint8_t> bytes = container_item(game, "HUD.IMG", gl->sheet + ".TGA");
-                ASSERT_EQ(dx3d_files::decode_tga(bytes, sheets[gl->sheet]), dx3d_files::TgaResult::ok) << gl->sheet;
-            }
-            const dx3d_files::TgaImage& sheet = sheets[gl->sheet];
-            const float left = px + (static_cast<float>(i) + 0.5f) * pitch - static_cast<float>(gl->w) / 2.0f;
-            const float top = py + static_cast<float>(gl->base) - static_cast<float>(gl->h);
-            strokes.emplace_back();
-            for (int ty = 0; ty < gl->h; ++ty)
-                for (int tx = 0; tx < gl->w; ++tx) {
-                    const std::uint32_t t =
-                        sheet.pixels[static_cast<std::size_t>((gl->y + ty) * sheet.header.width + gl->x + tx)];
-                    // The sheet's ink is white on its key colour.
-                    if ((t & 0xFFFFFFu) == 0xFFFFFFu)
-                        strokes.back().push_back(
-                            {left + static_cast<float>(tx) + 0.5f, top + static_cast<float>(ty) + 0.5f});
-                }
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.string);
+        std::uint32_t colour = hud::kPaletteInk;
+        if (!palette) {
+            unsigned r = 0, g = 0, b = 0;
+            ASSERT_EQ(std::sscanf(ini_text(game, t.file, t.string, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3);
+            colour = r << 16 | g << 8 | b;
         }
-        const auto bright = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
-                return false;
-            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
-            for (int shift : {0, 8, 16})
-                if (channel(p, shift) * 10 < channel(colour, shift) * 8 ||
-                    channel(p, shift) > channel(colour, shift) + 32)
-                    return false;
-            return true;
-        };
-        // The strokes found at a shift of the whole string (in pixels): per glyph.
-        const auto found = [&](int dx, int dy) {
-            std::vector<std::size_t> n;
-            for (const auto& glyph : strokes) {
-                n.push_back(0);
-                for (const auto& [sx, sy] : glyph) {
-                    const int x = static_cast<int>(std::floor(screen_x(shot, sx))) + dx;
-                    const int y = static_cast<int>(std::floor(screen_y(shot, sy))) + dy;
-                    bool any = false;
-                    for (int oy = -1; oy <= 1 && !any; ++oy)
-                        for (int ox = -1; ox <= 1 && !any; ++ox)
-                            any = bright(x + ox, y + oy);
-                    n.back() += any ? 1 : 0;
-                }
-            }
-            return n;
-        };
-        std::vector<std::size_t> best;
-        std::size_t best_sum = 0;
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
-                const std::vector<std::size_t> n = found(dx, dy);
-                std::size_t sum = 0;
-                for (std::size_t v : n)
-                    sum += v;
-                if (best.empty() || sum > best_sum) {
-                    best = n;
-                    best_sum = sum;
-                }
-            }
-        for (std::size_t i = 0; i < strokes.size(); ++i)
-            EXPECT_EQ(best[i], strokes[i].size())
-                << "glyph '" << text[i] << "': " << best[i] << " of " << strokes[i].size() << " stroke texels bright";
+        if (t.language != 0) {
+            const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(t.language));
+            ASSERT_FALSE(text.empty());
+            const ReadText read = read_text(game, shots, t.file, t.string, colour, static_cast<int>(text.size()));
+            EXPECT_EQ(read.text, upper(text)) << read.detail;
+        } else {
+            const ReadText read = read_text(game, shots, t.file, t.string, colour, t.places);
+            EXPECT_TRUE(std::regex_match(read.text, std::regex(t.value))) << "\"" << read.text << "\"" << read.detail;
+        }
     }
+}
+
+// The rain's streak as the palette modes show it: the palette's entry nearest the effects
+// texture's streak colour.
+std::uint32_t rain_streak()
+{
+    const std::uint8_t entry = gen::game_palette::nearest(gen::effects_kit::kRainStreak);
+    const std::vector<std::uint8_t> pal = gen::game_palette::palette();
+    return std::uint32_t{pal[3u * entry]} << 16 | std::uint32_t{pal[3u * entry + 1]} << 8 | pal[3u * entry + 2];
 }
 
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
@@ -280,102 +396,253 @@ struct DisplayMode {
     bool palette;
 };
 
+// One driven race of a display mode, made once per test process and read by every check of
+// that mode (they run together, ruzi_e2e_tests.<mode> in game/CMakeLists.txt): its exit,
+// and its screenshots (Backspace in tweak mode) in three groups: as the loading screen
+// starts to fade, while the count-down shows its 3, and from 30 s into the race on, the
+// last a few frames after the first.
+struct DisplayRun {
+    int exit_code = -1;
+    std::string stderr_text;
+    std::vector<std::vector<Screenshot>> groups;
+};
+
 class RuziDisplay : public Ruzi, public ::testing::WithParamInterface<DisplayMode> {
 protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
+
+    // The mode's race with the product's settings but for the screenshots' tweak mode, full
+    // screen and the player alone on the road (nothing blocks or wrecks his car before the
+    // last shots); its shots checked for their count and size.
+    const DisplayRun& Race()
+    {
+        static std::map<std::string, DisplayRun> runs;
+        const DisplayMode& mode = GetParam();
+        if (const auto it = runs.find(mode.name); it != runs.end())
+            return it->second;
+        DisplayRun& run_of_mode = runs[mode.name];
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        set("GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        m_timeout_seconds = 600;
+        // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
+        // about 3.9 s, GO ends near 7.5 s; a pass is some 52 ms of the clock. The first two
+        // presses are held for more than a pass, so each writes one or two shots; the last
+        // for some six passes.
+        script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
+               "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
+        const RunResult r = run();
+        run_of_mode.exit_code = r.exit_code;
+        run_of_mode.stderr_text = r.stderr_text;
+        run_of_mode.groups = screenshot_groups(m_game, 3);
+        return run_of_mode;
+    }
+
+    // The race's groups of shots, each of the mode's size; a failure ends the case.
+    void Shots(std::vector<std::vector<Screenshot>>& groups)
+    {
+        const DisplayRun& run_of_mode = Race();
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 3u);
+        for (const auto& group : run_of_mode.groups)
+            for (const Screenshot& s : group) {
+                ASSERT_EQ(s.width, GetParam().width);
+                ASSERT_EQ(s.height, GetParam().height);
+            }
+        groups = run_of_mode.groups;
+    }
+
+    // Fewer pixels on the smaller screen.
+    std::size_t least() const
+    {
+        return static_cast<std::size_t>(10.0 * GetParam().width * GetParam().height / (640.0 * 480.0)) + 1;
+    }
 };
 
-// One driven race per display mode, its screenshots (Backspace in tweak mode) in three
-// groups: as the loading screen starts to fade, while the count-down shows its 3, and 30 s
-// into the race. The loading screen shows its items, not one colour; at the count-down and
-// in the race the speed figure, the lap and its count, and the damage label with its bar are
-// drawn with their glyphs and their colours, not as boxes of one colour; in the palette modes
-// the stage's rain shows the streak of the effects texture (its particles are white).
-TEST_P(RuziDisplay, TheLoadingScreenTheCountDownAndTheRaceShowTheirItems)
+// The loading screen shows its items, not one colour; at the count-down the speed figure is
+// drawn with its glyphs and its colour, not as a box of one colour, the damage bar shows
+// its background, the lap and the lap count are drawn.
+TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
 {
     const DisplayMode& mode = GetParam();
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
-    // The player alone on the road: nothing blocks or wrecks his car before the last shots.
-    set("GAME.INI", "OPTIONS", "NrOpponents", "0");
-    set("GAME.INI", "OPTIONS", "LocalCops", "0");
-    m_timeout_seconds = 600;
-    // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from about
-    // 3.9 s, GO ends near 7.5 s; a pass is some 52 ms of the clock. Each press is held for
-    // more than a pass, so it writes one or two shots.
-    script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
-           "key 37500 08 down\nkey 37580 08 up\nquit 760\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto groups = screenshot_groups(m_game, 3);
-    ASSERT_EQ(groups.size(), 3u);
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const Screenshot& loading = groups[0].front();
     const Screenshot& count_down = groups[1].front();
-    const Screenshot& racing = groups[2].front();
-    for (const Screenshot* s : {&loading, &count_down, &racing}) {
-        ASSERT_EQ(s->width, mode.width);
-        ASSERT_EQ(s->height, mode.height);
-    }
-
     EXPECT_LT(largest_share(loading), 0.9) << "the loading screen is one colour";
-
-    // Fewer pixels on the smaller screen. A glyph's strokes cover less than a third of its
-    // box, an untextured quad all of it; in the palette modes the rain's white streaks may
-    // cross the white glyphs' boxes.
-    const std::size_t least = static_cast<std::size_t>(10.0 * mode.width * mode.height / (640.0 * 480.0)) + 1;
+    // A glyph's strokes cover less than a third of its box, an untextured quad all of it; in
+    // the palette modes the rain's white streaks may cross the white glyphs' boxes, and the
+    // HUD's white ink (unfiltered there) is told from the grey of the cleared sky.
     const double glyphs = mode.palette ? 0.6 : 0.3;
-    const int ink = mode.palette ? 96 : 32;
+    const int ink = mode.palette ? 48 : 32;
     // The loading screen's row of lamps (their yellow in the textured modes).
     const RefBox lamps{214, 432, 426, 448};
-    EXPECT_TRUE(drawn(loading, lamps, hud_colour(0xFFDC00), 10 * least, 1.0, ink)) << "the loading screen's lamps";
-    for (const auto& [what, shot] : {std::pair{"count-down", &count_down}, std::pair{"racing", &racing}}) {
-        SCOPED_TRACE(what);
-        // The speed figure (four slots of the big font ending at its place), the damage
-        // label, the damage bar's background; the lap and its count at the top.
-        const RefBox speed{hud::kSpeedFigure.x - 66, hud::kSpeedFigure.y - 17, hud::kSpeedFigure.x,
-                           hud::kSpeedFigure.y};
-        EXPECT_TRUE(drawn(*shot, speed, hud_colour(hud::kSpeedFigure.rgb), least, glyphs, ink)) << "the speed figure";
-        const RefBox label{20, hud::kDamageBar.y - 16, 84, hud::kDamageBar.y - 4};
-        EXPECT_TRUE(drawn(*shot, label, hud_colour(0xE0E0E0), least, std::max(glyphs, 0.45), ink))
-            << "the damage label";
-        const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
-        const std::uint32_t back = mode.palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
-        EXPECT_TRUE(drawn(*shot, bar, back, 10 * least, 1.0)) << "the damage bar";
-        // In the palette modes the race's top rows are not cleared between frames where the
-        // sky strip does not reach (the rain's streaks pile up there): the lap is looked at
-        // at the count-down only.
-        if (mode.palette && shot == &racing)
-            continue;
-        const RefBox lap{hud::kLapValue1.x, hud::kLapValue1.y - 17, hud::kLapValue1.x + 28, hud::kLapValue1.y};
-        EXPECT_TRUE(drawn(*shot, lap, hud_colour(hud::kLapValue1.rgb), least, glyphs, ink)) << "the lap";
-        const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17, hud::kLapValue2.x + 44, hud::kLapValue2.y};
-        EXPECT_TRUE(drawn(*shot, laps, hud_colour(hud::kLapValue2.rgb), least, glyphs, ink)) << "the lap count";
-    }
-    if (mode.palette) {
-        // The rain's streaks in the top rows at the count-down: in the streak's colour, as
-        // the palette has it, where untextured they are white.
-        const std::uint8_t entry = gen::game_palette::nearest(gen::effects_kit::kRainStreak);
-        const std::vector<std::uint8_t> pal = gen::game_palette::palette();
-        const std::uint32_t streak =
-            std::uint32_t{pal[3u * entry]} << 16 | std::uint32_t{pal[3u * entry + 1]} << 8 | pal[3u * entry + 2];
-        std::size_t streaks = 0;
-        for (int y = 0; y < mode.height / 8; ++y)
-            for (int x = 0; x < mode.width; ++x)
-                streaks += count_down.pixels[static_cast<std::size_t>(y * mode.width + x)] == streak ? 1 : 0;
-        EXPECT_GE(streaks, 4 * least) << "the rain's streaks";
-    } else {
-        expect_small_labels_legible(m_game, racing);
-    }
+    EXPECT_TRUE(drawn(loading, lamps, hud_colour(0xFFDC00), 10 * least(), 1.0, ink)) << "the loading screen's lamps";
+    // The speed figure: four places of the big font ending at its place.
+    const float scale = text_scale(count_down);
+    const RefBox speed{hud::kSpeedFigure.x - 66 * scale, hud::kSpeedFigure.y - 17 * scale, hud::kSpeedFigure.x,
+                       hud::kSpeedFigure.y};
+    EXPECT_TRUE(drawn(count_down, speed, hud_colour(hud::kSpeedFigure.rgb), least(), glyphs, ink))
+        << "the speed figure";
+    const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
+    const std::uint32_t back = mode.palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
+    EXPECT_TRUE(drawn(count_down, bar, back, 10 * least(), 1.0)) << "the damage bar";
+    // The lap and its count at the top (the count-down's rain may cross them).
+    const RefBox lap{hud::kLapValue1.x, hud::kLapValue1.y - 17 * scale, hud::kLapValue1.x + 28 * scale,
+                     hud::kLapValue1.y};
+    EXPECT_TRUE(drawn(count_down, lap, hud_colour(hud::kLapValue1.rgb), least(), glyphs, ink)) << "the lap";
+    const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17 * scale, hud::kLapValue2.x + 44 * scale,
+                      hud::kLapValue2.y};
+    EXPECT_TRUE(drawn(count_down, laps, hud_colour(hud::kLapValue2.rgb), least(), glyphs, ink)) << "the lap count";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
-                         ::testing::Values(DisplayMode{"Palette640", "1", 640, 480, true},
-                                           DisplayMode{"Palette320", "0", 320, 200, true},
-                                           DisplayMode{"HiColour", "3", 640, 480, false}),
-                         [](const ::testing::TestParamInfo<DisplayMode>& p) { return p.param.name; });
+// 30 s into the race, in every mode and at every size, a person reads the race's texts:
+// the labels, the lap and its count, the race time, the position and the speed (each place
+// of each text read as the nearest of the characters' shapes); the damage bar shows its
+// background.
+TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    expect_race_texts_legible(m_game, groups[2], GetParam().palette);
+    const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
+    const std::uint32_t back = GetParam().palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
+    EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
+}
+
+// In the palette modes, whatever GAME.INI's BACKGROUND says (the product has 1: no moving
+// sky), each frame covers the rows above the horizon. Two shots a few frames apart, 30 s into
+// the race, looked at in the top rows right of the statistics, where only the rain moves
+// (its white streaks): every pixel that is not white in either shot is the same in both,
+// and the streaks of one shot are gone in the other. A frame that leaves those rows as the
+// frames before drew them keeps every streak, and the trails of whatever else passed there.
+class RuziPaletteDisplay : public RuziDisplay {};
+
+TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
+{
+    const DisplayMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    ASSERT_GE(groups[2].size(), 2u);
+    const Screenshot& first = groups[2].front();
+    const Screenshot& last = groups[2].back();
+    // The rain's streaks, white where the palette modes draw them untextured.
+    const auto rain = [&](std::uint32_t p) { return p == rain_streak() || near(p, 0xFFFFFF, 40); };
+    // Right of the race time's eleven places at twice their size, above the far end of the road.
+    const PixelBox box = on_screen(first, RefBox{hud::kRaceTimeValue.x + 11 * 32 + 8, 0, 640, 480.0f / 12});
+    std::size_t changed = 0, kept = 0, pixels = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const std::uint32_t a = first.pixels[static_cast<std::size_t>(y * mode.width + x)];
+            const std::uint32_t b = last.pixels[static_cast<std::size_t>(y * mode.width + x)];
+            ++pixels;
+            changed += a != b && !rain(a) && !rain(b) ? 1 : 0;
+            kept += rain(a) && rain(b) ? 1 : 0;
+        }
+    EXPECT_EQ(changed, 0u) << "of " << pixels << " pixels changed, not by the rain";
+    EXPECT_LE(kept, least()) << "of " << pixels << " pixels show the rain's streaks in both shots";
+}
+
+const DisplayMode kPalette640{"Palette640", "1", 640, 480, true};
+const DisplayMode kPalette320{"Palette320", "0", 320, 200, true};
+const DisplayMode kHiColour{"HiColour", "3", 640, 480, false};
+std::string mode_name(const ::testing::TestParamInfo<DisplayMode>& p)
+{
+    return p.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay, ::testing::Values(kPalette640, kPalette320, kHiColour), mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
+
+// The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
+// the PCX of the palette modes): each letter and digit of each font, read off its sheet at
+// the place ovl_font.ini gives it (one place a stroke of two texels), is the shape a person
+// knows it by (hud_letters.hpp), and no two letters of a font are fewer than two places
+// apart, so that one pixel lost or added never shows one letter as another (an M or a W as
+// an H).
+TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const std::uint8_t white = gen::game_palette::nearest(0xFFFFFF);
+    for (const auto& [font, shapes] :
+         {std::pair{"SMALLFONT", &hud_letters::small_shapes()}, std::pair{"BIGFONT", &hud_letters::big_shapes()}}) {
+        const int cols = static_cast<int>(shapes->front().rows.front().size());
+        const int rows = static_cast<int>(shapes->front().rows.size());
+        std::string chars;
+        for (const hud_letters::Shape& shape : *shapes)
+            if (std::isalnum(static_cast<unsigned char>(shape.c)))
+                chars += shape.c;
+        for (const bool pcx : {false, true}) {
+            SCOPED_TRACE(std::string(font) + (pcx ? " PCX" : " TGA"));
+            // The sheets' ink, texel by texel.
+            std::map<std::string, std::vector<bool>> sheets;
+            std::map<std::string, int> widths;
+            const auto ink = [&](const std::string& sheet, int x, int y) {
+                if (!sheets.count(sheet)) {
+                    std::vector<bool>& px = sheets[sheet];
+                    if (pcx) {
+                        const auto bytes = container_item(game, "HUD.IMG", sheet + ".PCX");
+                        picfile::PcxHeader h{};
+                        std::vector<std::uint8_t> indices;
+                        EXPECT_EQ(picfile::pcx_decode(bytes, h, indices), picfile::PcxStatus::Ok) << sheet;
+                        widths[sheet] = h.width;
+                        for (std::uint8_t i : indices)
+                            px.push_back(i == white);
+                    } else {
+                        dx3d_files::TgaImage image;
+                        EXPECT_EQ(dx3d_files::decode_tga(container_item(game, "HUD.IMG", sheet + ".TGA"), image),
+                                  dx3d_files::TgaResult::ok)
+                            << sheet;
+                        widths[sheet] = image.header.width;
+                        for (std::uint32_t t : image.pixels)
+                            px.push_back((t & 0xFFFFFFu) == 0xFFFFFFu);
+                    }
+                }
+                const std::size_t i = static_cast<std::size_t>(y * widths[sheet] + x);
+                return x >= 0 && y >= 0 && x < widths[sheet] && i < sheets[sheet].size() && sheets[sheet][i];
+            };
+            // Where a glyph's strokes begin in its rectangle: the ink nearest its corner over
+            // all the font's characters.
+            std::map<char, Glyph> glyphs;
+            int ox = 1 << 20, oy = 1 << 20;
+            for (char c : chars) {
+                const auto gl = font_glyph(game, font, c);
+                ASSERT_TRUE(gl.has_value()) << c;
+                glyphs[c] = *gl;
+                for (int y = 0; y < gl->h; ++y)
+                    for (int x = 0; x < gl->w; ++x)
+                        if (ink(gl->sheet, gl->x + x, gl->y + y)) {
+                            ox = std::min(ox, x);
+                            oy = std::min(oy, y);
+                        }
+            }
+            std::map<char, hud_letters::Grid> grids;
+            for (char c : chars) {
+                const Glyph& gl = glyphs[c];
+                hud_letters::Grid& g = grids[c];
+                for (int r = 0; r < rows; ++r) {
+                    g.emplace_back();
+                    for (int col = 0; col < cols; ++col)
+                        g.back() += ink(gl.sheet, gl.x + ox + 2 * col, gl.y + oy + 2 * r) ? '#' : '.';
+                }
+                const hud_letters::Reading read = hud_letters::read(g, *shapes);
+                EXPECT_TRUE(read.c == c && read.distance == 0)
+                    << "'" << c << "' reads as '" << read.c << "', " << read.distance << " places off";
+            }
+            for (char a : chars)
+                for (char b : chars)
+                    if (a < b && std::isalpha(static_cast<unsigned char>(a)) &&
+                        std::isalpha(static_cast<unsigned char>(b))) {
+                        std::vector<std::string_view> other(grids[b].begin(), grids[b].end());
+                        EXPECT_GE(hud_letters::distance(grids[a], other), 2) << a << " and " << b << " look alike";
+                    }
+        }
+    }
+}
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.

@@ -629,8 +629,8 @@ TEST_F(Ruzi, TheRaceStartsAfterTheLoadingScreensFadeAndTheCountDown)
     };
     EXPECT_GT(share(loading, 0xFFDC00, 220, 432, 420, 448), 0.3) << "the lamps";
     EXPECT_GT(share(loading, 0x00FF80, 220, 84, 420, 102), 0.05) << "the track name";
-    EXPECT_GT(share(loading, 0xFF4040, 220, 114, 420, 132), 0.05) << "the race type";
-    EXPECT_GT(share(loading, 0xFFFFFF, 158, 188, 400, 200), 0.05) << "the event text";
+    EXPECT_GT(share(loading, 0xFF4040, 220, 124, 420, 142), 0.05) << "the race type";
+    EXPECT_GT(share(loading, 0xFFFFFF, 38, 188, 280, 200), 0.05) << "the event text";
     EXPECT_EQ(share(loading, 0x50A0FF, 220, 160, 420, 320), 0.0) << "no count-down yet";
 
     // Digit 3 (its blue in ovl_gen.ini, fading over the stage) around the centre.

@@ -233,12 +233,15 @@ void render_game()
         clear_screen(1, 0);
     if (g_PaletteMode)
         draw_moving_sky();
-    // Only the z-buffer is cleared in the palette modes (clearing the target would erase
-    // the sky strip just drawn). The target is cleared also when the backdrop covers every
+    // While the palette modes' sky strip is on, only the z-buffer is cleared (clearing the
+    // target would erase the strip just drawn). Without it (GAME.INI's BACKGROUND, or no
+    // sky picture) nothing else covers the rows above the horizon, so the target is cleared
+    // as in the textured modes, where it is cleared also when the backdrop covers every
     // pixel: a clear of the whole target tells the 3D device that nothing of the frame shown
     // before stays, so the device keeps that frame for the screen without copying it (a copy
     // that waits for the renderer to finish the frame).
-    d3d_clear_viewport(g_PaletteMode ? 0u : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
+    const bool sky_strip = g_PaletteMode && moving_sky().on;
+    d3d_clear_viewport(sky_strip ? 0u : static_cast<std::uint32_t>(plat::D3DCLEAR_TARGET));
     if (g_PaletteMode)
         use_accumulator_texture();
     begin_scene();

@@ -711,4 +711,37 @@ TEST_F(GlPaletteFrame, TheSkyScrollsWithTheCameraAboveTheRoadInThePalettesEntrie
     EXPECT_EQ(row(back, 0, 0, 640), sky_row(0));
 }
 
+// Without the sky strip (GAME.INI's BACKGROUND set) the frame still covers its top rows:
+// nothing of what the back surface held before the frame shows above the horizon.
+TEST_F(GlPaletteFrame, WithoutTheSkyTheFrameCoversTheRowsAboveTheHorizon)
+{
+    StageRecord stage;
+    stage.skies = {"E00_SKY1.pcx", "E00_SKY2.pcx"};
+    g_RaceInfo.stages = {stage};
+    g_RaceInfo.etappe = 0;
+    g_RaceInfo.background = 1;
+    g_ScreenSize = 1;
+    game_body().render_focus = 1;
+    init_moving_sky();
+    ASSERT_FALSE(moving_sky().on);
+    c_3dobject& car = d3d_get_object(m_car);
+    D3DVECTOR at;
+    rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
+    car.position = at;
+    set_player_camera_object(m_player);
+    face(rceng_get_chunk_heading(kCarChunk, 0));
+    // An earlier frame's leftovers: one palette entry the stage does not use, everywhere.
+    constexpr std::uint8_t kLeftover = 77;
+    plat::DDSurface* back = xvga_focus_surface(1);
+    int pitch = 0;
+    auto* px = static_cast<std::uint8_t*>(lock_surface(back, &pitch));
+    std::fill(px, px + static_cast<std::ptrdiff_t>(pitch) * 480, kLeftover);
+    unlock_surface(back, px);
+    render_game();
+    for (int y : {0, 40, 120}) {
+        const std::vector<std::uint8_t> r = row(back, 0, y, 640);
+        EXPECT_EQ(std::count(r.begin(), r.end(), kLeftover), 0) << "row " << y;
+    }
+}
+
 } // namespace

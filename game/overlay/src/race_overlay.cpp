@@ -57,6 +57,10 @@ CHudManager* CRaceOverlay::CreateManager(const std::string& file)
     manager->CreateTop();
     manager->SetTransparency(g_HiColourMode);
     manager->SetAlphaBlending(HudAlphaBlendingOption());
+    // The 256-colour modes draw the HUD unfiltered: there each picture is squeezed into a
+    // cell of its texture page, and a font's strokes, filtered, blend into the greys of a
+    // smudge; unfiltered they keep the fonts' white ink.
+    manager->SetFiltering(g_HiColourMode);
     CHudIniFiller filler(manager.get(), file);
     filler.Fill();
     m_Managers.push_back(std::move(manager));

@@ -24,6 +24,7 @@ struct PaletteHud : OverlayRig {
     // grey, black and white.
     struct Middle {
         double grey = 0, black = 0, white = 0;
+        double between = 0; // neither the frame's grey, black nor white: a stroke's smudge
     };
     Middle frame()
     {
@@ -43,11 +44,13 @@ struct PaletteHud : OverlayRig {
                 m.grey += r > 100 && r < 160 && g > 100 && g < 160 && b > 100 && b < 160 ? 1 : 0;
                 m.black += r < 16 && g < 16 && b < 16 ? 1 : 0;
                 m.white += r > 240 && g > 240 && b > 240 ? 1 : 0;
+                m.between += (r > 160 || g > 160 || b > 160) && (r <= 240 || g <= 240 || b <= 240) ? 1 : 0;
                 ++n;
             }
         m.grey /= n;
         m.black /= n;
         m.white /= n;
+        m.between /= n;
         return m;
     }
 };
@@ -86,6 +89,17 @@ TEST_F(PaletteHud, TheFadeLayersShowBlackFromHalfWayAndNotWhileLoading)
     }
     ASSERT_NEAR(start->GetTime(), 0.7f, 0.01f);
     EXPECT_GT(m.grey, 0.9) << "past the middle of its fade the frame shows";
+}
+
+// The loading screen's texts in the fonts' white ink, unfiltered: between the frame's grey
+// and the ink no pixel takes a shade of its own (filtered, a font's strokes, squeezed into
+// their cell of the texture page, turn into smudges of light grey).
+TEST_F(PaletteHud, TheTextsKeepTheFontsWhiteInkUnfiltered)
+{
+    loaded_overlay();
+    const Middle m = frame();
+    EXPECT_GT(m.white, 0.005) << "the texts show";
+    EXPECT_EQ(m.between, 0.0);
 }
 
 } // namespace

@@ -183,21 +183,22 @@ TEST_F(WaitScreen, TheProductsLinesShowOnlyTheEventsText)
 TEST_F(WaitScreen, TheEventTextWrapsAtBlanksOverTheSevenLines)
 {
     const int length = wait().GetLine(0)->GetLength();
-    ASSERT_EQ(length, 48) << "the generated lines";
-    const std::string a(20, 'a'), b(27, 'b'), c48(48, 'c');
+    ASSERT_EQ(length, 36) << "the generated lines";
+    const std::string a(static_cast<std::size_t>(length) - 28, 'a'), b(27, 'b'),
+        full(static_cast<std::size_t>(length), 'c');
     const struct {
         const char* what;
         std::string text;
         std::vector<std::string> want; // empty entries keep the file's text
     } cases[] = {
         {"a short text fills line 0 only", "Short text", {"Short text", "", "", "", "", "", ""}},
-        {"exactly a line", c48, {c48, "", "", "", "", "", ""}},
-        {"a blank at the length is dropped", c48 + " tail", {c48, "tail", "", "", "", "", ""}},
+        {"exactly a line", full, {full, "", "", "", "", "", ""}},
+        {"a blank at the length is dropped", full + " tail", {full, "tail", "", "", "", "", ""}},
         {"the last blank within the length", a + " " + b + " more", {a + " " + b, "more", "", "", "", "", ""}},
-        {"no blank: cut at the length", c48 + "dd", {c48, "dd", "", "", "", "", ""}},
+        {"no blank: cut at the length", full + "dd", {full, "dd", "", "", "", "", ""}},
         {"the tail past line 6 is lost",
-         c48 + c48 + c48 + c48 + c48 + c48 + c48 + "lost",
-         {c48, c48, c48, c48, c48, c48, c48}},
+         full + full + full + full + full + full + full + "lost",
+         {full, full, full, full, full, full, full}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +213,8 @@ TEST_F(WaitScreen, TheEventTextWrapsAtBlanksOverTheSevenLines)
     }
     // The debug lines of a break.
     set_debug_overlay(true);
-    wait().WrapText(c48 + " x");
-    EXPECT_EQ(debug_text(), "remainingText is " + c48 + " x\nlineLength is 48\ncharIndex is 48\n");
+    wait().WrapText(full + " x");
+    EXPECT_EQ(debug_text(), "remainingText is " + full + " x\nlineLength is 36\ncharIndex is 36\n");
 }
 
 TEST_F(WaitScreen, TheRacesFactsComeFromTheSetUpAndTheCountries)

@@ -2,6 +2,7 @@
 // surface).
 #include "hud/hud_element.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +49,16 @@ float HudUnitX()
 float HudUnitY()
 {
     return ScreenK() * (static_cast<float>(xvga_screen_height) / static_cast<float>(xvga_screen_width)) / 240.0f;
+}
+
+float HudTextScale()
+{
+    constexpr float kLeastPixelsPerUnit = 5.0f / 6.0f;
+    if (xvga_screen_width <= 0 || xvga_screen_height <= 0)
+        return 1.0f;
+    const float pixels =
+        std::min(static_cast<float>(xvga_screen_width) / 640.0f, static_cast<float>(xvga_screen_height) / 480.0f);
+    return pixels >= kLeastPixelsPerUnit ? 1.0f : kLeastPixelsPerUnit / pixels;
 }
 
 // ---- elements ------------------------------------------------------------------------------

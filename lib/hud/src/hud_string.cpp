@@ -36,6 +36,13 @@ void CHudString::ComputeFrame(const CHudFrame& parent)
 {
     CHudComposite::ComputeFrame(parent);
     m_Frame.unit_x = m_WidthFactor * parent.w;
+    // On a small screen the text grows about the string's place (its glyphs and their
+    // pitch alike), so that its strokes stay readable.
+    const float text = HudTextScale();
+    m_Frame.unit_x *= text;
+    m_Frame.scale_x *= text;
+    m_Frame.scale_y *= text;
+    m_Frame.scale_z *= text;
 }
 
 void CHudString::SetWidth(float total)

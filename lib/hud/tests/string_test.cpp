@@ -82,6 +82,33 @@ TEST_F(Strings, AStringIsAHiddenCompositeOfVisibleSlotElements)
     EXPECT_EQ(s->GetFrame().scale_y, 2.0f);
 }
 
+// On a screen where a reference unit is less than 5/6 of a pixel a string's text grows about
+// its place, glyphs and pitch alike, by the factor that makes it 5/6 (twice on 320 x 200, where
+// a font's stroke of two texels would otherwise be less than a pixel high); from 640 x 480 up
+// it keeps its size.
+TEST_F(Strings, OnASmallScreenTheTextGrowsAboutItsPlace)
+{
+    CHudString* s = make("Speed", 3, CHudManager::kFixedString);
+    s->SetVisible(true);
+    s->SetScale({1.5f, 2.0f, 1.0f});
+    const int w = xvga_screen_width, h = xvga_screen_height;
+    const struct {
+        int w, h;
+        float text;
+    } screens[] = {{640, 480, 1.0f}, {800, 600, 1.0f}, {320, 200, 2.0f}, {512, 384, 5.0f / 6.0f / 0.8f}};
+    for (const auto& c : screens) {
+        xvga_screen_width = c.w;
+        xvga_screen_height = c.h;
+        m.Render();
+        EXPECT_FLOAT_EQ(s->GetFrame().unit_x, 1.5f * c.text) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(s->GetFrame().scale_x, 1.5f * c.text) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(s->GetFrame().scale_y, 2.0f * c.text) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(s->GetFrame().unit_y, 0.75f) << c.w << "x" << c.h;
+    }
+    xvga_screen_width = w;
+    xvga_screen_height = h;
+}
+
 TEST_F(Strings, FixedStringsFillTheirSlotsByAlignment)
 {
     struct Case {

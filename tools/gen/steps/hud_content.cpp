@@ -88,7 +88,9 @@ const Glyph* glyph_of(char c)
 // The small font's 3 x 5 glyphs, one byte a row, bit 2 the left column: drawn twice their
 // size, so every stroke is two texels wide and high and stays bright wherever the HUD's
 // filter puts it. Lower-case letters draw their capital's shape; the narrow characters use
-// the two left columns only.
+// the two left columns only. No two letters are fewer than two of the 15 places apart (an
+// M or a W with a bar a row from the H's middle one, an A with a pointed top, a K with
+// diagonal arms), so that one stray or missing pixel never turns a letter into another.
 struct SmallGlyph {
     char c;
     std::array<std::uint8_t, 5> rows;
@@ -96,13 +98,13 @@ struct SmallGlyph {
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', {7, 5, 5, 5, 7}}, {'1', {6, 2, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
     {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {7, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
+    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
     {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
     {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
+    {'K', {5, 6, 4, 6, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 5, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
     {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
     {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
+    {'W', {5, 5, 5, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
     {'.', {0, 0, 0, 0, 2}}, {',', {0, 0, 0, 2, 4}}, {':', {0, 2, 0, 2, 0}}, {';', {0, 2, 0, 2, 4}},
     {'-', {0, 0, 7, 0, 0}}, {'!', {2, 2, 2, 0, 2}}, {'?', {7, 1, 3, 0, 2}}, {'\'', {2, 2, 0, 0, 0}},
     {'/', {1, 1, 2, 4, 4}}, {'%', {5, 1, 2, 4, 5}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}},
@@ -481,18 +483,19 @@ void write_wait_file(const gen::Context& ctx)
     for (int i = 0; i < 7; ++i)
         l.push_back(std::to_string(i) + "=STRING_LINES_" + std::to_string(i));
     l.insert(l.end(), {"7=STRING_TRACK", "8=STRING_RACETYPE", ""});
-    // The text lines: proportional, 48 slots, each a shade of its own, empty until the
-    // loading screen writes its event's text into them.
+    // The text lines: proportional, 36 slots, each a shade of its own, empty until the
+    // loading screen writes its event's text into them; like the two title lines, far enough
+    // apart, and short enough, for the texts at twice their size (320 x 200).
     static constexpr const char* kLineColours[7] = {"255;255;255;255", "200;255;200;255", "200;200;255;255",
                                                     "255;200;200;255", "255;255;160;255", "160;255;255;255",
                                                     "255;160;255;255"};
     for (int i = 0; i < 7; ++i)
-        l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=48",
+        l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=36",
                            "Type=Proportional", "Font=SMALLFONT", "Alignment=LEFT",
-                           "Position=160;" + std::to_string(i * 14), std::string("RGBA=") + kLineColours[i], ""});
+                           "Position=40;" + std::to_string(i * 24), std::string("RGBA=") + kLineColours[i], ""});
     l.insert(l.end(), {"[STRING_TRACK]", "Parent=Screen", "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER",
                        "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
-                       "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;130",
+                       "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;140",
                        "RGBA=255;64;64;255", "Text=RACE"});
     ctx.write_text("Game/Ini/ovl_wait.ini", lines_text(l));
 }

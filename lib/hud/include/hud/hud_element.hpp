@@ -11,6 +11,12 @@
 // unit y K * (H / W) / 240, with K = 0.99 * tan(pi / 4).
 float HudUnitX();
 float HudUnitY();
+// How much larger than its size in reference units a string's text is drawn on the current
+// screen: 1 where a reference unit (of the 640 x 480 reference screen) is at least 5/6 of a
+// pixel both ways; on a smaller screen the factor that makes it so (2 at 320 x 200). A font's
+// stroke, two texels wide, then keeps well over a pixel, also after the 256-colour modes'
+// texture page has squeezed its sheet by a third.
+float HudTextScale();
 
 class c_3dobject;
 // The draw handler of every 3D object the HUD makes: the engine's own object pass draws

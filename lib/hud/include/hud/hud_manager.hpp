@@ -24,6 +24,10 @@ public:
     // Also sets the process-wide colour switch.
     void SetTransparency(bool on);
     void SetAlphaBlending(bool on) { m_AlphaBlending = on; }
+    // Whether the render filters the HUD's textures (on unless set off; the game sets it off
+    // in the 256-colour modes).
+    void SetFiltering(bool on) { m_Filtering = on; }
+    bool GetFiltering() const { return m_Filtering; }
 
     CHudComposite* CreateComposite(CHudComposite* parent, const std::string& name);
     CHudElement* CreateElement(CHudComposite* parent, const std::string& name);

@@ -5,7 +5,9 @@
 // its left end, right end or centre by its alignment), colours as 0xRRGGBB, away from the
 // stage's pure reds and greens (traffic lights), its oranges (cones) and the count-down's
 // colours. The generator writes the files from these; the overlay's pixel tests look for the
-// colours around these places.
+// colours around these places. The places leave room for the texts at twice their size, as
+// the HUD draws them on the smallest screen (320 x 200): a small-font character 16 units
+// wide and 22 high, a big-font one 32 by 32.
 #include <cstdint>
 
 namespace gen::race_hud {
@@ -17,14 +19,15 @@ struct Place {
 
 // The dashboard, lower right: the dial's ring (128 units across) with the needle pivoting at
 // its centre (pointing up, 60 units long), the speed figure (right aligned, ending at x) under
-// it; the two bars (120 units long, centred on their place) at the lower left.
-inline constexpr Place kDial{540, 380, 0x3070FF};
-inline constexpr Place kNeedle{540, 380, 0xFF40A0};
-inline constexpr Place kSpeedFigure{580, 456, 0xA0FF00};
-inline constexpr Place kDamageBar{160, 440, 0xFF5000};
-inline constexpr Place kDamageBackground{160, 440, 0x404040};
-inline constexpr Place kTurboBar{160, 462, 0xC0C000};
-inline constexpr Place kTurboBackground{160, 462, 0x404040};
+// it with its unit after it; the two bars (120 units long, centred on their place) at the
+// lower left, each with its label before it.
+inline constexpr Place kDial{540, 350, 0x3070FF};
+inline constexpr Place kNeedle{540, 350, 0xFF40A0};
+inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
+inline constexpr Place kDamageBar{200, 430, 0xFF5000};
+inline constexpr Place kDamageBackground{200, 430, 0x404040};
+inline constexpr Place kTurboBar{200, 458, 0xC0C000};
+inline constexpr Place kTurboBackground{200, 458, 0x404040};
 inline constexpr float kBarLength = 120;
 
 // The 256-colour modes draw the HUD without the overlay files' colours: each item shows its
@@ -40,20 +43,22 @@ inline constexpr Place kArrowRight{320, 140, 0x8080FF};
 inline constexpr Place kArrowBoth{320, 140, 0xFFC080};
 inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 
-// The requesters: the two centre lines and the top line, centred.
+// The requesters: the two centre lines, centred on the screen, and the top line, centred
+// right of the statistics on the position's row (clear of the race time above it).
 inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 80, 0xFFFFA0};
+inline constexpr Place kTopLine{480, 108, 0xFFFFA0};
 
-// The statistics, upper left: values start at x 100 (the lap's second part at 130).
-inline constexpr Place kLapValue1{100, 20, 0x60FFA0};
-inline constexpr Place kLapValue2{130, 20, 0x20C0FF};
-inline constexpr Place kRaceTimeValue{100, 44, 0x00FFFF};
-inline constexpr Place kPositionValue{100, 68, 0xE080FF};
-inline constexpr Place kMoneyValue{100, 92, 0xFFC0E0};
+// The statistics, upper left, a row each 36 units: labels at x 20, values from x 172 (the
+// lap's second part at 206).
+inline constexpr Place kLapValue1{172, 36, 0x60FFA0};
+inline constexpr Place kLapValue2{206, 36, 0x20C0FF};
+inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
+inline constexpr Place kPositionValue{172, 108, 0xE080FF};
+inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // The time trial's lap rows under their heading: row i at y + i * kLapRowStep (one row step
 // is the 0.0625 HUD units a scroll moves a row).
-inline constexpr Place kLapRowValue{100, 92, 0xFFFFFF};
+inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
 inline constexpr float kLapRowStep = 0.0625f * 240.0f / 0.99f;
 
 } // namespace gen::race_hud
