@@ -13,6 +13,7 @@
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/ini.hpp"
+#include "shared/ini_fuzz.hpp"
 #include "shared/settings.hpp"
 
 namespace {
@@ -22,12 +23,9 @@ CIniFile* g_texts = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetAssertHandler(ThrowAssertion);
-    throw_on_fatal_error();
-    plat::program_memory_files();
-    CQuorSettings::SetIniFolder("Ini");
-    g_events = CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + "ovl_events.ini");
-    g_texts = CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + "events.ini");
+    start_ini_fuzz_target();
+    g_events = fuzzed_ini_file("ovl_events.ini");
+    g_texts = fuzzed_ini_file("events.ini");
     return 0;
 }
 

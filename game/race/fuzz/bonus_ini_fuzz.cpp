@@ -15,6 +15,7 @@
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/ini.hpp"
+#include "shared/ini_fuzz.hpp"
 #include "shared/settings.hpp"
 
 namespace {
@@ -23,11 +24,8 @@ CIniFile* g_file = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetAssertHandler(ThrowAssertion);
-    throw_on_fatal_error();
-    plat::program_memory_files();
-    CQuorSettings::SetIniFolder("Ini");
-    g_file = CIniSystem::Instance().GetFile(CQuorSettings::GetIniFolder() + kBonusIni);
+    start_ini_fuzz_target();
+    g_file = fuzzed_ini_file(kBonusIni);
     return 0;
 }
 

@@ -118,19 +118,9 @@ public:
     void flush_from_fault_handler()
     {
         const std::size_t held = m_held.load();
-        if (m_fd < 0 || held == 0 || held > kBufferBytes)
+        if (held == 0 || held > kBufferBytes)
             return;
-        const char* text = m_buffer;
-        std::size_t left = held;
-        while (left > 0) {
-            const ssize_t n = ::write(m_fd, text, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            text += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        write_fd_locked(m_buffer, held);
         m_held = 0;
     }
 
@@ -170,6 +160,7 @@ private:
         write_fd_locked(text, left);
     }
 
+    // Also called without the lock from a signal's handler: a write and nothing else.
     void write_fd_locked(const char* text, std::size_t left)
     {
         if (m_fd < 0)
