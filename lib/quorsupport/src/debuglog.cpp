@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "plat/clock.hpp"
 #include "plat/crt.hpp"
@@ -37,23 +39,21 @@ bool g_log_buffered = false;
 // before each of them took about as long as writing the line.
 constexpr std::uint64_t kNameCheckMs = 100;
 
-// How many bytes of lines a buffered log holds before it writes them out, and how old (in
-// milliseconds of the clock in force) the first line it holds may grow.
+// How many bytes of lines a buffered log holds before it writes them out.
 constexpr std::size_t kBufferBytes = 64 * 1024;
-constexpr std::uint64_t kBufferMs = 200;
 
 // The log file, kept open between lines. Unbuffered (the default), each line is one write to
 // the file opened for appending, so every line is in the file as soon as the call returns,
 // also when the process dies right after. Buffered (the game program), lines are kept in
-// memory and written out in batches: when kBufferBytes are held, when the oldest is kBufferMs
-// old, before the product changes its working folder's meaning for the name, on the fatal
-// path, at exit and when a fault ends the process; a game with the log on writes thousands
-// of lines a second, and a write per line was a good part of a traced race's time. The name
-// is looked up again before a write when the last check is kNameCheckMs old or the product
-// changed its working folder since: when it no longer names the file kept open (the folder
-// changed, or the file was deleted or replaced), the name is resolved and opened afresh, so
-// the lines go where opening the file for each line would put them (a change made by another
-// program within the last tenth of a second aside).
+// memory and written out in batches: when kBufferBytes are held, by a thread of its own every
+// period of real time (a program that waits, or loads without frames, shows its lines within
+// that time; the game's clock may stand still meanwhile), before the product changes its working folder's meaning for
+// the name, on the fatal path, at exit and when a fault ends the process; a game with the log on writes thousands of
+// lines a second, and a write per line was a good part of a traced race's time. The name is looked up again before a
+// write when the last check is kNameCheckMs old or the product changed its working folder since: when it no longer
+// names the file kept open (the folder changed, or the file was deleted or replaced), the name is resolved and opened
+// afresh, so the lines go where opening the file for each line would put them (a change made by another program within
+// the last tenth of a second aside).
 class LogFile {
 public:
     // Appends `text`; with `empty_first` the file is emptied (or created) first.
@@ -78,15 +78,10 @@ public:
                 write_locked(text, length);
                 return;
             }
-            if (m_held == 0) {
-                m_first_held_ms = plat::clock().now_ms();
+            if (m_held == 0)
                 m_held_folder_changes = plat::folder_changes();
-            }
             std::memcpy(m_buffer + m_held, text, length);
             m_held.store(m_held.load() + length);
-            const std::uint64_t now = plat::clock().now_ms();
-            if (now < m_first_held_ms || now - m_first_held_ms >= kBufferMs)
-                write_out_locked(true);
             return;
         }
         if (empty_first)
@@ -95,12 +90,24 @@ public:
     }
 
     // Keeps lines in memory from now on (see the class).
-    void buffer()
+    void buffer(std::chrono::milliseconds period)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_buffer)
             m_buffer = new char[kBufferBytes]; // never freed: a fault's handler may write it
         m_buffered = true;
+        // The writer never ends (nor does the log): it sleeps a period at a time until the
+        // process ends.
+        std::thread([this, period] {
+            for (;;) {
+                std::this_thread::sleep_for(period);
+                // To the file kept open: the name is looked at again by the next line (the
+                // look reads the product's clock, which belongs to the main thread).
+                const std::lock_guard<std::mutex> held(m_mutex);
+                if (m_buffered)
+                    write_out_locked(false);
+            }
+        }).detach();
     }
 
     // Writes out the lines held; with `stop_buffering` every later line is written at once.
@@ -138,7 +145,7 @@ private:
     {
         if (m_held == 0)
             return;
-        if (check_name || m_fd < 0)
+        if (check_name)
             write_locked(m_buffer, m_held);
         else
             write_fd_locked(m_buffer, m_held);
@@ -223,7 +230,6 @@ private:
     bool m_buffered = false;
     char* m_buffer = nullptr;                // kBufferBytes, once buffered
     std::atomic<std::size_t> m_held = 0;     // bytes of lines in m_buffer
-    std::uint64_t m_first_held_ms = 0;       // when the first of them came
     std::uint64_t m_held_folder_changes = 0; // plat::folder_changes() then
 };
 
@@ -331,12 +337,12 @@ void LogDebugString(const std::string& text)
     LogDebug("%s", text.c_str());
 }
 
-void buffer_debug_log()
+void buffer_debug_log(std::chrono::milliseconds period)
 {
     if (g_log_buffered)
         return;
     g_log_buffered = true;
-    log_file().buffer();
+    log_file().buffer(period);
     std::atexit(write_out_at_exit);
     plat::set_fatal_exit_hook(write_out_on_fatal_path);
     if (__sanitizer_set_death_callback)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 
 #include "plat/clock.hpp"
 #include "plat/path.hpp"
@@ -278,28 +280,22 @@ bool ended_badly(int status)
 
 } // namespace
 
-// A buffered log (the game program's) holds its lines and writes them in batches: after
-// 200 ms of the clock, at 64 KiB, before a change of folder moves the name; the lines it
-// holds reach the file however the process ends.
+// A buffered log (the game program's) holds its lines and writes them in batches: by its
+// thread each period, at 64 KiB, before a change of folder moves the name; the lines it holds
+// reach the file however the process ends.
 TEST(BufferedDebugLogDeathTest, WritesInBatches)
 {
     ScratchDir dir;
     quor_detail::reset_debug_log_for_tests();
     EXPECT_EXIT(
         {
-            plat::ManualClock clock;
-            plat::set_clock(&clock);
-            buffer_debug_log();
+            buffer_debug_log(std::chrono::hours(1)); // no writes by the thread in this test
             LogDebug("first");
             set_debug_output(0, 1);
             write_debug_log("second\n");
             require(!holds("first"), "lines are held");
-            clock.advance_ms(199);
-            write_debug_log("third\n");
-            require(!holds("first"), "lines are held for 200 ms");
-            clock.advance_ms(1);
-            write_debug_log("fourth\n");
-            require(read_text("debug.txt") == "first\nsecond\nthird\nfourth\n", "written after 200 ms in order");
+            flush_debug_log();
+            require(read_text("debug.txt") == "first\nsecond\n", "written in order");
             const std::string line(1000, 'x');
             for (int i = 0; i < 70; ++i)
                 write_debug_log("%s\n", line.c_str());
@@ -319,6 +315,24 @@ TEST(BufferedDebugLogDeathTest, WritesInBatches)
     EXPECT_EQ(read_text("other/debug.txt"), "after the change\n");
 }
 
+// The log's thread writes the lines held each period, with no further line to set it off (a
+// program that waits for a key, or loads without frames, shows its last lines).
+TEST(BufferedDebugLogDeathTest, TheThreadWritesOutHeldLinesEachPeriod)
+{
+    ScratchDir dir;
+    quor_detail::reset_debug_log_for_tests();
+    EXPECT_EXIT(
+        {
+            buffer_debug_log(std::chrono::milliseconds(20));
+            LogDebug("waiting for a key");
+            for (int i = 0; i < 500 && !holds("waiting for a key"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            require(holds("waiting for a key"), "the held line is written within seconds");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 struct BufferedEnding {
     const char* name;
     void (*end)();
@@ -333,9 +347,7 @@ TEST_P(BufferedDebugLogEnding, HeldLinesReachTheFile)
     quor_detail::reset_debug_log_for_tests();
     EXPECT_EXIT(
         {
-            plat::ManualClock clock;
-            plat::set_clock(&clock);
-            buffer_debug_log();
+            buffer_debug_log(std::chrono::hours(1)); // no writes by the thread in this test
             LogDebug("first");
             LogDebug("held");
             require(!holds("first"), "lines are held");

@@ -1,5 +1,6 @@
 #pragma once
 // Debug logs, printf-to-string, the fatal-error path and two small helpers.
+#include <chrono>
 #include <string>
 
 // printf into a std::string of at most 1023 characters.
@@ -10,11 +11,12 @@ void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogDebugString(const std::string& text);
 
 // Keeps the lines of debug.txt (and of stdout) in memory and writes them in batches from now
-// on, for a program whose log is on through a whole race: they are written out at least every
-// 200 ms of the clock, when 64 KiB are held, at exit, on the fatal path (plat::fatal_exit,
-// the sanitizers' reports) and when a fault's signal ends the process. Until it is called
-// (tests in process, which read the file right after a line) every line is written at once.
-void buffer_debug_log();
+// on, for a program whose log is on through a whole race: a thread of the log writes them
+// out every `period` of real time, and they are written when 64 KiB are held, at exit, on the
+// fatal path (plat::fatal_exit, the sanitizers' reports) and when a fault's signal ends the
+// process. Until it is called (tests in process, which read the file right after a line)
+// every line is written at once.
+void buffer_debug_log(std::chrono::milliseconds period = std::chrono::milliseconds(100));
 // Writes out the lines a buffered log holds.
 void flush_debug_log();
 // The same from a signal's handler that ends the process: no lock, no allocation.
