@@ -58,10 +58,15 @@ PedestrianArea::PedestrianArea(const c_obj_box& a_Box, int a_Object) : m_Box(a_B
 
 bool PedestrianArea::Contains(const D3DVECTOR& a_Point) const
 {
+    // A point on the border is inside. Turning a point of the area into the world and back
+    // moves it by the rounding of the turns, so a border point (RandomPoint gives one when its
+    // random number is 0 or 1) may come back a hair outside: a thousandth of a unit counts as
+    // on the border.
+    constexpr float kRounding = 1e-3f;
     D3DVECTOR local;
     rotate_y_by_angle(&local, vec3_subtract(a_Point, m_Box.m_position), -m_Box.m_angle);
-    return m_Box.m_corners[0].x <= local.x && local.x <= m_Box.m_corners[1].x && m_Box.m_corners[0].z <= local.z &&
-           local.z <= m_Box.m_corners[2].z;
+    return m_Box.m_corners[0].x - kRounding <= local.x && local.x <= m_Box.m_corners[1].x + kRounding &&
+           m_Box.m_corners[0].z - kRounding <= local.z && local.z <= m_Box.m_corners[2].z + kRounding;
 }
 
 D3DVECTOR PedestrianArea::RandomPoint() const
