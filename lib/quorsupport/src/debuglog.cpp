@@ -47,13 +47,15 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // also when the process dies right after. Buffered (the game program), lines are kept in
 // memory and written out in batches: when kBufferBytes are held, by a thread of its own every
 // period of real time (a program that waits, or loads without frames, shows its lines within
-// that time; the game's clock may stand still meanwhile), before the product changes its working folder's meaning for
-// the name, on the fatal path, at exit and when a fault ends the process; a game with the log on writes thousands of
-// lines a second, and a write per line was a good part of a traced race's time. The name is looked up again before a
-// write when the last check is kNameCheckMs old or the product changed its working folder since: when it no longer
-// names the file kept open (the folder changed, or the file was deleted or replaced), the name is resolved and opened
-// afresh, so the lines go where opening the file for each line would put them (a change made by another program within
-// the last tenth of a second aside).
+// that time, while the game's clock may stand still), before a line that follows a change of
+// the product's working folder, on the fatal path, at exit and when a fault ends the process.
+// A game with the log on writes thousands of lines a second, and a write per line was a good
+// part of a traced race's time. The name is looked up again before a write when the last
+// check is kNameCheckMs old or the product changed its working folder since: when it no
+// longer names the file kept open (the folder changed, or the file was deleted or replaced),
+// the name is resolved and opened afresh, so the lines go where opening the file for each
+// line would put them (a change made by another program within the last tenth of a second
+// aside).
 class LogFile {
 public:
     // Appends `text`; with `empty_first` the file is emptied (or created) first.
@@ -157,7 +159,7 @@ private:
         if (!still_open())
             reopen();
         if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0)
-            return;
+            return; // a file that cannot be emptied is appended to
     }
 
     void write_locked(const char* text, std::size_t left)
