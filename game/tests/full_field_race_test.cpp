@@ -106,6 +106,8 @@ struct Figures {
     int exit_off_land = 0;
     int exit_off_land_step = -1;
     float exit_off_land_at[3] = {};
+    // Every part that came off a car, at every step while it is in play.
+    racewatch::PartDepths parts;
     int drove = 0;          // traffic and police cars seen driving
     int drove_off_road = 0; // of those, the ones that left the road while driving
     int first_off_object = -1;
@@ -124,6 +126,7 @@ struct Watch {
     bool was_on_road[kMaxObjects] = {}; // seen over the road while an agent drove it
     float exit_speed[kMaxObjects] = {}; // a car's speed in the step before, while it takes an exit (-1: not)
     bool exit_off[kMaxObjects] = {};
+    racewatch::PartWatch parts;
 };
 Watch* g_Watch = nullptr;
 
@@ -288,6 +291,7 @@ void watch_step()
     if (f.player_finished != 0 && f.player_finish_step < 0)
         f.player_finish_step = step;
     watch_exits(w, step);
+    w.parts.step(f.parts, step);
     if (step % kStepsPerSecond == 0)
         check_field(f, step / kStepsPerSecond);
     // The police cars and the traffic, while an agent drives them.
@@ -542,9 +546,10 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
 
 // The races with the player on the run script's driver alone: the player and every racer
 // finish (every place taken once, GAME.INI's finished=1), every car of the field stays over
-// the stage's ground (the road's or the land's triangles) at every sampled second, a racer
-// off the road is back on it within 15 s; the traffic cars that take an exit keep over the
-// land to the exit's end. The finish times, the longest time a racer spent off the road and
+// the stage's ground (the road's or the land's triangles) at every sampled second, every part
+// that came off a car is at most 10 cm below the ground at every step from its break-off
+// until it fades out, a racer off the road is back on it within 15 s; the traffic cars that
+// take an exit keep over the land to the exit's end. The finish times, the longest time a racer spent off the road and
 // the most speed an exit car lost in a step (up to 13 m/s: a car that takes an exit is cut to
 // the exit's speed at once) are printed.
 TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
@@ -594,6 +599,10 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
     EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << f.off_ground_second
                                << " s of the run (" << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", "
                                << f.off_ground_at[2] << ")";
+    std::printf("%d parts came off, %d samples of them, %d more than %.1f below the ground; the deepest: %s\n",
+                f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),
+                racewatch::describe(f.parts, kStepS).c_str());
+    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts, kStepS);
     EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_step) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
 }

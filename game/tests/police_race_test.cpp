@@ -3,8 +3,8 @@
 // copy of the product's Game folder, the player on the run script's driver, the recording
 // 3D backend, the sound captured by the run script. A watch at the end of every physics
 // step looks at every car of the field: the player's, the racers', the police cars (parked,
-// chasing, on their paths, the super cop), the traffic and the stage's path cars, and the
-// parts that came off them. The figures come back to the test through a pipe; the
+// chasing, on their paths, the super cop), the traffic and the stage's path cars, and at
+// every step at the parts that came off them. The figures come back to the test through a pipe; the
 // capture is a WAV file the test measures.
 #include <gtest/gtest.h>
 
@@ -49,22 +49,23 @@ namespace fs = std::filesystem;
 
 constexpr int kStepsPerSecond = 20; // the run script's 50 ms frames
 constexpr int kMaxRacers = 8;
-// How far below the ground under it a car's or part's reference point may be: a body rests
-// on the ground with its reference point on it or above.
+// How far below the ground under it a car's reference point may be: a body rests on the
+// ground with its reference point on it or above (the parts that came off have their own
+// bound, racewatch::kPartSink).
 constexpr float kSink = 3.0f;
+constexpr double kStepSeconds = 1.0 / kStepsPerSecond;
 // A standing car (metres a second).
 constexpr float kStands = 1.0f;
 // A cop this near the standing player has stopped him.
 constexpr float kStopDistance = 200.0f;
 
-// A car or part found off the stage: out of the stage's ground (no ground under it) or
-// sunk below it.
+// A car found off the stage: out of the stage's ground (no ground under it) or sunk below
+// it.
 struct Miss {
     int object = -1;
     int entry = -1; // the agent that drives it, -1 for none
     int state = -1; // that agent's state
     int second = -1;
-    int part = 0; // a part that came off a car
     float at[3] = {};
     float ground = 0.0f;
     int no_ground = 0;
@@ -81,11 +82,10 @@ struct Figures {
     int racer_place[kMaxRacers] = {};
     // Every car of the field over the stage's ground at every sampled second.
     int car_samples = 0;
-    int part_samples = 0;
-    int misses = 0; // cars
+    int misses = 0;
     Miss first_miss;
-    int sunk_parts = 0; // part samples below the ground
-    Miss first_sunk_part;
+    // Every part that came off a car, at every step while it is in play.
+    racewatch::PartDepths parts;
     // The first parked police car sent after a speeder (the player or a racer), until it
     // catches it or gives up.
     int cop_entry = -1;
@@ -111,6 +111,7 @@ struct Figures {
 struct Watch {
     Figures f;
     int steps = 0;
+    racewatch::PartWatch parts;
 };
 Watch* g_Watch = nullptr;
 
@@ -125,13 +126,12 @@ int agent_state(const CAIObject* a)
     return a != nullptr && a->GetFSM() != nullptr ? a->GetFSM()->GetCurrentState() : NO_STATE;
 }
 
-void note(Miss& m, int object, int entry, int state, int second, bool part, const D3DVECTOR& p, bool ground, float h)
+void note(Miss& m, int object, int entry, int state, int second, const D3DVECTOR& p, bool ground, float h)
 {
     m.object = object;
     m.entry = entry;
     m.state = state;
     m.second = second;
-    m.part = part ? 1 : 0;
     m.at[0] = p.x;
     m.at[1] = p.y;
     m.at[2] = p.z;
@@ -147,9 +147,7 @@ bool over_ground(const D3DVECTOR& p, int chunk, float& h)
 }
 
 // One car: switched on, it is over the ground; switched off it is back in its pool (or
-// parked out of play) and not looked at. The parts that came off it and are still in play
-// (not faded out) are over the ground too: a thin part lying on the road's faces, or a car
-// pressing it, used to push it through the road.
+// parked out of play) and not looked at.
 void check_car(Figures& f, int car, int entry, int second, bool seen[])
 {
     if (!used_car(car) || seen[car])
@@ -162,34 +160,7 @@ void check_car(Figures& f, int car, int entry, int second, bool seen[])
         const D3DVECTOR p = o.m_physics->GetPosition();
         float h = 0.0f;
         if (!over_ground(p, o.m_chunk, h) && f.misses++ == 0)
-            note(f.first_miss, car, entry, agent_state(a), second, false, p, racewatch::ground_height(p, o.m_chunk, h),
-                 h);
-    }
-}
-
-// The parts that came off a car and are still in play (not faded out): over the ground, as a
-// car is (a thin part lying on the road's faces, or a car pressing it, used to push it
-// through the road).
-void check_parts(Figures& f, int car, int entry, int second, bool seen[])
-{
-    if (!used_car(car) || seen[car])
-        return;
-    seen[car] = true;
-    if (car_damage_manager().GetDamageEntry(car).m_Key != car)
-        return;
-    const CAIObject* a = entry >= 0 ? CAIManager::Instance().GetObject(entry) : nullptr;
-    const int chunk = main_objects[car].m_chunk;
-    CCarObjectHandler& parts = car_damage_manager().GetCarObjectHandler(car);
-    for (int i = 0; i < parts.GetCarObjectCount(); ++i) {
-        const CDamageableCarObject& part = parts.GetCarObject(i);
-        if (part.m_State != 2 || !used_car(part.m_Object) || main_objects[part.m_Object].m_active == 0)
-            continue;
-        ++f.part_samples;
-        const D3DVECTOR p = main_objects[part.m_Object].m_physics->GetPosition();
-        float h = 0.0f;
-        const bool ground = racewatch::ground_height(p, chunk, h);
-        if ((!ground || p.y < h - kSink) && f.sunk_parts++ == 0)
-            note(f.first_sunk_part, part.m_Object, entry, agent_state(a), second, true, p, ground, h);
+            note(f.first_miss, car, entry, agent_state(a), second, p, racewatch::ground_height(p, o.m_chunk, h), h);
     }
 }
 
@@ -247,7 +218,7 @@ void watch_cop(Figures& f, int second)
     float h = 0.0f;
     const bool ground = racewatch::ground_height(p, main_objects[car].m_chunk, h);
     if ((!racewatch::over_road(p, main_objects[car].m_chunk) || !ground || p.y < h - kSink) && f.cop_off_road++ == 0)
-        note(f.cop_first_off, car, f.cop_entry, state, second, false, p, ground, h);
+        note(f.cop_first_off, car, f.cop_entry, state, second, p, ground, h);
     // Its target stands beside it: stopped by the police.
     const RealObject* player = main_objects[f.cop_target].m_physics;
     const D3DVECTOR q = player->GetPosition();
@@ -303,6 +274,7 @@ void watch_step()
             return;
     const int step = w.steps++;
     f.last_step_ms = plat::clock().now_ms();
+    w.parts.step(f.parts, step);
     if (siren_due()) {
         const std::uint64_t now = plat::clock().now_ms();
         if (f.siren_from_ms == 0)
@@ -321,7 +293,6 @@ void watch_step()
     const int second = step / kStepsPerSecond;
     f.seconds = second + 1;
     for_every_car(f, second, check_car);
-    for_every_car(f, second, check_parts);
     watch_cop(f, second);
     f.racers = racers;
     f.player_finished = g_PlayerFinished;
@@ -383,9 +354,9 @@ protected:
 std::string describe(const Miss& m)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "%s %d (agent %d in %s) at %d s at (%.0f, %.0f, %.0f), %s %.1f",
-                  m.part != 0 ? "part" : "car", m.object, m.entry, m.state >= 0 ? ai_state_name(m.state) : "-",
-                  m.second, static_cast<double>(m.at[0]), static_cast<double>(m.at[1]), static_cast<double>(m.at[2]),
+    std::snprintf(text, sizeof text, "car %d (agent %d in %s) at %d s at (%.0f, %.0f, %.0f), %s %.1f", m.object,
+                  m.entry, m.state >= 0 ? ai_state_name(m.state) : "-", m.second, static_cast<double>(m.at[0]),
+                  static_cast<double>(m.at[1]), static_cast<double>(m.at[2]),
                   m.no_ground != 0 ? "no ground under it, last ground" : "ground at", static_cast<double>(m.ground));
     return text;
 }
@@ -394,9 +365,11 @@ std::string describe(const Miss& m)
 // stage's paths, three laps driven by the run script with the horn held from the first
 // second (Return ends the finish wait). Every row: at every second every car of the field,
 // traffic and path cars included, whatever its state, is over the stage's ground (not sunk
-// below it, not beyond the land's edge) or switched off (back in its pool), and so is every
-// part that came off a car and has not faded out; the race ends with every place taken once
-// and the player's car whole. By row:
+// below it, not beyond the land's edge) or switched off (back in its pool); every part that
+// came off a car is over the ground and at most 10 cm below its surface at every step from
+// its break-off until it fades out (parts falling off used to pass through the road and
+// come back up); the race ends with every place taken once and the player's car whole. By
+// row:
 // - the generated race, sound captured: once the last police car stops or leaves play, the
 //   capture holds no siren (its 340 Hz tone), which it held while they chased;
 // - the same in tweak mode (which changes the clock the keys are polled on);
@@ -427,12 +400,13 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
     ASSERT_TRUE(bench::use_run_script(m_game, script.c_str()));
     ASSERT_TRUE(bench::run_in_child(f, [&] { return run_watched(m_game); })) << "the race ran and reported";
     ASSERT_EQ(f.exit_code, 0);
-    std::printf("%d s watched: %d car samples; %d samples of parts that came off, %d of them below the ground%s%s\n",
-                f.seconds, f.car_samples, f.part_samples, f.sunk_parts, f.sunk_parts > 0 ? ", first: " : "",
-                f.sunk_parts > 0 ? describe(f.first_sunk_part).c_str() : "");
+    std::printf("%d s watched: %d car samples; %d parts came off, %d samples of them (every step), %d more than "
+                "%.1f below the ground; the deepest: %s\n",
+                f.seconds, f.car_samples, f.parts.parts, f.parts.samples, f.parts.sunk,
+                static_cast<double>(racewatch::kPartSink), racewatch::describe(f.parts, kStepSeconds).c_str());
 
     EXPECT_EQ(f.misses, 0) << "first: " << describe(f.first_miss);
-    EXPECT_EQ(f.sunk_parts, 0) << "first: " << describe(f.first_sunk_part);
+    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts, kStepSeconds);
 
     // Every place taken once, the player's car not lost.
     ASSERT_EQ(f.racers, 3);

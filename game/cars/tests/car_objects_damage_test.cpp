@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "game/race/stand_in_damage.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
+#include "stage_ground.hpp"
 
 namespace gametest {
 namespace {
@@ -386,5 +388,89 @@ TEST_F(CarObjectsDamage, ARepairRaisesThePackageBackToTheBoughtLevelOnly)
     EXPECT_EQ(h.GetCarObject(2).m_State, 0);
     EXPECT_EQ(get_car_upgrade_level(0), 1) << "back to the bought level, no higher";
 }
+
+// A car's pose when its parts break off: turned from where it rests on its wheels, nose
+// down (degrees) or right side down, and lowered (game units), as a car is in a crash.
+struct BreakOffPose {
+    const char* name;
+    float pitch;
+    float roll;
+    float drop;
+};
+
+class PartsBreakingOff : public CarObjectsDamage, public ::testing::WithParamInterface<BreakOffPose> {};
+
+// Every part of the sample body breaks off the car at once, where it sat on the car turned as
+// the car is, falls onto the stage's road and lies there. Watched at every internal physics
+// step (10 ms) for two seconds from the break-off, the reference point of each part (its
+// mesh's origin: the middle of a bumper's lower edge, the bonnet's rear edge) is never more
+// than 10 cm (1 unit) below the road under it: the thin bonnet, falling from the car's top
+// with its front edge first, used to tip over that edge and pass through the road's face
+// (nearly 80 cm below it) before the road pushed it back up.
+TEST_P(PartsBreakingOff, EveryPartFallsOntoTheRoadAndNeverSinksIntoIt)
+{
+    const BreakOffPose& pose = GetParam();
+    const int car = MakeCar();
+    Settle(car);
+    // The car's pose: v' = v x pitch x roll x its resting pose.
+    const float a = pose.pitch * 3.14159265f / 180.0f, b = pose.roll * 3.14159265f / 180.0f;
+    D3DMATRIX turn = d3d_identity();
+    turn._22 = std::cos(a);
+    turn._23 = std::sin(a);
+    turn._32 = -std::sin(a);
+    turn._33 = std::cos(a);
+    D3DMATRIX roll = d3d_identity();
+    roll._11 = std::cos(b);
+    roll._12 = -std::sin(b);
+    roll._21 = std::sin(b);
+    roll._22 = std::cos(b);
+    D3DMATRIX& world = d3d_get_object(main_objects[car].m_object3d).world;
+    d3d_matrix_multiply(turn, roll, turn);
+    d3d_matrix_multiply(world, world, turn);
+    world._42 -= pose.drop;
+
+    CCarObjectHandler& h = Handler(car);
+    HitTo(car, 20);
+    HitTo(car, 20);
+    m_clock.advance_ms(4000);
+    HitTo(car, 100);
+    std::vector<int> parts;
+    for (int k = 0; k < h.GetCarObjectCount(); ++k) {
+        const CDamageableCarObject& o = h.GetCarObject(k);
+        if (o.m_State == 2 && o.m_Object >= 0 && main_objects[o.m_Object].m_active != 0)
+            parts.push_back(o.m_Object);
+    }
+    ASSERT_EQ(parts.size(), 3u) << "the bumpers and the bonnet fell off";
+
+    const int chunk = main_objects[car].m_chunk;
+    float deepest = -1e9f, lowest = 1e9f;
+    int deepest_part = -1, deepest_step = -1;
+    for (int step = 0; step <= 200; ++step) {
+        for (int part : parts) {
+            const D3DVECTOR p = main_objects[part].m_physics->GetPosition();
+            float ground = 0.0f;
+            ASSERT_TRUE(engine_test::ground_height(p, chunk, ground)) << "part " << part << " at step " << step;
+            if (ground - p.y > deepest) {
+                deepest = ground - p.y;
+                deepest_part = part;
+                deepest_step = step;
+            }
+            if (step == 200)
+                lowest = std::min(lowest, p.y - ground);
+        }
+        g_PhysicalWorld.Simulate(0.01f);
+    }
+    std::printf("%s: the deepest a part got below the road: %.2f (part %d, %d ms after the break-off)\n", pose.name,
+                static_cast<double>(deepest), deepest_part, deepest_step * 10);
+    EXPECT_LE(deepest, 1.0f) << "part " << deepest_part << " at " << deepest_step * 10 << " ms";
+    EXPECT_LT(lowest, 1.0f) << "after two seconds every part lies on the road";
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, PartsBreakingOff,
+                         ::testing::Values(BreakOffPose{"OnItsWheels", 0.0f, 0.0f, 0.0f},
+                                           BreakOffPose{"NoseDown", 12.0f, 0.0f, 1.5f},
+                                           BreakOffPose{"NoseUp", -8.0f, 0.0f, 0.0f},
+                                           BreakOffPose{"OnItsSide", 0.0f, 25.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<BreakOffPose>& p) { return std::string(p.param.name); });
 
 } // namespace gametest
