@@ -11,6 +11,7 @@
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/cars/anim_main.hpp"
 #include "game/cars/car_damage.hpp"
@@ -74,6 +75,26 @@ D3DMATRIX pose_matrix(const D3DVECTOR& position, const D3DVECTOR& angles)
     t.angles = angles;
     t.update_matrix();
     return t.world;
+}
+
+// How far the part's mesh, placed by `world`, reaches below the stage's ground under it: the
+// deepest of the corners of its bounds (0 when all are above it or over no ground).
+float depth_in_ground(int index, const D3DMATRIX& world)
+{
+    const c_obj_main& o = main_objects[index];
+    if (o.m_chunk < 0 || g_road.chunk_count() == 0)
+        return 0.0f;
+    c_mesh& mesh = d3d_get_mesh(o.get_mesh());
+    mesh.compute_bounds();
+    float depth = 0.0f;
+    for (const D3DVECTOR& corner : mesh.bounds.corners) {
+        D3DVECTOR p;
+        d3d_transform_point(p, corner, world);
+        int chunk = o.m_chunk, plane = -1, kind = -1, triangle = -1;
+        if (find_plane_near_chunk(&chunk, 2, p.x, p.y, p.z, &plane, &kind, &triangle) >= 0 && kind >= 0)
+            depth = std::max(depth, g_road.chunk(chunk).get_plane_height(p.x, p.y, p.z, kind, triangle) - p.y);
+    }
+    return depth;
 }
 
 void fill_index_mapping()
@@ -290,10 +311,13 @@ void CDamageableCarObject::Detach(int carObject)
         o.m_active = 0;
         return;
     }
-    // The part leaves the car where it sat, turned as the car is, and falls from there.
+    // The part leaves the car where it sat, turned as the car is, and falls from there; where
+    // that is partly in the road (the car pitched or rolled into it, or pressed low in a
+    // crash), it leaves the car lifted onto the road.
     const D3DMATRIX& car = object3d_of(carObject).world;
     D3DMATRIX world;
     d3d_matrix_multiply(world, car, pose_matrix(m_DamagedPosition, m_DamagedRotation));
+    world._42 += depth_in_ground(m_Object, world);
     if (o.m_physics != nullptr) {
         o.m_physics->MoveToMatrix({world._41, world._42, world._43}, world);
         kit_switch_collision(*o.m_physics, true);

@@ -390,7 +390,8 @@ TEST_F(CarObjectsDamage, ARepairRaisesThePackageBackToTheBoughtLevelOnly)
 }
 
 // A car's pose when its parts break off: turned from where it rests on its wheels, nose
-// down (degrees) or right side down, and lowered (game units), as a car is in a crash.
+// down (degrees, negative: up) or right side down, and lowered (game units), as a car is in a
+// crash. Pitched, one bumper's place on the car lies in the road.
 struct BreakOffPose {
     const char* name;
     float pitch;
@@ -404,9 +405,10 @@ class PartsBreakingOff : public CarObjectsDamage, public ::testing::WithParamInt
 // the car is, falls onto the stage's road and lies there. Watched at every internal physics
 // step (10 ms) for two seconds from the break-off, the reference point of each part (its
 // mesh's origin: the middle of a bumper's lower edge, the bonnet's rear edge) is never more
-// than 10 cm (1 unit) below the road under it: the thin bonnet, falling from the car's top
-// with its front edge first, used to tip over that edge and pass through the road's face
-// (nearly 80 cm below it) before the road pushed it back up.
+// than 10 cm (1 unit) below the road under it, and after two seconds each lies on the road.
+// The thin bonnet, falling from the car's top with its front edge first, used to tip over
+// that edge and pass through the road's face (nearly 80 cm below it) before the road pushed
+// it back up; a bumper whose place on the pitched car lies in the road started there.
 TEST_P(PartsBreakingOff, EveryPartFallsOntoTheRoadAndNeverSinksIntoIt)
 {
     const BreakOffPose& pose = GetParam();
@@ -443,7 +445,7 @@ TEST_P(PartsBreakingOff, EveryPartFallsOntoTheRoadAndNeverSinksIntoIt)
     ASSERT_EQ(parts.size(), 3u) << "the bumpers and the bonnet fell off";
 
     const int chunk = main_objects[car].m_chunk;
-    float deepest = -1e9f, lowest = 1e9f;
+    float deepest = -1e9f, highest = -1e9f;
     int deepest_part = -1, deepest_step = -1;
     for (int step = 0; step <= 200; ++step) {
         for (int part : parts) {
@@ -456,14 +458,15 @@ TEST_P(PartsBreakingOff, EveryPartFallsOntoTheRoadAndNeverSinksIntoIt)
                 deepest_step = step;
             }
             if (step == 200)
-                lowest = std::min(lowest, p.y - ground);
+                highest = std::max(highest, p.y - ground);
         }
         g_PhysicalWorld.Simulate(0.01f);
     }
-    std::printf("%s: the deepest a part got below the road: %.2f (part %d, %d ms after the break-off)\n", pose.name,
-                static_cast<double>(deepest), deepest_part, deepest_step * 10);
+    std::printf("%s: the deepest a part got below the road: %.2f (part %d, %d ms after the break-off); after 2 s "
+                "the highest %.2f above it\n",
+                pose.name, static_cast<double>(deepest), deepest_part, deepest_step * 10, static_cast<double>(highest));
     EXPECT_LE(deepest, 1.0f) << "part " << deepest_part << " at " << deepest_step * 10 << " ms";
-    EXPECT_LT(lowest, 1.0f) << "after two seconds every part lies on the road";
+    EXPECT_LT(highest, 2.0f) << "after two seconds every part lies on the road";
 }
 
 INSTANTIATE_TEST_SUITE_P(Poses, PartsBreakingOff,

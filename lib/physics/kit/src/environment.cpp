@@ -18,6 +18,68 @@ void UseFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* b, const
     cp.m_localPointB = b->getWorldTransform().invXform(cp.m_positionWorldOnB);
 }
 
+// Whether the point lies over the triangle (world corners a, b, c), along the face's normal.
+bool OverTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& n)
+{
+    // Inside when on the inner side of each edge, within a millimetre.
+    constexpr double kEdge = 1e-3;
+    const btVector3 corners[3] = {a, b, c};
+    const double turn = (b - a).cross(c - a).dot(n) >= 0 ? 1.0 : -1.0;
+    for (int i = 0; i < 3; ++i) {
+        const btVector3& from = corners[i];
+        const btVector3 edge = corners[(i + 1) % 3] - from;
+        const double length = edge.length();
+        if (length < 1e-9)
+            return false;
+        if (turn * edge.cross(p - from).dot(n) / length < -kEdge)
+            return false;
+    }
+    return true;
+}
+
+// A loose part's contact on a ground triangle that the narrow phase found pushing the part
+// through the face (its centre had got below it): the part's point deepest below the face's
+// plane (up: the face's normal towards the sky), at its depth along that normal, when it lies
+// over the triangle. The narrow phase's contact between a thin part and a face of no
+// thickness is the shortest way apart: once the part lies more below the face than above it,
+// that way is down through the face, from the part's highest point, and shallow; turned up,
+// it held the part at the wrong point and by too little, and the part (a bonnet that met the
+// road with its front edge and tipped over it) turned on through the road.
+void HoldLoosePartFromAbove(btManifoldPoint& cp, const btCollisionObjectWrapper* triangle,
+                            const btCollisionObjectWrapper* part, bool triangle_is_b, const btVector3& up)
+{
+    if (!part->getCollisionShape()->isConvex())
+        return;
+    const auto* shape = static_cast<const btConvexShape*>(part->getCollisionShape());
+    const btTransform& place = part->getWorldTransform();
+    const btVector3 lowest = place(shape->localGetSupportingVertex(place.getBasis().transpose() * -up));
+    const auto* t = static_cast<const btTriangleShape*>(triangle->getCollisionShape());
+    const btTransform& ground = triangle->getWorldTransform();
+    const btVector3 a = ground(t->m_vertices1[0]), b = ground(t->m_vertices1[1]), c = ground(t->m_vertices1[2]);
+    const double depth = up.dot(lowest - a); // below the face: negative
+    if (depth >= 0)
+        return;
+    const btVector3 onFace = lowest - up * depth;
+    if (!OverTriangle(onFace, a, b, c, up))
+        return;
+    const btTransform& partBody = part->getCollisionObject()->getWorldTransform();
+    const btTransform& groundBody = triangle->getCollisionObject()->getWorldTransform();
+    cp.m_distance1 = depth;
+    if (triangle_is_b) {
+        cp.m_normalWorldOnB = up;
+        cp.m_positionWorldOnA = lowest;
+        cp.m_positionWorldOnB = onFace;
+        cp.m_localPointA = partBody.invXform(lowest);
+        cp.m_localPointB = groundBody.invXform(onFace);
+    } else {
+        cp.m_normalWorldOnB = -up;
+        cp.m_positionWorldOnA = onFace;
+        cp.m_positionWorldOnB = lowest;
+        cp.m_localPointA = groundBody.invXform(onFace);
+        cp.m_localPointB = partBody.invXform(lowest);
+    }
+}
+
 // A contact on a ground triangle (its face within about 45 degrees of level) takes the
 // face's normal. Between two compiled pieces (the road's chunks) the edge information of
 // one piece does not know the other, and a body sliding onto the next piece would meet
@@ -36,12 +98,41 @@ void UseGroundFaceNormal(btManifoldPoint& cp, const btCollisionObjectWrapper* tr
     const btVector3 from_triangle = triangle_is_b ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
     const Object* other = ObjectOf(body->getCollisionObject());
     // A loose part: the ground holds it from above (the kit's y points down), also when its
-    // centre has got below the face.
+    // centre has got below the face, at its point deepest below the face.
     const bool loose = other != nullptr && other->Inner().loosePart;
     if (loose ? n.y() > 0 : n.dot(from_triangle) < 0)
         n = -n;
     UseFaceNormal(cp, b, n, triangle_is_b);
+    if (loose && n.dot(from_triangle) <= 0)
+        HoldLoosePartFromAbove(cp, triangle, body, triangle_is_b, n);
 }
+
+// The narrow phase of a convex body and a triangle of a compiled piece. For a loose part it
+// finds up to four points in a step (Bullet's convex narrow phase turned a little about the
+// contact, as many times), so the part meeting the road flat or on an edge is held at its
+// corners at once; for every other body it is Bullet's own of one point a step. A thin part
+// held at one point a step turned about it, the next corner sinking into the road before the
+// next step found it.
+class LoosePartTriangles : public btCollisionAlgorithmCreateFunc {
+public:
+    LoosePartTriangles(btCollisionAlgorithmCreateFunc* plain, btCollisionAlgorithmCreateFunc* loose)
+        : m_Plain(plain), m_Loose(loose)
+    {
+    }
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override
+    {
+        const Object* a = ObjectOf(body0->getCollisionObject());
+        const Object* b = ObjectOf(body1->getCollisionObject());
+        const bool loose = (a != nullptr && a->Inner().loosePart) || (b != nullptr && b->Inner().loosePart);
+        return (loose ? m_Loose : m_Plain)->CreateCollisionAlgorithm(info, body0, body1);
+    }
+
+private:
+    btCollisionAlgorithmCreateFunc* m_Plain;
+    btCollisionAlgorithmCreateFunc* m_Loose;
+};
 
 // Contacts against compiled triangle pieces take the piece's face normal near shared
 // edges, so bodies slide over seams without bumps.
@@ -200,6 +291,19 @@ Environment::Impl::Impl(std::unique_ptr<CollisionFilter> f) : filter(std::move(f
     config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     dispatcher->setNearCallback(NearPairs);
+    {
+        loosePartDepths = std::make_unique<btGjkEpaPenetrationDepthSolver>();
+        auto points = std::make_unique<btConvexConvexAlgorithm::CreateFunc>(loosePartDepths.get());
+        points->m_numPerturbationIterations = 3;
+        points->m_minimumPointsPerturbationThreshold = 4;
+        loosePartPoints = std::move(points);
+        for (int shape : {CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}) {
+            btCollisionAlgorithmCreateFunc* own =
+                config->getCollisionAlgorithmCreateFunc(shape, TRIANGLE_SHAPE_PROXYTYPE);
+            convexTriangles.push_back(std::make_unique<LoosePartTriangles>(own, loosePartPoints.get()));
+            dispatcher->registerCollisionCreateFunc(shape, TRIANGLE_SHAPE_PROXYTYPE, convexTriangles.back().get());
+        }
+    }
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<KitWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -234,6 +338,14 @@ bool Environment::Impl::MayTouch(const Object& other, std::uint32_t group) const
     return other.Inner().collision && filter->MayCollide(group, other.Group());
 }
 
+// A loose part is met by no query: it touches the fixed bodies only, so a car's wheels roll
+// on the road through a part lying on it, as the car's body does, and where a part lies
+// changes nothing for the cars.
+bool Environment::Impl::MayMeet(const Object& other, std::uint32_t group) const
+{
+    return !other.Inner().loosePart && MayTouch(other, group);
+}
+
 bool Environment::Impl::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
 {
     bool masks = (proxy0->m_collisionFilterGroup & proxy1->m_collisionFilterMask) != 0 &&
@@ -247,9 +359,9 @@ bool Environment::Impl::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     // A phantom's ghost pairs only with what its body's group may touch, so the world never
     // runs the narrow phase against the objects the phantom ignores (the road's meshes).
     if (IsPhantomGhost(c0))
-        return !b || MayTouch(*b, PhantomGhostGroup(c0));
+        return !b || MayMeet(*b, PhantomGhostGroup(c0));
     if (IsPhantomGhost(c1))
-        return !a || MayTouch(*a, PhantomGhostGroup(c1));
+        return !a || MayMeet(*a, PhantomGhostGroup(c1));
     if (!a || !b)
         return true;
     if ((a->Inner().loosePart && b->Inner().dynamic) || (b->Inner().loosePart && a->Inner().dynamic))
@@ -500,7 +612,7 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return o && o != m_Ignore && m_Env.MayTouch(*o, m_Group);
+        return o && o != m_Ignore && m_Env.MayMeet(*o, m_Group);
     }
 
 private:
@@ -518,7 +630,7 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return o && o != ObjectOf(m_Self) && m_Env.MayTouch(*o, m_Group);
+        return o && o != ObjectOf(m_Self) && m_Env.MayMeet(*o, m_Group);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int, int,
                              const btCollisionObjectWrapper* wrap1, int, int) override
@@ -600,7 +712,7 @@ void RayLeaves::Collect(const Environment::Impl& env, const Ray* rays, int count
         bool process(const btBroadphaseProxy* proxy) override
         {
             const Object* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (o && o != ignore && env.MayTouch(*o, group))
+            if (o && o != ignore && env.MayMeet(*o, group))
                 found.push_back(static_cast<const btDbvtProxy*>(proxy));
             return true;
         }

@@ -6,9 +6,11 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <map>
 #include <memory>
@@ -157,6 +159,9 @@ struct Environment::Impl : public btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
     // Whether an object may touch one of group `group` (collision on, filter says yes).
     bool MayTouch(const Object& other, std::uint32_t group) const;
+    // Whether a query of group `group` (a ray, a contact test, a phantom) may meet an object:
+    // one it may touch that is no loose part.
+    bool MayMeet(const Object& other, std::uint32_t group) const;
     void InternalStep();
     void LimitRotations();
     void ReportStates();
@@ -166,6 +171,11 @@ struct Environment::Impl : public btOverlapFilterCallback {
     std::unique_ptr<CollisionFilter> filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    // The narrow phase of a convex body and a triangle of a compiled piece (see
+    // LoosePartTriangles in environment.cpp).
+    std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> convexTriangles;
+    std::unique_ptr<btConvexPenetrationDepthSolver> loosePartDepths;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> loosePartPoints;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;

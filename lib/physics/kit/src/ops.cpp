@@ -185,7 +185,7 @@ std::vector<Object*> Phantom::Overlapping() const
     for (int i = 0; i < ghost.getNumOverlappingObjects(); ++i) {
         btCollisionObject* other = ghost.getOverlappingObject(i);
         Object* o = ObjectOf(other);
-        if (!o || o == &body || !env.MayTouch(*o, body.Group()))
+        if (!o || o == &body || !env.MayMeet(*o, body.Group()))
             continue;
         if (std::find(found.begin(), found.end(), o) != found.end())
             continue;

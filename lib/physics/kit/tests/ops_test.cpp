@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "kit_fixture.hpp"
@@ -231,6 +233,47 @@ TEST(KitOps, NormaliseGivesZeroForANearZeroVector)
         EXPECT_NEAR(v.y, c.out.y, 1e-12);
         EXPECT_NEAR(v.z, c.out.z, 1e-12);
     }
+}
+
+// A loose part lying on a floor is met by no query: a ray cast down through it hits the floor,
+// a contact test of a ball where it lies touches the floor only, a phantom around it lists the
+// floor only; so a car's wheels and body pass through a part on the road as if it were not
+// there. Made a plain body again, every query meets it.
+TEST(KitOps, ALoosePartIsMetByNoRayContactTestOrPhantom)
+{
+    auto env = MakeWorld();
+    auto floor = Floor(0.0);
+    kit::Object* ground = env->CreatePolygonObject(*floor, Tmpl("4", 0), At(0, 0, 0));
+    auto plate = kit::MakeBox({-1, -0.1, -1}, {1, 0, 1});
+    kit::Object* part = env->CreatePolygonObject(*plate, Tmpl("0", 5), At(0, 0, 0));
+    kit::SetLoosePart(*part, true);
+    part->Wake();
+    env->SimulateUntil(1.0);
+    ASSERT_NEAR(Y(part), 0.0, 0.01) << "lying on the floor";
+
+    auto zone = kit::MakeBox({-2, -1, -2}, {2, 0.5, 2});
+    kit::Object* zoneBody = env->CreatePolygonObject(*zone, Tmpl("1"), At(0, 0, 0));
+    std::unique_ptr<kit::Phantom> phantom = kit::MakePhantom(*zoneBody);
+    // A fixed ball in the part and the floor, in the phantom's group (which leaves it out).
+    kit::Object* ball = env->CreateBall(0.2, Tmpl("1", 0), At(0.3, -0.15, 0.2));
+    // What a ray cast down through the part, a contact test of the ball and the phantom meet.
+    const auto met = [&] {
+        kit::Ray ray;
+        ray.from = {-0.5, -2, -0.5};
+        ray.direction = {0, 1, 0};
+        ray.length = 3;
+        kit::RayHit hit;
+        env->CastRays(&ray, &hit, 1, 2);
+        std::set<kit::Object*> touched;
+        for (const kit::Environment::Touch& t : env->ContactTest(*ball, 2))
+            touched.insert(t.other);
+        const std::vector<kit::Object*> inside = phantom->Overlapping();
+        return std::make_tuple(hit.object, touched, std::set<kit::Object*>(inside.begin(), inside.end()));
+    };
+    const std::set<kit::Object*> floorOnly{ground}, both{ground, part};
+    EXPECT_EQ(met(), std::make_tuple(ground, floorOnly, floorOnly));
+    kit::SetLoosePart(*part, false);
+    EXPECT_EQ(met(), std::make_tuple(part, both, both));
 }
 
 } // namespace
