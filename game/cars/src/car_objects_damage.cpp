@@ -256,9 +256,9 @@ void CDamageableCarObject::CreateObject(int carObject)
         kit_switch_collision(*o.m_physics, false);
         // Off its car the part collides with the road, the land, the barriers and the fixed
         // track objects only (a car would press the light, thin part through the road's
-        // surface, driving over it or from inside its own shape when it breaks off), and the
-        // road holds it from above (a thin part whose centre got below a face of no thickness
-        // was pushed on through it).
+        // surface, driving over it or from inside its own shape when it breaks off), no car's
+        // wheels or body meet it, and the road holds it from above (a thin part whose centre
+        // got below a face of no thickness was pushed on through it).
         kit_make_loose_part(*o.m_physics);
     }
     o.m_flags |= 2;

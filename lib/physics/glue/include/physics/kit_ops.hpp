@@ -19,8 +19,9 @@ void kit_switch_simulation(RealObject& a_Object, bool a_On);
 void kit_activate(RealObject& a_Object);
 void kit_deactivate(RealObject& a_Object);
 // A small loose object (a car's broken-off part): it collides with fixed bodies only (the
-// road, the land, the barriers; no car presses it through the road), and the road holds it
-// from above (a thin part falling or tilting onto it does not pass through).
+// road, the land, the barriers; no car presses it through the road), no car's wheel rays or
+// contact tests meet it, and the road holds it from above (a thin part falling or tilting
+// onto it does not pass through).
 void kit_make_loose_part(RealObject& a_Object);
 
 // A phantom: the object collides with nothing and reports what overlaps it.

@@ -32,10 +32,13 @@ void Deactivate(Object& object);
 
 // On: the object is a small loose part (a car's broken-off part). It collides with fixed
 // bodies only (the ground, walls, fixed obstacles), never with a moving one: a heavy body
-// would press it into a thin fixed surface. And a ground face (a level or sloping triangle
-// of a compiled piece) holds it from above: the contact pushes it up, also when its centre
-// has got below the face (a thin object tilting or falling onto a face of no thickness is
-// otherwise pushed on through it). Pairs the object already has go.
+// would press it into a thin fixed surface. No query meets it (ray casts, contact tests,
+// phantoms): a car's wheels and body pass through it alike. And a ground face (a level or
+// sloping triangle of a compiled piece) holds it from above: its narrow phase with such a
+// triangle finds up to four points a step, so a thin object meeting the face with an edge is
+// held at its corners at once, and the contact pushes it up, also when its centre has got
+// below the face, at its point deepest below the face (a thin object tilting or falling onto
+// a face of no thickness is otherwise pushed on through it). Pairs the object already has go.
 void SetLoosePart(Object& object, bool on);
 
 // A volume following a body that collides with nothing itself and keeps the set of
