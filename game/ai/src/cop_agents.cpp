@@ -404,6 +404,11 @@ void CAICop::StageHandbrake()
             m_Controls.SetBrake(0);
             m_Controls.SetSteer(-100 * 0.4f);
             run_cop_dynamics(*this);
+        } else {
+            // Until the turn can begin the cop drives to the place in front of the target, as
+            // in the FRONT stage: a cop that kept its last inputs drove on blind, off the road
+            // and off the land once the target had got away.
+            DriveToSlot(0, 1.0f, 1.0f, 0, 2);
         }
     } else if (cop_length(cop_minus(ai_car_position(m_ObjectIndex), ai_car_position(m_TargetObject))) < 100) {
         m_Controls.SetHandbrake(true);

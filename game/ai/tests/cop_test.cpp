@@ -438,6 +438,17 @@ TEST_F(CopAgents, HandbrakeStartsInFrontOfTheTargetAtItsSpeedAndLetsGoAtAHundred
     At(cop, 0, 100);
     cop.HandleStateFollowTactic();
     EXPECT_FALSE(cop.m_Controls.m_Handbrake);
+    // Out of place for the turn, far behind the target, the cop does not keep its last
+    // inputs (full lock would take it off the road): it drives on towards the place in
+    // front of the target.
+    At(cop, 0, -300, 20);
+    cop.m_Controls.SetHandbrake(false);
+    cop.m_Controls.SetSteer(100);
+    cop.m_Controls.SetGas(0);
+    cop.HandleStateFollowTactic();
+    EXPECT_FALSE(cop.m_Controls.m_Handbrake);
+    EXPECT_LT(std::fabs(cop.m_Controls.m_Steer), 50.0f);
+    EXPECT_GT(cop.m_Controls.m_Gas, 0.0f);
 }
 
 TEST_F(CopAgents, BreakFreePicksItsSteeringOnceAndThenReverses)
