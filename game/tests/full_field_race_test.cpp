@@ -26,13 +26,17 @@
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/timer.hpp"
+#include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/ai_object.hpp"
 #include "game/ai/fsm.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/cars/car_damage.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/race_setup.hpp"
 #include "game/race/racer_info.hpp"
 #include "game_run.hpp"
 #include "physics/objects.hpp"
@@ -97,12 +101,19 @@ struct Figures {
     int off_ground_object = -1;
     int off_ground_second = -1;
     float off_ground_at[3] = {};
-    // The traffic cars that take an exit, every step: the most speed (m/s) one lost in a step
-    // and the cars of them with no ground under them.
+    // The traffic cars that take an exit, every step: how hard they slowed, and the cars of
+    // them with no ground under them.
     int exit_steps = 0;
-    float exit_drop = 0.0f;
-    int exit_drop_step = -1;
-    float exit_drop_from = 0.0f;
+    // The most an exit car slowed (metres a second, each second) in a step while its exit
+    // drove it: in the player's sight, a chunk within its edge (a car left behind beyond it
+    // is brought to rest, as the car's chunk and the player's were at its handler's turn),
+    // and with no other car beside it.
+    float exit_braking = 0.0f;
+    int exit_braking_step = -1;
+    float exit_braking_from = 0.0f;
+    float exit_hit_drop = 0.0f; // speed lost in a step with another car beside it (a collision)
+    int exit_hit_step = -1;
+    int exit_hit_by = -1;
     int exit_off_land = 0;
     int exit_off_land_step = -1;
     float exit_off_land_at[3] = {};
@@ -184,8 +195,33 @@ void check_field(Figures& f, int second)
         check(g_paths[p].object);
 }
 
-// The traffic cars that take an exit: their loss of speed from one step to the next, and
-// the ground under them.
+// Another car of the field within a car's length (6 m) of the car: the one that hit it, or
+// that it hit, when it lost speed; -1 for none.
+int car_beside(int car)
+{
+    const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+    int found = -1;
+    const auto check = [&](int other) {
+        if (found >= 0 || other == car || !used_car(other) || main_objects[other].m_active == 0)
+            return;
+        const D3DVECTOR q = main_objects[other].m_physics->GetPosition();
+        if (std::hypot(q.x - p.x, q.z - p.z) < 60.0f)
+            found = other;
+    };
+    check(player_info.object);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e) {
+        check(ai.GetObject(e)->GetObjectIndex());
+        check(ai.GetObject(e)->m_OwnObject);
+    }
+    for (int k = 0; k < g_path_count && k < kMaxPaths; ++k)
+        check(g_paths[k].object);
+    return found;
+}
+
+// The traffic cars that take an exit: their loss of speed from one step to the next (apart
+// from the steps in which another car was beside one: a collision), and the ground under
+// them.
 void watch_exits(Watch& w, int step)
 {
     Figures& f = w.f;
@@ -201,10 +237,22 @@ void watch_exits(Watch& w, int step)
         ++f.exit_steps;
         const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
         const float speed = std::hypot(v.x, v.z); // metres a second
-        if (w.exit_speed[car] >= 0.0f && w.exit_speed[car] - speed > f.exit_drop) {
-            f.exit_drop = w.exit_speed[car] - speed;
-            f.exit_drop_step = step;
-            f.exit_drop_from = w.exit_speed[car];
+        const float drop = w.exit_speed[car] >= 0.0f ? w.exit_speed[car] - speed : 0.0f;
+        const float braking = drop / g_timer.get_frame_time();
+        const bool in_sight = std::abs(signed_chunk_difference(main_objects[player_info.object].m_chunk,
+                                                               main_objects[car].m_chunk)) < g_RaceInfo.visible_chunks;
+        // Below the exit's least speed (5 m/s, which the exit gives it each frame) only an
+        // obstacle holds a car.
+        const bool driven = in_sight && w.exit_speed[car] >= 5.0f;
+        const int near = driven && braking > f.exit_braking ? car_beside(car) : -1;
+        if (near >= 0 && drop > f.exit_hit_drop) {
+            f.exit_hit_drop = drop;
+            f.exit_hit_step = step;
+            f.exit_hit_by = near;
+        } else if (driven && near < 0 && braking > f.exit_braking) {
+            f.exit_braking = braking;
+            f.exit_braking_step = step;
+            f.exit_braking_from = w.exit_speed[car];
         }
         w.exit_speed[car] = speed;
         const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
@@ -549,9 +597,9 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
 // the stage's ground (the road's or the land's triangles) at every sampled second, every part
 // that came off a car is at most 10 cm below the ground at every step from its break-off
 // until it fades out, a racer off the road is back on it within 15 s; the traffic cars that
-// take an exit keep over the land to the exit's end. The finish times, the longest time a racer spent off the road and
-// the most speed an exit car lost in a step (up to 13 m/s: a car that takes an exit is cut to
-// the exit's speed at once) are printed.
+// take an exit keep over the land to the exit's end and slow no harder than a car braking
+// firmly. The finish times, the longest time a racer spent off the road, the hardest an exit
+// car slowed and the most speed one lost in a collision are printed.
 TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
 {
     const Copy& c = Race().front();
@@ -575,10 +623,11 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
                 static_cast<double>(f.racer[longest_racer].longest_off_at[0]),
                 static_cast<double>(f.racer[longest_racer].longest_off_at[1]),
                 static_cast<double>(f.racer[longest_racer].longest_off_at[2]));
-    std::printf("%d car samples; %d exit steps, the most speed an exit car lost in a step %.2f m/s (from %.1f m/s "
-                "at %.1f s)\n",
-                f.car_samples, f.exit_steps, static_cast<double>(f.exit_drop), static_cast<double>(f.exit_drop_from),
-                at(f.exit_drop_step));
+    std::printf("%d car samples; %d exit steps, the hardest an exit car slowed %.1f m/s2 (from %.1f m/s at %.1f s)\n",
+                f.car_samples, f.exit_steps, static_cast<double>(f.exit_braking),
+                static_cast<double>(f.exit_braking_from), at(f.exit_braking_step));
+    std::printf("the most an exit car lost in a step with another car beside it: %.2f m/s (at %.1f s, car %d)\n",
+                static_cast<double>(f.exit_hit_drop), at(f.exit_hit_step), f.exit_hit_by);
 
     EXPECT_EQ(f.player_finished, 1) << "the player's car stood from " << at(f.player_still_from) << " s at ("
                                     << f.player_at[0] << ", " << f.player_at[1] << ", " << f.player_at[2] << ")";
@@ -599,6 +648,9 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
     EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << f.off_ground_second
                                << " s of the run (" << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", "
                                << f.off_ground_at[2] << ")";
+    // An exit car slows as a car braking firmly does (2 m/s2 of a slope's pull allowed).
+    EXPECT_LE(f.exit_braking, kTrafficExitBraking + 2.0f)
+        << "from " << f.exit_braking_from << " m/s at " << at(f.exit_braking_step) << " s";
     std::printf("%d parts came off, %d samples of them, %d more than %.1f below the ground; the deepest: %s\n",
                 f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),
                 racewatch::describe(f.parts, kStepS).c_str());

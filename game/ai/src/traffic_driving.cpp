@@ -229,11 +229,16 @@ float traffic_s60()
 }
 
 // The forward speed held at S60 once reached, else raised by 5 a second, and at least
-// `least`.
-void path_speed_up(int object, float dt, float least = 0.0f)
+// `least`. With `braking`, a car faster than S60 slows to it by that much a second, as a
+// braking car does, instead of being cut to it at once.
+void path_speed_up(int object, float dt, float least = 0.0f, float braking = 0.0f)
 {
     const float v = traffic_body_forward_speed(object);
-    set_traffic_forward_speed(object, std::max(v >= traffic_s60() ? traffic_s60() : v + 5.0f * dt, least));
+    const float s60 = traffic_s60();
+    float to = v >= s60 ? s60 : v + 5.0f * dt;
+    if (braking > 0.0f && v > s60)
+        to = std::max(s60, v - braking * dt);
+    set_traffic_forward_speed(object, std::max(to, least));
 }
 
 int traffic_heading(int object)
@@ -870,5 +875,5 @@ void AI_Traffic::HandleStateAfslag()
         return;
     }
     follow_traffic_path(GetFSMIndex());
-    path_speed_up(car, ai_frame_time(), 5.0f);
+    path_speed_up(car, ai_frame_time(), 5.0f, kTrafficExitBraking);
 }

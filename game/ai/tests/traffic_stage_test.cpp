@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -18,7 +20,9 @@
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/bonus_set.hpp"
+#include "game/ai/fsm.hpp"
 #include "game/ai/traffic.hpp"
+#include "game/cars/car_dynamics.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
@@ -470,3 +474,149 @@ TEST_F(TrafficStage, ACarStopsAtARedLightAndDrivesOnWhenItChanges)
 }
 
 } // namespace
+
+// ---- exits ----
+
+// What a traffic car did on an exit of the generated stage, every frame from when it took
+// it until it was switched off at the exit's end.
+struct ExitDrive {
+    bool took = false;
+    bool ended = false;    // switched off at the end of the exit
+    float entry_speed = 0; // its speed (metres a second) when it took the exit
+    float most_drop = 0;   // the most speed it lost in a frame
+    float most_drop_from = 0;
+    int frames = 0;
+    int off_land = 0; // frames with no road or land under it
+    D3DVECTOR first_off{};
+    float end_speed = 0; // its speed in the frame before it was switched off
+    float lowest_up = 1; // the lowest y of its up axis
+};
+
+// The generated stage's exits off the right side: a traffic car that comes up to one in
+// either lane at a speed from the exit's 60 km/h to the road's fastest, in the run script's
+// frames and in tweak mode's longer ones, takes it, slows to the exit's speed no faster than
+// a car braking firmly (kTrafficExitBraking; 2 m/s2 of a slope's pull allowed), stays on its
+// wheels and keeps over the land to the exit's end, where it is switched off.
+// Cut to the exit's speed at once, a car lost up to 16 m/s in a frame; braking from 30 m/s
+// on exits that began a chunk after the car took them, it turned in at speed, rolled over
+// and slid on its roof off the land.
+TEST_F(TrafficStage, ACarTakingAnExitBrakesAsItsBrakesGiveAndKeepsOverTheLandToItsEnd)
+{
+    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
+                               std::filesystem::copy_options::overwrite_existing);
+    g_RaceInfo.etappe = 0;
+    init_3d_paths();
+    std::vector<int> exits;
+    for (int p = 0; p < g_path_count; ++p)
+        if (g_paths[p].type == 11 || g_paths[p].type == 12)
+            exits.push_back(p);
+    ASSERT_EQ(exits.size(), 2u) << "the generated stage's two exits";
+    // Every car takes them (the first is taken by half the cars otherwise).
+    for (const int p : exits)
+        g_paths[p].type = 12;
+
+    const int player = Player(60);
+    // One car of each of the generated traffic's types, on the right side.
+    write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=0\r\nCOUNT=3\r\nMAX_TRAFFIC_RIGHT=3\r\n"
+                             "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,1\r\n1=Traffic_Sedan,1\r\n2=Traffic_Truck,1\r\n");
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 3u);
+    const char* const kTypes[] = {"van", "sedan", "truck"};
+    int car = -1;
+    const auto agent = [&]() -> CAIObject& { return *CAIManager::Instance().GetObject(Entry(car)); };
+    const auto speed = [&] {
+        const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+        return std::hypot(v.x, v.z);
+    };
+    // On the chunk's lane of the right side, at the speed, along the road.
+    const auto place = [&](int chunk, int lane, float v) {
+        const int w = rceng_get_waypoint_index(chunk, lane, 1);
+        for (std::uint32_t seed = 1;
+             seed < 2000 && !(main_objects[car].m_active != 0 && main_objects[car].m_waypoint == w); ++seed) {
+            plat::crt_srand(seed);
+            place_traffic_car(car, chunk);
+        }
+        ASSERT_EQ(main_objects[car].m_waypoint, w);
+        // Whatever motion the last case left it with goes.
+        kit::Object& k = *main_objects[car].m_physics->GetKitObject();
+        k.SetCentreVelocity({0, 0, 0});
+        k.SetRotationSpeed({0, 0, 0});
+        agent().m_CruiseSpeed = v;
+        agent().m_TrafficChunk = chunk;
+        set_traffic_forward_speed(car, v);
+    };
+
+    struct Case {
+        int car;
+        int exit; // index into exits
+        int lane;
+        float speed;
+        float frame; // the frame time: the run script's 50 ms, and tweak mode's longer frames
+    };
+    std::vector<Case> cases;
+    for (const float frame : {0.05f, 0.078f})
+        for (const int c : cars)
+            for (int e = 0; e < 2; ++e)
+                for (int lane = 0; lane < 2; ++lane)
+                    for (float v : {16.7f, 25.0f, 30.0f, 33.3f})
+                        cases.push_back({c, e, lane, v, frame});
+    for (const Case& c : cases) {
+        g_timer.m_frame_time = c.frame;
+        set_ai_frame_time_for_tests(c.frame);
+        const float brakes = kTrafficExitBraking * c.frame;
+        car = c.car;
+        CAIObject& a = agent();
+        const path_info& path = g_paths[exits[static_cast<std::size_t>(c.exit)]];
+        SCOPED_TRACE("exit at chunk " + std::to_string(path.trigger_chunk) + ", lane " + std::to_string(c.lane) + ", " +
+                     std::to_string(c.speed) + " m/s");
+        Teleport(player, path.trigger_chunk - 10);
+        place(path.trigger_chunk - 3, c.lane, c.speed);
+        ExitDrive d;
+        float last = speed();
+        for (int f = 0; f < 400 && !d.ended; ++f) {
+            Frame(player);
+            const c_obj_main& o = main_objects[car];
+            const bool on_exit = a.GetFSM()->GetCurrentState() == AFSLAG;
+            if (d.took && o.m_active == 0) {
+                d.ended = true;
+                break;
+            }
+            const float now = speed();
+            if (on_exit) {
+                if (!d.took)
+                    d.entry_speed = last;
+                d.took = true;
+                ++d.frames;
+                if (last - now > d.most_drop) {
+                    d.most_drop = last - now;
+                    d.most_drop_from = last;
+                }
+                const D3DVECTOR p = o.m_physics->GetPosition();
+                int chunk = o.m_chunk, index = -1, kind = -1, triangle = -1;
+                if ((find_plane_near_chunk(&chunk, 4, p.x, p.y, p.z, &index, &kind, &triangle) < 0 || kind < 0) &&
+                    d.off_land++ == 0)
+                    d.first_off = p;
+                d.end_speed = now;
+                d.lowest_up = std::min(d.lowest_up, d3d_get_object(o.m_object3d).world._22);
+            }
+            last = now;
+        }
+        std::printf("%s, %.0f ms frames: exit at chunk %d, lane %d, %.1f m/s: took it at %.1f m/s, lost at most %.2f "
+                    "m/s a frame (from "
+                    "%.1f), %d frames on it, %.1f m/s at its end, %d frames off the land, lowest up %.2f\n",
+                    kTypes[std::find(cars.begin(), cars.end(), car) - cars.begin()],
+                    static_cast<double>(c.frame * 1000), path.trigger_chunk, c.lane, static_cast<double>(c.speed),
+                    static_cast<double>(d.entry_speed), static_cast<double>(d.most_drop),
+                    static_cast<double>(d.most_drop_from), d.frames, static_cast<double>(d.end_speed), d.off_land,
+                    static_cast<double>(d.lowest_up));
+        ASSERT_TRUE(d.took);
+        EXPECT_TRUE(d.ended) << "switched off at the exit's end";
+        EXPECT_LE(d.most_drop, brakes + 2.0f * c.frame) << "from " << d.most_drop_from << " m/s";
+        EXPECT_GT(d.lowest_up, 0.5f) << "on its wheels";
+        EXPECT_EQ(d.off_land, 0) << "first at (" << d.first_off.x << ", " << d.first_off.y << ", " << d.first_off.z
+                                 << ")";
+    }
+}

@@ -112,8 +112,10 @@ RUZI_GEN_STEP(game_paths)
     // A police car that takes its path onto the road.
     paths.push_back(path(line, 2, 110, 0, 3000, {{112, 170, 2}, {114 + kGap, kRail, 2}, {116, 60, 2}, {119, 60, 2}}));
     // Exits off the right side, each ending on the land: one taken by half the traffic, one
-    // by all of it.
-    paths.push_back(path(line, 11, 69, 0, 1000, {{70, 60, 2}, {71 + kGap, kRail, 2}, {73, 150, 2}, {74.5, 170, 2}}));
-    paths.push_back(path(line, 12, 75, 0, 1000, {{76, 50, 2}, {77 + kGap, kRail, 2}, {79, 150, 2}, {80.5, 170, 2}}));
+    // by all of it. A car takes an exit four chunks (48 m) before the exit's first point: it
+    // steers gently towards it from its lane and has the room to brake from the road's top
+    // speed to the exit's before it turns off.
+    paths.push_back(path(line, 11, 66, 0, 1000, {{70, 60, 2}, {71 + kGap, kRail, 2}, {73, 150, 2}, {74.5, 170, 2}}));
+    paths.push_back(path(line, 12, 72, 0, 1000, {{76, 50, 2}, {77 + kGap, kRail, 2}, {79, 150, 2}, {80.5, 170, 2}}));
     ctx.write_bytes("Game/etappe00.pth", pathfile::write_path_file(paths));
 }

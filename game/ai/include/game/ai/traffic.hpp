@@ -94,6 +94,9 @@ void slow_traffic_body(int object, float rate, float dt);
 void set_traffic_forward_speed(int object, float speed);
 // A traffic car's forward speed as its body has it (0 without a body).
 float traffic_body_forward_speed(int object);
+// How fast (metres a second, each second) a traffic car on an exit slows to the exit's
+// speed: a car braking firmly on a dry road.
+inline constexpr float kTrafficExitBraking = 8.0f;
 int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).
