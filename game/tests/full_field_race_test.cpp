@@ -171,7 +171,7 @@ void check_field(Figures& f, int second)
     if (main_objects.size() > 4096)
         return;
     std::fill(std::begin(seen), std::end(seen), false);
-    const auto check = [&](int car) {
+    racewatch::for_each_field_car([&](int car, int) {
         if (!used_car(car) || seen[car] || main_objects[car].m_active == 0)
             return;
         seen[car] = true;
@@ -182,17 +182,7 @@ void check_field(Figures& f, int second)
             f.off_ground_second = second;
             copy(p, f.off_ground_at);
         }
-    };
-    check(player_info.object);
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = 0; e < ai.GetObjectCount(); ++e) {
-        const CAIObject* a = ai.GetObject(e);
-        check(a->GetObjectIndex());
-        if (e >= AI_FIRST_LOCALCOP && e <= AI_SUPERCOP)
-            check(a->m_OwnObject);
-    }
-    for (int p = 0; p < g_path_count && p < kMaxPaths; ++p)
-        check(g_paths[p].object);
+    });
 }
 
 // Another car of the field within a car's length (6 m) of the car: the one that hit it, or
@@ -201,21 +191,13 @@ int car_beside(int car)
 {
     const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
     int found = -1;
-    const auto check = [&](int other) {
+    racewatch::for_each_field_car([&](int other, int) {
         if (found >= 0 || other == car || !used_car(other) || main_objects[other].m_active == 0)
             return;
         const D3DVECTOR q = main_objects[other].m_physics->GetPosition();
         if (std::hypot(q.x - p.x, q.z - p.z) < 60.0f)
             found = other;
-    };
-    check(player_info.object);
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = 0; e < ai.GetObjectCount(); ++e) {
-        check(ai.GetObject(e)->GetObjectIndex());
-        check(ai.GetObject(e)->m_OwnObject);
-    }
-    for (int k = 0; k < g_path_count && k < kMaxPaths; ++k)
-        check(g_paths[k].object);
+    });
     return found;
 }
 

@@ -172,16 +172,7 @@ void for_every_car(Figures& f, int second, Check check)
     bool seen[4096] = {};
     if (main_objects.size() > 4096)
         return;
-    CAIManager& ai = CAIManager::Instance();
-    check(f, player_info.object, -1, second, seen);
-    for (int e = 0; e < ai.GetObjectCount(); ++e) {
-        const CAIObject* a = ai.GetObject(e);
-        check(f, a->GetObjectIndex(), e, second, seen);
-        if (e >= AI_FIRST_LOCALCOP && e <= AI_SUPERCOP)
-            check(f, a->m_OwnObject, -1, second, seen);
-    }
-    for (int p = 0; p < g_path_count && p < kMaxPaths; ++p)
-        check(f, g_paths[p].object, -1, second, seen);
+    racewatch::for_each_field_car([&](int car, int entry) { check(f, car, entry, second, seen); });
 }
 
 // The first parked police car sent after a speeder: on the road (over its triangles and

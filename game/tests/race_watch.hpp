@@ -12,8 +12,12 @@
 #include "engine/frame_sections.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/cars/car_objects_damage.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
 #include "plat/d3d.hpp"
 #include "plat/d3d_recording.hpp"
 
@@ -27,6 +31,25 @@ inline bool over_road(const D3DVECTOR& p, int chunk)
 
 // The height of the stage's ground under the point (false where there is none).
 using engine_test::ground_height;
+
+// Every car of the field through visit(object, entry): the player's, every agent's (the
+// racers', the police cars', the traffic's; entry its FSM entry), the police entries' own
+// parked cars and the stage's path cars (entry -1). An object may come more than once, and
+// -1 for a slot without a car.
+template <class Visit>
+void for_each_field_car(Visit visit)
+{
+    visit(player_info.object, -1);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e) {
+        const CAIObject* a = ai.GetObject(e);
+        visit(a->GetObjectIndex(), e);
+        if (e >= AI_FIRST_LOCALCOP && e <= AI_SUPERCOP)
+            visit(a->m_OwnObject, -1);
+    }
+    for (int p = 0; p < g_path_count && p < kMaxPaths; ++p)
+        visit(g_paths[p].object, -1);
+}
 
 // How far below the ground under it a part that broke off a car may get (game units, 10 cm):
 // a part lies on the ground with its reference point (the corner or edge of its mesh's origin)

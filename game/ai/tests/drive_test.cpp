@@ -122,6 +122,20 @@ protected:
 
     float Speed() const { return main_objects[m_car].m_velocity.z; }
     int Chunk() const { return main_objects[m_car].m_chunk; }
+    // Turns the car round where it stands (as a hit may); its matrix before.
+    D3DMATRIX TurnRound() const
+    {
+        RealObject* body = main_objects[m_car].m_physics;
+        const D3DMATRIX ahead = body->GetMatrix();
+        D3DMATRIX turned = ahead;
+        for (int k = 0; k < 3; ++k) {
+            turned.m(0, k) = -turned.m(0, k);
+            turned.m(2, k) = -turned.m(2, k);
+        }
+        body->MoveToMatrix(body->GetPosition(), turned);
+        d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+        return ahead;
+    }
 
     CAIObject* m_racer = nullptr;
     int m_car = -1;
@@ -392,14 +406,7 @@ TEST_F(RacerDrive, ARacerTurnedRoundReversesOnTheRoadAndIsPutBackFacingItsWay)
     plat::set_clock(&clock);
     Start(10, 0);
     RealObject* body = main_objects[m_car].m_physics;
-    const D3DMATRIX ahead = body->GetMatrix();
-    D3DMATRIX turned = ahead;
-    for (int k = 0; k < 3; ++k) {
-        turned.m(0, k) = -turned.m(0, k);
-        turned.m(2, k) = -turned.m(2, k);
-    }
-    body->MoveToMatrix(body->GetPosition(), turned);
-    d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+    const D3DMATRIX ahead = TurnRound();
     const auto facing_ahead = [&] {
         const D3DMATRIX m = body->GetMatrix();
         return m.m(2, 0) * ahead.m(2, 0) + m.m(2, 2) * ahead.m(2, 2) > 0.9f;
@@ -443,14 +450,7 @@ TEST_F(RacerDrive, APoliceCarTurnedRoundStaysOnTheRoad)
         cop.SetObjectIndex(m_car);
         cop.SetVehicle(0);
         RealObject* body = main_objects[m_car].m_physics;
-        const D3DMATRIX ahead = body->GetMatrix();
-        D3DMATRIX turned = ahead;
-        for (int k = 0; k < 3; ++k) {
-            turned.m(0, k) = -turned.m(0, k);
-            turned.m(2, k) = -turned.m(2, k);
-        }
-        body->MoveToMatrix(body->GetPosition(), turned);
-        d3d_get_object(main_objects[m_car].m_object3d).world = body->GetMatrix();
+        TurnRound();
         float fastest_back = 0.0f, widest = 0.0f;
         for (int frame = 0; frame < 80; ++frame) {
             const D3DVECTOR p = body->GetPosition();

@@ -658,6 +658,24 @@ protected:
         out.resize(static_cast<std::size_t>(xvga_screen_width));
         return out;
     }
+    // The generated stage's skies, GAME.INI's BACKGROUND as given, the full screen in focus,
+    // the moving sky set up, and the player's camera on the car on lane 0 of kCarChunk.
+    void show_stage(int background)
+    {
+        StageRecord stage;
+        stage.skies = {"E00_SKY1.pcx", "E00_SKY2.pcx"};
+        g_RaceInfo.stages = {stage};
+        g_RaceInfo.etappe = 0;
+        g_RaceInfo.background = background;
+        g_ScreenSize = 1;
+        game_body().render_focus = 1;
+        init_moving_sky();
+        c_3dobject& car = d3d_get_object(m_car);
+        D3DVECTOR at;
+        rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
+        car.position = at;
+        set_player_camera_object(m_player);
+    }
     void face(float heading)
     {
         c_3dobject& car = d3d_get_object(m_car);
@@ -676,20 +694,8 @@ protected:
 // scrolls the strip.
 TEST_F(GlPaletteFrame, TheSkyScrollsWithTheCameraAboveTheRoadInThePalettesEntries)
 {
-    StageRecord stage;
-    stage.skies = {"E00_SKY1.pcx", "E00_SKY2.pcx"};
-    g_RaceInfo.stages = {stage};
-    g_RaceInfo.etappe = 0;
-    g_RaceInfo.background = 0;
-    g_ScreenSize = 1;
-    game_body().render_focus = 1;
-    init_moving_sky();
+    show_stage(0);
     ASSERT_TRUE(moving_sky().on);
-    c_3dobject& car = d3d_get_object(m_car);
-    D3DVECTOR at;
-    rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
-    car.position = at;
-    set_player_camera_object(m_player);
     const float heading = rceng_get_chunk_heading(kCarChunk, 0);
     face(heading);
     render_game();
@@ -715,20 +721,8 @@ TEST_F(GlPaletteFrame, TheSkyScrollsWithTheCameraAboveTheRoadInThePalettesEntrie
 // nothing of what the back surface held before the frame shows above the horizon.
 TEST_F(GlPaletteFrame, WithoutTheSkyTheFrameCoversTheRowsAboveTheHorizon)
 {
-    StageRecord stage;
-    stage.skies = {"E00_SKY1.pcx", "E00_SKY2.pcx"};
-    g_RaceInfo.stages = {stage};
-    g_RaceInfo.etappe = 0;
-    g_RaceInfo.background = 1;
-    g_ScreenSize = 1;
-    game_body().render_focus = 1;
-    init_moving_sky();
+    show_stage(1);
     ASSERT_FALSE(moving_sky().on);
-    c_3dobject& car = d3d_get_object(m_car);
-    D3DVECTOR at;
-    rceng_get_waypoint_position(&at, kCarChunk, 0, 1);
-    car.position = at;
-    set_player_camera_object(m_player);
     face(rceng_get_chunk_heading(kCarChunk, 0));
     // An earlier frame's leftovers: one palette entry the stage does not use, everywhere.
     constexpr std::uint8_t kLeftover = 77;
