@@ -1992,10 +1992,13 @@ TEST_F(Ruzi, ABrokenSoundFileIsRefusedByNameOrPlayedWithinBoundedMemory)
 // Data files with a damaged count or a missing key: each case's Game folder gets one, and
 // ruzi runs a few passes in it, all cases side by side with the product as generated. A
 // count past what its section holds stops the game, before anything is made by it, with
-// the fatal text naming file, section and key; a count the section backs, a negative one
-// and a missing name run. No run outlives its time, holds more than 64 MB more than the run
-// as generated at its peak (2,000,000,000 animation types would ask for 96 GB) or changes
-// the damaged file (a bonus list's missing keys were written back, 200 KB in 12 minutes).
+// the fatal text naming file, section and key, as do a negative count and a missing key of
+// the simple animated objects' file; in BONUS.INI a count the section backs, a negative
+// one, a missing name and a missing Count run. No run outlives its time, holds more than
+// 64 MB more than the run as generated at its peak (2,000,000,000 animation types would ask
+// for 96 GB) or changes the damaged file (a bonus list's missing keys were written back,
+// 200 KB in 12 minutes; the AI wrote a missing Count back, the animated objects' reader
+// its missing names and a section "[]").
 TEST_F(Ruzi, ADamagedDataFileCountIsRefusedByNameOrReadWithinItsFile)
 {
     struct Case {
@@ -2033,6 +2036,15 @@ TEST_F(Ruzi, ADamagedDataFileCountIsRefusedByNameOrReadWithinItsFile)
         // the AI goes for none of them.
         {"a money bonus's name missing", "BONUS.INI", drop_line("1=pw_5pts_ANIM"), nullptr},
         {"a turbo bonus's name missing", "BONUS.INI", drop_line("1=pw_turbb_ANIM"), nullptr},
+        // A race's set-up and its computer racers read the lists alike: a Count missing
+        // reads none and is not written back.
+        {"the repair bonuses' Count missing", "BONUS.INI", drop_line("Count=3"), nullptr},
+        {"2e9 simple animated objects", "ANMOBJ00.INI", set_key("OBJECTS", "COUNT", "2000000000"),
+         "ANMOBJ00.INI, [OBJECTS] COUNT=2000000000: more than the"},
+        {"-1 simple animated objects", "ANMOBJ00.INI", set_key("OBJECTS", "COUNT", "-1"),
+         "ANMOBJ00.INI, [OBJECTS] COUNT=-1: a negative count"},
+        {"the mill's name missing", "ANMOBJ00.INI", drop_line("0=MILL"), "ANMOBJ00.INI, [OBJECTS] 0: missing"},
+        {"the mill's motion missing", "ANMOBJ00.INI", drop_line("0=DEFAULT;"), "ANMOBJ00.INI, [MILL] 0: missing"},
         {"2e9 stage objects", "E00.ini", set_key("Objects", "Count", "2000000000"),
          "[OBJECTS] COUNT=2000000000: more than the"},
         {"as generated", "", {}, nullptr},

@@ -1,10 +1,10 @@
 #include <string>
+#include <vector>
 
 #include "game/characters/anim_character.hpp"
+#include "game/characters/anim_objects_ini.hpp"
 #include "quorsupport/assert.hpp"
 #include "quorsupport/debuglog.hpp"
-#include "shared/settings.hpp"
-#include "shared/utils.hpp"
 
 namespace {
 
@@ -25,12 +25,8 @@ void load_simple_animated_objects(const std::string& a_File)
 {
     if (debug_animation_system())
         LogDebugString("Loading Simple Animated Objects...");
-    CQuorSettings count_setting("COUNT", "OBJECTS", 0, a_File);
-    const int count = count_setting.GetInt();
-    for (int i = 0; i < count; ++i) {
-        CQuorSettings name(IntToString(i), "OBJECTS", "", a_File);
-        load_simple_animated_character(a_File, name.GetString());
-    }
+    for (const std::string& name : read_anim_object_names(a_File))
+        load_simple_animated_character(a_File, name);
 }
 
 void load_simple_animated_character(const std::string& a_File, const std::string& a_Character)
@@ -40,12 +36,9 @@ void load_simple_animated_character(const std::string& a_File, const std::string
     if (!check_simple(!CAnimationSystem::Instance().HasCharacter(a_Character),
                       "!CAnimationSystem::Instance().HasCharacter(a_Character)", __LINE__))
         return;
+    const std::vector<std::string> lines = read_anim_object_lines(a_File, a_Character);
     auto* list = new CAnimationList;
-    CQuorSettings count_setting("COUNT", a_Character, 0, a_File);
-    const int count = count_setting.GetInt();
-    for (int i = 0; i < count; ++i) {
-        CQuorSettings line_setting(IntToString(i), a_Character, "", a_File);
-        const std::string line = line_setting.GetString();
+    for (const std::string& line : lines) {
         const std::size_t cut = line.find_first_of(";,");
         const std::string motion = cut == std::string::npos ? line : line.substr(0, cut);
         const std::string definition = cut == std::string::npos ? line : line.substr(cut + 1);

@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "characters_fixture.hpp"
 
@@ -214,6 +217,69 @@ TEST_F(SimpleObjects, DefaultPlaysItsCountFromTheFirstPassAndKeepsItsLastFrame)
     CObjectManager::Instance().FrameCall();
     EXPECT_EQ(MeshOf(b), def->GetMesh(0)); // shares the meshes, runs on its own time
     EXPECT_EQ(MeshOf(a), def->GetMesh(2));
+}
+
+using SimpleObjectsFileDeathTest = Characters;
+
+// The objects' file as the stage's load reads it: a count past the keys of its section, a
+// negative one and a key missing within it end the game naming file, section and key (a
+// COUNT of 2,000,000,000 wrote "1=", "2=", ... and a section "[]" into the file and ended
+// on an assertion naming no file); a section or COUNT missing reads none. The file is never
+// written.
+TEST_F(SimpleObjectsFileDeathTest, CountsAreBoundedByTheirSectionAndNothingIsWrittenBack)
+{
+    const std::string mill = "0=DEFAULT;MILL;0;3;4;-1";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fatal;             // the fatal text, or null when the file is read
+        std::vector<int> motions = {}; // else: the mill's motions, when it is loaded
+    } cases[] = {
+        {"2e9 characters", gametest::ini({"[OBJECTS]", "COUNT=2000000000", "0=MILL", "[MILL]", "COUNT=1", mill}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] COUNT=2000000000: more than the 2 keys of its section"},
+        {"3 characters in 2 keys", gametest::ini({"[OBJECTS]", "COUNT=3", "0=MILL", "[MILL]", "COUNT=1", mill}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] COUNT=3: more than the 2 keys of its section"},
+        {"-1 characters", gametest::ini({"[OBJECTS]", "COUNT=-1", "0=MILL", "[MILL]", "COUNT=1", mill}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] COUNT=-1: a negative count"},
+        {"a name missing", gametest::ini({"[OBJECTS]", "COUNT=2", "1=MILL", "[MILL]", "COUNT=1", mill}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] 0: missing (COUNT=2)"},
+        {"an empty name", gametest::ini({"[OBJECTS]", "COUNT=1", "0=", "[MILL]", "COUNT=1", mill}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] 0: missing (COUNT=1)"},
+        {"2e9 motions", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=2000000000", mill}),
+         "Ini\\ANMOBJ00.INI, [MILL] COUNT=2000000000: more than the 2 keys of its section"},
+        {"-3 motions", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=-3", mill}),
+         "Ini\\ANMOBJ00.INI, [MILL] COUNT=-3: a negative count"},
+        {"a motion missing",
+         gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=2", "1=DEFAULT;MILL;0;3;4;-1"}),
+         "Ini\\ANMOBJ00.INI, [MILL] 0: missing (COUNT=2)"},
+        {"no COUNT of the objects", gametest::ini({"[OBJECTS]", "0=MILL", "[MILL]", "COUNT=1", mill}), nullptr, {}},
+        {"no section of the character", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL"}), nullptr, {0}},
+        {"no COUNT of the character", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", mill}), nullptr, {0}},
+        {"as generated", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=1", mill}), nullptr, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        new_case();
+        reset_characters_for_tests();
+        write_ini("ANMOBJ00.INI", c.text);
+        if (c.fatal) {
+            EXPECT_EXIT(load_simple_animated_objects("ANMOBJ00.INI"), ::testing::ExitedWithCode(1),
+                        ::testing::HasSubstr(c.fatal));
+        } else {
+            load_simple_animated_objects("ANMOBJ00.INI");
+            EXPECT_EQ(CAnimationSystem::Instance().HasCharacter("MILL"), !c.motions.empty());
+            std::vector<int> motions;
+            if (!c.motions.empty())
+                motions.push_back(CAnimationSystem::Instance().GetCharacter("MILL")->Count());
+            EXPECT_EQ(motions, c.motions);
+        }
+        EXPECT_EQ(read_ini("ANMOBJ00.INI"), c.text) << "the file was written";
+    }
+    // A stage without the file has no simple animated objects, and the file is not made.
+    new_case();
+    reset_characters_for_tests();
+    load_simple_animated_objects("ANMOBJ00.INI");
+    EXPECT_FALSE(std::filesystem::exists("Ini/ANMOBJ00.INI"));
 }
 
 // ---- Pedestrian settings --------------------------------------------------------------------
