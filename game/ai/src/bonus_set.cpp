@@ -20,10 +20,9 @@ constexpr const char* kBonusFile = "Bonus.ini";
 
 CAIBonus::CAIBonus(const std::string& kind) : m_Kind(kind)
 {
-    CQuorSettings count("Count", kind, 0, kBonusFile);
     // The names as the race's set-up reads them: bounded by the section's keys, a missing
-    // one empty and not written back.
-    m_Names = read_bonus_names(kind, count.GetInt());
+    // one empty, and neither a missing name nor a missing Count written back.
+    m_Names = read_bonus_names(kind);
 }
 
 void CAIBonus::GetBonusesFromTrack(float maxDistance)

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string category = kCategories[data[0] % std::size(kCategories)];
     g_file->ParseAgain(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
-        const std::vector<std::string> names = read_bonus_names(category, read_bonus_count(category));
+        const std::vector<std::string> names = read_bonus_names(category);
         if (names.size() > CQuorSettingsFile(kBonusIni).KeyCount(category))
             std::abort();
     } catch (const CQuorException&) {

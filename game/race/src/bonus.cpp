@@ -76,7 +76,7 @@ bool is_bonus_kind_enabled(const char* category)
 
 void collect_bonus_object_names(const char* category)
 {
-    for (std::string& name : read_bonus_names(category, read_bonus_count(category)))
+    for (std::string& name : read_bonus_names(category))
         g_DisabledBonusNames.push_back(std::move(name));
 }
 

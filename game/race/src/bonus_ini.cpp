@@ -5,19 +5,14 @@
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 
-int read_bonus_count(const std::string& category)
-{
-    const CQuorSettingsFile file(kBonusIni);
-    const std::string* value = file.Find(category, "Count");
-    return value ? plat::atoi(*value) : 0;
-}
-
-std::vector<std::string> read_bonus_names(const std::string& category, int count)
+std::vector<std::string> read_bonus_names(const std::string& category)
 {
     std::vector<std::string> names;
+    const CQuorSettingsFile file(kBonusIni);
+    const std::string* value = file.Find(category, "Count");
+    const int count = value ? plat::atoi(*value) : 0;
     if (count <= 0)
         return names;
-    const CQuorSettingsFile file(kBonusIni);
     const std::size_t keys = file.KeyCount(category);
     if (static_cast<std::size_t>(count) > keys)
         fatal_count_past(CQuorSettings::GetIniFolder() + kBonusIni, category, "Count", count,

@@ -7,10 +7,9 @@
 
 inline constexpr const char* kBonusIni = "BONUS.INI";
 
-// The section's Count, read without a default: a missing key reads as 0 and is not written.
-int read_bonus_count(const std::string& category);
-// The object names of a category: the keys "0" .. count-1 of its section, read without
-// defaults, so a missing one reads as an empty name and nothing is written back. A count of
-// 0 or less gives none; a count past the keys the section holds ends the game naming file,
-// section and key (fatal_count_past) before a name is read.
-std::vector<std::string> read_bonus_names(const std::string& category, int count);
+// The object names of a category: its section's Count and the keys "0" .. Count-1, read
+// without defaults, so a missing one reads as an empty name (a missing Count as 0) and
+// nothing is written back. A Count of 0 or less gives none; a Count past the keys the
+// section holds ends the game naming file, section and key (fatal_count_past) before a
+// name is read.
+std::vector<std::string> read_bonus_names(const std::string& category);
