@@ -122,14 +122,19 @@ option(RUZI_TEST_EACH_CASE "Register each case of an in-process test program wit
 #               [SHARED_RUNS run filter [run filter ...]])
 # One GoogleTest executable, registered with CTest: each test case on its own (or all in one
 # test, each in a process of its own: RUZI_TEST_EACH_CASE), and the whole program once more in
-# a shuffled order (test "<name>.shuffled", fixed seed), so a test that
-# leans on what another left behind fails; END_TO_END (every case runs a real program in a
-# process of its own) leaves the shuffled run out. Tests run in a scratch folder of their own;
-# RUZI_PRODUCT_DIR in the environment points at the generated product folder.
+# a shuffled order (test "<name>.shuffled", a new seed each run unless
+# RUZI_SHUFFLE_FIXED_SEED gives one), so a test that leans on what another left behind
+# fails, within its suite too (see the runner of RUZI_TEST_EACH_CASE); END_TO_END (every
+# case runs a real program in a process of its own) leaves the shuffled run out. Tests run
+# in a scratch folder of their own; RUZI_PRODUCT_DIR in the environment points at the
+# generated product folder.
 # SHARED_RUNS: the cases that a GoogleTest filter selects read one costly run (a whole race)
 # that the program makes once per process and shares: they run together in one process, the
 # test "<name>.<run>", instead of each on its own (which would repeat the run per case).
-set(RUZI_SHUFFLE_SEED 4242 CACHE STRING "Seed of the shuffled run of every test program")
+# Empty (or 0): GoogleTest takes a seed from the clock, a new order each run, or
+# GTEST_RANDOM_SEED's from the environment, which reruns a failed order through ctest; the
+# test main prints the seed at the start and after the results.
+set(RUZI_SHUFFLE_FIXED_SEED "" CACHE STRING "Seed of the shuffled run of every test program (empty: a new one each run)")
 # The test programs whose runs under AddressSanitizer also check for leaks at exit (in
 # their shuffled run, see below). The others start the real programs, SDL's video layer or
 # Qt, whose system libraries keep allocations to the end (some from libraries unloaded by
@@ -246,9 +251,11 @@ function(ruzi_add_test name)
   if(NOT A_END_TO_END)
     set(shuffledir "${CMAKE_BINARY_DIR}/testrun/${name}.shuffled")
     file(MAKE_DIRECTORY "${shuffledir}")
-    add_test(NAME ${name}.shuffled
-      COMMAND ${name} --gtest_shuffle --gtest_random_seed=${RUZI_SHUFFLE_SEED}
-      WORKING_DIRECTORY "${shuffledir}")
+    set(seed "")
+    if(RUZI_SHUFFLE_FIXED_SEED)
+      set(seed --gtest_random_seed=${RUZI_SHUFFLE_FIXED_SEED})
+    endif()
+    add_test(NAME ${name}.shuffled COMMAND ${name} --gtest_shuffle ${seed} WORKING_DIRECTORY "${shuffledir}")
     # It runs every case of the program in one process, so it is longer than any case of
     # its own: it starts after the end-to-end cases and before the single cases, so a
     # parallel run does not end on it (ruzi_test_costs names the longest).

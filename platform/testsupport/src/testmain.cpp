@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,7 +100,19 @@ struct ChildRun {
     std::size_t ended = 0;           // cases that ended, passed or failed
     std::vector<std::string> failed; // cases that ended failed
     std::string unfinished;          // the case that was running when the process ended
+    bool timed_out = false;          // ended by the runner: a case ran past its time limit
 };
+
+// The seconds a case of a runner's child may take (RUZI_TEST_CASE_SECONDS, default 300):
+// a case that hangs is ended there and named, and the runner goes on with the cases after
+// it, well before ctest's limit on the whole program (900 s in ./build.sh test) would end
+// the runner itself without a summary.
+int case_time_limit_seconds()
+{
+    const char* text = std::getenv("RUZI_TEST_CASE_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 300;
+}
 
 // Runs `cases` in order in a process forked from this one.
 ChildRun run_in_child(const std::vector<std::string>& cases)
@@ -115,6 +131,10 @@ ChildRun run_in_child(const std::vector<std::string>& cases)
     }
     if (child == 0) {
         ::close(report[0]);
+        // A process group of its own: a case that runs past its time limit is ended with
+        // whatever it started (a death test's child among them), which would otherwise go on
+        // holding the runner's output open.
+        ::setpgid(0, 0);
         // The scratch folders are named after the run: the child's own, as a process of its own.
         ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 1);
         std::string filter;
@@ -135,15 +155,32 @@ ChildRun run_in_child(const std::vector<std::string>& cases)
         ::_exit(rc);
     }
     ::close(report[1]);
+    // Each report line starts the time limit again: it bounds the start of the process, each
+    // case and what the process does after its last case.
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::seconds(case_time_limit_seconds());
+    auto deadline = Clock::now() + limit;
     std::string lines;
     char buffer[4096];
     for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            run.timed_out = true;
+            ::kill(-child, SIGKILL);
+            ::kill(child, SIGKILL);
+            break;
+        }
+        pollfd ready{report[0], POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(std::min<long long>(left, INT_MAX))) <= 0)
+            continue;
         const ssize_t n = ::read(report[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         lines.append(buffer, static_cast<std::size_t>(n));
+        if (std::memchr(buffer, '\n', static_cast<std::size_t>(n)))
+            deadline = Clock::now() + limit;
     }
     ::close(report[0]);
     while (::waitpid(child, &run.status, 0) < 0)
@@ -185,14 +222,19 @@ int run_groups_alone(bool per_suite)
             ++processes;
             const ChildRun run = run_in_child(left);
             failed.insert(failed.end(), run.failed.begin(), run.failed.end());
-            const bool exited_ok = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-            if (WIFSIGNALED(run.status))
+            const bool exited_ok = !run.timed_out && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+            if (run.timed_out)
+                std::printf("%s: ran past its time limit of %d s (RUZI_TEST_CASE_SECONDS) and was ended\n",
+                            run.unfinished.empty() ? (left.front() + " and the cases after it").c_str()
+                                                   : run.unfinished.c_str(),
+                            case_time_limit_seconds());
+            else if (WIFSIGNALED(run.status))
                 std::printf("%s: ended by signal %d\n",
                             run.unfinished.empty() ? left.front().c_str() : run.unfinished.c_str(),
                             WTERMSIG(run.status));
             if (!run.unfinished.empty()) {
                 failed.push_back(run.unfinished);
-                if (!WIFSIGNALED(run.status))
+                if (!run.timed_out && !WIFSIGNALED(run.status))
                     std::printf("%s: the process ended in the case (exit status %d)\n", run.unfinished.c_str(),
                                 WEXITSTATUS(run.status));
             } else if (!exited_ok && run.failed.empty()) {
@@ -242,6 +284,17 @@ class DeathTestStyle : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The seed of the run's (last) order: GoogleTest moves its own on to the next repetition's
+// at the end of each.
+class ShuffleSeed : public ::testing::EmptyTestEventListener {
+public:
+    int seed() const { return m_seed; }
+
+private:
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override { m_seed = unit.random_seed(); }
+    int m_seed = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,5 +336,17 @@ int main(int argc, char** argv)
         ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
         return run_groups_alone(each_suite_alone);
     }
-    return RUN_ALL_TESTS();
+    // A shuffled run's order comes from its seed, a new one each run unless one is given
+    // (GoogleTest names it at the start): it is named again after the results, where the
+    // output of a failed run ends, with the arguments that run the cases in that order again.
+    auto* seed_of_run = new ShuffleSeed;
+    ::testing::UnitTest::GetInstance()->listeners().Append(seed_of_run);
+    const int rc = RUN_ALL_TESTS();
+    if (::testing::GTEST_FLAG(shuffle)) {
+        const int seed = seed_of_run->seed();
+        std::printf("The cases ran shuffled with the seed %d (again in that order: --gtest_shuffle "
+                    "--gtest_random_seed=%d, or GTEST_RANDOM_SEED=%d for ctest)\n",
+                    seed, seed, seed);
+    }
+    return rc;
 }

@@ -1,10 +1,12 @@
 // A test program for each_case_test.cpp, never registered with ctest: its cases leave state
-// in the process, fail, crash or leave the process on purpose, and the test reads how
+// in the process, fail, crash, leave the process or hang on purpose, and the test reads how
 // --each_case_alone and --each_suite_alone run them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -45,6 +47,18 @@ TEST(ProbeBroken, LeavesTheProcess)
 }
 
 TEST(ProbeBroken, RunsAfterTheOthers)
+{
+    SUCCEED();
+}
+
+// Far longer than the time limit the test gives a case (a hang, which ends on its own so that
+// a runner without a limit still ends).
+TEST(ProbeHang, Hangs)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+}
+
+TEST(ProbeHang, RunsAfterTheHang)
 {
     SUCCEED();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -41,10 +42,11 @@ struct ProbeRun {
     std::string output;
 };
 
-ProbeRun run_probe(const std::string& args)
+// The probe run with the arguments, after the environment's assignments of `env` if any.
+ProbeRun run_probe(const std::string& args, const std::string& env = "")
 {
     ProbeRun run;
-    const std::string command = std::string(EACH_CASE_PROBE) + " " + args + " 2>&1";
+    const std::string command = env + " " + EACH_CASE_PROBE + " " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot start " << command;
@@ -121,6 +123,56 @@ INSTANTIATE_TEST_SUITE_P(
                                 // Probe, then ProbeBroken three times: again after the crash and after the exit.
                                 "7 cases in 4 processes of their own (a process per suite): 4 failed"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A case that hangs is ended at the runner's time limit and named, and the runner goes on:
+// the cases of its suite after it run in a fresh process, then the other suites (without a
+// limit the whole run ended at ctest's, named only by the case's "[ RUN ]" line, and the
+// cases after it never ran).
+TEST_P(EachGroupAlone, AHangingCaseIsEndedAtTheTimeLimitByNameAndTheRestRun)
+{
+    const auto run = run_probe(std::string(GetParam().runner) + " --gtest_filter=ProbeHang.*:ProbeOther.*",
+                               "RUZI_TEST_CASE_SECONDS=1");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ProbeHang.Hangs: ran past its time limit of 1 s (RUZI_TEST_CASE_SECONDS) and was ended"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("3 cases in 3 processes of their own"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": 1 failed\n  FAILED ProbeHang.Hangs\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[       OK ] ProbeHang.RunsAfterTheHang"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[       OK ] ProbeOther.SeesAFreshStart"), std::string::npos) << run.output;
+}
+
+// The seed of a shuffled run, from the line the test main prints after the results; -1 without.
+int printed_seed(const std::string& output)
+{
+    const std::string prefix = "The cases ran shuffled with the seed ";
+    const auto at = output.rfind(prefix);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + prefix.size());
+}
+
+// The shuffled run (as ctest starts it: no seed given) takes a new seed each run and names it
+// after the results, and that seed given again runs the cases in the same order.
+TEST(ShuffledRun, TakesANewSeedEachRunAndNamesIt)
+{
+    const std::string args = "--gtest_shuffle --gtest_filter=Probe.*:ProbeSuite.*:ProbeOther.*";
+    const auto first = run_probe(args);
+    const auto second = run_probe(args);
+    const int seed = printed_seed(first.output);
+    EXPECT_GT(seed, 0) << first.output;
+    EXPECT_GT(printed_seed(second.output), 0) << second.output;
+    EXPECT_NE(printed_seed(second.output), seed) << "the seed did not change from run to run";
+    EXPECT_NE(first.output.find("--gtest_random_seed=" + std::to_string(seed)), std::string::npos) << first.output;
+    // The order of the cases' starts, again with the seed through the environment.
+    const auto order = [](const std::string& output) {
+        std::string starts;
+        for (auto at = output.find("[ RUN      ] "); at != std::string::npos; at = output.find("[ RUN      ] ", at + 1))
+            starts += output.substr(at, output.find('\n', at) - at) + "\n";
+        return starts;
+    };
+    const auto again = run_probe(args, "GTEST_RANDOM_SEED=" + std::to_string(seed));
+    EXPECT_EQ(printed_seed(again.output), seed) << again.output;
+    EXPECT_EQ(order(again.output), order(first.output));
+}
 
 TEST(EachCaseAlone, ListingTheCasesRunsNone)
 {
