@@ -7,9 +7,9 @@
 
 namespace {
 
-// The values of the keys "0" .. COUNT-1 of the section, every one of them present (and not
-// empty, for `names`: an empty name names no character).
-std::vector<std::string> read_counted_keys(const std::string& file, const std::string& section, bool names)
+// The values of the keys "0" .. COUNT-1 of the section, every one of them present and not
+// empty (an empty name names no character, an empty motion line holds no definition).
+std::vector<std::string> read_counted_keys(const std::string& file, const std::string& section)
 {
     std::vector<std::string> values;
     const CQuorSettingsFile settings(file);
@@ -27,8 +27,8 @@ std::vector<std::string> read_counted_keys(const std::string& file, const std::s
     for (int i = 0; i < count; ++i) {
         const std::string key = std::to_string(i);
         const std::string* line = settings.Find(section, key);
-        if (line == nullptr || (names && line->empty()))
-            fatal_error("%s, [%s] %s: missing (COUNT=%d)", path.c_str(), section.c_str(), key.c_str(), count);
+        if (line == nullptr || line->empty())
+            fatal_error("%s, [%s] %s: missing or empty (COUNT=%d)", path.c_str(), section.c_str(), key.c_str(), count);
         values.push_back(*line);
     }
     return values;
@@ -38,10 +38,10 @@ std::vector<std::string> read_counted_keys(const std::string& file, const std::s
 
 std::vector<std::string> read_anim_object_names(const std::string& file)
 {
-    return read_counted_keys(file, "OBJECTS", true);
+    return read_counted_keys(file, "OBJECTS");
 }
 
 std::vector<std::string> read_anim_object_lines(const std::string& file, const std::string& character)
 {
-    return read_counted_keys(file, character, false);
+    return read_counted_keys(file, character);
 }

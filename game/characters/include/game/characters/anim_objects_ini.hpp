@@ -13,6 +13,5 @@ std::vector<std::string> read_anim_object_names(const std::string& file);
 
 // The motion lines of a character's section ("motion;prefix;start;end;fps[;count]"), read
 // as the names are: a section or COUNT missing reads none, a COUNT past the section's
-// keys, a negative one and a line missing within it end the game naming them (an empty
-// line is read, and skipped by the loader as any line it cannot read).
+// keys, a negative one and a line missing (or empty) within it end the game naming them.
 std::vector<std::string> read_anim_object_lines(const std::string& file, const std::string& character);
