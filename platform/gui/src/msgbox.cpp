@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/cp1252.hpp"
+#include "gui_internal.hpp"
 #include "plat/gui.hpp"
 #include "plat/msgbox.hpp"
 
@@ -163,22 +164,13 @@ void draw_box(Canvas& c, const MessageBoxLayout& l, const std::string& caption,
         c.DrawText(line, r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         y += l.lineHeight;
     }
-    static const TColor raised[5] = {cl3DDkShadow, clBtnHighlight, clBtnShadow, cl3DLight, clBtnFace};
-    static const TColor sunken[5] = {clBtnHighlight, cl3DDkShadow, cl3DLight, clBtnShadow, clBtnFace};
     for (std::size_t i = 0; i < l.buttons.size(); ++i) {
         PixRect b = l.buttons[i];
-        if (i == focused) { // the button Return presses: a dark frame and the focus frame
-            c.BrushColor = cl3DDkShadow;
-            c.FrameRect(b);
-            b = {b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
-        }
-        DrawBevelFrame(c, b, static_cast<int>(i) == pressed ? sunken : raised, bfRaised);
-        PixRect label = b;
-        if (static_cast<int>(i) == pressed)
-            label = Offset(label, 1, 1);
+        detail::draw_push_button(c, b, i == focused);
+        PixRect label = static_cast<int>(i) == pressed ? Offset(b, 1, 1) : b;
         c.DrawText(set[i].label, label, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
         if (i == focused)
-            c.DrawFocusRect({b.left + 3, b.top + 3, b.right - 3, b.bottom - 3});
+            c.DrawFocusRect({b.left + 3, b.top + 3, b.right - 4, b.bottom - 4});
     }
 }
 
