@@ -172,8 +172,9 @@ TEST_F(MenuProgram, MissingTextEndsTheStartNamingFileSectionAndKey)
     EXPECT_EQ(exit_code_in_ini(), 255);
 }
 
-// A player database cut short (as a crash while saving leaves it): the start goes on
-// with the defaults after the message, and the orderly end writes the file whole.
+// A player database cut short (as a crash while saving leaves it): the player whose name
+// is in it stays, the message names what starts again and where the file as it was is
+// kept, and the orderly end writes the file whole.
 TEST_F(MenuProgram, CutDatabaseIsReportedAndWrittenWholeAtTheEnd)
 {
     std::vector<unsigned char> vel = testsupport::read_bytes(m_menu / "Samples" / "menu.VEL");
@@ -182,7 +183,10 @@ TEST_F(MenuProgram, CutDatabaseIsReportedAndWrittenWholeAtTheEnd)
     testsupport::write_bytes(m_menu / "menu.VEL", vel);
     const testsupport::ChildResult r = run({"/FirstTime"}, true);
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-    EXPECT_NE(r.stderr_text.find("database incorrect version."), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("The saved data of player \"Sample\" was damaged:\n"), std::string::npos)
+        << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.find("database incorrect version."), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.VEL.damaged"), vel);
     const std::vector<unsigned char> whole = testsupport::read_bytes(m_menu / "menu.VEL");
     ASSERT_EQ(whole.size(), 14241u);
     EXPECT_EQ(std::string(whole.begin(), whole.begin() + 9), std::string("\x08VNDBv0.0"));

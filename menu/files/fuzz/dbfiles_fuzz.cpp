@@ -1,4 +1,4 @@
-// Both readers and the range checks over any bytes; what decodes must encode to the same
+// Both readers (whole and cut short) and the range checks over any bytes; what decodes must encode to the same
 // bytes. All in memory; the blocks and the written bytes' buffer are kept between runs (a
 // decode that succeeds sets every field), so a run neither clears nor allocates them.
 #include <cstdint>
@@ -23,7 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         (void)menu::CheckGlobals(db.Globals, limits);
     }
+    // A file cut short: the parts of the records it holds.
+    if (const std::size_t present = menu::DecodeDatabasePrefix(in, db)) {
+        for (int slot = 0; slot < menu::kPlayerCount; ++slot)
+            if (menu::PlayerHeadPresent(slot, present))
+                (void)menu::FindPlayerCut(slot, present).Any();
+        (void)menu::CheckGlobals(db.Globals, limits);
+    }
     static menu::TScoresBlock hs;
+    if (menu::DecodeScoresPrefix(in, hs))
+        for (const auto& e : hs.Sport)
+            (void)menu::CheckScoreEntry(e);
     if (menu::DecodeScoresFile(in, hs)) {
         menu::EncodeScoresFile(hs, out);
         if (std::memcmp(out.data(), data, out.size()) != 0)

@@ -287,6 +287,33 @@ bool decode(std::string_view header, std::size_t blockSize, std::span<const std:
     return true;
 }
 
+TFileKind file_kind(std::string_view header, std::span<const std::uint8_t> data)
+{
+    plat::ByteReader r(data);
+    const auto head = r.take(kHeaderSize);
+    if (!r.ok() || std::memcmp(head.data(), header.data(), 5) != 0)
+        return TFileKind::Foreign;
+    return std::memcmp(head.data(), header.data(), kHeaderSize) == 0 ? TFileKind::Current : TFileKind::OtherVersion;
+}
+
+template <class Block>
+std::size_t decode_prefix(std::string_view header, std::size_t blockSize, std::span<const std::uint8_t> data,
+                          Block& block)
+{
+    if (file_kind(header, data) != TFileKind::Current || !layout_fits<Block>(blockSize))
+        return 0;
+    plat::ByteReader r(data);
+    r.skip(kHeaderSize);
+    const auto body = r.take(std::min(r.remaining(), blockSize));
+    // The fields are read from a whole block's window: the bytes the file holds, zeros
+    // after them.
+    std::vector<std::uint8_t> window(blockSize, 0);
+    std::copy(body.begin(), body.end(), window.begin());
+    In in{window.data()};
+    visit(in, block);
+    return body.size();
+}
+
 bool in_range(std::int32_t v, int lo, int hi)
 {
     return v >= lo && v <= hi;
@@ -369,11 +396,81 @@ bool DecodeScoresFile(std::span<const std::uint8_t> data, TScoresBlock& block)
     return decode(kScoresHeader, kScoresBlockSize, data, block);
 }
 
+TFileKind DatabaseFileKind(std::span<const std::uint8_t> data)
+{
+    return file_kind(kDatabaseHeader, data);
+}
+
+TFileKind ScoresFileKind(std::span<const std::uint8_t> data)
+{
+    return file_kind(kScoresHeader, data);
+}
+
+std::size_t DecodeDatabasePrefix(std::span<const std::uint8_t> data, TDatabaseBlock& block)
+{
+    return decode_prefix(kDatabaseHeader, kDatabaseBlockSize, data, block);
+}
+
+std::size_t DecodeScoresPrefix(std::span<const std::uint8_t> data, TScoresBlock& block)
+{
+    return decode_prefix(kScoresHeader, kScoresBlockSize, data, block);
+}
+
 bool TPlayerDamage::Any() const
 {
     const auto any = [](const auto& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
     return Name || QuickRace || any(Championships) || Adventure || CurrentChampionship || GameType || ControlType ||
-           any(ControlSets);
+           any(ControlSets) || Settings;
+}
+
+TPlayerDamage& TPlayerDamage::operator|=(const TPlayerDamage& o)
+{
+    Name |= o.Name;
+    QuickRace |= o.QuickRace;
+    for (std::size_t t = 0; t < Championships.size(); ++t)
+        Championships[t] = Championships[t] || o.Championships[t];
+    Adventure |= o.Adventure;
+    CurrentChampionship |= o.CurrentChampionship;
+    GameType |= o.GameType;
+    ControlType |= o.ControlType;
+    for (std::size_t t = 0; t < ControlSets.size(); ++t)
+        ControlSets[t] = ControlSets[t] || o.ControlSets[t];
+    Settings |= o.Settings;
+    return *this;
+}
+
+namespace {
+
+// The parts' places in a player record.
+constexpr std::size_t kHeadEnd = 10, kChampionshipsAt = 28, kChampionshipSize = 492, kAdventureAt = 2000,
+                      kQuickRaceAt = 2500, kControlTypeAt = 2548, kControlSetsAt = 2552, kControlSetSize = 64,
+                      kSettingsAt = 2808, kGameTypeAt = 2828;
+
+} // namespace
+
+bool PlayerHeadPresent(int slot, std::size_t present)
+{
+    return static_cast<std::size_t>(slot) * kPlayerRecordSize + kHeadEnd <= present;
+}
+
+TPlayerDamage FindPlayerCut(int slot, std::size_t present)
+{
+    const std::size_t at = static_cast<std::size_t>(slot) * kPlayerRecordSize;
+    // A part is cut when its end lies past the bytes present.
+    const auto cut = [&](std::size_t end) { return at + end > present; };
+    TPlayerDamage d;
+    d.Name = cut(kHeadEnd);
+    for (std::size_t t = 0; t < d.Championships.size(); ++t)
+        d.Championships[t] = cut(kChampionshipsAt + kChampionshipSize * (t + 1));
+    d.CurrentChampionship = cut(kAdventureAt);
+    d.Adventure = cut(kQuickRaceAt);
+    d.QuickRace = cut(kControlTypeAt);
+    d.ControlType = cut(kControlSetsAt);
+    for (std::size_t t = 0; t < d.ControlSets.size(); ++t)
+        d.ControlSets[t] = cut(kControlSetsAt + kControlSetSize * (t + 1));
+    d.Settings = cut(kGameTypeAt);
+    d.GameType = cut(kPlayerRecordSize);
+    return d;
 }
 
 TPlayerDamage FindPlayerDamage(const TPlayerRecord& p, const TDatabaseLimits& limits)
@@ -426,10 +523,14 @@ bool CheckGlobals(TGlobalSettings& g, const TDatabaseLimits& limits)
     return ok;
 }
 
+bool CheckScoreEntry(const TGameScore& s)
+{
+    return s.Name.Length <= 8 && in_range(s.Club, 0, kClubMax);
+}
+
 bool CheckScoreTable(const TScoreTable& table)
 {
-    return std::all_of(table.begin(), table.end(),
-                       [](const TGameScore& s) { return s.Name.Length <= 8 && in_range(s.Club, 0, kClubMax); });
+    return std::all_of(table.begin(), table.end(), CheckScoreEntry);
 }
 
 bool CheckRecordGroup(const TRecordGroup& group)

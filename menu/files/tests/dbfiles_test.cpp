@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -308,6 +309,110 @@ TEST(MenuFiles, ShortOrForeignFilesAreRefused)
         TDatabaseBlock readDb;
         TScoresBlock readHs;
         EXPECT_TRUE(file == std::string("VEL") ? DecodeDatabaseFile(longer, readDb) : DecodeScoresFile(longer, readHs));
+    }
+}
+
+// What a header says: this version, another version of the same file, or anything else.
+TEST(MenuFiles, HeadersTellThisVersionAnotherVersionOrAnotherFile)
+{
+    const auto vel = EncodeDatabaseFile(TDatabaseBlock{});
+    const auto hs = EncodeScoresFile(TScoresBlock{});
+    auto with = [](std::vector<std::uint8_t> v, std::size_t at, char to) {
+        v[at] = static_cast<std::uint8_t>(to);
+        return v;
+    };
+    auto cut = [](std::vector<std::uint8_t> v, std::size_t n) {
+        v.resize(n);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        TFileKind vel, hs;
+    };
+    const std::vector<Case> cases = {
+        {"player file", vel, TFileKind::Current, TFileKind::Foreign},
+        {"high-score file", hs, TFileKind::Foreign, TFileKind::Current},
+        {"player file cut after the header", cut(vel, 9), TFileKind::Current, TFileKind::Foreign},
+        {"player file of version 0.1", with(vel, 8, '1'), TFileKind::OtherVersion, TFileKind::Foreign},
+        {"high scores of version 1.3", with(hs, 6, '1'), TFileKind::Foreign, TFileKind::OtherVersion},
+        {"cut inside the version", cut(vel, 7), TFileKind::Foreign, TFileKind::Foreign},
+        {"length byte 9", with(vel, 0, 9), TFileKind::Foreign, TFileKind::Foreign},
+        {"lower-case name", with(vel, 2, 'n'), TFileKind::Foreign, TFileKind::Foreign},
+        {"empty", {}, TFileKind::Foreign, TFileKind::Foreign},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DatabaseFileKind(c.data), c.vel) << c.what;
+        EXPECT_EQ(ScoresFileKind(c.data), c.hs) << c.what;
+    }
+}
+
+// A file cut short anywhere: the block's bytes it holds are read as a whole file's, the
+// rest as zeros; another header reads nothing.
+TEST(MenuFiles, CutFilesReadTheBytesTheyHold)
+{
+    Golden gv(14241, "\x08VNDBv0.0");
+    const auto vel = EncodeDatabaseFile(golden_database(gv));
+    Golden gh(4273, "\x08VNHSv0.3");
+    const auto hs = EncodeScoresFile(golden_scores(gh));
+    for (const std::size_t size : {std::size_t{9}, std::size_t{10}, std::size_t{5000}, std::size_t{14240},
+                                   std::size_t{14241}, std::size_t{14242}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> data = vel;
+        data.resize(size, 0xEE);
+        TDatabaseBlock db;
+        const std::size_t present = std::min<std::size_t>(size, 14241) - 9;
+        ASSERT_EQ(DecodeDatabasePrefix(data, db), present);
+        const auto back = EncodeDatabaseFile(db);
+        EXPECT_TRUE(std::equal(back.begin(), back.begin() + static_cast<std::ptrdiff_t>(9 + present), vel.begin()));
+        EXPECT_TRUE(std::all_of(back.begin() + static_cast<std::ptrdiff_t>(9 + present), back.end(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+    for (const std::size_t size : {std::size_t{9}, std::size_t{3000}, std::size_t{4272}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> data(hs.begin(), hs.begin() + static_cast<std::ptrdiff_t>(size));
+        TScoresBlock block;
+        ASSERT_EQ(DecodeScoresPrefix(data, block), size - 9);
+        const auto back = EncodeScoresFile(block);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+        EXPECT_TRUE(std::all_of(back.begin() + static_cast<std::ptrdiff_t>(size), back.end(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+    TDatabaseBlock untouched;
+    untouched.Players[1].MusicVolume = 7;
+    auto other = vel;
+    other[8] = '1';
+    EXPECT_EQ(DecodeDatabasePrefix(other, untouched), 0u);
+    EXPECT_EQ(DecodeDatabasePrefix(hs, untouched), 0u);
+    EXPECT_EQ(untouched.Players[1].MusicVolume, 7);
+}
+
+// The parts of a player record a cut leaves whole: a cut just before a part's last byte
+// costs that part and every part after it, a cut just after it none of them.
+TEST(MenuFiles, ACutCostsThePartsItCutsAndThoseAfterThem)
+{
+    const auto flags = [](const TPlayerDamage& d) {
+        std::vector<bool> f{d.Name};
+        f.insert(f.end(), d.Championships.begin(), d.Championships.end());
+        f.insert(f.end(), {d.CurrentChampionship, d.Adventure, d.QuickRace, d.ControlType});
+        f.insert(f.end(), d.ControlSets.begin(), d.ControlSets.end());
+        f.insert(f.end(), {d.Settings, d.GameType});
+        return f;
+    };
+    // The end of each part in the record, in the order of `flags`.
+    const std::size_t ends[] = {10, 520, 1012, 1504, 1996, 2000, 2500, 2548, 2552, 2616, 2680, 2744, 2808, 2828, 2832};
+    for (const int slot : {0, 3, 4}) {
+        const std::size_t at = static_cast<std::size_t>(slot) * kPlayerRecordSize;
+        EXPECT_FALSE(PlayerHeadPresent(slot, at + 9)) << slot;
+        EXPECT_TRUE(PlayerHeadPresent(slot, at + 10)) << slot;
+        EXPECT_FALSE(FindPlayerCut(slot, kDatabaseBlockSize).Any()) << slot;
+        for (std::size_t part = 0; part < std::size(ends); ++part) {
+            std::vector<bool> expected(std::size(ends), false);
+            std::fill(expected.begin() + static_cast<std::ptrdiff_t>(part) + 1, expected.end(), true);
+            EXPECT_EQ(flags(FindPlayerCut(slot, at + ends[part])), expected) << slot << " cut after part " << part;
+            expected[part] = true;
+            EXPECT_EQ(flags(FindPlayerCut(slot, at + ends[part] - 1)), expected) << slot << " cut in part " << part;
+        }
     }
 }
 

@@ -71,15 +71,6 @@ void shuffle_rivals(R& r)
     }
 }
 
-// "a", "a and b", "a, b and c".
-std::string join_parts(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    return text;
-}
-
 // What a player's mending started again, in the words of the screens.
 std::vector<std::string> repaired_parts(const TPlayerDamage& damage)
 {
@@ -105,6 +96,8 @@ std::vector<std::string> repaired_parts(const TPlayerDamage& damage)
     for (std::size_t t = 0; t < damage.ControlSets.size(); ++t)
         if (damage.ControlSets[t])
             parts.push_back(std::string("the ") + kControls[t] + " are back to their first settings");
+    if (damage.Settings)
+        parts.push_back("the volumes and the showing of the controls are back to their first settings");
     return parts;
 }
 
@@ -190,6 +183,23 @@ std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file,
     return std::nullopt;
 }
 
+std::string KeepDamagedFile(const std::string& file, std::span<const std::uint8_t> data, bool& leaveFile)
+{
+    const std::string copy = plat::full_path(file) + ".damaged";
+    if (plat::write_file_atomic(copy, data))
+        return "The file as it was is kept as:\n" + copy;
+    leaveFile = true;
+    return "The file as it was could not be copied to:\n" + copy + "\nso the file is left as it is.";
+}
+
+std::string RepairMessage(const std::string& heading, const std::vector<std::string>& parts)
+{
+    std::string text = heading + (parts.empty() ? "." : ":");
+    for (const std::string& part : parts)
+        text += "\n- " + part;
+    return text;
+}
+
 void TDatabaseModule::DoLoad()
 {
     const std::string file = U::GetDatabaseFileName();
@@ -198,37 +208,66 @@ void TDatabaseModule::DoLoad()
         ResetDatabase();
         return;
     }
-    if (!DecodeDatabaseFile(*data, m_block)) {
-        // Not this version's file (another header, or too short for its block).
+    const TFileKind kind = DatabaseFileKind(*data);
+    if (kind != TFileKind::Current) {
+        // Nothing in it can be read as this version's records.
         ResetDatabase();
-        menu::QuorMessageBox("database incorrect version.", dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+        const std::string what = kind == TFileKind::OtherVersion
+                                     ? std::string("database incorrect version.")
+                                     : "The player file cannot be read: every player and setting starts again.";
+        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
+                             dsk::qmdOK);
         return;
     }
-    // A field out of range costs only its part; the person is told which player lost
-    // which part. A free slot holds nobody's data: it is mended without a word.
-    std::vector<std::string> lines;
+    // A file cut short keeps every part that lies whole in it; the parts cut off start
+    // again. A field out of range costs only its part. The person is told which player
+    // lost which part; a free slot holds nobody's data and is mended without a word.
+    const std::size_t present = DecodeDatabasePrefix(*data, m_block);
+    std::vector<std::string> messages;
+    bool lostUnnamed = false;
     const TDatabaseLimits limits = Limits();
     for (int slot = 0; slot < kPlayerCount; ++slot) {
         TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
-        const TPlayerDamage damage = FindPlayerDamage(p, limits);
+        const std::size_t at = static_cast<std::size_t>(slot) * kPlayerRecordSize;
+        if (!PlayerHeadPresent(slot, present)) {
+            // Without the free mark and the name nobody can be kept in the list.
+            lostUnnamed = lostUnnamed || at >= present || p.Free == 0;
+            p.Free = 1;
+            MendPlayer(slot, TPlayerDamage{});
+            continue;
+        }
+        if (at + 28 > present) { // the creation date cut off: today's
+            p.CreationDate = std::floor(LocalNow());
+            p.Reserved24 = p.Reserved25 = 1;
+        }
+        TPlayerDamage damage = FindPlayerDamage(p, limits);
+        damage |= FindPlayerCut(slot, present);
         if (!damage.Any())
             continue;
         const bool inUse = p.Free == 0;
         MendPlayer(slot, damage);
         if (inUse)
-            lines.push_back("The saved data of player \"" + p.Name.Get() +
-                            "\" was damaged: " + join_parts(repaired_parts(damage)) + ".");
+            messages.push_back(
+                RepairMessage("The saved data of player \"" + p.Name.Get() + "\" was damaged", repaired_parts(damage)));
     }
+    if (lostUnnamed)
+        messages.push_back("The player file ends early: any further players saved in it are gone.");
     const TGlobalSettings before = m_block.Globals;
-    if (!CheckGlobals(m_block.Globals, limits))
-        lines.push_back("The saved settings of this computer were damaged: " +
-                        join_parts(repaired_globals(before, m_block.Globals)) + ".");
+    if (kGlobalsOffset + kGlobalsSize > present) {
+        ResetGlobals();
+        messages.push_back("The saved settings of this computer were cut off: the display, sound and detail "
+                           "settings are back to their first values.");
+    } else if (!CheckGlobals(m_block.Globals, limits)) {
+        messages.push_back(RepairMessage("The saved settings of this computer were damaged",
+                                         repaired_globals(before, m_block.Globals)));
+    }
     KeepCurrentPlayerInUse();
-    if (!lines.empty()) {
+    if (!messages.empty()) {
         std::string text;
-        for (const std::string& line : lines)
-            text += (text.empty() ? "" : "\n") + line;
-        menu::QuorMessageBox(text, dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+        for (const std::string& m : messages)
+            text += m + "\n";
+        menu::QuorMessageBox(text + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
+                             dsk::qmdOK);
     }
 }
 
@@ -254,6 +293,11 @@ void TDatabaseModule::ResetDatabase()
 {
     for (int slot = 0; slot < kPlayerCount; ++slot)
         ResetPlayer(slot);
+    ResetGlobals();
+}
+
+void TDatabaseModule::ResetGlobals()
+{
     TGlobalSettings& g = m_block.Globals;
     g.CurrentPlayer = g.DisplayDevice = g.Resolution = g.Gamma = g.WaitVBL = g.SoundQuality = 0;
     g.Filtering = g.AlphaBlending = g.Reserved14192 = g.SoundOn = 1;
@@ -298,6 +342,12 @@ void TDatabaseModule::MendPlayer(int slot, const TPlayerDamage& damage)
     for (int t = 0; t < kControlTypeCount; ++t)
         if (damage.ControlSets[static_cast<std::size_t>(t)])
             DefaultBindings(t, p.ControlSets[static_cast<std::size_t>(t)]);
+    if (damage.Settings) {
+        p.Reserved2808 = 10;
+        p.ShowControls = 1;
+        p.Reserved2813.fill(0);
+        p.MusicVolume = p.EffectsVolume = p.PoliceVolume = 50;
+    }
 }
 
 void TDatabaseModule::KeepCurrentPlayerInUse()

@@ -1,6 +1,9 @@
 #include "menu/mdlscores.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "menu/gamemenuutils.hpp"
@@ -169,12 +172,22 @@ void TScoresModule::ResetScores()
 
 void TScoresModule::LoadDefaults()
 {
+    FillDefaults(m_block);
+}
+
+void TScoresModule::FillDefaults(TScoresBlock& block)
+{
+    for (TScoreTable* t : {&block.Adventure, &block.ATV, &block.Sport, &block.Standard})
+        ResetTable(*t);
+    for (auto* groups : {&block.LapRecords, &block.TrackRecords})
+        for (TRecordGroup& g : *groups)
+            ResetGroup(g);
     U::Randomize();
     TSafeIniFile ini(U::GetMenuIniFileName());
-    const std::pair<const char*, TScoreTable*> tables[] = {{"SCORE_ADVENTURE", &m_block.Adventure},
-                                                           {"SCORE_CC_STANDARD", &m_block.Standard},
-                                                           {"SCORE_CC_ATV", &m_block.ATV},
-                                                           {"SCORE_CC_SPORT", &m_block.Sport}};
+    const std::pair<const char*, TScoreTable*> tables[] = {{"SCORE_ADVENTURE", &block.Adventure},
+                                                           {"SCORE_CC_STANDARD", &block.Standard},
+                                                           {"SCORE_CC_ATV", &block.ATV},
+                                                           {"SCORE_CC_SPORT", &block.Sport}};
     for (int i = 0; i < 5; ++i)
         for (const auto& [section, table] : tables) {
             std::string line = ini.ReadString(section, std::to_string(i), "");
@@ -186,8 +199,8 @@ void TScoresModule::LoadDefaults()
             e.Date = LocalNow();
             e.Time = kDefaultScoreTime;
         }
-    const std::pair<const char*, std::array<TRecordGroup, 4>*> records[] = {{"SCORE_LAP", &m_block.LapRecords},
-                                                                            {"SCORE_TRACK", &m_block.TrackRecords}};
+    const std::pair<const char*, std::array<TRecordGroup, 4>*> records[] = {{"SCORE_LAP", &block.LapRecords},
+                                                                            {"SCORE_TRACK", &block.TrackRecords}};
     for (const auto& [section, groups] : records) {
         const int count = ini.ReadInteger(section, "Count", 0);
         for (int i = 0; i < count; ++i) {
@@ -221,24 +234,70 @@ void TScoresModule::DoLoad()
         LoadDefaults();
         return;
     }
-    bool good = DecodeScoresFile(*data, m_block);
-    if (!good) {
+    const TFileKind kind = ScoresFileKind(*data);
+    if (kind != TFileKind::Current) {
         ResetScores();
-    } else {
-        for (TScoreTable* t : {&m_block.Adventure, &m_block.ATV, &m_block.Sport, &m_block.Standard})
-            if (!CheckScoreTable(*t)) {
-                ResetTable(*t);
-                good = false;
-            }
-        for (auto* groups : {&m_block.LapRecords, &m_block.TrackRecords})
-            for (TRecordGroup& g : *groups)
-                if (!CheckRecordGroup(g)) {
-                    ResetGroup(g);
-                    good = false;
-                }
+        std::string what = "database incorrect version.";
+        if (kind == TFileKind::Foreign) {
+            // Nothing in it can be read: every table as on a first start.
+            LoadDefaults();
+            what = "The high-score file cannot be read: every table starts again.";
+        }
+        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
+                             dsk::qmdOK);
+        return;
     }
-    if (!good)
-        menu::QuorMessageBox("database incorrect version.", dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+    // A file cut short keeps every entry and record group that lies whole in it; an entry
+    // or group cut off or out of range starts again as on a first start, and a table takes
+    // its series order again.
+    const std::size_t present = DecodeScoresPrefix(*data, m_block);
+    std::vector<std::string> parts;
+    std::optional<TScoresBlock> defaults;
+    const auto first_start = [&]() -> const TScoresBlock& {
+        if (!defaults)
+            FillDefaults(defaults.emplace());
+        return *defaults;
+    };
+    struct Table {
+        TScoreTable TScoresBlock::*table;
+        std::size_t index; // in the file's order
+        const char* name;
+    };
+    static constexpr Table kTables[] = {{&TScoresBlock::Adventure, 0, "the adventure's table"},
+                                        {&TScoresBlock::ATV, 1, "the ATVs' championship table"},
+                                        {&TScoresBlock::Sport, 3, "the sports cars' championship table"},
+                                        {&TScoresBlock::Standard, 4, "the standard cars' championship table"}};
+    for (const Table& t : kTables) {
+        TScoreTable& table = m_block.*t.table;
+        int reset = 0;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::size_t end = t.index * kScoreTableSize + (i + 1) * kScoreEntrySize;
+            if (end > present || !CheckScoreEntry(table[i])) {
+                table[i] = (first_start().*t.table)[i];
+                ++reset;
+            }
+        }
+        if (reset == 0)
+            continue;
+        std::stable_sort(table.begin(), table.end(), ScoreBefore);
+        parts.push_back((reset == 1 ? std::string("one entry of ") : std::to_string(reset) + " entries of ") + t.name +
+                        (reset == 1 ? " starts" : " start") + " again");
+    }
+    static constexpr const char* kRegions[4] = {"West European", "Middle European", "South European", "downloaded"};
+    for (const auto& [groups, offset, what] :
+         {std::tuple{&TScoresBlock::LapRecords, kLapRecordsOffset, "lap records"},
+          std::tuple{&TScoresBlock::TrackRecords, kTrackRecordsOffset, "race records"}})
+        for (std::size_t r = 0; r < 4; ++r) {
+            TRecordGroup& g = (m_block.*groups)[r];
+            if (offset + (r + 1) * kRecordGroupSize <= present && CheckRecordGroup(g))
+                continue;
+            g = (first_start().*groups)[r];
+            parts.push_back(std::string("the ") + what + " of the " + kRegions[r] + " tracks start again");
+        }
+    if (!parts.empty())
+        menu::QuorMessageBox(RepairMessage("The saved high scores were damaged", parts) + "\n" +
+                                 KeepDamagedFile(file, *data, m_unreadable),
+                             dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }
 
 void TScoresModule::DoSave()

@@ -76,6 +76,11 @@ protected:
     TDatabaseModule& db() { return *manager->DatabaseModule(); }
     TScoresModule& scores() { return *manager->ScoresModule(); }
     Bytes file(const char* name) const { return testsupport::read_bytes(dir.path() / name); }
+    // The lines that end a repair message: where the file as it was is kept.
+    std::string kept(const char* name) const
+    {
+        return "The file as it was is kept as:\n" + (fs::canonical(dir.path()) / name).string() + ".damaged";
+    }
 
     testsupport::ScratchDir dir;
     std::unique_ptr<TMenuManager> manager;
@@ -174,8 +179,8 @@ Bytes two_players()
     return b;
 }
 
-// A wrong header resets the whole database with "database incorrect version."; a bad
-// field costs only its part, and the one message names the player and the part reset.
+// A bad field costs only its part, and the one message names the player and the part
+// reset, each part on a line of its own.
 TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
 {
     const std::size_t p0 = 9, globals = 14169;
@@ -190,70 +195,59 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
     struct Case {
         const char* what;
         std::function<void(Bytes&)> spoil;
-        bool defaults; // the whole database reset, else only the part of player 0
         Part part;
-        const char* reset = nullptr; // what the message says starts again (player 0's part)
+        const char* reset; // what the message says starts again (player 0's part)
     };
-    auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
     auto i32 = [](std::size_t at, std::int32_t v) { return [at, v](Bytes& b) { put_i32(b, at, v); }; };
     const std::vector<Case> cases = {
-        {"cut to 100 bytes", cut(100), true, {}},
-        {"cut inside the header", cut(4), true, {}},
-        {"cut after the header", cut(9), true, {}},
-        {"cut one byte short", cut(14240), true, {}},
-        {"a wrong header byte", [](Bytes& b) { b[5] = 'X'; }, true, {}},
-        {"length byte 9", [](Bytes& b) { b[0] = 9; }, true, {}},
-        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, false, name, "the name is cut to its readable letters"},
-        {"current championship 4", i32(p0 + 1996, 4), false, currentChampionship,
+        {"name length 9", [=](Bytes& b) { b[p0 + 1] = 9; }, name, "the name is cut to its readable letters"},
+        {"current championship 4", i32(p0 + 1996, 4), currentChampionship,
          "the championship class chosen is the standard cars again"},
-        {"championship club 8", i32(p0 + 28 + 468, 8), false, championship(0),
+        {"championship club 8", i32(p0 + 28 + 468, 8), championship(0),
          "the championship of the standard cars starts again"},
-        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), false, championship(1),
+        {"championship rival -1", i32(p0 + 28 + 492 + 448, -1), championship(1),
          "the championship of the ATVs starts again"},
-        {"championship difficulty 3", i32(p0 + 28 + 472, 3), false, championship(0),
+        {"championship difficulty 3", i32(p0 + 28 + 472, 3), championship(0),
          "the championship of the standard cars starts again"},
-        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), false, championship(0),
+        {"championship upgrade 4", i32(p0 + 28 + 56 * 2 + 4, 4), championship(0),
          "the championship of the standard cars starts again"},
-        {"adventure club 9", i32(p0 + 2000 + 468, 9), false, adventure, "the adventure starts again"},
-        {"adventure car type 4", i32(p0 + 2000 + 472, 4), false, adventure, "the adventure starts again"},
-        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), false, adventure, "the adventure starts again"},
-        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), false, championship(0),
+        {"adventure club 9", i32(p0 + 2000 + 468, 9), adventure, "the adventure starts again"},
+        {"adventure car type 4", i32(p0 + 2000 + 472, 4), adventure, "the adventure starts again"},
+        {"adventure difficulty 5", i32(p0 + 2000 + 476, 5), adventure, "the adventure starts again"},
+        {"championship stage 2147483647", i32(p0 + 28 + 484, 2147483647), championship(0),
          "the championship of the standard cars starts again"},
-        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), false, championship(2),
+        {"championship stage -1", i32(p0 + 28 + 492 * 2 + 484, -1), championship(2),
          "the championship of the sports cars starts again"},
-        {"championship track 999", i32(p0 + 28 + 480, 999), false, championship(0),
+        {"championship track 999", i32(p0 + 28 + 480, 999), championship(0),
          "the championship of the standard cars starts again"},
-        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), false, adventure,
-         "the adventure starts again"},
-        {"adventure track -1", i32(p0 + 2000 + 484, -1), false, adventure, "the adventure starts again"},
-        {"quick-race club 8", i32(p0 + 2500, 8), false, quickRace,
+        {"adventure stage 2147483647", i32(p0 + 2000 + 488, 2147483647), adventure, "the adventure starts again"},
+        {"adventure track -1", i32(p0 + 2000 + 484, -1), adventure, "the adventure starts again"},
+        {"quick-race club 8", i32(p0 + 2500, 8), quickRace, "the quick-race settings are back to their first values"},
+        {"quick-race car type -1", i32(p0 + 2504, -1), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race car type -1", i32(p0 + 2504, -1), false, quickRace,
+        {"quick-race car index 999", i32(p0 + 2508, 999), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race car index 999", i32(p0 + 2508, 999), false, quickRace,
+        {"quick-race track index 999", i32(p0 + 2512, 999), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race track index 999", i32(p0 + 2512, 999), false, quickRace,
+        {"quick-race opponent 8", i32(p0 + 2516, 8), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race opponent 8", i32(p0 + 2516, 8), false, quickRace,
+        {"quick-race opponent type 2", i32(p0 + 2520, 2), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race opponent type 2", i32(p0 + 2520, 2), false, quickRace,
+        {"quick-race race type 6", i32(p0 + 2524, 6), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race race type 6", i32(p0 + 2524, 6), false, quickRace,
+        {"quick-race difficulty 3", i32(p0 + 2528, 3), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race difficulty 3", i32(p0 + 2528, 3), false, quickRace,
+        {"quick-race region 4", i32(p0 + 2532, 4), quickRace, "the quick-race settings are back to their first values"},
+        {"quick-race track 999", i32(p0 + 2536, 999), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race region 4", i32(p0 + 2532, 4), false, quickRace,
+        {"quick-race upgrade 4", i32(p0 + 2544, 4), quickRace,
          "the quick-race settings are back to their first values"},
-        {"quick-race track 999", i32(p0 + 2536, 999), false, quickRace,
-         "the quick-race settings are back to their first values"},
-        {"quick-race upgrade 4", i32(p0 + 2544, 4), false, quickRace,
-         "the quick-race settings are back to their first values"},
-        {"control type 4", i32(p0 + 2548, 4), false, controlType, "the controls are the keyboard again"},
-        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), false, controlSet(1),
+        {"control type 4", i32(p0 + 2548, 4), controlType, "the controls are the keyboard again"},
+        {"key binding 113", i32(p0 + 2552 + 64 + 8, 113), controlSet(1),
          "the gamepad buttons are back to their first settings"},
-        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), false, controlSet(3),
+        {"force feedback 4", i32(p0 + 2552 + 3 * 64 + 56, 4), controlSet(3),
          "the steering wheel buttons are back to their first settings"},
-        {"game type 3", i32(p0 + 2828, 3), false, gameType, "the game chosen is the quick race again"},
+        {"game type 3", i32(p0 + 2828, 3), gameType, "the game chosen is the quick race again"},
     };
     TDatabaseLimits limits;
     for (const Case& c : cases) {
@@ -264,17 +258,13 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
-        ASSERT_EQ(messages, std::vector<std::string>{c.defaults ? std::string("database incorrect version.")
-                                                                : "The saved data of player \"Sample\" was damaged: " +
-                                                                      std::string(c.reset) + "."});
+        ASSERT_EQ(messages, std::vector<std::string>{"The saved data of player \"Sample\" was damaged:\n- " +
+                                                     std::string(c.reset) + "\n" + kept("menu.VEL")});
         const TDatabaseBlock& block = db().Block();
         // The current player is always one in use, whenever there is one.
         const std::int32_t current = db().GetCurrentPlayerIndex();
         ASSERT_TRUE(current >= 0 && current < 5);
-        if (c.defaults) {
-            EXPECT_TRUE(db().IsPlayerListEmpty());
-            EXPECT_EQ(block.Globals.FlowMode, 0);
-        } else {
+        {
             // The player keeps everything but the damaged part: the name, the other series,
             // the controls and the volumes; the damaged part takes valid values again.
             EXPECT_EQ(block.Players[static_cast<std::size_t>(current)].Free, 0);
@@ -341,8 +331,8 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
-        EXPECT_EQ(messages, std::vector<std::string>{
-                                "The saved settings of this computer were damaged: " + std::string(reset) + "."});
+        EXPECT_EQ(messages, std::vector<std::string>{"The saved settings of this computer were damaged:\n- " +
+                                                     std::string(reset) + "\n" + kept("menu.VEL")});
         const TGlobalSettings& g = db().Block().Globals;
         EXPECT_EQ(g.CurrentPlayer, at == globals ? 0 : 2);
         EXPECT_EQ(g.Resolution, at == globals + 8 ? 0 : 2);
@@ -371,48 +361,352 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
         testsupport::write_bytes(dir.path() / "menu.VEL", b);
         messages.clear();
         start();
-        EXPECT_EQ(messages,
-                  std::vector<std::string>{
-                      "The saved data of player \"Sample\" was damaged: the championship of the standard cars "
-                      "starts again and the quick-race settings are back to their first values.\n"
-                      "The saved data of player \"Other\" was damaged: the adventure starts again, the game chosen "
-                      "is the quick race again and the gamepad buttons are back to their first settings.\n"
-                      "The saved settings of this computer were damaged: the resolution is 640 x 480 again."});
+        EXPECT_EQ(messages, std::vector<std::string>{"The saved data of player \"Sample\" was damaged:\n"
+                                                     "- the championship of the standard cars starts again\n"
+                                                     "- the quick-race settings are back to their first values\n"
+                                                     "The saved data of player \"Other\" was damaged:\n"
+                                                     "- the adventure starts again\n"
+                                                     "- the game chosen is the quick race again\n"
+                                                     "- the gamepad buttons are back to their first settings\n"
+                                                     "The saved settings of this computer were damaged:\n"
+                                                     "- the resolution is 640 x 480 again\n" +
+                                                     kept("menu.VEL")});
         EXPECT_EQ(db().Block().Players[1].GameType, 0);
         stop();
     }
 }
 
+// Player files cut inside and between records, with one bad field, or with another
+// header: every record (and every part of a record) that lies whole in the file is kept,
+// the player still in the list with their results; the message names what starts again
+// and where the file as it was is kept; "database incorrect version." only for another
+// version's header.
+TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
+{
+    const std::size_t p0 = 9, p2 = 9 + 2 * 2832;
+    Bytes good = two_players();
+    good[p2 + 1] = 5;
+    std::copy_n("Other", 5, good.begin() + static_cast<std::ptrdiff_t>(p2 + 2));
+    const std::string settingsCut = "The saved settings of this computer were cut off: the display, sound and detail "
+                                    "settings are back to their first values.\n";
+    const std::string othersGone = "The player file ends early: any further players saved in it are gone.\n";
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        std::vector<std::string> players; // the names in the list, slot by slot ("" a free slot)
+        std::vector<std::size_t> wholeIn; // the slots whose records stay byte for byte
+        std::size_t keptUpTo;             // player 2's record bytes kept as they were (0: none)
+        std::string message;              // without the lines naming the copy
+    };
+    auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
+    const std::vector<Case> cases = {
+        {"cut to 5000 bytes, inside a free record",
+         cut(5000),
+         {"Sample", "", "", "", ""},
+         {0},
+         0,
+         othersGone + settingsCut},
+        {"cut between records",
+         cut(p2 + 2832),
+         {"Sample", "", "Other", "", ""},
+         {0, 1, 2},
+         0,
+         othersGone + settingsCut},
+        {"cut inside a record's adventure",
+         cut(p2 + 2100),
+         {"Sample", "", "Other", "", ""},
+         {0, 1},
+         2000,
+         "The saved data of player \"Other\" was damaged:\n"
+         "- the adventure starts again\n"
+         "- the quick-race settings are back to their first values\n"
+         "- the game chosen is the quick race again\n"
+         "- the controls are the keyboard again\n"
+         "- the keyboard keys are back to their first settings\n"
+         "- the gamepad buttons are back to their first settings\n"
+         "- the joystick buttons are back to their first settings\n"
+         "- the steering wheel buttons are back to their first settings\n"
+         "- the volumes and the showing of the controls are back to their first settings\n" +
+             othersGone + settingsCut},
+        {"cut inside a name", cut(p2 + 5), {"Sample", "", "", "", ""}, {0, 1}, 0, othersGone + settingsCut},
+        {"cut one byte short", cut(14240), {"Sample", "", "Other", "", ""}, {0, 1, 2, 3, 4}, 0, settingsCut},
+        {"one bad field",
+         [=](Bytes& b) { put_i32(b, p2 + 2000 + 468, 9); },
+         {"Sample", "", "Other", "", ""},
+         {0, 1, 3, 4},
+         2000,
+         "The saved data of player \"Other\" was damaged:\n- the adventure starts again\n"},
+        {"another version's header",
+         [](Bytes& b) { b[8] = '1'; },
+         {"", "", "", "", ""},
+         {},
+         0,
+         "database incorrect version.\n"},
+        {"the high scores' header",
+         [](Bytes& b) {
+             b[3] = 'H';
+             b[4] = 'S';
+         },
+         {"", "", "", "", ""},
+         {},
+         0,
+         "The player file cannot be read: every player and setting starts again.\n"},
+        {"cut inside the header",
+         cut(4),
+         {"", "", "", "", ""},
+         {},
+         0,
+         "The player file cannot be read: every player and setting starts again.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.spoil(b);
+        testsupport::write_bytes(dir.path() / "menu.VEL", b);
+        fs::remove(dir.path() / "menu.VEL.damaged");
+        messages.clear();
+        start();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message + kept("menu.VEL")});
+        std::vector<std::string> players;
+        for (const TPlayerRecord& p : db().Block().Players)
+            players.push_back(p.Free == 0 ? p.Name.Get() : "");
+        EXPECT_EQ(players, c.players);
+        const Bytes now = EncodeDatabaseFile(db().Block());
+        for (std::size_t slot : c.wholeIn) {
+            const auto at = static_cast<std::ptrdiff_t>(p0 + slot * 2832);
+            EXPECT_TRUE(std::equal(now.begin() + at, now.begin() + at + 2832, good.begin() + at)) << "slot " << slot;
+        }
+        const auto at2 = static_cast<std::ptrdiff_t>(p2);
+        EXPECT_TRUE(std::equal(now.begin() + at2, now.begin() + at2 + static_cast<std::ptrdiff_t>(c.keptUpTo),
+                               good.begin() + at2));
+        // The current player is one in use whenever there is one.
+        EXPECT_EQ(db().Block().Players[static_cast<std::size_t>(db().GetCurrentPlayerIndex())].Free,
+                  db().IsPlayerListEmpty() ? 1 : 0);
+        EXPECT_EQ(file("menu.VEL.damaged"), b);
+        stop();
+        // The orderly end writes the file whole; the next start takes it without a word.
+        TDatabaseBlock saved;
+        ASSERT_TRUE(DecodeDatabaseFile(file("menu.VEL"), saved));
+        messages.clear();
+        start();
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        EXPECT_EQ(EncodeDatabaseFile(db().Block()), EncodeDatabaseFile(saved));
+        stop();
+    }
+}
+
+// High-score files cut inside and between tables and record groups, with one bad entry,
+// or with another header: every entry and record group that lies whole in the file is
+// kept; what starts again takes a first start's values (never an empty table of nameless
+// first places), and the message names it.
+TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
+{
+    const Bytes good = sample("menu.HS");
+    const std::size_t lap = 9 + 1000, track = 9 + 2632, sport = 9 + 600;
+    // What a first start gives (the tables from the menu INI).
+    start();
+    const TScoresBlock fresh = scores().Block();
+    stop();
+    TScoresBlock whole;
+    ASSERT_TRUE(DecodeScoresFile(good, whole));
+
+    const std::vector<std::string> westToDownloaded = {"West European", "Middle European", "South European",
+                                                       "downloaded"};
+    const auto groups = [&](const char* what) {
+        std::string lines;
+        for (const std::string& r : westToDownloaded)
+            lines += std::string("- the ") + what + " of the " + r + " tracks start again\n";
+        return lines;
+    };
+    enum Keep { kWhole, kFresh, kCut };
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        std::string message;                // without the lines naming the copy
+        Keep tables;                        // kCut: the adventure's and ATVs' tables whole, the sports cars' ...
+        std::vector<std::size_t> sportKept; // ... entries kept (the standard cars' table whole when 4 are)
+        std::array<Keep, 4> lap, race;
+    };
+    // An entry as text: name, points, place, time, then club and date when `all`.
+    const auto entry = [](const TGameScore& e, bool all) {
+        std::string t = e.Name.Get() + " " + std::to_string(e.Points) + " " + std::to_string(e.Place) + " " +
+                        std::to_string(e.Time);
+        if (all)
+            t += " " + std::to_string(e.Club) + " " + std::to_string(e.Date);
+        return t;
+    };
+    const auto all = [](Keep k) { return std::array<Keep, 4>{k, k, k, k}; };
+    auto cut = [](std::size_t n) { return [n](Bytes& b) { b.resize(n); }; };
+    const std::string heading = "The saved high scores were damaged:\n";
+    const std::vector<Case> cases = {
+        {"cut to 3000 bytes, inside the race records",
+         cut(3000),
+         heading + groups("race records"),
+         kWhole,
+         {},
+         all(kWhole),
+         all(kFresh)},
+        {"cut between the tables and the records",
+         cut(lap),
+         heading + groups("lap records") + groups("race records"),
+         kWhole,
+         {},
+         all(kFresh),
+         all(kFresh)},
+        {"cut inside an entry of the sports cars' table",
+         cut(sport + 2 * 40 + 10),
+         heading + "- 3 entries of the sports cars' championship table start again\n" +
+             "- 5 entries of the standard cars' championship table start again\n" + groups("lap records") +
+             groups("race records"),
+         kCut,
+         {0, 1},
+         all(kFresh),
+         all(kFresh)},
+        {"one bad score entry (club 8)",
+         [=](Bytes& b) { put_i32(b, sport + 40 * 2 + 20, 8); },
+         heading + "- one entry of the sports cars' championship table starts again\n",
+         kCut,
+         {0, 1, 3, 4},
+         all(kWhole),
+         all(kWhole)},
+        {"one bad lap record group (count 10)",
+         [=](Bytes& b) { b[lap + 408] = 10; },
+         heading + "- the lap records of the Middle European tracks start again\n",
+         kWhole,
+         {},
+         {kWhole, kFresh, kWhole, kWhole},
+         all(kWhole)},
+        {"one bad race record (car type 4)",
+         [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); },
+         heading + "- the race records of the West European tracks start again\n",
+         kWhole,
+         {},
+         all(kWhole),
+         {kFresh, kWhole, kWhole, kWhole}},
+        {"another version's header",
+         [](Bytes& b) { b[8] = '4'; },
+         "database incorrect version.\n",
+         kFresh,
+         {},
+         all(kFresh),
+         all(kFresh)},
+        {"length byte 7",
+         [](Bytes& b) { b[0] = 7; },
+         "The high-score file cannot be read: every table starts again.\n",
+         kFresh,
+         {},
+         all(kFresh),
+         all(kFresh)},
+    };
+    const auto records = [](const TRecordGroup& g) {
+        std::vector<std::string> n{std::to_string(g.Count)};
+        for (std::size_t i = 0; i < g.Count && i < g.Entries.size(); ++i)
+            n.push_back(std::to_string(g.Entries[i].Track) + " " + g.Entries[i].Name.Get() + " " +
+                        std::to_string(g.Entries[i].Time));
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.spoil(b);
+        testsupport::write_bytes(dir.path() / "menu.HS", b);
+        fs::remove(dir.path() / "menu.HS.damaged");
+        messages.clear();
+        start();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message + kept("menu.HS")});
+        const TScoresBlock& now = scores().Block();
+        const bool otherVersion = c.message.starts_with("database incorrect version.");
+        for (const auto& [table, name] :
+             {std::pair{&TScoresBlock::Adventure, "adventure"}, std::pair{&TScoresBlock::ATV, "ATV"},
+              std::pair{&TScoresBlock::Sport, "sport"}, std::pair{&TScoresBlock::Standard, "standard"}}) {
+            SCOPED_TRACE(name);
+            const TScoreTable& t = now.*table;
+            // Every table stays in its series order, with a name in every place.
+            EXPECT_TRUE(std::is_sorted(t.begin(), t.end(), TScoresModule::ScoreBefore));
+            if (otherVersion) {
+                EXPECT_EQ(t[0].Name.Length, 0); // this version's empty tables
+                continue;
+            }
+            for (const TGameScore& e : t)
+                EXPECT_GT(e.Name.Length, 0);
+            // The entries kept are the file's (its date), the others a first start's.
+            std::vector<std::string> keptEntries, expectKept, freshEntries, expectFresh;
+            for (const TGameScore& e : t)
+                (e.Date == whole.Sport[0].Date ? keptEntries : freshEntries).push_back(entry(e, true));
+            const bool cutHere =
+                table == &TScoresBlock::Sport || (c.sportKept.size() < 4 && table == &TScoresBlock::Standard);
+            for (std::size_t i = 0; i < 5; ++i) {
+                const bool kept = c.tables == kWhole || (c.tables == kCut && !cutHere) ||
+                                  (c.tables == kCut && table == &TScoresBlock::Sport &&
+                                   std::find(c.sportKept.begin(), c.sportKept.end(), i) != c.sportKept.end());
+                if (kept)
+                    expectKept.push_back(entry((whole.*table)[i], true));
+                else
+                    expectFresh.push_back(entry((fresh.*table)[i], false));
+            }
+            for (std::string& e : freshEntries)
+                e = e.substr(0, e.rfind(' ', e.rfind(' ') - 1)); // without club and date
+            std::sort(freshEntries.begin(), freshEntries.end());
+            std::sort(expectFresh.begin(), expectFresh.end());
+            EXPECT_EQ(keptEntries, expectKept);
+            EXPECT_EQ(freshEntries, expectFresh);
+        }
+        for (std::size_t r = 0; r < 4; ++r) {
+            SCOPED_TRACE(r);
+            if (otherVersion) {
+                EXPECT_EQ(now.LapRecords[r].Count, 0);
+                continue;
+            }
+            EXPECT_EQ(records(now.LapRecords[r]),
+                      records(c.lap[r] == kWhole ? whole.LapRecords[r] : fresh.LapRecords[r]));
+            EXPECT_EQ(records(now.TrackRecords[r]),
+                      records(c.race[r] == kWhole ? whole.TrackRecords[r] : fresh.TrackRecords[r]));
+        }
+        EXPECT_EQ(file("menu.HS.damaged"), b);
+        stop();
+        EXPECT_EQ(file("menu.HS").size(), 4273u);
+    }
+}
+
+// Each field of an entry or record group out of range: only its entry (a table's) or its
+// group starts again, as on a first start (a group with its tracks, never empty), and the
+// message names it.
 TEST_F(Database, DamagedScoresLoadShowTheMessageOnceAndKeepTheGoodTables)
 {
     const std::size_t lap = 9 + 1000, track = 9 + 2632;
     struct Case {
         const char* what;
         std::function<void(Bytes&)> spoil;
-        bool empty;                                // every table empty (no defaults)
-        std::function<bool(TScoresModule&)> reset; // what was reset
+        const char* reset;                         // the message's line
+        std::function<bool(TScoresModule&)> check; // what was reset, what kept
     };
+    // A group as a first start makes it: its tracks' entries with the default time.
+    const auto fresh = [](const TRecordGroup& g) { return g.Count == 2 && g.Entries[1].Time == 3599990; };
+    const auto own = [](const TRecordGroup& g) { return g.Count == 2 && g.Entries[1].Time != 3599990; };
     const std::vector<Case> cases = {
-        {"cut to 100 bytes", [](Bytes& b) { b.resize(100); }, true, nullptr},
-        {"cut one byte short", [](Bytes& b) { b.resize(4272); }, true, nullptr},
-        {"length byte 7", [](Bytes& b) { b[0] = 7; }, true, nullptr},
-        {"a wrong header byte", [](Bytes& b) { b[8] = '4'; }, true, nullptr},
-        {"lap Count 10", [=](Bytes& b) { b[lap + 408] = 10; }, false,
-         [](TScoresModule& s) { return s.GetLapRecords(1).Count == 0 && s.GetLapRecords(0).Count == 2; }},
-        {"race Count 255", [=](Bytes& b) { b[track + 3 * 408] = 255; }, false,
-         [](TScoresModule& s) { return s.GetTrackRecords(3).Count == 0 && s.GetTrackRecords(2).Count == 2; }},
-        {"record car type 4", [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); }, false,
-         [](TScoresModule& s) { return s.GetTrackRecords(0).Count == 0 && s.GetLapRecords(0).Count == 2; }},
-        {"record name length 9", [=](Bytes& b) { b[lap + 8 + 40 + 4] = 9; }, false,
-         [](TScoresModule& s) { return s.GetLapRecords(0).Count == 0 && s.GetTrackRecords(0).Count == 2; }},
-        {"sport club 8", [](Bytes& b) { put_i32(b, 9 + 600 + 40 * 2 + 20, 8); }, false,
+        {"lap Count 10", [=](Bytes& b) { b[lap + 408] = 10; },
+         "the lap records of the Middle European tracks start again",
+         [=](TScoresModule& s) { return fresh(s.GetLapRecords(1)) && own(s.GetLapRecords(0)); }},
+        {"race Count 255", [=](Bytes& b) { b[track + 3 * 408] = 255; },
+         "the race records of the downloaded tracks start again",
+         [=](TScoresModule& s) { return s.GetTrackRecords(3).Count == 1 && own(s.GetTrackRecords(2)); }},
+        {"record car type 4", [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); },
+         "the race records of the West European tracks start again",
+         [=](TScoresModule& s) { return fresh(s.GetTrackRecords(0)) && own(s.GetLapRecords(0)); }},
+        {"record name length 9", [=](Bytes& b) { b[lap + 8 + 40 + 4] = 9; },
+         "the lap records of the West European tracks start again",
+         [=](TScoresModule& s) { return fresh(s.GetLapRecords(0)) && own(s.GetTrackRecords(0)); }},
+        {"sport club 8", [](Bytes& b) { put_i32(b, 9 + 600 + 40 * 2 + 20, 8); },
+         "one entry of the sports cars' championship table starts again",
          [](TScoresModule& s) {
-             return s.GetSportScore(0).Name.Length == 0 && s.GetSportScore(0).Time == -1 &&
-                    s.GetStandardScore(0).Name.Get() == "Vanessa";
+             return s.GetSportScore(0).Name.Get() == "Vanessa" && s.GetSportScore(0).Points == 150 &&
+                    s.GetStandardScore(2).Name.Get() == "Ilse";
          }},
-        {"adventure name length 12", [](Bytes& b) { b[9 + 40 * 4] = 12; }, false,
+        {"adventure name length 12", [](Bytes& b) { b[9 + 40 * 4] = 12; },
+         "one entry of the adventure's table starts again",
          [](TScoresModule& s) {
-             return s.GetAdventureScore(4).Name.Length == 0 && s.GetATVScore(4).Name.Get() == "Sample";
+             return s.GetAdventureScore(0).Points == 150 && s.GetAdventureScore(4).Name.Length > 0 &&
+                    s.GetATVScore(4).Name.Get() == "Sample";
          }},
     };
     for (const Case& c : cases) {
@@ -422,14 +716,9 @@ TEST_F(Database, DamagedScoresLoadShowTheMessageOnceAndKeepTheGoodTables)
         testsupport::write_bytes(dir.path() / "menu.HS", b);
         messages.clear();
         start();
-        ASSERT_EQ(messages, std::vector<std::string>{"database incorrect version."});
-        if (c.empty) {
-            EXPECT_EQ(scores().GetAdventureScore(0).Name.Length, 0);
-            EXPECT_EQ(scores().GetAdventureScore(0).Time, -1);
-            EXPECT_EQ(scores().GetLapRecords(0).Count, 0);
-        } else {
-            EXPECT_TRUE(c.reset(scores()));
-        }
+        ASSERT_EQ(messages, std::vector<std::string>{"The saved high scores were damaged:\n- " + std::string(c.reset) +
+                                                     "\n" + kept("menu.HS")});
+        EXPECT_TRUE(c.check(scores()));
         stop();
         EXPECT_EQ(file("menu.HS").size(), 4273u);
     }

@@ -595,9 +595,10 @@ TEST_F(GameInterface, AReturnAfterAnImpossibleStageGoesOn)
             start();
             EXPECT_EQ(messages, std::vector<std::string>(
                                     run == 0 ? 1 : 0,
-                                    std::string("The saved data of player \"Anna\" was damaged: ") +
+                                    std::string("The saved data of player \"Anna\" was damaged:\n- ") +
                                         (adventure ? "the adventure" : "the championship of the standard cars") +
-                                        " starts again."));
+                                        " starts again\nThe file as it was is kept as:\n" +
+                                        (fs::canonical(menuDir) / "menu.VEL.damaged").string()));
             EXPECT_TRUE(gi().Imported());
             const TFlowMatrix& m = manager->WizardModule()->FlowMatrix();
             EXPECT_EQ(TFlowMatrix::GetStateName(m.GetState()), adventure ? "FS_ADQUALIFIED" : "FS_CHQUALIFIED")

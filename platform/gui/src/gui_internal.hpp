@@ -21,6 +21,9 @@ void erase_value(std::vector<T*>& v, const T* x)
 
 // Every windowed control below `w` that can take the focus, in tab order.
 void collect_tab_stops(const TWinControl* w, std::vector<TWinControl*>& out);
+// The raised push button's frame and face in `r` (with the dark frame of the default
+// button around it when `isDefault`); `r` becomes the rectangle inside that frame.
+void draw_push_button(plat::Canvas& canvas, plat::PixRect& r, bool isDefault);
 
 template <typename F>
 TControl* find_descendant(const TWinControl* w, F pred)

@@ -302,9 +302,4 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
     return std::make_unique<SdlBackend>(w);
 }
 
-void InstallSdlMessageBox()
-{
-    plat::install_sdl_message_box();
-}
-
 } // namespace plat::gui

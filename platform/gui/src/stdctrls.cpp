@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "gui_internal.hpp"
+
 namespace plat::gui {
 namespace {
 
@@ -227,12 +229,10 @@ plat::PixRect TButton::CaptionRoom() const
 // The classic raised face: a dark frame around the default button, then highlight on
 // the top and left edges and shadows on the bottom and right ones, the face, the caption
 // centred, and the dotted focus frame inside while the button has the focus.
-void TButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
+void detail::draw_push_button(plat::Canvas& screen, plat::PixRect& r, bool isDefault)
 {
-    plat::PixRect r = ScreenRect();
-    const plat::PixRect old = begin_paint(screen, r, update);
     screen.BrushClear = false;
-    if (Default) {
+    if (isDefault) {
         screen.BrushColor = plat::cl3DDkShadow;
         screen.FrameRect(r);
         r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
@@ -245,6 +245,13 @@ void TButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
     screen.FillRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
     screen.BrushColor = plat::clBtnFace;
     screen.FillRect({r.left + 1, r.top + 1, r.right - 2, r.bottom - 2});
+}
+
+void TButton::PaintWindow(plat::Canvas& screen, const plat::PixRect& update)
+{
+    plat::PixRect r = ScreenRect();
+    const plat::PixRect old = begin_paint(screen, r, update);
+    detail::draw_push_button(screen, r, Default);
     PaintGlyph(screen, r);
     const plat::PixRect room = plat::Offset(CaptionRoom(), ScreenRect().left, ScreenRect().top);
     draw_caption(screen, Caption(), room, Font, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);

@@ -26,6 +26,15 @@ inline constexpr std::size_t kDatabaseBlockSize = 14232;
 inline constexpr std::size_t kScoresBlockSize = 4264;
 inline constexpr std::size_t kPlayerRecordSize = 2832;
 inline constexpr std::size_t kGlobalsOffset = 14160; // in the block
+inline constexpr std::size_t kGlobalsSize = 72;
+// The high scores' block: the five series tables of five entries (adventure, ATVs, an
+// unused one, sports cars, standard cars), then the four lap-record groups and the four
+// race-record groups.
+inline constexpr std::size_t kScoreEntrySize = 40;
+inline constexpr std::size_t kScoreTableSize = 5 * kScoreEntrySize;
+inline constexpr std::size_t kRecordGroupSize = 408;
+inline constexpr std::size_t kLapRecordsOffset = 5 * kScoreTableSize; // in the block
+inline constexpr std::size_t kTrackRecordsOffset = kLapRecordsOffset + 4 * kRecordGroupSize;
 inline constexpr int kPlayerCount = 5;
 inline constexpr int kActionCount = 14;
 inline constexpr int kControlTypeCount = 4;
@@ -161,6 +170,20 @@ void EncodeScoresFile(const TScoresBlock& block, std::vector<std::uint8_t>& byte
 bool DecodeDatabaseFile(std::span<const std::uint8_t> data, TDatabaseBlock& block);
 bool DecodeScoresFile(std::span<const std::uint8_t> data, TScoresBlock& block);
 
+// What a file's header says it is: this version's file, the same file of another version
+// (the first five bytes, length byte and name, as this version's, the version after them
+// not), or anything else (also a file too short for a header).
+enum class TFileKind { Current, OtherVersion, Foreign };
+TFileKind DatabaseFileKind(std::span<const std::uint8_t> data);
+TFileKind ScoresFileKind(std::span<const std::uint8_t> data);
+
+// A file of this version, whole or cut short: the block's bytes it holds are read, the
+// rest of the block reads as zeros. The count of block bytes the file held (the block's
+// size when it is whole); 0 with the block left as it was when the header is not this
+// version's.
+std::size_t DecodeDatabasePrefix(std::span<const std::uint8_t> data, TDatabaseBlock& block);
+std::size_t DecodeScoresPrefix(std::span<const std::uint8_t> data, TScoresBlock& block);
+
 // What the checks compare catalogue indexes with; a count of -1 leaves that index
 // unchecked.
 struct TDatabaseLimits {
@@ -183,16 +206,25 @@ struct TPlayerDamage {
     bool GameType = false;
     bool ControlType = false;
     std::array<bool, kControlTypeCount> ControlSets{}; // a binding or the force feedback
+    bool Settings = false; // the volumes and the controls overview (only a cut file loses them)
     bool Any() const;
+    TPlayerDamage& operator|=(const TPlayerDamage& other);
 };
 // Which parts have a field that indexes a table, counts stages or names an enumeration
 // out of range (a series' stage below its stage count, its track below the track count).
 TPlayerDamage FindPlayerDamage(const TPlayerRecord& player, const TDatabaseLimits& limits);
+// The parts of player `slot`'s record that do not lie wholly in the first `present` bytes
+// of the block (the free mark and the name are the record's head: without them the whole
+// record is gone, see PlayerHeadPresent).
+TPlayerDamage FindPlayerCut(int slot, std::size_t present);
+// Whether the free mark and the name of player `slot` lie in the first `present` bytes.
+bool PlayerHeadPresent(int slot, std::size_t present);
 // Every such field in range.
 bool CheckPlayer(const TPlayerRecord& player, const TDatabaseLimits& limits);
 // The same for the machine-wide settings: a bad one is set to its reset value; true when
 // none was.
 bool CheckGlobals(TGlobalSettings& globals, const TDatabaseLimits& limits);
+bool CheckScoreEntry(const TGameScore& entry);
 bool CheckScoreTable(const TScoreTable& table);
 bool CheckRecordGroup(const TRecordGroup& group);
 

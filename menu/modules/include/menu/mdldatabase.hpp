@@ -4,17 +4,23 @@
 // block that is read whole from "<program>.VEL" while the framework loads and written
 // whole (atomically) while it saves.
 //
-// A file that is not header and block (another header, or too short) is replaced by the
-// defaults with the message "database incorrect version.". A file whose records index
-// past a table or name no value of their enumeration is mended while loading: a bad
-// field resets only its part of the player, a bad global setting takes its reset value,
-// and one message names each player in use with the parts that start again, and the
-// settings set back (a free slot is mended silently). Only a missing file starts from the defaults
-// unannounced: a file that is there but cannot be read is reported (a box naming the
-// file and the error), the run goes on with the defaults, and that file is not written at
-// its end. A failed save raises an exception naming the file; the old file stays whole.
+// A file of another version is replaced by the defaults with the message "database
+// incorrect version."; a file that is no player file at all by the defaults with a message
+// saying so. A file cut short keeps every part of a player record that lies whole in it
+// (a record whose name is cut off is gone; the machine-wide settings cut off start
+// again). A file whose records index past a table or name no value of their enumeration
+// is mended while loading: a bad field resets only its part of the player, a bad global
+// setting takes its reset value. One message names each player in use with the parts
+// that start again (each on a line of its own), and the settings set back (a free slot is
+// mended silently); whenever loading changed what the file held, the file as it was is
+// kept beside it as "<file>.damaged" and the message names that copy. Only a missing file
+// starts from the defaults unannounced: a file that is there but cannot be read is
+// reported (a box naming the file and the error), the run goes on with the defaults, and
+// that file is not written at its end. A failed save raises an exception naming the
+// file; the old file stays whole.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,8 @@ public:
 
     // Players.
     void ResetDatabase();
+    // The machine-wide settings as on a first start.
+    void ResetGlobals();
     void ResetPlayer(int slot);
     void NewPlayer(const std::string& name, int slot, double date);
     std::int32_t& GetCurrentPlayerIndex();
@@ -157,6 +165,14 @@ private:
 // read, after a box naming the file and the error. A file above `maxSize` bytes reads as
 // no bytes (which no header matches).
 std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable);
+
+// Keeps the bytes of a module's file that loading found damaged beside it, as
+// "<file>.damaged", before anything overwrites the file: the lines that end the repair
+// message, naming the copy. When the copy cannot be written, `leaveFile` is set (the
+// module then leaves the file as it is) and the lines say so.
+std::string KeepDamagedFile(const std::string& file, std::span<const std::uint8_t> data, bool& leaveFile);
+// A repair's heading, then each part that starts again on a line of its own.
+std::string RepairMessage(const std::string& heading, const std::vector<std::string>& parts);
 
 // The assertion "<class>.<operation> Unhandled case-part".
 [[noreturn]] void UnhandledCasePart(const char* className, const char* operation);

@@ -4,9 +4,12 @@
 // "<program>.HS" while the framework loads and written whole (atomically) while it saves.
 // Without a file the tables come from the [SCORE_*] sections of the menu INI.
 //
-// A file that is not header and block gives empty tables; a table or record group whose
-// names, clubs, car types or count are out of range is emptied. Either shows "database
-// incorrect version." once and keeps everything else.
+// A file of another version gives empty tables with the message "database incorrect
+// version."; a file that is no high-score file at all gives a first start's tables. A file
+// cut short keeps every entry and record group that lies whole in it; an entry (or a
+// record group) cut off, or with a name, club, car type or count out of range, starts
+// again as on a first start, and one message names what started again. Whenever loading
+// changes what the file held, the file as it was is kept beside it ("<file>.damaged").
 #include "menu/basemanager.hpp"
 #include "menu/dbfiles.hpp"
 
@@ -51,6 +54,8 @@ protected:
 
 private:
     bool SubmitRecord(std::array<TRecordGroup, 4>& groups, int track, const TTrackRecord& record);
+    // The tables and record groups of a first start (from the menu INI) into `block`.
+    void FillDefaults(TScoresBlock& block);
     TScoresBlock m_block{};
     bool m_unreadable = false; // the file could not be read: it is left alone
 };

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -584,9 +585,29 @@ public:
 // One SDL window of 800x600 logical pixels (the offscreen driver works too), black until
 // a drawing layer paints it. Null when SDL's video does not start.
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title);
-// Message boxes (plat::message_box) shown on the screen through SDL, over the window
-// layer's box; for a program with a display.
+// Message boxes (plat::message_box) shown on the screen in a window of their own over
+// the program's SDL window; for a program with a display. The box wraps its text to the
+// desktop (at most 620 pixels wide) and lies wholly on the desktop, centred over the
+// program's window where that fits; Return (or Space) presses the default button, Escape
+// cancel (or the last button), Tab and the arrow keys move between the buttons.
 void InstallSdlMessageBox();
+
+// Where a message box and its parts lie: the box on the desktop; the caption strip, the
+// text and the buttons in the box; the text's lines (Windows-1252).
+struct MessageBoxLayout {
+    plat::PixRect box, caption, text;
+    std::vector<std::string> lines;
+    int lineHeight = 0;
+    std::vector<plat::PixRect> buttons;
+};
+// The layout of a box with that caption and text (UTF-8) and `buttonCount` buttons, on a
+// desktop (its usable area), over the program's window `parent` (empty: none).
+MessageBoxLayout LayoutMessageBox(const std::string& caption, const std::string& text, std::size_t buttonCount,
+                                  const plat::PixRect& desktop, const plat::PixRect& parent);
+// Text (Windows-1252) broken into lines no wider than `room` in the canvas's font: at its
+// line breaks, between words, and a word wider than the room (a path) on lines of its own,
+// broken after a folder's slash where one fits.
+std::vector<std::string> WrapMessageText(plat::Canvas& canvas, std::string_view text, int room);
 
 // ---------------------------------------------------------------------------------
 class TApplication : public TComponent {
