@@ -373,4 +373,62 @@ ScreenImage XServer::grab(const ScreenRect& r) const
     return out;
 }
 
+WindowManager::WindowManager(const XServer& server)
+{
+    if (server.display().empty())
+        return;
+    // Everything the child needs is made before the fork: the test may run threads.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + server.display());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        execvpe("openbox", argv, envp.data());
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return;
+    // It runs once it names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    for (int i = 0; i < 500 && !m_running; ++i) {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return;
+        }
+        Connection c(server.display());
+        if (c.get()) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom check = XInternAtom(c.get(), "_NET_SUPPORTING_WM_CHECK", False);
+            if (XGetWindowProperty(c.get(), DefaultRootWindow(c.get()), check, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                m_running = count == 1;
+                XFree(data);
+            }
+        }
+        if (!m_running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
 } // namespace testsupport
