@@ -70,6 +70,19 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// The product's App.Ini with the helper as menu and game in the current folder, the menu's
+// one run ending the launcher, its log and script named in the environment.
+void InstallOneMenuRun(const fs::path& root, EnvGuard& env)
+{
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "255\n");
+    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
+    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+}
+
 int RunZorer()
 {
     const char* argv[] = {"zorer", nullptr};
@@ -191,14 +204,8 @@ TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     testsupport::ScratchDir dir;
     const fs::path root = fs::current_path();
-    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
-    Install(root / "Menu" / "menu");
-    Install(root / "Game" / "ruzi");
-    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
-    testsupport::write_text(root / "script.txt", "255\n");
     EnvGuard env;
-    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
-    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    InstallOneMenuRun(root, env);
     env.set("ZORER_E2E_XWINDOWS", "1");
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());
@@ -223,14 +230,8 @@ TEST(ZorerEndToEnd, AClickOnTheBackdropLeavesTheMenuAboveIt)
     ASSERT_TRUE(wm.running()) << "openbox did not start";
     testsupport::ScratchDir dir;
     const fs::path root = fs::current_path();
-    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
-    Install(root / "Menu" / "menu");
-    Install(root / "Game" / "ruzi");
-    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
-    testsupport::write_text(root / "script.txt", "255\n");
     EnvGuard env;
-    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
-    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    InstallOneMenuRun(root, env);
     env.set("ZORER_E2E_SHOW_WINDOW", (root / "close").c_str());
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());

@@ -18,6 +18,8 @@
 #include "testsupport/scoped_env.hpp"
 #include "testsupport/testsupport.hpp"
 
+#include "menu_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,20 +57,7 @@ TEST(MenuHelp, TheScreensOwnTopicOpensWhileTheMenuPaintsAndTakesClicks)
     // files lie in a folder of their own.
     const fs::path menuDir = fs::canonical(dir.path());
     const fs::path root = menuDir / "desktop";
-    fs::copy(testsupport::product_dir() / "Menu", menuDir, fs::copy_options::recursive);
-    fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", menuDir / "GAME.INI");
-    const std::string ini = (menuDir / "menu.ini").string();
-    plat::write_private_profile_string("General", "GameInterface", "GAME.INI", ini.c_str());
-    // One player, past the first start: the main screen shows without a dialog.
-    menu::TDatabaseBlock block;
-    block.Players[0].Free = 0;
-    block.Players[0].Name.Set("Tester");
-    block.Players[0].GameType = 1;
-    for (int i = 1; i < 5; ++i)
-        block.Players[static_cast<std::size_t>(i)].Free = 1;
-    block.Globals.FlowMode = 1;
-    const auto bytes = menu::EncodeDatabaseFile(block);
-    testsupport::write_bytes(menuDir / "menu.VEL", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    menutest::copy_menu_with_one_player(menuDir);
 
     // The browser: notes what it was given, then stays until told to close (10 s at most);
     // told before it starts, it fails.

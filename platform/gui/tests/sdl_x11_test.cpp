@@ -44,18 +44,24 @@ bool run_until(const std::function<bool()>& done)
     return false;
 }
 
-TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
+// The SDL backend on the server's display as the application's.
+void use_sdl_backend_on(const testsupport::XServer& x, testsupport::ScopedEnv& env)
 {
-    testsupport::XServer x{640, 480};
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    testsupport::ScopedEnv env;
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());
     env.set("WAYLAND_DISPLAY", nullptr);
     auto backend = gui::CreateSdlBackend("Velorne Racer");
     ASSERT_NE(backend, nullptr);
+    gui::Application().SetBackend(std::move(backend));
+}
+
+TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
+{
+    testsupport::XServer x{640, 480};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScopedEnv env;
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
-    app.SetBackend(std::move(backend));
     auto* form = app.CreateForm<gui::TForm>();
     form->SetBounds(0, 0, 800, 600);
     auto* b = new gui::TButtonControl(form);
@@ -138,13 +144,8 @@ TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasEveryStrokeKeepsItsInk)
     testsupport::XServer x{640, 480};
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     testsupport::ScopedEnv env;
-    env.set("SDL_VIDEODRIVER", "x11");
-    env.set("DISPLAY", x.display().c_str());
-    env.set("WAYLAND_DISPLAY", nullptr);
-    auto backend = gui::CreateSdlBackend("Velorne Racer");
-    ASSERT_NE(backend, nullptr);
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
-    app.SetBackend(std::move(backend));
     auto* form = app.CreateForm<StrokeForm>();
     form->SetBounds(0, 0, 800, 600);
     form->Show();

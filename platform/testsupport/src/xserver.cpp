@@ -38,6 +38,17 @@ bool accepts_connections(int number)
     return false;
 }
 
+// This process's environment with DISPLAY naming the server, for a child on it.
+std::vector<std::string> environment_on(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
 } // namespace
 
 XServer::XServer(int width, int height) : m_screen(std::to_string(width) + "x" + std::to_string(height) + "x24")
@@ -118,11 +129,7 @@ bool XServer::xdotool(const std::vector<std::string>& args) const
     if (m_display.empty())
         return false;
     // Everything the child needs is made before the fork: the test may run threads.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.emplace_back(*e);
-    env.push_back("DISPLAY=" + m_display);
+    std::vector<std::string> env = environment_on(m_display);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -378,11 +385,7 @@ WindowManager::WindowManager(const XServer& server)
     if (server.display().empty())
         return;
     // Everything the child needs is made before the fork: the test may run threads.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.emplace_back(*e);
-    env.push_back("DISPLAY=" + server.display());
+    std::vector<std::string> env = environment_on(server.display());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
