@@ -79,6 +79,11 @@ LauncherPlatform::WindowResult SystemPlatform::CreateWindow(const std::string& c
         return WindowResult::RegisterFailed;
     m_videoStarted = true;
     SDL_SetHint(SDL_HINT_APP_NAME, className.c_str());
+    // The backdrop is the desktop's kind of window: a window manager keeps it below every
+    // other window, also when it is clicked. As a plain full-screen window, a click on it
+    // beside the menu raised it over the menu (and over the game), and the screen stayed
+    // black.
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DESKTOP");
     // Borderless at 0,0 with the desktop's own size, so it covers the screen also where
     // no window manager carries out the full-screen request; the game sets its own mode
     // later.

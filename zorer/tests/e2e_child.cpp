@@ -2,15 +2,21 @@
 // each run (name, folder, arguments) to $ZORER_E2E_LOG; run as "menu" it takes the next
 // result from $ZORER_E2E_SCRIPT and writes it into menu.ini in its folder, as the menu
 // does. With $ZORER_E2E_XWINDOWS set it also logs the X screen's size and every
-// top-level window of its parent, the launcher: "window|x,y|wxh|viewable or hidden".
+// top-level window of its parent, the launcher: "window|x,y|wxh|viewable or hidden". With
+// $ZORER_E2E_SHOW_WINDOW set it shows a white window of 800x600 in the screen's middle, as
+// the menu does, until the file that variable names exists (30 s at most).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plat/profile.hpp"
@@ -56,6 +62,40 @@ std::vector<std::string> LauncherWindows()
     return lines;
 }
 
+// A plain white window of the menu's size in the screen's middle (the server paints its
+// background), shown until the file `until` exists.
+void ShowWindow(const std::string& until)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const int screen = DefaultScreen(display);
+    const int left = (DisplayWidth(display, screen) - 800) / 2, top = (DisplayHeight(display, screen) - 600) / 2;
+    const Window w = XCreateSimpleWindow(display, RootWindow(display, screen), left, top, 800, 600, 0,
+                                         BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, w, "menu");
+    // The place is the program's own choice, as the menu's centred window says it is.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition | PSize;
+    hints.x = left;
+    hints.y = top;
+    hints.width = 800;
+    hints.height = 600;
+    XSetWMNormalHints(display, w, &hints);
+    XMapWindow(display, w);
+    XFlush(display);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(until) && std::chrono::steady_clock::now() < end) {
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(display, w);
+    XCloseDisplay(display);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +113,9 @@ int main(int argc, char** argv)
             for (const auto& w : LauncherWindows())
                 out << w << "\n";
     }
+
+    if (const char* until = std::getenv("ZORER_E2E_SHOW_WINDOW"))
+        ShowWindow(until);
 
     if (name == "menu") {
         const char* script = std::getenv("ZORER_E2E_SCRIPT");

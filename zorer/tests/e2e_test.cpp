@@ -4,7 +4,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,19 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+
+// The product's App.Ini with the helper as menu and game in the current folder, the menu's
+// one run ending the launcher, its log and script named in the environment.
+void InstallOneMenuRun(const fs::path& root, EnvGuard& env)
+{
+    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
+    Install(root / "Menu" / "menu");
+    Install(root / "Game" / "ruzi");
+    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
+    testsupport::write_text(root / "script.txt", "255\n");
+    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
+    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+}
 
 int RunZorer()
 {
@@ -189,14 +204,8 @@ TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     testsupport::ScratchDir dir;
     const fs::path root = fs::current_path();
-    fs::copy_file(testsupport::product_dir() / "App.Ini", root / "App.Ini");
-    Install(root / "Menu" / "menu");
-    Install(root / "Game" / "ruzi");
-    testsupport::write_text(root / "Menu" / "menu.ini", "[General]\r\nExitCode=255\r\n");
-    testsupport::write_text(root / "script.txt", "255\n");
     EnvGuard env;
-    env.set("ZORER_E2E_LOG", (root / "runs.txt").c_str());
-    env.set("ZORER_E2E_SCRIPT", (root / "script.txt").c_str());
+    InstallOneMenuRun(root, env);
     env.set("ZORER_E2E_XWINDOWS", "1");
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());
@@ -208,4 +217,55 @@ TEST(ZorerEndToEnd, TheWindowCoversTheScreenWithoutAWindowManager)
                                             "screen|800x600",
                                             "window|0,0|800x600|viewable",
                                         }));
+}
+
+// With a window manager (openbox, whose click raises the window under the pointer), a click
+// on the launcher's black backdrop beside the menu leaves the menu on top: the screen's
+// middle shows the menu's window, not black, and the backdrop around it stays black.
+TEST(ZorerEndToEnd, AClickOnTheBackdropLeavesTheMenuAboveIt)
+{
+    testsupport::XServer x(1024, 768);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::WindowManager wm(x);
+    ASSERT_TRUE(wm.running()) << "openbox did not start";
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::current_path();
+    EnvGuard env;
+    InstallOneMenuRun(root, env);
+    env.set("ZORER_E2E_SHOW_WINDOW", (root / "close").c_str());
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("DISPLAY", x.display().c_str());
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("RUZI_HEADLESS", "1");
+    const char* argv[] = {"zorer", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, ZORER_EXE, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const auto middle = [&] {
+        const testsupport::ScreenImage g = x.grab({512, 384, 1, 1});
+        return g.width == 1 ? g.at(0, 0) : 0x123456u;
+    };
+    const auto corner = [&] {
+        const testsupport::ScreenImage g = x.grab({5, 5, 1, 1});
+        return g.width == 1 ? g.at(0, 0) : 0x123456u;
+    };
+    bool shown = false;
+    for (int i = 0; i < 250 && !shown; ++i) {
+        shown = middle() == 0xFFFFFF && corner() == 0;
+        if (!shown)
+            ::usleep(40 * 1000);
+    }
+    EXPECT_TRUE(shown) << "the menu's window did not show over the black backdrop";
+    // A person clicks beside the menu, on the backdrop; the screen keeps showing the menu.
+    ASSERT_TRUE(x.click(5, 5));
+    std::uint32_t seen = 0xFFFFFF;
+    for (int i = 0; i < 30 && seen == 0xFFFFFF; ++i) {
+        ::usleep(50 * 1000);
+        seen = middle();
+    }
+    EXPECT_EQ(seen, 0xFFFFFFu) << "after a click on the backdrop the screen's middle no longer shows the menu";
+    EXPECT_EQ(corner(), 0u) << "the backdrop beside the menu is not black";
+    testsupport::write_text(root / "close", "");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

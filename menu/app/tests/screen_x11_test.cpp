@@ -16,6 +16,7 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
+#include "menu_folder.hpp"
 #include "targa_pixel.hpp"
 
 namespace {
@@ -34,20 +35,8 @@ TEST(MenuOnScreen, TheWindowShowsTheMainScreenAsTheCanvasHoldsIt)
     env.set("MENU_RUN_SCRIPT", nullptr);
 
     testsupport::ScratchDir dir;
-    fs::copy(testsupport::product_dir() / "Menu", dir.path(), fs::copy_options::recursive);
-    fs::copy_file(testsupport::product_dir() / "Game" / "Ini" / "GAME.INI", dir.path() / "GAME.INI");
-    const std::string ini = (dir.path() / "menu.ini").string();
-    plat::write_private_profile_string("General", "GameInterface", "GAME.INI", ini.c_str());
     // One player, past the first start: the main screen shows without a dialog.
-    menu::TDatabaseBlock block;
-    block.Players[0].Free = 0;
-    block.Players[0].Name.Set("Tester");
-    block.Players[0].GameType = 1;
-    for (int i = 1; i < 5; ++i)
-        block.Players[static_cast<std::size_t>(i)].Free = 1;
-    block.Globals.FlowMode = 1;
-    const auto bytes = menu::EncodeDatabaseFile(block);
-    testsupport::write_bytes(dir.path() / "menu.VEL", std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    menutest::copy_menu_with_one_player(dir.path());
 
     bool same = false, sawMain = false;
     int rounds = 0, firstDifference = -1;

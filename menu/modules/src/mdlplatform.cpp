@@ -111,6 +111,14 @@ void TDirectXInfoModule::GetDeviceGuid(int index, std::string& text) const
 
 // --- help ---------------------------------------------------------------------------
 
+namespace {
+// How often a running opener is asked whether it ended.
+constexpr std::uint32_t kHelpPollMs = 100;
+} // namespace
+
+THelpModule::THelpModule() = default;
+THelpModule::~THelpModule() = default;
+
 void THelpModule::DoCreated()
 {
     m_topics = std::make_unique<std::vector<std::pair<std::string, int>>>();
@@ -118,6 +126,8 @@ void THelpModule::DoCreated()
 
 void THelpModule::DoDestroying()
 {
+    m_pollTimer.reset();
+    m_openings.clear();
     m_topics.reset();
 }
 
@@ -155,9 +165,37 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
+    m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, GetContext(name)));
+    PollOpenings();
+    if (m_openings.empty())
+        return;
+    // The opener runs on while the menu handles its messages; its end is polled.
+    if (!m_pollTimer) {
+        m_pollTimer = std::make_unique<plat::gui::TTimer>(nullptr);
+        m_pollTimer->SetInterval(kHelpPollMs);
+        m_pollTimer->OnTimer = [this](dsk::TObject*) { PollOpenings(); };
+    }
+    m_pollTimer->SetEnabled(true);
+}
+
+void THelpModule::PollOpenings() const
+{
+    // The finished ones leave the list before a message box's own loop can poll again.
+    int failed = 0;
+    for (auto it = m_openings.begin(); it != m_openings.end();) {
+        const plat::HelpOpening::State state = (*it)->poll();
+        if (state == plat::HelpOpening::State::Opening) {
+            ++it;
+            continue;
+        }
+        failed += state == plat::HelpOpening::State::Failed;
+        it = m_openings.erase(it);
+    }
+    if (m_openings.empty() && m_pollTimer)
+        m_pollTimer->SetEnabled(false);
     // Where no program can open the help (no web browser), the person is told so on the
     // screen, with the file to open by hand.
-    if (!plat::show_help(m_helpFile, GetContext(name)))
+    for (int i = 0; i < failed; ++i)
         menu::QuorMessageBox("No program could open the help file \"" + plat::full_path(m_helpFile) +
                                  "\". Open it with a web browser to read the help.",
                              dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);

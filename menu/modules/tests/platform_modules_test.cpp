@@ -147,7 +147,8 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
 }
 
 // The generated help file: every topic of the menu's help table (so every screen's Help
-// button) opens at a heading and text of its own, never at a topic id.
+// button) opens at a heading and text of its own, never at a topic id; the topic's own page
+// (what the help viewer opens) shows the same heading and text.
 TEST_F(PlatformModules, GeneratedHelpHasAHeadingAndTextPerTopic)
 {
     start();
@@ -192,6 +193,11 @@ TEST_F(PlatformModules, GeneratedHelpHasAHeadingAndTextPerTopic)
         EXPECT_GE(std::count(text.begin(), text.end(), '.'), 3) << text;
         EXPECT_GE(text.size(), 200u) << text;
         EXPECT_TRUE(texts.insert(text).second) << "a second topic with the text " << text;
+        const std::string page = testsupport::read_text(
+            plat::help_topic_page((testsupport::product_dir() / "Menu" / "menu.hlp").string(), context));
+        EXPECT_NE(page.find("<h1>" + heading + "</h1>"), std::string::npos) << page;
+        const std::string firstParagraph = html.substr(headEnd + 5, html.find("</p>", headEnd) + 4 - headEnd - 5);
+        EXPECT_NE(page.find(firstParagraph), std::string::npos) << firstParagraph;
     }
     EXPECT_EQ(topics, 41);
 }

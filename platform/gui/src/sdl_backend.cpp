@@ -71,8 +71,8 @@ std::string to_1252(const char* utf8)
 // screen's edges (centred on 640x480 its corner lies at -80,-60), its title, its buttons
 // and its bottom out of reach. There the window is borderless at 0,0 with the desktop's
 // size from its creation on (CreateSdlBackend) and goes back to that when the desktop
-// mode is restored: the renderer's logical size scales the canvas into it and maps the
-// mouse back, as in full screen.
+// mode is restored: the renderer's logical size scales the canvas into it (smoothly, so
+// no stroke is left out) and maps the mouse back, as in full screen.
 bool desktop_too_small(int display, SDL_Rect& desktop)
 {
     SDL_DisplayMode mode{};
@@ -214,8 +214,17 @@ private:
             return;
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        if (m_texture && m_painted)
+        if (m_texture && m_painted) {
+            // Scaled down (a desktop smaller than the canvas), the nearest pixel leaves out
+            // every fifth row and column at 640x480, and with them the letters' one-pixel
+            // strokes; the linear filter blends each into its neighbours instead. At the
+            // canvas's size or larger the pixels stay sharp.
+            int w = 0, h = 0;
+            const bool smaller =
+                SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0 && (w < kScreenWidth || h < kScreenHeight);
+            SDL_SetTextureScaleMode(m_texture, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
             SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        }
         SDL_RenderPresent(m_renderer);
     }
 

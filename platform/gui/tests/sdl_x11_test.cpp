@@ -2,7 +2,8 @@
 // than the 800x600 canvas: the window covers the desktop from the start and after the
 // desktop mode is restored, a click of the X server's pointer reaches the control that
 // the scaled canvas shows there, and moving the mouse to a canvas point puts the pointer
-// where the screen shows that point.
+// where the screen shows that point. Scaled down, the canvas keeps its one-pixel strokes:
+// every stroke and every letter of a caption still shows its ink on the screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -46,18 +47,24 @@ bool run_until(const std::function<bool()>& done)
     return false;
 }
 
-TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
+// The SDL backend on the server's display as the application's.
+void use_sdl_backend_on(const testsupport::XServer& x, testsupport::ScopedEnv& env)
 {
-    testsupport::XServer x{640, 480};
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    testsupport::ScopedEnv env;
     env.set("SDL_VIDEODRIVER", "x11");
     env.set("DISPLAY", x.display().c_str());
     env.set("WAYLAND_DISPLAY", nullptr);
     auto backend = gui::CreateSdlBackend("Velorne Racer");
     ASSERT_NE(backend, nullptr);
+    gui::Application().SetBackend(std::move(backend));
+}
+
+TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
+{
+    testsupport::XServer x{640, 480};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScopedEnv env;
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
-    app.SetBackend(std::move(backend));
     auto* form = app.CreateForm<gui::TForm>();
     form->SetBounds(0, 0, 800, 600);
     auto* b = new gui::TButtonControl(form);
@@ -198,6 +205,110 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
         plat::set_message_box_backend(nullptr);
         gui::FreeApplication();
     }
+}
+
+// A white form with black one-pixel strokes (vertical and horizontal, 6 pixels apart, so
+// they fall on every place of the 5-to-4 scale) and captions in a small font, each at five
+// places one pixel apart (so each letter's strokes fall on every place too).
+constexpr int kStrokes = 10;
+constexpr int kStrokeLeft = 100, kStrokeTop = 100, kStrokeLength = 60;
+const char* const kCaptions[] = {"download", "News, tips", "Quit"};
+constexpr int kCaptionPlaces = 5;
+plat::PixRect caption_box(int i, int place)
+{
+    const int top = 100 + 24 * (i * kCaptionPlaces + place);
+    return {300 + place, top, 460 + place, top + 20};
+}
+void draw_strokes_and_captions(plat::Canvas& c)
+{
+    c.BrushClear = false;
+    c.BrushColor = plat::clWhite;
+    c.FillRect({0, 0, 800, 600});
+    for (int k = 0; k < kStrokes; ++k) {
+        c.BrushColor = plat::clBlack;
+        c.FillRect({kStrokeLeft + 6 * k, kStrokeTop, kStrokeLeft + 6 * k + 1, kStrokeTop + kStrokeLength});
+        c.FillRect({kStrokeLeft, 250 + 6 * k, kStrokeLeft + kStrokeLength, 250 + 6 * k + 1});
+    }
+    c.Font = plat::FontSpec{"MS Sans Serif", 11, 0, plat::fqNonAntialiased, plat::clBlack};
+    c.BrushClear = true;
+    for (int i = 0; i < static_cast<int>(std::size(kCaptions)); ++i)
+        for (int place = 0; place < kCaptionPlaces; ++place) {
+            plat::PixRect r = caption_box(i, place);
+            c.DrawText(kCaptions[i], r, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+        }
+}
+class StrokeForm : public gui::TForm {
+public:
+    explicit StrokeForm(gui::TComponent* owner) : gui::TForm(owner) {}
+    void PaintWindow(plat::Canvas& screen, const plat::PixRect&) override { draw_strokes_and_captions(screen); }
+};
+
+// The darkest grey (0..255) of the screen pixels that show canvas pixels of the rectangle
+// (l, t, r, b exclusive) when the canvas is scaled by 4/5.
+int darkest(const testsupport::ScreenImage& grab, int l, int t, int r, int b)
+{
+    int dark = 255;
+    for (int y = t * 4 / 5; y <= (b * 4 - 1) / 5; ++y)
+        for (int x = l * 4 / 5; x <= (r * 4 - 1) / 5; ++x) {
+            const std::uint32_t c = grab.at(x, y);
+            dark = std::min(dark, static_cast<int>(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3));
+        }
+    return dark;
+}
+
+TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasEveryStrokeKeepsItsInk)
+{
+    testsupport::XServer x{640, 480};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScopedEnv env;
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    auto& app = gui::Application();
+    auto* form = app.CreateForm<StrokeForm>();
+    form->SetBounds(0, 0, 800, 600);
+    form->Show();
+    // The canvas as drawn, to find the letters' strokes.
+    plat::PixelBuffer canvas(800, 600);
+    plat::Canvas drawn(canvas.View());
+    draw_strokes_and_captions(drawn);
+
+    testsupport::ScreenImage grab;
+    ASSERT_TRUE(run_until([&] {
+        grab = x.grab({0, 0, 640, 480});
+        return grab.width == 640 && grab.at(639, 479) == 0xFFFFFF && darkest(grab, 0, 0, 800, 600) < 64;
+    })) << "the form did not show";
+    // A stroke keeps at least a third of its ink where it is scaled to (white is 255);
+    // the nearest pixel drops one of every five, which then shows white.
+    constexpr int kInked = 170;
+    for (int k = 0; k < kStrokes; ++k) {
+        const int at = kStrokeLeft + 6 * k;
+        EXPECT_LE(darkest(grab, at, kStrokeTop + 10, at + 1, kStrokeTop + 50), kInked) << "vertical stroke at x " << at;
+        EXPECT_LE(darkest(grab, kStrokeLeft + 10, 250 + 6 * k, kStrokeLeft + 50, 250 + 6 * k + 1), kInked)
+            << "horizontal stroke at y " << 250 + 6 * k;
+    }
+    // Every column and every row of a caption's letters that holds ink along two pixels
+    // or more still shows ink on the screen.
+    const auto inked = [&](int x0, int y0) { return (canvas.ColorAt(x0, y0) & 0xFFFFFF) == 0; };
+    for (int i = 0; i < static_cast<int>(std::size(kCaptions)); ++i)
+        for (int place = 0; place < kCaptionPlaces; ++place) {
+            SCOPED_TRACE(std::string(kCaptions[i]) + " moved by " + std::to_string(place));
+            const plat::PixRect box = caption_box(i, place);
+            int columns = 0;
+            for (int cx = box.left; cx < box.right; ++cx)
+                for (int cy = box.top; cy + 1 < box.bottom; ++cy)
+                    if (inked(cx, cy) && inked(cx, cy + 1)) {
+                        ++columns;
+                        EXPECT_LE(darkest(grab, cx, box.top, cx + 1, box.bottom), kInked) << "letters' column " << cx;
+                        break;
+                    }
+            for (int cy = box.top; cy < box.bottom; ++cy)
+                for (int cx = box.left; cx + 1 < box.right; ++cx)
+                    if (inked(cx, cy) && inked(cx + 1, cy)) {
+                        EXPECT_LE(darkest(grab, box.left, cy, box.right, cy + 1), kInked) << "letters' row " << cy;
+                        break;
+                    }
+            EXPECT_GE(columns, 4) << "the caption was not drawn";
+        }
+    gui::FreeApplication();
 }
 
 } // namespace

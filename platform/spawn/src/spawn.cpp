@@ -19,21 +19,17 @@ namespace {
 // While waiting for the child, `pump` (when given) runs at least every kPumpMs.
 constexpr std::uint32_t kPumpMs = 40;
 
-// Returns 0 when the program started (else the errno of the failed start); `exitStatus`
-// (when given) receives the child's exit code once it ended, -1 when it did not end by
-// itself (a signal) or was not waited for.
-int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true,
-                 const std::string& folder = std::string(), const std::function<void()>& pump = {},
-                 int* exitStatus = nullptr)
+// Starts the program; returns 0 with its process id in `pid`, else the errno of the failed
+// start.
+int start_child(const std::string& path, const std::vector<std::string>& argv, bool search, const std::string& folder,
+                pid_t& pid)
 {
-    if (exitStatus)
-        *exitStatus = -1;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
+    pid = 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_t* use = nullptr;
     if (!folder.empty()) {
@@ -50,7 +46,26 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
                           : ::posix_spawn(&pid, path.c_str(), use, nullptr, args.data(), environ);
     if (use)
         ::posix_spawn_file_actions_destroy(use);
-    if (rc != 0)
+    return rc;
+}
+
+// The exit code of a child that ended, -1 when it did not end by itself (a signal).
+int exit_code_of(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Returns 0 when the program started (else the errno of the failed start); `exitStatus`
+// (when given) receives the child's exit code once it ended, -1 when it did not end by
+// itself (a signal) or was not waited for.
+int run_and_wait(const std::string& path, const std::vector<std::string>& argv, bool search, bool wait = true,
+                 const std::string& folder = std::string(), const std::function<void()>& pump = {},
+                 int* exitStatus = nullptr)
+{
+    if (exitStatus)
+        *exitStatus = -1;
+    pid_t pid = 0;
+    if (const int rc = start_child(path, argv, search, folder, pid); rc != 0)
         return rc;
     if (!wait)
         return 0;
@@ -71,8 +86,8 @@ int run_and_wait(const std::string& path, const std::vector<std::string>& argv, 
                 return 0;
         }
     }
-    if (exitStatus && WIFEXITED(status))
-        *exitStatus = WEXITSTATUS(status);
+    if (exitStatus)
+        *exitStatus = exit_code_of(status);
     return 0;
 }
 
@@ -163,6 +178,25 @@ bool open_url(const std::string& url, const std::string& folder)
 
 namespace {
 HelpViewer g_helpViewer = nullptr;
+
+// What the opener is handed for a context: the context's own page, else the help file's
+// address at the context's anchor.
+std::string help_target(const std::string& file, int context)
+{
+    const std::string page = help_topic_page(file, context);
+    if (plat::file_exists(page))
+        return full_path(page);
+    return "file://" + full_path(file) + "#context" + std::to_string(context);
+}
+} // namespace
+
+std::string help_topic_page(const std::string& file, int context)
+{
+    const std::size_t sep = file.find_last_of("/\\");
+    const std::size_t dot = file.find_last_of('.');
+    const std::string base =
+        dot != std::string::npos && (sep == std::string::npos || dot > sep) ? file.substr(0, dot) : file;
+    return base + "_topics/context" + std::to_string(context) + ".html";
 }
 
 void set_help_viewer(HelpViewer viewer)
@@ -178,8 +212,42 @@ bool show_help(const std::string& file, int context)
     // with 3 when it finds no program for it ("no method available") and 4 when that
     // program failed.
     int status = -1;
-    const std::string url = "file://" + full_path(file) + "#context" + std::to_string(context);
-    return run_and_wait("xdg-open", {"xdg-open", url}, true, true, std::string(), {}, &status) == 0 && status == 0;
+    return run_and_wait("xdg-open", {"xdg-open", help_target(file, context)}, true, true, std::string(), {}, &status) ==
+               0 &&
+           status == 0;
+}
+
+HelpOpening::HelpOpening(const std::string& file, int context)
+{
+    if (g_helpViewer) {
+        m_state = g_helpViewer(file, context) ? State::Shown : State::Failed;
+        return;
+    }
+    pid_t pid = 0;
+    if (start_child("xdg-open", {"xdg-open", help_target(file, context)}, true, std::string(), pid) == 0) {
+        m_pid = pid;
+        m_state = State::Opening;
+    }
+}
+
+HelpOpening::~HelpOpening()
+{
+    // A browser still running stays open; its opener is reaped if it already ended.
+    if (m_state == State::Opening)
+        poll();
+}
+
+HelpOpening::State HelpOpening::poll()
+{
+    if (m_state != State::Opening)
+        return m_state;
+    int status = 0;
+    const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid)
+        m_state = exit_code_of(status) == 0 ? State::Shown : State::Failed;
+    else if (done < 0 && errno != EINTR)
+        m_state = State::Failed;
+    return m_state;
 }
 
 } // namespace plat

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/clock.hpp"
 #include "plat/spawn.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -156,8 +157,21 @@ TEST(Spawn, StartProgramSearchesBareNamesOnPathAndRunsInTheGivenFolder)
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
-// The help viewer reports whether anything opened the help: the opener's exit code counts,
-// not only its start (xdg-open ends with 3 when no program can open the file).
+namespace {
+
+// Waits (a few seconds at most) until the help opening's opener ended.
+plat::HelpOpening::State polled_to_end(plat::HelpOpening& opening)
+{
+    for (int i = 0; i < 500 && opening.poll() == plat::HelpOpening::State::Opening; ++i)
+        plat::sleep_ms(10);
+    return opening.poll();
+}
+
+} // namespace
+
+// The help viewer reports whether anything opened the help, waiting or not: the opener's
+// exit code counts, not only its start (xdg-open ends with 3 when no program can open the
+// file).
 TEST(Spawn, ShowHelpFailsWhenTheOpenerFindsNoProgram)
 {
     testsupport::ScratchDir dir;
@@ -189,9 +203,49 @@ TEST(Spawn, ShowHelpFailsWhenTheOpenerFindsNoProgram)
         }
         testing::internal::CaptureStderr();
         EXPECT_EQ(plat::show_help("menu.hlp", 37), c.shown) << (c.opener ? c.opener : "no opener");
+        plat::HelpOpening opening("menu.hlp", 37);
+        EXPECT_EQ(polled_to_end(opening), c.shown ? plat::HelpOpening::State::Shown : plat::HelpOpening::State::Failed)
+            << (c.opener ? c.opener : "no opener");
         testing::internal::GetCapturedStderr();
     }
     ::setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(testsupport::read_text("urls.txt"),
-              "1:file://" + (std::filesystem::current_path() / "menu.hlp").string() + "#context37\n");
+    const std::string url = "1:file://" + (std::filesystem::current_path() / "menu.hlp").string() + "#context37\n";
+    EXPECT_EQ(testsupport::read_text("urls.txt"), url + url);
+}
+
+// The desktop's opener drops an address's anchor, so a context that has a page of its own
+// is opened as that page (its path); only a help file without pages is opened at the
+// anchor. The opening does not wait for the browser the opener started: the caller polls.
+TEST(Spawn, HelpOpensTheContextsOwnPageWithoutWaitingForTheBrowser)
+{
+    testsupport::ScratchDir dir;
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::create_directories("bin");
+    std::filesystem::create_directories("Help Files/menu_topics");
+    testsupport::write_text("Help Files/menu.hlp", "<html></html>");
+    testsupport::write_text("Help Files/menu_topics/context37.html", "<html></html>");
+    EXPECT_EQ(plat::help_topic_page("Help Files/menu.hlp", 37), "Help Files/menu_topics/context37.html");
+    EXPECT_EQ(plat::help_topic_page("/p/Service/service.HLP", 2), "/p/Service/service_topics/context2.html");
+    EXPECT_EQ(plat::help_topic_page("/p.d/help", 0), "/p.d/help_topics/context0.html");
+    // The browser stays until it is told to go; the opener returns when it returns.
+    WriteScript("bin/xdg-open", "echo \"$#:$1\" >> \"" + (here / "urls.txt").string() + "\"\nwhile [ ! -e \"" +
+                                    (here / "go").string() + "\" ]; do sleep 0.01; done\n");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((here / "bin").string() + ":" + oldPath).c_str(), 1);
+    {
+        plat::HelpOpening page("HELP FILES/MENU.HLP", 37);
+        plat::HelpOpening anchor("Help Files/menu.hlp", 12);
+        plat::sleep_ms(200);
+        EXPECT_EQ(page.poll(), plat::HelpOpening::State::Opening);
+        EXPECT_EQ(anchor.poll(), plat::HelpOpening::State::Opening);
+        testsupport::write_text("go", "");
+        EXPECT_EQ(polled_to_end(page), plat::HelpOpening::State::Shown);
+        EXPECT_EQ(polled_to_end(anchor), plat::HelpOpening::State::Shown);
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    const std::string text = testsupport::read_text("urls.txt");
+    EXPECT_NE(text.find("1:" + (here / "Help Files/menu_topics/context37.html").string() + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("1:file://" + (here / "Help Files/menu.hlp").string() + "#context12\n"), std::string::npos)
+        << text;
 }

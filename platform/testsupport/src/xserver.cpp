@@ -38,6 +38,17 @@ bool accepts_connections(int number)
     return false;
 }
 
+// This process's environment with DISPLAY naming the server, for a child on it.
+std::vector<std::string> environment_on(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
 } // namespace
 
 XServer::XServer(int width, int height) : m_screen(std::to_string(width) + "x" + std::to_string(height) + "x24")
@@ -118,11 +129,7 @@ bool XServer::xdotool(const std::vector<std::string>& args) const
     if (m_display.empty())
         return false;
     // Everything the child needs is made before the fork: the test may run threads.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
-            env.emplace_back(*e);
-    env.push_back("DISPLAY=" + m_display);
+    std::vector<std::string> env = environment_on(m_display);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -371,6 +378,60 @@ ScreenImage XServer::grab(const ScreenRect& r) const
     if (!c.clean())
         out = {};
     return out;
+}
+
+WindowManager::WindowManager(const XServer& server)
+{
+    if (server.display().empty())
+        return;
+    // Everything the child needs is made before the fork: the test may run threads.
+    std::vector<std::string> env = environment_on(server.display());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+        execvpe("openbox", argv, envp.data());
+        _exit(127);
+    }
+    if (m_pid < 0)
+        return;
+    // It runs once it names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    for (int i = 0; i < 500 && !m_running; ++i) {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return;
+        }
+        Connection c(server.display());
+        if (c.get()) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const Atom check = XInternAtom(c.get(), "_NET_SUPPORTING_WM_CHECK", False);
+            if (XGetWindowProperty(c.get(), DefaultRootWindow(c.get()), check, 0, 1, False, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                m_running = count == 1;
+                XFree(data);
+            }
+        }
+        if (!m_running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
 }
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
-// The menu's help: menu.hlp (HTML, one anchor per context) and its topic map menu.GHC
-// ("GLOBAL CONST <topic> = <context>" per topic of the menu's help table). Every topic has
-// a heading and a few paragraphs of its own that say what its screen is for and what its
-// controls do; the generator fails on a topic without them.
+// The menu's help: menu.hlp (HTML, one anchor per context), its topic map menu.GHC
+// ("GLOBAL CONST <topic> = <context>" per topic of the menu's help table) and a page of
+// its own per context (menu_topics/context<n>.html, named as the help viewer finds it,
+// since a desktop's opener drops an address's anchor), which links to every other topic.
+// Every topic has a heading and a few paragraphs of its own that say what its screen is for
+// and what its controls do; the generator fails on a topic without them.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "gen/gen.hpp"
 #include "menu/helptopics.hpp"
+#include "plat/spawn.hpp"
 
 namespace {
 
@@ -275,14 +278,37 @@ const std::map<std::string, HelpPage>& help_pages()
     return pages;
 }
 
+// A topic's page: its heading and paragraphs, then the list of every topic.
+std::string topic_page(const char* heading, const std::vector<const char*>& paragraphs, const std::string& contents)
+{
+    std::string html = std::string("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>") + heading +
+                       " - Velorne Racer help</title></head><body>\r\n<h1>" + heading + "</h1>\r\n";
+    for (const char* paragraph : paragraphs)
+        html += std::string("<p>") + paragraph + "</p>\r\n";
+    return html + contents + "</body></html>\r\n";
+}
+
 } // namespace
 
 RUZI_GEN_STEP(menu_help)
 {
+    const std::string helpFile = std::string(gen::kMenuDir) + "/menu.hlp";
+    // The page's name relative to the other pages' folder.
+    const auto page_name = [&](int context) {
+        const std::string page = plat::help_topic_page(helpFile, context);
+        return page.substr(page.find_last_of('/') + 1);
+    };
+    struct Topic {
+        int context;
+        const HelpPage* page;
+    };
+    std::vector<Topic> topics;
     std::string map = "REM Help contexts of the menu's screens.\r\n\r\n";
     std::string html = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Velorne Racer help</title>"
                        "</head><body>\r\n<h1 id=\"context0\">Velorne Racer</h1>\r\n"
-                       "<p>The Help button of a screen opens this help at that screen's own part.</p>\r\n";
+                       "<p>Every topic of the help, one after the other. The Help button of a screen opens that "
+                       "screen's own topic.</p>\r\n";
+    std::string contents = "<h2>Help topics</h2>\r\n<ul>\r\n";
     for (int id = 0; id < menu::kHelpIdCount; ++id) {
         const std::string topic(menu::HelpTopicName(id));
         if (topic.empty())
@@ -290,12 +316,21 @@ RUZI_GEN_STEP(menu_help)
         const auto page = help_pages().find(topic);
         if (page == help_pages().end())
             throw std::runtime_error("menu.hlp: no help for " + topic);
+        topics.push_back({id, &page->second});
         map += "GLOBAL CONST " + topic + " = " + std::to_string(id) + "\r\n";
         html += "<h2 id=\"context" + std::to_string(id) + "\">" + page->second.heading + "</h2>\r\n";
         for (const char* paragraph : page->second.paragraphs)
             html += std::string("<p>") + paragraph + "</p>\r\n";
+        contents += "<li><a href=\"" + page_name(id) + "\">" + page->second.heading + "</a></li>\r\n";
     }
     html += "</body></html>\r\n";
+    contents += "</ul>\r\n";
     ctx.write_text(std::string(gen::kMenuDir) + "/menu.GHC", map);
-    ctx.write_text(std::string(gen::kMenuDir) + "/menu.hlp", html);
+    ctx.write_text(helpFile, html);
+    // Context 0 (a screen without a topic of its own) opens the list of topics.
+    ctx.write_text(plat::help_topic_page(helpFile, 0),
+                   topic_page("Velorne Racer help", {"Choose a topic to read about a screen of the game."}, contents));
+    for (const Topic& t : topics)
+        ctx.write_text(plat::help_topic_page(helpFile, t.context),
+                       topic_page(t.page->heading, t.page->paragraphs, contents));
 }

@@ -7,7 +7,7 @@
 // launcher's backdrop around it is black, and a click of the X server's pointer at Next's
 // place on the screen leaves the screen. On a desktop of 640x480, smaller than the canvas,
 // the window covers the screen and shows the name dialog and the main screen whole,
-// scaled; a click where the grab shows Next leaves the main screen.
+// scaled smoothly; a click where the grab shows Next leaves the main screen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -105,20 +105,31 @@ Placement placement(int w, int h)
     return p;
 }
 
-// Whether the grab's pixel at x, y shows the canvas: at the scale 1 the same pixel, scaled
-// one of the canvas pixels next to the point it maps to.
+// Whether the grab's pixel at x, y shows the canvas: at the scale 1 the same pixel; scaled,
+// a blend of the canvas pixels next to the point it maps to (each of red, green and blue
+// between the least and the most those pixels hold).
 bool shows_canvas(const testsupport::ScreenImage& grab, plat::PixelBuffer& canvas, const Placement& p, int x, int y)
 {
     const double cx = p.canvas_x(x), cy = p.canvas_y(y);
     if (p.scale == 1)
         return grab.at(x, y) == screen_colour(canvas, static_cast<int>(cx), static_cast<int>(cy));
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int sx = static_cast<int>(cx) + dx, sy = static_cast<int>(cy) + dy;
-            if (sx >= 0 && sx < 800 && sy >= 0 && sy < 600 && grab.at(x, y) == screen_colour(canvas, sx, sy))
-                return true;
-        }
-    return false;
+    const std::uint32_t shown = grab.at(x, y);
+    for (int shift : {0, 8, 16}) {
+        int least = 255, most = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int sx = static_cast<int>(cx) + dx, sy = static_cast<int>(cy) + dy;
+                if (sx < 0 || sx >= 800 || sy < 0 || sy >= 600)
+                    continue;
+                const int v = static_cast<int>(screen_colour(canvas, sx, sy) >> shift & 0xFF);
+                least = std::min(least, v);
+                most = std::max(most, v);
+            }
+        const int v = static_cast<int>(shown >> shift & 0xFF);
+        if (v < least - 1 || v > most + 1)
+            return false;
+    }
+    return true;
 }
 
 // The menu's window lies wholly on a screen of w x h, and the number of its pixels that

@@ -8,6 +8,13 @@
 
 #include "menu/basemanager.hpp"
 
+namespace plat {
+class HelpOpening;
+namespace gui {
+class TTimer;
+}
+} // namespace plat
+
 namespace menu {
 
 // Puts the screen into the menu's mode while the menu runs (unless [General] Windowed
@@ -58,12 +65,15 @@ private:
 // and its topic map (the same name with ".GHC").
 class THelpModule : public TModule {
 public:
+    THelpModule();
+    ~THelpModule() override;
     const char* ClassName() const override { return "THelpModule"; }
     void GetTopicName(int helpId, std::string& name) const;
     // The context of a topic name (without case); 0 for a name the map lacks.
     int GetContext(const std::string& name) const;
-    // Opens the help at the topic's context; when no program can open the help file, a
-    // message box says so and names the file.
+    // Opens the help at the topic's context without waiting for the browser: the menu
+    // keeps painting and taking clicks while it starts. When no program can open the help
+    // file, a message box says so and names the file, once the opener has told.
     void ShowTopic(const std::string& name) const;
     void ShowHelpTopic(int helpId) const;
     const std::string& HelpFile() const { return m_helpFile; }
@@ -75,8 +85,14 @@ protected:
 
 private:
     void CheckTopics() const;
+    // Handles the openers that ended; the timer polls while any runs.
+    void PollOpenings() const;
     std::unique_ptr<std::vector<std::pair<std::string, int>>> m_topics;
     std::string m_helpFile, m_mapFile;
+    // The openers still running and the timer that polls them (the opening's state, not
+    // the module's).
+    mutable std::vector<std::unique_ptr<plat::HelpOpening>> m_openings;
+    mutable std::unique_ptr<plat::gui::TTimer> m_pollTimer;
 };
 
 } // namespace menu

@@ -44,13 +44,40 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
 // started.
 bool open_url(const std::string& url, const std::string& folder = std::string());
 
-// The help viewer: opens the HTML help file at the anchor of a context number
-// ("file://<full path>#context<n>") with xdg-open, as open_url does, and waits for it.
-// False when the opener could not be started or ended with an exit code other than 0 (no
-// program could open the file), so the caller can tell the person. Tests install a viewer
-// that records the file and the context instead (null puts the real one back).
+// The page that shows one context of a help file on its own: beside "<folder>/<name>.<ext>"
+// the page "<folder>/<name>_topics/context<n>.html". Openers drop a URL's anchor (xdg-open
+// hands a desktop's program the file's path only), so a context is opened as a page of its
+// own; a help file without such pages is opened at the context's anchor instead.
+std::string help_topic_page(const std::string& file, int context);
+
+// The help viewer: opens the context's page (help_topic_page; where there is none, the help
+// file at the context's anchor, "file://<full path>#context<n>") with xdg-open, as open_url
+// does, and waits for it. False when the opener could not be started or ended with an exit
+// code other than 0 (no program could open the file), so the caller can tell the person.
+// Tests install a viewer that records the file and the context instead (null puts the real
+// one back).
 bool show_help(const std::string& file, int context);
 using HelpViewer = bool (*)(const std::string& file, int context);
 void set_help_viewer(HelpViewer viewer);
+
+// The help viewer without waiting: the opener starts as show_help starts it and the caller
+// polls it, so its window keeps painting and taking clicks while a browser starts (the
+// desktop's opener returns only when the browser it started returns, which may be when the
+// browser closes). A test viewer answers at once.
+class HelpOpening {
+public:
+    enum class State { Opening, Shown, Failed };
+    HelpOpening(const std::string& file, int context);
+    ~HelpOpening();
+    HelpOpening(const HelpOpening&) = delete;
+    HelpOpening& operator=(const HelpOpening&) = delete;
+    // Opening while the opener runs; then Shown when it ended with 0, else Failed (it did
+    // not start, ended with another code or by a signal). Never waits.
+    State poll();
+
+private:
+    int m_pid = -1;
+    State m_state = State::Failed;
+};
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
-// A virtual X server (Xvfb) for one test, without a window manager.
+// A virtual X server (Xvfb) for one test, without a window manager unless a test starts
+// one (WindowManager).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,22 @@ private:
     pid_t m_pid = -1;
     int m_pipe = -1;
     std::string m_display;
+};
+
+// The window manager a desktop has (openbox with its installed settings: a click focuses
+// and raises the window under the pointer), on the server for one test; it ends with the
+// object. running() is false when it did not start or did not take the screen within 10 s.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer& server);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool running() const { return m_running; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_running = false;
 };
 
 } // namespace testsupport
