@@ -198,7 +198,7 @@ Cell small_cell(char c)
     }
 }
 
-std::vector<std::uint32_t> big_font_sheet(bool pcx)
+std::vector<std::uint32_t> big_font_sheet()
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
     for (const Glyph& g : kGlyphs) {
@@ -211,22 +211,20 @@ std::vector<std::uint32_t> big_font_sheet(bool pcx)
                             px[static_cast<std::size_t>((b.y + 1 + row * 2 + dy) * kSheet + b.x + 3 + col * 2 + dx)] =
                                 kInk;
     }
-    // In the textured modes each glyph's ink has a black outline one texel wide, its gaps
-    // between strokes black: the values drawn with it read as their colour on black over
-    // whatever passes behind them (rain, cars, the sky's bright edge); the overlay's colours
-    // tint the ink and leave black black. The cells' margins keep the outline inside each
-    // glyph's rectangle. The palette modes' form has none: squeezed into its cell of the
-    // texture page, a sheet keeps only two texels of every three, and an outline one texel
-    // wide would eat into the strokes there.
-    if (pcx)
-        return px;
+    // Each glyph's ink is backed by black: two texels either side (one above and below, all
+    // the cells leave), so its gaps between strokes are black too and the values drawn with
+    // it read as their colour on black over whatever passes behind them (rain, cars, the
+    // sky's bright edge); the overlay's colours tint the ink and leave black black. Two
+    // texels, as the palette modes squeeze the sheet into their texture page's cell, keeping
+    // two texels of every three: the backing keeps a pixel there. The cells' margins keep
+    // the backing inside each glyph's rectangle.
     std::vector<std::uint32_t> out = px;
     for (int y = 0; y < kSheet; ++y)
         for (int x = 0; x < kSheet; ++x) {
             if (px[static_cast<std::size_t>(y * kSheet + x)] != kKey)
                 continue;
             for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
+                for (int dx = -2; dx <= 2; ++dx) {
                     const int nx = x + dx, ny = y + dy;
                     if (nx >= 0 && ny >= 0 && nx < kSheet && ny < kSheet &&
                         px[static_cast<std::size_t>(ny * kSheet + nx)] == kInk)
@@ -423,8 +421,8 @@ void write_container(const gen::Context& ctx)
 
     const std::vector<std::uint32_t> dial = ring();
     std::vector<respack::Item> items = {
-        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big_font_sheet(false), true, true)},
-        {"FONT.PCX", palette_pcx(kSheet, kSheet, big_font_sheet(true))},
+        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big_font_sheet(), true, true)},
+        {"FONT.PCX", palette_pcx(kSheet, kSheet, big_font_sheet())},
         {"HUDSHEET.TGA", dx3d_files::encode_tga(kSheet, kSheet, small_font_sheet(false), true, true)},
         {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
