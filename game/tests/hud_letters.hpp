@@ -1,11 +1,16 @@
 #pragma once
 // What the HUD's characters should look like, written out here rather than taken from the
-// font sheets the game draws from: the small font's 3 x 5 and the big font's 5 x 7 shapes of
-// the capitals, the digits and the few signs the race's texts show ('#' ink, '.' none; the
-// blank all none). A check reads a character off the screen (or a sheet) into such a grid
-// and names the shape it is nearest to.
+// font sheets the game draws from: the small font's shapes five rows high (three columns
+// wide, D, N and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
+// the digits and the few signs the race's texts show ('#' ink, '.' none; the blank all
+// none). A check reads a character off the screen (or a sheet) into a grid of a shape's
+// width (and a blank column either side) and names the shape it is nearest to. Any two letters of a font differ in at
+// least a quarter of the ink of the one with less (apart(), the rule a person's eye accepts: an M that is an H with its
+// bar moved is not a letter of its own).
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,26 +25,26 @@ struct Shape {
 inline const std::vector<Shape>& small_shapes()
 {
     static const std::vector<Shape> s = {
-        {'A', {".#.", "#.#", "###", "#.#", "#.#"}}, {'B', {"##.", "#.#", "##.", "#.#", "##."}},
-        {'C', {".##", "#..", "#..", "#..", ".##"}}, {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
-        {'E', {"###", "#..", "##.", "#..", "###"}}, {'F', {"###", "#..", "##.", "#..", "#.."}},
-        {'G', {".##", "#..", "#.#", "#.#", ".##"}}, {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
-        {'I', {"###", ".#.", ".#.", ".#.", "###"}}, {'J', {"..#", "..#", "..#", "#.#", ".#."}},
-        {'K', {"#.#", "##.", "#..", "##.", "#.#"}}, {'L', {"#..", "#..", "#..", "#..", "###"}},
-        {'M', {"#.#", "###", "#.#", "#.#", "#.#"}}, {'N', {"##.", "#.#", "#.#", "#.#", "#.#"}},
-        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}}, {'P', {"##.", "#.#", "##.", "#..", "#.."}},
-        {'Q', {".#.", "#.#", "#.#", "##.", ".##"}}, {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
-        {'S', {".##", "#..", ".#.", "..#", "##."}}, {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
-        {'U', {"#.#", "#.#", "#.#", "#.#", "###"}}, {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
-        {'W', {"#.#", "#.#", "#.#", "###", "#.#"}}, {'X', {"#.#", "#.#", ".#.", "#.#", "#.#"}},
-        {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}}, {'Z', {"###", "..#", ".#.", "#..", "###"}},
-        {'0', {"###", "#.#", "#.#", "#.#", "###"}}, {'1', {"##.", ".#.", ".#.", ".#.", "###"}},
-        {'2', {"###", "..#", "###", "#..", "###"}}, {'3', {"###", "..#", ".##", "..#", "###"}},
-        {'4', {"#.#", "#.#", "###", "..#", "..#"}}, {'5', {"###", "#..", "###", "..#", "###"}},
-        {'6', {"###", "#..", "###", "#.#", "###"}}, {'7', {"###", "..#", "..#", "..#", "..#"}},
-        {'8', {"###", "#.#", "###", "#.#", "###"}}, {'9', {"###", "#.#", "###", "..#", "###"}},
-        {'/', {"..#", "..#", ".#.", "#..", "#.."}}, {':', {"...", ".#.", "...", ".#.", "..."}},
-        {'.', {"...", "...", "...", "...", ".#."}}, {' ', {"...", "...", "...", "...", "..."}},
+        {'A', {".#.", "#.#", "###", "#.#", "#.#"}},           {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+        {'C', {".##", "#..", "#..", "#..", ".##"}},           {'D', {"###.", "#..#", "#..#", "#..#", "###."}},
+        {'E', {"###", "#..", "##.", "#..", "###"}},           {'F', {"###", "#..", "##.", "#..", "#.."}},
+        {'G', {".##", "#..", "#.#", "#.#", ".##"}},           {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
+        {'I', {"###", ".#.", ".#.", ".#.", "###"}},           {'J', {"..#", "..#", "..#", "#.#", ".#."}},
+        {'K', {"#.#", "##.", "#..", "##.", "#.#"}},           {'L', {"#..", "#..", "#..", "#..", "###"}},
+        {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
+        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+        {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},           {'R', {"##.", "#.#", "##.", "##.", "#.#"}},
+        {'S', {".##", "#..", ".#.", "..#", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+        {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},      {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}},
+        {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}}, {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+        {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},           {'Z', {"###", "..#", ".#.", "#..", "###"}},
+        {'0', {"###", "#.#", "#.#", "#.#", "###"}},           {'1', {"##.", ".#.", ".#.", ".#.", "###"}},
+        {'2', {"###", "..#", "###", "#..", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
+        {'4', {"#.#", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
+        {'6', {"###", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", "..#", "..#", "..#"}},
+        {'8', {"###", "#.#", "###", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
+        {'/', {"..#", "..#", ".#.", "#..", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
+        {'.', {"...", "...", "...", "...", ".#."}},           {' ', {"...", "...", "...", "...", "..."}},
     };
     return s;
 }
@@ -49,10 +54,10 @@ inline const std::vector<Shape>& big_shapes()
     static const std::vector<Shape> s = {
         {'A', {".###.", "#...#", "#...#", "#...#", "#####", "#...#", "#...#"}},
         {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
-        {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+        {'C', {".####", "#....", "#....", "#....", "#....", "#....", ".####"}},
         {'D', {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."}},
         {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-        {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+        {'F', {"#####", "#....", "#....", "###..", "#....", "#....", "#...."}},
         {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
         {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
         {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
@@ -60,9 +65,9 @@ inline const std::vector<Shape>& big_shapes()
         {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
         {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
         {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-        {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
+        {'N', {"#...#", "##..#", "##..#", "#.#.#", "#..##", "#..##", "#...#"}},
         {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-        {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+        {'P', {"####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}},
         {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
         {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
         {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
@@ -104,20 +109,65 @@ inline int distance(const Grid& a, const std::vector<std::string_view>& b)
     return d;
 }
 
-// The character whose shape a grid is nearest to, and how near; '?' when two shapes are
-// equally near.
+inline int ink(const std::vector<std::string_view>& rows)
+{
+    int n = 0;
+    for (std::string_view r : rows)
+        for (char c : r)
+            n += c == '#' ? 1 : 0;
+    return n;
+}
+
+// How many places two shapes differ in, the narrower laid over the wider where they are
+// nearest.
+inline int shape_distance(const Shape& a, const Shape& b)
+{
+    const Shape& narrow = a.rows.front().size() <= b.rows.front().size() ? a : b;
+    const Shape& wide = &narrow == &a ? b : a;
+    const std::size_t extra = wide.rows.front().size() - narrow.rows.front().size();
+    int best = 1 << 20;
+    for (std::size_t off = 0; off <= extra; ++off) {
+        Grid padded;
+        for (std::string_view r : narrow.rows)
+            padded.push_back(std::string(off, '.') + std::string(r) + std::string(extra - off, '.'));
+        best = std::min(best, distance(padded, wide.rows));
+    }
+    return best;
+}
+
+// Whether two shapes are apart enough for a person to tell them at a glance: they differ
+// in at least a quarter of the ink of the one with less.
+inline bool apart(const Shape& a, const Shape& b)
+{
+    return 4 * shape_distance(a, b) >= std::min(ink(a.rows), ink(b.rows));
+}
+
+// The character whose shape a place is nearest to, and how near; '?' when two shapes are
+// equally near. `grid_of(cols)` reads the place as a glyph of cols - 2 columns with a blank
+// column either side (its margins, where a wider glyph would have ink), centred where such
+// a glyph is; each shape is compared with its margins. The grid read for the nearest shape
+// comes with it.
 struct Reading {
     char c = '?';
     int distance = 0;
+    Grid grid;
 };
-inline Reading read(const Grid& g, const std::vector<Shape>& shapes)
+template <class GridOf>
+Reading read(GridOf grid_of, const std::vector<Shape>& shapes)
 {
-    Reading best{'?', 1 << 20};
+    std::map<std::size_t, Grid> grids;
+    Reading best{'?', 1 << 20, {}};
     bool tie = false;
     for (const Shape& s : shapes) {
-        const int d = distance(g, s.rows);
+        const std::size_t cols = s.rows.front().size() + 2;
+        if (!grids.count(cols))
+            grids[cols] = grid_of(static_cast<int>(cols));
+        std::vector<std::string> padded;
+        for (std::string_view r : s.rows)
+            padded.push_back("." + std::string(r) + ".");
+        const int d = distance(grids[cols], {padded.begin(), padded.end()});
         if (d < best.distance) {
-            best = {s.c, d};
+            best = {s.c, d, grids[cols]};
             tie = false;
         } else if (d == best.distance) {
             tie = true;
@@ -126,6 +176,15 @@ inline Reading read(const Grid& g, const std::vector<Shape>& shapes)
     if (tie)
         best.c = '?';
     return best;
+}
+
+// The shape of a character; none when the font has none.
+inline const Shape* shape_of(char c, const std::vector<Shape>& shapes)
+{
+    for (const Shape& s : shapes)
+        if (s.c == c)
+            return &s;
+    return nullptr;
 }
 
 } // namespace hud_letters

@@ -179,38 +179,39 @@ float text_scale(const Screenshot& s)
     return pixels >= 5.0f / 6.0f ? 1.0f : 5.0f / 6.0f / pixels;
 }
 
-// A fixed string of an overlay file as a person reads it off a shot: each of its places,
-// read as the nearest of the characters' shapes (hud_letters.hpp, not the font sheet), at
-// the offset of the whole string (a few pixels around its place) where its glyphs match
-// their shapes best. A place is ink where the shot shows the string's colour at 80 % of
-// its brightness or more (a grey smudge is not ink); each stroke of a font is two texels
-// wide, so a place is looked at in the middle of its two. Blanks before and after go.
+// A string of an overlay file as a person reads it off a shot: each of its places, read as
+// the nearest of the characters' shapes (hud_letters.hpp, not the font sheet), at the
+// offset of the whole string (a few pixels around its place) where its glyphs match their
+// shapes best. A fixed string's places are its slots; a proportional string's are where
+// its text's glyphs stand, each as wide as its glyph (`text`: the text it should show).
+// A place is ink where the shot shows the string's colour at 80 % of its brightness or
+// more (a grey smudge is not ink); each stroke of a font is two texels wide, so a place is
+// looked at in the middle of its two. Blanks before and after go.
 struct ReadText {
     std::string text;
     std::string detail; // the grids read, for a failure's message
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
-                   std::uint32_t colour, int places = 0)
+                   std::uint32_t colour, int places = 0, const std::string& text = "")
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
     const bool small = font == "SMALLFONT";
     const std::vector<hud_letters::Shape>& shapes = small ? hud_letters::small_shapes() : hud_letters::big_shapes();
-    const int cols = static_cast<int>(shapes.front().rows.front().size());
     const int rows = static_cast<int>(shapes.front().rows.size());
     const int length = std::stoi(ini_text(game, file, name, "Length"));
     // The places read: the first `places` of a left-aligned string (those its text takes,
     // where the places after it may lie under the next string), or all.
-    const int slots = places > 0 ? std::min(places, length) : length;
+    int slots = places > 0 ? std::min(places, length) : length;
     const std::string alignment = ini_text(game, file, name, "Alignment");
+    const std::string type = ini_text(game, file, name, "Type");
+    const bool proportional = type == "Proportional";
     float px = 0, py = 0;
-    if (ini_text(game, file, name, "Type") != "Fixed" ||
+    if ((type != "Fixed" && !proportional) || (proportional && text.empty()) ||
         std::sscanf(ini_text(game, file, name, "Position").c_str(), "%f;%f", &px, &py) != 2) {
-        out.detail = "not a fixed string with a position";
+        out.detail = "not a string with a position (or a proportional one without its text)";
         return out;
     }
-    // A fixed string's places: the widest glyph plus the font's distance apart; each glyph
-    // centred on its place and standing on the string's line by its base.
     int widest = 0, height = 0, base = 0;
     for (int c = 32; c < 127; ++c)
         if (const auto gl = font_glyph(game, font, static_cast<char>(c)); gl && gl->w >= widest) {
@@ -219,17 +220,49 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             base = gl->base;
         }
     const float scale = text_scale(shots.front());
-    const float pitch =
-        (static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"))) * scale;
-    const auto place_x = [&](int i) {
-        const float fi = static_cast<float>(i), n = static_cast<float>(length);
+    const float distance = std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
+    // Where each place's glyph is centred, in reference units.
+    std::vector<float> centre;
+    if (proportional) {
+        // Each glyph as wide as the font has it, the font's distance apart.
+        slots = std::min(slots, static_cast<int>(text.size()));
+        std::vector<float> w;
+        float total = distance * static_cast<float>(length - 1);
+        for (int i = 0; i < slots; ++i) {
+            const auto gl = font_glyph(game, font, text[static_cast<std::size_t>(i)]);
+            w.push_back(gl ? static_cast<float>(gl->w) : 0.0f);
+            total += w.back();
+        }
+        float pen = alignment == "CENTER" ? -total / 2 : 0;
         if (alignment == "RIGHT")
-            return px + (fi - n + 0.5f) * pitch;
-        if (alignment == "CENTER")
-            return px + ((1.0f - n) * 0.5f + fi) * pitch;
-        return px + (fi + 0.5f) * pitch;
-    };
-    const float top = py - static_cast<float>(height - base) * scale;
+            for (int i = 0; i < slots; ++i)
+                pen -= w[static_cast<std::size_t>(i)] + (i > 0 ? distance : 0.0f);
+        for (int i = 0; i < slots; ++i) {
+            centre.push_back(px + (pen + w[static_cast<std::size_t>(i)] / 2) * scale);
+            pen += w[static_cast<std::size_t>(i)] + distance;
+        }
+    } else {
+        // A fixed string's slots: the string's MaxCharWidth (else the widest glyph) plus the
+        // font's distance in that proportion; each glyph centred on its slot.
+        const std::string max_width = ini_text(game, file, name, "MaxCharWidth");
+        const float slot = max_width.empty() ? static_cast<float>(widest) : std::stof(max_width);
+        const float pitch = (slot + distance * slot / static_cast<float>(widest)) * scale;
+        for (int i = 0; i < slots; ++i) {
+            const float fi = static_cast<float>(i), n = static_cast<float>(length);
+            if (alignment == "RIGHT")
+                centre.push_back(px + (fi - n + 0.5f) * pitch);
+            else if (alignment == "CENTER")
+                centre.push_back(px + ((1.0f - n) * 0.5f + fi) * pitch);
+            else
+                centre.push_back(px + (fi + 0.5f) * pitch);
+        }
+    }
+    // A glyph of `cols` columns is as wide as the font draws it: each column two texels, and
+    // the margins of its rectangle (one texel left of the ink in the small font, two either
+    // side in the big one); its ink begins a texel under the rectangle's top.
+    const float ink_left = small ? 1.0f : 2.0f;
+    const auto glyph_width = [&](int cols) { return static_cast<float>(2 * cols) + (small ? 1.0f : 4.0f); };
+    const float top = py - static_cast<float>(height - base - 1) * scale;
     const auto ink = [&](const Screenshot& shot, int x, int y) {
         if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
             return false;
@@ -239,11 +272,12 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                 return false;
         return true;
     };
-    // The grids of every place at an offset of the whole string (in pixels).
-    // The grid of place i in a shot at an offset (in pixels): a place of the grid is ink
-    // when a pixel of the middle half of its square (or the pixel at its middle) is.
-    const auto grid_of = [&](const Screenshot& shot, int i, float dx, float dy) {
-        const float left = place_x(i) - static_cast<float>(widest) * scale / 2.0f;
+    // The grid of place i read as a glyph of cols - 2 columns and its margins in a shot at an
+    // offset (in pixels): a place of the grid is ink when a pixel of the middle half of its
+    // square (or the pixel at its middle) is.
+    const auto grid_of = [&](const Screenshot& shot, int i, int cols, float dx, float dy) {
+        const float left =
+            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
         hud_letters::Grid g;
         for (int r = 0; r < rows; ++r) {
             g.emplace_back();
@@ -264,6 +298,9 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         }
         return g;
     };
+    const auto read_place = [&](const Screenshot& shot, int i, float dx, float dy) {
+        return hud_letters::read([&](int cols) { return grid_of(shot, i, cols, dx, dy); }, shapes);
+    };
     const auto ink_of = [](const hud_letters::Grid& g) {
         long n = 0;
         for (const std::string& row : g)
@@ -271,53 +308,54 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         return n;
     };
     // The offset of the whole string where the first shot's glyphs match best: the fewest
-    // places off their shapes (ten times), then the most ink; searched in thirds of a pixel.
+    // places off their shapes (ten times), then the most ink; searched in whole pixels up to
+    // three away, then in thirds of a pixel around the best.
     long best_score = 0;
     float best_dx = 0, best_dy = 0;
     bool found = false;
-    for (int ty = -9; ty <= 9; ++ty)
-        for (int tx = -9; tx <= 9; ++tx) {
-            const float dx = static_cast<float>(tx) / 3.0f, dy = static_cast<float>(ty) / 3.0f;
-            long score = 0;
-            for (int i = 0; i < slots; ++i) {
-                const hud_letters::Grid g = grid_of(shots.front(), i, dx, dy);
-                score += 10L * hud_letters::read(g, shapes).distance - ink_of(g);
-            }
-            if (!found || score < best_score) {
-                found = true;
-                best_score = score;
-                best_dx = dx;
-                best_dy = dy;
-            }
+    const auto try_offset = [&](float dx, float dy) {
+        long score = 0;
+        for (int i = 0; i < slots; ++i) {
+            const hud_letters::Reading r = read_place(shots.front(), i, dx, dy);
+            score += 10L * r.distance - ink_of(r.grid);
         }
+        if (!found || score < best_score) {
+            found = true;
+            best_score = score;
+            best_dx = dx;
+            best_dy = dy;
+        }
+    };
+    for (int ty = -3; ty <= 3; ++ty)
+        for (int tx = -3; tx <= 3; ++tx)
+            try_offset(static_cast<float>(tx), static_cast<float>(ty));
+    const float coarse_dx = best_dx, coarse_dy = best_dy;
+    for (int ty = -2; ty <= 2; ++ty)
+        for (int tx = -2; tx <= 2; ++tx)
+            if (tx != 0 || ty != 0)
+                try_offset(coarse_dx + static_cast<float>(tx) / 3.0f, coarse_dy + static_cast<float>(ty) / 3.0f);
     // Each place as the shot that shows it nearest to a shape has it, each within two thirds
     // of a pixel of the string's offset (the rounding of each glyph's place to the screen's
     // pixels), the nearer offset first; a place that shows ink at the string's offset is not
     // read as the blank elsewhere.
-    std::vector<hud_letters::Grid> best;
     for (int i = 0; i < slots; ++i) {
-        hud_letters::Grid place = grid_of(shots.front(), i, best_dx, best_dy);
-        const bool inked = ink_of(place) > 0;
-        int place_score = 100 * hud_letters::read(place, shapes).distance;
+        hud_letters::Reading place = read_place(shots.front(), i, best_dx, best_dy);
+        const bool inked = ink_of(place.grid) > 0;
+        int place_score = 100 * place.distance;
         for (const Screenshot& shot : shots)
             for (int ty = -2; ty <= 2; ++ty)
                 for (int tx = -2; tx <= 2; ++tx) {
-                    const hud_letters::Grid g = grid_of(shot, i, best_dx + static_cast<float>(tx) / 3.0f,
-                                                        best_dy + static_cast<float>(ty) / 3.0f);
-                    const hud_letters::Reading r = hud_letters::read(g, shapes);
+                    const hud_letters::Reading r = read_place(shot, i, best_dx + static_cast<float>(tx) / 3.0f,
+                                                              best_dy + static_cast<float>(ty) / 3.0f);
                     const int score = 100 * r.distance + std::abs(tx) + std::abs(ty);
                     if ((r.c != ' ' || !inked) && score < place_score) {
                         place_score = score;
-                        place = g;
+                        place = r;
                     }
                 }
-        best.push_back(place);
-    }
-    for (const hud_letters::Grid& grid : best) {
-        const hud_letters::Reading r = hud_letters::read(grid, shapes);
-        out.text += r.c;
-        out.detail += std::string("\n'") + r.c + "' (" + std::to_string(r.distance) + " off):";
-        for (const std::string& row : grid)
+        out.text += place.c;
+        out.detail += std::string("\n'") + place.c + "' (" + std::to_string(place.distance) + " off):";
+        for (const std::string& row : place.grid)
             out.detail += " " + row;
     }
     const std::size_t first = out.text.find_first_not_of(' ');
@@ -333,9 +371,9 @@ std::string upper(std::string s)
 }
 
 // The race's texts read off a shot 30 s into the race: the small font's labels as the
-// language file has them, the lap and the lap count, the position of the player alone on
-// the road, a race time of some 30 s and a speed. In the palette modes every text is the
-// fonts' white ink; in the textured modes each has its overlay file's colour.
+// language file has them, the lap and the lap count, the player's position in the field, a
+// race time of some 30 s and a speed (none when the traffic has stopped the car). In the palette modes every text is
+// the fonts' white ink; in the textured modes each has its overlay file's colour.
 void expect_race_texts_legible(const fs::path& game, const std::vector<Screenshot>& shots, bool palette)
 {
     struct Text {
@@ -354,9 +392,9 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_gen.ini", "STRING_SPEEDUNITS", 8, "", 0},
         {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 1},
         {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_2", 0, "/3", 2},
-        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "1", 1},
+        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 1},
         {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
-        {"ovl_gen.ini", "STRING_SPEED", 0, "[1-9][0-9]*", 0},
+        {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
     for (const Text& t : texts) {
         SCOPED_TRACE(t.string);
@@ -369,7 +407,7 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         if (t.language != 0) {
             const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(t.language));
             ASSERT_FALSE(text.empty());
-            const ReadText read = read_text(game, shots, t.file, t.string, colour, static_cast<int>(text.size()));
+            const ReadText read = read_text(game, shots, t.file, t.string, colour, static_cast<int>(text.size()), text);
             EXPECT_EQ(read.text, upper(text)) << read.detail;
         } else {
             const ReadText read = read_text(game, shots, t.file, t.string, colour, t.places);
@@ -412,9 +450,9 @@ protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
 
-    // The mode's race with the product's settings but for the screenshots' tweak mode, full
-    // screen and the player alone on the road (nothing blocks or wrecks his car before the
-    // last shots); its shots checked for their count and size.
+    // The mode's race with the product's settings (the generated field: racers, traffic,
+    // police and rain) but for the screenshots' tweak mode and full screen; its shots
+    // checked for their count and size.
     const DisplayRun& Race()
     {
         static std::map<std::string, DisplayRun> runs;
@@ -426,8 +464,7 @@ protected:
         set("RACER.INI", "HELPDESK", "tweak_mode", "1");
         set("RACER.INI", "PROGRAM", "WINDOWED", "0");
         set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
-        set("GAME.INI", "OPTIONS", "NrOpponents", "0");
-        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        m_traffic = true;
         m_timeout_seconds = 600;
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
         // about 3.9 s, GO ends near 7.5 s; a pass is some 52 ms of the clock. The first two
@@ -520,7 +557,9 @@ TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
 // the race, looked at in the top rows right of the statistics, where only the rain moves
 // (its white streaks): every pixel that is not white in either shot is the same in both,
 // and the streaks of one shot are gone in the other. A frame that leaves those rows as the
-// frames before drew them keeps every streak, and the trails of whatever else passed there.
+// frames before drew them keeps every streak, and the trails of whatever else passed
+// there. And each shot shows the rain's streaks over the road ahead (a frame drawn without
+// its rain shows none there).
 class RuziPaletteDisplay : public RuziDisplay {};
 
 TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
@@ -544,33 +583,64 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
             changed += a != b && !rain(a) && !rain(b) ? 1 : 0;
             kept += rain(a) && rain(b) ? 1 : 0;
         }
+    // The streaks over the road ahead, between the radar and the dial, under the statistics:
+    // pixels of a thin upright white line (white above and below, neither side white), which
+    // the road's markings and the HUD's glyphs, wider than a pixel there, are not.
+    // Counted over the shots together: the rain falls unevenly, some frames show few streaks
+    // there; without rain no pixel counts.
+    std::size_t streaks = 0;
+    for (const Screenshot& shot_of_group : groups[2]) {
+        const Screenshot* shot = &shot_of_group;
+        const PixelBox road = on_screen(*shot, RefBox{160, 120, 460, 300});
+        const auto white = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < shot->width && y < shot->height &&
+                   rain(shot->pixels[static_cast<std::size_t>(y * shot->width + x)]);
+        };
+        for (int y = road.y0; y < road.y1; ++y)
+            for (int x = road.x0; x < road.x1; ++x)
+                streaks +=
+                    white(x, y) && !white(x - 1, y) && !white(x + 1, y) && white(x, y - 1) && white(x, y + 1) ? 1 : 0;
+    }
+    EXPECT_GE(streaks, 2 * least()) << "pixels of the rain's streaks over the road ahead in " << groups[2].size()
+                                    << " shots";
     EXPECT_EQ(changed, 0u) << "of " << pixels << " pixels changed, not by the rain";
     EXPECT_LE(kept, least()) << "of " << pixels << " pixels show the rain's streaks in both shots";
 }
 
-const DisplayMode kPalette640{"Palette640", "1", 640, 480, true};
+// Every RESOLUTION the game offers: 0 and 1 the 256-colour modes, the rest 16-bit (2 with
+// the first device, 5 with the alternate one).
 const DisplayMode kPalette320{"Palette320", "0", 320, 200, true};
+const DisplayMode kPalette640{"Palette640", "1", 640, 480, true};
+const DisplayMode kFirstDevice640{"FirstDevice640", "2", 640, 480, false};
 const DisplayMode kHiColour{"HiColour", "3", 640, 480, false};
+const DisplayMode kHiColour800{"HiColour800", "4", 800, 600, false};
+const DisplayMode kAlternate320{"Alternate320", "5", 320, 200, false};
+const DisplayMode kHiColour320{"HiColour320", "6", 320, 200, false};
+const DisplayMode kHiColour1024{"HiColour1024", "7", 1024, 768, false};
+const DisplayMode kHiColour1280{"HiColour1280", "8", 1280, 1024, false};
+const DisplayMode kHiColour1600{"HiColour1600", "9", 1600, 1200, false};
 std::string mode_name(const ::testing::TestParamInfo<DisplayMode>& p)
 {
     return p.param.name;
 }
-INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay, ::testing::Values(kPalette640, kPalette320, kHiColour), mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
+                         ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
+                                           kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
 
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter and digit of each font, read off its sheet at
-// the place ovl_font.ini gives it (one place a stroke of two texels), is the shape a person
-// knows it by (hud_letters.hpp), and no two letters of a font are fewer than two places
-// apart, so that one pixel lost or added never shows one letter as another (an M or a W as
-// an H).
+// the place ovl_font.ini gives it (one place a stroke of two texels, as many columns as its
+// shape has), is the shape a person knows it by (hud_letters.hpp), and any two letters of
+// a font differ in at least a quarter of the ink of the one with less, so that a person
+// never takes one for another (an M or a W for an H, a P for an F, a B for an E).
 TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
 {
     const fs::path game = testsupport::product_dir() / "Game";
     const std::uint8_t white = gen::game_palette::nearest(0xFFFFFF);
     for (const auto& [font, shapes] :
          {std::pair{"SMALLFONT", &hud_letters::small_shapes()}, std::pair{"BIGFONT", &hud_letters::big_shapes()}}) {
-        const int cols = static_cast<int>(shapes->front().rows.front().size());
         const int rows = static_cast<int>(shapes->front().rows.size());
         std::string chars;
         for (const hud_letters::Shape& shape : *shapes)
@@ -620,27 +690,66 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                             oy = std::min(oy, y);
                         }
             }
-            std::map<char, hud_letters::Grid> grids;
+            // Each glyph read in as many columns as each shape has and a margin either side.
+            std::vector<hud_letters::Shape> letters;
+            std::vector<hud_letters::Grid> letter_grids;
+            std::string letter_chars;
             for (char c : chars) {
                 const Glyph& gl = glyphs[c];
-                hud_letters::Grid& g = grids[c];
-                for (int r = 0; r < rows; ++r) {
-                    g.emplace_back();
-                    for (int col = 0; col < cols; ++col)
-                        g.back() += ink(gl.sheet, gl.x + ox + 2 * col, gl.y + oy + 2 * r) ? '#' : '.';
-                }
-                const hud_letters::Reading read = hud_letters::read(g, *shapes);
+                const auto grid_of = [&](int cols) {
+                    hud_letters::Grid g;
+                    for (int r = 0; r < rows; ++r) {
+                        g.emplace_back();
+                        for (int col = -1; col < cols - 1; ++col)
+                            g.back() += ink(gl.sheet, gl.x + ox + 2 * col, gl.y + oy + 2 * r) ? '#' : '.';
+                    }
+                    return g;
+                };
+                const hud_letters::Reading read = hud_letters::read(grid_of, *shapes);
                 EXPECT_TRUE(read.c == c && read.distance == 0)
                     << "'" << c << "' reads as '" << read.c << "', " << read.distance << " places off";
+                // The letter as read, without its margins.
+                const int cols = static_cast<int>(hud_letters::shape_of(c, *shapes)->rows.front().size());
+                if (std::isalpha(static_cast<unsigned char>(c))) {
+                    hud_letters::Grid g = grid_of(cols + 2);
+                    for (std::string& row : g)
+                        row = row.substr(1, static_cast<std::size_t>(cols));
+                    letter_grids.push_back(g);
+                    letter_chars += c;
+                }
             }
-            for (char a : chars)
-                for (char b : chars)
-                    if (a < b && std::isalpha(static_cast<unsigned char>(a)) &&
-                        std::isalpha(static_cast<unsigned char>(b))) {
-                        std::vector<std::string_view> other(grids[b].begin(), grids[b].end());
-                        EXPECT_GE(hud_letters::distance(grids[a], other), 2) << a << " and " << b << " look alike";
-                    }
+            for (std::size_t i = 0; i < letter_grids.size(); ++i)
+                letters.push_back({letter_chars[i], {letter_grids[i].begin(), letter_grids[i].end()}});
+            for (std::size_t a = 0; a < letters.size(); ++a)
+                for (std::size_t b = a + 1; b < letters.size(); ++b)
+                    EXPECT_TRUE(hud_letters::apart(letters[a], letters[b]))
+                        << letters[a].c << " and " << letters[b].c << " differ in "
+                        << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
         }
+    }
+}
+
+// The time trial's statistics on the smallest screen (320 x 200), where the HUD draws its
+// texts twice their size about their places: the lap times' heading stands clear of the
+// first row's "L1" below it and of the race time's label above it, in the labels' column
+// (each text's rows: its glyphs' height above its line, twice).
+TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const auto rows_of = [&](const char* name) {
+        float x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        const auto gl = font_glyph(game, ini_text(game, "ovl_time.ini", name, "Font"), 'L');
+        EXPECT_TRUE(gl.has_value()) << name;
+        const float h = gl ? static_cast<float>(gl->h - gl->base) : 0.0f;
+        return std::pair{y - 2 * h, y + 2 * static_cast<float>(gl ? gl->base : 0)};
+    };
+    const auto heading = rows_of("STRING_LAP_TIME");
+    for (const char* other : {"STRING_LAP_TIME_HEADING_1", "STRING_RACE_TIME"}) {
+        const auto o = rows_of(other);
+        EXPECT_TRUE(heading.second <= o.first || o.second <= heading.first)
+            << "the heading's rows " << heading.first << " to " << heading.second << " and " << other << "'s "
+            << o.first << " to " << o.second;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "dx3d/device.hpp"
 #include "hud/hud_element.hpp"
 #include "hud/hud_exception.hpp"
 #include "hud/hud_font.hpp"
@@ -43,6 +44,16 @@ void CHudString::ComputeFrame(const CHudFrame& parent)
     m_Frame.scale_x *= text;
     m_Frame.scale_y *= text;
     m_Frame.scale_z *= text;
+}
+
+void CHudString::DoRender(const CHudFrame& parent)
+{
+    const int filtering = d3d_device.filtering;
+    if (filtering != 0)
+        d3d_set_filter_mode(0);
+    CHudComposite::DoRender(parent);
+    if (filtering != 0)
+        d3d_set_filter_mode(filtering);
 }
 
 void CHudString::SetWidth(float total)

@@ -76,6 +76,34 @@ TEST(ElementScale, SizesBecomeScreenFactorsOfTheDisplayNow)
     xvga_screen_height = h;
 }
 
+// In a HUD drawn filtered, a string's characters draw unfiltered (a font's two-texel gaps,
+// filtered at a size between whole multiples, blur away) and the elements after it filtered
+// again: the texture filter in force at each draw, in order.
+TEST_F(Elements, AStringsCharactersDrawUnfilteredInAFilteredHud)
+{
+    CHudElement* before = m.CreateAnimElement(m.GetTop(), "HUD_LAMP", "Before");
+    CHudFont* font = fonts.CreateFont("Font");
+    font->SetChar('1', before->GetObject(), 8.0f);
+    CHudString* text = m.CreateString(m.GetTop(), "Text", 2, font, CHudManager::kFixedString);
+    text->SetText("11");
+    CHudElement* after = m.CreateAnimElement(m.GetTop(), "HUD_BAR", "After");
+    for (CHudComponent* c : std::vector<CHudComponent*>{before, text, after})
+        c->SetVisible(true);
+    m.SetFiltering(true);
+    d3d_set_filter_mode(0);
+    ASSERT_EQ(draws_of_one_frame(), 4u);
+    // 17 and 18: the texture's magnification and minification filters (6 linear, 3 nearest).
+    std::string filter = "none", filters;
+    for (const std::string& call : rig.rec->calls) {
+        if (call.rfind("SetRenderState 17 ", 0) == 0)
+            filter = call.substr(18) == "6" ? "linear" : "nearest";
+        if (call.rfind("DrawIndexedPrimitive", 0) == 0)
+            filters += filter + " ";
+    }
+    EXPECT_EQ(filters, "linear nearest nearest linear ");
+    EXPECT_EQ(d3d_device.filtering, 0) << "the filter as it was before the HUD";
+}
+
 TEST_F(Elements, OnlyAVisibleElementWithAnObjectDraws)
 {
     CHudElement* fresh = m.CreateAnimElement(m.GetTop(), "HUD_LAMP", "Fresh");

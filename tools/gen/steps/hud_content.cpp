@@ -41,7 +41,9 @@ constexpr std::uint32_t kKey = 0xFFFF007Fu; // the colour key colour: transparen
 constexpr std::uint32_t kInk = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-// 5 x 7 glyphs, one byte a row, bit 4 the left column.
+// 5 x 7 glyphs, one byte a row, bit 4 the left column. Any two letters differ in at least a
+// quarter of the ink of the one with less (C open, F with a short bar, P with a deep bowl,
+// N with a long diagonal), so that a person never takes one for another.
 struct Glyph {
     char c;
     std::array<std::uint8_t, 7> rows;
@@ -53,13 +55,13 @@ constexpr Glyph kGlyphs[] = {
     {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
     {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
-    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
-    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'C', {0x0F, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0F}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1C, 0x10, 0x10, 0x10}},
     {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
     {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
-    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
-    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x19, 0x19, 0x15, 0x13, 0x13, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'P', {0x1E, 0x11, 0x11, 0x11, 0x1E, 0x10, 0x10}},
     {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
     {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
     {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
@@ -85,30 +87,69 @@ const Glyph* glyph_of(char c)
     return nullptr;
 }
 
-// The small font's 3 x 5 glyphs, one byte a row, bit 2 the left column: drawn twice their
-// size, so every stroke is two texels wide and high and stays bright wherever the HUD's
-// filter puts it. Lower-case letters draw their capital's shape; the narrow characters use
-// the two left columns only. No two letters are fewer than two of the 15 places apart (an
-// M or a W with a bar a row from the H's middle one, an A with a pointed top, a K with
-// diagonal arms), so that one stray or missing pixel never turns a letter into another.
+// The small font's glyphs, five rows high and three columns wide but for the letters
+// whose diagonals need more (M, W and X five, D, N and U four), one byte a row, bit
+// cols - 1 the left column: drawn twice their size, so every stroke is two texels wide and
+// high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
+// capital's shape; the narrow characters use the two left columns only. Any two letters
+// differ in at least a quarter of the ink of the one with less (M and W are no H with its
+// bar moved, R has its leg, U its round bottom, V its point), so that a person never
+// takes one for another.
 struct SmallGlyph {
     char c;
+    int cols;
     std::array<std::uint8_t, 5> rows;
 };
 constexpr SmallGlyph kSmallGlyphs[] = {
-    {'0', {7, 5, 5, 5, 7}}, {'1', {6, 2, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
-    {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 1, 1}},
-    {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
-    {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
-    {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 6, 4, 6, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 5, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
-    {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
-    {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 5, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
-    {'.', {0, 0, 0, 0, 2}}, {',', {0, 0, 0, 2, 4}}, {':', {0, 2, 0, 2, 0}}, {';', {0, 2, 0, 2, 4}},
-    {'-', {0, 0, 7, 0, 0}}, {'!', {2, 2, 2, 0, 2}}, {'?', {7, 1, 3, 0, 2}}, {'\'', {2, 2, 0, 0, 0}},
-    {'/', {1, 1, 2, 4, 4}}, {'%', {5, 1, 2, 4, 5}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}},
-    {'+', {0, 2, 7, 2, 0}},
+    {'0', 3, {7, 5, 5, 5, 7}},
+    {'1', 3, {6, 2, 2, 2, 7}},
+    {'2', 3, {7, 1, 7, 4, 7}},
+    {'3', 3, {7, 1, 3, 1, 7}},
+    {'4', 3, {5, 5, 7, 1, 1}},
+    {'5', 3, {7, 4, 7, 1, 7}},
+    {'6', 3, {7, 4, 7, 5, 7}},
+    {'7', 3, {7, 1, 1, 1, 1}},
+    {'8', 3, {7, 5, 7, 5, 7}},
+    {'9', 3, {7, 5, 7, 1, 7}},
+    {'A', 3, {2, 5, 7, 5, 5}},
+    {'B', 3, {6, 5, 6, 5, 6}},
+    {'C', 3, {3, 4, 4, 4, 3}},
+    {'D', 4, {14, 9, 9, 9, 14}},
+    {'E', 3, {7, 4, 6, 4, 7}},
+    {'F', 3, {7, 4, 6, 4, 4}},
+    {'G', 3, {3, 4, 5, 5, 3}},
+    {'H', 3, {5, 5, 7, 5, 5}},
+    {'I', 3, {7, 2, 2, 2, 7}},
+    {'J', 3, {1, 1, 1, 5, 2}},
+    {'K', 3, {5, 6, 4, 6, 5}},
+    {'L', 3, {4, 4, 4, 4, 7}},
+    {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
+    {'N', 4, {9, 13, 11, 9, 9}},
+    {'O', 3, {2, 5, 5, 5, 2}},
+    {'P', 3, {6, 5, 6, 4, 4}},
+    {'Q', 3, {2, 5, 5, 6, 3}},
+    {'R', 3, {6, 5, 6, 6, 5}},
+    {'S', 3, {3, 4, 2, 1, 6}},
+    {'T', 3, {7, 2, 2, 2, 2}},
+    {'U', 4, {9, 9, 9, 9, 6}},
+    {'V', 3, {5, 5, 5, 5, 2}},
+    {'W', 5, {0x11, 0x11, 0x15, 0x1B, 0x11}},
+    {'X', 5, {0x11, 0x0A, 0x04, 0x0A, 0x11}},
+    {'Y', 3, {5, 5, 2, 2, 2}},
+    {'Z', 3, {7, 1, 2, 4, 7}},
+    {'.', 3, {0, 0, 0, 0, 2}},
+    {',', 3, {0, 0, 0, 2, 4}},
+    {':', 3, {0, 2, 0, 2, 0}},
+    {';', 3, {0, 2, 0, 2, 4}},
+    {'-', 3, {0, 0, 7, 0, 0}},
+    {'!', 3, {2, 2, 2, 0, 2}},
+    {'?', 3, {7, 1, 3, 0, 2}},
+    {'\'', 3, {2, 2, 0, 0, 0}},
+    {'/', 3, {1, 1, 2, 4, 4}},
+    {'%', 3, {5, 1, 2, 4, 5}},
+    {'(', 3, {1, 2, 2, 2, 1}},
+    {')', 3, {4, 2, 2, 2, 4}},
+    {'+', 3, {0, 2, 7, 2, 0}},
 };
 static_assert(std::size(kSmallGlyphs) == std::size(kGlyphs));
 
@@ -126,7 +167,8 @@ constexpr bool narrow(char c)
 
 // Two sheets of 128 x 128, each glyph once (a character without one, the blank, takes the
 // cell after the last glyph). The big font (FONT): cells of 16 x 16, 8 a row, its 5 x 7
-// glyphs drawn twice their size; the small font (HUDSHEET): cells of 8 x 12, 16 a row, in
+// glyphs drawn twice their size; the small font (HUDSHEET): cells 12 high and two texels
+// wider than the glyph's columns drawn twice, side by side in rows of the sheet's width, in
 // the sheet's rows 0 to 47.
 struct Cell {
     int x, y;
@@ -136,10 +178,24 @@ Cell big_cell(char c)
     const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
     return {i % 8 * 16, i / 8 * 16};
 }
+int small_columns(char c)
+{
+    const int i = glyph_index(c);
+    return i >= 0 ? kSmallGlyphs[i].cols : 3;
+}
 Cell small_cell(char c)
 {
-    const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
-    return {i % 16 * 8, i / 16 * 12};
+    const int n = static_cast<int>(std::size(kSmallGlyphs));
+    const int i = glyph_index(c) >= 0 ? glyph_index(c) : n;
+    Cell at{0, 0};
+    for (int k = 0;; ++k) {
+        const int w = 2 * (k < n ? kSmallGlyphs[k].cols : 3) + 2;
+        if (at.x + w > kSheet)
+            at = {0, at.y + 12};
+        if (k == i)
+            return at;
+        at.x += w;
+    }
 }
 
 std::vector<std::uint32_t> big_font_sheet()
@@ -155,7 +211,27 @@ std::vector<std::uint32_t> big_font_sheet()
                             px[static_cast<std::size_t>((b.y + 1 + row * 2 + dy) * kSheet + b.x + 3 + col * 2 + dx)] =
                                 kInk;
     }
-    return px;
+    // Each glyph's ink is backed by black: two texels either side (one above and below, all
+    // the cells leave), so its gaps between strokes are black too and the values drawn with
+    // it read as their colour on black over whatever passes behind them (rain, cars, the
+    // sky's bright edge); the overlay's colours tint the ink and leave black black. Two
+    // texels, as the palette modes squeeze the sheet into their texture page's cell, keeping
+    // two texels of every three: the backing keeps a pixel there. The cells' margins keep
+    // the backing inside each glyph's rectangle.
+    std::vector<std::uint32_t> out = px;
+    for (int y = 0; y < kSheet; ++y)
+        for (int x = 0; x < kSheet; ++x) {
+            if (px[static_cast<std::size_t>(y * kSheet + x)] != kKey)
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < kSheet && ny < kSheet &&
+                        px[static_cast<std::size_t>(ny * kSheet + nx)] == kInk)
+                        out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
+                }
+        }
+    return out;
 }
 
 // HUDSHEET's plain bands below the small font, each 16 rows: white from row 48 (the lamps,
@@ -182,8 +258,8 @@ std::vector<std::uint32_t> small_font_sheet(bool pcx)
     for (const SmallGlyph& g : kSmallGlyphs) {
         const Cell s = small_cell(g.c);
         for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (g.rows[static_cast<std::size_t>(row)] & (0x4 >> col))
+            for (int col = 0; col < g.cols; ++col)
+                if (g.rows[static_cast<std::size_t>(row)] & (1 << (g.cols - 1 - col)))
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx)
                             px[static_cast<std::size_t>((s.y + 1 + row * 2 + dy) * kSheet + s.x + 1 + col * 2 + dx)] =
@@ -342,11 +418,11 @@ std::vector<std::uint32_t> portrait(int n)
 
 void write_container(const gen::Context& ctx)
 {
-    const std::vector<std::uint32_t> big = big_font_sheet();
+
     const std::vector<std::uint32_t> dial = ring();
     std::vector<respack::Item> items = {
-        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big, true, true)},
-        {"FONT.PCX", palette_pcx(kSheet, kSheet, big)},
+        {"FONT.TGA", dx3d_files::encode_tga(kSheet, kSheet, big_font_sheet(), true, true)},
+        {"FONT.PCX", palette_pcx(kSheet, kSheet, big_font_sheet())},
         {"HUDSHEET.TGA", dx3d_files::encode_tga(kSheet, kSheet, small_font_sheet(false), true, true)},
         {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
@@ -399,8 +475,9 @@ std::string small_line(int code)
 {
     const Cell c = small_cell(static_cast<char>(code));
     const bool thin = narrow(static_cast<char>(code));
-    return "HUDSHEET;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" + (thin ? "4" : "7") +
-           ";11";
+    const int width = thin ? 4 : 2 * small_columns(static_cast<char>(code)) + 1;
+    return "HUDSHEET;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" +
+           std::to_string(width) + ";11";
 }
 
 // Capitals, SPACE and SEMICOLON in the font's section; digits, punctuation and lower-case

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gen/gen.hpp"
@@ -57,7 +58,20 @@ struct String {
     float x, y;
     std::uint32_t rgb;
     std::string text;
+    bool numbers = false; // figures only: a fixed pitch, that of the small font's narrow glyphs
 };
+
+// The small font's strings are proportional, each letter as wide as its glyph (M and W
+// wider than the rest), but for those of figures only, which keep one pitch: that of the
+// three-column glyphs. The big font's values keep their fixed places.
+std::vector<std::string> type_lines(const String& s)
+{
+    if (std::string_view(s.font) != "SMALLFONT")
+        return {"Type=Fixed"};
+    if (s.numbers)
+        return {"Type=Fixed", "MaxCharWidth=" + std::to_string(gen::race_hud::kSmallNarrowWidth)};
+    return {"Type=Proportional"};
+}
 
 // An overlay file of elements and strings, all on the screen composite, followed in each
 // list by the extra part's items (its sections come last).
@@ -89,10 +103,13 @@ std::string overlay_file(const std::vector<Element>& elements, const std::vector
         for (std::size_t i = 0; i < extra.strings.size(); ++i)
             l.push_back(std::to_string(strings.size() + i) + "=" + extra.strings[i]);
         l.emplace_back();
-        for (const String& s : strings)
-            l.insert(l.end(), {"[" + s.name + "]", "Parent=Screen", "Length=" + std::to_string(s.length), "Type=Fixed",
-                               std::string("Font=") + s.font, std::string("Alignment=") + s.alignment,
+        for (const String& s : strings) {
+            l.insert(l.end(), {"[" + s.name + "]", "Parent=Screen", "Length=" + std::to_string(s.length)});
+            const std::vector<std::string> type = type_lines(s);
+            l.insert(l.end(), type.begin(), type.end());
+            l.insert(l.end(), {std::string("Font=") + s.font, std::string("Alignment=") + s.alignment,
                                position(s.x, s.y), rgba(s.rgb), "Text=" + s.text, ""});
+        }
     }
     l.insert(l.end(), extra.sections.begin(), extra.sections.end());
     return lines_of(l);
@@ -136,7 +153,7 @@ void write_general_file(const gen::Context& ctx)
         const float x = h::kDial.x + static_cast<float>(76.0 * std::sin(a));
         const float y = h::kDial.y - static_cast<float>(76.0 * std::cos(a)) - 4.0f;
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
-                           i == 10 ? "10" : std::to_string(i)});
+                           i == 10 ? "10" : std::to_string(i), true});
     }
     strings.insert(
         strings.end(),
@@ -196,10 +213,12 @@ void write_statistics_files(const gen::Context& ctx)
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
 
-    // The rows' headings hold "L1".."L3" until they first scroll.
+    // The rows' headings hold "L1".."L3" until they first scroll. The heading stands two row
+    // steps above the first row: at twice its size (320 x 200) a small-font text is 22 units
+    // high, more than one step, and one step up it lay over the first row's "L1".
     std::vector<String> trial = base_statistics();
     trial.push_back(
-        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - 2 * h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
     for (int i = 0; i < 3; ++i) {
         const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
         const std::string n = std::to_string(i + 1);

@@ -8,6 +8,7 @@
 #include "dx3d/picture_files.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/mesh_faces.hpp"
+#include "gen/race_hud_layout.hpp"
 #include "gen/race_hud_timeline_kit.hpp"
 #include "vezaroz/picfile.hpp"
 
@@ -199,6 +200,7 @@ OverlayPart overlay_part()
         if (!q.position.empty()) {
             p.strings.push_back(q.position);
             p.sections.insert(p.sections.end(), {"[" + q.position + "]", "Parent=" + q.name, "Length=2", "Type=Fixed",
+                                                 "MaxCharWidth=" + std::to_string(gen::race_hud::kSmallNarrowWidth),
                                                  "Font=SMALLFONT", player ? "Alignment=RIGHT" : "Alignment=LEFT",
                                                  place(side * 12, 4), rgba_white(), "Visible=false", "Text=", ""});
         }

@@ -21,6 +21,10 @@ public:
     // The width factor follows the scale's x.
     void SetScale(const D3DVECTOR& scale) override;
     void ComputeFrame(const CHudFrame& parent) override;
+    // The characters are drawn unfiltered, whatever the HUD's filtering: a font's strokes and
+    // gaps, each two texels, then keep their pixels at every size the HUD is drawn at (at a
+    // size between whole multiples the filter blurs a gap away, a P loses its bowl).
+    void DoRender(const CHudFrame& parent) override;
     // The character width becomes total * 2 / length; then the layout.
     virtual void SetWidth(float total);
     virtual void Layout() = 0;
