@@ -529,7 +529,7 @@ TEST_F(CopAgents, KillCopRenewsTheTargetsChanceAndReleasesTheCop)
 // Once the player has finished, every local or European cop that chases, waits, breaks free
 // or blocks the road drives on as traffic (lights and siren off) at its next transition step,
 // with its siren stopped in that step. Before the finish their sirens sound.
-TEST_F(CopAgents, ThePlayersFinishEndsEveryChaseAndSirenAndStartsNone)
+TEST_F(CopAgents, ThePlayersFinishEndsEveryChaseAndSiren)
 {
     Road();
     static std::vector<int> stopped;
