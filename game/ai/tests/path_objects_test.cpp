@@ -156,6 +156,20 @@ protected:
             p.points.push_back({0, v.x, v.y, v.z});
         return p;
     }
+    // A police car's path (type 2) along the right side's lane through chunks 12 to 18, fired
+    // at chunk 12: about 72 m in 6 s, 12 m/s. Its points.
+    static std::vector<D3DVECTOR> LoadPolicePath()
+    {
+        std::vector<D3DVECTOR> points;
+        for (int chunk : {12, 14, 16, 18}) {
+            D3DVECTOR p;
+            rceng_get_waypoint_position(&p, chunk, 0, 1);
+            p.y += 2.0f;
+            points.push_back(p);
+        }
+        Load({Path(2, 12, 0, 6000, points)});
+        return points;
+    }
     // The player's car enters the chunk (the paths fire), then `frames` frames of the movers.
     void Enter(int chunk, int frames = 0) const
     {
@@ -532,15 +546,7 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
 // gives up as any cop does.
 TEST_F(PathObjects, APolicePathCarIsDrivenThroughItsPointsAndStopsAtItsEnd)
 {
-    std::vector<D3DVECTOR> points;
-    for (int chunk : {12, 14, 16, 18}) {
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, 0, 1);
-        p.y += 2.0f;
-        points.push_back(p);
-    }
-    // About 72 m in 6 s: 12 m/s.
-    Load({Path(2, 12, 0, 6000, points)});
+    const std::vector<D3DVECTOR> points = LoadPolicePath();
     const int car = g_paths[0].object;
     const int siren = main_objects[car].m_sound_source;
     reset_physics_average_for_tests();
@@ -605,14 +611,7 @@ TEST_F(PathObjects, APolicePathCarIsDrivenThroughItsPointsAndStopsAtItsEnd)
 // runs the cop's frames.
 TEST_F(PathObjects, APolicePathCarThatCannotGoOnEndsItsSiren)
 {
-    std::vector<D3DVECTOR> points;
-    for (int chunk : {12, 14, 16, 18}) {
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, 0, 1);
-        p.y += 2.0f;
-        points.push_back(p);
-    }
-    Load({Path(2, 12, 0, 6000, points)});
+    LoadPolicePath();
     const int car = g_paths[0].object;
     const int siren = main_objects[car].m_sound_source;
     g_DrivingEnabled = 1;
