@@ -1,26 +1,32 @@
 // The generated race with its full field in the test's own code: the game's start-up, race
 // frame and shut-down run in child processes of the test (the game's state is program-wide)
-// on fresh copies of the product's Game folder, the recording 3D backend and no sound device,
-// the player on the run script's driver. A watch on the end of every physics step of the
-// race looks at the cars as they are: each racer's car over the road's triangles, its
-// placements back on the road, the traffic cars and police cars that drove, the cars' damage,
-// the collision bits taken. The figures come back to the test through a pipe.
+// on fresh copies of the product's Game folder, the recording 3D backend and no sound device
+// (the driven rows capture their sound through OpenAL Soft's loopback device), the player on
+// the run script's driver. A watch on the end of every physics step of the race looks at the
+// cars as they are: each racer's car over the road's triangles, its placements back on the
+// road, every car of the field over the ground and on its wheels, the traffic cars and police
+// cars that drove, the cars' damage, the collision bits taken. Times are the game's clock
+// (a run script's frame is 50 ms, but its key polls move the clock on too). The figures come
+// back to the test through a pipe.
 //
 // Each race (a row of FullFieldRace) is run once per test process and shared by every check
 // on it: a check is a TEST_P of a suite derived from FullFieldRace, instantiated with the rows
 // it holds for, that reads Race() (the copies' Game folders with their INI files and debug
-// logs, and what the watch saw in each). ctest runs the checks of each row together in one
-// process, the test full_field_race_tests.<row> (SHARED_RUNS in game/CMakeLists.txt).
+// logs, what the watch saw in each, the capture). ctest runs the checks of each row together
+// in one process, the test full_field_race_tests.<row> (SHARED_RUNS in game/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,7 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_info.hpp"
 #include "game_run.hpp"
+#include "gen/sounds.hpp"
 #include "physics/objects.hpp"
 #include "physics/world.hpp"
 #include "plat/d3d.hpp"
@@ -53,54 +60,64 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxRacers = 8;
 constexpr int kMaxObjects = 1024;
-constexpr float kStepS = 0.05f; // the run script's frame
 // A car that moves further than this in one step was put back on the road.
 constexpr float kPlacementJump = 35.0f;
 // Slower than this (units a second), a traffic or police car stands.
 constexpr float kDrivingSpeed = 2.0f;
-constexpr int kStepsPerSecond = 20;
 // How far below the ground under it a car's reference point may be: a body rests on the
 // ground with its reference point on it or above.
 constexpr float kSink = 3.0f;
-// The longest a racer may be off the road before it is back on it.
+// The longest a racer may be off the road before it is back on it (the game's seconds).
 constexpr float kLongestOffRoad = 15.0f;
+// The longest a car may lie on its side or roof (the game's seconds).
+constexpr float kLongestOver = 5.0f;
+// The latest a racer may finish after the first of the race (the game's seconds).
+constexpr float kFinishSpread = 30.0f;
 
-// What the watch saw, handed from the child to the test.
+using racewatch::game_ms;
+
+// What the watch saw, handed from the child to the test. Times are the game's clock in
+// milliseconds, -1 for none.
 struct Figures {
     int exit_code = -1;
-    int steps = 0;          // physics steps with the cars on the road
-    int racing_from = -1;   // the step the race started (driving enabled while racing)
-    int racers = 0;         // the racers' cars watched
-    int collision_bits = 0; // the most collision bits taken
-    int player_damage_step = -1;
+    int steps = 0;        // physics steps with the cars on the road
+    int racing_from = -1; // the step the race started (driving enabled while racing)
+    std::int64_t racing_from_ms = -1;
+    std::int64_t last_step_ms = -1; // the race's last step: the end of the finish's wait
+    std::int64_t end_ms = -1;       // the game's end (its capture ends then)
+    int racers = 0;                 // the racers' cars watched
+    int collision_bits = 0;         // the most collision bits taken
+    std::int64_t player_damage_ms = -1;
     int player_finished = 0;
     struct Racer {
-        int off_road = 0;        // steps off the road's triangles
-        int first_off_step = -1; // and where the first was
+        int off_road = 0;               // steps off the road's triangles
+        std::int64_t first_off_ms = -1; // and when the first was
         float first_off[3] = {};
         int placements = 0;
-        int damage = 0;          // at the end
-        int damage_step = -1;    // the first step with damage
-        float damage_at[3] = {}; // and where the car was then
+        int damage = 0;              // at the end
+        std::int64_t damage_ms = -1; // the first step with damage
+        float damage_at[3] = {};     // and where the car was then
         int finished = 0;
-        float grid_moved = 0;         // how far the car moved off its grid slot before the start
-        int off_stretch = 0;          // steps off the road since it last was on it
-        int longest_off = 0;          // the longest such stretch before its finish
-        float longest_off_at[3] = {}; // where it began
-        int finish_step = -1;
+        float grid_moved = 0;            // how far the car moved off its grid slot before the start
+        std::int64_t off_since_ms = -1;  // off the road since then (-1: on it)
+        std::int64_t longest_off_ms = 0; // the longest stretch off the road before its finish
+        float longest_off_at[3] = {};    // where it began
+        std::int64_t finish_ms = -1;
         int place = -1;
     } racer[kMaxRacers];
-    int player_finish_step = -1;
+    std::int64_t player_finish_ms = -1;
     int player_place = -1;
-    int player_still_from = -1; // the step from which the player's car stood to the end
-    float player_at[3] = {};    // where it was at the end
+    std::int64_t player_still_from_ms = -1; // the player's car stood from then to the end
+    float player_at[3] = {};                // where it was at the end
     // Every car of the field (the player's, the racers', every agent's, the parked police cars
-    // and the stage's path cars) over the stage's ground at every sampled second.
+    // and the stage's path cars) over the stage's ground at every physics step.
     int car_samples = 0;
     int off_ground = 0;
     int off_ground_object = -1;
-    int off_ground_second = -1;
+    std::int64_t off_ground_ms = -1;
     float off_ground_at[3] = {};
+    // The cars of the field that lay on their side or roof, each with its longest stretch.
+    racewatch::OverFigures over;
     // The traffic cars that take an exit, every step: how hard they slowed, and the cars of
     // them with no ground under them.
     int exit_steps = 0;
@@ -109,20 +126,20 @@ struct Figures {
     // is brought to rest, as the car's chunk and the player's were at its handler's turn),
     // and with no other car beside it.
     float exit_braking = 0.0f;
-    int exit_braking_step = -1;
+    std::int64_t exit_braking_ms = -1;
     float exit_braking_from = 0.0f;
     float exit_hit_drop = 0.0f; // speed lost in a step with another car beside it (a collision)
-    int exit_hit_step = -1;
+    std::int64_t exit_hit_ms = -1;
     int exit_hit_by = -1;
     int exit_off_land = 0;
-    int exit_off_land_step = -1;
+    std::int64_t exit_off_land_ms = -1;
     float exit_off_land_at[3] = {};
     // Every part that came off a car, at every step while it is in play.
     racewatch::PartDepths parts;
     int drove = 0;          // traffic and police cars seen driving
     int drove_off_road = 0; // of those, the ones that left the road while driving
     int first_off_object = -1;
-    int first_off_step = -1;
+    std::int64_t first_off_ms = -1;
     float first_off[3] = {};
 };
 
@@ -138,6 +155,7 @@ struct Watch {
     float exit_speed[kMaxObjects] = {}; // a car's speed in the step before, while it takes an exit (-1: not)
     bool exit_off[kMaxObjects] = {};
     racewatch::PartWatch parts;
+    racewatch::OverWatch over;
 };
 Watch* g_Watch = nullptr;
 
@@ -156,32 +174,38 @@ bool used_car(int object)
            main_objects[object].m_physics != nullptr;
 }
 
-// Over the stage's ground: a road, land or extra plane under it and the body not sunk below
-// it.
-bool over_ground(const D3DVECTOR& p, int chunk)
+int agent_state(int entry)
 {
-    float h = 0.0f;
-    return racewatch::ground_height(p, chunk, h) && p.y >= h - kSink;
+    const CAIObject* a = entry >= 0 ? CAIManager::Instance().GetObject(entry) : nullptr;
+    return a != nullptr && a->GetFSM() != nullptr ? a->GetFSM()->GetCurrentState() : NO_STATE;
 }
 
-// Every car of the field that is switched on is over the ground.
-void check_field(Figures& f, int second)
+// Every car of the field that is switched on, at every step: over the stage's ground (a
+// road, land or extra plane under it and the body not sunk below it) and on its wheels.
+void check_field(Watch& w)
 {
+    Figures& f = w.f;
     static bool seen[4096];
     if (main_objects.size() > 4096)
         return;
     std::fill(std::begin(seen), std::end(seen), false);
-    racewatch::for_each_field_car([&](int car, int) {
+    const std::int64_t now = game_ms();
+    racewatch::for_each_field_car([&](int car, int entry) {
         if (!used_car(car) || seen[car] || main_objects[car].m_active == 0)
             return;
         seen[car] = true;
         ++f.car_samples;
         const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
-        if (!over_ground(p, main_objects[car].m_chunk) && f.off_ground++ == 0) {
+        const D3DMATRIX m = main_objects[car].m_physics->GetMatrix();
+        float h = 0.0f;
+        D3DVECTOR normal{0.0f, 1.0f, 0.0f};
+        const bool ground = racewatch::ground_under(p, main_objects[car].m_chunk, h, normal);
+        if ((!ground || p.y < h - kSink) && f.off_ground++ == 0) {
             f.off_ground_object = car;
-            f.off_ground_second = second;
+            f.off_ground_ms = now;
             copy(p, f.off_ground_at);
         }
+        w.over.car(f.over, car, entry, agent_state(entry), p, {m._21, m._22, m._23}, normal);
     });
 }
 
@@ -204,9 +228,10 @@ int car_beside(int car)
 // The traffic cars that take an exit: their loss of speed from one step to the next (apart
 // from the steps in which another car was beside one: a collision), and the ground under
 // them.
-void watch_exits(Watch& w, int step)
+void watch_exits(Watch& w)
 {
     Figures& f = w.f;
+    const std::int64_t now = game_ms();
     CAIManager& ai = CAIManager::Instance();
     bool exiting[kMaxObjects] = {};
     for (int e = AI_FIRST_LOCALCOP; e < ai.GetObjectCount(); ++e) {
@@ -229,11 +254,11 @@ void watch_exits(Watch& w, int step)
         const int near = driven && braking > f.exit_braking ? car_beside(car) : -1;
         if (near >= 0 && drop > f.exit_hit_drop) {
             f.exit_hit_drop = drop;
-            f.exit_hit_step = step;
+            f.exit_hit_ms = now;
             f.exit_hit_by = near;
         } else if (driven && near < 0 && braking > f.exit_braking) {
             f.exit_braking = braking;
-            f.exit_braking_step = step;
+            f.exit_braking_ms = now;
             f.exit_braking_from = w.exit_speed[car];
         }
         w.exit_speed[car] = speed;
@@ -242,7 +267,7 @@ void watch_exits(Watch& w, int step)
         if (!racewatch::ground_height(p, main_objects[car].m_chunk, h) && !w.exit_off[car]) {
             w.exit_off[car] = true;
             if (f.exit_off_land++ == 0) {
-                f.exit_off_land_step = step;
+                f.exit_off_land_ms = now;
                 copy(p, f.exit_off_land_at);
             }
         }
@@ -263,12 +288,16 @@ void watch_step()
         if (g_RacerInfo[static_cast<std::size_t>(r)].object < 0)
             return;
     const int step = f.steps++;
+    const std::int64_t now = game_ms();
+    f.last_step_ms = now;
     f.racers = racers;
     f.collision_bits = std::max(f.collision_bits, PhysicalWorld::CountUniqueCollisionIDs());
-    if (f.racing_from < 0 && g_GameState == GS_RACING && g_DrivingEnabled != 0)
+    if (f.racing_from < 0 && g_GameState == GS_RACING && g_DrivingEnabled != 0) {
         f.racing_from = step;
-    if (f.player_damage_step < 0 && car_damage_manager().GetDamagePoints(player_info.object) > 0)
-        f.player_damage_step = step;
+        f.racing_from_ms = now;
+    }
+    if (f.player_damage_ms < 0 && car_damage_manager().GetDamagePoints(player_info.object) > 0)
+        f.player_damage_ms = now;
     for (int r = 0; r < racers; ++r) {
         const int car = g_RacerInfo[static_cast<std::size_t>(r)].object;
         const c_obj_main& o = main_objects[car];
@@ -278,17 +307,19 @@ void watch_step()
         // its grid slot, wherever that leaves it.
         if (out.finished == 0 && !over_road(p, o.m_chunk)) {
             if (out.off_road++ == 0) {
-                out.first_off_step = step;
+                out.first_off_ms = now;
                 copy(p, out.first_off);
             }
-            if (out.off_stretch++ == 0)
+            if (out.off_since_ms < 0) {
+                out.off_since_ms = now;
                 w.off_from[r] = p;
-            if (out.off_stretch > out.longest_off) {
-                out.longest_off = out.off_stretch;
+            }
+            if (now - out.off_since_ms > out.longest_off_ms) {
+                out.longest_off_ms = now - out.off_since_ms;
                 copy(w.off_from[r], out.longest_off_at);
             }
         } else {
-            out.off_stretch = 0;
+            out.off_since_ms = -1;
         }
         if (step == 0)
             w.slot[r] = p;
@@ -298,14 +329,14 @@ void watch_step()
             ++out.placements;
         w.last[r] = p;
         out.damage = car_damage_manager().GetDamagePoints(car);
-        if (out.damage_step < 0 && out.damage > 0) {
-            out.damage_step = step;
+        if (out.damage_ms < 0 && out.damage > 0) {
+            out.damage_ms = now;
             copy(p, out.damage_at);
         }
         out.finished = g_RacerInfo[static_cast<std::size_t>(r)].finished;
         out.place = g_RacerInfo[static_cast<std::size_t>(r)].position;
-        if (out.finished != 0 && out.finish_step < 0)
-            out.finish_step = step;
+        if (out.finished != 0 && out.finish_ms < 0)
+            out.finish_ms = now;
     }
     f.player_finished = g_PlayerFinished;
     f.player_place = player_info.race_position;
@@ -313,17 +344,16 @@ void watch_step()
         const RealObject* body = main_objects[player_info.object].m_physics;
         const D3DVECTOR v = body->GetVelocity();
         if (std::hypot(v.x, v.z) >= 1.0f)
-            f.player_still_from = -1;
-        else if (f.player_still_from < 0)
-            f.player_still_from = step;
+            f.player_still_from_ms = -1;
+        else if (f.player_still_from_ms < 0)
+            f.player_still_from_ms = now;
         copy(body->GetPosition(), f.player_at);
     }
-    if (f.player_finished != 0 && f.player_finish_step < 0)
-        f.player_finish_step = step;
-    watch_exits(w, step);
-    w.parts.step(f.parts, step);
-    if (step % kStepsPerSecond == 0)
-        check_field(f, step / kStepsPerSecond);
+    if (f.player_finished != 0 && f.player_finish_ms < 0)
+        f.player_finish_ms = now;
+    watch_exits(w);
+    w.parts.step(f.parts);
+    check_field(w);
     // The police cars and the traffic, while an agent drives them.
     CAIManager& ai = CAIManager::Instance();
     for (int entry = AI_FIRST_LOCALCOP; entry < ai.GetObjectCount(); ++entry) {
@@ -353,7 +383,7 @@ void watch_step()
             ++f.drove_off_road;
             if (f.first_off_object < 0) {
                 f.first_off_object = car;
-                f.first_off_step = step;
+                f.first_off_ms = now;
                 copy(p, f.first_off);
             }
         }
@@ -368,13 +398,10 @@ Figures run_watched(const fs::path& game)
     racewatch::watch_physics_steps(&watch_step);
     const int code = bench::run_game(game);
     racewatch::watch_physics_steps(nullptr);
+    watch.over.finish(watch.f.over);
     watch.f.exit_code = code;
+    watch.f.end_ms = game_ms();
     return watch.f;
-}
-
-float Seconds(int steps)
-{
-    return static_cast<float>(steps) * kStepS;
 }
 
 // The races of the generated stage with its full field: the player, three racers, local
@@ -382,13 +409,14 @@ float Seconds(int steps)
 // once per test process and read by every check on it.
 struct FieldRace {
     const char* name;
-    const char* key; // a GAME.INI [OPTIONS] key set to 1, or null
-    int copies;      // 2: a second copy races beside the first (and must end the same)
-    bool horn;       // the horn held from the first second
-    bool log;        // the debug log written (a third of the race's time)
+    const char* options; // GAME.INI [OPTIONS] keys set, "Key=value" apart by spaces, or null
+    int copies;          // 2: a second copy races beside the first (and must end the same)
+    bool horn;           // the horn held from the first second
+    bool log;            // the debug log written (a third of the race's time)
     const char* script;
     bool tweak_mode = false;     // RACER.INI [HELPDESK] tweak_mode=1 (the keys polled on another clock)
     bool limits_lowered = false; // the speed limits lowered to 60 km/h: the driven car speeds
+    bool capture = false;        // the sound captured (OpenAL Soft's loopback device, no sound card)
 };
 
 // With the horn held, Return at 400 s of the script's clock ends the finish's wait; without,
@@ -398,25 +426,31 @@ constexpr const char* kHornScript =
 constexpr const char* kScript = "frame_ms 50\ndrive\nkey 330000 13 down\nkey 330300 13 up\nquit 6000\n";
 
 // The product as it comes, with the horn held, in two copies; and the races with the player
-// on the run script's driver and no other key held: as it comes, with the super cop or the
-// European cops added, in tweak mode, with the speed limits lowered.
+// on the run script's driver and no other key held, each with its sound captured: as it
+// comes, with the super cop, the European cops or both added, in tweak mode, with the speed
+// limits lowered, without the local cops, without the traffic.
 constexpr FieldRace kAsGenerated{"AsGenerated", nullptr, 2, true, true, kHornScript};
-constexpr FieldRace kWithoutTheHorn{"WithoutTheHorn", nullptr, 1, false, false, kScript};
-constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops", 1, false, true, kScript};
-constexpr FieldRace kWithEuroCops{"WithEuroCops", "EuroCops", 1, false, true, kScript};
-constexpr FieldRace kInTweakMode{"InTweakMode", nullptr, 1, false, false, kScript, true};
+constexpr FieldRace kWithoutTheHorn{"WithoutTheHorn", nullptr, 1, false, false, kScript, false, false, true};
+constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops=1", 1, false, true, kScript, false, false, true};
+constexpr FieldRace kWithEuroCops{"WithEuroCops", "EuroCops=1", 1, false, true, kScript, false, false, true};
+constexpr FieldRace kWithBothCops{
+    "WithBothCops", "SuperCops=1 EuroCops=1", 1, false, false, kScript, false, false, true};
+constexpr FieldRace kInTweakMode{"InTweakMode", nullptr, 1, false, false, kScript, true, false, true};
 constexpr FieldRace kWithTheSpeedLimitsLowered{
-    "WithTheSpeedLimitsLowered", nullptr, 1, false, false, kScript, false, true};
+    "WithTheSpeedLimitsLowered", nullptr, 1, false, false, kScript, false, true, true};
+constexpr FieldRace kWithoutLocalCops{"WithoutLocalCops", "LocalCops=0", 1, false, false, kScript, false, false, true};
+constexpr FieldRace kWithoutTraffic{"WithoutTraffic", "Traffic=0", 1, false, false, kScript, false, false, true};
 
 void PrintTo(const FieldRace& race, std::ostream* out)
 {
     *out << race.name;
 }
 
-// One race as it ended in each copy: its Game folder (kept until the test process ends) and
-// what the watch saw there.
+// One race as it ended in each copy: its Game folder (kept until the test process ends), what
+// the watch saw there and its capture (the first copy's, when the row captures).
 struct Copy {
     fs::path game;
+    fs::path capture;
     Figures f;
     int exit_code = -1;
     std::string stderr_text; // the child's stderr is the test's own: nothing to add
@@ -446,8 +480,11 @@ protected:
             EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "OPTIONS", "NrOpponents"), "3");
             Set(c.game, "RACER.INI", "HELPDESK", "DEBUGON", race.log ? "1" : "0");
             Set(c.game, "GAME.INI", "PLAYER", "finished", "1");
-            if (race.key != nullptr)
-                Set(c.game, "GAME.INI", "OPTIONS", race.key, "1");
+            std::istringstream options(race.options != nullptr ? race.options : "");
+            for (std::string option; options >> option;) {
+                const std::size_t eq = option.find('=');
+                Set(c.game, "GAME.INI", "OPTIONS", option.substr(0, eq).c_str(), option.substr(eq + 1).c_str());
+            }
             Set(c.game, "RACER.INI", "HELPDESK", "tweak_mode", race.tweak_mode ? "1" : "0");
             if (race.limits_lowered)
                 for (const char* key : {"MaxSpeed120", "NoMaxSpeed"})
@@ -455,7 +492,12 @@ protected:
             copies.push_back(std::move(c));
         }
         bench::set_headless_environment();
-        EXPECT_TRUE(bench::use_run_script(copies.front().game, race.script));
+        std::string script = race.script;
+        if (race.capture) {
+            copies.front().capture = root / "race.wav";
+            script += "sound_capture " + copies.front().capture.string() + "\n";
+        }
+        EXPECT_TRUE(bench::use_run_script(copies.front().game, script.c_str()));
         std::vector<Figures> figures;
         const bool reported = bench::run_in_children(
             figures, race.copies, [&](int i) { return run_watched(copies[static_cast<std::size_t>(i)].game); });
@@ -494,6 +536,12 @@ private:
     };
 };
 
+// Seconds of the race by the game's clock (from its start), -1 for none.
+double RaceSeconds(const Figures& f, std::int64_t ms)
+{
+    return ms < 0 || f.racing_from_ms < 0 ? -1.0 : static_cast<double>(ms - f.racing_from_ms) / 1000.0;
+}
+
 // The checks of a race's result and of what was watched, each on its own rows.
 class FullFieldResult : public FullFieldRace {};
 class FullFieldWatch : public FullFieldRace {};
@@ -523,15 +571,15 @@ TEST_P(FullFieldWatch, TheCarsHoldTheirSlotsThroughTheStartSequenceAndDriveOffUn
         ASSERT_EQ(f.exit_code, 0);
         ASSERT_EQ(f.racers, 3);
         ASSERT_GE(f.racing_from, 0) << "the race started";
-        constexpr int kFirstSeconds = static_cast<int>(3.0f / kStepS);
-        ASSERT_GT(f.steps, f.racing_from + kFirstSeconds);
-        const auto untouched = [&](int step) { return step < 0 || step >= f.racing_from + kFirstSeconds; };
-        EXPECT_TRUE(untouched(f.player_damage_step))
-            << "the player's car at " << Seconds(f.player_damage_step - f.racing_from) << " s";
+        constexpr std::int64_t kFirstSeconds = 3000;
+        ASSERT_GT(f.last_step_ms, f.racing_from_ms + kFirstSeconds);
+        const auto untouched = [&](std::int64_t ms) { return ms < 0 || ms >= f.racing_from_ms + kFirstSeconds; };
+        EXPECT_TRUE(untouched(f.player_damage_ms))
+            << "the player's car at " << RaceSeconds(f, f.player_damage_ms) << " s";
         for (int r = 0; r < f.racers; ++r) {
             SCOPED_TRACE("racer " + std::to_string(r));
             EXPECT_LT(f.racer[r].grid_moved, 5.0f) << "held its slot";
-            EXPECT_TRUE(untouched(f.racer[r].damage_step)) << Seconds(f.racer[r].damage_step - f.racing_from) << " s";
+            EXPECT_TRUE(untouched(f.racer[r].damage_ms)) << RaceSeconds(f, f.racer[r].damage_ms) << " s";
         }
     }
 }
@@ -549,8 +597,10 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
         const Figures& f = c.f;
         ASSERT_EQ(f.exit_code, 0);
         ASSERT_EQ(f.racers, 3);
-        std::printf("collision bits taken: %d of 32; %d steps of %.2f s; %d traffic and police cars drove\n",
-                    f.collision_bits, f.steps, static_cast<double>(kStepS), f.drove);
+        std::printf("collision bits taken: %d of 32; %d steps in %.1f s of the game's clock; %d traffic and police "
+                    "cars drove\n",
+                    f.collision_bits, f.steps, static_cast<double>(f.last_step_ms - f.racing_from_ms) / 1000.0,
+                    f.drove);
         EXPECT_LE(f.collision_bits, 32);
         EXPECT_EQ(f.player_finished, 1);
         for (int r = 0; r < f.racers; ++r) {
@@ -558,60 +608,96 @@ TEST_P(FullFieldWatch, EveryRacerKeepsToTheRoadAndTheTrafficAndPoliceThatDroveSt
             const Figures::Racer& o = f.racer[r];
             std::printf(
                 "racer %d: damage %d, first at %.1f s (%.0f, %.0f, %.0f), placements %d, %d steps off the road\n", r,
-                o.damage, static_cast<double>(Seconds(o.damage_step - f.racing_from)),
-                static_cast<double>(o.damage_at[0]), static_cast<double>(o.damage_at[1]),
-                static_cast<double>(o.damage_at[2]), o.placements, o.off_road);
+                o.damage, RaceSeconds(f, o.damage_ms), static_cast<double>(o.damage_at[0]),
+                static_cast<double>(o.damage_at[1]), static_cast<double>(o.damage_at[2]), o.placements, o.off_road);
             EXPECT_EQ(o.finished, 1);
-            EXPECT_EQ(o.off_road, 0) << "first off the road at step " << o.first_off_step << " (" << o.first_off[0]
-                                     << ", " << o.first_off[1] << ", " << o.first_off[2] << ")";
+            EXPECT_EQ(o.off_road, 0) << "first off the road at " << RaceSeconds(f, o.first_off_ms) << " s ("
+                                     << o.first_off[0] << ", " << o.first_off[1] << ", " << o.first_off[2] << ")";
             EXPECT_LE(o.placements, 2) << "put back on the road at most twice";
             EXPECT_LT(o.damage, MAX_DAMAGE_VALUE) << "no total loss";
         }
         EXPECT_GT(f.drove, 0) << "traffic and police drove";
-        EXPECT_EQ(f.drove_off_road, 0) << "car " << f.first_off_object << " left the road at step " << f.first_off_step
-                                       << " (" << f.first_off[0] << ", " << f.first_off[1] << ", " << f.first_off[2]
-                                       << ")";
+        EXPECT_EQ(f.drove_off_road, 0) << "car " << f.first_off_object << " left the road at "
+                                       << RaceSeconds(f, f.first_off_ms) << " s (" << f.first_off[0] << ", "
+                                       << f.first_off[1] << ", " << f.first_off[2] << ")";
     }
 }
 
-// The races with the player on the run script's driver alone: the player and every racer
-// finish (every place taken once, GAME.INI's finished=1), every car of the field stays over
-// the stage's ground (the road's or the land's triangles) at every sampled second, every part
-// that came off a car is at most 10 cm below the ground at every step from its break-off
-// until it fades out, a racer off the road is back on it within 15 s; the traffic cars that
-// take an exit keep over the land to the exit's end and slow no harder than a car braking
-// firmly. The finish times, the longest time a racer spent off the road, the hardest an exit
-// car slowed and the most speed one lost in a collision are printed.
-TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
+// What an agent's entry is, for the printout.
+std::string entry_name(int entry)
+{
+    if (entry < 0)
+        return "no agent";
+    const char* kind = entry < AI_FIRST_LOCALCOP  ? "racer"
+                       : entry < AI_FIRST_EUROCOP ? "local cop"
+                       : entry < AI_SUPERCOP      ? "European cop"
+                       : entry == AI_SUPERCOP     ? "super cop"
+                                                  : "traffic";
+    return std::string(kind) + " (agent " + std::to_string(entry) + ")";
+}
+
+// The races with the player on the run script's driver alone, each row as a person may set
+// the game up: the player and every racer finish (every place taken once, GAME.INI's
+// finished=1), every racer within 30 s of the first to finish; a racer off the road is back
+// on it within 15 s; at every physics step every car of the field is over the stage's ground
+// (the road's or the land's triangles, not sunk below them) and none lies on its side or roof
+// (its up axis more than 60 degrees from the ground's) for more than 5 s; every part that came
+// off a car is at most 10 cm below the ground at every step from its break-off until it fades
+// out; the traffic cars that take an exit keep over the land to the exit's end and slow no
+// harder than a car braking firmly; the capture holds no siren (its tone) in the last 10 s of
+// the finish's wait: every chase and siren ends with the player's race. The finish times, the
+// longest time a racer spent off the road, each car that went over and for how long, the
+// hardest an exit car slowed, the most speed one lost in a collision and the siren after the
+// player's finish are printed. All times are the game's clock from the race's start.
+TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOnItsWheels)
 {
     const Copy& c = Race().front();
     const Figures& f = c.f;
     ASSERT_EQ(f.exit_code, 0);
     ASSERT_EQ(f.racers, 3);
     ASSERT_GE(f.racing_from, 0) << "the race started";
-    const auto at = [&](int step) { return static_cast<double>(step < 0 ? -1.0f : Seconds(step - f.racing_from)); };
-    std::printf("%s: the player finished at %.1f s in place %d;", GetParam().name, at(f.player_finish_step),
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    std::printf("%s: the player finished at %.1f s in place %d;", GetParam().name, at(f.player_finish_ms),
                 f.player_place + 1);
-    int longest = 0, longest_racer = 0;
+    std::int64_t longest = 0, first_finish = f.player_finish_ms;
+    int longest_racer = 0;
     for (int r = 0; r < f.racers; ++r) {
-        std::printf(" racer %d at %.1f s in place %d;", r, at(f.racer[r].finish_step), f.racer[r].place + 1);
-        if (f.racer[r].longest_off > longest) {
-            longest = f.racer[r].longest_off;
+        std::printf(" racer %d at %.1f s in place %d;", r, at(f.racer[r].finish_ms), f.racer[r].place + 1);
+        if (f.racer[r].longest_off_ms > longest) {
+            longest = f.racer[r].longest_off_ms;
             longest_racer = r;
         }
+        if (f.racer[r].finish_ms >= 0 && (first_finish < 0 || f.racer[r].finish_ms < first_finish))
+            first_finish = f.racer[r].finish_ms;
     }
     std::printf(" longest off the road: %.2f s (racer %d from (%.0f, %.0f, %.0f))\n",
-                static_cast<double>(Seconds(longest)), longest_racer,
+                static_cast<double>(longest) / 1000.0, longest_racer,
                 static_cast<double>(f.racer[longest_racer].longest_off_at[0]),
                 static_cast<double>(f.racer[longest_racer].longest_off_at[1]),
                 static_cast<double>(f.racer[longest_racer].longest_off_at[2]));
-    std::printf("%d car samples; %d exit steps, the hardest an exit car slowed %.1f m/s2 (from %.1f m/s at %.1f s)\n",
-                f.car_samples, f.exit_steps, static_cast<double>(f.exit_braking),
-                static_cast<double>(f.exit_braking_from), at(f.exit_braking_step));
+    std::printf("%d steps in %.1f s; %d car samples; %d exit steps, the hardest an exit car slowed %.1f m/s2 (from "
+                "%.1f m/s at %.1f s)\n",
+                f.steps, at(f.last_step_ms), f.car_samples, f.exit_steps, static_cast<double>(f.exit_braking),
+                static_cast<double>(f.exit_braking_from), at(f.exit_braking_ms));
     std::printf("the most an exit car lost in a step with another car beside it: %.2f m/s (at %.1f s, car %d)\n",
-                static_cast<double>(f.exit_hit_drop), at(f.exit_hit_step), f.exit_hit_by);
+                static_cast<double>(f.exit_hit_drop), at(f.exit_hit_ms), f.exit_hit_by);
+    std::printf("%d cars went over (on the side or roof):", f.over.cars);
+    std::int64_t longest_over = 0;
+    int longest_over_car = -1;
+    for (int i = 0; i < std::min(f.over.cars, racewatch::kMaxOverRecords); ++i) {
+        const racewatch::OverRecord& o = f.over.car[i];
+        std::printf("\n  car %d, %s in %s: from %.1f s for %.2f s%s at (%.0f, %.0f, %.0f)", o.object,
+                    entry_name(o.entry).c_str(), o.state >= 0 ? ai_state_name(o.state) : "-", at(o.from_ms),
+                    static_cast<double>(o.longest_ms) / 1000.0, o.to_the_end != 0 ? " (to the end)" : "",
+                    static_cast<double>(o.at[0]), static_cast<double>(o.at[1]), static_cast<double>(o.at[2]));
+        if (o.longest_ms > longest_over) {
+            longest_over = o.longest_ms;
+            longest_over_car = i;
+        }
+    }
+    std::printf("\n");
 
-    EXPECT_EQ(f.player_finished, 1) << "the player's car stood from " << at(f.player_still_from) << " s at ("
+    EXPECT_EQ(f.player_finished, 1) << "the player's car stood from " << at(f.player_still_from_ms) << " s at ("
                                     << f.player_at[0] << ", " << f.player_at[1] << ", " << f.player_at[2] << ")";
     EXPECT_EQ(racetest::ini_value(c.game, "GAME.INI", "PLAYER", "finished"), "1");
     std::vector<int> places = {f.player_place};
@@ -619,7 +705,9 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
         SCOPED_TRACE("racer " + std::to_string(r));
         EXPECT_EQ(f.racer[r].finished, 1);
         places.push_back(f.racer[r].place);
-        EXPECT_LT(Seconds(f.racer[r].longest_off), kLongestOffRoad)
+        EXPECT_LE(f.racer[r].finish_ms - first_finish, static_cast<std::int64_t>(kFinishSpread * 1000))
+            << "finished at " << at(f.racer[r].finish_ms) << " s, the first at " << at(first_finish) << " s";
+        EXPECT_LT(static_cast<double>(f.racer[r].longest_off_ms) / 1000.0, kLongestOffRoad)
             << "off the road from (" << f.racer[r].longest_off_at[0] << ", " << f.racer[r].longest_off_at[1] << ", "
             << f.racer[r].longest_off_at[2] << ")";
     }
@@ -627,18 +715,42 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStage)
     EXPECT_EQ(places, (std::vector<int>{0, 1, 2, 3})) << "every place once";
 
     EXPECT_GT(f.car_samples, 0);
-    EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << f.off_ground_second
-                               << " s of the run (" << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", "
-                               << f.off_ground_at[2] << ")";
+    EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << at(f.off_ground_ms) << " s ("
+                               << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", " << f.off_ground_at[2] << ")";
+    EXPECT_LE(static_cast<double>(longest_over) / 1000.0, kLongestOver)
+        << "car " << (longest_over_car >= 0 ? f.over.car[longest_over_car].object : -1)
+        << " lay on its side or roof the longest (all are printed above)";
     // An exit car slows as a car braking firmly does (2 m/s2 of a slope's pull allowed).
     EXPECT_LE(f.exit_braking, kTrafficExitBraking + 2.0f)
-        << "from " << f.exit_braking_from << " m/s at " << at(f.exit_braking_step) << " s";
+        << "from " << f.exit_braking_from << " m/s at " << at(f.exit_braking_ms) << " s";
     std::printf("%d parts came off, %d samples of them, %d more than %.1f below the ground; the deepest: %s\n",
                 f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),
-                racewatch::describe(f.parts, kStepS).c_str());
-    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts, kStepS);
-    EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_step) << " s (" << f.exit_off_land_at[0] << ", "
+                racewatch::describe(f.parts).c_str());
+    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts);
+    EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_ms) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
+
+    // The siren in the capture, which ends with the game: a clock time lies that long before
+    // its end.
+    ASSERT_FALSE(c.capture.empty()) << "the row captures its sound";
+    const soundtest::Pcm pcm = soundtest::read_wav_file(c.capture.string());
+    ASSERT_GT(pcm.rate, 0) << c.capture;
+    const double length = static_cast<double>(pcm.frames()) / pcm.rate;
+    const double siren = gen::tone_frequency("sirene.wav");
+    ASSERT_GT(siren, 0.0);
+    const auto in_capture = [&](std::int64_t ms) { return length - static_cast<double>(f.end_ms - ms) / 1000.0; };
+    double after_at = -1.0, end_at = -1.0;
+    const double after = f.player_finish_ms < 0 ? 0.0
+                                                : racewatch::loudest_tone(pcm, siren, in_capture(f.player_finish_ms),
+                                                                          in_capture(f.last_step_ms), &after_at);
+    const double end =
+        racewatch::loudest_tone(pcm, siren, in_capture(f.last_step_ms - 10000), in_capture(f.last_step_ms), &end_at);
+    std::printf("the siren after the player's finish: loudest %.4f (at %.1f s); in the last 10 s of the finish's "
+                "wait: %.4f (at %.1f s); the capture %.1f s\n",
+                after, after_at < 0 ? -1.0 : after_at - in_capture(f.racing_from_ms), end,
+                end_at < 0 ? -1.0 : end_at - in_capture(f.racing_from_ms), length);
+    EXPECT_LT(end, 0.01) << "the siren at " << end_at - in_capture(f.racing_from_ms)
+                         << " s, in the last 10 s of the finish's wait";
 }
 
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };
@@ -646,8 +758,9 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated,
                          kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHorn), kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
-                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kInTweakMode,
-                                           kWithTheSpeedLimitsLowered),
+                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
+                                           kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops,
+                                           kWithoutTraffic),
                          kRowName);
 
 } // namespace

@@ -53,7 +53,6 @@ constexpr int kMaxRacers = 8;
 // ground with its reference point on it or above (the parts that came off have their own
 // bound, racewatch::kPartSink).
 constexpr float kSink = 3.0f;
-constexpr double kStepSeconds = 1.0 / kStepsPerSecond;
 // A standing car (metres a second).
 constexpr float kStands = 1.0f;
 // A cop this near the standing player has stopped him.
@@ -265,7 +264,7 @@ void watch_step()
             return;
     const int step = w.steps++;
     f.last_step_ms = plat::clock().now_ms();
-    w.parts.step(f.parts, step);
+    w.parts.step(f.parts);
     if (siren_due()) {
         const std::uint64_t now = plat::clock().now_ms();
         if (f.siren_from_ms == 0)
@@ -394,10 +393,10 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
     std::printf("%d s watched: %d car samples; %d parts came off, %d samples of them (every step), %d more than "
                 "%.1f below the ground; the deepest: %s\n",
                 f.seconds, f.car_samples, f.parts.parts, f.parts.samples, f.parts.sunk,
-                static_cast<double>(racewatch::kPartSink), racewatch::describe(f.parts, kStepSeconds).c_str());
+                static_cast<double>(racewatch::kPartSink), racewatch::describe(f.parts).c_str());
 
     EXPECT_EQ(f.misses, 0) << "first: " << describe(f.first_miss);
-    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts, kStepSeconds);
+    EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts);
 
     // Every place taken once, the player's car not lost.
     ASSERT_EQ(f.racers, 3);
@@ -435,24 +434,15 @@ TEST_P(PoliceRace, EveryCarOfTheFieldStaysOnTheStageOrGoesBackToItsPool)
         // The capture ends with the game: a clock time is that long before its end.
         const auto at = [&](std::uint64_t ms) { return length - static_cast<double>(f.end_ms - ms) / 1000.0; };
         const double from = at(f.siren_from_ms), until = at(f.siren_until_ms);
-        double heard = 0.0, loudest_after = 0.0, loudest_at = -1.0;
-        for (double t = std::max(from, 0.0); t + 0.5 <= until; t += 0.5)
-            heard = std::max(heard, soundtest::level(pcm, siren, t, t + 0.5));
-        for (double t = until + 1.0; t + 0.5 <= length; t += 0.5) {
-            const double l = soundtest::level(pcm, siren, t, t + 0.5);
-            if (l > loudest_after) {
-                loudest_after = l;
-                loudest_at = t;
-            }
-        }
+        double loudest_at = -1.0;
+        const double heard = racewatch::loudest_tone(pcm, siren, from, until);
+        const double loudest_after = racewatch::loudest_tone(pcm, siren, until + 1.0, length, &loudest_at);
         std::printf("siren due from %.1f s to %.1f s of %.1f s; loudest %.4f while due, %.4f after (at %.1f s)\n", from,
                     until, length, heard, loudest_after, loudest_at);
         EXPECT_GT(heard, 0.01) << "the siren is heard while police cars chase";
         EXPECT_LT(loudest_after, 0.01) << "the siren after the last police car stopped, at " << loudest_at << " s";
         // The last 10 s of the finish's wait: every chase is over.
-        double loudest_end = 0.0;
-        for (double t = std::max(at(f.last_step_ms - 10000), 0.0); t + 0.5 <= at(f.last_step_ms); t += 0.5)
-            loudest_end = std::max(loudest_end, soundtest::level(pcm, siren, t, t + 0.5));
+        const double loudest_end = racewatch::loudest_tone(pcm, siren, at(f.last_step_ms - 10000), at(f.last_step_ms));
         std::printf("the siren in the last 10 s of the finish's wait: %.4f\n", loudest_end);
         EXPECT_LT(loudest_end, 0.01) << "the siren in the last 10 s of the finish's wait";
     }

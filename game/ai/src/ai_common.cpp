@@ -5,6 +5,7 @@
 
 #include "engine/road_records.hpp"
 #include "engine/timer.hpp"
+#include "game/race/game_state.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "vezaroz/ini.hpp"
@@ -44,4 +45,9 @@ void set_ai_frame_time_for_tests(float seconds)
 bool ai_debug_on()
 {
     return GetDebugAISystem().GetInt() != 0;
+}
+
+bool ai_player_race_over()
+{
+    return g_PlayerFinished != 0 || g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER;
 }

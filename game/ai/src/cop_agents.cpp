@@ -504,7 +504,9 @@ void CAICop::HandleStateActLikeTraffic()
     if (ai_valid_object(car))
         main_objects[car].m_ai_flag = 0;
     DriveAlongRoad();
+    // No turbo a chase left on: it would hold the gas full.
     m_Controls.SetHandbrake(false);
+    m_Controls.SetTurbo(false);
     if (ai_forward_speed(car) > 16) {
         m_Controls.SetGas(0);
         m_Controls.AddBrake(200 * ai_frame_time());
@@ -533,7 +535,7 @@ void CAICop::HandleStateFollowPath()
         m_Controls.SetHandbrake(false);
         m_Controls.SetTurbo(false);
         UpdateCarControls(m_FSMIndex);
-        if (m_PathState.pathPoint < std::min(path.point_count, kMaxPathPoints))
+        if (path_siren_due(car, m_PathState.pathPoint < std::min(path.point_count, kMaxPathPoints), m_PathStandTime))
             ai_seam_handle_object_sound(car, 1);
         else
             ai_seam_stop_object_sound(car);
@@ -660,6 +662,17 @@ int handle_local_cop(int object)
     }
     update_car_subobjects(object, 0);
     return 0;
+}
+
+// ---- the siren of a police car on its path ----
+
+bool path_siren_due(int object, bool driving, float& stand_time)
+{
+    if (std::abs(ai_forward_speed(object)) < 1.0f)
+        stand_time += ai_frame_time();
+    else
+        stand_time = 0;
+    return driving && stand_time < kPathSirenStand && !ai_car_lies_over(object) && !ai_player_race_over();
 }
 
 // ---- lookups ----

@@ -220,15 +220,22 @@ void CAIFiniteStateMachine::Transition()
         ai_seam_handle_object_sound(owner.GetObjectIndex(), 1);
         owner.m_CopChanceTime += dt;
     } else if (entry >= 8 && entry <= 26) {
-        // The super cop's chase ends with the player's race: it stops where it is.
-        if (entry == AI_SUPERCOP && (g_PlayerFinished != 0 || g_GameState == GS_GAME_OVER) &&
-            m_Current != SUPERCOP_INACTIVE && m_Current != SUPERCOP_TOTAL_LOSS)
+        // Every chase ends with the player's race: the super cop goes out of its chase (and
+        // drives on as traffic, SUPERCOP_INACTIVE), a local or European cop that chases, waits
+        // or blocks the road drives on as traffic (and leaves play out of the player's view).
+        // A cop on its path keeps to it, silent.
+        const bool over = ai_player_race_over();
+        if (over && entry == AI_SUPERCOP && m_Current != SUPERCOP_INACTIVE && m_Current != SUPERCOP_TOTAL_LOSS)
             ChangeState(SUPERCOP_INACTIVE);
+        else if (over && entry < AI_SUPERCOP && m_Current != NO_STATE && m_Current != FINISHED &&
+                 m_Current != ACT_LIKE_TRAFFIC && m_Current != KILL_COP && m_Current != TOTAL_LOSS &&
+                 m_Current != FOLLOW_PATH)
+            ChangeState(ACT_LIKE_TRAFFIC);
         // A cop on a path (a police path car) sounds its siren while it drives the path and
-        // stops it at the path's end: its handler does it, the step neither starts it again.
-        // A cop out of the chase (finished, driving on as traffic, the super cop stopped or
-        // wrecked) is silent.
-        if (m_Current == FINISHED || m_Current == ACT_LIKE_TRAFFIC || m_Current == SUPERCOP_INACTIVE ||
+        // stops it where it cannot go on: its handler does it, the step neither starts it
+        // again. A cop out of the chase (finished, driving on as traffic, the super cop out of
+        // its chase or wrecked) is silent, and so is every cop once the player's race is over.
+        if (over || m_Current == FINISHED || m_Current == ACT_LIKE_TRAFFIC || m_Current == SUPERCOP_INACTIVE ||
             m_Current == SUPERCOP_TOTAL_LOSS)
             ai_seam_stop_object_sound(owner.GetObjectIndex());
         else if (m_Current != FOLLOW_PATH)

@@ -359,8 +359,10 @@ int start_path_traffic(int path)
     if (AddTrafficObject(car, 1, DRIVING, 1, path)) {
         main_objects[car].m_handler = &path_traffic_handler;
         const int e = CAIManager::Instance().GetTrafficIndex(car);
-        if (e >= 0)
+        if (e >= 0) {
             CAIManager::Instance().GetObject(e)->m_PathPoint = 1;
+            CAIManager::Instance().GetObject(e)->m_PathStandTime = 0;
+        }
     }
     return 1;
 }

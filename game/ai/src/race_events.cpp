@@ -245,7 +245,8 @@ void cop_look_for_target(int copCar)
 {
     AI_ASSERT(copCar >= 0, "a_CopObjectIndex >= 0", "invalid object index");
     const int n = chunk_count();
-    if (copCar < 0 || n <= 0)
+    // Once the player's race is over no police car sets off after anybody.
+    if (copCar < 0 || n <= 0 || ai_player_race_over())
         return;
     const int c = ((ai_chunk_of(copCar) - 2) % n + n) % n;
     for (int r = 0; r < opponents(); ++r) {
@@ -279,6 +280,7 @@ int assign_path_cop(int object, int pathIndex)
         a.m_TargetObject = player_info.object;
         a.m_PathIndex = pathIndex;
         a.m_PathState.pathPoint = 1;
+        a.m_PathStandTime = 0;
         return 1;
     }
     return 0;

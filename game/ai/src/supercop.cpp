@@ -846,12 +846,21 @@ void CAISuperCop::HandleStateSupercopTotalLoss()
 void CAISuperCop::EnterStateSupercopInactive()
 {
     Stop();
+    m_Handbrake = false;
 }
 
+// Out of its chase the super cop drives on as a cop that gave up does (along its lane, at
+// no more than a traffic car's speed, out of the simulation far from the player): one that
+// stopped where it was stood in its lane, and a racer still racing was held behind it.
 void CAISuperCop::HandleStateSupercopInactive()
 {
     check_entry(m_FSMIndex);
-    FrameStep();
+    CAICop::HandleStateActLikeTraffic();
+    m_Steer = m_Controls.m_Steer;
+    m_Gas = m_Controls.m_Gas;
+    m_Brake = m_Controls.m_Brake;
+    m_SuperCopDamage = ai_seam_car_damage(GetObjectIndex());
+    update_view(*this);
 }
 
 void CAISuperCop::EnterStateSupercopRolledOver()

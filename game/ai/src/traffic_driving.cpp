@@ -18,6 +18,7 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/car_view.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
@@ -648,9 +649,18 @@ int path_traffic_handler(int object)
             c[2] = std::min(100.0f, c[2] + 200.0f * dt);
         }
         drive_simple_car_body(object, c, true);
-        ai_seam_handle_object_sound(object, 1);
+        // A police car's source is its siren, which ends where it cannot go on; a civilian
+        // car's is its engine.
+        const bool police = kind >= 13 && kind <= 18;
+        if (!police || path_siren_due(object, true, a.m_PathStandTime))
+            ai_seam_handle_object_sound(object, 1);
+        else
+            ai_seam_stop_object_sound(object);
     } else if (kind == 14 || kind == 17 || kind == 20) {
-        // Brakes to a stop; the brake's force held at rest would back the car up.
+        // Brakes to a stop, a police car with its siren ended; the brake's force held at rest
+        // would back the car up.
+        if (kind != 20)
+            ai_seam_stop_object_sound(object);
         a.m_TrafficControl[1] = 0;
         a.m_TrafficControl[2] = ai_forward_speed(object) > 0.5f ? 100.0f : 0.0f;
         apply_path_traffic_forces(object, a.m_TrafficControl);

@@ -20,7 +20,9 @@
 #include "game/ai/fsm.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/cars/stand_in_sound.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/vehicle_data.hpp"
@@ -520,6 +522,60 @@ TEST_F(CopAgents, KillCopRenewsTheTargetsChanceAndReleasesTheCop)
     CAICop& third = Cop(10, 0, KILL_COP);
     third.m_TargetObject = 2;
     EXPECT_EXIT(third.HandleStateKillCop(), ::testing::ExitedWithCode(1), HasSubstr("Target object is not a racer"));
+}
+
+// ---- the end of the player's race ----
+
+// Once the player has finished, every local or European cop that chases, waits, breaks free
+// or blocks the road drives on as traffic (lights and siren off) at its next transition step,
+// with its siren stopped in that step. Before the finish their sirens sound.
+TEST_F(CopAgents, ThePlayersFinishEndsEveryChaseAndSiren)
+{
+    Road();
+    static std::vector<int> stopped;
+    stopped.clear();
+    CarSoundHooks hooks;
+    hooks.stop_static_sound = [](int source) { stopped.push_back(source); };
+    set_car_sound_hooks(hooks);
+    struct Finish {
+        ~Finish()
+        {
+            g_PlayerFinished = 0;
+            set_car_sound_hooks({});
+        }
+    } finish;
+    const std::vector<int> chasing = {COP_WAIT, SPEED_UP, FOLLOW_TACTIC, BREAK_FREE, HANDBRAKE_TURN, ROADBLOCK};
+    for (std::size_t i = 0; i < chasing.size(); ++i) {
+        CAICop& cop = Cop(AI_FIRST_LOCALCOP + static_cast<int>(i), 0, chasing[i]);
+        At(cop, 40, -200);
+        main_objects[cop.GetObjectIndex()].m_sound_source = 100 + static_cast<int>(i);
+    }
+    // A European cop on car 12.
+    auto& euro = static_cast<CAICop&>(Link(AI_FIRST_EUROCOP, 12));
+    euro.m_AgentKind = AI_KIND_EUROCOP;
+    euro.m_TargetObject = kTarget;
+    if (euro.GetFSM() == nullptr)
+        euro.CreateFSM(FOLLOW_TACTIC);
+    euro.ChangeState(FOLLOW_TACTIC);
+    At(euro, -40, -200);
+    main_objects[euro.GetObjectIndex()].m_sound_source = 150;
+    const auto step = [&] {
+        for (std::size_t i = 0; i < chasing.size(); ++i)
+            CAIManager::Instance().GetObject(AI_FIRST_LOCALCOP + static_cast<int>(i))->GetFSM()->Transition();
+        euro.GetFSM()->Transition();
+    };
+    step();
+    EXPECT_TRUE(stopped.empty()) << "the sirens sound while the player races";
+    g_PlayerFinished = 1;
+    step();
+    for (std::size_t i = 0; i < chasing.size(); ++i) {
+        SCOPED_TRACE(ai_state_name(chasing[i]));
+        const CAIObject& cop = *CAIManager::Instance().GetObject(AI_FIRST_LOCALCOP + static_cast<int>(i));
+        EXPECT_EQ(cop.GetFSM()->GetCurrentState(), ACT_LIKE_TRAFFIC);
+        EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 100 + static_cast<int>(i)), 1) << "its siren stopped";
+    }
+    EXPECT_EQ(euro.GetFSM()->GetCurrentState(), ACT_LIKE_TRAFFIC);
+    EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 150), 1);
 }
 
 // ---- the generated state table ----

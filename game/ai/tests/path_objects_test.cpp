@@ -156,6 +156,20 @@ protected:
             p.points.push_back({0, v.x, v.y, v.z});
         return p;
     }
+    // A police car's path (type 2) along the right side's lane through chunks 12 to 18, fired
+    // at chunk 12: about 72 m in 6 s, 12 m/s. Its points.
+    static std::vector<D3DVECTOR> LoadPolicePath()
+    {
+        std::vector<D3DVECTOR> points;
+        for (int chunk : {12, 14, 16, 18}) {
+            D3DVECTOR p;
+            rceng_get_waypoint_position(&p, chunk, 0, 1);
+            p.y += 2.0f;
+            points.push_back(p);
+        }
+        Load({Path(2, 12, 0, 6000, points)});
+        return points;
+    }
     // The player's car enters the chunk (the paths fire), then `frames` frames of the movers.
     void Enter(int chunk, int frames = 0) const
     {
@@ -532,15 +546,7 @@ TEST_F(PathObjects, APolicePathCarIsHandedToAFreeLocalCop)
 // gives up as any cop does.
 TEST_F(PathObjects, APolicePathCarIsDrivenThroughItsPointsAndStopsAtItsEnd)
 {
-    std::vector<D3DVECTOR> points;
-    for (int chunk : {12, 14, 16, 18}) {
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, 0, 1);
-        p.y += 2.0f;
-        points.push_back(p);
-    }
-    // About 72 m in 6 s: 12 m/s.
-    Load({Path(2, 12, 0, 6000, points)});
+    const std::vector<D3DVECTOR> points = LoadPolicePath();
     const int car = g_paths[0].object;
     const int siren = main_objects[car].m_sound_source;
     reset_physics_average_for_tests();
@@ -597,6 +603,53 @@ TEST_F(PathObjects, APolicePathCarIsDrivenThroughItsPointsAndStopsAtItsEnd)
     main_objects[m_player].m_chunk = 50;
     handle_local_cop(car);
     EXPECT_EQ(cop->GetFSM()->GetCurrentState(), GIVE_UP);
+}
+
+// A police car on its path that cannot go on ends its siren: one held standing on its path
+// sounds it for 3 s, then stops it (and sounds it again once it drives on); one lying on its
+// side stops it at once; and once the player's race is over none sounds. The car's handler
+// runs the cop's frames.
+TEST_F(PathObjects, APolicePathCarThatCannotGoOnEndsItsSiren)
+{
+    LoadPolicePath();
+    const int car = g_paths[0].object;
+    const int siren = main_objects[car].m_sound_source;
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    Enter(12);
+    ASSERT_NE(AgentOf(car), nullptr);
+    struct Finish {
+        ~Finish() { g_PlayerFinished = 0; }
+    } finish;
+    // Frames of the car's handler at a forward speed, the body held where it is; whether the
+    // siren sounded in the last of them, and the stops it had.
+    const auto frames = [&](int n, float speed) {
+        g_Sound.played.clear();
+        g_Sound.stopped.clear();
+        for (int f = 0; f < n; ++f) {
+            g_Sound.played.clear();
+            main_objects[car].m_velocity = {0, 0, speed};
+            handle_local_cop(car);
+        }
+        return std::count(g_Sound.played.begin(), g_Sound.played.end(), car) > 0;
+    };
+    EXPECT_TRUE(frames(5, 10.0f)) << "driving its path";
+    EXPECT_TRUE(frames(55, 0.0f)) << "standing for 2.75 s";
+    EXPECT_FALSE(frames(10, 0.0f)) << "standing for 3.25 s";
+    EXPECT_GT(std::count(g_Sound.stopped.begin(), g_Sound.stopped.end(), siren), 0);
+    EXPECT_TRUE(frames(1, 10.0f)) << "driving on";
+    D3DMATRIX& m = Object3d(car).world;
+    const D3DMATRIX upright = m;
+    m._21 = 1.0f; // on its side: its up axis lies along x
+    m._22 = 0.0f;
+    m._23 = 0.0f;
+    EXPECT_FALSE(frames(1, 10.0f)) << "on its side";
+    m = upright;
+    EXPECT_TRUE(frames(1, 10.0f));
+    g_PlayerFinished = 1;
+    EXPECT_FALSE(frames(1, 10.0f)) << "the player's race is over";
+    EXPECT_GT(std::count(g_Sound.stopped.begin(), g_Sound.stopped.end(), siren), 0);
+    EXPECT_EQ(AgentOf(car)->GetFSM()->GetCurrentState(), FOLLOW_PATH) << "it keeps to its path";
 }
 
 TEST_F(PathObjectsDeathTest, PathCarsNeedTheirVehiclesAndTrafficTypes)

@@ -21,6 +21,7 @@
 #include "game/ai/fsm.hpp"
 #include "game/ai/supercop.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/vehicle.hpp"
@@ -252,6 +253,40 @@ TEST_F(SuperCop, BashingAStandingTargetDrivesAtItBrakesReversesAndComesBack)
     Frame(s);
     EXPECT_EQ(s.m_Stage, AI_STAGE_FORWARD) << "standing: forward again";
     EXPECT_GE(s.m_Countdown, 11 - 0.1f - 1e-4f);
+}
+
+// The player's finish ends the super cop's chase, from whichever state it is in: it goes out
+// of its chase (SUPERCOP_INACTIVE) and drives on along the road as a cop that gave up does,
+// handbrake off, gas on from a stand and braking above a traffic car's 16 m/s. It used to
+// stop where it was, in its lane, with a racer still racing held behind it.
+TEST_F(SuperCop, AtThePlayersFinishTheSuperCopLeavesItsChaseAndDrivesOnAlongTheRoad)
+{
+    Road();
+    struct Finish {
+        ~Finish() { g_PlayerFinished = 0; }
+    } finish;
+    for (int state : {PATROL, CHASE, BEHAVIOR_01, BEHAVIOR_03}) {
+        SCOPED_TRACE(ai_state_name(state));
+        Speed(kCopCar, 20);
+        CAISuperCop& s = Cop(state);
+        g_PlayerFinished = 0;
+        s.GetFSM()->Transition();
+        Frame(s);
+        g_PlayerFinished = 1;
+        s.GetFSM()->Transition();
+        EXPECT_EQ(State(s), SUPERCOP_INACTIVE);
+        Speed(kCopCar, 0);
+        Frame(s);
+        Frame(s);
+        EXPECT_FALSE(s.m_Controls.m_Handbrake);
+        EXPECT_GT(s.m_Controls.m_Gas, 0.0f) << "it drives on from a stand";
+        EXPECT_EQ(s.m_Controls.m_Brake, 0.0f);
+        Speed(kCopCar, 20);
+        Frame(s);
+        EXPECT_FALSE(s.m_Controls.m_Handbrake);
+        EXPECT_EQ(s.m_Controls.m_Gas, 0.0f) << "above a traffic car's speed";
+        EXPECT_GT(s.m_Controls.m_Brake, 0.0f);
+    }
 }
 
 TEST_F(SuperCop, ThePreparationTakesTheBehaviourOfSupercop0AndThePlayerAsTarget)

@@ -23,3 +23,7 @@ void set_ai_frame_time_for_tests(float seconds);
 
 // True when DebugAISystem of DEBUG.INI is on.
 bool ai_debug_on();
+
+// True once the player's race is over (finished, or the game over): the police end their
+// chases and sirens and start none.
+bool ai_player_race_over();

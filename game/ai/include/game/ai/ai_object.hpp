@@ -222,6 +222,8 @@ public:
     // on the road facing its way after a while.
     float m_BehindTime = 0;
     float m_SpinTimer = 0;
+    // A police car on its path: how long it has stood (its siren ends when it cannot go on).
+    float m_PathStandTime = 0;
     int m_AgentKind = AI_KIND_RACER;
     int m_BehaviorIndex = 0;
     // Super cop: its target gap (chunks), target-slow timer, stage kind and last-stage flag.

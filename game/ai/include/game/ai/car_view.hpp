@@ -34,6 +34,14 @@ inline D3DVECTOR ai_car_forward(int object)
     return o != nullptr ? D3DVECTOR{o->world._31, o->world._32, o->world._33} : D3DVECTOR{0, 0, 1};
 }
 
+// The car lies on its side or roof: its up axis (the second row of its matrix) more than
+// 60 degrees from the vertical.
+inline bool ai_car_lies_over(int object)
+{
+    const c_3dobject* o = ai_object3d(object);
+    return o != nullptr && o->world._22 < 0.5f;
+}
+
 // Forward speed: velocity z in the car's own axes (metres per second).
 inline float ai_forward_speed(int object)
 {

@@ -17,6 +17,12 @@ bool find_waypoint_lane(int chunk, int waypoint, int* lane, int* count);
 // v -= v x factor x frame time for the car's velocity x and z and its yaw rate (a police
 // car held by the freeze key).
 void damp_cop_motion(int object, float factor);
+// Whether a police car on its path sounds its siren this frame (it is stopped otherwise):
+// while it has path ahead of it (`driving`), has not stood for kPathSirenStand seconds, does
+// not lie on its side or roof and the player's race goes on. `stand_time` is the car's
+// standing time, kept here (below 1 m/s it grows by the frame time, else it is 0).
+inline constexpr float kPathSirenStand = 3.0f;
+bool path_siren_due(int object, bool driving, float& stand_time);
 // How far object a lies ahead of object b along b's heading (negative: behind).
 float longitudinal_offset(int a, int b);
 
