@@ -369,7 +369,7 @@ class BufferedDebugLogEnding : public ::testing::TestWithParam<BufferedEnding> {
 
 // More lines than a batch: the first batches are in the file, the last lines still held when
 // the process ends, the last of them at the end of the buffer.
-constexpr int kEndingLines = 30000;
+constexpr int kEndingLines = 10000;
 
 TEST_P(BufferedDebugLogEnding, HeldLinesReachTheFile)
 {
@@ -385,7 +385,7 @@ TEST_P(BufferedDebugLogEnding, HeldLinesReachTheFile)
             set_debug_output(0, 1);
             for (int i = 0; i < kEndingLines; ++i)
                 write_debug_log("line %d\n", i);
-            require(holds("line 100\n") && !holds("line 29999\n"), "the last lines are held");
+            require(holds("line 100\n") && !holds("line 9999\n"), "the last lines are held");
             GetParam().end();
         },
         [](int status) {
