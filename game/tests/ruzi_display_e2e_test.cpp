@@ -759,6 +759,11 @@ TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
             EXPECT_TRUE(gone()) << "a process of the game is left after the display closed";
         }
         const std::string all_stderr = testsupport::read_text(stderr_file);
+        // Xlib's own handler of the lost server tells it and ends by exit, through the exit
+        // handlers: the game's only, never the box's process.
+        const std::size_t told = all_stderr.find("X connection to");
+        EXPECT_TRUE(told == std::string::npos || all_stderr.find("X connection to", told + 1) == std::string::npos)
+            << all_stderr;
         EXPECT_EQ(all_stderr.find("Sanitizer"), std::string::npos) << all_stderr;
         EXPECT_EQ(all_stderr.find("runtime error"), std::string::npos) << all_stderr;
         for (const pid_t pid : testsupport::processes_running(ruzi))
