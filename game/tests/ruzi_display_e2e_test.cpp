@@ -10,13 +10,16 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -809,6 +812,72 @@ TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)
     EXPECT_NE(log.find("Setting overlay state to Overlay::OS_GAME_QUIT"), std::string::npos);
     EXPECT_EQ(log.find("(1500) frames"), std::string::npos) << "the race ran on to the script's end";
     EXPECT_TRUE(in_order(log, {"Exiting main loop", "Exiting game\n"}));
+}
+
+// A fatal error's box on an X server: 256 colours in a window, which keeps the desktop's 24
+// bits, stop the start-up with "could not set the palette". The box is shown by a process of
+// its own. The system's request to quit while the box shows ends the game and its box; the
+// server going away while it shows ends the box, and the game after it. Either way nothing
+// of the game is left once the server is gone, and nothing reports a fault (a box's process
+// that ran the game's exit handlers reported the game's objects used after their end).
+TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* resolution;
+        bool quit; // a request to quit while the box shows, else the server goes away
+        int exit_code;
+    };
+    for (const Case& c : {Case{"0", true, 128 + SIGTERM}, Case{"1", true, 128 + SIGTERM}, Case{"1", false, 1}}) {
+        SCOPED_TRACE(std::string("RESOLUTION ") + c.resolution + (c.quit ? ", a request to quit" : ", no server"));
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("GAME.INI", "OPTIONS", "RESOLUTION", c.resolution);
+        set("RACER.INI", "PROGRAM", "WINDOWED", "1");
+        auto x = std::make_unique<testsupport::XServer>();
+        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+        const fs::path stderr_file = m_scratch.path() / "stderr.txt";
+        testsupport::ChildOptions o = options_for(m_game, stderr_file, {}, x->display());
+        o.set_env.push_back({"RUZI_HEADLESS", "0"}); // the box is shown
+        const auto box_shows = [&] {
+            const std::vector<std::string> titles = x->shown_window_titles();
+            return std::find(titles.begin(), titles.end(), "Fout") != titles.end();
+        };
+        bool box_shown = false;
+        o.terminate_when = [&] {
+            if (box_shown || !box_shows())
+                return false;
+            box_shown = true;
+            if (!c.quit)
+                x.reset(); // the display closes
+            return c.quit;
+        };
+        const testsupport::ChildResult r = testsupport::run_child(o);
+        ASSERT_TRUE(box_shown) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find("could not set the palette"), std::string::npos) << r.stderr_text;
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
+        const fs::path ruzi = m_game / "ruzi";
+        const auto gone = [&] {
+            for (int i = 0; i < 250 && !testsupport::processes_running(ruzi).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return testsupport::processes_running(ruzi).empty();
+        };
+        EXPECT_TRUE(gone()) << "a process of the game is left";
+        if (x) {
+            EXPECT_FALSE(box_shows()) << "the box is still shown";
+            x.reset(); // the display closes
+            EXPECT_TRUE(gone()) << "a process of the game is left after the display closed";
+        }
+        const std::string all_stderr = testsupport::read_text(stderr_file);
+        // Xlib's own handler of the lost server tells it and ends by exit, through the exit
+        // handlers: the game's only, never the box's process.
+        const std::size_t told = all_stderr.find("X connection to");
+        EXPECT_TRUE(told == std::string::npos || all_stderr.find("X connection to", told + 1) == std::string::npos)
+            << all_stderr;
+        EXPECT_EQ(all_stderr.find("Sanitizer"), std::string::npos) << all_stderr;
+        EXPECT_EQ(all_stderr.find("runtime error"), std::string::npos) << all_stderr;
+        for (const pid_t pid : testsupport::processes_running(ruzi))
+            kill(pid, SIGKILL); // a box left by a failed case does not outlive the test
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "quorsupport/debuglog.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plat/clock.hpp"
 #include "plat/crt.hpp"
@@ -269,8 +273,41 @@ void on_fault_signal(int signal, siginfo_t* info, void* context)
         ::raise(signal);
 }
 
-// The sanitizers end the process after a report without the exit handlers.
+// The sanitizers end the process after a report without the exit handlers; each runtime
+// calls the callback set in it first. GCC links AddressSanitizer's and UBSan's runtimes as
+// two libraries with a copy each of this setter, and a name resolves to the first of them
+// only, AddressSanitizer's: UBSan's fatal report ended the process by _exit with the lines
+// held lost. So the callback is set through the setter of every loaded object that has one
+// (one runtime linked into the program, as clang does it, has the only copy).
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
+using SetDeathCallback = void (*)(void (*)(void));
+
+void set_death_callback_in_every_runtime(void (*callback)(void))
+{
+    std::vector<SetDeathCallback> setters;
+    if (__sanitizer_set_death_callback)
+        setters.push_back(__sanitizer_set_death_callback);
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) {
+        // Found through the object's handle, a name resolves in the object itself first.
+        void* object = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!object)
+            continue;
+        const auto setter = reinterpret_cast<SetDeathCallback>(::dlsym(object, "__sanitizer_set_death_callback"));
+        if (setter && std::find(setters.begin(), setters.end(), setter) == setters.end())
+            setters.push_back(setter);
+        ::dlclose(object);
+    }
+    for (SetDeathCallback setter : setters)
+        setter(callback);
+}
 
 void write_out_at_exit()
 {
@@ -347,8 +384,7 @@ void buffer_debug_log(std::chrono::milliseconds period)
     log_file().buffer(period);
     std::atexit(write_out_at_exit);
     plat::set_fatal_exit_hook(write_out_on_fatal_path);
-    if (__sanitizer_set_death_callback)
-        __sanitizer_set_death_callback(write_out_on_fatal_path);
+    set_death_callback_in_every_runtime(write_out_on_fatal_path);
     for (std::size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
         struct sigaction action {};
         action.sa_sigaction = on_fault_signal;
@@ -416,6 +452,8 @@ void fatal_error(const char* format, ...)
 
     set_debug_output(0, 1);
     write_debug_log("[%d] %s\n", 0, text);
+    // The box waits for a person, who may end the program instead (a kill, a logout).
+    log_file().flush(false);
 
     if (g_window_hooks.minimize_window)
         g_window_hooks.minimize_window();

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 #include "plat/clock.hpp"
+#include "plat/msgbox.hpp"
 #include "plat/path.hpp"
 #include "plat/process.hpp"
 #include "quorsupport/debuglog.hpp"
@@ -333,6 +336,29 @@ TEST(BufferedDebugLogDeathTest, TheThreadWritesOutHeldLinesEachPeriod)
         ::testing::ExitedWithCode(0), "");
 }
 
+// The fatal line and the lines before it are in the file before the fatal box waits for a
+// person: a program ended while the box shows (killed, its session closed) keeps them.
+TEST(BufferedDebugLogDeathTest, TheFatalLineIsInTheFileWhileTheBoxShows)
+{
+    ScratchDir dir;
+    quor_detail::reset_debug_log_for_tests();
+    EXPECT_EXIT(
+        {
+            buffer_debug_log(std::chrono::hours(1)); // no writes by the thread in this test
+            LogDebug("first");
+            // A box on a screen (the program ends while it shows).
+            setenv("RUZI_HEADLESS", "0", 1);
+            unsetenv("SDL_VIDEODRIVER");
+            setenv("DISPLAY", ":0", 1);
+            plat::set_message_box_backend([](const std::string&, const std::string&, unsigned) -> int {
+                require(holds("first\n[0] boom\n"), "the lines are in the file while the box shows");
+                std::_Exit(0);
+            });
+            fatal_error("boom");
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 struct BufferedEnding {
     const char* name;
     void (*end)();
@@ -341,45 +367,89 @@ struct BufferedEnding {
 
 class BufferedDebugLogEnding : public ::testing::TestWithParam<BufferedEnding> {};
 
+// More lines than a batch: the first batches are in the file, the last lines still held when
+// the process ends, the last of them at the end of the buffer.
+constexpr int kEndingLines = 10000;
+
 TEST_P(BufferedDebugLogEnding, HeldLinesReachTheFile)
 {
     ScratchDir dir;
     quor_detail::reset_debug_log_for_tests();
+    std::string lines = "first\n";
+    for (int i = 0; i < kEndingLines; ++i)
+        lines += "line " + std::to_string(i) + "\n";
     EXPECT_EXIT(
         {
             buffer_debug_log(std::chrono::hours(1)); // no writes by the thread in this test
             LogDebug("first");
-            LogDebug("held");
-            require(!holds("first"), "lines are held");
+            set_debug_output(0, 1);
+            for (int i = 0; i < kEndingLines; ++i)
+                write_debug_log("line %d\n", i);
+            require(holds("line 100\n") && !holds("line 9999\n"), "the last lines are held");
             GetParam().end();
         },
         [](int status) {
             return GetParam().clean ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : ended_badly(status);
         },
         "");
-    EXPECT_EQ(read_text("debug.txt").substr(0, 11), "first\nheld\n");
+    const std::string text = read_text("debug.txt");
+    const std::size_t last_line = text.size() < 2 ? 0 : text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_TRUE(text.starts_with(lines)) << text.size() << " of " << lines.size()
+                                         << " bytes, the last line: " << text.substr(last_line);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
 void overflow_the_heap()
 {
     auto* volatile bytes = new char[4];
     bytes[4] = 1; // the sanitizer's report ends the process
     delete[] bytes;
 }
-} // namespace
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Endings, BufferedDebugLogEnding,
-                         ::testing::Values(BufferedEnding{"Exit", [] { std::exit(0); }, true},
-                                           BufferedEnding{"FatalError", [] { fatal_error("boom"); }, false},
-                                           BufferedEnding{"FatalExit", [] { plat::fatal_exit(1); }, false},
-                                           BufferedEnding{"Abort", [] { std::abort(); }, false},
-                                           BufferedEnding{"Segfault", [] { std::raise(SIGSEGV); }, false}
+// Present when the program has UBSan's runtime (a weak reference: null without it).
+extern "C" __attribute__((weak)) void __ubsan_get_current_report_data(const char**, const char**, const char**,
+                                                                      unsigned*, unsigned*, char**);
+
+// UBSan's reports end the process (the builds stop at the first).
+void overflow_a_signed_int()
+{
+    volatile int big = std::numeric_limits<int>::max();
+    const int sum = big + 1;
+    std::printf("%d\n", sum);
+}
+
+void store_through_null()
+{
+    int* volatile target = nullptr;
+    *target = 1;
+}
+
+std::vector<BufferedEnding> endings()
+{
+    std::vector<BufferedEnding> rows = {
+        {"Exit", [] { std::exit(0); }, true},
+        {"FatalError", [] { fatal_error("boom"); }, false},
+        {"FatalExit", [] { plat::fatal_exit(1); }, false},
+        {"Abort", [] { std::abort(); }, false},
+        {"Segfault", [] { std::raise(SIGSEGV); }, false},
+        // A fault of an instruction that no sanitizer takes: only the log's own handler of the
+        // signal writes the lines out before the fault comes again and ends the process.
+        {"IllegalInstruction", [] { __builtin_trap(); }, false},
+    };
 #if defined(__SANITIZE_ADDRESS__)
-                                           ,
-                                           BufferedEnding{"SanitizerReport", overflow_the_heap, false}
+    rows.push_back({"SanitizerReport", overflow_the_heap, false});
 #endif
-                                           ),
+    if (__ubsan_get_current_report_data) {
+        rows.push_back({"SignedOverflow", overflow_a_signed_int, false});
+        rows.push_back({"NullStore", store_through_null, false});
+    }
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Endings, BufferedDebugLogEnding, ::testing::ValuesIn(endings()),
                          [](const auto& row) { return std::string(row.param.name); });

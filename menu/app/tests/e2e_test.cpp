@@ -54,15 +54,8 @@ bool lies_in(const fs::path& p, const fs::path& folder)
 // The process that runs the program file, or -1.
 pid_t process_of(const fs::path& program)
 {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code ec;
-        if (fs::read_symlink(e.path() / "exe", ec) == program)
-            return static_cast<pid_t>(std::stoi(name));
-    }
-    return -1;
+    const std::vector<pid_t> running = testsupport::processes_running(program);
+    return running.empty() ? -1 : running.front();
 }
 
 class MenuProgram : public ::testing::Test {

@@ -132,4 +132,20 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
     return results;
 }
 
+std::vector<pid_t> processes_running(const std::filesystem::path& program)
+{
+    std::vector<pid_t> out;
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(program, ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code unreadable; // another user's process, or one that just ended
+        if (std::filesystem::read_symlink(e.path() / "exe", unreadable) == wanted)
+            out.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return out;
+}
+
 } // namespace testsupport

@@ -1,9 +1,14 @@
 #include "plat/window.hpp"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <vector>
@@ -27,7 +32,10 @@ public:
 namespace {
 
 WindowBackend g_backend = WindowBackend::Sdl;
-std::vector<Window*> g_windows;
+// Never destroyed: what the program's exit handlers destroy (the display object the 2D layer
+// keeps) still asks whether its window stands, also when the process ends by exit with its
+// windows up (Xlib ends the program so when the server goes away).
+std::vector<Window*>& g_windows = *new std::vector<Window*>;
 std::deque<Msg> g_queue;
 std::array<bool, 256> g_keys{};
 // Each key's presses (its changes from up to down), and the presses get_async_key_state has
@@ -172,6 +180,75 @@ void pump_sdl_for_key_check()
         pump_sdl();
 }
 
+// On X11, SDL shows a box from a child process it forks, which waits for the button and ends
+// by _exit. The child is a copy of the program: it must end with it and never run its exit
+// handlers. Left alone it outlived the program ended by a request to quit (the box stayed on
+// the screen), took the program's own handlers of that request, and when the server went
+// away Xlib's handler of a lost connection called exit, which ran the program's exit
+// handlers and destructors in the child, on objects half torn down by the fatal path.
+// While a box shows, the child of a fork by the thread that shows it is set up here: it is
+// killed when the program ends, ends by the default action of a request to quit, and a lost
+// connection or an error of the server ends it by _exit, as SDL ends it after the box.
+using XIoErrorHandler = int (*)(void* display);
+using XErrorHandler = int (*)(void* display, void* event);
+using SetXIoErrorHandler = XIoErrorHandler (*)(XIoErrorHandler);
+using SetXErrorHandler = XErrorHandler (*)(XErrorHandler);
+
+std::atomic<bool> g_box_shows{false};
+pthread_t g_box_thread{};
+pid_t g_box_program = 0;
+SetXIoErrorHandler g_set_x_io_error_handler = nullptr;
+SetXErrorHandler g_set_x_error_handler = nullptr;
+
+int end_box_child_on_lost_server(void*)
+{
+    ::_exit(1);
+}
+
+int end_box_child_on_server_error(void*, void*)
+{
+    ::_exit(1);
+}
+
+// In the child of every fork (pthread_atfork): only async-signal-safe calls.
+void set_up_box_child()
+{
+    if (!g_box_shows.load() || !pthread_equal(pthread_self(), g_box_thread))
+        return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != g_box_program)
+        ::_exit(1); // the program ended before the line above
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &default_action, nullptr);
+    if (g_set_x_io_error_handler)
+        g_set_x_io_error_handler(end_box_child_on_lost_server);
+    if (g_set_x_error_handler)
+        g_set_x_error_handler(end_box_child_on_server_error);
+}
+
+// Readies set_up_box_child for the box about to show; false when a box already shows (a box
+// asked for by another thread meanwhile is shown without it).
+bool prepare_box_child()
+{
+    static const bool ready = [] {
+        // The library SDL's X11 driver uses (already loaded when SDL links it; loaded here
+        // when SDL would load it in the child).
+        if (void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY)) {
+            g_set_x_io_error_handler = reinterpret_cast<SetXIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+            g_set_x_error_handler = reinterpret_cast<SetXErrorHandler>(::dlsym(x11, "XSetErrorHandler"));
+        }
+        return ::pthread_atfork(nullptr, nullptr, set_up_box_child) == 0;
+    }();
+    if (!ready || g_box_shows.load())
+        return false;
+    g_box_thread = pthread_self();
+    g_box_program = ::getpid();
+    g_box_shows.store(true);
+    return true;
+}
+
 int sdl_message_box(const std::string& caption, const std::string& text, unsigned flags)
 {
     SDL_Window* parent = nullptr;
@@ -202,7 +279,11 @@ int sdl_message_box(const std::string& caption, const std::string& text, unsigne
         kind = SDL_MESSAGEBOX_WARNING;
     const SDL_MessageBoxData data{kind, parent, caption.c_str(), text.c_str(), count, buttons, nullptr};
     int pressed = 0;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0)
+    const bool child_set_up = prepare_box_child();
+    const int shown = SDL_ShowMessageBox(&data, &pressed);
+    if (child_set_up)
+        g_box_shows.store(false);
+    if (shown != 0 || pressed < 0)
         return set[escape].result;
     return pressed;
 }

@@ -13,9 +13,9 @@ void LogDebugString(const std::string& text);
 // Keeps the lines of debug.txt (and of stdout) in memory and writes them in batches from now
 // on, for a program whose log is on through a whole race: a thread of the log writes them
 // out every `period` of real time, and they are written when 64 KiB are held, at exit, on the
-// fatal path (plat::fatal_exit, the sanitizers' reports) and when a fault's signal ends the
-// process. Until it is called (tests in process, which read the file right after a line)
-// every line is written at once.
+// fatal path (fatal_error before its box waits, plat::fatal_exit, the reports of every
+// sanitizer runtime loaded) and when a fault's signal ends the process. Until it is called
+// (tests in process, which read the file right after a line) every line is written at once.
 void buffer_debug_log(std::chrono::milliseconds period = std::chrono::milliseconds(100));
 // Writes out the lines a buffered log holds.
 void flush_debug_log();

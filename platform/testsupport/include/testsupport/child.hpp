@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -38,5 +39,9 @@ ChildResult run_child(const ChildOptions& o);
 // Runs the children side by side, each to its end as run_child does; the results in the
 // order of the options.
 std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children);
+
+// The processes that run the program file now (its path as the system resolves it: a copy
+// of a program is another file), whoever started them; empty when none does.
+std::vector<pid_t> processes_running(const std::filesystem::path& program);
 
 } // namespace testsupport
