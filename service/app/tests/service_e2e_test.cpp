@@ -358,7 +358,7 @@ TEST_F(ServiceProgram, ALargeUpdateIniIsReadOnce)
 
 // Update INIs the tool must not take whole: one of 1 GB (no length announced), one
 // announcing 3 GB, one whose connection is cut midway. The wizard stays on its first page
-// with the no-connection message, nothing is left in Temp/, and the program's memory stays
+// with the message of the cause, nothing is left in Temp/, and the program's memory stays
 // bounded (the body is refused as it passes the limit of a text download).
 TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
 {
@@ -372,7 +372,13 @@ TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
     const std::string reg = testsupport::read_text(machine);
     const std::string builtIn = "https://update.example.com/service/Update2.ini";
     ASSERT_NE(reg.find(builtIn), std::string::npos);
-    for (const char* path : {"/huge/Update2.ini", "/announced/Update2.ini", "/cut/Update2.ini"}) {
+    const std::string tooLarge = "De lijst met updates is te groot om te downloaden.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"/huge/Update2.ini", tooLarge},
+        {"/announced/Update2.ini", tooLarge},
+        {"/cut/Update2.ini", "Het downloaden van de lijst met updates is onderbroken"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         std::string changed = reg;
         changed.replace(changed.find(builtIn), builtIn.size(), server.url(path));
@@ -388,7 +394,7 @@ TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
                                 "key Alt+F4\n",
                                 {"-r"});
         EXPECT_EQ(r.code, 0) << r.err << r.log;
-        EXPECT_NE(r.log.find("Uw PC kan geen verbinding maken met Quorvani Online"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(message), std::string::npos) << r.log;
         std::vector<std::string> left;
         std::error_code ec;
         for (std::filesystem::recursive_directory_iterator it(product() / "Service/Temp", ec), end; !ec && it != end;
