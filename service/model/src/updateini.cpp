@@ -185,6 +185,15 @@ std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileTex
     return offers;
 }
 
+const std::vector<std::string>& UpdateSectionKeys()
+{
+    static const std::vector<std::string> keys = {
+        "ReleaseVersion", "ReleaseDate", "UpdateSize",  "UpdateInfo",    "UpdateExe",
+        "UpdateSha256",   "UpgradeExe",  "UpgradeSize", "UpgradeSha256", "UpgradeInfo",
+    };
+    return keys;
+}
+
 bool ScriptReplySucceeded(const plat::ProfileText& reply)
 {
     return reply.get_int("e-nieuws", "geslaagd", 0) != 0;

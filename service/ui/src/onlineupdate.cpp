@@ -473,8 +473,8 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
     } else {
         items = {m_current.get(), general};
     }
-    // The file is read once, and of it only the sections of these products: it may be as
-    // large as a text download, of many sections.
+    // The file is read once, and of it only the sections of these products and the keys
+    // an offer has: it may be as large as a text download, of any shape.
     std::vector<std::string> sections;
     for (TServiceItem* item : items) {
         try {
@@ -482,7 +482,8 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
         } catch (const std::exception&) {
         }
     }
-    const std::optional<plat::ProfileText> ini = plat::ProfileText::load_sections(iniPath.c_str(), sections);
+    const std::optional<plat::ProfileText> ini =
+        plat::ProfileText::load_sections(iniPath.c_str(), sections, UpdateSectionKeys());
     bool any = false;
     for (TServiceItem* item : items) {
         try {

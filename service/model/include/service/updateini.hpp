@@ -53,6 +53,9 @@ struct UpdateOffer {
 std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileText& ini, std::string_view section,
                                                           std::string_view installedVersion, bool* leftOut = nullptr);
 
+// The keys ReadUpdateSection reads from a section: a file read for them keeps no others.
+const std::vector<std::string>& UpdateSectionKeys();
+
 // The e-news reply: true when [e-nieuws] "geslaagd" is a number other than 0.
 bool ScriptReplySucceeded(const plat::ProfileText& reply);
 
