@@ -1,6 +1,7 @@
 // Printing the report through the rich edit into PDF jobs, the printer's page, the rich
 // text read back as typed, and the required-field checks on bound controls.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -161,9 +162,10 @@ std::pair<double, double> rightmost_word(const fs::path& pdf)
 } // namespace
 
 // A report printed by the PDF seam (300 dpi) and through the print dialog's printer at its
-// own resolution (a PDF file, as "Print to File" does) keeps its columns in both: each
-// label with its value on one line, the form head's two columns side by side on the lines
-// they share, and no word past the right margin (half an inch, as at the left).
+// own resolution (a PDF file, as "Print to File" does) on each paper the dialog offers
+// keeps its columns: each label with its value on one line, the form head's two columns
+// side by side on the lines they share, and no word past the right margin (half an inch, as
+// at the left), also of a description line long enough to wrap.
 TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
 {
     user->Initials->SetAsString("J.");
@@ -175,22 +177,31 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
     user->Fax->SetAsString("012-3456780");
     user->CallBeforeFax->SetAsString("True");
     user->EMail->SetAsString("j.vries@example.com");
-    report->ProblemLines = {"Het spel start niet."};
+    report->ProblemLines = {"Het spel start niet.",
+                            "Na het kiezen van een circuit blijft het scherm zwart en na een halve minuut verschijnt "
+                            "het bureaublad weer, zonder melding; dat gebeurt bij elk circuit en met elke auto, ook "
+                            "na het opnieuw installeren van het spel en van de stuurprogramma's van de videokaart."};
     report->Build(*user);
     ASSERT_TRUE(report->Print(1));
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 1u);
     env.set("RUZI_PRINT_DIR", nullptr);
-    const fs::path chosen = root() / "dialog" / "afdruk.pdf";
-    fs::create_directories(chosen.parent_path());
-    dsk::ChoosePrintToFile(chosen.string());
-    const bool printed = report->Print(1);
-    dsk::ChoosePrintToFile("");
-    ASSERT_TRUE(printed);
-    ASSERT_TRUE(fs::exists(chosen));
+    std::vector<fs::path> pdfs = jobs;
+    for (const char* paper : {"A4", "A5", "Letter"}) {
+        const fs::path chosen = root() / "dialog" / (std::string(paper) + ".pdf");
+        fs::create_directories(chosen.parent_path());
+        dsk::PrintToFileChoice choice;
+        choice.paper = paper;
+        dsk::ChoosePrintToFile(chosen.string(), choice);
+        const bool printed = report->Print(1);
+        dsk::ChoosePrintToFile("");
+        ASSERT_TRUE(printed) << paper;
+        ASSERT_TRUE(fs::exists(chosen)) << paper;
+        pdfs.push_back(chosen);
+    }
     EXPECT_TRUE(messages.empty());
 
-    for (const fs::path& pdf : {jobs[0], chosen}) {
+    for (const fs::path& pdf : pdfs) {
         SCOPED_TRACE(pdf.filename().string());
         const std::vector<std::string> lines = layout_lines(pdf);
         std::string all;
@@ -231,6 +242,98 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
         const auto [right, page] = rightmost_word(pdf);
         EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
     }
+}
+
+namespace {
+
+// The text of each page of a PDF, and its page size in points ("W x H").
+std::vector<std::string> page_texts(const fs::path& pdf)
+{
+    std::vector<std::string> pages;
+    const std::string info = run_output("pdfinfo '" + pdf.string() + "'");
+    const std::size_t at = info.find("Pages:");
+    const int count = at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
+    for (int p = 1; p <= count; ++p)
+        pages.push_back(run_output("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
+                                   pdf.string() + "' -"));
+    return pages;
+}
+
+std::string page_size(const fs::path& pdf)
+{
+    const std::string info = run_output("pdfinfo '" + pdf.string() + "'");
+    const std::size_t at = info.find("Page size:");
+    if (at == std::string::npos)
+        return {};
+    std::istringstream in(info.substr(at + 10));
+    double w = 0, h = 0;
+    std::string x;
+    in >> w >> x >> h;
+    return std::to_string(static_cast<int>(std::lround(w))) + "x" + std::to_string(static_cast<int>(std::lround(h)));
+}
+
+} // namespace
+
+// What the print dialog chose into a file is what prints: the paper and its orientation,
+// the pages, the copies (collated or each page in turn); and each line of the text is in
+// the printout's text once (the line that begins a page is not also in the page before).
+TEST_F(ReportPrinting, TheDialogsPaperPagesAndCopiesArePrinted)
+{
+    for (int i = 1; i <= 120; ++i)
+        report->ProblemLines.push_back("Regel " + std::to_string(1000 + i) + " van de omschrijving.");
+    report->Build(*user);
+    env.set("RUZI_PRINT_DIR", nullptr);
+    auto print = [&](const std::string& name, const dsk::PrintToFileChoice& choice, int copies) {
+        const fs::path pdf = root() / "dialog" / (name + ".pdf");
+        fs::create_directories(pdf.parent_path());
+        dsk::ChoosePrintToFile(pdf.string(), choice);
+        const bool printed = report->Print(copies);
+        dsk::ChoosePrintToFile("");
+        EXPECT_TRUE(printed) << name;
+        return pdf;
+    };
+    struct {
+        const char* what;
+        dsk::PrintToFileChoice choice;
+        int copies;
+        std::string size;       // in points
+        std::vector<int> pages; // of the whole text on that paper, from 1
+    } cases[] = {
+        {"A5, page 2, 2 copies", {"A5", false, 2, 2, true}, 2, "420x595", {2, 2}},
+        {"Letter, pages 1 to 2, 2 copies", {"Letter", false, 1, 2, true}, 2, "612x792", {1, 2, 1, 2}},
+        {"Letter, pages 2 to 3, 2 copies not collated", {"Letter", false, 2, 3, false}, 2, "612x792", {2, 2, 3, 3}},
+        {"A4 across, all pages", {"A4", true, 0, 0, true}, 1, "842x595", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dsk::PrintToFileChoice all = c.choice;
+        all.fromPage = all.toPage = 0;
+        const std::vector<std::string> whole = page_texts(print(std::string(c.what) + " whole", all, 1));
+        ASSERT_GE(whole.size(), 3u);
+        // Every line of the description once in the whole text.
+        std::string text;
+        for (const std::string& page : whole)
+            text += page;
+        for (int i = 1; i <= 120; ++i) {
+            const std::string line = "Regel " + std::to_string(1000 + i) + " van de omschrijving.";
+            std::size_t count = 0;
+            for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << line;
+        }
+        const fs::path pdf = print(c.what, c.choice, c.copies);
+        EXPECT_EQ(page_size(pdf), c.size);
+        const std::vector<std::string> printed = page_texts(pdf);
+        std::vector<std::string> expected;
+        if (c.pages.empty())
+            expected = whole;
+        for (int p : c.pages)
+            expected.push_back(whole[static_cast<std::size_t>(p - 1)]);
+        ASSERT_EQ(printed.size(), expected.size());
+        for (std::size_t i = 0; i < printed.size(); ++i)
+            EXPECT_EQ(printed[i], expected[i]) << "sheet " << i + 1;
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ReportPrinting, TypedTextComesBackFromTheRichTextAsTyped)
