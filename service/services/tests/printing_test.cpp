@@ -1,7 +1,6 @@
 // Printing the report through the rich edit into PDF jobs, the printer's page, the rich
 // text read back as typed, and the required-field checks on bound controls.
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -17,25 +16,13 @@
 #include "service/report.hpp"
 #include "service/shared.hpp"
 #include "support.hpp"
+#include "testsupport/pdftext.hpp"
 #include "testsupport/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 using servicestest::ServicesTest;
 
 namespace {
-
-std::string run_output(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::vector<fs::path> files_in(const fs::path& dir)
 {
@@ -86,7 +73,7 @@ TEST_F(ReportPrinting, EveryCopyIsOneJobAndTheTemporaryFileGoes)
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 2u);
     for (const fs::path& job : jobs) {
-        const std::string text = run_output("pdftotext '" + job.string() + "' -");
+        const std::string text = testsupport::command_output("pdftotext '" + job.string() + "' -");
         for (const char* seen : {"Servicerapport", "Service Center", "Velorne Racer (1.0)", "Probleemomschrijving",
                                  "Het spel start niet.", "Technische Informatie"})
             EXPECT_NE(text.find(seen), std::string::npos) << seen << " in " << job << ":\n" << text;
@@ -102,7 +89,7 @@ TEST_F(ReportPrinting, TheFormsBoxesPrintAsBoxes)
     ASSERT_TRUE(report->Print(1));
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 1u);
-    const std::string text = run_output("pdftotext '" + jobs[0].string() + "' -");
+    const std::string text = testsupport::command_output("pdftotext '" + jobs[0].string() + "' -");
     int boxes = 0;
     for (std::size_t at = text.find("\xE2\x96\xA1"); at != std::string::npos; at = text.find("\xE2\x96\xA1", at + 1))
         ++boxes;
@@ -134,32 +121,6 @@ TEST_F(ReportPrinting, ThePageRectangleLeavesHalfAnInchAround)
     EXPECT_EQ(page.Right, 2480 - 150);
     EXPECT_EQ(page.Bottom, 3508 - 150);
 }
-
-namespace {
-
-// The lines of pdftotext's layout of a file (columns kept as blanks).
-std::vector<std::string> layout_lines(const fs::path& pdf)
-{
-    std::vector<std::string> lines;
-    std::istringstream text(run_output("pdftotext -layout '" + pdf.string() + "' -"));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The largest right edge of a word on any page and the narrowest page, in points.
-std::pair<double, double> rightmost_word(const fs::path& pdf)
-{
-    const std::string box = run_output("pdftotext -bbox '" + pdf.string() + "' -");
-    double right = 0, page = 1e9;
-    for (std::size_t at = box.find("<page width=\""); at != std::string::npos; at = box.find("<page width=\"", at + 1))
-        page = std::min(page, std::stod(box.substr(at + 13)));
-    for (std::size_t at = box.find("xMax=\""); at != std::string::npos; at = box.find("xMax=\"", at + 1))
-        right = std::max(right, std::stod(box.substr(at + 6)));
-    return {right, page};
-}
-
-} // namespace
 
 // A report printed by the PDF seam (300 dpi) and through the print dialog's printer at its
 // own resolution (a PDF file, as "Print to File" does) on each paper the dialog offers
@@ -203,19 +164,9 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
 
     for (const fs::path& pdf : pdfs) {
         SCOPED_TRACE(pdf.filename().string());
-        const std::vector<std::string> lines = layout_lines(pdf);
         std::string all;
-        for (const std::string& l : lines)
-            all += l + "\n";
-        // The line holding `first`, with `then` after it on the same line.
-        auto together = [&](const std::string& first, const std::string& then) {
-            for (const std::string& l : lines) {
-                const std::size_t at = l.find(first);
-                if (at != std::string::npos && l.find(then, at + first.size()) != std::string::npos)
-                    return true;
-            }
-            return false;
-        };
+        for (const std::string& page : testsupport::pdf_page_texts(pdf))
+            all += page;
         const std::pair<const char*, std::string> pairs[] = {
             {"Klantnummer:", user->GetCustomerNumber()},
             {"Voorletters:", "J."},
@@ -238,41 +189,11 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
             {"Aantal technische onderdelen verzameld:", "Aangemaakt dd"},
         };
         for (const auto& [label, value] : pairs)
-            EXPECT_TRUE(together(label, value)) << label << " ... " << value << " in\n" << all;
-        const auto [right, page] = rightmost_word(pdf);
+            EXPECT_TRUE(testsupport::on_one_line(all, label, value)) << label << " ... " << value << " in\n" << all;
+        const auto [right, page] = testsupport::pdf_rightmost_word(pdf);
         EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
     }
 }
-
-namespace {
-
-// The text of each page of a PDF, and its page size in points ("W x H").
-std::vector<std::string> page_texts(const fs::path& pdf)
-{
-    std::vector<std::string> pages;
-    const std::string info = run_output("pdfinfo '" + pdf.string() + "'");
-    const std::size_t at = info.find("Pages:");
-    const int count = at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
-    for (int p = 1; p <= count; ++p)
-        pages.push_back(run_output("pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" +
-                                   pdf.string() + "' -"));
-    return pages;
-}
-
-std::string page_size(const fs::path& pdf)
-{
-    const std::string info = run_output("pdfinfo '" + pdf.string() + "'");
-    const std::size_t at = info.find("Page size:");
-    if (at == std::string::npos)
-        return {};
-    std::istringstream in(info.substr(at + 10));
-    double w = 0, h = 0;
-    std::string x;
-    in >> w >> x >> h;
-    return std::to_string(static_cast<int>(std::lround(w))) + "x" + std::to_string(static_cast<int>(std::lround(h)));
-}
-
-} // namespace
 
 // What the print dialog chose into a file is what prints: the paper and its orientation,
 // the pages, the copies (collated or each page in turn); and each line of the text is in
@@ -308,7 +229,8 @@ TEST_F(ReportPrinting, TheDialogsPaperPagesAndCopiesArePrinted)
         SCOPED_TRACE(c.what);
         dsk::PrintToFileChoice all = c.choice;
         all.fromPage = all.toPage = 0;
-        const std::vector<std::string> whole = page_texts(print(std::string(c.what) + " whole", all, 1));
+        const std::vector<std::string> whole =
+            testsupport::pdf_page_texts(print(std::string(c.what) + " whole", all, 1));
         ASSERT_GE(whole.size(), 3u);
         // Every line of the description once in the whole text.
         std::string text;
@@ -322,8 +244,8 @@ TEST_F(ReportPrinting, TheDialogsPaperPagesAndCopiesArePrinted)
             EXPECT_EQ(count, 1u) << line;
         }
         const fs::path pdf = print(c.what, c.choice, c.copies);
-        EXPECT_EQ(page_size(pdf), c.size);
-        const std::vector<std::string> printed = page_texts(pdf);
+        EXPECT_EQ(testsupport::pdf_page_size(pdf), c.size);
+        const std::vector<std::string> printed = testsupport::pdf_page_texts(pdf);
         std::vector<std::string> expected;
         if (c.pages.empty())
             expected = whole;
