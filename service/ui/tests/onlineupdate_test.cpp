@@ -125,6 +125,23 @@ protected:
         return reg.ReadString("Quorvani Service");
     }
 
+    // A download that does not arrive: by the server's doing or cancelled as a person
+    // does, and the messages it brings.
+    struct FailedDownload {
+        const char* what;
+        std::string url;
+        bool cancel;
+        std::vector<std::string> messages;
+    };
+    // Cancels the download of `url` once its dialog shows (until the hook is reset).
+    static void CancelDownloadOf(const std::string& url)
+    {
+        svc::SetDownloadIdleHook([url](svc::TDownloadForm* d) {
+            if (auto* dialog = dynamic_cast<svc::TfrmOnlineUpdateDownload*>(d); dialog && d->Url == url)
+                dsk::SendClick(dialog->btnCancel);
+        });
+    }
+
     std::unique_ptr<testsupport::HttpServer> server;
     svc::TQuorApplication* game = nullptr;
 };
@@ -258,12 +275,7 @@ TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
     servicestest::write_file(site() / "stall/Update2.ini", GameOffer("2.0", "20260101"));
     server->set_stall("/stall/Update2.ini");
     const fs::path ini = program() / "Temp/Update2.ini";
-    struct {
-        const char* what;
-        std::string url;
-        bool cancel;
-        std::vector<std::string> messages;
-    } cases[] = {
+    const FailedDownload cases[] = {
         {"404",
          server->url("/missing/Update2.ini"),
          false,
@@ -279,10 +291,8 @@ TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
         messages.clear();
         servicestest::write_file(ini, "[old]\r\nReleaseVersion=9\r\n");
         SetUpdateIni(c.url);
-        svc::SetDownloadIdleHook([&](svc::TDownloadForm* d) {
-            if (auto* dialog = dynamic_cast<svc::TfrmOnlineUpdateDownload*>(d); dialog && c.cancel)
-                dsk::SendClick(dialog->btnCancel);
-        });
+        if (c.cancel)
+            CancelDownloadOf(c.url);
         svc::TfrmOnlineUpdate* f = Open(game);
         EXPECT_EQ(Page(f), "Verbinding maken");
         Next(f);
@@ -528,12 +538,7 @@ TEST_F(OnlineUpdate, AFailedRetryKeepsTheUpdateDownloadedBefore)
         dsk::TObject::Free(f);
         return page;
     };
-    struct {
-        const char* what;
-        std::string url;
-        bool cancel;
-        std::vector<std::string> messages;
-    } cases[] = {
+    const FailedDownload cases[] = {
         {"a missing setup",
          server->url("/missing/setup.exe"),
          false,
@@ -561,11 +566,8 @@ TEST_F(OnlineUpdate, AFailedRetryKeepsTheUpdateDownloadedBefore)
         ASSERT_TRUE(svc::LocalUpdateDigestMatches(target.string()));
 
         offer(c.url);
-        svc::SetDownloadIdleHook([&](svc::TDownloadForm* d) {
-            auto* dialog = dynamic_cast<svc::TfrmOnlineUpdateDownload*>(d);
-            if (dialog && c.cancel && d->Url == c.url)
-                dsk::SendClick(dialog->btnCancel);
-        });
+        if (c.cancel)
+            CancelDownloadOf(c.url);
         messages.clear();
         EXPECT_EQ(download(), "Nieuwe updates");
         svc::SetDownloadIdleHook(nullptr);
