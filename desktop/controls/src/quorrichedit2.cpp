@@ -371,9 +371,9 @@ void TQuorCustomRichEdit2::SetSelText(const std::string& text)
     ReplaceSelectionUtf8(FromAnsi(text));
 }
 
-bool TQuorCustomRichEdit2::Print(const std::string& title)
+bool TQuorCustomRichEdit2::Print(const std::string& title, int copies)
 {
-    return PrintDocument(title, PageRect, 1);
+    return PrintDocument(title, PageRect, copies);
 }
 
 TCharFormat2 TQuorCustomRichEdit2::GetCharFormat(int kind) const

@@ -1,7 +1,12 @@
 // The control map: where the shown windows, their named controls and the items of their
 // list views are on the screen, kept in a file for a test that drives the program with
 // real input on a real display.
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -75,6 +80,41 @@ void AddControls(const TComponent* owner, const TCustomForm* form, std::string& 
     }
 }
 
+// The text a Qt widget shows: a button's (" [x]" after it when checked), a field's, a spin
+// box's, a combo box's choice or a label's.
+std::string QtText(const QWidget* w)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text().toStdString() + (b->isCheckable() && b->isChecked() ? " [x]" : "");
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text().toStdString();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+        return s->text().toStdString();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText().toStdString();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text().toStdString();
+    return {};
+}
+
+// The named, shown widgets of a window of Qt's own (a print or file dialog), as controls of
+// the window's class; Qt's internal names ("qt_...") and the widgets of a window of their
+// own are left out.
+void AddQtControls(const QWidget* window, const std::string& kind, std::string& out)
+{
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisible() || w->window() != window)
+            continue;
+        std::string text = QtText(w);
+        for (char& c : text)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        out += "control " + kind + " " + name.toStdString() + " " + Place(w, QPoint(0, 0), w->width(), w->height()) +
+               " " + (w->isEnabled() ? "1" : "0") + " " + text + "\n";
+    }
+}
+
 std::string MapText()
 {
     std::string out;
@@ -88,6 +128,8 @@ std::string MapText()
                Place(w, QPoint(0, 0), w->width(), w->height()) + " " + w->windowTitle().toStdString() + "\n";
         if (form)
             AddControls(form, form, out);
+        else
+            AddQtControls(w, kind, out);
     }
     return out;
 }

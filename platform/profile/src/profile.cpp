@@ -156,7 +156,8 @@ std::optional<ProfileText> ProfileText::load(const char* file)
     return ProfileText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
-std::optional<ProfileText> ProfileText::load_sections(const char* file, const std::vector<std::string>& names)
+std::optional<ProfileText> ProfileText::load_sections(const char* file, const std::vector<std::string>& names,
+                                                      const std::vector<std::string>& keys)
 {
     if (!file)
         return std::nullopt;
@@ -164,15 +165,33 @@ std::optional<ProfileText> ProfileText::load_sections(const char* file, const st
     if (!bytes)
         return std::nullopt;
     std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    // Which names' sections and which of their keys were taken: later ones are not read.
+    std::vector<bool> section_taken(names.size(), false), key_taken(names.size() * keys.size(), false);
+    auto index_of = [](const std::vector<std::string>& list, std::string_view name) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const std::string& n) { return iequals(n, name); });
+        return it == list.end() ? std::size_t(-1) : static_cast<std::size_t>(it - list.begin());
+    };
     ProfileText kept;
-    bool keep = false;
+    std::size_t current = std::size_t(-1); // the name of the section being kept
     std::string_view text, eol;
     while (next_line(all, text, eol)) {
         const Parsed p = parse_line(text);
-        if (p.kind == Kind::Section)
-            keep = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return iequals(n, p.name); });
-        if (keep)
-            kept.m_lines.push_back({std::string(text), eol});
+        if (p.kind == Kind::Section) {
+            current = index_of(names, p.name);
+            if (current != std::size_t(-1) && section_taken[current])
+                current = std::size_t(-1);
+            if (current == std::size_t(-1))
+                continue;
+            section_taken[current] = true;
+        } else if (current == std::size_t(-1)) {
+            continue;
+        } else if (!keys.empty()) {
+            const std::size_t key = p.kind == Kind::Key ? index_of(keys, p.name) : std::size_t(-1);
+            if (key == std::size_t(-1) || key_taken[current * keys.size() + key])
+                continue;
+            key_taken[current * keys.size() + key] = true;
+        }
+        kept.m_lines.push_back({std::string(text), eol});
     }
     return kept;
 }

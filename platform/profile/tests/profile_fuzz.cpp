@@ -18,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read for two of its sections, the file answers for those as it does whole.
     const auto whole = plat::ProfileText::load(name);
     const auto some = plat::ProfileText::load_sections(name, {"General", "Other"});
+    const auto keyed = plat::ProfileText::load_sections(name, {"General", "Other"}, {"Key", "Other"});
     if (!whole || !some || whole->get_string("General", "Key", "d") != some->get_string("General", "Key", "d") ||
         whole->keys("Other") != some->keys("Other"))
+        __builtin_trap();
+    if (!keyed || keyed->get_string("General", "Key", "d") != whole->get_string("General", "Key", "d") ||
+        keyed->get_string("Other", "Other", "d") != whole->get_string("Other", "Other", "d"))
         __builtin_trap();
     if (plat::write_private_profile_string("General", "Key", "fuzz", name)) {
         if (plat::get_private_profile_string("General", "Key", "", name) != "fuzz")

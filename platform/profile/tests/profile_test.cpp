@@ -499,16 +499,24 @@ TEST(ProfileText, AnswersAsTheFunctionsAndCopiesStandAlone)
 }
 
 // A file read for some of its sections keeps those alone, each with its lines, and reads
-// them as the whole file does (the first section of a name answers).
+// them as the whole file does (the first section of a name answers, so a later one is not
+// kept); read for some keys too, it keeps only the first line of each of those.
 TEST(ProfileText, LoadingSomeSectionsKeepsThoseAlone)
 {
     testsupport::ScratchDir dir;
-    testsupport::write_text("test.ini", "Before=1\r\n[Wanted]\r\nA=1\r\n; note\r\n[Other]\r\nB=2\r\n"
+    testsupport::write_text("test.ini", "Before=1\r\n[Wanted]\r\nA=1\r\n; note\r\nX=0\r\na=2\r\n[Other]\r\nB=2\r\n"
                                         "[wanted ]\r\nA=3\r\nC=4\r\n[Also]\nD=5");
     const auto whole = plat::ProfileText::load("test.ini");
     const auto some = plat::ProfileText::load_sections("test.ini", {"WANTED", "also", "missing"});
     ASSERT_TRUE(whole && some);
-    EXPECT_EQ(some->text(), "[Wanted]\r\nA=1\r\n; note\r\n[wanted ]\r\nA=3\r\nC=4\r\n[Also]\nD=5");
+    EXPECT_EQ(some->text(), "[Wanted]\r\nA=1\r\n; note\r\nX=0\r\na=2\r\n[Also]\nD=5");
+    const auto keyed = plat::ProfileText::load_sections("test.ini", {"WANTED", "also", "Other"}, {"a", "D", "C"});
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(keyed->text(), "[Wanted]\r\nA=1\r\n[Other]\r\n[Also]\nD=5");
+    for (const char* key : {"A", "C", "D"})
+        for (const char* section : {"Wanted", "Also"})
+            EXPECT_EQ(keyed->get_string(section, key, "-"), whole->get_string(section, key, "-")) << section << key;
+    EXPECT_FALSE(keyed->has_keys("Other"));
     for (const char* section : {"Wanted", "Also", "Other", "missing"})
         EXPECT_EQ(some->keys(section),
                   section == std::string("Other") ? std::vector<std::string>{} : whole->keys(section))

@@ -4,6 +4,7 @@
 // print dialogs are the real ones. Each run must end with code 0 and the sanitizers quiet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "plat/zip.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/httpserver.hpp"
+#include "testsupport/pdftext.hpp"
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
@@ -38,7 +40,7 @@ protected:
         std::string err, log;
     };
     // Runs the program until it ends, the person doing their steps meanwhile.
-    Run Start(persontest::Person& person, std::vector<std::string> args = {})
+    Run Start(persontest::Person& person, std::vector<std::string> args = {}, bool printSeam = true)
     {
         testsupport::ChildOptions o;
         o.folder = product() / "Service";
@@ -53,6 +55,13 @@ protected:
                      {"SERVICE_RUN_LOG", (dir.path() / "run.log").string()}};
         // A person's run: the dialogs show, nothing answers them but the person.
         o.unset_env = {"WAYLAND_DISPLAY", "RUZI_HEADLESS", "SDL_VIDEODRIVER", "SERVICE_RUN_SCRIPT"};
+        // Without the print seam a print goes where the print dialog sends it.
+        if (!printSeam) {
+            o.set_env.erase(std::remove_if(o.set_env.begin(), o.set_env.end(),
+                                           [](const auto& e) { return e.first == "RUZI_PRINT_DIR"; }),
+                            o.set_env.end());
+            o.unset_env.push_back("RUZI_PRINT_DIR");
+        }
         o.stderr_file = dir.path() / "stderr.txt";
         o.timeout_seconds = 120;
         bool stuck = false;
@@ -136,6 +145,134 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, files);
     EXPECT_EQ(testsupport::read_text(folder / attachment.filename()), "Wat het scherm liet zien.");
+}
+
+// A stored report printed twice through the print dialog into PDF files, as a person
+// chooses there: A5 and Letter, each with pages 1 to 2 (of 3) in 2 collated copies.
+// Each file has that paper, those pages in that order and those copies; on each sheet the
+// labels keep their values on their lines, the form head's columns stand side by side, and
+// no word, of a description line long enough to wrap either, passes the right margin.
+TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDialog)
+{
+    const std::string longLine = "Na het kiezen van een circuit blijft het scherm zwart en na een halve minuut "
+                                 "verschijnt het bureaublad weer, zonder melding; dat gebeurt bij elk circuit.";
+    // The stored report as it prints, with the line added to its description.
+    const fs::path caseRtf = product() / "Service/Reports/Velorne Racer/Report01/CASE.RTF";
+    std::string rtf = testsupport::read_text(caseRtf);
+    const std::string shown = "\\par Het scherm blijft zwart.";
+    ASSERT_NE(rtf.find(shown), std::string::npos) << rtf;
+    rtf.insert(rtf.find(shown) + shown.size(), "\r\n\\par " + longLine);
+    testsupport::write_text(caseRtf, rtf);
+
+    const fs::path a5 = dir.path() / "afdruk a5.pdf", letter = dir.path() / "afdruk letter.pdf";
+    persontest::Person p(x, map());
+    // The print dialog's choices: the file, the paper (keys that find it in the list, and
+    // the start of its name), pages from and to, two collated copies.
+    const auto print = [&](const fs::path& file, const std::string& paperKeys, const std::string& paper,
+                           const std::string& from, const std::string& to) {
+        const auto shows = [](const std::string& name, const std::string& start) {
+            return [name, start](const persontest::ControlMap& m) {
+                const auto c = m.control("QPrintDialog", name);
+                return c && c->text.rfind(start, 0) == 0;
+            };
+        };
+        const auto none = [](const persontest::ControlMap&) {};
+        p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
+        p.Click("QPrintDialog", "filename").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", file.string());
+        p.Then("the file typed", shows("filename", file.string()), none);
+        p.Click("QPrintDialog", "properties").Await("QPrintPropertiesDialog");
+        p.Click("QPrintPropertiesDialog", "pageSizeCombo");
+        p.Then(
+            "the paper list open",
+            [](const persontest::ControlMap& m) { return m.window("QComboBoxPrivateContainer").has_value(); },
+            [this, paperKeys](const persontest::ControlMap&) {
+                x.type(paperKeys);
+                x.key("Return");
+            });
+        p.Then(
+            "the paper chosen",
+            [paper](const persontest::ControlMap& m) {
+                const auto c = m.control("QPrintPropertiesDialog", "pageSizeCombo");
+                return m.window("QPrintPropertiesDialog", true) && c && c->text.rfind(paper, 0) == 0;
+            },
+            [this](const persontest::ControlMap&) { x.key("Return"); });
+        // Back in the print dialog, which the person clicks to go on in it.
+        p.Then(
+            "the print dialog again",
+            [](const persontest::ControlMap& m) {
+                return !m.window("QPrintPropertiesDialog") && m.control("QPrintDialog", "location").has_value();
+            },
+            [this](const persontest::ControlMap& m) {
+                const persontest::Shown c = *m.control("QPrintDialog", "location");
+                x.click(c.centerX(), c.centerY());
+            });
+        p.Keys("QPrintDialog", "alt+o").Click("QPrintDialog", "printRange");
+        p.Click("QPrintDialog", "from").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", from);
+        p.Click("QPrintDialog", "to").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", to);
+        p.Click("QPrintDialog", "copies").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", "2");
+        p.Then(
+            "the copies collated",
+            [](const persontest::ControlMap& m) { return m.control("QPrintDialog", "collate").has_value(); },
+            [this](const persontest::ControlMap& m) {
+                const persontest::Shown c = *m.control("QPrintDialog", "collate");
+                if (c.text.find("[x]") == std::string::npos)
+                    x.click(c.centerX(), c.centerY());
+            });
+        p.Then(
+            "the pages and copies shown",
+            [shows, from, to](const persontest::ControlMap& m) {
+                return shows("from", from)(m) && shows("to", to)(m) && shows("copies", "2")(m) &&
+                       shows("collate", "Collate [x]")(m);
+            },
+            [this](const persontest::ControlMap&) { x.key("Return"); });
+        p.Await("TfrmProblemSolver");
+    };
+    ChooseVelorneRacer(p);
+    p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+    print(a5, "A5", "A5", "1", "2");
+    print(letter, "Letter /", "Letter /", "1", "2");
+    p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain").Keys("TfrmMain", "alt+F4");
+    const Run r = Start(p, {}, false);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_NE(r.log.find("print 2"), std::string::npos) << r.log;
+
+    struct {
+        fs::path file;
+        std::string size;  // in points
+        std::size_t pages; // of each copy
+    } prints[] = {{a5, "420x595", 2}, {letter, "612x792", 2}};
+    for (const auto& c : prints) {
+        SCOPED_TRACE(c.file.filename().string());
+        EXPECT_EQ(testsupport::pdf_page_size(c.file), c.size);
+        const std::vector<std::string> sheets = testsupport::pdf_page_texts(c.file);
+        ASSERT_EQ(sheets.size(), 2 * c.pages);
+        for (std::size_t i = 0; i < c.pages; ++i)
+            EXPECT_EQ(sheets[i], sheets[c.pages + i]) << "sheet " << i + 1 << " of the second copy";
+        if (c.pages > 1) {
+            EXPECT_NE(sheets[0], sheets[1]);
+        }
+        const std::string& first = sheets[0];
+        const std::pair<const char*, const char*> pairs[] = {
+            {"Voorletters:", "A.B."},
+            {"Achternaam:", "Voorbeeld"},
+            {"Straat+Nr", "Laan 1"},
+            {"PC+Plaats", "9999 ZZ"},
+            {"9999 ZZ", "Voorbeeldstad"},
+            {"Telefoon", "000-1111111"},
+            {"000-1111111", "Bereikbaar van 08:00 tot en met 17:00 uur"},
+            {"E-mail", "speler@example.com"},
+            {"Stuur of fax dit formulier naar:", "Onderstaande ruimte niet beschrijven"},
+        };
+        for (const auto& [label, value] : pairs)
+            EXPECT_TRUE(testsupport::on_one_line(first, label, value)) << label << " ... " << value << " in\n" << first;
+        std::string all;
+        for (const std::string& sheet : sheets)
+            all += sheet;
+        EXPECT_NE(all.find("Na het kiezen van een circuit"), std::string::npos) << all;
+        const auto [right, page] = testsupport::pdf_rightmost_word(c.file);
+        EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
+    }
 }
 
 // The online update of a product (not of the tool itself): the offer read from the

@@ -303,39 +303,42 @@ TEST_F(ServiceProgram, OnlineUpdateDownloadsTheToolsNewVersionIntoAService)
     }
 }
 
-// An update INI just under the 4 MiB a text download may bring, of 250,000 small sections
-// beside the tool's own: the wizard lists the tool's offer, and the program's peak memory
-// stays near that of the same walk with an INI of the tool's section alone (the file is
-// read once, not once per product).
-TEST_F(ServiceProgram, ALargeUpdateIniIsReadOnce)
+// Update INIs just under the 4 MiB a text download may bring, in the shapes that make a
+// reader keep much: 250,000 small sections beside the tool's own, 400,000 keys inside the
+// tool's own section, and the tool's section followed by 190,000 more of its name (a key
+// each). The
+// wizard lists the tool's offer from each, and the program's peak memory stays near that
+// of the same walk with an INI of the tool's section alone (the file is read once, and of
+// it only the first section of each product's name with the keys an offer has).
+TEST_F(ServiceProgram, ALargeUpdateIniIsReadOnceInBoundedMemory)
 {
     const std::filesystem::path site = dir.path() / "site";
     testsupport::HttpServer server(site.string());
     const std::string tool = "[Quorvani Service]\r\nReleaseVersion=1.2\r\nUpdateSize=4\r\nUpdateExe=" +
                              server.url("/pkg/service_setup.exe") + "\r\nUpdateSha256=" + std::string(64, 'a') +
                              "\r\nReleaseDate=20261201\r\n";
-    std::string large;
-    large.reserve(4u << 20);
-    char section[32];
+    char line[32];
+    std::string sections, keys = tool, named = tool;
     for (int i = 0; i < 250'000; ++i) {
-        std::snprintf(section, sizeof section, "[s%06d]\r\nA=1\r\n", i);
-        large += section;
+        std::snprintf(line, sizeof line, "[s%06d]\r\nA=1\r\n", i);
+        sections += line;
     }
-    large += tool;
-    ASSERT_LT(large.size(), std::size_t{4} << 20);
-    ASSERT_GT(large.size(), std::size_t{4'000'000});
-    testsupport::write_text(site / "small/Update2.ini", tool);
-    testsupport::write_text(site / "large/Update2.ini", large);
+    sections += tool;
+    for (int i = 0; i < 400'000; ++i) {
+        std::snprintf(line, sizeof line, "k%05x=\r\n", i);
+        keys += line;
+    }
+    for (int i = 0; i < 190'000; ++i)
+        named += "[Quorvani Service]\nA=\n";
     const std::filesystem::path machine = product() / "Registry/HKEY_LOCAL_MACHINE.reg";
     const std::string reg = testsupport::read_text(machine);
     const std::string builtIn = "https://update.example.com/service/Update2.ini";
     ASSERT_NE(reg.find(builtIn), std::string::npos);
-    long peak[2] = {0, 0};
-    const char* paths[2] = {"/small/Update2.ini", "/large/Update2.ini"};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(paths[i]);
+    // The program's peak memory for a walk to the tool's offer with the INI given.
+    auto peak = [&](const std::string& ini) {
+        testsupport::write_text(site / "Update2.ini", ini);
         std::string changed = reg;
-        changed.replace(changed.find(builtIn), builtIn.size(), server.url(paths[i]));
+        changed.replace(changed.find(builtIn), builtIn.size(), server.url("/Update2.ini"));
         testsupport::write_text(machine, changed);
         const Outcome r = Start("form TfrmMain\n"
                                 "select lstServices Online Update\n"
@@ -349,16 +352,28 @@ TEST_F(ServiceProgram, ALargeUpdateIniIsReadOnce)
                                 "key Alt+F4\n",
                                 {"-r"});
         EXPECT_EQ(r.code, 0) << r.err << r.log;
-        peak[i] = r.maxRssKb;
-        EXPECT_GT(peak[i], 0);
+        EXPECT_GT(r.maxRssKb, 0);
+        return r.maxRssKb;
+    };
+    const long small = peak(tool);
+    const std::pair<const char*, const std::string*> shapes[] = {
+        {"250,000 small sections", &sections},
+        {"400,000 keys in the tool's section", &keys},
+        {"190,000 more sections of the tool's name", &named},
+    };
+    for (const auto& [what, ini] : shapes) {
+        SCOPED_TRACE(what);
+        ASSERT_LT(ini->size(), std::size_t{4} << 20);
+        ASSERT_GT(ini->size(), std::size_t{3'500'000});
+        const long large = peak(*ini);
+        EXPECT_LT(large - small, 60 * 1024)
+            << "peak memory: " << small / 1024 << " MB with the tool's section alone, " << large / 1024 << " MB";
     }
-    EXPECT_LT(peak[1] - peak[0], 60 * 1024) << "peak memory: " << peak[0] / 1024 << " MB with the small INI, "
-                                            << peak[1] / 1024 << " MB with the large one";
 }
 
 // Update INIs the tool must not take whole: one of 1 GB (no length announced), one
 // announcing 3 GB, one whose connection is cut midway. The wizard stays on its first page
-// with the no-connection message, nothing is left in Temp/, and the program's memory stays
+// with the message of the cause, nothing is left in Temp/, and the program's memory stays
 // bounded (the body is refused as it passes the limit of a text download).
 TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
 {
@@ -372,7 +387,13 @@ TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
     const std::string reg = testsupport::read_text(machine);
     const std::string builtIn = "https://update.example.com/service/Update2.ini";
     ASSERT_NE(reg.find(builtIn), std::string::npos);
-    for (const char* path : {"/huge/Update2.ini", "/announced/Update2.ini", "/cut/Update2.ini"}) {
+    const std::string tooLarge = "De lijst met updates is te groot om te downloaden.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"/huge/Update2.ini", tooLarge},
+        {"/announced/Update2.ini", tooLarge},
+        {"/cut/Update2.ini", "Het downloaden van de lijst met updates is onderbroken"},
+    };
+    for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         std::string changed = reg;
         changed.replace(changed.find(builtIn), builtIn.size(), server.url(path));
@@ -388,7 +409,7 @@ TEST_F(ServiceProgram, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
                                 "key Alt+F4\n",
                                 {"-r"});
         EXPECT_EQ(r.code, 0) << r.err << r.log;
-        EXPECT_NE(r.log.find("Uw PC kan geen verbinding maken met Quorvani Online"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(message), std::string::npos) << r.log;
         std::vector<std::string> left;
         std::error_code ec;
         for (std::filesystem::recursive_directory_iterator it(product() / "Service/Temp", ec), end; !ec && it != end;

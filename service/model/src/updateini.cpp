@@ -144,8 +144,10 @@ std::optional<ReleaseDate> ParseReleaseDate(std::string_view text)
 }
 
 std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileText& ini, std::string_view section,
-                                                          std::string_view installedVersion)
+                                                          std::string_view installedVersion, bool* leftOut)
 {
+    if (leftOut)
+        *leftOut = false;
     std::vector<UpdateOffer> offers;
     if (!ini.has_keys(section))
         return offers;
@@ -161,19 +163,35 @@ std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileTex
         return std::nullopt;
     // An offer without a digest cannot be checked after its download: it is not offered.
     const std::string digest = Value(ini, section, "UpdateSha256");
+    bool unchecked = false;
     if (plat::sha256_equal(digest, digest))
         offers.push_back({offered, date, ParseSizeField(Value(ini, section, "UpdateSize")),
                           Value(ini, section, "UpdateInfo"), Value(ini, section, "UpdateExe"), "setup.exe", digest});
+    else
+        unchecked = true;
     const std::string upgrade = Value(ini, section, "UpgradeExe");
     const std::string upgradeDigest = Value(ini, section, "UpgradeSha256");
     if (!upgrade.empty() && plat::sha256_equal(upgradeDigest, upgradeDigest))
         offers.push_back({"Upgrade", std::nullopt, ParseSizeField(Value(ini, section, "UpgradeSize")),
                           Value(ini, section, "UpgradeInfo"), upgrade, "demo.exe", upgradeDigest});
+    else if (!upgrade.empty())
+        unchecked = true;
     // A negative size is no size a download can have: the section is damaged.
     for (const UpdateOffer& o : offers)
         if (o.sizeKB < 0)
             return std::nullopt;
+    if (leftOut)
+        *leftOut = unchecked;
     return offers;
+}
+
+const std::vector<std::string>& UpdateSectionKeys()
+{
+    static const std::vector<std::string> keys = {
+        "ReleaseVersion", "ReleaseDate", "UpdateSize",  "UpdateInfo",    "UpdateExe",
+        "UpdateSha256",   "UpgradeExe",  "UpgradeSize", "UpgradeSha256", "UpgradeInfo",
+    };
+    return keys;
 }
 
 bool ScriptReplySucceeded(const plat::ProfileText& reply)

@@ -46,9 +46,9 @@ bool PrintLines(const std::vector<std::string>& lines, int copies)
         edit->SetBounds(0, 0, 0, 0);
         edit->Lines().LoadFromFile(file);
         edit->PageRect = PrinterPageRect();
-        for (int i = 0; i < copies; ++i)
-            if (!edit->Print("Servicerapport"))
-                throw dsk::Exception("afdrukken mislukt");
+        // One job of the copies: a printer into a file would write each over the last.
+        if (copies > 0 && !edit->Print("Servicerapport", copies))
+            throw dsk::Exception("afdrukken mislukt");
         edit.reset();
         std::remove(plat::resolve_path(file).c_str());
         return true;

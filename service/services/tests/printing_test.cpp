@@ -16,25 +16,13 @@
 #include "service/report.hpp"
 #include "service/shared.hpp"
 #include "support.hpp"
+#include "testsupport/pdftext.hpp"
 #include "testsupport/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 using servicestest::ServicesTest;
 
 namespace {
-
-std::string run_output(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::vector<fs::path> files_in(const fs::path& dir)
 {
@@ -85,7 +73,7 @@ TEST_F(ReportPrinting, EveryCopyIsOneJobAndTheTemporaryFileGoes)
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 2u);
     for (const fs::path& job : jobs) {
-        const std::string text = run_output("pdftotext '" + job.string() + "' -");
+        const std::string text = testsupport::command_output("pdftotext '" + job.string() + "' -");
         for (const char* seen : {"Servicerapport", "Service Center", "Velorne Racer (1.0)", "Probleemomschrijving",
                                  "Het spel start niet.", "Technische Informatie"})
             EXPECT_NE(text.find(seen), std::string::npos) << seen << " in " << job << ":\n" << text;
@@ -101,7 +89,7 @@ TEST_F(ReportPrinting, TheFormsBoxesPrintAsBoxes)
     ASSERT_TRUE(report->Print(1));
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 1u);
-    const std::string text = run_output("pdftotext '" + jobs[0].string() + "' -");
+    const std::string text = testsupport::command_output("pdftotext '" + jobs[0].string() + "' -");
     int boxes = 0;
     for (std::size_t at = text.find("\xE2\x96\xA1"); at != std::string::npos; at = text.find("\xE2\x96\xA1", at + 1))
         ++boxes;
@@ -134,36 +122,11 @@ TEST_F(ReportPrinting, ThePageRectangleLeavesHalfAnInchAround)
     EXPECT_EQ(page.Bottom, 3508 - 150);
 }
 
-namespace {
-
-// The lines of pdftotext's layout of a file (columns kept as blanks).
-std::vector<std::string> layout_lines(const fs::path& pdf)
-{
-    std::vector<std::string> lines;
-    std::istringstream text(run_output("pdftotext -layout '" + pdf.string() + "' -"));
-    for (std::string line; std::getline(text, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The largest right edge of a word on any page and the narrowest page, in points.
-std::pair<double, double> rightmost_word(const fs::path& pdf)
-{
-    const std::string box = run_output("pdftotext -bbox '" + pdf.string() + "' -");
-    double right = 0, page = 1e9;
-    for (std::size_t at = box.find("<page width=\""); at != std::string::npos; at = box.find("<page width=\"", at + 1))
-        page = std::min(page, std::stod(box.substr(at + 13)));
-    for (std::size_t at = box.find("xMax=\""); at != std::string::npos; at = box.find("xMax=\"", at + 1))
-        right = std::max(right, std::stod(box.substr(at + 6)));
-    return {right, page};
-}
-
-} // namespace
-
 // A report printed by the PDF seam (300 dpi) and through the print dialog's printer at its
-// own resolution (a PDF file, as "Print to File" does) keeps its columns in both: each
-// label with its value on one line, the form head's two columns side by side on the lines
-// they share, and no word past the right margin (half an inch, as at the left).
+// own resolution (a PDF file, as "Print to File" does) on each paper the dialog offers
+// keeps its columns: each label with its value on one line, the form head's two columns
+// side by side on the lines they share, and no word past the right margin (half an inch, as
+// at the left), also of a description line long enough to wrap.
 TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
 {
     user->Initials->SetAsString("J.");
@@ -175,36 +138,35 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
     user->Fax->SetAsString("012-3456780");
     user->CallBeforeFax->SetAsString("True");
     user->EMail->SetAsString("j.vries@example.com");
-    report->ProblemLines = {"Het spel start niet."};
+    report->ProblemLines = {"Het spel start niet.",
+                            "Na het kiezen van een circuit blijft het scherm zwart en na een halve minuut verschijnt "
+                            "het bureaublad weer, zonder melding; dat gebeurt bij elk circuit en met elke auto, ook "
+                            "na het opnieuw installeren van het spel en van de stuurprogramma's van de videokaart."};
     report->Build(*user);
     ASSERT_TRUE(report->Print(1));
     const std::vector<fs::path> jobs = files_in(root() / "printed");
     ASSERT_EQ(jobs.size(), 1u);
     env.set("RUZI_PRINT_DIR", nullptr);
-    const fs::path chosen = root() / "dialog" / "afdruk.pdf";
-    fs::create_directories(chosen.parent_path());
-    dsk::ChoosePrintToFile(chosen.string());
-    const bool printed = report->Print(1);
-    dsk::ChoosePrintToFile("");
-    ASSERT_TRUE(printed);
-    ASSERT_TRUE(fs::exists(chosen));
+    std::vector<fs::path> pdfs = jobs;
+    for (const char* paper : {"A4", "A5", "Letter"}) {
+        const fs::path chosen = root() / "dialog" / (std::string(paper) + ".pdf");
+        fs::create_directories(chosen.parent_path());
+        dsk::PrintToFileChoice choice;
+        choice.paper = paper;
+        dsk::ChoosePrintToFile(chosen.string(), choice);
+        const bool printed = report->Print(1);
+        dsk::ChoosePrintToFile("");
+        ASSERT_TRUE(printed) << paper;
+        ASSERT_TRUE(fs::exists(chosen)) << paper;
+        pdfs.push_back(chosen);
+    }
     EXPECT_TRUE(messages.empty());
 
-    for (const fs::path& pdf : {jobs[0], chosen}) {
+    for (const fs::path& pdf : pdfs) {
         SCOPED_TRACE(pdf.filename().string());
-        const std::vector<std::string> lines = layout_lines(pdf);
         std::string all;
-        for (const std::string& l : lines)
-            all += l + "\n";
-        // The line holding `first`, with `then` after it on the same line.
-        auto together = [&](const std::string& first, const std::string& then) {
-            for (const std::string& l : lines) {
-                const std::size_t at = l.find(first);
-                if (at != std::string::npos && l.find(then, at + first.size()) != std::string::npos)
-                    return true;
-            }
-            return false;
-        };
+        for (const std::string& page : testsupport::pdf_page_texts(pdf))
+            all += page;
         const std::pair<const char*, std::string> pairs[] = {
             {"Klantnummer:", user->GetCustomerNumber()},
             {"Voorletters:", "J."},
@@ -227,10 +189,73 @@ TEST_F(ReportPrinting, APrintoutKeepsItsColumnsAtEveryResolution)
             {"Aantal technische onderdelen verzameld:", "Aangemaakt dd"},
         };
         for (const auto& [label, value] : pairs)
-            EXPECT_TRUE(together(label, value)) << label << " ... " << value << " in\n" << all;
-        const auto [right, page] = rightmost_word(pdf);
+            EXPECT_TRUE(testsupport::on_one_line(all, label, value)) << label << " ... " << value << " in\n" << all;
+        const auto [right, page] = testsupport::pdf_rightmost_word(pdf);
         EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
     }
+}
+
+// What the print dialog chose into a file is what prints: the paper and its orientation,
+// the pages, the copies (collated or each page in turn); and each line of the text is in
+// the printout's text once (the line that begins a page is not also in the page before).
+TEST_F(ReportPrinting, TheDialogsPaperPagesAndCopiesArePrinted)
+{
+    for (int i = 1; i <= 120; ++i)
+        report->ProblemLines.push_back("Regel " + std::to_string(1000 + i) + " van de omschrijving.");
+    report->Build(*user);
+    env.set("RUZI_PRINT_DIR", nullptr);
+    auto print = [&](const std::string& name, const dsk::PrintToFileChoice& choice, int copies) {
+        const fs::path pdf = root() / "dialog" / (name + ".pdf");
+        fs::create_directories(pdf.parent_path());
+        dsk::ChoosePrintToFile(pdf.string(), choice);
+        const bool printed = report->Print(copies);
+        dsk::ChoosePrintToFile("");
+        EXPECT_TRUE(printed) << name;
+        return pdf;
+    };
+    struct {
+        const char* what;
+        dsk::PrintToFileChoice choice;
+        int copies;
+        std::string size;       // in points
+        std::vector<int> pages; // of the whole text on that paper, from 1
+    } cases[] = {
+        {"A5, page 2, 2 copies", {"A5", false, 2, 2, true}, 2, "420x595", {2, 2}},
+        {"Letter, pages 1 to 2, 2 copies", {"Letter", false, 1, 2, true}, 2, "612x792", {1, 2, 1, 2}},
+        {"Letter, pages 2 to 3, 2 copies not collated", {"Letter", false, 2, 3, false}, 2, "612x792", {2, 2, 3, 3}},
+        {"A4 across, all pages", {"A4", true, 0, 0, true}, 1, "842x595", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dsk::PrintToFileChoice all = c.choice;
+        all.fromPage = all.toPage = 0;
+        const std::vector<std::string> whole =
+            testsupport::pdf_page_texts(print(std::string(c.what) + " whole", all, 1));
+        ASSERT_GE(whole.size(), 3u);
+        // Every line of the description once in the whole text.
+        std::string text;
+        for (const std::string& page : whole)
+            text += page;
+        for (int i = 1; i <= 120; ++i) {
+            const std::string line = "Regel " + std::to_string(1000 + i) + " van de omschrijving.";
+            std::size_t count = 0;
+            for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << line;
+        }
+        const fs::path pdf = print(c.what, c.choice, c.copies);
+        EXPECT_EQ(testsupport::pdf_page_size(pdf), c.size);
+        const std::vector<std::string> printed = testsupport::pdf_page_texts(pdf);
+        std::vector<std::string> expected;
+        if (c.pages.empty())
+            expected = whole;
+        for (int p : c.pages)
+            expected.push_back(whole[static_cast<std::size_t>(p - 1)]);
+        ASSERT_EQ(printed.size(), expected.size());
+        for (std::size_t i = 0; i < printed.size(); ++i)
+            EXPECT_EQ(printed[i], expected[i]) << "sheet " << i + 1;
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ReportPrinting, TypedTextComesBackFromTheRichTextAsTyped)

@@ -68,6 +68,7 @@ void TDownloadForm::StartDownload()
 {
     Success = false;
     Result = plat::HttpResult::Failed;
+    Status = 0;
     try {
         plat::HttpGetOptions options;
         options.user_agent = UserAgent();
@@ -83,6 +84,7 @@ void TDownloadForm::StartDownload()
         };
         const plat::HttpOutcome outcome = plat::http_get_to_file(Url, FileName, options);
         Result = m_abort ? plat::HttpResult::Aborted : outcome.result;
+        Status = outcome.status;
         if (outcome.ok() && !m_abort)
             HttpSuccess();
         else
@@ -210,7 +212,7 @@ void TfrmEnewsDownload::StartDownload()
 }
 
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes, plat::HttpResult* result)
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome)
 {
     std::error_code ec;
     const std::filesystem::path target(fileName);
@@ -221,6 +223,7 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
     TDownloadForm* form = nullptr;
     bool success = false;
     plat::HttpResult ended = plat::HttpResult::Failed;
+    long status = 0;
     try {
         form = factory(dsk::Application().MainForm() ? static_cast<dsk::TComponent*>(dsk::Application().MainForm())
                                                      : &dsk::Application());
@@ -232,13 +235,16 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
         form->ShowModal();
         success = form->Success;
         ended = success ? plat::HttpResult::Ok : form->Result;
+        status = form->Status;
     } catch (const std::exception&) {
         success = false;
     }
     if (!success && ended == plat::HttpResult::Ok)
         ended = plat::HttpResult::Failed;
-    if (result)
-        *result = ended;
+    if (outcome) {
+        outcome->result = ended;
+        outcome->status = status;
+    }
     if (form)
         dsk::TObject::Free(form);
     if (!success) {

@@ -39,15 +39,70 @@ namespace svc {
 namespace {
 
 constexpr const char* kNoConnection = "Uw PC kan geen verbinding maken met Quorvani Online";
-// Why a marked update did not arrive, when the connection itself was not at fault.
+// Why a download did not arrive, when the connection itself was not at fault: the texts of
+// a marked update (naming its product) and of the list of updates.
+struct FailureTexts {
+    const char* tooLarge;
+    const char* cut;
+    const char* missing;
+    const char* notSaved;
+    const char* redirected;
+};
 constexpr const char* kSetupTooLarge = "De update van %s is te groot om te downloaden.";
+constexpr const char* kSetupNotSaved = "De update van %s kan niet worden opgeslagen.";
+constexpr FailureTexts kSetupFailures{
+    kSetupTooLarge,
+    "Het downloaden van de update van %s is onderbroken; het bestand is onvolledig en is verwijderd. Probeer het "
+    "later opnieuw.",
+    "De update van %s is niet gevonden op Quorvani Online.",
+    kSetupNotSaved,
+    "De update van %s wordt doorgestuurd naar een adres dat niet wordt vertrouwd en is niet gedownload.",
+};
+constexpr FailureTexts kListFailures{
+    "De lijst met updates is te groot om te downloaden.",
+    "Het downloaden van de lijst met updates is onderbroken; het bestand is onvolledig en is verwijderd. Probeer het "
+    "later opnieuw.",
+    "De lijst met updates is niet gevonden op Quorvani Online.",
+    "De lijst met updates kan niet worden opgeslagen.",
+    "De lijst met updates wordt doorgestuurd naar een adres dat niet wordt vertrouwd en is niet gedownload.",
+};
 constexpr const char* kSetupDamaged =
     "De update van %s is beschadigd aangekomen en is verwijderd. Probeer het later opnieuw.";
-constexpr const char* kSetupCut =
-    "Het downloaden van de update van %s is onderbroken; het bestand is onvolledig en is verwijderd. Probeer het "
-    "later opnieuw.";
-constexpr const char* kSetupMissing = "De update van %s is niet gevonden op Quorvani Online.";
-constexpr const char* kSetupNotSaved = "De update van %s kan niet worden opgeslagen.";
+// A newer version the list names but the tool cannot offer: its download could not be
+// checked.
+constexpr const char* kSetupUnchecked =
+    "De update van %s kan niet worden gecontroleerd en wordt daarom niet aangeboden. Probeer het later opnieuw.";
+
+// What a failed download tells, by how it ended; null for a cancel: the person stopped it.
+const char* FailureText(const plat::HttpOutcome& ended, const FailureTexts& texts)
+{
+    switch (ended.result) {
+    case plat::HttpResult::Aborted:
+        return nullptr;
+    case plat::HttpResult::TooLarge:
+        return texts.tooLarge;
+    case plat::HttpResult::Cut:
+        return texts.cut;
+    case plat::HttpResult::HttpError:
+        return texts.missing;
+    case plat::HttpResult::FileError:
+        return texts.notSaved;
+    case plat::HttpResult::Failed:
+        // A redirect that was not followed (to another scheme, or one too many) ends on
+        // the redirect's status.
+        return ended.status >= 300 && ended.status < 400 ? texts.redirected : kNoConnection;
+    case plat::HttpResult::Ok:
+        break;
+    }
+    return kNoConnection;
+}
+
+// The text of a marked update's failure, naming its product.
+std::string SetupFailure(const char* text, const std::string& product)
+{
+    return text == kNoConnection ? std::string(kNoConnection) : dsk::Format(text, {product});
+}
+
 constexpr const char* kRunOnceKey = "Software\\MicroSoft\\Windows\\CurrentVersion\\RunOnce";
 
 int Topic(const char* name)
@@ -384,11 +439,20 @@ void TfrmOnlineUpdate::AddOffer(TUpdateInfo* offer)
 int TfrmOnlineUpdate::DownloadUpdateIni()
 {
     ClearOffers();
+    m_failure = kNoConnection;
     try {
         const std::string target = ProgramFolder() + "/Temp/Update2.ini";
-        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target, kMaxTextDownload))
+        plat::HttpOutcome ended;
+        if (!RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", UpdateIniAddress(), target, kMaxTextDownload,
+                         &ended)) {
+            const char* failure = FailureText(ended, kListFailures);
+            m_failure = failure ? failure : "";
             return 3;
-        return ReadUpdates(target) ? 2 : 1;
+        }
+        m_failure.clear();
+        if (ReadUpdates(target))
+            return 2;
+        return m_refused.empty() ? 1 : 4;
     } catch (const std::exception&) {
         return 3;
     }
@@ -397,6 +461,7 @@ int TfrmOnlineUpdate::DownloadUpdateIni()
 bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
 {
     ClearOffers();
+    m_refused.clear();
     TakeMainWindowItems();
     TGeneralServiceItem* general = GeneralServiceItem();
     std::vector<TServiceItem*> items;
@@ -408,8 +473,8 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
     } else {
         items = {m_current.get(), general};
     }
-    // The file is read once, and of it only the sections of these products: it may be as
-    // large as a text download, of many sections.
+    // The file is read once, and of it only the sections of these products and the keys
+    // an offer has: it may be as large as a text download, of any shape.
     std::vector<std::string> sections;
     for (TServiceItem* item : items) {
         try {
@@ -417,7 +482,8 @@ bool TfrmOnlineUpdate::ReadUpdates(const std::string& iniPath)
         } catch (const std::exception&) {
         }
     }
-    const std::optional<plat::ProfileText> ini = plat::ProfileText::load_sections(iniPath.c_str(), sections);
+    const std::optional<plat::ProfileText> ini =
+        plat::ProfileText::load_sections(iniPath.c_str(), sections, UpdateSectionKeys());
     bool any = false;
     for (TServiceItem* item : items) {
         try {
@@ -451,14 +517,22 @@ bool TfrmOnlineUpdate::ReadUpdateSection(TServiceItem* item, const plat::Profile
 {
     const std::string installed =
         IsGeneral(item) ? ToolVersion() : (item->Build->HasValue() ? item->Build->GetValue() : std::string());
-    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(ini, section, installed);
+    bool unchecked = false;
+    const std::optional<std::vector<UpdateOffer>> offers = svc::ReadUpdateSection(ini, section, installed, &unchecked);
     if (!offers)
         throw dsk::EConvertError("[" + section + "] is not a valid update");
+    const std::string product = IsGeneral(item) ? dsk::ApplicationTitle() : svc::ItemName(item);
+    // A newer version that is not offered is told, with why: the person is not on the
+    // newest version.
+    if (unchecked)
+        m_refused.push_back(dsk::Format(kSetupUnchecked, {product}));
     bool any = false;
     for (const UpdateOffer& o : *offers) {
         // An offer larger than a setup may be is not offered: its download would be refused.
-        if (o.sizeKB > kMaxSetupDownload / 1024)
+        if (o.sizeKB > kMaxSetupDownload / 1024) {
+            m_refused.push_back(dsk::Format(kSetupTooLarge, {product}));
             continue;
+        }
         AddOffer(new TUpdateInfo(item, o.version, o.date ? DateText(*o.date) : std::string(), o.sizeKB, o.infoUrl,
                                  o.downloadUrl, o.localFileName, o.sha256));
         any = true;
@@ -500,44 +574,52 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
             continue; // the product went from the main window meanwhile
         const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item.get()));
         const std::string target = folder + "/" + offer->LocalFileName;
-        // The file arrives under a name no service lists and becomes the program only once
-        // its digest matches.
+        const std::string digestFile = LocalUpdateDigestFile(target);
+        // The file and its digest arrive under names no service lists and take the places
+        // of an earlier download together, once the file's digest matches: a download that
+        // fails leaves an earlier one as it was.
         const std::string staging = target + ".download";
+        const std::string stagedDigest = digestFile + ".download";
+        std::error_code ec;
+        std::filesystem::remove(stagedDigest, ec);
         // An offer that announces more than a setup may bring is not fetched (nor listed).
-        plat::HttpResult ended = plat::HttpResult::TooLarge;
+        plat::HttpOutcome ended;
+        ended.result = plat::HttpResult::TooLarge;
         bool ok = offer->SizeKB <= kMaxSetupDownload / 1024 &&
                   RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging,
                               kMaxSetupDownload, &ended);
-        // What to tell when it fails: the cause, as far as the person can act on it.
-        const char* failure = ended == plat::HttpResult::TooLarge    ? kSetupTooLarge
-                              : ended == plat::HttpResult::Cut       ? kSetupCut
-                              : ended == plat::HttpResult::HttpError ? kSetupMissing
-                              : ended == plat::HttpResult::FileError ? kSetupNotSaved
-                                                                     : kNoConnection;
-        std::error_code ec;
+        const char* failure = FailureText(ended, kSetupFailures);
         if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256)) {
             ok = false;
             failure = kSetupDamaged;
+        }
+        if (ok) {
+            failure = kSetupNotSaved;
+            std::ofstream digest(stagedDigest, std::ios::binary | std::ios::trunc);
+            digest << offer->Sha256 << "\n";
+            ok = static_cast<bool>(digest.flush());
         }
         if (ok) {
             std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                          ec);
             std::filesystem::rename(staging, target, ec);
             ok = !ec;
-            failure = kSetupNotSaved;
         }
         if (ok) {
-            std::ofstream digest(target + ".sha256", std::ios::binary | std::ios::trunc);
-            digest << offer->Sha256 << "\n";
-            ok = static_cast<bool>(digest.flush());
-            if (!ok)
+            std::filesystem::rename(stagedDigest, digestFile, ec);
+            if (ec) {
+                // The new file took the earlier one's place without its digest: neither
+                // can start, so neither stays.
+                ok = false;
                 std::filesystem::remove(target, ec);
+                std::filesystem::remove(digestFile, ec);
+            }
         }
         if (!ok) {
             std::filesystem::remove(staging, ec);
-            std::filesystem::remove(target + ".sha256", ec);
-            ShowInformation(failure == kNoConnection ? std::string(kNoConnection)
-                                                     : dsk::Format(failure, {offer->Caption()}));
+            std::filesystem::remove(stagedDigest, ec);
+            if (failure)
+                ShowInformation(SetupFailure(failure, offer->Caption()));
             continue;
         }
         any = true;
@@ -605,7 +687,10 @@ void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TW
     if (direction != dsk::wdForward)
         return;
     if (page == tabConnection) {
-        switch (DownloadUpdateIni()) {
+        const int found = DownloadUpdateIni();
+        for (const std::string& refused : m_refused)
+            ShowInformation(refused);
+        switch (found) {
         case 1:
             tabUpdates->SetEnabled(false);
             tabInstall->SetEnabled(false);
@@ -613,8 +698,14 @@ void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TW
         case 2:
             tabNoUpdates->SetEnabled(false);
             break;
+        case 4:
+            // Newer versions, none of which can be offered: not the page that says the
+            // products are up to date.
+            allow = false;
+            break;
         default:
-            ShowInformation(kNoConnection);
+            if (!m_failure.empty())
+                ShowInformation(m_failure);
             allow = false;
             break;
         }

@@ -125,6 +125,23 @@ protected:
         return reg.ReadString("Quorvani Service");
     }
 
+    // A download that does not arrive: by the server's doing or cancelled as a person
+    // does, and the messages it brings.
+    struct FailedDownload {
+        const char* what;
+        std::string url;
+        bool cancel;
+        std::vector<std::string> messages;
+    };
+    // Cancels the download of `url` once its dialog shows (until the hook is reset).
+    static void CancelDownloadOf(const std::string& url)
+    {
+        svc::SetDownloadIdleHook([url](svc::TDownloadForm* d) {
+            if (auto* dialog = dynamic_cast<svc::TfrmOnlineUpdateDownload*>(d); dialog && d->Url == url)
+                dsk::SendClick(dialog->btnCancel);
+        });
+    }
+
     std::unique_ptr<testsupport::HttpServer> server;
     svc::TQuorApplication* game = nullptr;
 };
@@ -250,25 +267,38 @@ TEST_F(OnlineUpdate, TheWizardIsPageSizedWithItsButtonsAtTheBottom)
     dsk::TObject::Free(f);
 }
 
+// A list of updates that does not arrive keeps the wizard on its first page, told by its
+// cause; a cancelled download is not told.
 TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
 {
     ServeIni(GameOffer("2.0", "20260101"));
+    servicestest::write_file(site() / "stall/Update2.ini", GameOffer("2.0", "20260101"));
+    server->set_stall("/stall/Update2.ini");
     const fs::path ini = program() / "Temp/Update2.ini";
-    struct {
-        const char* what;
-        std::string url;
-    } cases[] = {{"404", server->url("/missing/Update2.ini")},
-                 {"closed port", "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/Update2.ini"}};
+    const FailedDownload cases[] = {
+        {"404",
+         server->url("/missing/Update2.ini"),
+         false,
+         {"De lijst met updates is niet gevonden op Quorvani Online."}},
+        {"closed port",
+         "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/Update2.ini",
+         false,
+         {"Uw PC kan geen verbinding maken met Quorvani Online"}},
+        {"cancelled", server->url("/stall/Update2.ini"), true, {}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
         servicestest::write_file(ini, "[old]\r\nReleaseVersion=9\r\n");
         SetUpdateIni(c.url);
+        if (c.cancel)
+            CancelDownloadOf(c.url);
         svc::TfrmOnlineUpdate* f = Open(game);
         EXPECT_EQ(Page(f), "Verbinding maken");
         Next(f);
+        svc::SetDownloadIdleHook(nullptr);
         EXPECT_EQ(Page(f), "Verbinding maken");
-        EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+        EXPECT_EQ(messages, c.messages);
         EXPECT_FALSE(fs::exists(ini)) << "no Update2.ini is left from the failed try";
         EXPECT_FALSE(fs::exists(ini.string() + ".part"));
         dsk::TObject::Free(f);
@@ -365,9 +395,9 @@ std::vector<std::string> FilesBelow(const fs::path& folder)
 }
 
 // Downloads the tool must not take: an update INI of 1 GB, one announcing 3 GB, one reached
-// by a redirect from HTTPS down to HTTP, one whose connection is cut midway. Each ends in
-// the no-connection message with nothing left in Temp/ (the memory the real program takes
-// meanwhile: service/app's end-to-end tests).
+// by a redirect from HTTPS down to HTTP, one whose connection is cut midway. Each is told
+// by its cause, with nothing left in Temp/ (the memory the real program takes meanwhile:
+// service/app's end-to-end tests).
 TEST_F(OnlineUpdate, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
 {
     testsupport::HttpServer secure(site().string(), testsupport::HttpServer::Tls::On);
@@ -379,14 +409,19 @@ TEST_F(OnlineUpdate, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
     server->set_made_body("/announced/Update2.ini", 3'000'000'000LL, 4096);
     secure.set_redirect("/down/Update2.ini", server->url("/Update2.ini"));
     server->set_cut_short("/cut/Update2.ini");
+    const std::string tooLarge = "De lijst met updates is te groot om te downloaden.";
     struct {
         const char* what;
         std::string url;
+        std::string message;
     } cases[] = {
-        {"an update INI of 1 GB", server->url("/huge/Update2.ini")},
-        {"an update INI announcing 3 GB", server->url("/announced/Update2.ini")},
-        {"a redirect from HTTPS to HTTP", secure.url("/down/Update2.ini")},
-        {"a connection cut midway", server->url("/cut/Update2.ini")},
+        {"an update INI of 1 GB", server->url("/huge/Update2.ini"), tooLarge},
+        {"an update INI announcing 3 GB", server->url("/announced/Update2.ini"), tooLarge},
+        {"a redirect from HTTPS to HTTP", secure.url("/down/Update2.ini"),
+         "De lijst met updates wordt doorgestuurd naar een adres dat niet wordt vertrouwd en is niet gedownload."},
+        {"a connection cut midway", server->url("/cut/Update2.ini"),
+         "Het downloaden van de lijst met updates is onderbroken; het bestand is onvolledig en is verwijderd. "
+         "Probeer het later opnieuw."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,7 +430,7 @@ TEST_F(OnlineUpdate, RefusedUpdateIniDownloadsLeaveNothingInBoundedMemory)
         svc::TfrmOnlineUpdate* f = Open(game);
         Next(f);
         EXPECT_EQ(Page(f), "Verbinding maken");
-        EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
         EXPECT_EQ(FilesBelow(program() / "Temp"), std::vector<std::string>{});
         dsk::TObject::Free(f);
     }
@@ -474,6 +509,129 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
             EXPECT_EQ(r.line.find(never), std::string::npos) << r.line;
 }
 
+// A setup that arrived and was checked stays startable through a later attempt at the same
+// update that fails: the file and its digest as they were, nothing else beside them, and
+// the update service starts it. Each failure is told by its cause; a cancel is not told.
+TEST_F(OnlineUpdate, AFailedRetryKeepsTheUpdateDownloadedBefore)
+{
+    const fs::path started = root() / "started";
+    const std::string setup = "#!/bin/sh\ntouch '" + started.string() + "'\n";
+    servicestest::write_file(site() / "pkg/setup.exe", setup);
+    for (const char* path : {"cut/setup.exe", "stall/setup.exe"})
+        servicestest::write_file(site() / path, setup);
+    servicestest::write_file(site() / "other/setup.exe", "MZ another setup");
+    server->set_cut_short("/cut/setup.exe");
+    server->set_stall("/stall/setup.exe");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/setup.exe";
+    auto offer = [&](const std::string& url) {
+        ServeIni("[" + GameSection() + "]\r\nReleaseVersion=2.0\r\nUpdateSize=1\r\nUpdateExe=" + url +
+                 "\r\nUpdateSha256=" + plat::sha256_hex(setup) + "\r\nReleaseDate=20260101\r\n");
+    };
+    // Marks the offer and goes on to download it; the page reached.
+    auto download = [&]() {
+        svc::TfrmOnlineUpdate* f = Open(game);
+        Next(f);
+        EXPECT_EQ(Page(f), "Nieuwe updates");
+        f->lstUpdates->SetItemChecked(0, true);
+        Next(f);
+        const std::string page = Page(f);
+        dsk::TObject::Free(f);
+        return page;
+    };
+    const FailedDownload cases[] = {
+        {"a missing setup",
+         server->url("/missing/setup.exe"),
+         false,
+         {"De update van Velorne Racer is niet gevonden op Quorvani Online."}},
+        {"a cut setup",
+         server->url("/cut/setup.exe"),
+         false,
+         {"Het downloaden van de update van Velorne Racer is onderbroken; het bestand is onvolledig en is "
+          "verwijderd. Probeer het later opnieuw."}},
+        {"a cancelled download", server->url("/stall/setup.exe"), true, {}},
+        {"a refused connection", closed, false, {"Uw PC kan geen verbinding maken met Quorvani Online"}},
+        {"another setup than the digest names",
+         server->url("/other/setup.exe"),
+         false,
+         {"De update van Velorne Racer is beschadigd aangekomen en is verwijderd. Probeer het later opnieuw."}},
+    };
+    const fs::path folder = program() / "Updates/Velorne Racer";
+    const fs::path target = folder / "setup.exe";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(program() / "Updates");
+        fs::remove(started);
+        offer(server->url("/pkg/setup.exe"));
+        ASSERT_EQ(download(), "Updates installeren");
+        ASSERT_TRUE(svc::LocalUpdateDigestMatches(target.string()));
+
+        offer(c.url);
+        if (c.cancel)
+            CancelDownloadOf(c.url);
+        messages.clear();
+        EXPECT_EQ(download(), "Nieuwe updates");
+        svc::SetDownloadIdleHook(nullptr);
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{target.string(), target.string() + ".sha256"}));
+        EXPECT_EQ(servicestest::read_file(target), setup);
+        EXPECT_TRUE(svc::LocalUpdateDigestMatches(target.string()));
+        const svc::TServiceRef update(new svc::TLocalUpdateService(game, target.string()));
+        EXPECT_TRUE(update->Execute(game));
+        servicestest::reap_children();
+        EXPECT_TRUE(fs::exists(started)) << "the earlier update did not start";
+    }
+}
+
+// Newer versions the list names but the tool cannot offer (larger than a setup may be, or
+// without a digest to check the download by) are told by product and cause, never as being
+// on the newest version: with nothing else to offer the wizard stays on its first page, and
+// beside another offer it lists that one.
+TEST_F(OnlineUpdate, NewerVersionsThatCannotBeOfferedAreToldNotDenied)
+{
+    const std::string tooLarge = "De update van Velorne Racer is te groot om te downloaden.";
+    const std::string unchecked =
+        "De update van Velorne Racer kan niet worden gecontroleerd en wordt daarom niet aangeboden. Probeer het "
+        "later opnieuw.";
+    auto section = [&](const std::string& size, const std::string& digest, const std::string& version = "2.0") {
+        return "[" + GameSection() + "]\r\nReleaseVersion=" + version + "\r\nUpdateSize=" + size +
+               "\r\nUpdateExe=" + server->url("/pkg/game_setup.exe") + "\r\nUpdateSha256=" + digest +
+               "\r\nReleaseDate=20260101\r\n";
+    };
+    const std::string digest = Package("/pkg/game_setup.exe", 3000);
+    struct {
+        const char* what;
+        std::string ini;
+        std::string page;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"over the setup cap", section("3145728", digest), "Verbinding maken", {tooLarge}},
+        {"a digest one short", section("120", digest.substr(1)), "Verbinding maken", {unchecked}},
+        {"no digest", section("120", ""), "Verbinding maken", {unchecked}},
+        {"an upgrade without its digest",
+         section("120", digest) + "UpgradeExe=" + server->url("/pkg/game_demo.exe") + "\r\nUpgradeSize=5\r\n",
+         "Nieuwe updates",
+         {unchecked}},
+        {"over the cap beside the tool's update",
+         section("3145728", digest) + ToolOffer("1.2"),
+         "Nieuwe updates",
+         {tooLarge}},
+        {"the installed version, over the cap and without a digest",
+         section("3145728", "", "1.0"),
+         "Geen nieuwe updates",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServeIni(c.ini);
+        messages.clear();
+        svc::TfrmOnlineUpdate* f = Open(game);
+        Next(f);
+        EXPECT_EQ(Page(f), c.page);
+        EXPECT_EQ(messages, c.messages);
+        dsk::TObject::Free(f);
+    }
+}
+
 TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)
 {
     ServeIni(GameOffer("2.0", "20260101"));
@@ -495,7 +653,7 @@ TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)
     EXPECT_EQ(Page(f), "Nieuwe updates") << "no download succeeded";
     EXPECT_NE(seen.find("Online update | Downloaden bestand: | "), std::string::npos) << seen;
     EXPECT_NE(seen.find("setup.exe.download"), std::string::npos) << seen;
-    EXPECT_EQ(messages, std::vector<std::string>{"Uw PC kan geen verbinding maken met Quorvani Online"});
+    EXPECT_EQ(messages, std::vector<std::string>{}) << "a cancel is no error";
     const fs::path folder = program() / "Updates/Velorne Racer";
     EXPECT_FALSE(fs::exists(folder / "setup.exe"));
     EXPECT_FALSE(fs::exists(folder / "setup.exe.download"));

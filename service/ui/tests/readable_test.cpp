@@ -1,15 +1,18 @@
 // Every window of the tool shows its texts whole: each label's text fits the box it is
-// drawn in and that box lies inside its parent, and each push button's caption fits beside
-// its glyph inside the button's frame, with every text a window takes on (the wizards' page
-// titles and buttons, the texts set as pages are entered, each contact option's lines).
+// drawn in and that box lies inside its parent, and each button's caption (push buttons,
+// the wizards' glyph buttons, speed buttons) shows whole beside its glyph inside the
+// button's frame, with every text a window takes on (the wizards' page titles and buttons,
+// the texts set as pages are entered, each contact option's lines).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "desktop/appobj.hpp"
 #include "desktop/formclasses.hpp"
+#include "desktop/quorbutton2.hpp"
 #include "desktop/quorbuttons.hpp"
 #include "plat/canvas.hpp"
 #include "service/aboutform.hpp"
@@ -81,6 +84,79 @@ void CheckButtons(dsk::TComponent* owner, const std::string& form, std::vector<s
     }
 }
 
+void AddOnce(std::vector<std::string>& list, const std::string& text)
+{
+    if (std::find(list.begin(), list.end(), text) == list.end())
+        list.push_back(text);
+}
+
+// Where a control's caption shows: the pixels a change of the caption's colour changes
+// (found with the control enabled: a disabled caption is embossed in fixed colours).
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool Empty() const { return right < 0; }
+    int Width() const { return Empty() ? 0 : right - left; }
+    int Height() const { return Empty() ? 0 : bottom - top; }
+};
+
+Ink CaptionInk(dsk::TControl* c)
+{
+    const plat::FontSpec font = c->Font();
+    const bool enabled = c->Enabled();
+    c->SetEnabled(true);
+    plat::FontSpec coloured = font;
+    coloured.color = plat::TColor(0x0000FF);
+    c->SetFont(coloured);
+    const dsk::TGrab red = c->Grab();
+    coloured.color = plat::TColor(0x00FF00);
+    c->SetFont(coloured);
+    const dsk::TGrab green = c->Grab();
+    c->SetFont(font);
+    c->SetEnabled(enabled);
+    Ink ink;
+    for (int y = 0; y < std::min(red.Height, green.Height); ++y)
+        for (int x = 0; x < std::min(red.Width, green.Width); ++x)
+            if (red.At(x, y) != green.At(x, y)) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+// "Form.button: caption" for each shown button of the tool's kinds (push buttons, the
+// wizards' glyph buttons, speed buttons) whose caption the screen does not show whole:
+// its pixels must lie inside the frame (two pixels in from every edge) and span what the
+// same button shows when it is wide enough for it.
+void CheckButtonCaptions(dsk::TComponent* owner, const std::string& form, std::vector<std::string>& cut)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        dsk::TComponent* component = owner->Component(i);
+        CheckButtonCaptions(component, form, cut);
+        auto* c = dynamic_cast<dsk::TControl*>(component);
+        auto* speed = dynamic_cast<dsk::TQuorSpeedButton*>(component);
+        const bool button = dynamic_cast<dsk::TQuorButton*>(component) || dynamic_cast<dsk::TQuorButton2*>(component) ||
+                            (speed && speed->ShowCaption());
+        if (!button || c->Caption().empty() || !c->Showing())
+            continue;
+        const Ink shown = CaptionInk(c);
+        const int width = c->Width();
+        c->SetWidth(width + 400);
+        const Ink whole = CaptionInk(c);
+        c->SetWidth(width);
+        const bool inside = !shown.Empty() && shown.left >= 2 && shown.top >= 2 && shown.right <= c->Width() - 2 &&
+                            shown.bottom <= c->Height() - 2;
+        if (!inside || shown.Width() < whole.Width() - 1 || shown.Height() < whole.Height())
+            AddOnce(cut, form + "." + (c->Name().empty() ? std::string("(button)") : c->Name()) + ": " + c->Caption() +
+                             " (" + c->ClassName() + ", caption " + std::to_string(shown.Width()) + "x" +
+                             std::to_string(shown.Height()) + " at " + std::to_string(shown.left) + "," +
+                             std::to_string(shown.top) + " of " + std::to_string(whole.Width()) + "x" +
+                             std::to_string(whole.Height()) + " in " + std::to_string(c->Width()) + "x" +
+                             std::to_string(c->Height()) + ")");
+    }
+}
+
 class Readable : public servicestest::ServicesTest {
 protected:
     void SetUp() override
@@ -100,6 +176,7 @@ protected:
             dsk::Application().ProcessMessages();
             CheckLabels(f, f->ClassName(), cut);
             CheckButtons(f, f->ClassName(), cut);
+            CheckButtonCaptions(f, f->ClassName(), cut);
         };
         check();
         if (walk)

@@ -296,9 +296,9 @@ public:
     void SetSelText(const std::string& text);
 
     // The page rectangle for printing, in printer pixels; Print prints the whole text as
-    // one job.
+    // one job of that many copies.
     TRect PageRect;
-    bool Print(const std::string& title);
+    bool Print(const std::string& title, int copies = 1);
 
     // The character-format requests: reading and writing the record (one request per
     // write), and how many writes were made (tests).

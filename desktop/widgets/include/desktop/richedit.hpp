@@ -104,8 +104,10 @@ public:
     bool CanUndo() const;
     void Undo();
 
-    // Prints the whole text as one job (pages laid out in the page rectangle, in printer
-    // pixels; an empty one: the page less an inch around); false when printing failed.
+    // Prints the text as one job of `copies` copies (pages laid out in the page rectangle,
+    // in printer pixels; an empty one: the page less an inch around) on the printer, paper
+    // and pages chosen in the print dialog, copies collated as chosen; false when printing
+    // failed. The PDF seam spools every copy as a job of its own.
     bool PrintDocument(const std::string& title, const TRect& pageRect, int copies = 1);
     // The printer's resolution and page size in its pixels (the PDF seam: 300 dots per
     // inch on A4), or false when there is no printer.
@@ -133,14 +135,24 @@ private:
 // The print dialog's answer for the next print (copies, or 0 for cancel): the run
 // script's `answer-print`, or a test's. Without one a person is asked; headless, one copy.
 void SetNextPrintAnswer(int copies);
-// The print dialog: a person chooses the printer (or a PDF file) and the number of copies
-// (transcribed "print N" or "print cancel"); 0 when cancelled. The next print goes to the
-// printer chosen. With an answer set, under a run script or headless it is not shown.
+// The print dialog: a person chooses the printer (or a PDF file), the paper, the pages and
+// the number of copies (transcribed "print N" or "print cancel"); 0 when cancelled. The
+// next prints go to the printer chosen, as chosen. With an answer set, under a run script
+// or headless it is not shown.
 int ExecutePrintDialog(int copies = 1);
 // Tests: the choice the print dialog records when a person prints to a PDF file; the next
 // prints go to that file through the dialog's printer, at its resolution (without
 // RUZI_PRINT_DIR). An empty name forgets the choice.
 void ChoosePrintToFile(const std::string& pdfFile);
+// Tests: as ChoosePrintToFile, with what else the dialog records: the paper ("A4", "A5",
+// "Letter"), its orientation, the pages (from 1; none: all) and collated copies.
+struct PrintToFileChoice {
+    std::string paper = "A4";
+    bool landscape = false;
+    int fromPage = 0, toPage = 0;
+    bool collate = true;
+};
+void ChoosePrintToFile(const std::string& pdfFile, const PrintToFileChoice& choice);
 // The printer set-up dialog (transcribed "printer-setup"); not shown headless, under a run
 // script or without a printer. True unless a person cancelled it.
 bool ExecutePrinterSetupDialog();

@@ -45,7 +45,10 @@ void InstallRunScript(const std::string& file, const std::string& logFile);
 //   window CLASS ACTIVE X Y W H TITLE         (CLASS: the form's class, else Qt's)
 //   control FORMCLASS NAME X Y W H ENABLED CAPTION
 //   item FORMCLASS LISTVIEW INDEX X Y W H CAPTION
-// ACTIVE and ENABLED are 0 or 1, texts UTF-8. True when installed.
+// (a window of Qt's own, such as the print dialog, lists its shown widgets that have an
+// object name as controls: NAME the object name, CAPTION the text it shows, " [x]" after a
+// checked box's or radio button's). ACTIVE and
+// ENABLED are 0 or 1, texts UTF-8. True when installed.
 bool InstallControlMapFromEnvironment(const char* variable);
 
 } // namespace dsk

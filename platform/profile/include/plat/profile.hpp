@@ -77,10 +77,13 @@ public:
     // The file as it is now (through the file-access seam); nullopt when it cannot be
     // read.
     static std::optional<ProfileText> load(const char* file);
-    // Of the file, only the sections of the given names (compared without case), each
-    // with its header and in file order: a large file read for a few of its sections keeps
-    // no more than those. nullopt when the file cannot be read.
-    static std::optional<ProfileText> load_sections(const char* file, const std::vector<std::string>& names);
+    // Of the file, only the first section of each given name (compared without case, as
+    // the reading answers from it), each with its header and in file order, and of them,
+    // when `keys` are given, only the first line of each of those keys: a large file read
+    // for a few values keeps no more than those, whatever the shape of the file (however
+    // many sections of the name, or lines in them). nullopt when the file cannot be read.
+    static std::optional<ProfileText> load_sections(const char* file, const std::vector<std::string>& names,
+                                                    const std::vector<std::string>& keys = {});
 
     // The key's value, trimmed, quotes kept; nullopt when the section or key is missing.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;

@@ -48,9 +48,13 @@ struct UpdateOffer {
 // The offers of one section for the installed version: none when the section holds no
 // key, its version is not newer or an offer has no valid digest; nullopt when the section
 // cannot be read (a version or the release date that is not one, a negative size), so it
-// is skipped.
+// is skipped. `leftOut`, when given, is set when a newer offer was left out for want of a
+// valid digest.
 std::optional<std::vector<UpdateOffer>> ReadUpdateSection(const plat::ProfileText& ini, std::string_view section,
-                                                          std::string_view installedVersion);
+                                                          std::string_view installedVersion, bool* leftOut = nullptr);
+
+// The keys ReadUpdateSection reads from a section: a file read for them keeps no others.
+const std::vector<std::string>& UpdateSectionKeys();
 
 // The e-news reply: true when [e-nieuws] "geslaagd" is a number other than 0.
 bool ScriptReplySucceeded(const plat::ProfileText& reply);

@@ -34,8 +34,9 @@ public:
     // The most bytes the body may have (0: no limit).
     std::int64_t MaxBytes = 0;
     bool Success = false;
-    // How the last transfer ended.
+    // How the last transfer ended, and the last HTTP status it received (0 for none).
     plat::HttpResult Result = plat::HttpResult::Failed;
+    long Status = 0;
 
     // Stops a running transfer; the dialog then closes with Cancel.
     void Abort();
@@ -88,10 +89,10 @@ TDownloadForm* MakeDownloadForm(dsk::TComponent* owner)
 
 // Deletes an existing target (or makes its folder), runs the dialog modally with the
 // caption (none keeps the dialog's own) and returns whether the file arrived whole and
-// within `maxBytes`; `result`, when given, gets how the transfer ended. A failure leaves
-// neither the target nor a part of it.
+// within `maxBytes`; `outcome`, when given, gets how the transfer ended and its last HTTP
+// status. A failure leaves neither the target nor a part of it.
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes, plat::HttpResult* result = nullptr);
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome = nullptr);
 
 // A path shortened with "..." in the middle (whole folder names taken out after the first
 // one) so that it fits `width` pixels of the label's font.

@@ -2,9 +2,12 @@
 // The online update: a wizard that fetches the update INI, lists the newer versions of the
 // installed products and of the tool itself, downloads the marked ones into
 // "Updates/<product>/" below the tool's folder and offers them as local update services.
-// Every offer carries a SHA-256 digest: an offer without one is not listed, and a download
-// whose digest differs is deleted and counts as failed. A checked program gets its execute
-// permission and its digest in "<file>.sha256" beside it.
+// Every offer carries a SHA-256 digest: an offer without one is not listed (nor one larger
+// than a setup may be; the person is told so), and a download whose digest differs is
+// deleted and counts as failed. A checked program gets its execute permission and its
+// digest in "<file>.sha256" beside it; the two replace an earlier download together, so a
+// failed or cancelled download leaves the earlier one startable. A failed download is told
+// by its cause; a cancelled one is not told.
 #include <string>
 #include <vector>
 
@@ -76,8 +79,12 @@ public:
     void UseProducts(TServiceItem* current, const std::vector<TServiceItem*>& items);
     TServiceItem* CurrentItem() const { return m_current.get(); }
 
-    // 1 no updates, 2 updates found, 3 no connection.
+    // 1 no updates, 2 updates found, 3 the list did not arrive (FailureMessage() tells why,
+    // empty after a cancel), 4 newer versions that cannot be offered (RefusedOffers()).
     int DownloadUpdateIni();
+    const std::string& FailureMessage() const { return m_failure; }
+    // Why newer versions the list names are not offered, one text each (from ReadUpdates).
+    const std::vector<std::string>& RefusedOffers() const { return m_refused; }
     bool ReadUpdates(const std::string& iniPath);
     bool ReadProductUpdates(TServiceItem* item, const plat::ProfileText& ini);
     bool ReadUpdateSection(TServiceItem* item, const plat::ProfileText& ini, const std::string& section);
@@ -104,6 +111,8 @@ private:
     TServiceItem* ItemOf(const TUpdateInfo& offer);
     void AddOffer(TUpdateInfo* offer);
     std::vector<TUpdateInfo*> m_pending;
+    std::string m_failure;
+    std::vector<std::string> m_refused;
     TServiceItemRef m_current;
     std::vector<TServiceItemRef> m_products;
 };
