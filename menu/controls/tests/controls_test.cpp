@@ -1,10 +1,13 @@
 // The menu's controls on a headless GDI form: what the screen shows for each button state,
 // the event sequence of a click, hit testing through see-through pixels, the dialog keys,
-// radio groups, the definition's size and its going away; the picture control's size and
-// removal; the label's automatic size and translucent text.
+// radio groups and overlapping radio buttons (stacked in creation order), the definition's
+// size and its going away; the picture control's size and removal; the label's automatic
+// size and translucent text.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,6 +327,82 @@ TEST_F(Controls, RadioGroupsAreOneContainerAndOneNumber)
     gui::Application().ProcessMessages();
     EXPECT_TRUE(a->Checked());
     EXPECT_FALSE(b->Checked());
+}
+
+// A radio button placed where the heap has already handed out higher addresses: each one
+// made lies below the one made before it in memory, as after a freed screen.
+class ReusedHeapRadio : public TGDIRadioButton {
+public:
+    using TGDIRadioButton::TGDIRadioButton;
+    static void* operator new(std::size_t size)
+    {
+        EXPECT_LE(size, sizeof(Slot));
+        EXPECT_GT(s_free, 0u);
+        return &s_slots[--s_free];
+    }
+    static void operator delete(void*) noexcept {}
+    static void Reset() { s_free = kSlots; }
+
+private:
+    static constexpr std::size_t kSlots = 4;
+    struct alignas(std::max_align_t) Slot {
+        unsigned char bytes[sizeof(TGDIRadioButton) + 64];
+    };
+    static inline Slot s_slots[kSlots];
+    static inline std::size_t s_free = kSlots;
+};
+
+TEST_F(Controls, OverlappingRadioButtonsOfOneZValueStackInCreationOrderWhateverTheirAddresses)
+{
+    // Two columns of radio buttons whose see-through tails overlap the next column's
+    // circles, as on the display options page: a 120 x 30 picture, an opaque 20 x 20
+    // "circle" in the state's colour at 4, 5 and nothing else.
+    TGDIForm* form = make_form();
+    auto* d = new TGDIButtonDefinition(form);
+    for (int s = 0; s < 5; ++s) {
+        TDIB p;
+        fill_picture(p, 120, 30, 32, 0, 0);
+        for (int y = 5; y < 25; ++y)
+            for (int x = 4; x < 24; ++x) {
+                std::uint8_t* q = p.ScanLine(y) + x * 4;
+                q[0] = static_cast<std::uint8_t>(kStateColour[s] >> 16);
+                q[1] = static_cast<std::uint8_t>(kStateColour[s] >> 8);
+                q[2] = static_cast<std::uint8_t>(kStateColour[s]);
+                q[3] = 255;
+            }
+        d->AssignState(static_cast<TGDIButtonState>(s), p);
+    }
+    d->SetTranslucent(true);
+    ReusedHeapRadio::Reset();
+    auto* light = add<ReusedHeapRadio>(form, 10, 30, d);
+    auto* dark = add<ReusedHeapRadio>(form, 10, 70, d);
+    auto* minimal = add<ReusedHeapRadio>(form, 100, 30, d);
+    auto* normal = add<ReusedHeapRadio>(form, 100, 70, d);
+    for (TGDIRadioButton* b : {light, dark, minimal, normal})
+        b->SetZValue(2);
+    for (TGDIRadioButton* b : {minimal, normal})
+        b->RadioGroupNumber = 1;
+    ASSERT_TRUE(std::less<const void*>()(minimal, light)); // the fixture's point
+    light->SetChecked(true);
+    normal->SetChecked(true);
+    show(form);
+    paint();
+    // Each circle's middle, as the screen shows it.
+    const auto circles = [] {
+        return std::vector<std::uint32_t>{screen(24, 45), screen(24, 85), screen(114, 45), screen(114, 85)};
+    };
+    const std::uint32_t up = kStateColour[gbsUp], down = kStateColour[gbsDown];
+    EXPECT_EQ(circles(), (std::vector<std::uint32_t>{down, up, up, down})) << "light, dark, minimal, normal";
+    // A click on Minimal's circle chooses it, and the screen shows it chosen.
+    auto& app = gui::Application();
+    app.InjectMouse(gui::GuiEvent::MouseDown, 114, 45);
+    app.InjectMouse(gui::GuiEvent::MouseUp, 114, 45);
+    app.ProcessMessages();
+    EXPECT_TRUE(minimal->Checked());
+    EXPECT_FALSE(normal->Checked());
+    paint();
+    EXPECT_EQ(circles(), (std::vector<std::uint32_t>{down, up, down, up})) << "light, dark, minimal, normal";
+    EXPECT_TRUE(plat::SavePng(app.Screen().View(), "overlapping_radios.png"));
 }
 
 TEST_F(Controls, CaptionRectangleWithoutHeightUsesTheClientRectangle)

@@ -1,7 +1,6 @@
 #include "menu/gdicontrol.hpp"
 
 #include <algorithm>
-#include <functional>
 
 namespace menu {
 namespace {
@@ -70,7 +69,7 @@ bool TGDIForm::CompareControls(const TGDIControl* a, const TGDIControl* b)
 {
     if (a->ZValue() != b->ZValue())
         return a->ZValue() < b->ZValue();
-    return std::less<const TGDIControl*>()(a, b);
+    return a->CreationNumber() < b->CreationNumber();
 }
 
 void TGDIForm::AddControl(TGDIControl* control)
@@ -197,6 +196,10 @@ TGDIControl::TGDIControl(plat::gui::TComponent* owner) : plat::gui::TWinControl(
     m_form = dynamic_cast<TGDIForm*>(owner);
     dsk::Assert(m_form != nullptr, std::string("GDIControls [") + ClassName() + "] can only be used at GDIForms [" +
                                        (owner ? owner->ClassName() : "nil") + "]");
+    // Equal ZValues stack in creation order: the addresses the heap hands out follow no
+    // order (after a freed screen a later control could lie below an earlier one).
+    static std::uint64_t created = 0;
+    m_creationNumber = ++created;
     m_form->AddControl(this);
     // Only input controls take the focus when pressed (the slider does); a press on a
     // label, a picture or a panel leaves it where it is.

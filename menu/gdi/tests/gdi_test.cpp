@@ -3,7 +3,6 @@
 // hints.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 
@@ -190,8 +189,9 @@ TEST_F(Gdi, StackingRulesAndAssertions)
     TGDIForm* form = make_form(100, 100);
     auto* a = add<TestControl>(form, nullptr, 0, 0, 10, 10, true);
     auto* b = add<TestControl>(form, nullptr, 0, 0, 10, 10, true);
-    const bool aLower = std::less<const TGDIControl*>()(a, b);
-    EXPECT_EQ(form->GetControl(0), aLower ? a : b);
+    // Equal ZValues: the one made first lies below.
+    EXPECT_EQ(form->GetControl(0), a);
+    EXPECT_EQ(form->GetControl(1), b);
     EXPECT_EQ(raised_assertion([&] { form->GetControl(2); }), "TGDIForm.GetControl: index 2 out of bounds");
     EXPECT_EQ(raised_assertion([&] { a->ApplyZOrder(nullptr); }), "Do not use directly, use ZValue in stead");
     for (const bool front : {true, false})

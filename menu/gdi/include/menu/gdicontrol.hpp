@@ -4,7 +4,9 @@
 // that never draws straight onto the screen: it keeps a 32-bit image of itself composed
 // over what lies beneath it (the form's background and the controls of lower ZValue), and
 // the form paints its background and its controls' images through one work picture.
-// Controls stack by ZValue (higher on top; equal values by address), not by window order.
+// Controls stack by ZValue (higher on top; equal values in creation order, the later on
+// top), not by window order.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ public:
     int GDIControlCount() const { return static_cast<int>(m_controls.size()); }
     // The control at that place in Z order (an assertion outside 0..count-1).
     TGDIControl* GetControl(int index) const;
-    // Orders two controls by ZValue, then by address.
+    // Orders two controls by ZValue, then by creation (the earlier lower).
     static bool CompareControls(const TGDIControl* a, const TGDIControl* b);
 
     // Called by TGDIControl::SetZValue only.
@@ -93,6 +95,8 @@ public:
 
     int ZValue() const { return m_zValue; }
     void SetZValue(int value);
+    // Rises with each control created: the order of controls of equal ZValue.
+    std::uint64_t CreationNumber() const { return m_creationNumber; }
     // Only the owning form calls it: the control goes to the top of its parent's windows.
     void ApplyZOrder(TGDIForm* caller);
     // The window order is the form's business: BringToFront and SendToBack fail.
@@ -146,6 +150,7 @@ private:
     void UpdateImage();
     TGDIForm* m_form = nullptr;
     int m_zValue = 1;
+    std::uint64_t m_creationNumber = 0;
     TDIB m_image;
     bool m_imageValid = false;
     bool m_destroying = false;
