@@ -61,6 +61,8 @@ constexpr int kRacers = 3;
 constexpr int kFrameMs = 50;
 constexpr int kStartChunk = 4;
 constexpr float kFrameS = kFrameMs / 1000.0f;
+// How far from the road's centre line a knocked-off racer lands.
+constexpr float kLandOut = 150.0f;
 
 void scripted_player(int index)
 {
@@ -512,6 +514,44 @@ TEST_F(RacerRace, ASpinLongerThanAQuarterSecondPutsTheCarBackOnTheRoad)
         TearDown();
         SetUp();
     }
+}
+
+// A racer's car knocked onto the land beside the road in the race, facing its way: the race's
+// frames (the engine's object loop running the racers' car handler, the physics step) bring
+// it back onto the road's triangles within 15 s of game time, and it drives on along the
+// road. From 15 m out beside the road the racer does not find its way back by itself: in
+// 20 s of driving it stays on the land.
+TEST_F(RacerRace, ARacerKnockedOffTheRoadIsBackOnItWithinFifteenSeconds)
+{
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    const int car = g_RacerInfo[0].object;
+    RealObject& body = *main_objects[car].m_physics;
+    const int chunk = main_objects[car].m_chunk;
+    ASSERT_TRUE(over_road_triangles(body.GetPosition(), chunk)) << "racing on the road";
+    const c_chunk& k = g_road.chunk(chunk);
+    const D3DVECTOR on = body.GetPosition();
+    const float across = (on.x - k.m_point.x) * k.m_lateral.x + (on.z - k.m_point.z) * k.m_lateral.z;
+    const float out = across >= 0.0f ? kLandOut : -kLandOut;
+    const D3DVECTOR land{on.x + (out - across) * k.m_lateral.x, on.y + 20.0f, on.z + (out - across) * k.m_lateral.z};
+    body.MoveToMatrix(land, body.GetMatrix());
+    body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+    body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+    ASSERT_FALSE(over_road_triangles(land, chunk));
+    int back = -1;
+    for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS) && back < 0; ++frame) {
+        Frame();
+        if (over_road_triangles(body.GetPosition(), main_objects[car].m_chunk))
+            back = frame;
+    }
+    ASSERT_GE(back, 0) << "never back on the road in 20 s";
+    EXPECT_LE(static_cast<float>(back + 1) * kFrameS, 15.0f) << "back on the road within 15 s";
+    const int from = main_objects[car].m_chunk;
+    for (int frame = 0; frame < 100; ++frame)
+        Frame();
+    EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) << "and stays on it";
+    EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "driving on along the road";
 }
 
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
