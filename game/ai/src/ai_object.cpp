@@ -487,7 +487,8 @@ int CAIObject::BreakTimeElapsed()
 
 int CAIObject::ObjectStuck()
 {
-    m_ReallyStuck = 0;
+    // The really-stuck flag stays set until the racer's reposition takes it: cleared here,
+    // each frame before the racer drives, it was never seen.
     m_Stuck = 0;
     const D3DVECTOR p = position_of(m_ObjectIndex);
     const float movement = std::fabs(p.x - m_LastPosition.x) + std::fabs(p.z - m_LastPosition.z);

@@ -61,12 +61,19 @@ constexpr int kRacers = 3;
 constexpr int kFrameMs = 50;
 constexpr int kStartChunk = 4;
 constexpr float kFrameS = kFrameMs / 1000.0f;
+// A car that moves further than this in a frame was put back on the road.
+constexpr float kPlacementJump = 35.0f;
 // How far from the road's centre line a knocked-off racer lands.
 constexpr float kLandOut = 150.0f;
 
 void scripted_player(int index)
 {
     scripted_drive(index, 100.0f, 0, main_objects[index].m_side, player_info.controls);
+}
+
+void standing_player(int index)
+{
+    scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
 class RacerRace : public gametest::CarStage {
@@ -552,6 +559,53 @@ TEST_F(RacerRace, ARacerKnockedOffTheRoadIsBackOnItWithinFifteenSeconds)
         Frame();
     EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) << "and stays on it";
     EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "driving on along the road";
+}
+
+// A racer's car held on the road in the race (as by cars pinning it: the test puts it back
+// within a leash of where it stands after each frame), standing still or rocking back and
+// forth a metre: it stands 4.5 s, breaks free for 4 s, and then, stuck for more than 6 s,
+// is put back on the road ahead on a free lane, and races on. (Its stuck time counted afresh
+// after each break-free, a racer held so rocked back and forth for good, and one held still
+// waited 18 s.)
+TEST_F(RacerRace, ARacerHeldOnTheRoadIsPutBackOnceStuckForMoreThanSixSeconds)
+{
+    for (const float leash : {0.0f, 10.0f}) {
+        SCOPED_TRACE(leash);
+        Start();
+        // The player's car waits on the grid, out of the way.
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        const int car = g_RacerInfo[0].object;
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR hold = body.GetPosition();
+        float placed = -1.0f;
+        for (int frame = 1; frame <= static_cast<int>(30.0f / kFrameS) && placed < 0.0f; ++frame) {
+            Frame();
+            const D3DVECTOR p = body.GetPosition();
+            const float d = std::hypot(p.x - hold.x, p.z - hold.z);
+            if (d > kPlacementJump) {
+                placed = static_cast<float>(frame) * kFrameS;
+            } else if (d > leash) {
+                const float k = leash / d;
+                body.MoveToMatrix({hold.x + (p.x - hold.x) * k, p.y, hold.z + (p.z - hold.z) * k}, body.GetMatrix());
+                body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+            }
+        }
+        EXPECT_GT(placed, 6.0f) << "not before it was stuck for 6 s";
+        EXPECT_LT(placed, 10.0f) << "put back on the road (-1: never in 30 s)";
+        if (placed > 0.0f) {
+            EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+            EXPECT_EQ(Agent(0).m_ReallyStuck, 0);
+            const int from = main_objects[car].m_chunk;
+            for (int frame = 0; frame < 100; ++frame)
+                Frame();
+            EXPECT_EQ(Agent(0).GetFSM()->GetCurrentState(), RACING);
+            EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "racing on";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
