@@ -6,6 +6,7 @@
 
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -15,8 +16,10 @@
 #include "game/ai/cop_tactics.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/short_term.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
+#include "game/cars/reposition.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
@@ -24,6 +27,7 @@
 #include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/world.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -78,6 +82,19 @@ bool CAIRelativePositions::IsReached(int p) const
 }
 
 // ---- helpers ----
+
+namespace {
+
+// An agent's car lying on its side or roof: its up axis more than 60 degrees from straight
+// up, for more than this long (s).
+constexpr float kRolledOverUp = 0.5f;
+constexpr float kRolledOverTime = 3.0f;
+// A traffic car this many chunks behind the player is out of its sight.
+constexpr int kBehindSight = 2;
+// How far above where it lay a traffic car is set on its wheels (game units).
+constexpr float kUprightLift = 10.0f;
+
+} // namespace
 
 namespace {
 
@@ -230,6 +247,8 @@ void CAIObject::HandleFrame()
         if (ai_debug_on())
             write_debug_log("%s\n", GetSubGoalName(m_GoalManager->GetSubGoal()));
     }
+    if (RecoverRolledOverCar())
+        return;
     AI_ASSERT(m_FSM != nullptr, "m_FSM != NULL", FormatString("for object %d", m_FSMIndex));
     if (m_FSM == nullptr)
         return;
@@ -246,6 +265,47 @@ void CAIObject::HandleFrame()
         handle_racer_road_events(*this);
     else if (m_FSMIndex <= AI_SUPERCOP)
         handle_cop_road_events(*this);
+}
+
+bool CAIObject::RecoverRolledOverCar()
+{
+    const int car = m_ObjectIndex;
+    RealObject* body = m_FSMIndex != AI_SUPERCOP && valid_object(car) ? main_objects[car].m_physics : nullptr;
+    if (body == nullptr || body->GetKitObject() == nullptr || body->GetMatrix().m(1, 1) >= kRolledOverUp) {
+        m_RolledOverTime = 0;
+        return false;
+    }
+    m_RolledOverTime += ai_frame_time();
+    if (m_RolledOverTime <= kRolledOverTime)
+        return false;
+    c_obj_main& o = main_objects[car];
+    if (m_FSMIndex >= AI_FIRST_TRAFFIC) {
+        const int player = player_info.object;
+        const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
+        const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
+        if (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks) {
+            m_RolledOverTime = 0;
+            take_traffic_car_out_of_play(car);
+            return true;
+        }
+        // On its wheels where it lies, a metre up, facing the way its nose points (along the
+        // road when it points up or down).
+        const D3DMATRIX m = body->GetMatrix();
+        const double fx = m.m(2, 0), fz = m.m(2, 2);
+        const double pi = 3.14159265358979323846;
+        const float heading = std::hypot(fx, fz) > 0.1
+                                  ? static_cast<float>((std::atan2(fz, fx) - pi / 2) * 4096.0 / (2 * pi))
+                                  : rceng_get_chunk_heading(o.m_chunk, 1);
+        const D3DVECTOR p = body->GetPosition();
+        body->MoveTo({p.x, p.y + kUprightLift, p.z}, {0.0f, heading, 0.0f});
+    } else if (!reposition_on_road(car, o.m_chunk, 0)) {
+        return false;
+    }
+    m_RolledOverTime = 0;
+    body->GetKitObject()->SetCentreVelocity({0, 0, 0});
+    body->GetKitObject()->SetRotationSpeed({0, 0, 0});
+    write_debug_log("%s: a car on its side or roof has been set back on its wheels.\n", m_AgentTypeName.c_str());
+    return false;
 }
 
 void CAIObject::RegisterHit(int object)

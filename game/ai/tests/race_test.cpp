@@ -608,6 +608,43 @@ TEST_F(RacerRace, ARacerHeldOnTheRoadIsPutBackOnceStuckForMoreThanSixSeconds)
     }
 }
 
+// A racer's car knocked onto its roof or side on the road in the race: within 4 s it is put
+// back on its wheels on the road (on its roof its wheels touch nothing, and the loose car's
+// placement after 2.5 s in the air does it; on its side the rolled-over car's, after 3 s) and
+// races on. (On its side a racer lay there for good.)
+TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
+{
+    for (const float roll : {2048.0f, 1024.0f}) {
+        SCOPED_TRACE(roll);
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        const int car = g_RacerInfo[0].object;
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR p = body.GetPosition();
+        body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, rceng_get_chunk_heading(main_objects[car].m_chunk, 1), roll});
+        body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+        body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+        float righted = -1.0f;
+        for (int frame = 1; frame <= 200 && righted < 0.0f; ++frame) {
+            Frame();
+            if (frame > 10 && body.GetMatrix().m(1, 1) > 0.9f)
+                righted = static_cast<float>(frame) * kFrameS;
+        }
+        EXPECT_GT(righted, 2.5f) << "not before it lay there 2.5 s";
+        EXPECT_LT(righted, 4.0f) << "on its wheels (-1: never in 10 s)";
+        EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+        const int from = main_objects[car].m_chunk;
+        for (int frame = 0; frame < 100; ++frame)
+            Frame();
+        EXPECT_GT(body.GetMatrix().m(1, 1), 0.9f);
+        EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "racing on";
+        TearDown();
+        SetUp();
+    }
+}
+
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
 // without an agent is fatal, as is asking for the spin of a car without physics.
 TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
