@@ -85,9 +85,7 @@ bool CAIRelativePositions::IsReached(int p) const
 
 namespace {
 
-// An agent's car lying on its side or roof: its up axis more than 60 degrees from straight
-// up, for more than this long (s).
-constexpr float kRolledOverUp = 0.5f;
+// How long (s) an agent's car may lie on its side or roof.
 constexpr float kRolledOverTime = 3.0f;
 // A traffic car this many chunks behind the player is out of its sight.
 constexpr int kBehindSight = 2;
@@ -271,7 +269,7 @@ bool CAIObject::RecoverRolledOverCar()
 {
     const int car = m_ObjectIndex;
     RealObject* body = m_FSMIndex != AI_SUPERCOP && valid_object(car) ? main_objects[car].m_physics : nullptr;
-    if (body == nullptr || body->GetKitObject() == nullptr || body->GetMatrix().m(1, 1) >= kRolledOverUp) {
+    if (body == nullptr || body->GetKitObject() == nullptr || !ai_car_rolled_over(car)) {
         m_RolledOverTime = 0;
         return false;
     }
