@@ -169,6 +169,18 @@ protected:
 
     int MainObjects() const override { return 64; }
 
+    // The race three seconds in, the player's car waiting on the grid, out of the racers'
+    // way (a placement back on the road finds no car on its lanes but the agents'); racer 0's
+    // car.
+    int RacingWithThePlayerWaiting()
+    {
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        return g_RacerInfo[0].object;
+    }
+
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
@@ -571,12 +583,7 @@ TEST_F(RacerRace, ARacerHeldOnTheRoadIsPutBackOnceStuckForMoreThanSixSeconds)
 {
     for (const float leash : {0.0f, 10.0f}) {
         SCOPED_TRACE(leash);
-        Start();
-        // The player's car waits on the grid, out of the way.
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 60; ++frame)
-            Frame();
-        const int car = g_RacerInfo[0].object;
+        const int car = RacingWithThePlayerWaiting();
         RealObject& body = *main_objects[car].m_physics;
         const D3DVECTOR hold = body.GetPosition();
         float placed = -1.0f;
@@ -616,11 +623,7 @@ TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
 {
     for (const float roll : {2048.0f, 1024.0f}) {
         SCOPED_TRACE(roll);
-        Start();
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 60; ++frame)
-            Frame();
-        const int car = g_RacerInfo[0].object;
+        const int car = RacingWithThePlayerWaiting();
         RealObject& body = *main_objects[car].m_physics;
         const D3DVECTOR p = body.GetPosition();
         body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, rceng_get_chunk_heading(main_objects[car].m_chunk, 1), roll});
