@@ -15,6 +15,7 @@
 #include "game/ai/car_view.hpp"
 #include "game/ai/cop_tactics.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/short_term.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
@@ -281,7 +282,13 @@ bool CAIObject::RecoverRolledOverCar()
         const int player = player_info.object;
         const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
         const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
-        if (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks) {
+        // A car on an exit or merging path, or off the road, leaves play as at its path's
+        // end: set on its wheels there, its path's step (or an exit it then took) drove it on
+        // over no ground.
+        const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+        const bool on_path = state == AFSLAG || state == INVOEGEN || state == PATH_CROSS;
+        if (on_path || !over_road_triangles(body->GetPosition(), o.m_chunk) || ahead < -kBehindSight ||
+            ahead > g_RaceInfo.visible_chunks) {
             m_RolledOverTime = 0;
             take_traffic_car_out_of_play(car);
             return true;

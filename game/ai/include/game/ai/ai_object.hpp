@@ -54,8 +54,9 @@ public:
     // An agent's car (not the super cop's, which waits in its own state) on its side or roof
     // (its up axis more than 60 degrees from straight up) for more than 3 s is set back on
     // its wheels: a racer's or cop's on the road by reposition_on_road; a traffic car where it
-    // lies, or, out of the player's sight (more than 2 chunks behind or beyond the drawn
-    // chunks), taken out of play. Run by HandleFrame; true when the car left play.
+    // lies on the road, or, off the road, on an exit or merging path or out of the player's
+    // sight (more than 2 chunks behind or beyond the drawn chunks), taken out of play. Run by HandleFrame; true when
+    // the car left play.
     bool RecoverRolledOverCar();
     void RegisterHit(int object);
     int GetMostHittingObject(int& count) const;
