@@ -6,6 +6,7 @@
 
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -14,9 +15,12 @@
 #include "game/ai/car_view.hpp"
 #include "game/ai/cop_tactics.hpp"
 #include "game/ai/race_events.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/short_term.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
+#include "game/cars/reposition.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
@@ -24,6 +28,7 @@
 #include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
 #include "physics/world.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -78,6 +83,17 @@ bool CAIRelativePositions::IsReached(int p) const
 }
 
 // ---- helpers ----
+
+namespace {
+
+// How long (s) an agent's car may lie on its side or roof.
+constexpr float kRolledOverTime = 3.0f;
+// A traffic car this many chunks behind the player is out of its sight.
+constexpr int kBehindSight = 2;
+// How far above where it lay a traffic car is set on its wheels (game units).
+constexpr float kUprightLift = 10.0f;
+
+} // namespace
 
 namespace {
 
@@ -230,6 +246,8 @@ void CAIObject::HandleFrame()
         if (ai_debug_on())
             write_debug_log("%s\n", GetSubGoalName(m_GoalManager->GetSubGoal()));
     }
+    if (RecoverRolledOverCar())
+        return;
     AI_ASSERT(m_FSM != nullptr, "m_FSM != NULL", FormatString("for object %d", m_FSMIndex));
     if (m_FSM == nullptr)
         return;
@@ -246,6 +264,53 @@ void CAIObject::HandleFrame()
         handle_racer_road_events(*this);
     else if (m_FSMIndex <= AI_SUPERCOP)
         handle_cop_road_events(*this);
+}
+
+bool CAIObject::RecoverRolledOverCar()
+{
+    const int car = m_ObjectIndex;
+    RealObject* body = m_FSMIndex != AI_SUPERCOP && valid_object(car) ? main_objects[car].m_physics : nullptr;
+    if (body == nullptr || body->GetKitObject() == nullptr || !ai_car_rolled_over(car)) {
+        m_RolledOverTime = 0;
+        return false;
+    }
+    m_RolledOverTime += ai_frame_time();
+    if (m_RolledOverTime <= kRolledOverTime)
+        return false;
+    c_obj_main& o = main_objects[car];
+    if (m_FSMIndex >= AI_FIRST_TRAFFIC) {
+        const int player = player_info.object;
+        const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
+        const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
+        // A car on an exit or merging path, or off the road, leaves play as at its path's
+        // end: set on its wheels there, its path's step (or an exit it then took) drove it on
+        // over no ground.
+        const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+        const bool on_path = state == AFSLAG || state == INVOEGEN || state == PATH_CROSS;
+        if (on_path || !over_road_triangles(body->GetPosition(), o.m_chunk) || ahead < -kBehindSight ||
+            ahead > g_RaceInfo.visible_chunks) {
+            m_RolledOverTime = 0;
+            take_traffic_car_out_of_play(car);
+            return true;
+        }
+        // On its wheels where it lies, a metre up, facing the way its nose points (along the
+        // road when it points up or down).
+        const D3DMATRIX m = body->GetMatrix();
+        const double fx = m.m(2, 0), fz = m.m(2, 2);
+        const double pi = 3.14159265358979323846;
+        const float heading = std::hypot(fx, fz) > 0.1
+                                  ? static_cast<float>((std::atan2(fz, fx) - pi / 2) * 4096.0 / (2 * pi))
+                                  : rceng_get_chunk_heading(o.m_chunk, 1);
+        const D3DVECTOR p = body->GetPosition();
+        body->MoveTo({p.x, p.y + kUprightLift, p.z}, {0.0f, heading, 0.0f});
+    } else if (!reposition_on_road(car, o.m_chunk, 0)) {
+        return false;
+    }
+    m_RolledOverTime = 0;
+    body->GetKitObject()->SetCentreVelocity({0, 0, 0});
+    body->GetKitObject()->SetRotationSpeed({0, 0, 0});
+    write_debug_log("%s: a car on its side or roof has been set back on its wheels.\n", m_AgentTypeName.c_str());
+    return false;
 }
 
 void CAIObject::RegisterHit(int object)
@@ -487,7 +552,8 @@ int CAIObject::BreakTimeElapsed()
 
 int CAIObject::ObjectStuck()
 {
-    m_ReallyStuck = 0;
+    // The really-stuck flag stays set until the racer's reposition takes it: cleared here,
+    // each frame before the racer drives, it was never seen.
     m_Stuck = 0;
     const D3DVECTOR p = position_of(m_ObjectIndex);
     const float movement = std::fabs(p.x - m_LastPosition.x) + std::fabs(p.z - m_LastPosition.z);

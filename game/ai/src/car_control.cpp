@@ -305,6 +305,19 @@ void DriveToPosition(int agent, int /*waypoint*/, float x, float y, float z)
     a.m_BehindTime = a.m_TargetBehind != 0 ? a.m_BehindTime + ai_frame_time() : 0.0f;
 }
 
+bool reposition_really_stuck_racer(CAIObject& a)
+{
+    if (!a.IsRacer() || a.m_ReallyStuck == 0 || !ai_valid_object(a.m_ObjectIndex))
+        return false;
+    if (!reposition_on_road(a.m_ObjectIndex, ai_chunk_of(a.m_ObjectIndex), 1))
+        return false;
+    a.m_ReallyStuck = 0;
+    a.m_BehindTime = 0;
+    a.m_StuckTime = 0;
+    a.m_LastPosition = ai_car_position(a.m_ObjectIndex);
+    return true;
+}
+
 // ---- per frame ----
 
 void UpdateCarControls(int agent)

@@ -383,6 +383,25 @@ void CAIOpponent::HandleStateBreakFree()
 {
     const float dt = ai_frame_time();
     m_BreakFreeTime += dt;
+    // Breaking free is part of being stuck: its time runs on in the stuck time and its
+    // backing up is no way out, so a racer held where it stands is really stuck at the first
+    // check after its break-free (its stuck time is past 6 s by then) and is put back on the
+    // road here, in the break-free that check sends it to. (Counted afresh after each
+    // break-free, the stuck time never got past 6 s: a held racer rocked back and forth.)
+    m_StuckTime += dt;
+    m_LastPosition = ai_car_position(m_ObjectIndex);
+    if (reposition_really_stuck_racer(*this)) {
+        m_Controls.SetBrake(0);
+        m_Controls.SetGas(100);
+        m_Controls.SetSteer(0);
+        m_BreakFreeAttempts = 0;
+        m_BreakFreeTime = 0;
+        m_SlowTime = 0;
+        m_Stuck = 0;
+        ChangeState(RACING);
+        UpdateCarControls(m_FSMIndex);
+        return;
+    }
     if (ai_debug_on())
         write_debug_log("%s HandleStateBreakFree attempt: %d in %f\n", m_AgentTypeName.c_str(), m_BreakFreeAttempts,
                         static_cast<double>(m_BreakFreeTime));

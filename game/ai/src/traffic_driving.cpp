@@ -195,6 +195,15 @@ void free_traffic_car(int object)
     DeleteTrafficObject(object);
 }
 
+} // namespace
+
+void take_traffic_car_out_of_play(int object)
+{
+    free_traffic_car(object);
+}
+
+namespace {
+
 void control_traffic_speed(CAIObject& a, int look_ahead, float u)
 {
     const int car = a.GetObjectIndex();

@@ -112,11 +112,12 @@ TEST_F(AgentTest, StuckBands)
         float time_after;
     };
     // Nine frames without moving reach exactly 4.5 s; 6.0 s is still the same band; the
-    // first frame above it is really stuck and starts the timer again.
+    // first frame above it is really stuck and starts the timer again. The really-stuck flag
+    // stays set for the racer's reposition to take (moving does not clear it).
     const Frame frames[] = {
         {0, 0, 0, 0, 0.5f}, {0, 0, 0, 0, 1.0f}, {0, 0, 0, 0, 1.5f}, {0, 0, 0, 0, 2.0f},    {0, 0, 0, 0, 2.5f},
         {0, 0, 0, 0, 3.0f}, {0, 0, 0, 0, 3.5f}, {0, 0, 0, 0, 4.0f}, {0, 1, 1, 0, 4.5f},    {0, 1, 1, 0, 5.0f},
-        {0, 1, 1, 0, 5.5f}, {0, 1, 1, 0, 6.0f}, {0, 1, 0, 1, 0.0f}, {3.9f, 0, 0, 0, 0.5f}, {4.0f, 0, 0, 0, 0.0f},
+        {0, 1, 1, 0, 5.5f}, {0, 1, 1, 0, 6.0f}, {0, 1, 0, 1, 0.0f}, {3.9f, 0, 0, 1, 0.5f}, {4.0f, 0, 0, 1, 0.0f},
     };
     int n = 0;
     for (const auto& f : frames) {

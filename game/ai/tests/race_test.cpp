@@ -61,10 +61,19 @@ constexpr int kRacers = 3;
 constexpr int kFrameMs = 50;
 constexpr int kStartChunk = 4;
 constexpr float kFrameS = kFrameMs / 1000.0f;
+// A car that moves further than this in a frame was put back on the road.
+constexpr float kPlacementJump = 35.0f;
+// How far from the road's centre line a knocked-off racer lands.
+constexpr float kLandOut = 150.0f;
 
 void scripted_player(int index)
 {
     scripted_drive(index, 100.0f, 0, main_objects[index].m_side, player_info.controls);
+}
+
+void standing_player(int index)
+{
+    scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
 class RacerRace : public gametest::CarStage {
@@ -159,6 +168,18 @@ protected:
     }
 
     int MainObjects() const override { return 64; }
+
+    // The race three seconds in, the player's car waiting on the grid, out of the racers'
+    // way (a placement back on the road finds no car on its lanes but the agents'); racer 0's
+    // car.
+    int RacingWithThePlayerWaiting()
+    {
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        return g_RacerInfo[0].object;
+    }
 
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
@@ -509,6 +530,119 @@ TEST_F(RacerRace, ASpinLongerThanAQuarterSecondPutsTheCarBackOnTheRoad)
             EXPECT_LT(nearest, 1.0f);
             EXPECT_EQ(Agent(0).m_SpinTimer, 0.0f) << "the spin time starts again";
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A racer's car knocked onto the land beside the road in the race, facing its way: the race's
+// frames (the engine's object loop running the racers' car handler, the physics step) bring
+// it back onto the road's triangles within 15 s of game time, and it drives on along the
+// road. From 15 m out beside the road the racer does not find its way back by itself: in
+// 20 s of driving it stays on the land.
+TEST_F(RacerRace, ARacerKnockedOffTheRoadIsBackOnItWithinFifteenSeconds)
+{
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    const int car = g_RacerInfo[0].object;
+    RealObject& body = *main_objects[car].m_physics;
+    const int chunk = main_objects[car].m_chunk;
+    ASSERT_TRUE(over_road_triangles(body.GetPosition(), chunk)) << "racing on the road";
+    const c_chunk& k = g_road.chunk(chunk);
+    const D3DVECTOR on = body.GetPosition();
+    const float across = (on.x - k.m_point.x) * k.m_lateral.x + (on.z - k.m_point.z) * k.m_lateral.z;
+    const float out = across >= 0.0f ? kLandOut : -kLandOut;
+    const D3DVECTOR land{on.x + (out - across) * k.m_lateral.x, on.y + 20.0f, on.z + (out - across) * k.m_lateral.z};
+    body.MoveToMatrix(land, body.GetMatrix());
+    body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+    body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+    ASSERT_FALSE(over_road_triangles(land, chunk));
+    int back = -1;
+    for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS) && back < 0; ++frame) {
+        Frame();
+        if (over_road_triangles(body.GetPosition(), main_objects[car].m_chunk))
+            back = frame;
+    }
+    ASSERT_GE(back, 0) << "never back on the road in 20 s";
+    EXPECT_LE(static_cast<float>(back + 1) * kFrameS, 15.0f) << "back on the road within 15 s";
+    const int from = main_objects[car].m_chunk;
+    for (int frame = 0; frame < 100; ++frame)
+        Frame();
+    EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) << "and stays on it";
+    EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "driving on along the road";
+}
+
+// A racer's car held on the road in the race (as by cars pinning it: the test puts it back
+// within a leash of where it stands after each frame), standing still or rocking back and
+// forth a metre: it stands 4.5 s, breaks free for 4 s, and then, stuck for more than 6 s,
+// is put back on the road ahead on a free lane, and races on. (Its stuck time counted afresh
+// after each break-free, a racer held so rocked back and forth for good, and one held still
+// waited 18 s.)
+TEST_F(RacerRace, ARacerHeldOnTheRoadIsPutBackOnceStuckForMoreThanSixSeconds)
+{
+    for (const float leash : {0.0f, 10.0f}) {
+        SCOPED_TRACE(leash);
+        const int car = RacingWithThePlayerWaiting();
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR hold = body.GetPosition();
+        float placed = -1.0f;
+        for (int frame = 1; frame <= static_cast<int>(30.0f / kFrameS) && placed < 0.0f; ++frame) {
+            Frame();
+            const D3DVECTOR p = body.GetPosition();
+            const float d = std::hypot(p.x - hold.x, p.z - hold.z);
+            if (d > kPlacementJump) {
+                placed = static_cast<float>(frame) * kFrameS;
+            } else if (d > leash) {
+                const float k = leash / d;
+                body.MoveToMatrix({hold.x + (p.x - hold.x) * k, p.y, hold.z + (p.z - hold.z) * k}, body.GetMatrix());
+                body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+            }
+        }
+        EXPECT_GT(placed, 6.0f) << "not before it was stuck for 6 s";
+        EXPECT_LT(placed, 10.0f) << "put back on the road (-1: never in 30 s)";
+        if (placed > 0.0f) {
+            EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+            EXPECT_EQ(Agent(0).m_ReallyStuck, 0);
+            const int from = main_objects[car].m_chunk;
+            for (int frame = 0; frame < 100; ++frame)
+                Frame();
+            EXPECT_EQ(Agent(0).GetFSM()->GetCurrentState(), RACING);
+            EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "racing on";
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A racer's car knocked onto its roof or side on the road in the race: within 4 s it is put
+// back on its wheels on the road (on its roof its wheels touch nothing, and the loose car's
+// placement after 2.5 s in the air does it; on its side the rolled-over car's, after 3 s) and
+// races on. (On its side a racer lay there for good.)
+TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
+{
+    for (const float roll : {2048.0f, 1024.0f}) {
+        SCOPED_TRACE(roll);
+        const int car = RacingWithThePlayerWaiting();
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR p = body.GetPosition();
+        body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, rceng_get_chunk_heading(main_objects[car].m_chunk, 1), roll});
+        body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+        body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+        float righted = -1.0f;
+        for (int frame = 1; frame <= 200 && righted < 0.0f; ++frame) {
+            Frame();
+            if (frame > 10 && body.GetMatrix().m(1, 1) > 0.9f)
+                righted = static_cast<float>(frame) * kFrameS;
+        }
+        EXPECT_GT(righted, 2.5f) << "not before it lay there 2.5 s";
+        EXPECT_LT(righted, 4.0f) << "on its wheels (-1: never in 10 s)";
+        EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+        const int from = main_objects[car].m_chunk;
+        for (int frame = 0; frame < 100; ++frame)
+            Frame();
+        EXPECT_GT(body.GetMatrix().m(1, 1), 0.9f);
+        EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "racing on";
         TearDown();
         SetUp();
     }

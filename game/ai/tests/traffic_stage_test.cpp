@@ -15,12 +15,14 @@
 
 #include "car_stage_fixture.hpp"
 #include "engine/object_loop.hpp"
+#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/agents.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
 #include "game/ai/bonus_set.hpp"
 #include "game/ai/fsm.hpp"
+#include "game/ai/racer_agents.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/race/config_files.hpp"
@@ -424,6 +426,65 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
         const CAIObject& a = *CAIManager::Instance().GetObject(Entry(cars[i]));
         EXPECT_GT(d.top_speed, a.m_CruiseSpeed - 2.0f);
         EXPECT_LT(d.top_speed, a.m_CruiseSpeed + 2.0f);
+    }
+}
+
+// A traffic car knocked onto its roof or side on the road: after 3 s lying there it is set
+// back on its wheels where it lies, in the player's sight (ahead of the player), and drives
+// on; behind the player, out of its sight, it is taken out of play (switched off, its entry
+// free). (A car hit onto its side lay there to the race's end.)
+TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutOfSight)
+{
+    struct Case {
+        const char* name;
+        float roll; // angle units, 4096 a turn
+        int chunk;
+        bool in_sight;
+    };
+    for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true}, Case{"on its side ahead", 1024.0f, 26, true},
+                         Case{"on its roof behind", 2048.0f, 14, false}}) {
+        SCOPED_TRACE(c.name);
+        const int player = Player(20);
+        Traffic(0, 1);
+        init_traffic_cars();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        const int car = TrafficCars().at(0);
+        for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
+            place_traffic_car(car, c.chunk);
+        ASSERT_NE(main_objects[car].m_active, 0);
+        for (int f = 0; f < 20; ++f)
+            Frame(player);
+        RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR p = body.GetPosition();
+        body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, rceng_get_chunk_heading(main_objects[car].m_chunk, 1), c.roll});
+        body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+        const auto up = [&] { return body.GetMatrix().m(1, 1); };
+        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f;
+        for (int f = 1; f <= 200; ++f) {
+            Frame(player);
+            const float t = static_cast<float>(f) * 0.05f;
+            if (left_play < 0.0f && Entry(car) == -1)
+                left_play = t;
+            if (righted < 0.0f && f > 10 && up() > 0.9f)
+                righted = t;
+            if (righted > 0.0f && t > righted + 0.5f)
+                lowest_after = std::min(lowest_after, up());
+        }
+        if (c.in_sight) {
+            EXPECT_GT(righted, 3.0f) << "not before it lay there 3 s";
+            EXPECT_LT(righted, 4.0f) << "on its wheels (-1: never in 10 s)";
+            EXPECT_GT(lowest_after, 0.9f) << "and stays on them";
+            EXPECT_EQ(left_play, -1.0f);
+            EXPECT_EQ(main_objects[car].m_active, 1);
+            EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+        } else {
+            EXPECT_GT(left_play, 3.0f);
+            EXPECT_LT(left_play, 4.0f) << "out of play (-1: never in 10 s)";
+            EXPECT_EQ(main_objects[car].m_active, 0);
+        }
+        TearDown();
+        SetUp();
     }
 }
 

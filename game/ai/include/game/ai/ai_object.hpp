@@ -51,6 +51,13 @@ public:
     void SetObjectIndex(int object);
     int ChangeState(int state);
     void HandleFrame();
+    // An agent's car (not the super cop's, which waits in its own state) on its side or roof
+    // (its up axis more than 60 degrees from straight up) for more than 3 s is set back on
+    // its wheels: a racer's or cop's on the road by reposition_on_road; a traffic car where it
+    // lies on the road, or, off the road, on an exit or merging path or out of the player's
+    // sight (more than 2 chunks behind or beyond the drawn chunks), taken out of play. Run by HandleFrame; true when
+    // the car left play.
+    bool RecoverRolledOverCar();
     void RegisterHit(int object);
     int GetMostHittingObject(int& count) const;
     void DriveToPoint(const D3DVECTOR& goal, const D3DVECTOR& direction, float speedOffset, float goalSpeed);
@@ -224,6 +231,8 @@ public:
     float m_SpinTimer = 0;
     // A police car on its path: how long it has stood (its siren ends when it cannot go on).
     float m_PathStandTime = 0;
+    // How long the car has lain on its side or roof.
+    float m_RolledOverTime = 0;
     int m_AgentKind = AI_KIND_RACER;
     int m_BehaviorIndex = 0;
     // Super cop: its target gap (chunks), target-slow timer, stage kind and last-stage flag.

@@ -32,6 +32,11 @@ float GetTargetSpeed(int agent, int waypointCount);
 void SetRacerSpeed(int agent);
 // `waypoint` is not read.
 void DriveToPosition(int agent, int waypoint, float x, float y, float z);
+// A racer whose really-stuck flag is set is put back on the road (reposition_on_road,
+// throttled); the flag, its turned-round and stuck times go and its stuck check starts from
+// where it now stands. Whether it was moved (not for another agent, a clear flag, or the
+// throttle's second).
+bool reposition_really_stuck_racer(CAIObject& agent);
 // The short-term correction, the turbo, the controls put on the car (drive_car_controls),
 // and no backing up outside BREAK_FREE (the super cop may).
 void UpdateCarControls(int agent);

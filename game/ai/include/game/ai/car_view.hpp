@@ -4,11 +4,19 @@
 // answer), since agents may hold -1 or a stale object.
 #include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
+#include "physics/objects.hpp"
 #include "plat/d3dtypes.hpp"
 
 inline bool ai_valid_object(int object)
 {
     return object >= 0 && main_objects.status() != 0 && object < main_objects.size();
+}
+
+// The car's body lies on its side or roof: its up axis more than 60 degrees from straight up.
+inline bool ai_car_rolled_over(int object)
+{
+    const RealObject* body = ai_valid_object(object) ? main_objects[object].m_physics : nullptr;
+    return body != nullptr && body->GetMatrix().m(1, 1) < 0.5f;
 }
 
 inline const c_3dobject* ai_object3d(int object)

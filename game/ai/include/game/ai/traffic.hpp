@@ -78,6 +78,8 @@ bool player_in_front_on_waypoint(int object);
 void follow_traffic_path(int entry);
 // When the car honks: the horn stops and the car has its own source back.
 void release_traffic_horn(int object);
+// The car leaves play: its horn and sound stop, it is switched off and its entry freed.
+void take_traffic_car_out_of_play(int object);
 // A car that joins the traffic on a lane (a merging car, a path car at the end of its path)
 // takes the side whose lanes hold the waypoint w of its chunk (the right side's or else the
 // left side's) as its side and w as its waypoint: the traffic routes it along that side's
