@@ -123,14 +123,8 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
         testsupport::XServer x{width, height};
         ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
         testsupport::ScopedEnv env;
-        env.set("SDL_VIDEODRIVER", "x11");
-        env.set("DISPLAY", x.display().c_str());
-        env.set("WAYLAND_DISPLAY", nullptr);
         env.set("RUZI_HEADLESS", nullptr);
-        auto backend = gui::CreateSdlBackend("Velorne Racer");
-        ASSERT_NE(backend, nullptr);
-        auto& app = gui::Application();
-        app.SetBackend(std::move(backend));
+        ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
         gui::InstallSdlMessageBox();
         ASSERT_FALSE(plat::headless());
         for (std::size_t m = 0; m < kMessages.size(); ++m) {
