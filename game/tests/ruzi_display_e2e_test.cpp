@@ -192,7 +192,8 @@ float text_scale(const Screenshot& s)
 // looked at in the middle of its two. Blanks before and after go.
 struct ReadText {
     std::string text;
-    std::string detail; // the grids read, for a failure's message
+    std::string detail;   // the grids read, for a failure's message
+    std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "")
@@ -361,8 +362,69 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         for (const std::string& row : place.grid)
             out.detail += " " + row;
     }
+    // The colons and letters read again strictly, the string as a whole at one offset of the
+    // first shot: a place is ink when at least half of its square is, so a stroke drawn a
+    // pixel too wide, a gap a pixel too narrow or a dot run into its neighbour is a place off
+    // the shape (a person sees the string's pitch, not each place's best pixel).
+    const auto coverage = [&](const Screenshot& shot, float x0, float x1, float y0, float y1) {
+        float inked = 0;
+        for (int y = static_cast<int>(std::floor(y0)); static_cast<float>(y) < y1; ++y)
+            for (int x = static_cast<int>(std::floor(x0)); static_cast<float>(x) < x1; ++x) {
+                const float w = std::min(x1, static_cast<float>(x + 1)) - std::max(x0, static_cast<float>(x));
+                const float h = std::min(y1, static_cast<float>(y + 1)) - std::max(y0, static_cast<float>(y));
+                inked += ink(shot, x, y) ? w * h : 0.0f;
+            }
+        return inked / ((x1 - x0) * (y1 - y0));
+    };
+    const auto strict_off = [&](int i, float dx, float dy) {
+        const hud_letters::Shape* shape = hud_letters::shape_of(out.text[static_cast<std::size_t>(i)], shapes);
+        if (!shape)
+            return 0;
+        const int cols = static_cast<int>(shape->rows.front().size()) + 2;
+        const Screenshot& shot = shots.front();
+        const float left =
+            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
+        int off = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float y0 = screen_y(shot, top + static_cast<float>(2 * r) * scale) + dy;
+                const float y1 = screen_y(shot, top + static_cast<float>(2 * r + 2) * scale) + dy;
+                const float x0 = screen_x(shot, left + static_cast<float>(2 * c) * scale) + dx;
+                const float x1 = screen_x(shot, left + static_cast<float>(2 * c + 2) * scale) + dx;
+                const bool want = c > 0 && c < cols - 1 &&
+                                  shape->rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c - 1)] == '#';
+                off += (coverage(shot, x0, x1, y0, y1) >= 0.5f) != want ? 1 : 0;
+            }
+        return off;
+    };
+    const auto checked = [&](int i) {
+        const char c = out.text[static_cast<std::size_t>(i)];
+        return c == ':' || std::isalpha(static_cast<unsigned char>(c));
+    };
+    std::vector<int> best_strict(static_cast<std::size_t>(slots), 0);
+    int best_sum = -1;
+    for (int ty = -9; ty <= 9; ++ty)
+        for (int tx = -9; tx <= 9; ++tx) {
+            std::vector<int> offs(static_cast<std::size_t>(slots), 0);
+            int sum = 0;
+            for (int i = 0; i < slots; ++i)
+                if (checked(i)) {
+                    offs[static_cast<std::size_t>(i)] =
+                        strict_off(i, static_cast<float>(tx) / 3.0f, static_cast<float>(ty) / 3.0f);
+                    sum += offs[static_cast<std::size_t>(i)];
+                }
+            if (best_sum < 0 || sum < best_sum) {
+                best_sum = sum;
+                best_strict = offs;
+            }
+        }
+    out.off = best_strict;
     const std::size_t first = out.text.find_first_not_of(' ');
     out.text = first == std::string::npos ? "" : out.text.substr(first, out.text.find_last_not_of(' ') - first + 1);
+    out.off = first == std::string::npos
+                  ? std::vector<int>{}
+                  : std::vector<int>(out.off.begin() + static_cast<std::ptrdiff_t>(first),
+                                     out.off.begin() + static_cast<std::ptrdiff_t>(first + out.text.size()));
     return out;
 }
 
@@ -371,6 +433,22 @@ std::string upper(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// A text's colons and letters read strictly as their written-out shapes: together at most
+// one place off (a pixel's rounding), so that a stroke drawn a pixel too wide or a gap a
+// pixel too narrow (a D filled in, a K's arms run together, a colon's dots run into a
+// block) fails where the lenient reading still finds each place nearest its own shape.
+void expect_shapes_exact(const ReadText& read)
+{
+    int off = 0;
+    std::string places;
+    for (std::size_t i = 0; i < read.text.size() && i < read.off.size(); ++i) {
+        off += read.off[i];
+        if (read.off[i] > 0)
+            places += std::string(" '") + read.text[i] + "' " + std::to_string(read.off[i]);
+    }
+    EXPECT_LE(off, 1) << "\"" << read.text << "\" read strictly, places off:" << places << read.detail;
 }
 
 // The race's texts read off a shot 30 s into the race: the small font's labels as the
@@ -399,6 +477,10 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
         {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
+    // On the 320 x 200 screens a texel of the fonts is a pixel (the texts drawn twice their
+    // size), and a pixel too many or too few is half a stroke: there each text is read
+    // strictly too.
+    const bool strict = shots.front().width <= 320;
     for (const Text& t : texts) {
         SCOPED_TRACE(t.string);
         std::uint32_t colour = hud::kPaletteInk;
@@ -412,9 +494,13 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
             ASSERT_FALSE(text.empty());
             const ReadText read = read_text(game, shots, t.file, t.string, colour, static_cast<int>(text.size()), text);
             EXPECT_EQ(read.text, upper(text)) << read.detail;
+            if (strict)
+                expect_shapes_exact(read);
         } else {
             const ReadText read = read_text(game, shots, t.file, t.string, colour, t.places);
             EXPECT_TRUE(std::regex_match(read.text, std::regex(t.value))) << "\"" << read.text << "\"" << read.detail;
+            if (strict)
+                expect_shapes_exact(read);
         }
     }
 }

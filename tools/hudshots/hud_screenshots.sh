@@ -58,8 +58,10 @@ for r in $resolutions; do
     # Driven on a manual clock of 50 ms frames; Backspace (08) 30 s into the race.
     printf 'frame_ms 50\ndrive\nkey 37500 08 down\nkey 37800 08 up\nquit 760\n' >"$work/script.txt"
     if [ -n "${DISPLAY:-}" ]; then driver=x11; else driver=offscreen; fi
-    (cd "$work/Game" && RUZI_RUN_SCRIPT="$work/script.txt" SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy \
-        ALSOFT_DRIVERS=null RUZI_HEADLESS=1 ./ruzi >/dev/null 2>"$work/stderr.txt") || {
+    # Without the leak check at exit: on an X server the system's D-Bus library keeps memory
+    # the ci build's sanitizer reports, and the game's exit code would drop the shot.
+    (cd "$work/Game" && ASAN_OPTIONS=detect_leaks=0 RUZI_RUN_SCRIPT="$work/script.txt" SDL_VIDEODRIVER=$driver \
+        SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null RUZI_HEADLESS=1 ./ruzi >/dev/null 2>"$work/stderr.txt") || {
         echo "RESOLUTION $r: ruzi failed" >&2
         cat "$work/stderr.txt" >&2
         continue

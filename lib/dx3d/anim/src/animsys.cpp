@@ -154,8 +154,10 @@ int c_animsys::add_frame(int a, const char* mesh_name, const char* texture_name,
         write_debug_log("  - not yet used: adding to list %d\n", ld_texture);
         textures_t& e = m_textures[ld_texture];
         e.name = plat::to_upper(text(texture_name));
-        e.texture =
-            m_use_tiles == 1 ? g_loaders.add_texture_tiled(e.name.c_str()) : g_loaders.add_texture(e.name.c_str(), d);
+        const bool whole =
+            std::any_of(m_whole.begin(), m_whole.end(), [&](const std::string& n) { return plat::iequals(n, e.name); });
+        e.texture = m_use_tiles == 1 && !whole ? g_loaders.add_texture_tiled(e.name.c_str())
+                                               : g_loaders.add_texture(e.name.c_str(), d);
         e.use_count = 1;
     }
 

@@ -110,6 +110,23 @@ TEST_F(AnimSys, TilesFlagLoadsNewTexturesAsTiles)
     EXPECT_EQ(sys.find_texture_index("Sign.pcx"), 300);
 }
 
+// With tiles on, the textures named to be kept whole (without regard to case) load on their
+// own at their dimension; the others stay tiles.
+TEST_F(AnimSys, TexturesKeptWholeLoadOnTheirOwnWhileTheOthersAreTiles)
+{
+    c_animsys sys;
+    sys.init(4, 4, 4, 4);
+    sys.set_flag(1);
+    sys.keep_whole({"FONT.PCX"});
+    const int a = sys.add_anim("hud", 2);
+    sys.add_frame(a, "digit.d3d", "font.pcx", -1);
+    sys.add_frame(a, "sign.d3d", "sign.pcx", 32);
+    EXPECT_EQ(g_loads.textures, (std::vector<std::string>{"FONT.PCX"}));
+    EXPECT_EQ(g_loads.dimensions, (std::vector<int>{-1}));
+    EXPECT_EQ(g_loads.tiles, (std::vector<std::string>{"SIGN.PCX"}));
+    EXPECT_EQ(sys.find_texture_index("FONT.PCX"), 200);
+}
+
 TEST_F(AnimSys, LookupsIgnoreCaseAndUseOnlyTheNamesAdded)
 {
     c_animsys sys;

@@ -6,6 +6,7 @@
 // Every failure is fatal.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dx3d_anim/frames.hpp"
 #include "dx3d_core/t_array.hpp"
@@ -58,6 +59,9 @@ public:
     int find_anim_name_index(const char* name);
     bool has_anim(const char* name);
     void set_flag(int value) { m_use_tiles = value; }
+    // Textures (names without regard to case) loaded whole, each on its own, while the
+    // others are tiles of the page: pictures whose every texel counts where they are drawn.
+    void keep_whole(std::vector<std::string> names) { m_whole = std::move(names); }
 
     int initialised() const { return m_initialised; }
     int use_tiles() const { return m_use_tiles; }
@@ -80,6 +84,7 @@ private:
     std::int32_t m_texture_count = 0;
     std::int32_t m_mesh_count = 0;
     std::int32_t m_use_tiles = 0;
+    std::vector<std::string> m_whole;
     T_ARRAY<meshes_t> m_meshes;
     T_ARRAY<textures_t> m_textures;
     T_ARRAY<anim_name_t> m_anim_names;
