@@ -93,10 +93,6 @@ constexpr int kBehindSight = 2;
 // How far above where it lay a traffic car is set on its wheels (game units).
 constexpr float kUprightLift = 10.0f;
 
-} // namespace
-
-namespace {
-
 bool valid_object(int object)
 {
     return object >= 0 && main_objects.status() != 0 && object < main_objects.size();
