@@ -721,7 +721,7 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
         << "car " << (longest_over_car >= 0 ? f.over.car[longest_over_car].object : -1)
         << " lay on its side or roof the longest (all are printed above)";
     // An exit car slows as a car braking firmly does (2 m/s2 of a slope's pull allowed).
-    EXPECT_LE(f.exit_braking, kTrafficExitBraking + 2.0f)
+    EXPECT_LE(f.exit_braking, kTrafficBraking + 2.0f)
         << "from " << f.exit_braking_from << " m/s at " << at(f.exit_braking_ms) << " s";
     std::printf("%d parts came off, %d samples of them, %d more than %.1f below the ground; the deepest: %s\n",
                 f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),

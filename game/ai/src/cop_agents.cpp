@@ -672,7 +672,7 @@ bool path_siren_due(int object, bool driving, float& stand_time)
         stand_time += ai_frame_time();
     else
         stand_time = 0;
-    return driving && stand_time < kPathSirenStand && !ai_car_lies_over(object) && !ai_player_race_over();
+    return driving && stand_time < kPathSirenStand && !ai_car_rolled_over(object) && !ai_player_race_over();
 }
 
 // ---- lookups ----

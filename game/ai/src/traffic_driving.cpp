@@ -31,9 +31,11 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/race_timers.hpp"
 #include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "waypoint_check.hpp"
 
 namespace {
 
@@ -204,6 +206,115 @@ void take_traffic_car_out_of_play(int object)
 
 namespace {
 
+// How much less than its brakes give a car plans to brake with (room for the frames' steps),
+// the room it keeps to a car standing ahead (metres), and the most waypoints it looks along.
+constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
+constexpr float kStandingRoom = 2.0f;
+constexpr int kMostWaypointsAhead = 16;
+
+// Half the car's length in metres, from its model's bounds.
+float car_half_length(int object)
+{
+    const int mesh = main_objects[object].get_mesh();
+    if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
+        return 2.5f;
+    c_mesh& m = _d3d_mesh_ptr[mesh];
+    if (!m.bounds.computed)
+        m.compute_bounds();
+    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+}
+
+} // namespace
+
+float traffic_speed_behind(float gap, float ahead)
+{
+    const float v = std::max(0.0f, ahead);
+    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - kStandingRoom));
+}
+
+bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
+{
+    if (!ai_valid_object(object))
+        return false;
+    const D3DVECTOR me = ai_car_position(object);
+    const D3DVECTOR f = ai_car_forward(object);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f)
+        return false;
+    const float fx = f.x / fl, fz = f.z / fl;
+    const float v = std::max(0.0f, ai_forward_speed(object));
+    // As far as it needs to stop, and a chunk more.
+    const float reach = v * v / (2.0f * kPlannedBraking) + kStandingRoom + 15.0f;
+    const float mine = car_half_length(object);
+    bool found = false;
+    float along_road = 0.0f;
+    D3DVECTOR last = me;
+    for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w) && along_road < reach; ++i) {
+        const c_waypoint& p = g_driver_map[w];
+        for (int k = 0; k < p.m_obstacle_count && k < kMaxObstacles; ++k) {
+            const int o = p.m_obstacles[k];
+            if (o == object || !ai_valid_object(o) || main_objects[o].m_active == 0)
+                continue;
+            const D3DVECTOR q = ai_car_position(o);
+            const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
+            if (dx * fx + dz * fz <= 0.0f)
+                continue;
+            // In the lane: within 2.5 m of its line across the road (a car on the lane beside,
+            // passing or changing lanes, is not in the way).
+            const int chunk = main_objects[o].m_chunk;
+            if (chunk >= 0 && chunk < g_road.chunk_count()) {
+                const D3DVECTOR& across = g_road.chunk(chunk).m_lateral;
+                if (std::fabs((q.x - p.m_position.x) * across.x + (q.z - p.m_position.z) * across.z) > 25.0f)
+                    continue;
+            }
+            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
+            if (found && between >= *gap)
+                continue;
+            const D3DVECTOR g = ai_car_forward(o);
+            found = true;
+            *gap = between;
+            *speed = ai_forward_speed(o) * (g.x * fx + g.z * fz);
+        }
+        along_road += std::hypot(p.m_position.x - last.x, p.m_position.z - last.z) * kInputUnitsScale;
+        last = p.m_position;
+        w = waypoint_link(w, WPL_NEXT);
+    }
+    return found;
+}
+
+namespace {
+
+// The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
+// none): the lane of its waypoint, and from `look_ahead` on when it changes to another.
+float speed_behind_car_ahead(int car, int look_ahead)
+{
+    const int w = main_objects[car].m_waypoint;
+    float gap = 0.0f, ahead = 0.0f, most = FLT_MAX;
+    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead))
+        most = traffic_speed_behind(gap, ahead);
+    if (look_ahead >= 0 && look_ahead != waypoint_link(w, WPL_NEXT) &&
+        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead))
+        most = std::min(most, traffic_speed_behind(gap, ahead));
+    return most;
+}
+
+// Gas below the target, brake above it. The body brakes by its brake's push, which is
+// gentle; for a car ahead in its lane it brakes firmly (kTrafficBraking), so that it stops
+// behind a car standing there instead of running into it. The brake's force would back a car
+// up once it stands (behind a car at rest), so a car at a standstill only coasts.
+void hold_traffic_speed(CAIObject& a, int look_ahead, float target)
+{
+    const int car = a.GetObjectIndex();
+    const float behind = speed_behind_car_ahead(car, look_ahead);
+    target = std::min(target, behind);
+    const float v = ai_forward_speed(car);
+    const bool faster = v < target;
+    a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
+    a.m_TrafficControl[2] = !faster && v > 0.5f ? 100.0f : 0.0f;
+    if (v > behind)
+        set_traffic_forward_speed(car, std::max(behind, v - kTrafficBraking * ai_frame_time()));
+}
+
 void control_traffic_speed(CAIObject& a, int look_ahead, float u)
 {
     const int car = a.GetObjectIndex();
@@ -213,12 +324,7 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u)
         target = std::min(target, slowest_car_on_waypoint(car, look_ahead));
         target = std::min(target, slowest_car_on_waypoint(car, main_objects[car].m_waypoint));
     }
-    // Gas below the target, brake above it; the brake's force would back a car up once
-    // it stands (behind a car at rest), so a car at a standstill only coasts.
-    const float v = ai_forward_speed(car);
-    const bool faster = v < target;
-    a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
-    a.m_TrafficControl[2] = !faster && v > 0.5f ? 100.0f : 0.0f;
+    hold_traffic_speed(a, look_ahead, target);
 }
 
 void steer_traffic_car(int entry, int p1, int p2)
@@ -401,6 +507,58 @@ int choose_lane_change_state(int object, int avoid)
     return DRIVING;
 }
 
+namespace {
+
+// How near (metres) a car on an exit may be for another to take the same exit after it, and
+// how far ahead or behind (metres) a car in a lane between a car and its exit is in its way.
+constexpr float kExitRoom = 20.0f;
+constexpr float kExitBeside = 12.0f;
+
+// Whether the object, coming up to the exit path, has a car in its way: another traffic car
+// on that exit within kExitRoom (two cars abreast, or nose to tail, would go through the
+// exit's one opening together), or any car in a lane on the exit's side of it, less than
+// kExitBeside ahead or behind (which the object would cut across).
+bool exit_way_taken(int path, int object)
+{
+    const D3DVECTOR me = ai_car_position(object);
+    const D3DVECTOR f = ai_car_forward(object);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f || !path_valid(path) || g_paths[path].point_count < 1)
+        return false;
+    const float fx = f.x / fl, fz = f.z / fl;
+    // Across the car's way, positive towards the side of the road the exit leaves by (where
+    // it ends).
+    const path_info& exit = g_paths[path];
+    const D3DVECTOR& end = exit.points[std::min(exit.point_count, kMaxPathPoints) - 1].position;
+    const float side = (end.x - me.x) * fz - (end.z - me.z) * fx >= 0.0f ? 1.0f : -1.0f;
+    // In a lane on the exit's side, beside the car or nearly.
+    const auto beside = [&](int car) {
+        const D3DVECTOR q = ai_car_position(car);
+        const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
+        const float across = side * (dx * fz - dz * fx);
+        return std::fabs(dx * fx + dz * fz) < kExitBeside && across > 1.5f && across < 8.0f;
+    };
+    const auto near = [&](int car) {
+        const D3DVECTOR q = ai_car_position(car);
+        return std::hypot(q.x - me.x, q.z - me.z) * kInputUnitsScale < kExitRoom;
+    };
+    for (int e = 0; e < CAIManager::Instance().GetObjectCount(); ++e) {
+        const CAIObject* other = tagent(e);
+        const int car = other != nullptr ? other->GetObjectIndex() : -1;
+        if (car == object || !ai_valid_object(car) || main_objects[car].m_active == 0)
+            continue;
+        const bool on_it = e >= AI_FIRST_TRAFFIC && other->GetFSM() != nullptr &&
+                           other->GetFSM()->GetCurrentState() == AFSLAG && other->m_PathIndex == path;
+        if ((on_it && near(car)) || beside(car))
+            return true;
+    }
+    // The player's car, which no agent drives.
+    const int player = player_info.object;
+    return player != object && ai_valid_object(player) && main_objects[player].m_active != 0 && beside(player);
+}
+
+} // namespace
+
 bool check_traffic_path_exits(int entry)
 {
     CAIObject& a = *tagent(entry);
@@ -416,7 +574,7 @@ bool check_traffic_path_exits(int entry)
         } else if (path.type == 12) {
             take = path.trigger_chunk != 0 &&
                    (path.trigger_chunk == a.m_TrafficChunk || path.trigger_chunk == main_objects[car].m_chunk) &&
-                   path_starts_on_right_side(p) == a.m_TrafficSide;
+                   path_starts_on_right_side(p) == a.m_TrafficSide && !exit_way_taken(p, car);
         }
         if (take) {
             a.ChangeState(AFSLAG);
@@ -478,9 +636,17 @@ void drive_traffic_car(int entry)
 {
     int p1 = -1;
     int p2 = -1;
-    if (!find_traffic_route(entry, &p1, &p2))
+    if (find_traffic_route(entry, &p1, &p2)) {
+        steer_traffic_car(entry, p1, p2);
         return;
-    steer_traffic_car(entry, p1, p2);
+    }
+    // No lane ahead is free: the car holds its way and gives no gas, braking for the car in
+    // its way. (The force of its last frame, kept, drove it on into that car.)
+    CAIObject& a = *tagent(entry);
+    const int car = a.GetObjectIndex();
+    a.m_TrafficControl[0] = 0.0f;
+    hold_traffic_speed(a, -1, 0.0f);
+    drive_simple_car_body(car, a.m_TrafficControl, false);
 }
 
 bool find_traffic_route(int entry, int* p1, int* p2)
@@ -894,5 +1060,5 @@ void AI_Traffic::HandleStateAfslag()
         return;
     }
     follow_traffic_path(GetFSMIndex());
-    path_speed_up(car, ai_frame_time(), 5.0f, kTrafficExitBraking);
+    path_speed_up(car, ai_frame_time(), 5.0f, kTrafficBraking);
 }

@@ -28,6 +28,7 @@
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
+#include "physics/units.hpp"
 #include "physics/world.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
@@ -111,6 +112,7 @@ protected:
         return p;
     }
     static int Entry(int car) { return CAIManager::Instance().GetTrafficIndex(car); }
+    static CAIObject& AgentOf(int car) { return *CAIManager::Instance().GetObject(Entry(car)); }
     static std::vector<int> TrafficCars()
     {
         std::vector<int> cars;
@@ -144,6 +146,39 @@ protected:
         o.m_prev_chunk = chunk;
         rceng_add_object_to_waypoint(player, 0);
         set_physical_object_active(o.m_physics, false);
+    }
+    // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),
+    // then moved onto the right side's lane at the chunk, `further` metres along the road, still
+    // but for its forward speed, driving its lane at that cruise speed.
+    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f)
+    {
+        for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
+            place_traffic_car(car, pool_chunk);
+        ASSERT_NE(main_objects[car].m_active, 0);
+        c_obj_main& o = main_objects[car];
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, chunk, lane, 1);
+        p.y += 2.0f;
+        rceng_remove_object_from_waypoint(car);
+        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
+        const D3DMATRIX m = o.m_physics->GetMatrix();
+        p.x += further / kInputUnitsScale * m.m(2, 0);
+        p.z += further / kInputUnitsScale * m.m(2, 2);
+        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
+        kit::Object& k = *o.m_physics->GetKitObject();
+        k.SetCentreVelocity({0, 0, 0});
+        k.SetRotationSpeed({0, 0, 0});
+        c_3dobject& t = d3d_get_object(o.m_object3d);
+        t.world = o.m_physics->GetMatrix();
+        t.position = o.m_physics->GetPosition();
+        o.m_chunk = o.m_prev_chunk = chunk;
+        o.m_waypoint = rceng_get_waypoint_index(chunk, lane, 1);
+        rceng_add_object_to_waypoint(car, 0);
+        CAIObject& a = AgentOf(car);
+        a.ChangeState(DRIVING);
+        a.m_CruiseSpeed = speed;
+        a.m_TrafficChunk = chunk;
+        set_traffic_forward_speed(car, speed);
     }
 };
 
@@ -534,6 +569,99 @@ TEST_F(TrafficStage, ACarStopsAtARedLightAndDrivesOnWhenItChanges)
     g_light = 3;
 }
 
+// A traffic car coming up its lane at speed to a car standing in it stops behind it: the
+// standing car is not rammed, and so never lifted off the road. The one ahead stands at a
+// red light (which the car behind does not steer round), or where it was held with the
+// lane beside it taken too, at a town's, a main road's and a motorway's speeds. (A car
+// looked for cars one waypoint, 12 m, ahead: at 27 m/s it ran into a standing car, which
+// went up 0.9 m and came down on its side.)
+TEST_F(TrafficStage, ACarComingUpToAStandingCarStopsBehindItAndNeverLiftsIt)
+{
+    struct Case {
+        const char* name;
+        bool red_light; // else held standing, the other lane taken
+        bool squeezed;  // and a car standing against its front
+        float speed;    // of the car coming up, metres a second
+    };
+    std::vector<Case> cases;
+    for (const float v : {13.9f, 26.7f, 33.3f}) {
+        cases.push_back({"at a red light", true, false, v});
+        cases.push_back({"held, the lane beside taken", false, false, v});
+        cases.push_back({"held against a car in front, the lane beside taken", false, true, v});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.speed) + " m/s");
+        const int player = Player(2);
+        Traffic(0, 4);
+        init_traffic_cars();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        g_light = c.red_light ? 0 : 3;
+        set_traffic_links({[] { return g_light; }, [] { return false; }});
+        const std::vector<int> cars = TrafficCars();
+        ASSERT_EQ(cars.size(), 4u);
+        const int ahead = cars[0], beside = cars[1], coming = cars[2], front = cars[3];
+        const auto place = [](int car, int chunk, int lane, float v, float further = 0.0f) {
+            PutInLane(car, 60, chunk, lane, v, further);
+        };
+        if (c.red_light) {
+            // Every right-side waypoint of chunk 22 is a stop line; the car ahead drives up to it.
+            const c_chunk& k = g_road.chunk(22);
+            for (int i = 0; i < k.m_right_count; ++i)
+                g_driver_map[k.m_right_waypoints[i]].m_trigger = 10;
+            place(ahead, 16, 0, 12.0f);
+            for (int f = 0; f < 300 && !(AgentOf(ahead).GetFSM()->GetCurrentState() == REDLIGHT &&
+                                         std::fabs(main_objects[ahead].m_velocity.z) < 0.2f);
+                 ++f)
+                Frame(player);
+            ASSERT_EQ(AgentOf(ahead).GetFSM()->GetCurrentState(), REDLIGHT);
+            main_objects[beside].m_active = 0;
+        } else {
+            // Standing: a cruise speed of nothing. Both lanes of chunk 22 are taken.
+            place(ahead, 22, 0, 0.0f);
+            place(beside, 22, 1, 0.0f);
+            // Nose to tail, 20 cm apart: the vans are 4 m long.
+            if (c.squeezed)
+                place(front, 22, 0, 0.0f, 4.2f);
+            for (int f = 0; f < 40; ++f)
+                Frame(player);
+        }
+        ASSERT_NE(main_objects[ahead].m_active, 0);
+        RealObject& standing = *main_objects[ahead].m_physics;
+        const float rest_y = standing.GetPosition().y;
+        // The car coming up: ten chunks (120 m) behind, in the lane of the one ahead.
+        place(coming, std::max(3, main_objects[ahead].m_chunk - 10), 0, c.speed);
+        float rise = 0.0f, lowest_up = 1.0f, pushed = 0.0f, closest = 1e9f, speed_closest = 0.0f;
+        for (int f = 0; f < 400; ++f) {
+            Frame(player);
+            const D3DVECTOR p = standing.GetPosition();
+            rise = std::max(rise, (p.y - rest_y) * kInputUnitsScale);
+            const D3DVECTOR sv = standing.GetVelocity();
+            pushed = std::max(pushed, std::hypot(sv.x, sv.z));
+            lowest_up = std::min(lowest_up, standing.GetMatrix().m(1, 1));
+            const D3DVECTOR q = main_objects[coming].m_physics->GetPosition();
+            const float apart = std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale;
+            if (apart < closest) {
+                closest = apart;
+                const D3DVECTOR v = main_objects[coming].m_physics->GetVelocity();
+                speed_closest = std::hypot(v.x, v.z);
+            }
+        }
+        std::printf("%s, %.1f m/s: the standing car rose %.2f m, was set moving at up to %.1f m/s, lowest up %.2f; the "
+                    "car coming up came "
+                    "within %.1f m (centre to centre) at %.1f m/s\n",
+                    c.name, static_cast<double>(c.speed), static_cast<double>(rise), static_cast<double>(pushed),
+                    static_cast<double>(lowest_up), static_cast<double>(closest), static_cast<double>(speed_closest));
+        EXPECT_LT(rise, 0.1f) << "lifted";
+        EXPECT_GT(lowest_up, 0.95f) << "tipped";
+        EXPECT_LT(pushed, 1.0f) << "rammed along the road";
+        EXPECT_LT(speed_closest, 1.0f) << "it came up to the standing car at speed";
+        TearDown();
+        SetUp();
+    }
+    g_light = 3;
+}
+
 } // namespace
 
 // ---- exits ----
@@ -556,7 +684,7 @@ struct ExitDrive {
 // The generated stage's exits off the right side: a traffic car that comes up to one in
 // either lane at a speed from the exit's 60 km/h to the road's fastest, in the run script's
 // frames and in tweak mode's longer ones, takes it, slows to the exit's speed no faster than
-// a car braking firmly (kTrafficExitBraking; 2 m/s2 of a slope's pull allowed), stays on its
+// a car braking firmly (kTrafficBraking; 2 m/s2 of a slope's pull allowed), stays on its
 // wheels and keeps over the land to the exit's end, where it is switched off.
 // Cut to the exit's speed at once, a car lost up to 16 m/s in a frame; braking from 30 m/s
 // on exits that began a chunk after the car took them, it turned in at speed, rolled over
@@ -627,7 +755,7 @@ TEST_F(TrafficStage, ACarTakingAnExitBrakesAsItsBrakesGiveAndKeepsOverTheLandToI
     for (const Case& c : cases) {
         g_timer.m_frame_time = c.frame;
         set_ai_frame_time_for_tests(c.frame);
-        const float brakes = kTrafficExitBraking * c.frame;
+        const float brakes = kTrafficBraking * c.frame;
         car = c.car;
         CAIObject& a = agent();
         const path_info& path = g_paths[exits[static_cast<std::size_t>(c.exit)]];
@@ -679,5 +807,72 @@ TEST_F(TrafficStage, ACarTakingAnExitBrakesAsItsBrakesGiveAndKeepsOverTheLandToI
         EXPECT_GT(d.lowest_up, 0.5f) << "on its wheels";
         EXPECT_EQ(d.off_land, 0) << "first at (" << d.first_off.x << ", " << d.first_off.y << ", " << d.first_off.z
                                  << ")";
+    }
+}
+
+// Two cars in the two lanes, abreast or one a car's length ahead, come up together to the exit
+// that every car takes: one takes it and the other drives on in its lane, and both keep on
+// their wheels with no knock (no loss of speed beyond a car's braking). Both taking it went
+// through the barrier's one opening side by side: one was pushed onto its roof.
+TEST_F(TrafficStage, OfTwoCarsAbreastAtAnExitOnlyOneTakesIt)
+{
+    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
+                               std::filesystem::copy_options::overwrite_existing);
+    g_RaceInfo.etappe = 0;
+    init_3d_paths();
+    int exit = -1;
+    for (int p = 0; p < g_path_count; ++p)
+        if (g_paths[p].type == 12)
+            exit = p;
+    ASSERT_GE(exit, 0);
+    const path_info& path = g_paths[exit];
+    const int player = Player(path.trigger_chunk - 10);
+    Traffic(0, 2);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 2u);
+    for (const float ahead : {0.0f, 2.4f, 5.0f}) {
+        for (const float v : {16.7f, 24.0f, 30.0f}) {
+            SCOPED_TRACE(std::to_string(v) + " m/s, lane 1 " + std::to_string(ahead) + " m ahead");
+            // Four chunks before the exit's trigger: lane i, at the speed.
+            for (int i = 0; i < 2; ++i)
+                PutInLane(cars[static_cast<std::size_t>(i)], 100 + 10 * i, path.trigger_chunk - 4, i, v,
+                          i == 1 ? ahead : 0.0f);
+            float lowest_up[2] = {1, 1}, hardest[2] = {0, 0};
+            bool took[2] = {false, false};
+            float last[2] = {-1, -1};
+            for (int f = 0; f < 300; ++f) {
+                Frame(player);
+                for (int i = 0; i < 2; ++i) {
+                    const int car = cars[static_cast<std::size_t>(i)];
+                    const c_obj_main& o = main_objects[car];
+                    // In play, up to the exit's end (80.5 chunks, the trigger's 72 and 8.5).
+                    if (o.m_active == 0 || signed_chunk_difference(o.m_chunk, path.trigger_chunk, kStageChunks) > 9) {
+                        last[i] = -1;
+                        continue;
+                    }
+                    took[i] = took[i] || AgentOf(car).GetFSM()->GetCurrentState() == AFSLAG;
+                    lowest_up[i] = std::min(lowest_up[i], d3d_get_object(o.m_object3d).world._22);
+                    const D3DVECTOR vel = o.m_physics->GetVelocity();
+                    const float now = std::hypot(vel.x, vel.z);
+                    if (last[i] >= 0.0f)
+                        hardest[i] = std::max(hardest[i], (last[i] - now) / 0.05f);
+                    last[i] = now;
+                }
+            }
+            std::printf("%.1f m/s, lane 1 %.1f m ahead: took the exit %d %d; lowest up %.2f %.2f; hardest slowing "
+                        "%.1f %.1f m/s2\n",
+                        static_cast<double>(v), static_cast<double>(ahead), took[0], took[1],
+                        static_cast<double>(lowest_up[0]), static_cast<double>(lowest_up[1]),
+                        static_cast<double>(hardest[0]), static_cast<double>(hardest[1]));
+            EXPECT_EQ(took[0] + took[1], 1) << "one of them takes the exit";
+            for (int i = 0; i < 2; ++i) {
+                SCOPED_TRACE("lane " + std::to_string(i));
+                EXPECT_GT(lowest_up[i], 0.9f) << "on its wheels";
+                EXPECT_LT(hardest[i], kTrafficBraking + 2.0f) << "knocked";
+            }
+        }
     }
 }

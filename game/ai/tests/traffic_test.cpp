@@ -526,17 +526,35 @@ TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATime)
     EXPECT_LT(taken, 175);
 }
 
-TEST_F(TrafficPaths, AnExitOfKind12TakesEveryCarOnItsSide)
+// Every car of the exit's side takes it with its way clear; of two abreast, one does (the
+// other would cut across it, or go through the exit's opening beside it).
+TEST_F(TrafficPaths, AnExitOfKind12TakesEveryCarOnItsSideWithItsWayClear)
 {
     Path(0, 12, 6);
     const int a = Car(1, 5, 0);
     const int b = Car(2, 5, 1);
+    // Each alone, the other far behind.
+    for (const int lane : {0, 1}) {
+        const int e = lane == 0 ? a : b;
+        for (const int x : {a, b}) {
+            Agent(x).ChangeState(DRIVING);
+            Agent(x).m_TrafficChunk = 0;
+        }
+        Move(1, lane == 0 ? 6 : 1, 0);
+        Move(2, lane == 1 ? 6 : 1, 1);
+        handle_traffic_state(e);
+        EXPECT_EQ(State(e), AFSLAG) << "lane " << lane;
+    }
+    // Abreast.
+    for (const int x : {a, b}) {
+        Agent(x).ChangeState(DRIVING);
+        Agent(x).m_TrafficChunk = 5;
+    }
     Move(1, 6, 0);
     Move(2, 6, 1);
     handle_traffic_state(a);
     handle_traffic_state(b);
-    EXPECT_EQ(State(a), AFSLAG);
-    EXPECT_EQ(State(b), AFSLAG);
+    EXPECT_EQ((State(a) == AFSLAG ? 1 : 0) + (State(b) == AFSLAG ? 1 : 0), 1);
     // A car of the other side passes it.
     Path(1, 12, 8);
     const int c = Car(3, 7, 0);

@@ -12,13 +12,6 @@ inline bool ai_valid_object(int object)
     return object >= 0 && main_objects.status() != 0 && object < main_objects.size();
 }
 
-// The car's body lies on its side or roof: its up axis more than 60 degrees from straight up.
-inline bool ai_car_rolled_over(int object)
-{
-    const RealObject* body = ai_valid_object(object) ? main_objects[object].m_physics : nullptr;
-    return body != nullptr && body->GetMatrix().m(1, 1) < 0.5f;
-}
-
 inline const c_3dobject* ai_object3d(int object)
 {
     if (!ai_valid_object(object))
@@ -42,9 +35,9 @@ inline D3DVECTOR ai_car_forward(int object)
     return o != nullptr ? D3DVECTOR{o->world._31, o->world._32, o->world._33} : D3DVECTOR{0, 0, 1};
 }
 
-// The car lies on its side or roof: its up axis (the second row of its matrix) more than
-// 60 degrees from the vertical.
-inline bool ai_car_lies_over(int object)
+// The car lies on its side or roof: its up axis (the second row of its matrix, which the
+// physics sets from the car's body each step) more than 60 degrees from the vertical.
+inline bool ai_car_rolled_over(int object)
 {
     const c_3dobject* o = ai_object3d(object);
     return o != nullptr && o->world._22 < 0.5f;
