@@ -224,14 +224,19 @@ float car_half_length(int object)
     return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
 }
 
-} // namespace
-
+// The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
+// `gap` metres off, bumper to bumper, going at `ahead` m/s along the way: the speed from
+// which braking at kPlannedBraking stops it kStandingRoom behind a car standing there, or
+// keeps that room to a slower one.
 float traffic_speed_behind(float gap, float ahead)
 {
     const float v = std::max(0.0f, ahead);
     return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - kStandingRoom));
 }
 
+// The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
+// the waypoints from w along the lane (as far as the car needs to stop from its speed): the
+// gap in metres and that car's speed along the way. False with none.
 bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
 {
     if (!ai_valid_object(object))
@@ -281,8 +286,6 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
     }
     return found;
 }
-
-namespace {
 
 // The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
 // none): the lane of its waypoint, and from `look_ahead` on when it changes to another.

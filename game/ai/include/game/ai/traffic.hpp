@@ -100,16 +100,6 @@ float traffic_body_forward_speed(int object);
 // speed, and in its lane for a slower or standing car ahead. A car braking firmly on a dry
 // road.
 inline constexpr float kTrafficBraking = 8.0f;
-// The speed (metres a second) a traffic car at `own` m/s in its lane may have with the
-// nearest active car ahead in it (on the lane's waypoints from its own one on) `gap` metres
-// off, bumper to bumper, going at `ahead` m/s along the way: the speed from which braking
-// at 3/4 of kTrafficBraking stops it 2 m behind a car standing there, or keeps that room to
-// a slower one. FLT_MAX with no car ahead.
-float traffic_speed_behind(float gap, float ahead);
-// The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
-// the waypoints from w along the lane (as far as the car needs to stop from its speed):
-// the gap in metres and that car's speed along the way. False with none.
-bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed);
 int path_traffic_handler(int object);
 // As apply_simple_car_forces with the path car's forward force (0.013 x mass x gas or
 // -0.013 x mass x brake, brake winning).
