@@ -136,9 +136,11 @@ option(RUZI_TEST_EACH_CASE "Register each case of an in-process test program wit
 # test main prints the seed at the start and after the results.
 set(RUZI_SHUFFLE_FIXED_SEED "" CACHE STRING "Seed of the shuffled run of every test program (empty: a new one each run)")
 # The test programs whose runs under AddressSanitizer also check for leaks at exit (in
-# their shuffled run, see below). The others start the real programs, SDL's video layer or
-# Qt, whose system libraries keep allocations to the end (some from libraries unloaded by
-# then, which no suppression can name): they run with detect_leaks=0 added to ASAN_OPTIONS.
+# their shuffled run, see below; `service_e2e_tests` in each case, and so in every run of
+# the real `service`, whose system libraries' leaks .ci/lsan.supp suppresses). The others
+# start the real programs, SDL's video layer or Qt, whose system libraries keep allocations
+# to the end (some from libraries unloaded by then, which no suppression can name): they
+# run with detect_leaks=0 added to ASAN_OPTIONS.
 set(RUZI_LEAK_CHECKED_TESTS script_tests qsobuild_tests desktop_base_tests desktop_framework_tests
   physics_tests engine_tests game_race_tests game_cars_tests game_controls_tests
   game_scripting_tests game_ai_tests game_app_tests sound_tests service_techinfo_tests
@@ -146,7 +148,7 @@ set(RUZI_LEAK_CHECKED_TESTS script_tests qsobuild_tests desktop_base_tests deskt
   game_sound_tests platform_registry_tests desktop_controls_tests desktop_oac_tests
   desktop_rtf_tests game_characters_tests input_tests menu_anim_tests service_report_tests
   service_ui_tests platform_net_tests physics_kit_tests platform_zip_tests dx3d_tests
-  platform_ddraw_tests platform_sound_tests platform_profile_tests)
+  platform_ddraw_tests platform_sound_tests platform_profile_tests service_e2e_tests)
 function(ruzi_add_test name)
   if(NOT RUZI_TESTS)
     return()

@@ -17,6 +17,7 @@
 #include "service/onlineupdate.hpp"
 #include "service/shared.hpp"
 #include "service/techinfo.hpp"
+#include "service/updatefolder.hpp"
 
 namespace {
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     dsk::StartDesktopFramework();
     svc::RegisterMakerProductTables();
     svc::RegisterOnlineForms();
+    // A download a crash cut short leaves nothing behind, and a product's updates are the
+    // earlier ones or the new ones whole.
+    svc::ClearUpdateLeftovers();
 
     auto* form = new svc::TfrmMain(&dsk::Application(), std::vector<std::string>(argv + 1, argv + argc));
     dsk::Application().Run(form);

@@ -63,9 +63,28 @@ bool starts_without_case(const std::string& text, const char* prefix)
     return true;
 }
 
+// True for a well-formed address of the schemes fetched (http and https).
+bool fetchable(const std::string& url)
+{
+    CURLU* parsed = curl_url();
+    char* scheme = nullptr;
+    const bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                    (std::string(scheme) == "http" || std::string(scheme) == "https");
+    curl_free(scheme);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
 HttpOutcome get_over_curl(const std::string& url, const std::string& target, const HttpGetOptions& options)
 {
     HttpOutcome outcome;
+    http_global_init_once();
+    if (!fetchable(url)) {
+        outcome.result = HttpResult::BadAddress;
+        outcome.error = "not a web address: " + url;
+        return outcome;
+    }
     const std::string partial = http_partial_name(target);
     Transfer transfer;
     transfer.options = &options;
@@ -76,7 +95,6 @@ HttpOutcome get_over_curl(const std::string& url, const std::string& target, con
         return outcome;
     }
 
-    http_global_init_once();
     CURL* curl = curl_easy_init();
     CURLM* multi = curl_multi_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -87,7 +87,9 @@ TEST(HttpGet, FailuresLeaveNoFile)
         {"body cut short", server.url("/Update2.ini"), plat::HttpResult::Cut, 200},
         {"closed port", closed, plat::HttpResult::Failed, 0},
         {"redirect loop", server.url("/r0"), plat::HttpResult::Failed, 302},
-        {"other scheme", "file:///etc/passwd", plat::HttpResult::Failed, 0},
+        {"other scheme", "file:///etc/passwd", plat::HttpResult::BadAddress, 0},
+        {"a blank in the address", server.url("/Update 2.ini"), plat::HttpResult::BadAddress, 0},
+        {"no scheme", "127.0.0.1/Update2.ini", plat::HttpResult::BadAddress, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,7 +105,7 @@ std::vector<ChildResult> run_children(const std::vector<ChildOptions>& children)
                 continue;
             }
             if (!r.signalled && children[i].terminate_when()) {
-                kill(r.pid, SIGTERM);
+                kill(r.pid, children[i].terminate_signal);
                 r.signalled = true;
                 r.terminated = std::chrono::steady_clock::now();
             }

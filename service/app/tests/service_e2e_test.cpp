@@ -3,6 +3,8 @@
 // starts that must stop, and the window on a virtual X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -35,7 +37,7 @@ protected:
     std::filesystem::path product() const { return dir.path() / "product"; }
     Outcome Start(const std::string& script, std::vector<std::string> args,
                   std::vector<std::pair<std::string, std::string>> env = {{"QT_QPA_PLATFORM", "offscreen"}},
-                  std::function<bool()> terminateWhen = nullptr)
+                  std::function<bool()> terminateWhen = nullptr, int terminateSignal = SIGTERM)
     {
         testsupport::write_text(dir.path() / "script.txt", script);
         testsupport::ChildOptions o;
@@ -52,6 +54,7 @@ protected:
         if (!display)
             o.unset_env.push_back("DISPLAY");
         o.terminate_when = std::move(terminateWhen);
+        o.terminate_signal = terminateSignal;
         o.stderr_file = dir.path() / "stderr.txt";
         const testsupport::ChildResult r = testsupport::run_child(o);
         Outcome run{r.exit_code, "", r.stderr_text, r.peak_rss_kb};
@@ -301,6 +304,75 @@ TEST_F(ServiceProgram, OnlineUpdateDownloadsTheToolsNewVersionIntoAService)
         if (std::filesystem::exists(made))
             std::filesystem::copy_file(made, runFolder / shot, std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// The tool killed (SIGKILL) while a new version of its own is on its way, with an earlier
+// one downloaded before: the next start leaves nothing of the cut download below Updates/,
+// and the earlier update is still offered and whole (its digest matches).
+TEST_F(ServiceProgram, AKilledDownloadLeavesTheEarlierUpdateAndNothingElseAfterTheNextStart)
+{
+    const std::filesystem::path site = dir.path() / "site";
+    const std::string earlier = "MZ" + std::string(4000, 'e'), later = "MZ" + std::string(4000, 'l');
+    testsupport::write_text(site / "pkg/service_setup.exe", earlier);
+    testsupport::write_text(site / "stall/service_setup.exe", later);
+    testsupport::HttpServer server(site.string());
+    server.set_stall("/stall/service_setup.exe");
+    auto offer = [&](const std::string& path, const std::string& body) {
+        testsupport::write_text(site / "Update2.ini", "[Quorvani Service]\r\nReleaseVersion=1.2\r\nUpdateSize=4\r\n"
+                                                      "UpdateExe=" +
+                                                          server.url(path) + "\r\nUpdateSha256=" +
+                                                          plat::sha256_hex(body) + "\r\nReleaseDate=20261201\r\n");
+    };
+    const std::filesystem::path machine = product() / "Registry/HKEY_LOCAL_MACHINE.reg";
+    std::string reg = testsupport::read_text(machine);
+    const std::string builtIn = "https://update.example.com/service/Update2.ini";
+    ASSERT_NE(reg.find(builtIn), std::string::npos);
+    reg.replace(reg.find(builtIn), builtIn.size(), server.url("/Update2.ini"));
+    testsupport::write_text(machine, reg);
+    const std::string download = "form TfrmMain\n"
+                                 "select lstServices Online Update\n"
+                                 "key Return\n"
+                                 "form TfrmOnlineUpdate\n"
+                                 "click NextButton\n"
+                                 "form TfrmOnlineUpdate\n"
+                                 "select lstUpdates Quorvani Service\n"
+                                 "check lstUpdates on\n"
+                                 "click NextButton\n";
+    const std::filesystem::path updates = product() / "Service/Updates";
+    // Every file and folder below Updates/, by its path below it, in name order.
+    auto below = [&] {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(updates, ec), end; !ec && it != end; it.increment(ec))
+            out.push_back(std::filesystem::relative(it->path(), updates).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    offer("/pkg/service_setup.exe", earlier);
+    Outcome r = Start(download + "form TfrmOnlineUpdate\nclick NextButton\nform TfrmMain\nkey Alt+F4\n", {"-r"});
+    ASSERT_EQ(r.code, 0) << r.err << r.log;
+    const std::vector<std::string> pair{"(Algemeen)", "(Algemeen)/setup.exe", "(Algemeen)/setup.exe.sha256"};
+    ASSERT_EQ(below(), pair);
+
+    offer("/stall/service_setup.exe", later);
+    bool parted = false;
+    r = Start(
+        download + "wait 999999999\n", {"-r"}, {{"QT_QPA_PLATFORM", "offscreen"}},
+        [&] {
+            for (const std::string& name : below())
+                parted = parted || name.ends_with(".part");
+            return parted;
+        },
+        SIGKILL);
+    EXPECT_TRUE(parted) << "the download did not begin\n" << r.log;
+    EXPECT_EQ(r.code, -1) << "killed";
+
+    r = Start("form TfrmMain\nselect lstServices Quorvani Service update\nkey Alt+F4\n", {"-r"});
+    EXPECT_EQ(r.code, 0) << r.err << r.log;
+    EXPECT_EQ(below(), pair);
+    const std::filesystem::path setup = updates / "(Algemeen)/setup.exe";
+    EXPECT_EQ(testsupport::read_text(setup), earlier);
+    EXPECT_EQ(testsupport::read_text(setup.string() + ".sha256"), plat::sha256_hex(earlier) + "\n");
 }
 
 // Update INIs just under the 4 MiB a text download may bring, in the shapes that make a

@@ -35,6 +35,11 @@ TQuorMsgResult ShowWarning(const std::string& text)
     return QuorMessageBox(text, qmtWarning, qmbOK, qmdOK);
 }
 
+TQuorMsgResult ShowError(const std::string& text)
+{
+    return QuorMessageBox(text, qmtError, qmbOK, qmdOK);
+}
+
 TQuorMsgResult ShowInformation(const std::string& text)
 {
     return QuorMessageBox(text, qmtInformation, qmbOK, qmdOK);

@@ -23,6 +23,7 @@
 #include "service/apphelp.hpp"
 #include "service/browser.hpp"
 #include "service/shared.hpp"
+#include "service/updatefolder.hpp"
 
 namespace svc {
 namespace {
@@ -133,14 +134,19 @@ bool TFormService::Execute(TServiceItem*)
     dsk::TCustomForm* form = dsk::CreateFormByClassName(m_formClass, dsk::Application().MainForm());
     if (!form)
         return false;
+    // Freed as the framework frees its objects: the form's own clean-up (what it made and
+    // bound while it was shown) runs before it is deleted.
     try {
         PrepareForm(form);
         form->ShowModal();
     } catch (...) {
-        delete form;
+        try {
+            dsk::TObject::Free(form);
+        } catch (...) {
+        }
         throw;
     }
-    delete form;
+    dsk::TObject::Free(form);
     return true;
 }
 
@@ -464,7 +470,7 @@ void TServiceCollector::CollectServices(TServiceItem* item, std::vector<TService
         add([] { return new TAddressChangeService(); });
         add([] { return new TENewsService(); });
     }
-    const std::string updates = ProgramFolder() + "/Updates/" + ReportFolderName(name_of(item));
+    const std::string updates = ProductUpdateFolder(name_of(item));
     for (const std::string& name : folder_entries(updates, false, [](const std::string& upper) {
              return upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".EXE") == 0;
          }))

@@ -29,10 +29,14 @@ public:
     {
         OnShow = [this](dsk::TObject*) { SetModalResult(dsk::mrOk); };
     }
-    ~ReportForm() override
+    // As the problem solver: what it was handed goes in its clean-up before it is deleted.
+    void BeforeDestroy() override
     {
         if (report)
             dsk::TObject::Free(report);
+        report = nullptr;
+        cleanedUp = true;
+        dsk::TForm::BeforeDestroy();
     }
     void SetReport(svc::THelpdeskReport* r) override
     {
@@ -41,6 +45,7 @@ public:
     }
     svc::THelpdeskReport* report = nullptr;
     static inline std::string received;
+    static inline bool cleanedUp = false;
 };
 
 } // namespace
@@ -300,6 +305,7 @@ TEST_F(ServicesTest, StoredReportsAreServicesAndGoToTheProblemSolver)
     EXPECT_TRUE(report->Execute(game));
     dsk::RegisterFormClass("TfrmProblemSolver", nullptr);
     EXPECT_EQ(ReportForm::received, (reports / "Report01").string());
+    EXPECT_TRUE(ReportForm::cleanedUp) << "the form went without its clean-up (and what it held with it)";
     EXPECT_FALSE(report->Delete(game)) << "the report went to the problem solver";
 
     service_names(game);

@@ -1,6 +1,5 @@
 #include "service/downloadform.hpp"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -169,10 +168,7 @@ TfrmOnlineUpdateDownload::TfrmOnlineUpdateDownload(dsk::TComponent* owner) : TDo
 
 void TfrmOnlineUpdateDownload::DoShow()
 {
-    std::string lower = FileName;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    lblFilename->SetCaption(MinimizePath(lower, *lblFilename, lblFilename->Width()));
+    lblFilename->SetCaption(MinimizePath(ShownName.empty() ? FileName : ShownName, *lblFilename, lblFilename->Width()));
     TDownloadForm::DoShow();
 }
 
@@ -212,7 +208,8 @@ void TfrmEnewsDownload::StartDownload()
 }
 
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome)
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome,
+                 const std::string& shownName)
 {
     std::error_code ec;
     const std::filesystem::path target(fileName);
@@ -231,6 +228,7 @@ bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const
             form->SetCaption(caption);
         form->Url = url;
         form->FileName = fileName;
+        form->ShownName = shownName;
         form->MaxBytes = maxBytes;
         form->ShowModal();
         success = form->Success;

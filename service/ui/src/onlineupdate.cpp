@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <system_error>
 
 #include "desktop/comctrls.hpp"
 #include "desktop/datetime.hpp"
@@ -32,13 +29,14 @@
 #include "service/serviceinterface.hpp"
 #include "service/services.hpp"
 #include "service/shared.hpp"
+#include "service/updatefolder.hpp"
 #include "service/updateini.hpp"
 
 namespace svc {
 
 namespace {
 
-constexpr const char* kNoConnection = "Uw PC kan geen verbinding maken met Quorvani Online";
+constexpr const char* kNoConnection = "Uw PC kan geen verbinding maken met Quorvani Online.";
 // Why a download did not arrive, when the connection itself was not at fault: the texts of
 // a marked update (naming its product) and of the list of updates.
 struct FailureTexts {
@@ -47,6 +45,7 @@ struct FailureTexts {
     const char* missing;
     const char* notSaved;
     const char* redirected;
+    const char* badAddress;
 };
 constexpr const char* kSetupTooLarge = "De update van %s is te groot om te downloaden.";
 constexpr const char* kSetupNotSaved = "De update van %s kan niet worden opgeslagen.";
@@ -57,6 +56,7 @@ constexpr FailureTexts kSetupFailures{
     "De update van %s is niet gevonden op Quorvani Online.",
     kSetupNotSaved,
     "De update van %s wordt doorgestuurd naar een adres dat niet wordt vertrouwd en is niet gedownload.",
+    "De update van %s heeft een ongeldig adres en is niet gedownload.",
 };
 constexpr FailureTexts kListFailures{
     "De lijst met updates is te groot om te downloaden.",
@@ -65,6 +65,7 @@ constexpr FailureTexts kListFailures{
     "De lijst met updates is niet gevonden op Quorvani Online.",
     "De lijst met updates kan niet worden opgeslagen.",
     "De lijst met updates wordt doorgestuurd naar een adres dat niet wordt vertrouwd en is niet gedownload.",
+    "De lijst met updates heeft een ongeldig adres en is niet gedownload.",
 };
 constexpr const char* kSetupDamaged =
     "De update van %s is beschadigd aangekomen en is verwijderd. Probeer het later opnieuw.";
@@ -87,6 +88,8 @@ const char* FailureText(const plat::HttpOutcome& ended, const FailureTexts& text
         return texts.missing;
     case plat::HttpResult::FileError:
         return texts.notSaved;
+    case plat::HttpResult::BadAddress:
+        return texts.badAddress;
     case plat::HttpResult::Failed:
         // A redirect that was not followed (to another scheme, or one too many) ends on
         // the redirect's status.
@@ -572,54 +575,32 @@ bool TfrmOnlineUpdate::DownloadMarkedUpdates()
         TServiceItemRef item(ItemOf(*offer));
         if (!item)
             continue; // the product went from the main window meanwhile
-        const std::string folder = ProgramFolder() + "/Updates/" + ReportFolderName(ItemName(item.get()));
+        const std::string folder = ProductUpdateFolder(ItemName(item.get()));
         const std::string target = folder + "/" + offer->LocalFileName;
-        const std::string digestFile = LocalUpdateDigestFile(target);
-        // The file and its digest arrive under names no service lists and take the places
-        // of an earlier download together, once the file's digest matches: a download that
-        // fails leaves an earlier one as it was.
-        const std::string staging = target + ".download";
-        const std::string stagedDigest = digestFile + ".download";
-        std::error_code ec;
-        std::filesystem::remove(stagedDigest, ec);
+        // The program arrives in a staging folder beside the product's and takes the
+        // product folder's place with its digest as one, once its digest matches: a download
+        // that fails (or a crash at any moment) leaves an earlier one as it was.
+        const std::string staging = UpdateStagingFolder(folder) + "/" + offer->LocalFileName;
+        DiscardStagedUpdate(folder);
         // An offer that announces more than a setup may bring is not fetched (nor listed).
         plat::HttpOutcome ended;
         ended.result = plat::HttpResult::TooLarge;
         bool ok = offer->SizeKB <= kMaxSetupDownload / 1024 &&
                   RunDownload(&MakeDownloadForm<TfrmOnlineUpdateDownload>, "", offer->DownloadUrl, staging,
-                              kMaxSetupDownload, &ended);
+                              kMaxSetupDownload, &ended, target);
         const char* failure = FailureText(ended, kSetupFailures);
         if (ok && !plat::sha256_equal(plat::sha256_file_hex(staging), offer->Sha256)) {
             ok = false;
             failure = kSetupDamaged;
         }
-        if (ok) {
+        if (ok && !InstallStagedUpdate(folder, offer->LocalFileName, offer->Sha256)) {
+            ok = false;
             failure = kSetupNotSaved;
-            std::ofstream digest(stagedDigest, std::ios::binary | std::ios::trunc);
-            digest << offer->Sha256 << "\n";
-            ok = static_cast<bool>(digest.flush());
-        }
-        if (ok) {
-            std::filesystem::permissions(staging, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                         ec);
-            std::filesystem::rename(staging, target, ec);
-            ok = !ec;
-        }
-        if (ok) {
-            std::filesystem::rename(stagedDigest, digestFile, ec);
-            if (ec) {
-                // The new file took the earlier one's place without its digest: neither
-                // can start, so neither stays.
-                ok = false;
-                std::filesystem::remove(target, ec);
-                std::filesystem::remove(digestFile, ec);
-            }
         }
         if (!ok) {
-            std::filesystem::remove(staging, ec);
-            std::filesystem::remove(stagedDigest, ec);
+            DiscardStagedUpdate(folder);
             if (failure)
-                ShowInformation(SetupFailure(failure, offer->Caption()));
+                ShowError(SetupFailure(failure, offer->Caption()));
             continue;
         }
         any = true;
@@ -689,7 +670,7 @@ void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TW
     if (page == tabConnection) {
         const int found = DownloadUpdateIni();
         for (const std::string& refused : m_refused)
-            ShowInformation(refused);
+            ShowWarning(refused);
         switch (found) {
         case 1:
             tabUpdates->SetEnabled(false);
@@ -705,7 +686,7 @@ void TfrmOnlineUpdate::FormExitPage(dsk::TObject*, dsk::TTabSheet* page, dsk::TW
             break;
         default:
             if (!m_failure.empty())
-                ShowInformation(m_failure);
+                ShowError(m_failure);
             allow = false;
             break;
         }

@@ -16,6 +16,7 @@
 #include "desktop/versionlabel.hpp"
 #include "plat/canvas.hpp"
 #include "plat/http.hpp"
+#include "plat/msgbox.hpp"
 #include "plat/path.hpp"
 #include "plat/registry.hpp"
 #include "plat/sha256.hpp"
@@ -42,6 +43,12 @@ protected:
         SetUpdateIni(server->url("/Update2.ini"));
         game = product("Velorne Racer");
         game->Build->SetAsString("1.0");
+        // The boxes' texts, and their icons beside them.
+        dsk::SetQuorMessageShower([this](const std::string&, const std::string& text, unsigned flags) {
+            messages.push_back(text);
+            icons.push_back(flags & 0xF0);
+            return 1;
+        });
     }
     void TearDown() override
     {
@@ -142,8 +149,16 @@ protected:
         });
     }
 
+    // Each message since `messages` was cleared shows the icon.
+    void ExpectIcons(unsigned icon) const
+    {
+        EXPECT_EQ(std::vector<unsigned>(icons.end() - static_cast<std::ptrdiff_t>(messages.size()), icons.end()),
+                  std::vector<unsigned>(messages.size(), icon));
+    }
+
     std::unique_ptr<testsupport::HttpServer> server;
     svc::TQuorApplication* game = nullptr;
+    std::vector<unsigned> icons;
 };
 
 TEST(UpdateVersions, GroupsCompareAsNumbersAndDatesReadBothOrders)
@@ -283,7 +298,11 @@ TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
         {"closed port",
          "http://127.0.0.1:" + std::to_string(testsupport::closed_port()) + "/Update2.ini",
          false,
-         {"Uw PC kan geen verbinding maken met Quorvani Online"}},
+         {"Uw PC kan geen verbinding maken met Quorvani Online."}},
+        {"a file address",
+         "file:///etc/hosts",
+         false,
+         {"De lijst met updates heeft een ongeldig adres en is niet gedownload."}},
         {"cancelled", server->url("/stall/Update2.ini"), true, {}},
     };
     for (const auto& c : cases) {
@@ -299,6 +318,7 @@ TEST_F(OnlineUpdate, NoConnectionKeepsTheWizardOnItsFirstPage)
         svc::SetDownloadIdleHook(nullptr);
         EXPECT_EQ(Page(f), "Verbinding maken");
         EXPECT_EQ(messages, c.messages);
+        ExpectIcons(plat::MB_ICONERROR);
         EXPECT_FALSE(fs::exists(ini)) << "no Update2.ini is left from the failed try";
         EXPECT_FALSE(fs::exists(ini.string() + ".part"));
         dsk::TObject::Free(f);
@@ -451,7 +471,7 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
     const std::string closed = "http://127.0.0.1:" + std::to_string(testsupport::closed_port());
     struct {
         const char* what;
-        std::string path;    // the game's setup on the server
+        std::string path;    // the game's setup on the server, or its whole address
         std::string size;    // its UpdateSize
         bool listed;         // the game's offer is listed
         std::string message; // the one message, "" for none
@@ -467,7 +487,11 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
          "verwijderd. Probeer het later opnieuw."},
         {"a missing setup", "/missing/setup.exe", "120", true,
          "De update van Velorne Racer is niet gevonden op Quorvani Online."},
-        {"no connection", "", "120", true, "Uw PC kan geen verbinding maken met Quorvani Online"},
+        {"no connection", "", "120", true, "Uw PC kan geen verbinding maken met Quorvani Online."},
+        {"a file address", "file:///etc/passwd", "120", true,
+         "De update van Velorne Racer heeft een ongeldig adres en is niet gedownload."},
+        {"a blank in the address", "http://127.0.0.1:1/game setup.exe", "120", true,
+         "De update van Velorne Racer heeft een ongeldig adres en is niet gedownload."},
     };
     const std::string digest = Package("/pkg/good.exe", 3000);
     for (const char* path : {"/cap/setup.exe", "/negative/setup.exe", "/digest/setup.exe", "/cut/setup.exe"})
@@ -478,7 +502,9 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(program() / "Updates");
-        const std::string url = c.path.empty() ? closed + "/setup.exe" : server->url(c.path);
+        const std::string url = c.path.empty()                            ? closed + "/setup.exe"
+                                : c.path.find("://") != std::string::npos ? c.path
+                                                                          : server->url(c.path);
         ServeIni("[" + GameSection() + "]\r\nReleaseVersion=2.0\r\nUpdateSize=" + c.size + "\r\nUpdateExe=" + url +
                  "\r\nUpdateSha256=" + digest + "\r\nReleaseDate=20260101\r\n" + ToolOffer("1.2"));
         svc::TfrmOnlineUpdate* f = Open(game);
@@ -499,7 +525,12 @@ TEST_F(OnlineUpdate, SetupDownloadsThatFailNameTheirCause)
         Next(f);
         EXPECT_EQ(Page(f), "Updates installeren") << "the tool's update arrived";
         EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
-        EXPECT_EQ(FilesBelow(program() / "Updates/Velorne Racer"), std::vector<std::string>{});
+        ExpectIcons(plat::MB_ICONERROR);
+        // Nothing of the game's update, not even its folder (the tool's own update arrived).
+        EXPECT_FALSE(fs::exists(program() / "Updates/Velorne Racer"));
+        EXPECT_EQ(FilesBelow(program() / "Updates"),
+                  (std::vector<std::string>{(program() / "Updates/(Algemeen)/setup.exe").string(),
+                                            (program() / "Updates/(Algemeen)/setup.exe.sha256").string()}));
         EXPECT_EQ(FilesBelow(program() / "Temp"), std::vector<std::string>{(program() / "Temp/Update2.ini").string()});
         EXPECT_TRUE(fs::exists(program() / "Updates/(Algemeen)/setup.exe"));
         dsk::TObject::Free(f);
@@ -549,7 +580,7 @@ TEST_F(OnlineUpdate, AFailedRetryKeepsTheUpdateDownloadedBefore)
          {"Het downloaden van de update van Velorne Racer is onderbroken; het bestand is onvolledig en is "
           "verwijderd. Probeer het later opnieuw."}},
         {"a cancelled download", server->url("/stall/setup.exe"), true, {}},
-        {"a refused connection", closed, false, {"Uw PC kan geen verbinding maken met Quorvani Online"}},
+        {"a refused connection", closed, false, {"Uw PC kan geen verbinding maken met Quorvani Online."}},
         {"another setup than the digest names",
          server->url("/other/setup.exe"),
          false,
@@ -572,6 +603,7 @@ TEST_F(OnlineUpdate, AFailedRetryKeepsTheUpdateDownloadedBefore)
         EXPECT_EQ(download(), "Nieuwe updates");
         svc::SetDownloadIdleHook(nullptr);
         EXPECT_EQ(messages, c.messages);
+        ExpectIcons(plat::MB_ICONERROR);
         EXPECT_EQ(FilesBelow(folder), (std::vector<std::string>{target.string(), target.string() + ".sha256"}));
         EXPECT_EQ(servicestest::read_file(target), setup);
         EXPECT_TRUE(svc::LocalUpdateDigestMatches(target.string()));
@@ -628,6 +660,7 @@ TEST_F(OnlineUpdate, NewerVersionsThatCannotBeOfferedAreToldNotDenied)
         Next(f);
         EXPECT_EQ(Page(f), c.page);
         EXPECT_EQ(messages, c.messages);
+        ExpectIcons(plat::MB_ICONWARNING);
         dsk::TObject::Free(f);
     }
 }
@@ -651,13 +684,13 @@ TEST_F(OnlineUpdate, CancelDuringAStalledDownloadLeavesNoFile)
     messages.clear();
     Next(f);
     EXPECT_EQ(Page(f), "Nieuwe updates") << "no download succeeded";
-    EXPECT_NE(seen.find("Online update | Downloaden bestand: | "), std::string::npos) << seen;
-    EXPECT_NE(seen.find("setup.exe.download"), std::string::npos) << seen;
+    // The file where the update is kept, its name as it is.
+    EXPECT_EQ(seen.rfind("Online update | Downloaden bestand: | ", 0), 0u) << seen;
+    EXPECT_TRUE(seen.ends_with("/Velorne Racer/setup.exe")) << seen;
     EXPECT_EQ(messages, std::vector<std::string>{}) << "a cancel is no error";
-    const fs::path folder = program() / "Updates/Velorne Racer";
-    EXPECT_FALSE(fs::exists(folder / "setup.exe"));
-    EXPECT_FALSE(fs::exists(folder / "setup.exe.download"));
-    EXPECT_FALSE(fs::exists(folder / "setup.exe.download.part"));
+    // The first download of the product leaves nothing, not even its folder.
+    EXPECT_FALSE(fs::exists(program() / "Updates/Velorne Racer"));
+    EXPECT_TRUE(!fs::exists(program() / "Updates") || fs::is_empty(program() / "Updates"));
     dsk::TObject::Free(f);
 }
 

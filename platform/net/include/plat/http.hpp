@@ -34,13 +34,15 @@ struct HttpGetOptions {
 
 enum class HttpResult {
     Ok,
-    HttpError, // the server answered with a status of 400 or above
-    Failed,    // no connection, time-out, a bad certificate, too many redirects, a redirect
-               // from HTTPS to plain HTTP
-    Cut,       // the connection ended before the body's announced length arrived
-    Aborted,   // `idle` returned false
-    FileError, // the target could not be written or renamed
-    TooLarge,  // the body is (or is announced to be) longer than max_bytes
+    HttpError,  // the server answered with a status of 400 or above
+    Failed,     // no connection, time-out, a bad certificate, too many redirects, a redirect
+                // from HTTPS to plain HTTP
+    Cut,        // the connection ended before the body's announced length arrived
+    Aborted,    // `idle` returned false
+    FileError,  // the target could not be written or renamed
+    TooLarge,   // the body is (or is announced to be) longer than max_bytes
+    BadAddress, // the address is not a web address the client fetches (malformed, or of another
+                // scheme than http and https): nothing was sent
 };
 
 struct HttpOutcome {

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program of the product folder as a child process for an end-to-end test.
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,8 +17,9 @@ struct ChildOptions {
     std::vector<std::pair<std::string, std::string>> set_env;
     std::vector<std::string> unset_env;
     std::filesystem::path stderr_file; // the child's stderr goes here
-    // Asked every 20 ms while the child runs; the first true sends it SIGTERM.
+    // Asked every 20 ms while the child runs; the first true sends it `terminate_signal`.
     std::function<bool()> terminate_when;
+    int terminate_signal = SIGTERM;
     int timeout_seconds = 60;
 };
 

@@ -17,6 +17,7 @@ class TUser;
 dsk::TQuorMsgResult AskYesNo(const std::string& text);
 dsk::TQuorMsgResult WarnYesNo(const std::string& text);
 dsk::TQuorMsgResult ShowWarning(const std::string& text);
+dsk::TQuorMsgResult ShowError(const std::string& text);
 dsk::TQuorMsgResult ShowInformation(const std::string& text);
 dsk::TQuorMsgResult AskOkCancel(const std::string& text);
 

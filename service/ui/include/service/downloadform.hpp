@@ -31,6 +31,8 @@ public:
 
     std::string Url;
     std::string FileName;
+    // The file the person is shown (FileName when empty): where the download is kept.
+    std::string ShownName;
     // The most bytes the body may have (0: no limit).
     std::int64_t MaxBytes = 0;
     bool Success = false;
@@ -90,9 +92,11 @@ TDownloadForm* MakeDownloadForm(dsk::TComponent* owner)
 // Deletes an existing target (or makes its folder), runs the dialog modally with the
 // caption (none keeps the dialog's own) and returns whether the file arrived whole and
 // within `maxBytes`; `outcome`, when given, gets how the transfer ended and its last HTTP
-// status. A failure leaves neither the target nor a part of it.
+// status. A failure leaves neither the target nor a part of it. The dialog shows
+// `shownName` (the target when empty) as the file downloaded.
 bool RunDownload(TDownloadFormFactory factory, const std::string& caption, const std::string& url,
-                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome = nullptr);
+                 const std::string& fileName, std::int64_t maxBytes, plat::HttpOutcome* outcome = nullptr,
+                 const std::string& shownName = "");
 
 // A path shortened with "..." in the middle (whole folder names taken out after the first
 // one) so that it fits `width` pixels of the label's font.

@@ -5,9 +5,10 @@
 // Every offer carries a SHA-256 digest: an offer without one is not listed (nor one larger
 // than a setup may be; the person is told so), and a download whose digest differs is
 // deleted and counts as failed. A checked program gets its execute permission and its
-// digest in "<file>.sha256" beside it; the two replace an earlier download together, so a
-// failed or cancelled download leaves the earlier one startable. A failed download is told
-// by its cause; a cancelled one is not told.
+// digest in "<file>.sha256" beside it; the two replace an earlier download as one
+// (service/updatefolder.hpp), so a failed or cancelled download, or a crash at any moment,
+// leaves the earlier one startable. A failed download is told as an error by its cause; a
+// cancelled one is not told.
 #include <string>
 #include <vector>
 
