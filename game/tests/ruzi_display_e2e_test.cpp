@@ -966,4 +966,101 @@ TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
     }
 }
 
+// A windowed race on an X server at the generated resolution, ended from outside: the
+// display closing in the race, and a fatal error's box shown in the race (Backspace's
+// screenshot in tweak mode cannot be written: a folder has its name) ended by the display
+// closing or by the system's request to quit. Each ends the game within a second, the log's
+// last line the end's own (the lost display, the fatal text; the fatal text kept before the
+// lost display's), no process of the game left
+// and no sanitizer's report. Xlib's handler of a lost display ended the game by exit, whose
+// handlers destroyed the 3D device's objects in an order the game never meant and used them
+// after their end; a request to quit while the box showed was only noted for a main loop
+// that waited on the box, and the game and its box stayed until killed.
+TEST_F(Ruzi, TheRaceEndsAtOnceWhenItsDisplayClosesOrItsFatalBoxIsEnded)
+{
+    struct Case {
+        const char* what;
+        bool box;  // a fatal error's box shown in the race first
+        bool quit; // a request to quit, else the display closes
+        int exit_code;
+        const char* last_line; // what the log's last line holds
+    };
+    const char* const lost = " lost: the display closed";
+    const char* const fatal = "(save_bmp) can't create file lvl00_00.bmp";
+    const Case cases[] = {
+        {"the display closes in the race", false, false, 1, lost},
+        // The box goes with the display, and the game finds the display gone.
+        {"the display closes under the fatal box", true, false, 1, lost},
+        {"a request to quit under the fatal box", true, true, 128 + SIGTERM, fatal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        set("GAME.INI", "PLAYER", "finished", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "1");
+        set("DEBUG.INI", "Debug", "DebugOverlay", "1"); // the overlay's states in the log
+        if (c.box) {
+            set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+            fs::create_directories(m_game / "lvl00_00.bmp");
+            script("frame_ms 25\nkey 9000 08 down\nkey 9100 08 up\nquit 100000\n");
+        } else {
+            script("frame_ms 25\nquit 100000\n");
+        }
+        auto x = std::make_unique<testsupport::XServer>();
+        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+        const fs::path stderr_file = m_scratch.path() / "stderr.txt";
+        testsupport::ChildOptions o = options_for(m_game, stderr_file, {}, x->display());
+        o.set_env.push_back({"RUZI_HEADLESS", "0"}); // the box is shown
+        const fs::path game = m_game;
+        const auto racing = [&] {
+            return debug_log_in(game).find("Setting overlay state to Overlay::OS_GAME_PLAYING") != std::string::npos;
+        };
+        const auto box_shows = [&] {
+            const std::vector<std::string> titles = x->shown_window_titles();
+            return std::find(titles.begin(), titles.end(), "Fout") != titles.end();
+        };
+        bool ended = false;
+        std::chrono::steady_clock::time_point closed{};
+        o.terminate_when = [&] {
+            if (ended || !racing() || (c.box && !box_shows()))
+                return false;
+            ended = true;
+            if (c.quit)
+                return true;
+            x.reset(); // the display closes
+            closed = std::chrono::steady_clock::now();
+            return false;
+        };
+        const testsupport::ChildResult r = testsupport::run_child(o);
+        const auto end = std::chrono::steady_clock::now();
+        if (!ended) {
+            ADD_FAILURE() << "the race never ran" << (c.box ? " with the box shown" : "") << r.stderr_text;
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
+        const double seconds = c.quit ? r.seconds_after_terminate : std::chrono::duration<double>(end - closed).count();
+        EXPECT_LT(seconds, 1.0) << "seconds from the end's cause to the game's end";
+        std::string log = debug_log();
+        while (!log.empty() && log.back() == '\n')
+            log.pop_back();
+        const std::string last = log.substr(log.rfind('\n') + 1);
+        EXPECT_TRUE(last.starts_with("[0] ") && last.find(c.last_line) != std::string::npos)
+            << "the log's last line: " << last;
+        if (c.box) {
+            EXPECT_NE(log.find(fatal), std::string::npos) << "the fatal text is not in the log";
+        }
+        const fs::path ruzi = m_game / "ruzi";
+        for (int i = 0; i < 250 && !testsupport::processes_running(ruzi).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(testsupport::processes_running(ruzi).empty()) << "a process of the game is left";
+        x.reset();
+        EXPECT_EQ(r.stderr_text.find("Sanitizer"), std::string::npos) << r.stderr_text;
+        EXPECT_EQ(r.stderr_text.find("runtime error"), std::string::npos) << r.stderr_text;
+        for (const pid_t pid : testsupport::processes_running(ruzi))
+            kill(pid, SIGKILL); // a box left by a failed case does not outlive the test
+    }
+}
+
 } // namespace

@@ -14,6 +14,8 @@ int main()
     plat::set_drive_root_to_product_of(plat::program_file(), 1);
     plat::install_sdl_message_box();
     install_quit_signals();
+    // The display going away ends the game as a fatal error does, its text the log's last line.
+    plat::set_lost_display_hook(log_fatal_line);
     // The game's log holds its lines and writes them in batches (see buffer_debug_log).
     buffer_debug_log();
     return WinMain(nullptr, nullptr, "", plat::SW_SHOWNORMAL);

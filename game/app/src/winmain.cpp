@@ -76,11 +76,12 @@ std::atomic<bool> g_QuitAtOnce{true};
 
 // While the game loads, a terminate request ends the program at once: a load step can
 // run for long without pumping messages, and a half-loaded race holds nothing to save.
-// The exit code is the shell's for a program ended by that signal. Afterwards the main
-// loop turns the request into WM_QUIT.
+// So does one while a fatal error's box waits for a person: nothing pumps the messages
+// then, and the program ends after the box anyway. The exit code is the shell's for a
+// program ended by that signal. Otherwise the main loop turns the request into WM_QUIT.
 void on_quit_signal(int signal)
 {
-    if (g_QuitAtOnce.load(std::memory_order_relaxed)) {
+    if (g_QuitAtOnce.load(std::memory_order_relaxed) || fatal_box_waits()) {
         flush_debug_log_in_signal_handler();
         _exit(128 + signal);
     }
@@ -205,8 +206,8 @@ void prepare_heap()
 
 void install_quit_signals()
 {
-    std::signal(SIGTERM, on_quit_signal);
-    std::signal(SIGINT, on_quit_signal);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        std::signal(signal, on_quit_signal);
 }
 
 void quit_signals_post_from_now()

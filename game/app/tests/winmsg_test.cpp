@@ -3,10 +3,13 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "engine/texture_cache.hpp"
 #include "game/app/winmain.hpp"
+#include "plat/msgbox.hpp"
 #include "plat/window.hpp"
+#include "quorsupport/debuglog.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
@@ -84,12 +87,16 @@ TEST_F(GamePump, ClosingTheWindowEndsTheLoop)
     m_window = nullptr;
 }
 
+int g_box_signal = 0;
+
 // A terminate request while the game loads ends the program at once, from the signal
 // itself (a load step may never reach a pump); from the main loop on it is only noted, for
-// the pump to post WM_QUIT and the shut-down to run in full.
+// the pump to post WM_QUIT and the shut-down to run in full; while a fatal error's box waits
+// it ends the program at once again (the box waited on, with the game, until killed). A
+// closed terminal's or a logout's SIGHUP and SIGQUIT are requests as SIGTERM is.
 TEST(GameQuitSignals, EndTheLoadAtOnceAndAreNotedFromTheMainLoopOn)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
             {
@@ -106,6 +113,22 @@ TEST(GameQuitSignals, EndTheLoadAtOnceAndAreNotedFromTheMainLoopOn)
                 std::exit(plat::quit_signal_noted() ? 7 : 8);
             },
             ::testing::ExitedWithCode(7), "");
+        g_box_signal = signal;
+        EXPECT_EXIT(
+            {
+                install_quit_signals();
+                quit_signals_post_from_now();
+                // A box on a screen, which the request comes to while it waits.
+                setenv("RUZI_HEADLESS", "0", 1);
+                unsetenv("SDL_VIDEODRIVER");
+                setenv("DISPLAY", ":0", 1);
+                plat::set_message_box_backend([](const std::string&, const std::string&, unsigned) -> int {
+                    std::raise(g_box_signal);
+                    return plat::IDOK;
+                });
+                fatal_error("boom");
+            },
+            ::testing::ExitedWithCode(128 + signal), "");
     }
 }
 

@@ -222,10 +222,11 @@ TEST_F(SimpleObjects, DefaultPlaysItsCountFromTheFirstPassAndKeepsItsLastFrame)
 using SimpleObjectsFileDeathTest = Characters;
 
 // The objects' file as the stage's load reads it: a count past the keys of its section, a
-// negative one and a key missing within it end the game naming file, section and key (a
-// COUNT of 2,000,000,000 wrote "1=", "2=", ... and a section "[]" into the file and ended
-// on an assertion naming no file); a section or COUNT missing reads none. The file is never
-// written.
+// negative one, a key missing within it, a character's section or COUNT missing, a motion
+// line of other than 5 or 6 fields and a name given twice end the game naming file, section
+// and key (a COUNT of 2,000,000,000 wrote "1=", "2=", ... and a section "[]" into the file
+// and ended on an assertion naming no file, as the others ended on one); the objects'
+// COUNT missing reads none. The file is never written.
 TEST_F(SimpleObjectsFileDeathTest, CountsAreBoundedByTheirSectionAndNothingIsWrittenBack)
 {
     const std::string mill = "0=DEFAULT;MILL;0;3;4;-1";
@@ -254,9 +255,25 @@ TEST_F(SimpleObjectsFileDeathTest, CountsAreBoundedByTheirSectionAndNothingIsWri
         {"a motion missing",
          gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=2", "1=DEFAULT;MILL;0;3;4;-1"}),
          "Ini\\ANMOBJ00.INI, [MILL] 0: missing or empty (COUNT=2)"},
+        {"no section of the character", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL"}),
+         "Ini\\ANMOBJ00.INI, [MILL] COUNT: missing"},
+        {"no COUNT of the character (a cut file)", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]"}),
+         "Ini\\ANMOBJ00.INI, [MILL] COUNT: missing"},
+        {"a file cut inside a motion line",
+         gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=1", "0=DEFAULT;MILL;0"}),
+         "Ini\\ANMOBJ00.INI, [MILL] 0=DEFAULT;MILL;0: 3 fields, not the 5 or 6"},
+        {"a motion line of 7 fields",
+         gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=2", mill, "1=IDLE;MILL;0;3;4;-1;9"}),
+         "Ini\\ANMOBJ00.INI, [MILL] 1=IDLE;MILL;0;3;4;-1;9: 7 fields, not the 5 or 6"},
+        {"a name given twice",
+         gametest::ini({"[OBJECTS]", "COUNT=3", "0=MILL", "1=TWO", "2=Mill", "[MILL]", "COUNT=1", mill, "[TWO]",
+                        "COUNT=1", "0=DEFAULT;MILL;0;0;4"}),
+         "Ini\\ANMOBJ00.INI, [OBJECTS] 2=Mill: named before by key 0"},
         {"no COUNT of the objects", gametest::ini({"[OBJECTS]", "0=MILL", "[MILL]", "COUNT=1", mill}), nullptr, {}},
-        {"no section of the character", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL"}), nullptr, {0}},
-        {"no COUNT of the character", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", mill}), nullptr, {0}},
+        {"a motion line of 5 fields",
+         gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=1", "0=DEFAULT;MILL;0;3;4"}),
+         nullptr,
+         {1}},
         {"as generated", gametest::ini({"[OBJECTS]", "COUNT=1", "0=MILL", "[MILL]", "COUNT=1", mill}), nullptr, {1}},
     };
     for (const auto& c : cases) {

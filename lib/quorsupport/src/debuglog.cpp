@@ -309,6 +309,24 @@ void set_death_callback_in_every_runtime(void (*callback)(void))
         setter(callback);
 }
 
+// The requests to quit that end a process by their default action (a closed terminal or a
+// logout sends SIGHUP): where the program left that action in place when the log began to
+// hold its lines, the log writes them out first, then the signal ends the process as it
+// would have. A program that handles a request itself (the game) writes them out itself.
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+void on_quit_signal(int signal)
+{
+    log_file().flush_from_fault_handler();
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal, &default_action, nullptr);
+    ::raise(signal); // blocked until the handler returns, then the default action
+}
+
+std::atomic<bool> g_fatal_box_waits{false};
+
 void write_out_at_exit()
 {
     // Lines logged by exit handlers that run after this one are written at once.
@@ -392,6 +410,16 @@ void buffer_debug_log(std::chrono::milliseconds period)
         sigemptyset(&action.sa_mask);
         ::sigaction(kFaultSignals[i], &action, &g_previous_fault_actions[i]);
     }
+    for (int signal : kQuitSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+            current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = on_quit_signal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 void flush_debug_log()
@@ -450,8 +478,7 @@ void fatal_error(const char* format, ...)
     if (g_fatal_hook)
         g_fatal_hook(text);
 
-    set_debug_output(0, 1);
-    write_debug_log("[%d] %s\n", 0, text);
+    log_fatal_line(text);
     // The box waits for a person, who may end the program instead (a kill, a logout).
     log_file().flush(false);
 
@@ -461,8 +488,20 @@ void fatal_error(const char* format, ...)
         while (g_window_hooks.flush_messages() != 0) {
         }
     }
+    g_fatal_box_waits.store(true);
     plat::message_box("Fout", text, plat::MB_ICONERROR | plat::MB_SETFOREGROUND);
     plat::fatal_exit(1);
+}
+
+void log_fatal_line(const char* text)
+{
+    set_debug_output(0, 1);
+    write_debug_log("[%d] %s\n", 0, text);
+}
+
+bool fatal_box_waits()
+{
+    return g_fatal_box_waits.load();
 }
 
 void fatal_count_past(const std::string& file, const std::string& section, const std::string& key, long long value,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -435,6 +436,18 @@ std::vector<BufferedEnding> endings()
         {"FatalExit", [] { plat::fatal_exit(1); }, false},
         {"Abort", [] { std::abort(); }, false},
         {"Segfault", [] { std::raise(SIGSEGV); }, false},
+        // The requests to quit that end a program by their default action: a closed terminal
+        // or a logout (SIGHUP), Ctrl-\ (SIGQUIT, here without its core file), a kill, Ctrl-C.
+        {"Hangup", [] { std::raise(SIGHUP); }, false},
+        {"Quit",
+         [] {
+             const rlimit no_core{0, 0};
+             setrlimit(RLIMIT_CORE, &no_core);
+             std::raise(SIGQUIT);
+         },
+         false},
+        {"Terminate", [] { std::raise(SIGTERM); }, false},
+        {"Interrupt", [] { std::raise(SIGINT); }, false},
         // A fault of an instruction that no sanitizer takes: only the log's own handler of the
         // signal writes the lines out before the fault comes again and ends the process.
         {"IllegalInstruction", [] { __builtin_trap(); }, false},

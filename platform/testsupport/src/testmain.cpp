@@ -66,13 +66,17 @@ std::vector<std::vector<std::string>> case_groups(bool per_suite)
 }
 
 // Where a group's child reports on its cases, one line each: "run <case>" as a case starts,
-// "passed <case>" or "failed <case>" when it ends. A child that crashes or leaves in the
-// middle of a case leaves that case's "run" line last.
+// "passed <case>" or "failed <case>" when it ends; "seed <n>" as a run of the cases starts.
+// A child that crashes or leaves in the middle of a case leaves that case's "run" line last.
 class CaseReport : public ::testing::EmptyTestEventListener {
 public:
     explicit CaseReport(int fd) : m_fd(fd) {}
 
 private:
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override
+    {
+        say("seed " + std::to_string(unit.random_seed()) + "\n");
+    }
     void OnTestStart(const ::testing::TestInfo& info) override { say("run", info); }
     void OnTestEnd(const ::testing::TestInfo& info) override
     {
@@ -80,7 +84,10 @@ private:
     }
     void say(const char* what, const ::testing::TestInfo& info)
     {
-        const std::string line = std::string(what) + " " + info.test_suite_name() + "." + info.name() + "\n";
+        say(std::string(what) + " " + info.test_suite_name() + "." + info.name() + "\n");
+    }
+    void say(const std::string& line)
+    {
         // A line of a pipe's atomic size at most goes in one write; a longer one may be cut,
         // and only names the case wrongly in the summary.
         for (std::size_t done = 0; done < line.size();) {
@@ -94,6 +101,26 @@ private:
     int m_fd;
 };
 
+// The seed of the run's (last) order: GoogleTest moves its own on to the next repetition's
+// at the end of each.
+class ShuffleSeed : public ::testing::EmptyTestEventListener {
+public:
+    int seed() const { return m_seed; }
+
+private:
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override { m_seed = unit.random_seed(); }
+    int m_seed = 0;
+};
+
+// The line that names a shuffled run's seed, printed after the results (where the output of a
+// failed run ends), with the arguments that run the cases in that order again.
+void print_seed(int seed)
+{
+    std::printf("The cases ran shuffled with the seed %d (again in that order: --gtest_shuffle "
+                "--gtest_random_seed=%d, or GTEST_RANDOM_SEED=%d for ctest)\n",
+                seed, seed, seed);
+}
+
 // What a child made of the cases it was given.
 struct ChildRun {
     int status = 0;
@@ -101,7 +128,50 @@ struct ChildRun {
     std::vector<std::string> failed; // cases that ended failed
     std::string unfinished;          // the case that was running when the process ended
     bool timed_out = false;          // ended by the runner: a case ran past its time limit
+    int seed = 0;                    // the seed of the child's order of its cases
 };
+
+// The requests to quit that reach the runner (a Ctrl-C in a terminal reaches its process
+// group only; ctest, a logout) go on to the child's process group, and the runner ends by
+// the same signal once the child has ended.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile sig_atomic_t g_quit_signal = 0;
+volatile pid_t g_running_child = 0;
+
+void forward_quit_signal(int signal)
+{
+    g_quit_signal = signal;
+    if (g_running_child > 0)
+        ::kill(-g_running_child, signal);
+}
+
+void forward_quit_signals_to_children()
+{
+    struct sigaction action {};
+    action.sa_handler = forward_quit_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kQuitSignals)
+        ::sigaction(signal, &action, nullptr);
+}
+
+// After a child has ended: a request to quit that came meanwhile ends the runner as the
+// signal would have.
+void end_on_forwarded_quit_signal()
+{
+    const int signal = g_quit_signal;
+    if (signal == 0)
+        return;
+    std::fflush(nullptr);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal, &default_action, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+// How long a child that was sent a request to quit has to end before it is killed.
+constexpr auto kQuitGrace = std::chrono::seconds(5);
 
 // The seconds a case of a runner's child may take (RUZI_TEST_CASE_SECONDS, default 300):
 // a case that hangs is ended there and named, and the runner goes on with the cases after
@@ -114,7 +184,8 @@ int case_time_limit_seconds()
     return seconds > 0 ? seconds : 300;
 }
 
-// Runs `cases` in order in a process forked from this one.
+// Runs `cases` in order in a process forked from this one; empty: the cases GoogleTest's
+// flags select, in the order they give (the shuffled run), the seed named after the results.
 ChildRun run_in_child(const std::vector<std::string>& cases)
 {
     ChildRun run;
@@ -131,41 +202,65 @@ ChildRun run_in_child(const std::vector<std::string>& cases)
     }
     if (child == 0) {
         ::close(report[0]);
+        // The cases see the requests to quit as a program of their own does.
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        sigemptyset(&default_action.sa_mask);
+        for (int signal : kQuitSignals)
+            ::sigaction(signal, &default_action, nullptr);
         // A process group of its own: a case that runs past its time limit is ended with
         // whatever it started (a death test's child among them), which would otherwise go on
         // holding the runner's output open.
         ::setpgid(0, 0);
         // The scratch folders are named after the run: the child's own, as a process of its own.
         ::setenv("RUZI_TEST_RUN_ID", std::to_string(::getpid()).c_str(), 1);
-        std::string filter;
-        for (const auto& name : cases)
-            filter += (filter.empty() ? "" : ":") + name;
-        ::testing::GTEST_FLAG(filter) = filter;
-        ::testing::GTEST_FLAG(shuffle) = false;
-        ::testing::GTEST_FLAG(repeat) = 1;
+        ShuffleSeed* seed_of_run = nullptr;
+        if (!cases.empty()) {
+            std::string filter;
+            for (const auto& name : cases)
+                filter += (filter.empty() ? "" : ":") + name;
+            ::testing::GTEST_FLAG(filter) = filter;
+            ::testing::GTEST_FLAG(shuffle) = false;
+            ::testing::GTEST_FLAG(repeat) = 1;
+        } else {
+            seed_of_run = new ShuffleSeed;
+            ::testing::UnitTest::GetInstance()->listeners().Append(seed_of_run);
+        }
         ::testing::UnitTest::GetInstance()->listeners().Append(new CaseReport(report[1]));
         // The cases' results are all the child has to give: it leaves without the exit
         // handlers of the whole program (under AddressSanitizer, unregistering each of its
         // globals took longer than most cases), after the leak check they would have made (it
         // does nothing where ASAN_OPTIONS turns leak detection off).
         const int rc = RUN_ALL_TESTS();
+        if (seed_of_run && ::testing::GTEST_FLAG(shuffle))
+            print_seed(seed_of_run->seed());
         std::fflush(nullptr);
         if (__lsan_do_leak_check)
             __lsan_do_leak_check();
         ::_exit(rc);
     }
     ::close(report[1]);
+    // Set here too: a request to quit forwarded before the child set it reaches the group.
+    ::setpgid(child, child);
+    g_running_child = child;
+    if (g_quit_signal != 0)
+        ::kill(-child, g_quit_signal);
     // Each report line starts the time limit again: it bounds the start of the process, each
     // case and what the process does after its last case.
     using Clock = std::chrono::steady_clock;
     const auto limit = std::chrono::seconds(case_time_limit_seconds());
     auto deadline = Clock::now() + limit;
+    bool quit_seen = false;
     std::string lines;
     char buffer[4096];
     for (;;) {
+        if (g_quit_signal != 0 && !quit_seen) {
+            quit_seen = true;
+            deadline = std::min(deadline, Clock::now() + kQuitGrace);
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            run.timed_out = true;
+            run.timed_out = !quit_seen;
             ::kill(-child, SIGKILL);
             ::kill(child, SIGKILL);
             break;
@@ -185,10 +280,14 @@ ChildRun run_in_child(const std::vector<std::string>& cases)
     ::close(report[0]);
     while (::waitpid(child, &run.status, 0) < 0)
         ;
+    g_running_child = 0;
+    end_on_forwarded_quit_signal();
     for (std::size_t at = 0; at < lines.size();) {
         const auto end = std::min(lines.find('\n', at), lines.size());
         const std::string_view line(lines.data() + at, end - at);
-        if (line.starts_with("run ")) {
+        if (line.starts_with("seed ")) {
+            run.seed = std::atoi(std::string(line.substr(5)).c_str());
+        } else if (line.starts_with("run ")) {
             run.unfinished = line.substr(4);
         } else if (line.starts_with("failed ") || line.starts_with("passed ")) {
             if (line.starts_with("failed "))
@@ -260,6 +359,25 @@ int run_groups_alone(bool per_suite)
     return failed.empty() ? 0 : 1;
 }
 
+// The whole program's cases in the order GoogleTest's flags give (the shuffled run), in a
+// process forked from this one under the runners' time limit: a case that runs past it is
+// named and ended with its process, and the seed of the order is named to run it again.
+int run_shuffled()
+{
+    forward_quit_signals_to_children();
+    const ChildRun run = run_in_child({});
+    const char* where = run.unfinished.empty() ? "the run" : run.unfinished.c_str();
+    if (run.timed_out)
+        std::printf("%s: ran past its time limit of %d s (RUZI_TEST_CASE_SECONDS) and was ended\n", where,
+                    case_time_limit_seconds());
+    else if (WIFSIGNALED(run.status))
+        std::printf("%s: ended by signal %d\n", where, WTERMSIG(run.status));
+    else if (WIFEXITED(run.status))
+        return WEXITSTATUS(run.status);
+    print_seed(run.seed);
+    return 1;
+}
+
 // The threads of this process (its entries in /proc/self/task).
 int thread_count()
 {
@@ -282,17 +400,6 @@ class DeathTestStyle : public ::testing::EmptyTestEventListener {
     {
         ::testing::GTEST_FLAG(death_test_style) = thread_count() == 1 ? "fast" : "threadsafe";
     }
-};
-
-// The seed of the run's (last) order: GoogleTest moves its own on to the next repetition's
-// at the end of each.
-class ShuffleSeed : public ::testing::EmptyTestEventListener {
-public:
-    int seed() const { return m_seed; }
-
-private:
-    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override { m_seed = unit.random_seed(); }
-    int m_seed = 0;
 };
 
 } // namespace
@@ -334,19 +441,15 @@ int main(int argc, char** argv)
     // what the statement does, so those runs keep starting the program again.
     if ((each_case_alone || each_suite_alone) && !::testing::GTEST_FLAG(list_tests)) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new DeathTestStyle);
+        forward_quit_signals_to_children();
         return run_groups_alone(each_suite_alone);
     }
     // A shuffled run's order comes from its seed, a new one each run unless one is given
     // (GoogleTest names it at the start): it is named again after the results, where the
     // output of a failed run ends, with the arguments that run the cases in that order again.
-    auto* seed_of_run = new ShuffleSeed;
-    ::testing::UnitTest::GetInstance()->listeners().Append(seed_of_run);
-    const int rc = RUN_ALL_TESTS();
-    if (::testing::GTEST_FLAG(shuffle)) {
-        const int seed = seed_of_run->seed();
-        std::printf("The cases ran shuffled with the seed %d (again in that order: --gtest_shuffle "
-                    "--gtest_random_seed=%d, or GTEST_RANDOM_SEED=%d for ctest)\n",
-                    seed, seed, seed);
-    }
-    return rc;
+    // Its cases run in a process forked from this one, under the same time limit as the
+    // runners' (a hang is named and ended, with the seed of its order).
+    if (::testing::GTEST_FLAG(shuffle) && !::testing::GTEST_FLAG(list_tests) && !testsupport::in_death_test_child())
+        return run_shuffled();
+    return RUN_ALL_TESTS();
 }

@@ -3,9 +3,14 @@
 // --each_case_alone and --each_suite_alone run them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -52,9 +57,14 @@ TEST(ProbeBroken, RunsAfterTheOthers)
 }
 
 // Far longer than the time limit the test gives a case (a hang, which ends on its own so that
-// a runner without a limit still ends).
+// a runner without a limit still ends). Its process id goes to the file PROBE_PID_FILE names,
+// if any, as it starts to hang.
 TEST(ProbeHang, Hangs)
 {
+    if (const char* file = std::getenv("PROBE_PID_FILE")) {
+        std::ofstream(std::string(file) + ".part") << ::getpid() << "\n";
+        std::rename((std::string(file) + ".part").c_str(), file);
+    }
     std::this_thread::sleep_for(std::chrono::seconds(20));
 }
 

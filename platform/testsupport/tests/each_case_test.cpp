@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include <thread>
 
 #include "each_case.hpp"
+#include "testsupport/testsupport.hpp"
 
 namespace {
 
@@ -173,6 +182,81 @@ TEST(ShuffledRun, TakesANewSeedEachRunAndNamesIt)
     EXPECT_EQ(printed_seed(again.output), seed) << again.output;
     EXPECT_EQ(order(again.output), order(first.output));
 }
+
+// A case that hangs in the shuffled run is ended at the runners' time limit and named, with
+// the seed of the order it hung in (without a limit the run went on to ctest's, named only
+// by the case's "[ RUN ]" line).
+TEST(ShuffledRun, AHangingCaseIsEndedAtTheTimeLimitByName)
+{
+    const auto run = run_probe("--gtest_shuffle --gtest_filter=ProbeHang.*:ProbeOther.*", "RUZI_TEST_CASE_SECONDS=1");
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("ProbeHang.Hangs: ran past its time limit of 1 s (RUZI_TEST_CASE_SECONDS) and was ended"),
+              std::string::npos)
+        << run.output;
+    EXPECT_GT(printed_seed(run.output), 0) << run.output;
+}
+
+// Whether the process runs (a zombie does not: it has ended, and waits for its parent).
+bool process_runs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const auto state = text.rfind(')');
+    return stat && state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
+}
+
+// A Ctrl-C reaches the runner only (each case's process has a group of its own): the runner
+// passes it on, so the case's process ends with it, and the runner ends by the signal
+// (the case's process went on under pid 1 until its hang was over).
+class RunnerQuit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RunnerQuit, AnInterruptedRunnerLeavesNoProcessOfItsCases)
+{
+    testsupport::ScratchDir dir;
+    const std::string pid_file = (dir.path() / "case.pid").string();
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("PROBE_PID_FILE", pid_file.c_str(), 1);
+        const std::string runner_flag = GetParam();
+        ::execl(EACH_CASE_PROBE, EACH_CASE_PROBE, runner_flag.c_str(), "--gtest_filter=ProbeHang.Hangs",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    pid_t case_pid = 0;
+    for (int i = 0; i < 1000 && case_pid == 0; ++i) {
+        std::ifstream(pid_file) >> case_pid;
+        if (case_pid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(case_pid, 0) << "the case never started";
+    ::kill(runner, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    bool runs = process_runs(case_pid);
+    for (int i = 0; i < 300 && runs; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        runs = process_runs(case_pid);
+    }
+    EXPECT_FALSE(runs) << "the case's process " << case_pid << " outlived the runner";
+    if (runs)
+        ::kill(case_pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runners, RunnerQuit,
+                         ::testing::Values("--each_case_alone", "--each_suite_alone", "--gtest_shuffle"),
+                         [](const auto& row) {
+                             std::string name;
+                             for (const char c : std::string(row.param))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 TEST(EachCaseAlone, ListingTheCasesRunsNone)
 {

@@ -10,11 +10,15 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
 #include "plat/clock.hpp"
 #include "plat/msgbox.hpp"
+#include "plat/process.hpp"
 
 namespace plat {
 
@@ -57,6 +61,54 @@ int g_key_checks_since_pump = 0;
 constexpr std::uint64_t kKeyPumpIntervalMs = 8;
 constexpr int kKeyChecksPerPump = 64;
 
+// Xlib's handlers of a lost connection and of a server's error, and its display's name.
+using XIoErrorHandler = int (*)(void* display);
+using XErrorHandler = int (*)(void* display, void* event);
+using SetXIoErrorHandler = XIoErrorHandler (*)(XIoErrorHandler);
+using SetXErrorHandler = XErrorHandler (*)(XErrorHandler);
+using XDisplayString = const char* (*)(void* display);
+struct Xlib {
+    SetXIoErrorHandler set_io_error_handler = nullptr;
+    SetXErrorHandler set_error_handler = nullptr;
+    XDisplayString display_string = nullptr;
+};
+
+// The library SDL's X11 driver uses (already loaded when SDL links it; loaded here when SDL
+// would load it).
+const Xlib& xlib()
+{
+    static const Xlib x = [] {
+        Xlib found;
+        if (void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY)) {
+            found.set_io_error_handler = reinterpret_cast<SetXIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+            found.set_error_handler = reinterpret_cast<SetXErrorHandler>(::dlsym(x11, "XSetErrorHandler"));
+            found.display_string = reinterpret_cast<XDisplayString>(::dlsym(x11, "XDisplayString"));
+        }
+        return found;
+    }();
+    return x;
+}
+
+void (*g_lost_display_hook)(const char* text) = nullptr;
+
+// Xlib's handler of a lost connection to the server (the server ended, the display closed).
+// Xlib's own calls exit, which ran the exit handlers and destructors of the program's
+// statics while the program stood in the middle of a frame: objects were destroyed in an
+// order the program never meant and used after their end. The program ends as its fatal
+// path ends it instead: the text on stderr, the hook (the game logs it), the fatal exit (the
+// log written out, no exit handler, no destructor). Xlib calls it on the thread whose call
+// found the connection lost; it never returns (Xlib would end the process by exit then).
+int end_on_lost_display(void* display)
+{
+    const char* name = display && xlib().display_string ? xlib().display_string(display) : std::getenv("DISPLAY");
+    char text[200];
+    std::snprintf(text, sizeof text, "X connection to %s lost: the display closed", name ? name : "");
+    std::fprintf(stderr, "%s\n", text);
+    if (g_lost_display_hook)
+        g_lost_display_hook(text);
+    fatal_exit(1);
+}
+
 bool start_sdl_video()
 {
     if (g_sdl_video)
@@ -64,6 +116,10 @@ bool start_sdl_video()
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     g_sdl_video = true;
+    // Set once SDL's X11 driver holds its connection (after any handler SDL sets of its own).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0 && xlib().set_io_error_handler)
+        xlib().set_io_error_handler(end_on_lost_display);
     return true;
 }
 
@@ -189,16 +245,9 @@ void pump_sdl_for_key_check()
 // While a box shows, the child of a fork by the thread that shows it is set up here: it is
 // killed when the program ends, ends by the default action of a request to quit, and a lost
 // connection or an error of the server ends it by _exit, as SDL ends it after the box.
-using XIoErrorHandler = int (*)(void* display);
-using XErrorHandler = int (*)(void* display, void* event);
-using SetXIoErrorHandler = XIoErrorHandler (*)(XIoErrorHandler);
-using SetXErrorHandler = XErrorHandler (*)(XErrorHandler);
-
 std::atomic<bool> g_box_shows{false};
 pthread_t g_box_thread{};
 pid_t g_box_program = 0;
-SetXIoErrorHandler g_set_x_io_error_handler = nullptr;
-SetXErrorHandler g_set_x_error_handler = nullptr;
 
 int end_box_child_on_lost_server(void*)
 {
@@ -220,12 +269,12 @@ void set_up_box_child()
         ::_exit(1); // the program ended before the line above
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         ::sigaction(signal, &default_action, nullptr);
-    if (g_set_x_io_error_handler)
-        g_set_x_io_error_handler(end_box_child_on_lost_server);
-    if (g_set_x_error_handler)
-        g_set_x_error_handler(end_box_child_on_server_error);
+    if (xlib().set_io_error_handler)
+        xlib().set_io_error_handler(end_box_child_on_lost_server);
+    if (xlib().set_error_handler)
+        xlib().set_error_handler(end_box_child_on_server_error);
 }
 
 // Readies set_up_box_child for the box about to show; false when a box already shows (a box
@@ -233,12 +282,7 @@ void set_up_box_child()
 bool prepare_box_child()
 {
     static const bool ready = [] {
-        // The library SDL's X11 driver uses (already loaded when SDL links it; loaded here
-        // when SDL would load it in the child).
-        if (void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY)) {
-            g_set_x_io_error_handler = reinterpret_cast<SetXIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
-            g_set_x_error_handler = reinterpret_cast<SetXErrorHandler>(::dlsym(x11, "XSetErrorHandler"));
-        }
+        xlib(); // looked up here, before the fork
         return ::pthread_atfork(nullptr, nullptr, set_up_box_child) == 0;
     }();
     if (!ready || g_box_shows.load())
@@ -829,6 +873,11 @@ void inject_expose(Window* w)
 void install_sdl_message_box()
 {
     set_message_box_backend(&sdl_message_box);
+}
+
+void set_lost_display_hook(void (*hook)(const char* text))
+{
+    g_lost_display_hook = hook;
 }
 
 } // namespace plat

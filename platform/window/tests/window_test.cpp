@@ -1,11 +1,21 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "plat/clock.hpp"
+#include "plat/process.hpp"
 #include "plat/window.hpp"
+#include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
 
 namespace {
 
@@ -269,6 +279,72 @@ TEST_F(SdlKeyTest, KeyChecksSeeSdlKeysOnAMovingAndOnAStillClock)
     ASSERT_TRUE(plat::peek_message(m, true));
     EXPECT_EQ(m.message, plat::WM_KEYDOWN);
     EXPECT_TRUE(plat::key_down(plat::VK_F12));
+}
+
+// The X server going away under a window (the display closed, the server killed) ends the
+// program as its fatal path does: the text naming the display on stderr, the lost-display
+// hook (where the game logs it), the fatal exit's hook (the log written out) and exit code 1,
+// and no exit handler (Xlib's own handler ended it by exit, whose handlers destroyed the
+// program's statics in the middle of a frame).
+TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
+{
+    auto x = std::make_unique<testsupport::XServer>(320, 200);
+    ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+    testsupport::ScratchDir dir;
+    const std::string errors = (dir.path() / "stderr.txt").string();
+    const std::string hooks = (dir.path() / "hooks.txt").string();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::close(ready[0]);
+        if (!std::freopen(errors.c_str(), "w", stderr))
+            ::_exit(90);
+        static std::FILE* g_hooks = std::fopen(hooks.c_str(), "w");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("DISPLAY", x->display().c_str(), 1);
+        std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
+        plat::set_lost_display_hook([](const char* text) { std::fprintf(g_hooks, "lost display: %s\n", text); });
+        plat::set_fatal_exit_hook([] { std::fputs("fatal exit\n", g_hooks); });
+        plat::set_window_backend(plat::WindowBackend::Sdl);
+        plat::WindowParams p;
+        p.proc = &plat::def_window_proc;
+        p.style = plat::WS_CAPTION;
+        p.width = 64;
+        p.height = 48;
+        plat::Window* w = plat::create_window(p);
+        if (!w)
+            ::_exit(91);
+        plat::show_window(w, plat::SW_SHOWNORMAL);
+        plat::queued_messages();
+        const char one = 1;
+        if (::write(ready[1], &one, 1) != 1)
+            ::_exit(92);
+        // The program's frames go on until the display goes.
+        for (int i = 0; i < 1000; ++i) {
+            plat::queued_messages();
+            plat::show_window(w, i % 2 ? plat::SW_SHOWNORMAL : plat::SW_HIDE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::exit(93);
+    }
+    ::close(ready[1]);
+    char one = 0;
+    ASSERT_EQ(::read(ready[0], &one, 1), 1) << testsupport::read_text(errors);
+    ::close(ready[0]);
+    x.reset(); // the display closes
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    const std::string said = testsupport::read_text(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << status << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("X connection to :"), std::string::npos) << said;
+    EXPECT_NE(said.find(" lost: the display closed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("exit handlers ran"), std::string::npos) << said;
+    const std::string hooked = testsupport::read_text(hooks);
+    EXPECT_EQ(hooked.find("lost display: X connection to :"), 0u) << hooked;
+    EXPECT_NE(hooked.find(" lost: the display closed\nfatal exit\n"), std::string::npos) << hooked;
 }
 
 } // namespace

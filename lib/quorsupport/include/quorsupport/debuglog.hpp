@@ -14,8 +14,10 @@ void LogDebugString(const std::string& text);
 // on, for a program whose log is on through a whole race: a thread of the log writes them
 // out every `period` of real time, and they are written when 64 KiB are held, at exit, on the
 // fatal path (fatal_error before its box waits, plat::fatal_exit, the reports of every
-// sanitizer runtime loaded) and when a fault's signal ends the process. Until it is called
-// (tests in process, which read the file right after a line) every line is written at once.
+// sanitizer runtime loaded), when a fault's signal ends the process and when a request to
+// quit (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that the program leaves to its default action
+// ends it. Until it is called (tests in process, which read the file right after a line)
+// every line is written at once.
 void buffer_debug_log(std::chrono::milliseconds period = std::chrono::milliseconds(100));
 // Writes out the lines a buffered log holds.
 void flush_debug_log();
@@ -33,6 +35,11 @@ void write_debug_log(const char* format, ...) __attribute__((format(printf, 1, 2
 // Logs, minimizes the window, drains its messages, shows the "Fout" box and ends the
 // process with exit code 1. Callers start the text with source path and line.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The line fatal_error logs for its text ("[0] <text>"), the log switched on for it.
+void log_fatal_line(const char* text);
+// Whether fatal_error's box waits for a person now (async-signal safe: a program's handler of
+// a request to quit ends the program at once then, as nothing else would end it).
+bool fatal_box_waits();
 
 // The fatal error of a count read from a data file that asks for more entries than the
 // file holds (a damaged count would have the reader allocate, or ask for, billions of

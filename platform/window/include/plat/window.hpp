@@ -239,4 +239,10 @@ void inject_expose(Window* w);
 // Installs the on-screen message box over SDL (plat::set_message_box_backend).
 void install_sdl_message_box();
 
+// The display going away (its X server ended, the connection lost) ends the program as the
+// fatal path does: "X connection to <display> lost: the display closed" on stderr, then the
+// hook with that text, then fatal_exit(1) (no exit handler, no destructor of a static).
+// Null: none.
+void set_lost_display_hook(void (*hook)(const char* text));
+
 } // namespace plat

@@ -17,9 +17,11 @@ void exit_game();
 // Everything of one race between the progress-bar steps.
 void init_game();
 
-// A terminate request from the system (SIGTERM, SIGINT) while the game loads ends the
-// program at once with exit code 128 + the signal's number (a load step may run for long
-// without a pump, and a half-loaded race has nothing to save). Once the main loop starts
+// A terminate request from the system (SIGTERM, SIGINT, SIGHUP: a closed terminal or a
+// logout, SIGQUIT) while the game loads, or while a fatal error's box waits, ends the
+// program at once with exit code 128 + the signal's number, its log written out (a load
+// step may run for long without a pump, and a half-loaded race has nothing to save). Once
+// the main loop starts
 // (quit_signals_post_from_now, called by WinMain) it is posted as WM_QUIT at the next pump,
 // so the game ends as when its window is closed: the shut-down runs in full.
 void install_quit_signals();
