@@ -262,10 +262,15 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         }
     }
     // A glyph of `cols` columns is as wide as the font draws it: each column two texels, and
-    // the margins of its rectangle (one texel left of the ink in the small font, two either
-    // side in the big one); its ink begins a texel under the rectangle's top.
+    // the margins of its rectangle, as wide as the A's (the ink one texel in from its left in
+    // the small font, two in the big one); its ink begins a texel under the rectangle's top.
     const float ink_left = small ? 1.0f : 2.0f;
-    const auto glyph_width = [&](int cols) { return static_cast<float>(2 * cols) + (small ? 1.0f : 4.0f); };
+    const auto a_glyph = font_glyph(game, font, 'A');
+    const float margins =
+        a_glyph ? static_cast<float>(a_glyph->w -
+                                     2 * static_cast<int>(hud_letters::shape_of('A', shapes)->rows.front().size()))
+                : 0.0f;
+    const auto glyph_width = [&](int cols) { return static_cast<float>(2 * cols) + margins; };
     const float top = py - static_cast<float>(height - base - 1) * scale;
     const auto ink = [&](const Screenshot& shot, int x, int y) {
         if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
@@ -477,10 +482,9 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
         {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
-    // On the 320 x 200 screens a texel of the fonts is a pixel (the texts drawn twice their
-    // size), and a pixel too many or too few is half a stroke: there each text is read
-    // strictly too.
-    const bool strict = shots.front().width <= 320;
+    // A texel of the fonts is a pixel or little more on every screen (on 320 x 200 the texts
+    // are drawn twice their size), and a pixel too many or too few is half a stroke: each
+    // text is read strictly too.
     for (const Text& t : texts) {
         SCOPED_TRACE(t.string);
         std::uint32_t colour = hud::kPaletteInk;
@@ -494,13 +498,11 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
             ASSERT_FALSE(text.empty());
             const ReadText read = read_text(game, shots, t.file, t.string, colour, static_cast<int>(text.size()), text);
             EXPECT_EQ(read.text, upper(text)) << read.detail;
-            if (strict)
-                expect_shapes_exact(read);
+            expect_shapes_exact(read);
         } else {
             const ReadText read = read_text(game, shots, t.file, t.string, colour, t.places);
             EXPECT_TRUE(std::regex_match(read.text, std::regex(t.value))) << "\"" << read.text << "\"" << read.detail;
-            if (strict)
-                expect_shapes_exact(read);
+            expect_shapes_exact(read);
         }
     }
 }
@@ -719,30 +721,35 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
 
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
-// the PCX of the palette modes): each letter and digit of each font, read off its sheet at
-// the place ovl_font.ini gives it (one place a stroke of two texels, as many columns as its
-// shape has), is the shape a person knows it by (hud_letters.hpp), and any two letters of
-// a font differ in at least a quarter of the ink of the one with less, so that a person
-// never takes one for another (an M or a W for an H, a P for an F, a B for an E).
+// the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
+// each font, read off its sheet at the place ovl_font.ini gives it (one place a stroke of
+// two texels, as many columns as its shape has), is the shape a person knows it by
+// (hud_letters.hpp); the small font's glyphs stand on black, as the big font's strokes do
+// (its texts, the labels, the loading screen's lines and the requesters' second lines,
+// read over rain, cars and the light road); and any two letters of
+// a font, and any letter and figure, differ in at least a quarter of the ink of the one
+// with less, so that a person never takes one for another (an M or a W for an H, a P for
+// an F, a B for an E or an 8, an O for a 0, an I for a 1).
 TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
 {
     const fs::path game = testsupport::product_dir() / "Game";
     const std::uint8_t white = gen::game_palette::nearest(0xFFFFFF);
+    const std::uint8_t black = gen::game_palette::nearest(0x000000);
     for (const auto& [font, shapes] :
          {std::pair{"SMALLFONT", &hud_letters::small_shapes()}, std::pair{"BIGFONT", &hud_letters::big_shapes()}}) {
         const int rows = static_cast<int>(shapes->front().rows.size());
         std::string chars;
         for (const hud_letters::Shape& shape : *shapes)
-            if (std::isalnum(static_cast<unsigned char>(shape.c)))
+            if (std::isalnum(static_cast<unsigned char>(shape.c)) || shape.c == '=')
                 chars += shape.c;
         for (const bool pcx : {false, true}) {
             SCOPED_TRACE(std::string(font) + (pcx ? " PCX" : " TGA"));
-            // The sheets' ink, texel by texel.
-            std::map<std::string, std::vector<bool>> sheets;
+            // The sheets' texels: 'i' ink, 'b' black, '.' anything else (the key colour).
+            std::map<std::string, std::vector<char>> sheets;
             std::map<std::string, int> widths;
-            const auto ink = [&](const std::string& sheet, int x, int y) {
+            const auto texel = [&](const std::string& sheet, int x, int y) {
                 if (!sheets.count(sheet)) {
-                    std::vector<bool>& px = sheets[sheet];
+                    std::vector<char>& px = sheets[sheet];
                     if (pcx) {
                         const auto bytes = container_item(game, "HUD.IMG", sheet + ".PCX");
                         picfile::PcxHeader h{};
@@ -750,7 +757,7 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                         EXPECT_EQ(picfile::pcx_decode(bytes, h, indices), picfile::PcxStatus::Ok) << sheet;
                         widths[sheet] = h.width;
                         for (std::uint8_t i : indices)
-                            px.push_back(i == white);
+                            px.push_back(i == white ? 'i' : i == black ? 'b' : '.');
                     } else {
                         dx3d_files::TgaImage image;
                         EXPECT_EQ(dx3d_files::decode_tga(container_item(game, "HUD.IMG", sheet + ".TGA"), image),
@@ -758,12 +765,13 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                             << sheet;
                         widths[sheet] = image.header.width;
                         for (std::uint32_t t : image.pixels)
-                            px.push_back((t & 0xFFFFFFu) == 0xFFFFFFu);
+                            px.push_back((t & 0xFFFFFFu) == 0xFFFFFFu ? 'i' : t == 0xFF000000u ? 'b' : '.');
                     }
                 }
                 const std::size_t i = static_cast<std::size_t>(y * widths[sheet] + x);
-                return x >= 0 && y >= 0 && x < widths[sheet] && i < sheets[sheet].size() && sheets[sheet][i];
+                return x >= 0 && y >= 0 && x < widths[sheet] && i < sheets[sheet].size() ? sheets[sheet][i] : '.';
             };
+            const auto ink = [&](const std::string& sheet, int x, int y) { return texel(sheet, x, y) == 'i'; };
             // Where a glyph's strokes begin in its rectangle: the ink nearest its corner over
             // all the font's characters.
             std::map<char, Glyph> glyphs;
@@ -794,26 +802,40 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                     }
                     return g;
                 };
+                // The small font's glyphs stand on black: every texel of the rectangle that
+                // is not ink (the big font's backing follows its strokes).
+                if (std::string_view(font) == "SMALLFONT") {
+                    int bare = 0;
+                    for (int y = 0; y < gl.h; ++y)
+                        for (int x = 0; x < gl.w; ++x)
+                            bare += texel(gl.sheet, gl.x + x, gl.y + y) == '.' ? 1 : 0;
+                    EXPECT_EQ(bare, 0) << "'" << c << "': texels of its rectangle neither ink nor black";
+                }
                 const hud_letters::Reading read = hud_letters::read(grid_of, *shapes);
                 EXPECT_TRUE(read.c == c && read.distance == 0)
                     << "'" << c << "' reads as '" << read.c << "', " << read.distance << " places off";
-                // The letter as read, without its margins.
+                // The character as read, without its margins.
                 const int cols = static_cast<int>(hud_letters::shape_of(c, *shapes)->rows.front().size());
-                if (std::isalpha(static_cast<unsigned char>(c))) {
-                    hud_letters::Grid g = grid_of(cols + 2);
-                    for (std::string& row : g)
-                        row = row.substr(1, static_cast<std::size_t>(cols));
-                    letter_grids.push_back(g);
-                    letter_chars += c;
-                }
+                hud_letters::Grid g = grid_of(cols + 2);
+                for (std::string& row : g)
+                    row = row.substr(1, static_cast<std::size_t>(cols));
+                letter_grids.push_back(g);
+                letter_chars += c;
             }
             for (std::size_t i = 0; i < letter_grids.size(); ++i)
                 letters.push_back({letter_chars[i], {letter_grids[i].begin(), letter_grids[i].end()}});
+            // Each letter against every other letter and every figure ("L1" is no "LI", a
+            // time's 0 no O).
             for (std::size_t a = 0; a < letters.size(); ++a)
                 for (std::size_t b = a + 1; b < letters.size(); ++b)
-                    EXPECT_TRUE(hud_letters::apart(letters[a], letters[b]))
-                        << letters[a].c << " and " << letters[b].c << " differ in "
-                        << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
+                    if (std::isalnum(static_cast<unsigned char>(letters[a].c)) &&
+                        std::isalnum(static_cast<unsigned char>(letters[b].c)) &&
+                        (std::isalpha(static_cast<unsigned char>(letters[a].c)) ||
+                         std::isalpha(static_cast<unsigned char>(letters[b].c)))) {
+                        EXPECT_TRUE(hud_letters::apart(letters[a], letters[b]))
+                            << letters[a].c << " and " << letters[b].c << " differ in "
+                            << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
+                    }
         }
     }
 }

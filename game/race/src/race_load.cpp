@@ -153,13 +153,13 @@ void init_3d_library()
     if (g_PaletteMode) {
         d3d_set_texture_partition(6.0f);
         g_AnimSys.set_flag(1);
-        // A cell of the page holds 85 of a 128-texel sheet's texels, two of every three. At
-        // 320 x 200 the HUD draws its texts a screen pixel per texel of the font sheets, where
-        // a stroke or gap of two texels would come out one or three pixels wide (the colon's
-        // dots run together, the D and K fill in): there the font sheets are textures of
-        // their own, whole.
-        g_AnimSys.keep_whole(xvga_screen_width < 640 ? std::vector<std::string>{"FONT.PCX", "HUDSHEET.PCX"}
-                                                     : std::vector<std::string>{});
+        // A cell of the page holds 85 of a 128-texel sheet's texels, two of every three, and
+        // the palette modes' screens (320 x 200 and 640 x 480) draw the HUD's texts a screen
+        // pixel per texel of the font sheets: squeezed, a stroke, gap or backing of two texels
+        // would come out one or three pixels wide (the colon's dots run together and, closed
+        // round by the backing, read as an "A"; the D and K fill in). The font sheets are
+        // therefore textures of their own, whole.
+        g_AnimSys.keep_whole({"FONT.PCX", "HUDSHEET.PCX"});
     }
     d3d_init_textures(kRaceTextures);
     write_debug_log("loading background pic\n");

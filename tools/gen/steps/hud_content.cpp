@@ -7,11 +7,10 @@
 // Each picture comes as a TGA for the textured modes and a PCX in the game palette for the
 // 256-colour modes, which draw the HUD without the overlay files' colours and squeeze every
 // picture into one cell of 85 x 85 pixels of their texture page (a page holds 35 cells for
-// the whole race): there a picture shows its own colours (the bars' backgrounds their grey,
-// the fade layers their black), and the font sheets are small enough (128 x 128) that each
-// stroke, two texels wide, keeps a pixel in the cell. The second sheet, HUDSHEET, holds the
-// small font and, below it, the plain bands the lamps, bars, needle, arrows, fade layers and
-// bars' backgrounds are drawn from.
+// the whole race) but for the two font sheets, which they load whole: there a picture shows
+// its own colours (the bars' backgrounds their grey, the fade layers their black). The
+// second sheet, HUDSHEET, holds the small font and, below it, the plain bands the lamps,
+// bars, needle, arrows, fade layers and bars' backgrounds are drawn from.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -41,19 +40,20 @@ constexpr std::uint32_t kKey = 0xFFFF007Fu; // the colour key colour: transparen
 constexpr std::uint32_t kInk = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-// 5 x 7 glyphs, one byte a row, bit 4 the left column. Any two letters differ in at least a
-// quarter of the ink of the one with less (C open, F with a short bar, P with a deep bowl,
-// N with a long diagonal), so that a person never takes one for another.
+// 5 x 7 glyphs, one byte a row, bit 4 the left column. Any two letters, and any letter and
+// figure, differ in at least a quarter of the ink of the one with less (C open, F with a
+// short bar, P with a deep bowl, N with a long diagonal, the 0 slashed apart from the O, the
+// 8 crossed at its waist apart from the B), so that a person never takes one for another.
 struct Glyph {
     char c;
     std::array<std::uint8_t, 7> rows;
 };
 constexpr Glyph kGlyphs[] = {
-    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'0', {0x0E, 0x13, 0x13, 0x15, 0x19, 0x19, 0x0E}}, {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
     {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
     {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
     {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'8', {0x0E, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
     {'C', {0x0F, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0F}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
     {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1C, 0x10, 0x10, 0x10}},
@@ -73,7 +73,7 @@ constexpr Glyph kGlyphs[] = {
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}}, {'\'', {0x0C, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
     {'/', {0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x00}}, {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}},
     {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
-    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
+    {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}}, {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
 };
 
 // The glyph of a character: lower-case letters draw their capital's shape.
@@ -91,10 +91,11 @@ const Glyph* glyph_of(char c)
 // whose diagonals need more (M, W and X five, D, N and U four), one byte a row, bit
 // cols - 1 the left column: drawn twice their size, so every stroke is two texels wide and
 // high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
-// capital's shape; the narrow characters use the two left columns only. Any two letters
-// differ in at least a quarter of the ink of the one with less (M and W are no H with its
-// bar moved, R has its leg, U its round bottom, V its point), so that a person never
-// takes one for another.
+// capital's shape; the narrow characters use the two left columns only. Any two letters,
+// and any letter and figure, differ in at least a quarter of the ink of the one with less
+// (M and W are no H with its bar moved, R has its leg, U its round bottom, V its point;
+// the 1 has its flag and no I's cap, the 2 its round top, the 4 its slant, the 6 and 8
+// their round bowls), so that a person never takes one for another.
 struct SmallGlyph {
     char c;
     int cols;
@@ -102,14 +103,14 @@ struct SmallGlyph {
 };
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', 3, {7, 5, 5, 5, 7}},
-    {'1', 3, {6, 2, 2, 2, 7}},
-    {'2', 3, {7, 1, 7, 4, 7}},
+    {'1', 3, {2, 6, 2, 2, 7}},
+    {'2', 3, {2, 5, 1, 2, 7}},
     {'3', 3, {7, 1, 3, 1, 7}},
-    {'4', 3, {5, 5, 7, 1, 1}},
+    {'4', 3, {1, 3, 5, 7, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
-    {'6', 3, {7, 4, 7, 5, 7}},
+    {'6', 3, {3, 4, 6, 5, 2}},
     {'7', 3, {7, 1, 1, 1, 1}},
-    {'8', 3, {7, 5, 7, 5, 7}},
+    {'8', 3, {2, 5, 2, 5, 2}},
     {'9', 3, {7, 5, 7, 1, 7}},
     {'A', 3, {2, 5, 7, 5, 5}},
     {'B', 3, {6, 5, 6, 5, 6}},
@@ -150,6 +151,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'(', 3, {1, 2, 2, 2, 1}},
     {')', 3, {4, 2, 2, 2, 4}},
     {'+', 3, {0, 2, 7, 2, 0}},
+    {'=', 3, {0, 7, 0, 7, 0}},
 };
 static_assert(std::size(kSmallGlyphs) == std::size(kGlyphs));
 
@@ -198,6 +200,18 @@ Cell small_cell(char c)
     }
 }
 
+// A small glyph's rectangle of HUDSHEET: its cell, whose ink lies a texel in from the left
+// and the top; a narrow character's rectangle holds only its two left columns. A texel of
+// black either side of the ink and above and below it.
+struct SmallRect {
+    int x, y, w, h;
+};
+SmallRect small_rect(char c)
+{
+    const Cell at = small_cell(c);
+    return {at.x, at.y, narrow(c) ? 6 : 2 * small_columns(c) + 2, 12};
+}
+
 std::vector<std::uint32_t> big_font_sheet()
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
@@ -214,10 +228,8 @@ std::vector<std::uint32_t> big_font_sheet()
     // Each glyph's ink is backed by black: two texels either side (one above and below, all
     // the cells leave), so its gaps between strokes are black too and the values drawn with
     // it read as their colour on black over whatever passes behind them (rain, cars, the
-    // sky's bright edge); the overlay's colours tint the ink and leave black black. Two
-    // texels, as the palette modes squeeze the sheet into their texture page's cell, keeping
-    // two texels of every three: the backing keeps a pixel there. The cells' margins keep
-    // the backing inside each glyph's rectangle.
+    // sky's bright edge); the overlay's colours tint the ink and leave black black. The
+    // cells' margins keep the backing inside each glyph's rectangle.
     std::vector<std::uint32_t> out = px;
     for (int y = 0; y < kSheet; ++y)
         for (int x = 0; x < kSheet; ++x) {
@@ -257,6 +269,15 @@ std::vector<std::uint32_t> small_font_sheet(bool pcx)
                 px[static_cast<std::size_t>((b.row + y) * kSheet + x)] = pcx ? b.pcx : b.tga;
     for (const SmallGlyph& g : kSmallGlyphs) {
         const Cell s = small_cell(g.c);
+        // The glyph's rectangle black behind its ink, a texel of it either side and above
+        // and below: the texts drawn with the small font (the labels, the loading screen's
+        // lines, the requesters' second line) read as their colour on black over rain, cars
+        // and the light road. The rectangles of a string's glyphs lie side by side (the font
+        // has no distance between them), so a word stands on one black band.
+        const SmallRect r = small_rect(g.c);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                px[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < g.cols; ++col)
                 if (g.rows[static_cast<std::size_t>(row)] & (1 << (g.cols - 1 - col)))
@@ -465,7 +486,8 @@ void write_container(const gen::Context& ctx)
     ctx.write_bytes("Game/HUD.CHK", c.chk);
 }
 
-// A character line: the sheet, the glyph's rectangle and (big font) its base.
+// A character line: the sheet, the glyph's rectangle and its base (the rows of the
+// rectangle under the line: the backing's row under the ink).
 std::string big_line(int code)
 {
     const Cell c = big_cell(static_cast<char>(code));
@@ -473,11 +495,9 @@ std::string big_line(int code)
 }
 std::string small_line(int code)
 {
-    const Cell c = small_cell(static_cast<char>(code));
-    const bool thin = narrow(static_cast<char>(code));
-    const int width = thin ? 4 : 2 * small_columns(static_cast<char>(code)) + 1;
-    return "HUDSHEET;" + std::to_string(thin ? c.x + 1 : c.x) + ";" + std::to_string(c.y) + ";" +
-           std::to_string(width) + ";11";
+    const SmallRect r = small_rect(static_cast<char>(code));
+    return "HUDSHEET;" + std::to_string(r.x) + ";" + std::to_string(r.y) + ";" + std::to_string(r.w) + ";" +
+           std::to_string(r.h) + ";1";
 }
 
 // Capitals, SPACE and SEMICOLON in the font's section; digits, punctuation and lower-case
@@ -501,7 +521,7 @@ void write_font_file(const gen::Context& ctx)
 {
     ctx.write_text("Game/Ini/ovl_font.ini", gen::crlf({"[Fonts]", "Count=2", "0=BIGFONT", "1=SMALLFONT", ""}) +
                                                 font_sections("BIGFONT", "2", &big_line) +
-                                                font_sections("SMALLFONT", "1.0", &small_line));
+                                                font_sections("SMALLFONT", "0", &small_line));
 }
 
 // Lines with CRLF ends.

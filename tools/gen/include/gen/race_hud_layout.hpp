@@ -49,9 +49,9 @@ inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
 inline constexpr Place kTopLine{480, 108, 0xFFFFA0};
 
-// The small font's width of its ordinary (three-column) glyphs in reference units: the pitch
-// of its strings of figures, one unit apart.
-inline constexpr int kSmallNarrowWidth = 7;
+// The small font's width of its ordinary (three-column) glyphs in reference units, their
+// backing's texel either side included: the pitch of its strings of figures, side by side.
+inline constexpr int kSmallNarrowWidth = 8;
 
 // The statistics, upper left, a row each 36 units: labels at x 20, values from x 172 (the
 // lap's second part at 206).
