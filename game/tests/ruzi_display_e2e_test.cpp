@@ -261,6 +261,11 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                 centre.push_back(px + (fi + 0.5f) * pitch);
         }
     }
+    // The HUD places a string's slots in units of the screen's half width over 320 (its
+    // place in 0.99 of them): the slots stand 1/0.99 of their reference units apart, which
+    // over a long text is a glyph's column.
+    for (float& c : centre)
+        c = px + (c - px) / 0.99f;
     // A glyph of `cols` columns is as wide as the font draws it: each column two texels, and
     // the margins of its rectangle, as wide as the A's (the ink one texel in from its left in
     // the small font, two in the big one); its ink begins a texel under the rectangle's top.
@@ -863,6 +868,138 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
             << o.first << " to " << o.second;
     }
 }
+
+// A time trial of four laps at 320 x 200 and at 640 x 480 (16-bit), made once per size and
+// read by the checks of that size: a person resets the car onto the road ("Back on the road"
+// pops up on the top line), later switches the invulnerability on (its message made the
+// longest the game has: text 15 takes text 17's words, the top line shows either alike), and
+// looks at the lap rows in the fourth lap, when they hold laps 1 to 3. Shots (Backspace in
+// tweak mode) in three groups: right after each message, and in the fourth lap.
+struct TrialMode {
+    const char* name;
+    const char* resolution;
+    int width, height;
+};
+
+struct TrialRun {
+    int exit_code = -1;
+    std::string stderr_text;
+    std::vector<std::vector<Screenshot>> groups;
+    std::vector<int> laps; // the completed laps' times in ms, as the race wrote them
+    std::string longest;   // the longest message's text
+};
+
+class RuziTimeTrial : public Ruzi, public ::testing::WithParamInterface<TrialMode> {
+protected:
+    const TrialRun& Race()
+    {
+        static std::map<std::string, TrialRun> runs;
+        const TrialMode& mode = GetParam();
+        if (const auto it = runs.find(mode.name); it != runs.end())
+            return it->second;
+        TrialRun& run_of_mode = runs[mode.name];
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        set("GAME.INI", "OPTIONS", "RACEMODE", "2");
+        set("GAME.INI", "OPTIONS", "NRLAPS", "4");
+        set("GAME.INI", "OPTIONS", "LocalCops", "0");
+        run_of_mode.longest = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "17");
+        set("LANGUAGE.INI", "ENGLISH", "15", run_of_mode.longest.c_str());
+        m_timeout_seconds = 1500;
+        // Return (the reset) at 20 s, Ctrl+Space+I at 30 s, each shot a tenth of a second
+        // after its key's release, while the message stands at its full size; the rows in
+        // the fourth lap. A pass is some 52 ms of the clock.
+        script("frame_ms 50\ndrive\n"
+               "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
+               "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
+               "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
+               "key 225000 08 down\nkey 225300 08 up\nquit 4450\n");
+        const RunResult r = run();
+        run_of_mode.exit_code = r.exit_code;
+        run_of_mode.stderr_text = r.stderr_text;
+        run_of_mode.groups = screenshot_groups(m_game, 3);
+        for (int lap = 1; lap <= 3; ++lap) {
+            const std::string key = "lap_" + std::to_string(lap) + "_time";
+            const std::string ms = get("GAME.INI", "PLAYER", key.c_str());
+            run_of_mode.laps.push_back(ms.empty() ? -1 : std::stoi(ms));
+        }
+        return run_of_mode;
+    }
+
+    // The race's groups of shots, each of the mode's size; a failure ends the case.
+    void Shots(std::vector<std::vector<Screenshot>>& groups)
+    {
+        const TrialRun& run_of_mode = Race();
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 3u);
+        for (const auto& group : run_of_mode.groups)
+            for (const Screenshot& s : group) {
+                ASSERT_EQ(s.width, GetParam().width);
+                ASSERT_EQ(s.height, GetParam().height);
+            }
+        groups = run_of_mode.groups;
+    }
+
+    // A string of an overlay file read in its colour off the shots, as its text should show.
+    static ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
+                         const std::string& text)
+    {
+        unsigned r = 0, g = 0, b = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, file, name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3) << name;
+        return read_text(game, shots, file, name, r << 16 | g << 8 | b, static_cast<int>(text.size()), text);
+    }
+};
+
+// In the fourth lap the rows read "L1", "L2", "L3", each beside its lap's time as the race
+// wrote it (minutes, seconds, hundredths), none lying over another.
+TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<int>& laps = Race().laps;
+    ASSERT_EQ(laps.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
+        const std::string n = std::to_string(i + 1);
+        const ReadText heading =
+            Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
+        EXPECT_EQ(heading.text, "L" + n) << heading.detail;
+        const int ms = laps[static_cast<std::size_t>(i)];
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
+        EXPECT_EQ(value.text, time) << value.detail;
+    }
+}
+
+// The top line's messages read whole where the top line stands: "Back on the road" after the
+// reset, and the longest message the game has (a sign the written-out shapes lack, its "!",
+// counts as read where the text has it).
+TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::string texts[2] = {ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "29"), Race().longest};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(texts[i]);
+        const ReadText read =
+            Read(m_game, groups[static_cast<std::size_t>(i)], "ovl_gen.ini", "STRING_REQ_TOP_LINE", texts[i]);
+        std::string seen = read.text;
+        const std::string want = upper(texts[i]);
+        for (std::size_t k = 0; k < want.size() && k < seen.size(); ++k)
+            if (!hud_letters::shape_of(want[k], hud_letters::small_shapes()))
+                seen[k] = want[k];
+        EXPECT_EQ(seen, want) << "read \"" << read.text << "\"" << read.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
+                         ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
+                                           TrialMode{"HiColour640", "3", 640, 480}),
+                         [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.

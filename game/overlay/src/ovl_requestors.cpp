@@ -2,6 +2,7 @@
 #include "game/overlay/ovl_requestors.hpp"
 #include "ovl_colour.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "game/race/game_state.hpp"
 #include "game/race/language.hpp"
 #include "game/race/overlay_state.hpp"
+#include "hud/hud_element.hpp"
 #include "hud/hud_string.hpp"
 #include "ovl_assert.hpp"
 #include "shared/utils.hpp"
@@ -63,15 +65,42 @@ constexpr EffectKey EffectKeys[2][kMaxKeys] = {
      {-1.0f, 0, 0.0f, &lerp_key}},
 };
 
+// What a text keeps clear of the screen's edges: a hundredth of its width either side (the
+// glyphs' own rounding to pixels).
+constexpr float kScreenMargin = 0.02f;
+
 constexpr int kStuckMessage = 30;
 constexpr int kStuckSecondLine = 31;
 constexpr int kPopUpEffect = 1;
 
 } // namespace
 
+float keep_text_on_screen(CHudString& string, float home_x, const D3DVECTOR& scale)
+{
+    // The requesters' strings lie on the screen composite: a place's x runs from 0 at the
+    // screen's left edge to 2 at its right, and the text is drawn about it at its scale
+    // times the HUD's text scale.
+    D3DVECTOR place = string.GetPosition();
+    place.x = home_x;
+    float left = 0.0f, right = 0.0f;
+    float fit = 1.0f;
+    if (string.TextSpan(left, right)) {
+        const float drawn = scale.x * HudTextScale();
+        const float room = 2.0f - 2.0f * kScreenMargin;
+        if ((right - left) * drawn > room)
+            fit = room / ((right - left) * drawn);
+        const float lowest = kScreenMargin - left * drawn * fit;
+        const float highest = 2.0f - kScreenMargin - right * drawn * fit;
+        place.x = std::clamp(home_x, lowest, std::max(lowest, highest));
+    }
+    string.SetPosition(place);
+    string.SetScale({scale.x * fit, scale.y * fit, scale.z * fit});
+    return fit;
+}
+
 // ---- effect text ---------------------------------------------------------------------------
 
-COvlEffectText::COvlEffectText(CHudString* text) : m_String(text)
+COvlEffectText::COvlEffectText(CHudString* text) : m_String(text), m_HomeX(text->GetPosition().x)
 {
     for (int effect = 0; effect < 2; ++effect) {
         int n = 0;
@@ -88,7 +117,9 @@ void COvlEffectText::Start(float time, int text, int effect)
     const EffectKey& first = EffectKeys[effect][0];
     m_String->SetText(LanguageTexts[check_text_index(text)]);
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), first.alpha));
-    m_String->SetScale({first.scale, first.scale, first.scale});
+    // A text wider than the screen is drawn smaller, one running past an edge moves in; the
+    // effect's scales are taken by that factor.
+    m_Fit = keep_text_on_screen(*m_String, m_HomeX, {first.scale, first.scale, first.scale});
     m_String->SetVisible(true);
     m_Active = true;
 }
@@ -113,7 +144,7 @@ void COvlEffectText::Update(float time)
     const float f = (d - a.time) / (b.time - a.time);
     const int alpha = static_cast<int>((1.0f - f) * static_cast<float>(a.alpha) + f * static_cast<float>(b.alpha));
     if (a.scale_to_next) {
-        const float s = a.scale_to_next(f, a.scale, b.scale);
+        const float s = a.scale_to_next(f, a.scale, b.scale) * m_Fit;
         m_String->SetScale({s, s, s});
     }
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), alpha));
@@ -131,10 +162,22 @@ void COvlRequestors::Init()
 {
     GetString("STRING_REQ_CENTER_LINE1", m_Line1);
     GetString("STRING_REQ_CENTER_LINE2", m_Line2);
+    for (const auto& [line, home] : {std::pair{m_Line1, &m_Line1Home}, std::pair{m_Line2, &m_Line2Home}})
+        if (line)
+            *home = {line->GetPosition().x, line->GetScale()};
     CHudString* top = nullptr;
     GetString("STRING_REQ_TOP_LINE", top);
     if (top)
         m_EffectText = std::make_unique<COvlEffectText>(top);
+}
+
+void COvlRequestors::SetLineText(CHudString* line, const Home& home, int text)
+{
+    const std::string& shown = LanguageTexts[check_text_index(text)];
+    if (shown == line->GetText())
+        return;
+    line->SetText(shown);
+    keep_text_on_screen(*line, home.x, home.scale);
 }
 
 CHudString* COvlRequestors::GetLine1() const
@@ -175,18 +218,18 @@ void COvlRequestors::Update(int state)
     for (const Texts& t : kStates) {
         if (t.state != state)
             continue;
-        line1->SetText(LanguageTexts[check_text_index(t.line1)]);
+        SetLineText(line1, m_Line1Home, t.line1);
         line1->SetVisible(true);
         if (t.line2 >= 0) {
-            line2->SetText(LanguageTexts[check_text_index(t.line2)]);
+            SetLineText(line2, m_Line2Home, t.line2);
             line2->SetVisible(true);
         }
     }
 
     if (g_PendingOverlayText != -1) {
         if (g_PendingOverlayText == kStuckMessage) {
-            line1->SetText(LanguageTexts[check_text_index(kStuckMessage)]);
-            line2->SetText(LanguageTexts[check_text_index(kStuckSecondLine)]);
+            SetLineText(line1, m_Line1Home, kStuckMessage);
+            SetLineText(line2, m_Line2Home, kStuckSecondLine);
         } else {
             effect->Start(g_timer.get_time(), g_PendingOverlayText, kPopUpEffect);
         }

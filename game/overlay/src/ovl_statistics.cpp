@@ -25,7 +25,16 @@ constexpr int kChaseMode = 5;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr D3DCOLOR kRed = 0xFFFF0000u;
 constexpr float kScrollSeconds = 0.5f;
-constexpr float kRowStep = 0.0625f;
+
+// How far a scroll moves a lap row: from its place to that of the row above it, as the
+// overlay file places the first two rows' times (HUD units, y up). A fixed step would move
+// rows placed further apart only part of the way before they jump back.
+float lap_row_step(CHudManager* manager)
+{
+    const CHudString* first = manager->FindString("STRING_LAP_TIME_VALUE_1");
+    const CHudString* second = manager->FindString("STRING_LAP_TIME_VALUE_2");
+    return first && second ? first->GetPosition().y - second->GetPosition().y : 0.0f;
+}
 
 bool is_chase()
 {
@@ -231,8 +240,9 @@ void COvlTimeTrialStatistics::BindItems()
 {
     COvlStatistics::BindItems();
     GetString("STRING_LAP_TIME", m_LapTime);
+    const float step = lap_row_step(m_Manager);
     for (COvlLapTime& row : m_Rows)
-        row.Init(m_Manager, kRowStep);
+        row.Init(m_Manager, step);
     write(m_LapTime, language_text(3));
 }
 

@@ -146,12 +146,16 @@ TEST_F(Statistics, TheTimeTrialRowsFillThenScrollOneLapAtATime)
     EXPECT_EQ(rows(), (std::vector<std::string>{"L1 00:50:00", "L2 00:51:00", "L3 00:52:00"}))
         << "lap 4 shows laps 1 to 3, all completed";
 
-    // Lap 5: the rows move up one row step over half a second, then show laps 2 to 4.
+    // Lap 5: the rows move up to the place of the row above over half a second, then show
+    // laps 2 to 4.
     complete_lap(53000);
     const float start_y = text("STRING_LAP_TIME_VALUE_2")->GetPosition().y;
+    const float above_y = text("STRING_LAP_TIME_VALUE_1")->GetPosition().y;
+    ASSERT_GT(above_y, start_y);
     frame(0.0f);
     frame(0.25f);
-    EXPECT_NEAR(text("STRING_LAP_TIME_VALUE_2")->GetPosition().y, start_y + 0.0625f / 2.0f, 1e-5);
+    EXPECT_NEAR(text("STRING_LAP_TIME_VALUE_2")->GetPosition().y, (start_y + above_y) / 2.0f, 1e-5)
+        << "half way to the row above";
     EXPECT_NEAR(text("STRING_LAP_TIME_HEADING_2")->GetPosition().y - text("STRING_LAP_TIME_VALUE_2")->GetPosition().y,
                 text("STRING_LAP_TIME_HEADING_1")->GetPosition().y - text("STRING_LAP_TIME_VALUE_1")->GetPosition().y,
                 1e-5)

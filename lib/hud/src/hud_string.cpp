@@ -87,7 +87,39 @@ CHudElement* CHudString::Slot(int i) const
     return CheckNotNull(e, kNullCharacter, __FILE__, __LINE__);
 }
 
+bool CHudString::TextSpan(float& left, float& right) const
+{
+    const int shown = std::min(static_cast<int>(m_Text.size()), m_Length);
+    const float widest = m_Font->GetMaxCharWidth();
+    if (shown <= 0 || !(widest > 0.0f))
+        return false;
+    const float f = m_CharWidth / widest;
+    const int first = FirstTextSlot(shown);
+    bool any = false;
+    for (int i = 0; i < shown; ++i) {
+        const int code = Code(m_Text[static_cast<std::size_t>(i)]);
+        const float half = f * m_Font->GetCharWidth(code) / 2.0f;
+        const float x = Slot(first + i)->GetPosition().x;
+        left = any ? std::min(left, x - half) : x - half;
+        right = any ? std::max(right, x + half) : x + half;
+        any = true;
+    }
+    return any;
+}
+
 // ---- fixed strings -------------------------------------------------------------------------
+
+int CHudFixedString::FirstTextSlot(int shown) const
+{
+    switch (m_Alignment) {
+    case kCenter:
+        return (m_Length - shown) / 2;
+    case kRight:
+        return m_Length - shown;
+    default:
+        return 0;
+    }
+}
 
 void CHudFixedString::SetText(const std::string& text)
 {

@@ -167,7 +167,7 @@ void write_general_file(const gen::Context& ctx)
              h::kCenterLine1.rgb, ""},
             {"STRING_REQ_CENTER_LINE2", 40, "SMALLFONT", "CENTER", h::kCenterLine2.x, h::kCenterLine2.y,
              h::kCenterLine2.rgb, ""},
-            {"STRING_REQ_TOP_LINE", 30, "BIGFONT", "CENTER", h::kTopLine.x, h::kTopLine.y, h::kTopLine.rgb, ""},
+            {"STRING_REQ_TOP_LINE", 48, "SMALLFONT", "CENTER", h::kTopLine.x, h::kTopLine.y, h::kTopLine.rgb, ""},
         });
     // The timeline's composites, elements and strings (gen/race_hud_timeline.hpp).
     ctx.write_text("Game/Ini/ovl_gen.ini", overlay_file(elements, strings, gen::race_hud_timeline::overlay_part()));
@@ -213,12 +213,11 @@ void write_statistics_files(const gen::Context& ctx)
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
 
-    // The rows' headings hold "L1".."L3" until they first scroll. The heading stands two row
-    // steps above the first row: at twice its size (320 x 200) a small-font text is 22 units
-    // high, more than one step, and one step up it lay over the first row's "L1".
+    // The rows' headings hold "L1".."L3" until they first scroll. The heading stands one row
+    // step above the first row, as a label of the row before it would.
     std::vector<String> trial = base_statistics();
     trial.push_back(
-        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - 2 * h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
     for (int i = 0; i < 3; ++i) {
         const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
         const std::string n = std::to_string(i + 1);

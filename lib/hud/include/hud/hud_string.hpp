@@ -33,6 +33,11 @@ public:
     // string itself is hidden.
     virtual void CreateCharacters(CHudManager& manager);
     virtual void SetText(const std::string& text) = 0;
+    // Where the glyphs of the text shown lie along x, in the string's own units (those of its
+    // slots' places, before the string's place, scale and text scale): from the left edge of
+    // the first glyph to the right edge of the last, each glyph as wide as the font has it at
+    // the string's character width. False when no character of the text is shown.
+    bool TextSpan(float& left, float& right) const;
 
     CHudFont* GetFont() const { return m_Font; }
     int GetAlignment() const { return m_Alignment; }
@@ -43,6 +48,8 @@ public:
 
 protected:
     CHudElement* Slot(int i) const;
+    // The slot that shows the text's first character (the text's leading blanks by alignment).
+    virtual int FirstTextSlot(int shown) const = 0;
 
     std::vector<CHudElement*> m_Characters;
     CHudFont* m_Font;
@@ -57,6 +64,9 @@ public:
     CHudFixedString(std::string name, int length, CHudFont* font) : CHudString(std::move(name), length, font, kRight) {}
     void Layout() override;
     void SetText(const std::string& text) override;
+
+protected:
+    int FirstTextSlot(int shown) const override;
 };
 
 class CHudPropString : public CHudString {
@@ -64,4 +74,7 @@ public:
     CHudPropString(std::string name, int length, CHudFont* font) : CHudString(std::move(name), length, font, kLeft) {}
     void Layout() override;
     void SetText(const std::string& text) override;
+
+protected:
+    int FirstTextSlot(int) const override { return 0; }
 };

@@ -43,11 +43,13 @@ inline constexpr Place kArrowRight{320, 140, 0x8080FF};
 inline constexpr Place kArrowBoth{320, 140, 0xFFC080};
 inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 
-// The requesters: the two centre lines, centred on the screen, and the top line, centred
-// right of the statistics on the position's row (clear of the race time above it).
+// The requesters: the two centre lines, centred on the screen, and the top line, centred on
+// the screen above them, below the statistics of the race and championship files, in the
+// small font (so that the longest message, near 40 characters, fits the screen's width at
+// twice its size).
 inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{480, 108, 0xFFFFA0};
+inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
@@ -60,9 +62,11 @@ inline constexpr Place kLapValue2{206, 36, 0x20C0FF};
 inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
 inline constexpr Place kPositionValue{172, 108, 0xE080FF};
 inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
-// The time trial's lap rows under their heading: row i at y + i * kLapRowStep (one row step
-// is the 0.0625 HUD units a scroll moves a row).
+// The time trial's lap rows under their heading (which stands where the other files have the
+// position's label): row i at y + i * kLapRowStep, a statistics row apart, so that each row's
+// time and label at twice their size (32 and 22 units high, the label 4 units lower) stand
+// clear of the next row's. A scroll moves each row to the place of the row above it.
 inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
-inline constexpr float kLapRowStep = 0.0625f * 240.0f / 0.99f;
+inline constexpr float kLapRowStep = 36;
 
 } // namespace gen::race_hud

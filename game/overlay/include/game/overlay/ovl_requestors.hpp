@@ -5,8 +5,16 @@
 #include <memory>
 
 #include "game/overlay/ovl_element.hpp"
+#include "plat/d3dtypes.hpp"
 
 class CHudString;
+
+// Keeps a requester's text wholly on the screen at `scale` (the HUD draws it larger still on
+// a small screen): a text wider than the screen is drawn smaller, just inside its edges; one
+// that would run past an edge from `home_x` (its place's x on the screen composite) moves
+// along x until it lies within. Sets the string's place and scale; returns the factor the
+// scale was brought down by (1: none).
+float keep_text_on_screen(CHudString& string, float home_x, const D3DVECTOR& scale);
 
 // One text animated by a table of keys: alpha and scale from key to key.
 class COvlEffectText {
@@ -27,6 +35,8 @@ private:
     CHudString* m_String;
     int m_Effect = 0;
     float m_StartTime = 0.0f;
+    float m_HomeX;      // the string's place's x as its file gives it
+    float m_Fit = 1.0f; // what keeps the running text on the screen (keep_text_on_screen)
     bool m_Active = false;
     int m_KeyCount[2] = {};
 };
@@ -45,7 +55,16 @@ public:
     COvlEffectText* GetEffectText() const;
 
 private:
+    // A centre line's place's x and its scale as its file gives them.
+    struct Home {
+        float x = 0.0f;
+        D3DVECTOR scale{1.0f, 1.0f, 1.0f};
+    };
+    // Writes the language text into the line, kept on the screen.
+    static void SetLineText(CHudString* line, const Home& home, int text);
+
     CHudString* m_Line1 = nullptr;
     CHudString* m_Line2 = nullptr;
+    Home m_Line1Home, m_Line2Home;
     std::unique_ptr<COvlEffectText> m_EffectText;
 };
