@@ -98,8 +98,10 @@ float racer_follow_speed(const CAIObject& a, float t, float v)
     // Nearer than the standing gap it drops back, a metre a second slower for each metre
     // short: at the other car's speed it stayed as near as it had come, and one that had come
     // up against the car ahead drove on pressed against it.
+    // It keeps to kFollowedSpeed at least: a car that waits for it ahead (a cop that set off
+    // in front of it) and it would otherwise each wait for the other.
     const float short_of_gap = std::max(kScriptedStandingGap - gap, 0.0f) / 10.0f;
-    return std::min(t, std::max(other - short_of_gap, 0.0f));
+    return std::min(t, std::max(other - short_of_gap, kFollowedSpeed));
 }
 
 } // namespace
