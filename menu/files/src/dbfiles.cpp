@@ -535,9 +535,16 @@ bool CheckScoreTable(const TScoreTable& table)
 
 bool CheckRecordGroup(const TRecordGroup& group)
 {
-    return group.Count <= 9 && std::all_of(group.Entries.begin(), group.Entries.end(), [](const TTrackRecord& t) {
-               return t.Name.Length <= 8 && in_range(t.CarType, 0, kCarTypeMax);
-           });
+    if (group.Count > 9)
+        return false;
+    // Every entry a readable one; those the group counts hold a name and a time as well.
+    for (std::size_t i = 0; i < group.Entries.size(); ++i) {
+        const TTrackRecord& t = group.Entries[i];
+        if (t.Name.Length > 8 || !in_range(t.CarType, 0, kCarTypeMax) ||
+            (i < group.Count && (t.Name.Length == 0 || t.Time < 0)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace menu

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -556,18 +557,32 @@ TEST(MenuFiles, ScoreChecks)
     table[0].Name.Length = 9;
     EXPECT_FALSE(CheckScoreTable(table));
 
-    TRecordGroup g{};
-    g.Count = 9;
-    g.Entries[9].CarType = 3;
-    EXPECT_TRUE(CheckRecordGroup(g));
-    g.Count = 10;
-    EXPECT_FALSE(CheckRecordGroup(g));
-    g.Count = 1;
-    g.Entries[2].CarType = 4;
-    EXPECT_FALSE(CheckRecordGroup(g));
-    g.Entries[2].CarType = 0;
-    g.Entries[0].Name.Length = 200;
-    EXPECT_FALSE(CheckRecordGroup(g));
+    // A record group: every entry readable, and those it counts named and timed.
+    TRecordGroup named{};
+    named.Count = 9;
+    for (TTrackRecord& e : named.Entries)
+        e.Name.Set("Femke");
+    named.Entries[9].CarType = 3;
+    struct Case {
+        const char* what;
+        std::function<void(TRecordGroup&)> spoil;
+        bool good;
+    };
+    const std::vector<Case> cases = {
+        {"nine named entries", [](TRecordGroup&) {}, true},
+        {"Count 10", [](TRecordGroup& g) { g.Count = 10; }, false},
+        {"an entry past the Count nameless", [](TRecordGroup& g) { g.Count = 2, g.Entries[2].Name.Set(""); }, true},
+        {"a counted entry nameless", [](TRecordGroup& g) { g.Count = 3, g.Entries[2].Name.Set(""); }, false},
+        {"a counted entry's time negative", [](TRecordGroup& g) { g.Entries[4].Time = -1; }, false},
+        {"an entry past the Count with car type 4", [](TRecordGroup& g) { g.Count = 1, g.Entries[2].CarType = 4; },
+         false},
+        {"a name of length 200", [](TRecordGroup& g) { g.Entries[0].Name.Length = 200; }, false},
+    };
+    for (const Case& c : cases) {
+        TRecordGroup g = named;
+        c.spoil(g);
+        EXPECT_EQ(CheckRecordGroup(g), c.good) << c.what;
+    }
 }
 
 } // namespace

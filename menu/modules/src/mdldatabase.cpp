@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "plat/bytes.hpp"
 #include "plat/clock.hpp"
 #include "plat/file_access.hpp"
+#include "plat/file_copy.hpp"
 #include "plat/path.hpp"
 
 namespace menu {
@@ -167,13 +169,22 @@ TDatabaseLimits TDatabaseModule::Limits() const
     return l;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable)
+std::optional<TModuleFile> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable)
 {
     int error = 0;
     auto data = plat::file_access().read_all_checked(file, maxSize, error);
     unreadable = false;
-    if (data || error == EFBIG)
-        return data ? std::move(data) : std::vector<std::uint8_t>();
+    if (data)
+        return TModuleFile{std::move(*data), false};
+    if (error == EFBIG) {
+        // Its first bytes, read as those of any damaged file.
+        TModuleFile head{std::vector<std::uint8_t>(maxSize), true};
+        const std::unique_ptr<plat::ReadFile> in = plat::file_access().open_read(file);
+        head.Bytes.resize(in ? in->read_at(0, head.Bytes.data(), head.Bytes.size()) : 0);
+        if (in)
+            return head;
+        error = EIO;
+    }
     if (error != ENOENT) {
         unreadable = true;
         menu::QuorMessageBox(Format("The file \"%s\" cannot be read: %s. It is left as it is.",
@@ -183,10 +194,10 @@ std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file,
     return std::nullopt;
 }
 
-std::string KeepDamagedFile(const std::string& file, std::span<const std::uint8_t> data, bool& leaveFile)
+std::string KeepDamagedFile(const std::string& file, bool& leaveFile)
 {
     const std::string copy = plat::full_path(file) + ".damaged";
-    if (plat::write_file_atomic(copy, data))
+    if (plat::copy_file_atomic(file, copy))
         return "The file as it was is kept as:\n" + copy;
     leaveFile = true;
     return "The file as it was could not be copied to:\n" + copy + "\nso the file is left as it is.";
@@ -203,28 +214,31 @@ std::string RepairMessage(const std::string& heading, const std::vector<std::str
 void TDatabaseModule::DoLoad()
 {
     const std::string file = U::GetDatabaseFileName();
-    const auto data = ReadModuleFile(file, 1 << 20, m_unreadable);
-    if (!data) {
+    const auto read = ReadModuleFile(file, kMaxModuleFileSize, m_unreadable);
+    if (!read) {
         ResetDatabase();
         return;
     }
-    const TFileKind kind = DatabaseFileKind(*data);
+    const std::vector<std::uint8_t>& data = read->Bytes;
+    const TFileKind kind = DatabaseFileKind(data);
     if (kind != TFileKind::Current) {
         // Nothing in it can be read as this version's records.
         ResetDatabase();
-        const std::string what = kind == TFileKind::OtherVersion
-                                     ? std::string("database incorrect version.")
-                                     : "The player file cannot be read: every player and setting starts again.";
-        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
+        const std::string what =
+            kind == TFileKind::OtherVersion
+                ? std::string("database incorrect version.\nThe player file is another version's: every player and "
+                              "setting starts again.")
+                : "The player file cannot be read: every player and setting starts again.";
+        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
                              dsk::qmdOK);
         return;
     }
     // A file cut short keeps every part that lies whole in it; the parts cut off start
     // again. A field out of range costs only its part. The person is told which player
     // lost which part; a free slot holds nobody's data and is mended without a word.
-    const std::size_t present = DecodeDatabasePrefix(*data, m_block);
+    const std::size_t present = DecodeDatabasePrefix(data, m_block);
     std::vector<std::string> messages;
-    bool lostUnnamed = false;
+    bool lostUnnamed = false, anyKept = false;
     const TDatabaseLimits limits = Limits();
     for (int slot = 0; slot < kPlayerCount; ++slot) {
         TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
@@ -236,6 +250,7 @@ void TDatabaseModule::DoLoad()
             MendPlayer(slot, TPlayerDamage{});
             continue;
         }
+        anyKept = anyKept || p.Free == 0;
         if (at + 28 > present) { // the creation date cut off: today's
             p.CreationDate = std::floor(LocalNow());
             p.Reserved24 = p.Reserved25 = 1;
@@ -251,7 +266,11 @@ void TDatabaseModule::DoLoad()
                 RepairMessage("The saved data of player \"" + p.Name.Get() + "\" was damaged", repaired_parts(damage)));
     }
     if (lostUnnamed)
-        messages.push_back("The player file ends early: any further players saved in it are gone.");
+        messages.push_back(anyKept ? "The player file ends early: any further players saved in it are gone."
+                                   : "The player file ends early: no player saved in it is kept.");
+    if (read->Longer)
+        messages.push_back("The player file is longer than any player file: what follows its players and settings "
+                           "is left out.");
     const TGlobalSettings before = m_block.Globals;
     if (kGlobalsOffset + kGlobalsSize > present) {
         ResetGlobals();
@@ -266,8 +285,7 @@ void TDatabaseModule::DoLoad()
         std::string text;
         for (const std::string& m : messages)
             text += m + "\n";
-        menu::QuorMessageBox(text + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
-                             dsk::qmdOK);
+        menu::QuorMessageBox(text + KeepDamagedFile(file, m_unreadable), dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
     }
 }
 

@@ -228,29 +228,32 @@ void TScoresModule::FillDefaults(TScoresBlock& block)
 void TScoresModule::DoLoad()
 {
     const std::string file = U::GetHighScoreFileName();
-    const auto data = ReadModuleFile(file, 1 << 20, m_unreadable);
-    if (!data) {
+    const auto read = ReadModuleFile(file, kMaxModuleFileSize, m_unreadable);
+    if (!read) {
         ResetScores();
         LoadDefaults();
         return;
     }
-    const TFileKind kind = ScoresFileKind(*data);
+    const std::vector<std::uint8_t>& data = read->Bytes;
+    const TFileKind kind = ScoresFileKind(data);
     if (kind != TFileKind::Current) {
+        // Nothing in it can be read as this version's tables: every table as on a first
+        // start (empty tables would show nameless first places).
         ResetScores();
-        std::string what = "database incorrect version.";
-        if (kind == TFileKind::Foreign) {
-            // Nothing in it can be read: every table as on a first start.
-            LoadDefaults();
-            what = "The high-score file cannot be read: every table starts again.";
-        }
-        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, *data, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
+        LoadDefaults();
+        const std::string what =
+            kind == TFileKind::OtherVersion
+                ? std::string("database incorrect version.\nThe high-score file is another version's: every table "
+                              "starts again.")
+                : "The high-score file cannot be read: every table starts again.";
+        menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
                              dsk::qmdOK);
         return;
     }
     // A file cut short keeps every entry and record group that lies whole in it; an entry
     // or group cut off or out of range starts again as on a first start, and a table takes
     // its series order again.
-    const std::size_t present = DecodeScoresPrefix(*data, m_block);
+    const std::size_t present = DecodeScoresPrefix(data, m_block);
     std::vector<std::string> parts;
     std::optional<TScoresBlock> defaults;
     const auto first_start = [&]() -> const TScoresBlock& {
@@ -294,9 +297,12 @@ void TScoresModule::DoLoad()
             g = (first_start().*groups)[r];
             parts.push_back(std::string("the ") + what + " of the " + kRegions[r] + " tracks start again");
         }
+    if (read->Longer)
+        parts.push_back("what follows the tables and records is left out, as the file is longer than any high-score "
+                        "file");
     if (!parts.empty())
         menu::QuorMessageBox(RepairMessage("The saved high scores were damaged", parts) + "\n" +
-                                 KeepDamagedFile(file, *data, m_unreadable),
+                                 KeepDamagedFile(file, m_unreadable),
                              dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }
 

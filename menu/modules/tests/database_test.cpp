@@ -376,11 +376,11 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
     }
 }
 
-// Player files cut inside and between records, with one bad field, or with another
-// header: every record (and every part of a record) that lies whole in the file is kept,
-// the player still in the list with their results; the message names what starts again
-// and where the file as it was is kept; "database incorrect version." only for another
-// version's header.
+// Player files cut inside and between records, with one bad field, longer than any player
+// file, or with another header: every record (and every part of a record) that lies whole
+// in the file's first bytes is kept, the player still in the list with their results; the
+// message names what was lost and where the file as it was is kept, byte for byte;
+// "database incorrect version." only for another version's header.
 TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
 {
     const std::size_t p0 = 9, p2 = 9 + 2 * 2832;
@@ -429,6 +429,18 @@ TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
          "- the volumes and the showing of the controls are back to their first settings\n" +
              othersGone + settingsCut},
         {"cut inside a name", cut(p2 + 5), {"Sample", "", "", "", ""}, {0, 1}, 0, othersGone + settingsCut},
+        {"cut inside the first player's name",
+         cut(p0 + 5),
+         {"", "", "", "", ""},
+         {},
+         0,
+         "The player file ends early: no player saved in it is kept.\n" + settingsCut},
+        {"past the size limit: 1.1 MB of zeros after it",
+         [](Bytes& b) { b.resize(b.size() + 1100 * 1024); },
+         {"Sample", "", "Other", "", ""},
+         {0, 1, 2, 3, 4},
+         0,
+         "The player file is longer than any player file: what follows its players and settings is left out.\n"},
         {"cut one byte short", cut(14240), {"Sample", "", "Other", "", ""}, {0, 1, 2, 3, 4}, 0, settingsCut},
         {"one bad field",
          [=](Bytes& b) { put_i32(b, p2 + 2000 + 468, 9); },
@@ -441,7 +453,8 @@ TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
          {"", "", "", "", ""},
          {},
          0,
-         "database incorrect version.\n"},
+         "database incorrect version.\nThe player file is another version's: every player and setting starts "
+         "again.\n"},
         {"the high scores' header",
          [](Bytes& b) {
              b[3] = 'H';
@@ -495,10 +508,12 @@ TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
     }
 }
 
-// High-score files cut inside and between tables and record groups, with one bad entry,
-// or with another header: every entry and record group that lies whole in the file is
-// kept; what starts again takes a first start's values (never an empty table of nameless
-// first places), and the message names it.
+// High-score files cut inside and between tables and record groups, with one bad entry, a
+// record group counting more entries than it holds, longer than any high-score file, or
+// with another header: every entry and record group that lies whole in the file's first
+// bytes is kept; what starts again takes a first start's values (never an empty table of
+// nameless first places), the message names it, and the file as it was is kept byte for
+// byte.
 TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
 {
     const Bytes good = sample("menu.HS");
@@ -583,9 +598,24 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
          {},
          all(kWhole),
          {kFresh, kWhole, kWhole, kWhole}},
+        {"an over-long lap record Count (5 for 2 entries)",
+         [=](Bytes& b) { b[lap + 408] = 5; },
+         heading + "- the lap records of the Middle European tracks start again\n",
+         kWhole,
+         {},
+         {kWhole, kFresh, kWhole, kWhole},
+         all(kWhole)},
+        {"past the size limit: 1.1 MB of zeros after it",
+         [](Bytes& b) { b.resize(b.size() + 1100 * 1024); },
+         heading + "- what follows the tables and records is left out, as the file is longer than any high-score "
+                   "file\n",
+         kWhole,
+         {},
+         all(kWhole),
+         all(kWhole)},
         {"another version's header",
          [](Bytes& b) { b[8] = '4'; },
-         "database incorrect version.\n",
+         "database incorrect version.\nThe high-score file is another version's: every table starts again.\n",
          kFresh,
          {},
          all(kFresh),
@@ -615,7 +645,6 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
         start();
         EXPECT_EQ(messages, std::vector<std::string>{c.message + kept("menu.HS")});
         const TScoresBlock& now = scores().Block();
-        const bool otherVersion = c.message.starts_with("database incorrect version.");
         for (const auto& [table, name] :
              {std::pair{&TScoresBlock::Adventure, "adventure"}, std::pair{&TScoresBlock::ATV, "ATV"},
               std::pair{&TScoresBlock::Sport, "sport"}, std::pair{&TScoresBlock::Standard, "standard"}}) {
@@ -623,10 +652,6 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
             const TScoreTable& t = now.*table;
             // Every table stays in its series order, with a name in every place.
             EXPECT_TRUE(std::is_sorted(t.begin(), t.end(), TScoresModule::ScoreBefore));
-            if (otherVersion) {
-                EXPECT_EQ(t[0].Name.Length, 0); // this version's empty tables
-                continue;
-            }
             for (const TGameScore& e : t)
                 EXPECT_GT(e.Name.Length, 0);
             // The entries kept are the file's (its date), the others a first start's.
@@ -653,10 +678,6 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
         }
         for (std::size_t r = 0; r < 4; ++r) {
             SCOPED_TRACE(r);
-            if (otherVersion) {
-                EXPECT_EQ(now.LapRecords[r].Count, 0);
-                continue;
-            }
             EXPECT_EQ(records(now.LapRecords[r]),
                       records(c.lap[r] == kWhole ? whole.LapRecords[r] : fresh.LapRecords[r]));
             EXPECT_EQ(records(now.TrackRecords[r]),

@@ -9,7 +9,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "plat/file_access.hpp"
+#include "plat/file_copy.hpp"
 #include "plat/path.hpp"
 
 namespace plat {
@@ -265,7 +268,12 @@ bool write_all(int fd, std::span<const std::uint8_t> data)
 
 } // namespace
 
-bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data)
+namespace {
+
+// The atomic replacement of write_file_atomic, its content written to the new file by
+// `fill`.
+template <class Fill>
+bool replace_atomically(std::string_view name, Fill fill)
 {
     const std::string target = final_target(resolve_path(name));
     const std::string folder = folder_of(target);
@@ -278,7 +286,7 @@ bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data
         return false;
     // A replacement keeps the old file's bits; a new file has those it was created with.
     bool ok = !replacing || ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && write_all(fd, data);
+    ok = ok && fill(fd);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -292,6 +300,33 @@ bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data
         ::close(dir);
     }
     return true;
+}
+
+} // namespace
+
+bool write_file_atomic(std::string_view name, std::span<const std::uint8_t> data)
+{
+    return replace_atomically(name, [&](int fd) { return write_all(fd, data); });
+}
+
+bool copy_file_atomic(std::string_view from, std::string_view to)
+{
+    const std::unique_ptr<ReadFile> in = file_access().open_read(from);
+    if (!in)
+        return false;
+    const long long size = file_access().size(from);
+    if (size < 0)
+        return false;
+    return replace_atomically(to, [&](int fd) {
+        std::vector<std::uint8_t> chunk(1 << 16);
+        for (std::uint64_t at = 0; at < static_cast<std::uint64_t>(size);) {
+            const std::size_t n = in->read_at(at, chunk.data(), chunk.size());
+            if (n == 0 || !write_all(fd, std::span<const std::uint8_t>(chunk.data(), n)))
+                return false;
+            at += n;
+        }
+        return true;
+    });
 }
 
 bool write_file_atomic(std::string_view name, std::string_view text)

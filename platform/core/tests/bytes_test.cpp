@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "plat/bytes.hpp"
+#include "plat/file_copy.hpp"
 #include "testsupport/testsupport.hpp"
 
 TEST(ByteReader, ReadsLittleEndianFieldsAndFailsForGood)
@@ -93,6 +94,26 @@ TEST(Files, AtomicWriteReplacesOrLeavesTheOldFileWhole)
     // A folder that cannot take the temporary file: the write fails, nothing else changes.
     EXPECT_FALSE(plat::write_file_atomic("no-such-dir/x.bin", std::string_view("x")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// A copy is the file byte for byte, whatever its size (here past a read's chunk, with
+// every byte value); a file that cannot be read leaves the copy's place as it was.
+TEST(Files, AtomicCopyIsTheFileByteForByte)
+{
+    testsupport::ScratchDir dir;
+    std::string bytes(200'003, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    ASSERT_TRUE(plat::write_file_atomic("big.bin", std::string_view(bytes)));
+    ASSERT_TRUE(plat::write_file_atomic("empty.bin", std::string_view()));
+    ASSERT_TRUE(plat::write_file_atomic("kept.bin", std::string_view("kept")));
+    ASSERT_TRUE(plat::copy_file_atomic("BIG.bin", "big.bin.damaged"));
+    EXPECT_EQ(testsupport::read_text(dir.path() / "big.bin.damaged"), bytes);
+    ASSERT_TRUE(plat::copy_file_atomic("empty.bin", "kept.bin"));
+    EXPECT_EQ(testsupport::read_text(dir.path() / "kept.bin"), "");
+    ASSERT_TRUE(plat::write_file_atomic("kept.bin", std::string_view("kept")));
+    EXPECT_FALSE(plat::copy_file_atomic("missing.bin", "kept.bin"));
+    EXPECT_EQ(testsupport::read_text(dir.path() / "kept.bin"), "kept");
 }
 
 // A file is read whole whatever its size, against the limit exactly; a folder is no file.

@@ -324,6 +324,12 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(w);
+    // The box took the keyboard's focus; without a window manager the X server gives it to
+    // nobody when the box goes, and no key would reach the program. Its window takes it back.
+    if (parent) {
+        SDL_RaiseWindow(parent);
+        SDL_SetWindowInputFocus(parent);
+    }
     for (SDL_Event& e : later)
         SDL_PushEvent(&e);
     return result;

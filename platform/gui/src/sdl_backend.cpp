@@ -67,24 +67,42 @@ std::string to_1252(const char* utf8)
 // the desktop's size, which any server carries out, and on the way back it gets its
 // border, its size and its place again (SDL then holds the size the window has).
 //
-// A desktop smaller than the canvas cannot hold the plain window: it would hang over the
-// screen's edges (centred on 640x480 its corner lies at -80,-60), its title, its buttons
-// and its bottom out of reach. There the window is borderless at 0,0 with the desktop's
-// size from its creation on (CreateSdlBackend) and goes back to that when the desktop
-// mode is restored: the renderer's logical size scales the canvas into it (smoothly, so
-// no stroke is left out) and maps the mouse back, as in full screen.
-bool desktop_too_small(int display, SDL_Rect& desktop)
+// A desktop whose usable area cannot hold the plain window with its frame (a window
+// manager's title bar and edges, around the canvas) would leave the window's bottom, and
+// with it the screens' buttons, off the screen: centred on 640x480 its corner lies at
+// -80,-60, and on 800x600 a title bar of 20 pixels pushes the last 20 rows below the edge.
+// There the window is borderless over the usable area from its creation on
+// (CreateSdlBackend) and goes back to that when the desktop mode is restored: the
+// renderer's logical size scales the canvas into it (smoothly, so no stroke is left out)
+// and maps the mouse back, as in full screen.
+SDL_Rect usable_area(int display)
 {
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
-        return false;
-    desktop = {0, 0, mode.w, mode.h};
-    return mode.w < kScreenWidth || mode.h < kScreenHeight;
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0)
+            area = {0, 0, mode.w, mode.h};
+    }
+    return area;
+}
+
+// Whether the canvas with a frame of these sizes fits the area.
+bool fits(const SDL_Rect& area, int top, int left, int bottom, int right)
+{
+    return kScreenWidth + left + right <= area.w && kScreenHeight + top + bottom <= area.h;
+}
+
+// The window borderless over the area.
+void cover(SDL_Window* w, const SDL_Rect& area)
+{
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, area.x, area.y);
+    SDL_SetWindowSize(w, area.w, area.h);
 }
 
 class SdlDisplay final : public DisplaySettings {
 public:
-    explicit SdlDisplay(SDL_Window* w) : m_window(w) {}
+    SdlDisplay(SDL_Window* w, bool scaled) : m_window(w), m_scaled(scaled) {}
     bool EnumMode(int index, DisplayMode& mode) override
     {
         static const DisplayMode kModes[] = {{640, 480, 15}, {640, 480, 16}, {640, 480, 24}, {640, 480, 32},
@@ -112,12 +130,9 @@ public:
     void RestoreDesktopMode() override
     {
         SDL_SetWindowFullscreen(m_window, 0);
-        SDL_Rect desktop{};
-        if (desktop_too_small(SDL_GetWindowDisplayIndex(m_window), desktop)) {
+        if (m_scaled) {
             m_covering = false;
-            SDL_SetWindowBordered(m_window, SDL_FALSE);
-            SDL_SetWindowPosition(m_window, 0, 0);
-            SDL_SetWindowSize(m_window, desktop.w, desktop.h);
+            cover(m_window, usable_area(SDL_GetWindowDisplayIndex(m_window)));
             return;
         }
         if (!m_covering)
@@ -130,13 +145,14 @@ public:
 
 private:
     SDL_Window* m_window;
+    bool m_scaled; // the window covers the usable area as the plain one does not fit
     bool m_covering = false;
     SDL_Rect m_place{0, 0, kScreenWidth, kScreenHeight};
 };
 
 class SdlBackend final : public Backend {
 public:
-    explicit SdlBackend(SDL_Window* w) : m_window(w), m_display(w)
+    SdlBackend(SDL_Window* w, bool scaled) : m_window(w), m_display(w, scaled)
     {
         m_renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
         if (m_renderer) {
@@ -297,18 +313,29 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
     SDL_SetMainReady();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    SDL_Rect desktop{};
-    SDL_Window* w =
-        desktop_too_small(0, desktop)
-            ? SDL_CreateWindow(title.c_str(), 0, 0, desktop.w, desktop.h, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS)
-            : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                               kScreenHeight, SDL_WINDOW_SHOWN);
+    // The plain window first where the bare canvas fits; its frame is known once it shows
+    // (a window manager puts it around the window as it maps it).
+    const SDL_Rect area = usable_area(0);
+    bool scaled = !fits(area, 0, 0, 0, 0);
+    SDL_Window* w = scaled ? SDL_CreateWindow(title.c_str(), area.x, area.y, area.w, area.h,
+                                              SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS)
+                           : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (!w) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    if (!scaled) {
+        SDL_PumpEvents();
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
+            !fits(usable_area(SDL_GetWindowDisplayIndex(w)), top, left, bottom, right)) {
+            scaled = true;
+            cover(w, usable_area(SDL_GetWindowDisplayIndex(w)));
+        }
+    }
     SDL_StartTextInput();
-    return std::make_unique<SdlBackend>(w);
+    return std::make_unique<SdlBackend>(w, scaled);
 }
 
 } // namespace plat::gui

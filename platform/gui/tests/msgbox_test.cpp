@@ -75,6 +75,9 @@ TEST(GuiMessageBox, TheBoxLiesOnTheDesktopWithItsButtonsInIt)
             "help.",
         six, std::string(2000, 'x'), std::string(200, '\n'), // taller than any desktop
     };
+    plat::PixelBuffer pixels(1, 1);
+    plat::Canvas c(pixels.View());
+    c.Font.height = 13; // the box's text
     struct Desktop {
         const char* what;
         plat::PixRect desktop, parent;
@@ -106,6 +109,9 @@ TEST(GuiMessageBox, TheBoxLiesOnTheDesktopWithItsButtonsInIt)
                 }
                 EXPECT_LE(l.text.right, l.box.Width());
                 EXPECT_EQ(l.text.Height(), static_cast<int>(l.lines.size()) * l.lineHeight);
+                // Every line fits the text's room in the box's font.
+                for (const std::string& line : l.lines)
+                    EXPECT_LE(c.TextWidth(line), l.text.Width()) << line;
                 // Centred over the program's window where it fits there.
                 if (!d.parent.Empty() && d.parent.left >= 0 && d.parent.top >= d.desktop.top &&
                     l.box.Height() <= d.parent.Height()) {

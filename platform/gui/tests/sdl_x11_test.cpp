@@ -113,9 +113,13 @@ const std::vector<std::string> kMessages = {
         kFolder + "/menu.HS.damaged",
 };
 
+// The box's margins beside its text, the caption and margin above the text and the
+// buttons' band below it.
+constexpr int kMargin = 12, kTextTop = 20 + 12, kTextBelow = 12 + 24 + 12;
+
 // Every message box lies wholly on the desktop, without a window manager, on a desktop
-// smaller than the program's window and on one as large, and a person's click on its OK
-// (the middle of its bottom) closes it. (Larger desktops: the layout's test.)
+// smaller than the program's window and on one as large, its text's letters between its
+// margins, and a person's click on its OK (the middle of its bottom) closes it. (Larger desktops: the layout's test.)
 TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
 {
     for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}}) {
@@ -131,6 +135,7 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
             SCOPED_TRACE(m);
             const std::string caption = "Menu message " + std::to_string(m);
             testsupport::ScreenRect box;
+            testsupport::ScreenImage shot;
             bool shown = false, closedByClick = false;
             std::atomic<bool> returned = false;
             // A person waits for the box, then clicks its OK; a box that stays is closed
@@ -167,6 +172,7 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
                         break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
+                shot = x.grab(box);
                 for (int attempt = 0; attempt < 5 && !closedByClick; ++attempt) {
                     if (attempt > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -195,6 +201,20 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
             EXPECT_LE(box.y + box.height, height) << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
             EXPECT_TRUE(closedByClick);
             EXPECT_EQ(result, plat::IDOK);
+            // The box read on the screen: it shows its text, and the band of its right
+            // margin is blank (a line wider than the box would run into it and off the box).
+            ASSERT_EQ(shot.width, box.width);
+            const auto ink = [&](int left, int right) {
+                int n = 0;
+                for (int y = kTextTop; y < box.height - kTextBelow; ++y)
+                    for (int xx = left; xx < right; ++xx) {
+                        const std::uint32_t p = shot.at(xx, y);
+                        n += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96;
+                    }
+                return n;
+            };
+            EXPECT_GT(ink(kMargin, box.width - kMargin), 100) << "the box shows no text";
+            EXPECT_EQ(ink(box.width - kMargin + 1, box.width - 1), 0) << "letters in the box's right margin";
         }
         plat::set_message_box_backend(nullptr);
         gui::FreeApplication();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,11 @@ bool XServer::click(int x, int y, int count) const
     // before the clicks anyway.
     return xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(count),
                     "--delay", "60", "1"});
+}
+
+bool XServer::move(int x, int y) const
+{
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
 bool XServer::key(const std::string& keys) const
@@ -326,6 +332,61 @@ std::vector<std::string> XServer::shown_window_titles() const
         out.push_back(title_of(c.get(), w));
     if (!c.clean())
         out.clear();
+    return out;
+}
+
+namespace {
+
+// The shown windows whose titles start with `title` among `w` and the windows it holds (a
+// frame holds the window it decorates, a level or two down).
+void titled(Display* d, Window w, const std::string& title, int depth, std::vector<Window>& out)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
+        return;
+    if (title_of(d, w).rfind(title, 0) == 0)
+        out.push_back(w);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth > 0 && XQueryTree(d, w, &root, &parent, &children, &count))
+        for (unsigned int i = 0; i < count; ++i)
+            titled(d, children[i], title, depth - 1, out);
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
+std::vector<XServer::Placed> XServer::windows_titled(const std::string& title) const
+{
+    std::vector<Placed> out;
+    Connection c(m_display);
+    if (!c.get())
+        return out;
+    for (Window top : viewable_top_levels(c.get())) {
+        std::vector<Window> found;
+        titled(c.get(), top, title, 3, found);
+        XWindowAttributes frame{};
+        if (!XGetWindowAttributes(c.get(), top, &frame))
+            continue;
+        for (Window w : found) {
+            XWindowAttributes inner{};
+            Window child = 0;
+            int x = 0, y = 0;
+            if (XGetWindowAttributes(c.get(), w, &inner) &&
+                XTranslateCoordinates(c.get(), w, DefaultRootWindow(c.get()), 0, 0, &x, &y, &child))
+                out.push_back(
+                    {{x, y, inner.width, inner.height},
+                     {frame.x, frame.y, frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width}});
+        }
+    }
+    if (!c.clean())
+        out.clear();
+    std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) {
+        return static_cast<long>(a.window.width) * a.window.height >
+               static_cast<long>(b.window.width) * b.window.height;
+    });
     return out;
 }
 

@@ -33,15 +33,20 @@ inline void copy_product(const std::filesystem::path& root)
 }
 
 // Starts the launcher of the product copy in `root` with the menu's run script (and the
-// game's, when one is given): headless, or on the X server `display` when one is given.
+// game's, when one is given): headless, or on the X server `display` when one is given,
+// there with message boxes on the screen when `messageBoxes` is set (else on stderr).
 // The child's id, or -1 (and a test failure) when it did not start.
 inline pid_t start_launcher(const std::filesystem::path& root, const std::filesystem::path& menuScript,
-                            const std::filesystem::path& gameScript = {}, const std::string& display = {})
+                            const std::filesystem::path& gameScript = {}, const std::string& display = {},
+                            bool messageBoxes = false)
 {
     ::setenv("SDL_VIDEODRIVER", display.empty() ? "offscreen" : "x11", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
-    ::setenv("RUZI_HEADLESS", "1", 1);
+    if (messageBoxes && !display.empty())
+        ::unsetenv("RUZI_HEADLESS");
+    else
+        ::setenv("RUZI_HEADLESS", "1", 1);
     ::setenv("MENU_RUN_SCRIPT", menuScript.c_str(), 1);
     if (!gameScript.empty())
         ::setenv("RUZI_RUN_SCRIPT", gameScript.c_str(), 1);

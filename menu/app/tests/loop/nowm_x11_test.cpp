@@ -28,81 +28,23 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
-#include "launcher_run.hpp"
+#include "x11_launcher.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Waits up to `seconds` for the file (written by the menu's run script); false when it
-// did not come or the launcher ended first.
-bool wait_for(const fs::path& file, pid_t launcher, int seconds)
-{
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
-        if (fs::exists(file))
-            return true;
-        if (::waitpid(launcher, nullptr, WNOHANG) == launcher)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The screen rectangle (l,t,r,b) of the control `name` in a texts file of the run script.
-plat::PixRect control_rect(const std::string& texts, const std::string& name)
-{
-    std::istringstream in(texts);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(name + "\t", 0) != 0)
-            continue;
-        const std::size_t a = line.find('\t'), b = line.find('\t', a + 1);
-        plat::PixRect r;
-        char comma = 0;
-        std::istringstream(line.substr(b + 1)) >> r.left >> comma >> r.top >> comma >> r.right >> comma >> r.bottom;
-        return r;
-    }
-    return {};
-}
-
-// The menu's window (its title is the program's) on the screen.
-testsupport::ScreenRect menu_window(const testsupport::XServer& x)
-{
-    const auto windows = x.shown_windows();
-    const auto titles = x.shown_window_titles();
-    for (std::size_t i = 0; i < windows.size() && i < titles.size(); ++i)
-        if (titles[i] == "Velorne Racer")
-            return windows[i];
-    return {};
-}
+using looptest::control_rect;
+using looptest::Launcher;
+using looptest::menu_window;
+using looptest::placement;
+using looptest::Placement;
+using looptest::wait_for;
 
 // A canvas pixel (0x00BBGGRR) as the screen shows it (0x00RRGGBB).
 std::uint32_t screen_colour(plat::PixelBuffer& canvas, int x, int y)
 {
     const std::uint32_t c = canvas.View().ColorAt(x, y);
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-// Where a window of w x h shows the 800x600 canvas: scaled by the same factor both ways,
-// centred (the renderer's logical size).
-struct Placement {
-    double scale = 1;
-    int left = 0, top = 0;
-    // The canvas point a window point shows, and the window point of a canvas point.
-    double canvas_x(int x) const { return (x - left + 0.5) / scale; }
-    double canvas_y(int y) const { return (y - top + 0.5) / scale; }
-    int window_x(double cx) const { return left + static_cast<int>(cx * scale); }
-    int window_y(double cy) const { return top + static_cast<int>(cy * scale); }
-};
-
-Placement placement(int w, int h)
-{
-    Placement p;
-    p.scale = std::min(w / 800.0, h / 600.0);
-    p.left = static_cast<int>((w - 800 * p.scale) / 2);
-    p.top = static_cast<int>((h - 600 * p.scale) / 2);
-    return p;
 }
 
 // Whether the grab's pixel at x, y shows the canvas: at the scale 1 the same pixel; scaled,
@@ -242,42 +184,6 @@ void check_and_click_next(const testsupport::XServer& x, int w, int h, const fs:
     xdotool(x, {"mousemove", "--sync", std::to_string(win.x + (left + right) / 2),
                 std::to_string(win.y + (top + bottom) / 2), "click", "1"});
 }
-
-// The launcher of a copy of the product on the X server, with the menu's run script;
-// ended when it outlives the test.
-class Launcher {
-public:
-    Launcher(const testsupport::XServer& x, const testsupport::ScratchDir& dir, const std::string& script)
-    {
-        const fs::path root = fs::canonical(dir.path()) / "product";
-        // The launcher, the menu and the game's program and race file (no race is driven).
-        const fs::path product = testsupport::product_dir();
-        fs::create_directories(root / "Game" / "Ini");
-        for (const char* file : {"App.Ini", "zorer", "Game/ruzi", "Game/Ini/GAME.INI"})
-            fs::copy_file(product / file, root / file);
-        fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
-        const fs::path file = dir.path() / "menu.txt";
-        testsupport::write_text(file, script);
-        pid = looptest::start_launcher(root, file, {}, x.display());
-    }
-    ~Launcher()
-    {
-        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    Launcher(const Launcher&) = delete;
-    Launcher& operator=(const Launcher&) = delete;
-    // Waits for it to end; its exit code.
-    int wait()
-    {
-        const int code = looptest::wait_launcher(pid);
-        pid = -1;
-        return code;
-    }
-    pid_t pid = -1;
-};
 
 // Real time throughout: the movies play at their own pace, and the clicks on Next come
 // from the X server while the script waits for the next screen. The intro comes first.

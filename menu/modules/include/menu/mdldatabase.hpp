@@ -160,17 +160,22 @@ private:
     bool m_unreadable = false; // the file could not be read: it is left alone
 };
 
-// A module's own file, read whole: the bytes; nullopt with `unreadable` false when there
-// is no such file; nullopt with `unreadable` true when the file is there but cannot be
-// read, after a box naming the file and the error. A file above `maxSize` bytes reads as
-// no bytes (which no header matches).
-std::optional<std::vector<std::uint8_t>> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable);
+// A module's own file: its bytes, the first `maxSize` of a longer file (`Longer` then
+// set: what lies whole in them is kept, as in any damaged file); nullopt with
+// `unreadable` false when there is no such file; nullopt with `unreadable` true when the
+// file is there but cannot be read, after a box naming the file and the error.
+inline constexpr std::size_t kMaxModuleFileSize = std::size_t(1) << 20;
+struct TModuleFile {
+    std::vector<std::uint8_t> Bytes;
+    bool Longer = false;
+};
+std::optional<TModuleFile> ReadModuleFile(const std::string& file, std::size_t maxSize, bool& unreadable);
 
-// Keeps the bytes of a module's file that loading found damaged beside it, as
+// Keeps a module's file that loading found damaged beside it, byte for byte, as
 // "<file>.damaged", before anything overwrites the file: the lines that end the repair
 // message, naming the copy. When the copy cannot be written, `leaveFile` is set (the
 // module then leaves the file as it is) and the lines say so.
-std::string KeepDamagedFile(const std::string& file, std::span<const std::uint8_t> data, bool& leaveFile);
+std::string KeepDamagedFile(const std::string& file, bool& leaveFile);
 // A repair's heading, then each part that starts again on a line of its own.
 std::string RepairMessage(const std::string& heading, const std::vector<std::string>& parts);
 

@@ -37,6 +37,13 @@ public:
     std::vector<ScreenRect> shown_windows() const;
     // Their titles (the window name a program set, empty when none), in the same order.
     std::vector<std::string> shown_window_titles() const;
+    // The shown windows whose titles start with `title`, top-level ones or ones a window
+    // manager's frame holds, the largest first: each one's place on the screen, and the
+    // place of what holds it there (its frame, or the window itself without one).
+    struct Placed {
+        ScreenRect window, frame;
+    };
+    std::vector<Placed> windows_titled(const std::string& title) const;
     // Asks the shown top-level window of that title to close, as a window manager's
     // close button does (WM_DELETE_WINDOW); false when no such window is shown.
     bool close_window(const std::string& title) const;
@@ -50,6 +57,7 @@ public:
     // by character (UTF-8; the accented letters é æ ø å ë ï ö ü and their capitals have keys
     // of their own from the start). False when xdotool failed.
     bool click(int x, int y, int count = 1) const;
+    bool move(int x, int y) const; // the pointer alone
     bool key(const std::string& keys) const;
     bool type(const std::string& utf8) const;
 

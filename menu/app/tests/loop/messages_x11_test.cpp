@@ -1,0 +1,247 @@
+// The product as a person meets it after a damaged start, on X servers of three sizes, each
+// with and without a window manager (openbox): the real zorer in a copy of the generated
+// product folder runs the real menu, whose player file was cut inside its first player.
+// The repair box comes first and the person clicks its OK; then the first name typed on
+// the X server's keyboard reaches the name field and Return takes it. Every screen's
+// bottom row and the keyboard settings' OK lie wholly on the screen, measured on the real
+// (framed) window. Help without a browser says so in a box, which Return closes; then the
+// quit question takes Escape, and the next one Return, from the keyboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "menu/dbfiles.hpp"
+#include "testsupport/scoped_env.hpp"
+#include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
+
+#include "x11_launcher.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using looptest::control_rect;
+using looptest::menu_window;
+using looptest::wait_for;
+
+std::string text_of(const testsupport::ScreenRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+// The menu's message boxes on the screen: windows whose titles start as the program's,
+// narrower than the menu's own window (a box is 620 pixels wide at most; while the menu
+// loads, its own window has no title yet).
+std::vector<testsupport::ScreenRect> boxes(const testsupport::XServer& x)
+{
+    std::vector<testsupport::ScreenRect> out;
+    for (const testsupport::XServer::Placed& w : x.windows_titled("Velorne Racer"))
+        if (w.window.width <= 620)
+            out.push_back(w.window);
+    return out;
+}
+
+// Waits up to `seconds` for a box; an empty rectangle when none came.
+testsupport::ScreenRect wait_for_box(const testsupport::XServer& x, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const auto shown = boxes(x);
+        if (!shown.empty()) {
+            // Once it shows itself (its corner no longer the black of a new window).
+            const testsupport::ScreenRect box = shown.front();
+            const testsupport::ScreenImage corner = x.grab({box.x + 4, box.y + 4, 1, 1});
+            if (!corner.pixels.empty() && corner.at(0, 0) != 0)
+                return box;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+bool box_gone(const testsupport::XServer& x)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (boxes(x).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The screen's point that shows the canvas point (cx, cy) of the menu's window.
+std::pair<int, int> on_screen(const testsupport::XServer& x, double cx, double cy)
+{
+    const testsupport::ScreenRect w = menu_window(x);
+    const looptest::Placement p = looptest::placement(w.width, w.height);
+    return {w.x + p.window_x(cx), w.y + p.window_y(cy)};
+}
+
+// Clicks the middle of a control named in a texts file, where the screen shows it.
+void click_control(const testsupport::XServer& x, const fs::path& texts, const std::string& name)
+{
+    const plat::PixRect r = control_rect(testsupport::read_text(texts), name);
+    ASSERT_GT(r.right, r.left) << "no " << name << " in " << texts;
+    const auto [px, py] = on_screen(x, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    ASSERT_TRUE(x.click(px, py));
+}
+
+// The controls of a texts file whose names are given, or (none given) those of its bottom
+// row, lie wholly on the screen of w x h where the menu's window shows them; the window's
+// frame lies on the screen as well.
+void check_on_screen(const testsupport::XServer& x, int w, int h, const fs::path& texts,
+                     const std::vector<std::string>& names)
+{
+    SCOPED_TRACE(texts.filename().string());
+    const auto windows = x.windows_titled("Velorne Racer");
+    ASSERT_FALSE(windows.empty()) << "the menu's window is not shown";
+    const testsupport::XServer::Placed menu = windows.front();
+    const testsupport::ScreenRect f = menu.frame;
+    EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.x + f.width <= w && f.y + f.height <= h)
+        << "the window's frame " << text_of(f) << " does not lie on the screen";
+    const looptest::Placement p = looptest::placement(menu.window.width, menu.window.height);
+    std::istringstream in(testsupport::read_text(texts));
+    int checked = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::string name = line.substr(0, line.find('\t'));
+        const plat::PixRect r = control_rect(line, name);
+        const bool wanted = names.empty() ? r.bottom > 540 && r.top < 600 && r.right > r.left
+                                          : std::find(names.begin(), names.end(), name) != names.end();
+        if (name.empty() || !wanted)
+            continue;
+        ++checked;
+        const int left = menu.window.x + p.window_x(r.left), top = menu.window.y + p.window_y(r.top);
+        const int right = menu.window.x + p.window_x(r.right), bottom = menu.window.y + p.window_y(r.bottom);
+        EXPECT_TRUE(left >= 0 && top >= 0 && right <= w && bottom <= h)
+            << name << " lies at " << left << "," << top << " to " << right << "," << bottom << " (the window "
+            << text_of(menu.window) << ")";
+    }
+    EXPECT_GT(checked, 0) << "no control to check";
+}
+
+TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTheScreen)
+{
+    struct Desktop {
+        int width, height;
+        bool windowManager;
+    };
+    const Desktop desktops[] = {{640, 480, false}, {800, 600, false}, {1024, 768, false},
+                                {640, 480, true},  {800, 600, true},  {1024, 768, true}};
+    for (const Desktop& d : desktops) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height) +
+                     (d.windowManager ? " with openbox" : " without a window manager"));
+        testsupport::XServer x{d.width, d.height};
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+        std::optional<testsupport::WindowManager> wm;
+        if (d.windowManager) {
+            wm.emplace(x);
+            ASSERT_TRUE(wm->running()) << "openbox did not start";
+        }
+        testsupport::ScratchDir dir;
+        // No program opens the help: the desktop's opener finds none at once.
+        fs::create_directories(dir.path() / "bin");
+        testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+        fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
+        testsupport::ScopedEnv env;
+        const char* path = std::getenv("PATH");
+        env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+        fs::path menuDir;
+        looptest::Launcher launcher(
+            x, dir,
+            "realtime\n"
+            "form TfrmIntro2\n"
+            "key SPACE\n"
+            "form TFrmNameEntryNew\n"
+            "texts name.txt\n"
+            "form TFrmMainWindow\n"
+            "wait 300\n"
+            "texts main.txt\n"
+            "click BtnOption\n"
+            "form TFrmOptions\n"
+            "click btnControlSettings\n"
+            "form TFrmOptionsKeyboard\n"
+            "wait 300\n"
+            "texts keyboard.txt\n"
+            "click BtnCancel\n"
+            "form TFrmOptions\n"
+            "click BtnCancel\n"
+            "form TFrmMainWindow\n"
+            "wait 300\n"
+            "texts back.txt\n"
+            "form TFrmRequester\n"
+            "texts quit1.txt\n"
+            "form TFrmMainWindow\n"
+            "texts kept.txt\n"
+            "form TFrmRequester\n"
+            "texts quit2.txt\n",
+            [&](const fs::path& root) {
+                // The player file cut inside its first player's name.
+                std::vector<std::uint8_t> cut = menu::EncodeDatabaseFile({});
+                cut.resize(9 + 5);
+                testsupport::write_bytes(root / "Menu" / "menu.VEL", cut);
+                menuDir = root / "Menu";
+            },
+            true);
+        ASSERT_GT(launcher.pid, 0);
+
+        // The repair box at the start: its OK clicked.
+        const testsupport::ScreenRect repair = wait_for_box(x, 60);
+        ASSERT_GT(repair.width, 0) << "no repair box came";
+        ASSERT_TRUE(x.click(repair.x + repair.width / 2, repair.y + repair.height - 24));
+        ASSERT_TRUE(box_gone(x)) << "the repair box stayed";
+
+        // The first name typed over the menu's window, Return taking it.
+        ASSERT_TRUE(wait_for(dir.path() / "name.txt", launcher.pid, 60)) << "the name entry did not come";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto [mx, my] = on_screen(x, 400, 300);
+        ASSERT_TRUE(x.move(mx, my)); // the pointer over the window
+        ASSERT_TRUE(x.type("Tester"));
+        ASSERT_TRUE(x.key("Return"));
+        ASSERT_TRUE(wait_for(dir.path() / "main.txt", launcher.pid, 20))
+            << "the name entry took no keys after the repair box";
+
+        check_on_screen(x, d.width, d.height, dir.path() / "main.txt", {});
+        ASSERT_TRUE(wait_for(dir.path() / "keyboard.txt", launcher.pid, 30)) << "the keyboard settings did not come";
+        check_on_screen(x, d.width, d.height, dir.path() / "keyboard.txt", {"BtnOk", "BtnCancel"});
+
+        // Help, clicked on the screen: no program opens it, a box says so; Return closes it.
+        ASSERT_TRUE(wait_for(dir.path() / "back.txt", launcher.pid, 30)) << "the main screen did not come back";
+        check_on_screen(x, d.width, d.height, dir.path() / "back.txt", {});
+        ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "back.txt", "BtnHelp"));
+        ASSERT_GT(wait_for_box(x, 30).width, 0) << "no box said that the help could not be opened";
+        ASSERT_TRUE(x.key("Return"));
+        ASSERT_TRUE(box_gone(x)) << "Return did not close the help's box";
+
+        // The quit question answered from the keyboard: Escape keeps the menu, Return ends it.
+        // (Clicked again when the first click came before the menu took clicks again.)
+        for (int attempt = 0; attempt < 3 && !fs::exists(dir.path() / "quit1.txt"); ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "back.txt", "BtnQuit"));
+            wait_for(dir.path() / "quit1.txt", launcher.pid, 5);
+        }
+        ASSERT_TRUE(fs::exists(dir.path() / "quit1.txt")) << "the quit question did not come";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(x.key("Escape"));
+        ASSERT_TRUE(wait_for(dir.path() / "kept.txt", launcher.pid, 20)) << "Escape did not answer the quit question";
+        ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "back.txt", "BtnQuit"));
+        ASSERT_TRUE(wait_for(dir.path() / "quit2.txt", launcher.pid, 20)) << "the quit question did not come again";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(x.key("Return"));
+        EXPECT_EQ(launcher.wait(), 0);
+
+        // The name typed is the player's.
+        menu::TDatabaseBlock saved;
+        ASSERT_TRUE(menu::DecodeDatabaseFile(testsupport::read_bytes(menuDir / "menu.VEL"), saved));
+        EXPECT_EQ(saved.Players[static_cast<std::size_t>(saved.Globals.CurrentPlayer)].Name.Get(), "Tester");
+    }
+}
+
+} // namespace

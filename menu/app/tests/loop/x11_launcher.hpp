@@ -1,0 +1,129 @@
+#pragma once
+// The launcher of a copy of the product on a virtual X server, and what a test reads of
+// it there: the files the menu's run script writes, the menu's window and where it shows
+// the 800x600 canvas.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "plat/canvas.hpp"
+#include "testsupport/testsupport.hpp"
+#include "testsupport/xserver.hpp"
+
+#include "launcher_run.hpp"
+
+namespace looptest {
+
+// Waits up to `seconds` for the file (written by the menu's run script); false when it
+// did not come or the launcher ended first.
+inline bool wait_for(const std::filesystem::path& file, pid_t launcher, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (std::filesystem::exists(file))
+            return true;
+        if (::waitpid(launcher, nullptr, WNOHANG) == launcher)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The screen rectangle (l,t,r,b) of the control `name` in a texts file of the run script.
+inline plat::PixRect control_rect(const std::string& texts, const std::string& name)
+{
+    std::istringstream in(texts);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + "\t", 0) != 0)
+            continue;
+        const std::size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        plat::PixRect r;
+        char comma = 0;
+        std::istringstream(line.substr(b + 1)) >> r.left >> comma >> r.top >> comma >> r.right >> comma >> r.bottom;
+        return r;
+    }
+    return {};
+}
+
+// The menu's window (its title is the program's; a message box is smaller) on the
+// screen, inside its frame when a window manager gives it one.
+inline testsupport::ScreenRect menu_window(const testsupport::XServer& x)
+{
+    const auto windows = x.windows_titled("Velorne Racer");
+    return windows.empty() ? testsupport::ScreenRect{} : windows.front().window;
+}
+
+// Where a window of w x h shows the 800x600 canvas: scaled by the same factor both ways,
+// centred (the renderer's logical size).
+struct Placement {
+    double scale = 1;
+    int left = 0, top = 0;
+    // The canvas point a window point shows, and the window point of a canvas point.
+    double canvas_x(int x) const { return (x - left + 0.5) / scale; }
+    double canvas_y(int y) const { return (y - top + 0.5) / scale; }
+    int window_x(double cx) const { return left + static_cast<int>(cx * scale); }
+    int window_y(double cy) const { return top + static_cast<int>(cy * scale); }
+};
+
+inline Placement placement(int w, int h)
+{
+    Placement p;
+    p.scale = std::min(w / 800.0, h / 600.0);
+    p.left = static_cast<int>((w - 800 * p.scale) / 2);
+    p.top = static_cast<int>((h - 600 * p.scale) / 2);
+    return p;
+}
+
+// The launcher of a copy of the product on the X server, with the menu's run script;
+// `prepare` may change the copy (in its folder) before it starts; its message boxes show
+// on the screen when `messageBoxes` is set. Ended when it outlives the test.
+class Launcher {
+public:
+    Launcher(const testsupport::XServer& x, const testsupport::ScratchDir& dir, const std::string& script,
+             const std::function<void(const std::filesystem::path&)>& prepare = {}, bool messageBoxes = false)
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::canonical(dir.path()) / "product";
+        // The launcher, the menu and the game's program and race file (no race is driven).
+        const fs::path product = testsupport::product_dir();
+        fs::create_directories(root / "Game" / "Ini");
+        for (const char* file : {"App.Ini", "zorer", "Game/ruzi", "Game/Ini/GAME.INI"})
+            fs::copy_file(product / file, root / file);
+        fs::copy(product / "Menu", root / "Menu", fs::copy_options::recursive);
+        if (prepare)
+            prepare(root);
+        const fs::path file = dir.path() / "menu.txt";
+        testsupport::write_text(file, script);
+        pid = start_launcher(root, file, {}, x.display(), messageBoxes);
+    }
+    ~Launcher()
+    {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            // Asked to end; one that waits on (for a menu held by a box) is killed.
+            ::kill(pid, SIGTERM);
+            for (int i = 0; i < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        }
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
+    // Waits for it to end; its exit code.
+    int wait()
+    {
+        const int code = wait_launcher(pid);
+        pid = -1;
+        return code;
+    }
+    pid_t pid = -1;
+};
+
+} // namespace looptest
