@@ -264,6 +264,7 @@ struct PrinterChoice {
 };
 std::optional<PrinterChoice> g_chosenPrinter;
 std::atomic<int> g_printJobs{0};
+TLastPrint g_lastPrint;
 
 } // namespace
 
@@ -811,9 +812,10 @@ void ChoosePrintToFile(const std::string& pdfFile, const PrintToFileChoice& choi
     ChoosePrintToFile(pdfFile);
     if (!g_chosenPrinter)
         return;
-    const QPageSize paper(choice.paper == "A5"       ? QPageSize::A5
-                          : choice.paper == "Letter" ? QPageSize::Letter
-                                                     : QPageSize::A4);
+    const QPageSize paper(choice.paper == "A5"        ? QPageSize::A5
+                          : choice.paper == "Letter"  ? QPageSize::Letter
+                          : choice.paper == "A4Extra" ? QPageSize::A4Extra
+                                                      : QPageSize::A4);
     g_chosenPrinter->layout =
         QPageLayout(paper, choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     if (choice.fromPage > 0 && choice.toPage >= choice.fromPage) {
@@ -960,6 +962,10 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
     doc->setPageSize(page);
     const int pages = std::max(1, doc->pageCount());
     const std::vector<int> chosen = PagesToPrint(printer, pages);
+    g_lastPrint.pages = pages;
+    g_lastPrint.chosen = printer && printer->printRange() == QPrinter::PageRange && !printer->pageRanges().isEmpty()
+                             ? printer->pageRanges().toString().toStdString()
+                             : std::string();
     // The sheets in order: each copy whole after the other (collated), or each page as
     // many times as there are copies.
     std::vector<int> sheets;
@@ -969,8 +975,9 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
             for (int inner = 0; inner < (collate ? 1 : runs); ++inner)
                 sheets.push_back(p);
     if (sheets.empty()) {
+        // The pages chosen are not in the text: no job is made, and the caller tells so.
         Transcribe("printed \"" + title + "\" 0 page(s)");
-        return true;
+        return false;
     }
     QPainter painter;
     if (!painter.begin(&device))
@@ -994,6 +1001,7 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
         painter.restore();
     }
     painter.end();
+    g_lastPrint.printed = static_cast<int>(chosen.size());
     Transcribe("printed \"" + title + "\" " + std::to_string(chosen.size()) + " page(s)");
     return true;
 }
@@ -1020,8 +1028,14 @@ bool TCustomRichEdit::PrinterPage(int& dpiX, int& dpiY, int& width, int& height)
     return true;
 }
 
+TLastPrint LastPrint()
+{
+    return g_lastPrint;
+}
+
 bool TCustomRichEdit::PrintDocument(const std::string& title, const TRect& pageRect, int copies)
 {
+    g_lastPrint = TLastPrint{};
     copies = std::max(1, copies);
     const std::string dir = PrintDir();
     if (!dir.empty()) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace {
 
 class PersonAtTheTool : public ::testing::Test {
 protected:
+    PersonAtTheTool(int width = 1024, int height = 768) : x(width, height) {}
     void SetUp() override
     {
         const fs::path from = testsupport::product_dir();
@@ -89,7 +92,13 @@ protected:
     }
 
     testsupport::ScratchDir dir;
-    testsupport::XServer x{1024, 768};
+    testsupport::XServer x;
+};
+
+// The smallest desktop the tool is made for.
+class PersonAtASmallDesktop : public PersonAtTheTool {
+protected:
+    PersonAtASmallDesktop() : PersonAtTheTool(640, 480) {}
 };
 
 // A stored report opened from the product's list of services: closed, printed and saved
@@ -316,6 +325,106 @@ TEST_F(PersonAtTheTool, AProductsOnlineUpdateDownloadsItsSetup)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].line, "GET /pkg/racer_setup.exe HTTP/1.1");
+}
+
+// At 640 by 480, with a window manager and without, every window the tool opens lies
+// wholly on the screen, frame and all: the main window, the problem solver, the print
+// dialog (also with its options shown), the printer properties, the save dialog and a
+// message box; and the print dialogs speak Dutch, their buttons too.
+TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakDutch)
+{
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+        std::optional<testsupport::WindowManager> wm;
+        if (withManager) {
+            wm.emplace(x);
+            ASSERT_TRUE(wm->running());
+        }
+        std::vector<std::string> offScreen, seen;
+        std::map<std::string, std::string> texts; // "window control" -> its text
+        // Looks at the screen once the window is active: every window shown there lies on it.
+        const auto look = [&](persontest::Person& p, const std::string& window, const std::string& ready = {}) {
+            p.Then(
+                window + " on the screen",
+                [window, ready](const persontest::ControlMap& m) {
+                    return m.window(window, true).has_value() && (ready.empty() || m.control(window, ready));
+                },
+                [&, window](const persontest::ControlMap& m) {
+                    seen.push_back(window);
+                    const auto places = x.shown_windows();
+                    const auto titles = x.shown_window_titles();
+                    for (std::size_t i = 0; i < places.size(); ++i) {
+                        const testsupport::ScreenRect& r = places[i];
+                        if (r.x < 0 || r.y < 0 || r.x + r.width > 640 || r.y + r.height > 480)
+                            offScreen.push_back(window + ": \"" + (i < titles.size() ? titles[i] : "") + "\" at " +
+                                                std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                                                std::to_string(r.width) + "x" + std::to_string(r.height));
+                    }
+                    for (const persontest::Shown& s : m.lines())
+                        if (s.kind == "control" && s.form == window)
+                            texts[window + " " + s.name] = s.text;
+                });
+        };
+        persontest::Person p(x, map());
+        ChooseVelorneRacer(p);
+        look(p, "TfrmMain");
+        p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+        look(p, "TfrmProblemSolver");
+        p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
+        look(p, "QPrintDialog", "buttonBox.accept");
+        // The options shown: the dialog grows.
+        p.Keys("QPrintDialog", "alt+o");
+        p.Then(
+            "the options shown", [](const persontest::ControlMap& m) { return m.control("QPrintDialog", "collate"); },
+            [](const persontest::ControlMap&) {});
+        look(p, "QPrintDialog", "collate");
+        p.Click("QPrintDialog", "properties").Await("QPrintPropertiesDialog");
+        look(p, "QPrintPropertiesDialog", "buttonBox.accept");
+        // Each dialog's own Cancel, clicked where it shows: it is in reach.
+        p.Click("QPrintPropertiesDialog", "buttonBox.reject").Await("QPrintDialog");
+        p.Click("QPrintDialog", "buttonBox.reject").Await("TfrmProblemSolver");
+        p.Click("TfrmProblemSolver", "btnMail").Await("QFileDialog"); // "Opslaan"
+        look(p, "QFileDialog");
+        p.Keys("QFileDialog", "Escape").Await("TfrmProblemSolver");
+        // A search that finds nothing says so in a message box.
+        p.Click("TfrmProblemSolver", "cboSearch").Type("TfrmProblemSolver", "zzzz");
+        p.Keys("TfrmProblemSolver", "ctrl+f").Await("QMessageBox");
+        look(p, "QMessageBox");
+        p.Keys("QMessageBox", "Return").Await("TfrmProblemSolver");
+        p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain").Keys("TfrmMain", "alt+F4");
+        const Run r = Start(p);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(seen, (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
+                                                  "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        EXPECT_TRUE(offScreen.empty()) << ::testing::PrintToString(offScreen);
+        EXPECT_NE(r.log.find("print cancel"), std::string::npos) << r.log;
+
+        // What the print dialogs say.
+        std::string all;
+        for (const auto& [control, text] : texts)
+            all += control + ": " + text + "\n";
+        const std::pair<const char*, const char*> dutch[] = {
+            {"QPrintDialog buttonBox.accept", "A&fdrukken"},
+            {"QPrintDialog buttonBox.reject", "&Annuleren"},
+            {"QPrintDialog buttonBox.reset", "&Opties <<"},
+            {"QPrintDialog properties", "&Eigenschappen"},
+            {"QPrintDialog collate", "Sorteren"},
+            {"QPrintPropertiesDialog buttonBox.accept", "&OK"},
+            {"QPrintPropertiesDialog buttonBox.reject", "&Annuleren"},
+        };
+        for (const auto& [control, text] : dutch)
+            EXPECT_EQ(texts[control].rfind(text, 0), 0u) << control << " in\n" << all;
+        // No label, button or choice of the print dialogs in English.
+        for (const char* english : {"Print", "Cancel", "Properties", "Collate", "Copies", "Options", "Pages", "Paper",
+                                    "Orientation", "Portrait", "Landscape", "Printer"})
+            for (const auto& [control, text] : texts)
+                if (control.rfind("QPrint", 0) == 0) {
+                    EXPECT_EQ(text.find(english), std::string::npos) << control << ": " << text;
+                }
+        fs::remove(map());
+        fs::remove(dir.path() / "run.log");
+    }
 }
 
 } // namespace

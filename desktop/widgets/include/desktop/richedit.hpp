@@ -107,7 +107,8 @@ public:
     // Prints the text as one job of `copies` copies (pages laid out in the page rectangle,
     // in printer pixels; an empty one: the page less an inch around) on the printer, paper
     // and pages chosen in the print dialog, copies collated as chosen; false when printing
-    // failed. The PDF seam spools every copy as a job of its own.
+    // failed or none of the pages chosen is in the text (no job is then made; LastPrint
+    // tells which). The PDF seam spools every copy as a job of its own.
     bool PrintDocument(const std::string& title, const TRect& pageRect, int copies = 1);
     // The printer's resolution and page size in its pixels (the PDF seam: 300 dots per
     // inch on A4), or false when there is no printer.
@@ -132,6 +133,16 @@ private:
     TCursor m_cursor = crDefault;
 };
 
+// What the last PrintDocument found: the pages of the text, how many of them it printed
+// (each copy counted once; 0 when the pages chosen lie outside the text) and the pages
+// chosen in the print dialog as it shows them ("5-6"; empty: all).
+struct TLastPrint {
+    int pages = 0;
+    int printed = 0;
+    std::string chosen;
+};
+TLastPrint LastPrint();
+
 // The print dialog's answer for the next print (copies, or 0 for cancel): the run
 // script's `answer-print`, or a test's. Without one a person is asked; headless, one copy.
 void SetNextPrintAnswer(int copies);
@@ -145,7 +156,7 @@ int ExecutePrintDialog(int copies = 1);
 // RUZI_PRINT_DIR). An empty name forgets the choice.
 void ChoosePrintToFile(const std::string& pdfFile);
 // Tests: as ChoosePrintToFile, with what else the dialog records: the paper ("A4", "A5",
-// "Letter"), its orientation, the pages (from 1; none: all) and collated copies.
+// "Letter", "A4Extra"), its orientation, the pages (from 1; none: all) and collated copies.
 struct PrintToFileChoice {
     std::string paper = "A4";
     bool landscape = false;
