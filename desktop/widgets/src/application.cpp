@@ -83,6 +83,12 @@ public:
             if (w->isVisible() && IsToolkitDialog(w))
                 KeepOnScreenLater(w);
             return false;
+        case QEvent::Move:
+            // A window manager frames and places a window after it shows: with its frame
+            // known, the dialog is kept on screen again.
+            if (w->isVisible() && IsToolkitDialog(w))
+                KeepOnScreenLater(w);
+            return false;
         case QEvent::Show:
             // The dialog sizes itself as it shows (a message box does), then it is kept on
             // the screen before it appears there.

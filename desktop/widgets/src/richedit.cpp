@@ -976,6 +976,7 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
                 sheets.push_back(p);
     if (sheets.empty()) {
         // The pages chosen are not in the text: no job is made, and the caller tells so.
+        g_lastPrint.outsideText = true;
         Transcribe("printed \"" + title + "\" 0 page(s)");
         return false;
     }
@@ -1001,7 +1002,6 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
         painter.restore();
     }
     painter.end();
-    g_lastPrint.printed = static_cast<int>(chosen.size());
     Transcribe("printed \"" + title + "\" " + std::to_string(chosen.size()) + " page(s)");
     return true;
 }

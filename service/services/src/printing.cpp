@@ -61,7 +61,7 @@ bool PrintLines(const std::vector<std::string>& lines, int copies)
         // One job of the copies: a printer into a file would write each over the last.
         if (copies > 0 && !edit->Print("Servicerapport", copies)) {
             const dsk::TLastPrint last = dsk::LastPrint();
-            if (last.pages == 0 || last.printed > 0)
+            if (!last.outsideText)
                 throw dsk::Exception("afdrukken mislukt");
             // Pages chosen that the text does not have: nothing went to the printer.
             edit.reset();

@@ -133,13 +133,13 @@ private:
     TCursor m_cursor = crDefault;
 };
 
-// What the last PrintDocument found: the pages of the text, how many of them it printed
-// (each copy counted once; 0 when the pages chosen lie outside the text) and the pages
-// chosen in the print dialog as it shows them ("5-6"; empty: all).
+// What the last PrintDocument found: the pages of the text, the pages chosen in the print
+// dialog as it shows them ("5-6"; empty: all), and whether those lie wholly outside the
+// text (nothing was then printed).
 struct TLastPrint {
     int pages = 0;
-    int printed = 0;
     std::string chosen;
+    bool outsideText = false;
 };
 TLastPrint LastPrint();
 
