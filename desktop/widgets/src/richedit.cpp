@@ -812,10 +812,9 @@ void ChoosePrintToFile(const std::string& pdfFile, const PrintToFileChoice& choi
     ChoosePrintToFile(pdfFile);
     if (!g_chosenPrinter)
         return;
-    const QPageSize paper(choice.paper == "A5"        ? QPageSize::A5
-                          : choice.paper == "Letter"  ? QPageSize::Letter
-                          : choice.paper == "A4Extra" ? QPageSize::A4Extra
-                                                      : QPageSize::A4);
+    const QPageSize paper(choice.paper == "A5"       ? QPageSize::A5
+                          : choice.paper == "Letter" ? QPageSize::Letter
+                                                     : QPageSize::A4);
     g_chosenPrinter->layout =
         QPageLayout(paper, choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     if (choice.fromPage > 0 && choice.toPage >= choice.fromPage) {

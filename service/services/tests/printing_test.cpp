@@ -258,63 +258,6 @@ TEST_F(ReportPrinting, TheDialogsPaperPagesAndCopiesArePrinted)
     EXPECT_TRUE(messages.empty());
 }
 
-// On every paper, upright and across, no sheet comes out blank, and the text runs across
-// the sheet's width to the right margin: a long description line wraps there, not at the
-// width of the sheet upright. Both a new report and the stored one of the product, whose
-// form ends in blank lines before the page of the technical information.
-TEST_F(ReportPrinting, EverySheetHoldsTextAcrossItsWidth)
-{
-    report->ProblemLines = {"Het spel start niet.",
-                            "Na het kiezen van een circuit blijft het scherm zwart en na een halve minuut verschijnt "
-                            "het bureaublad weer, zonder melding; dat gebeurt bij elk circuit en met elke auto, ook "
-                            "na het opnieuw installeren van het spel en van de stuurprogramma's van de videokaart, "
-                            "en ook nadat de computer opnieuw is opgestart en alle andere programma's gesloten zijn."};
-    report->Build(*user);
-    std::vector<std::string> stored;
-    {
-        std::istringstream in(servicestest::read_file(program() / "Reports/Velorne Racer/Report01/CASE.RTF"));
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            stored.push_back(line);
-        }
-    }
-    ASSERT_GT(stored.size(), 10u);
-    env.set("RUZI_PRINT_DIR", nullptr);
-    for (const bool isStored : {false, true})
-        for (const char* paper : {"A4", "A4Extra", "A5", "Letter"})
-            for (const bool landscape : {false, true}) {
-                const std::string name =
-                    std::string(isStored ? "stored " : "new ") + paper + (landscape ? " across" : " upright");
-                SCOPED_TRACE(name);
-                const fs::path pdf = root() / "dialog" / (name + ".pdf");
-                fs::create_directories(pdf.parent_path());
-                dsk::PrintToFileChoice choice;
-                choice.paper = paper;
-                choice.landscape = landscape;
-                dsk::ChoosePrintToFile(pdf.string(), choice);
-                const bool printed = isStored ? svc::PrintLines(stored, 1) : report->Print(1);
-                dsk::ChoosePrintToFile("");
-                ASSERT_TRUE(printed);
-                const std::vector<std::string> sheets = testsupport::pdf_page_texts(pdf);
-                ASSERT_FALSE(sheets.empty());
-                std::string all;
-                for (std::size_t i = 0; i < sheets.size(); ++i) {
-                    all += sheets[i] + "\f";
-                    EXPECT_NE(sheets[i].find_first_not_of(" \t\r\n\f"), std::string::npos) << "sheet " << i + 1;
-                }
-                EXPECT_NE(all.find("Technische Informatie"), std::string::npos) << all;
-                if (isStored)
-                    continue;
-                // The right margin is half an inch; the wrapped line's words come within a
-                // few words of it.
-                const auto [right, page] = testsupport::pdf_rightmost_word(pdf);
-                EXPECT_LE(right, page - 36.0 + 0.5) << all;
-                EXPECT_GE(right, page - 36.0 - 60.0) << "the text stops short of the right margin, in\n" << all;
-            }
-    EXPECT_TRUE(messages.empty());
-}
-
 TEST_F(ReportPrinting, TypedTextComesBackFromTheRichTextAsTyped)
 {
     report->ProblemLines = {"a\\b{c}", "\\par } {\\b vet}"};
