@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -75,6 +77,24 @@ public:
                 // the control sees the new size.
                 o->event(e);
                 Application().Guard([&] { TLayer::Resized(c); });
+                return true;
+            }
+            // A dialog that grows while shown (the print dialog's options) stays on screen.
+            if (w->isVisible() && IsToolkitDialog(w))
+                KeepOnScreenLater(w);
+            return false;
+        case QEvent::Move:
+            // A window manager frames and places a window after it shows: with its frame
+            // known, the dialog is kept on screen again.
+            if (w->isVisible() && IsToolkitDialog(w))
+                KeepOnScreenLater(w);
+            return false;
+        case QEvent::Show:
+            // The dialog sizes itself as it shows (a message box does), then it is kept on
+            // the screen before it appears there.
+            if (IsToolkitDialog(w)) {
+                o->event(e);
+                KeepOnScreen(w);
                 return true;
             }
             return false;
@@ -361,6 +381,12 @@ void TApplication::Initialize()
         new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QApplication::setQuitOnLastWindowClosed(false);
+        // The toolkit's own dialogs (print, file, message) speak the programs' Dutch.
+        auto* dutch = new QTranslator(QApplication::instance());
+        if (dutch->load(QStringLiteral("qtbase_nl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(dutch);
+        else
+            delete dutch;
     }
     QPalette p;
     const struct {

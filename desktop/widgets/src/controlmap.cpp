@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -97,13 +98,39 @@ std::string QtText(const QWidget* w)
     return {};
 }
 
+// A widget's name; a button of a dialog's row of buttons, which has none, is named by its
+// part there: "buttonBox.accept" (OK, Print), "buttonBox.reject" (Cancel), "buttonBox.reset"...
+QString ButtonBoxName(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    auto* button = qobject_cast<const QAbstractButton*>(w);
+    auto* box = button ? qobject_cast<const QDialogButtonBox*>(w->parentWidget()) : nullptr;
+    if (!box)
+        return {};
+    switch (box->buttonRole(const_cast<QAbstractButton*>(button))) {
+    case QDialogButtonBox::AcceptRole:
+        return QStringLiteral("buttonBox.accept");
+    case QDialogButtonBox::RejectRole:
+        return QStringLiteral("buttonBox.reject");
+    case QDialogButtonBox::ResetRole:
+        return QStringLiteral("buttonBox.reset");
+    case QDialogButtonBox::YesRole:
+        return QStringLiteral("buttonBox.yes");
+    case QDialogButtonBox::NoRole:
+        return QStringLiteral("buttonBox.no");
+    default:
+        return QStringLiteral("buttonBox.other");
+    }
+}
+
 // The named, shown widgets of a window of Qt's own (a print or file dialog), as controls of
 // the window's class; Qt's internal names ("qt_...") and the widgets of a window of their
 // own are left out.
 void AddQtControls(const QWidget* window, const std::string& kind, std::string& out)
 {
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
+        const QString name = ButtonBoxName(w);
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisible() || w->window() != window)
             continue;
         std::string text = QtText(w);

@@ -110,6 +110,15 @@ void ActivateWindow(QWidget* w);
 // nothing else would, and keys would reach no window. Its result.
 int ExecDialog(QDialog& dialog);
 
+// A dialog of the toolkit's own (message, file, print, printer properties), not a form.
+bool IsToolkitDialog(const QWidget* w);
+// Keeps the window wholly on the desktop, its window manager's frame included: moved
+// inside, made smaller when it is larger, and when its contents need more room than the
+// desktop has, they scroll above its buttons (screenfit.cpp). Later: once the events in
+// hand are handled (a window that grows while shown).
+void KeepOnScreen(QWidget* w);
+void KeepOnScreenLater(QWidget* w);
+
 // Every form alive, in creation order.
 std::vector<TCustomForm*>& AllForms();
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace {
 
 class PersonAtTheTool : public ::testing::Test {
 protected:
+    PersonAtTheTool(int width = 1024, int height = 768) : x(width, height) {}
     void SetUp() override
     {
         const fs::path from = testsupport::product_dir();
@@ -89,7 +92,13 @@ protected:
     }
 
     testsupport::ScratchDir dir;
-    testsupport::XServer x{1024, 768};
+    testsupport::XServer x;
+};
+
+// The smallest desktop the tool is made for.
+class PersonAtASmallDesktop : public PersonAtTheTool {
+protected:
+    PersonAtASmallDesktop() : PersonAtTheTool(640, 480) {}
 };
 
 // A stored report opened from the product's list of services: closed, printed and saved
@@ -180,7 +189,8 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
         p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
         p.Click("QPrintDialog", "filename").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", file.string());
         p.Then("the file typed", shows("filename", file.string()), none);
-        p.Click("QPrintDialog", "properties").Await("QPrintPropertiesDialog");
+        // (Keys: a window manager may still be moving the grown dialog into the screen.)
+        p.Keys("QPrintDialog", "alt+e").Await("QPrintPropertiesDialog"); // "&Eigenschappen"
         p.Click("QPrintPropertiesDialog", "pageSizeCombo");
         p.Then(
             "the paper list open",
@@ -222,7 +232,7 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
             "the pages and copies shown",
             [shows, from, to](const persontest::ControlMap& m) {
                 return shows("from", from)(m) && shows("to", to)(m) && shows("copies", "2")(m) &&
-                       shows("collate", "Collate [x]")(m);
+                       shows("collate", "Samenstellen [x]")(m);
             },
             [this](const persontest::ControlMap&) { x.key("Return"); });
         p.Await("TfrmProblemSolver");
@@ -316,6 +326,122 @@ TEST_F(PersonAtTheTool, AProductsOnlineUpdateDownloadsItsSetup)
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].line, "GET /pkg/racer_setup.exe HTTP/1.1");
+}
+
+// At 640 by 480, with a window manager and without, every window the tool opens lies
+// wholly on the screen, frame and all: the main window, the problem solver, the print
+// dialog (also with its options shown), the printer properties, the save dialog and a
+// message box; and the print dialogs speak Dutch, their buttons too.
+TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakDutch)
+{
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+        std::optional<testsupport::WindowManager> wm;
+        if (withManager) {
+            wm.emplace(x);
+            ASSERT_TRUE(wm->running());
+        }
+        std::vector<std::string> seen;
+        std::map<std::string, std::string> texts; // "window control" -> its text
+        // The windows shown that do not lie wholly on the screen (the window manager's own
+        // 1-pixel window aside).
+        const auto offScreen = [this] {
+            std::vector<std::string> out;
+            const auto places = x.shown_windows();
+            const auto titles = x.shown_window_titles();
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                const testsupport::ScreenRect& r = places[i];
+                if (r.width <= 1 && r.height <= 1)
+                    continue;
+                if (r.x < 0 || r.y < 0 || r.x + r.width > 640 || r.y + r.height > 480)
+                    out.push_back("\"" + (i < titles.size() ? titles[i] : "") + "\" at " + std::to_string(r.x) + "," +
+                                  std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height));
+            }
+            return out;
+        };
+        // Once the window is active (and shows the control), every window lies on the
+        // screen within the step's wait; what the window's controls say is kept.
+        const auto look = [&](persontest::Person& p, const std::string& window, const std::string& ready = {}) {
+            p.Then(
+                window + " and every window on the screen",
+                [window, ready, offScreen](const persontest::ControlMap& m) {
+                    return m.window(window, true).has_value() &&
+                           (ready.empty() || m.control(window, ready).has_value()) && offScreen().empty();
+                },
+                [&, window](const persontest::ControlMap& m) {
+                    seen.push_back(window);
+                    for (const persontest::Shown& s : m.lines())
+                        if (s.kind == "control" && s.form == window)
+                            texts[window + " " + s.name] = s.text;
+                });
+        };
+        persontest::Person p(x, map());
+        ChooseVelorneRacer(p);
+        look(p, "TfrmMain");
+        p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+        look(p, "TfrmProblemSolver");
+        p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
+        look(p, "QPrintDialog", "buttonBox.accept");
+        // The options shown: the dialog grows.
+        p.Keys("QPrintDialog", "alt+o");
+        p.Then(
+            "the options shown",
+            [](const persontest::ControlMap& m) { return m.control("QPrintDialog", "collate").has_value(); },
+            [](const persontest::ControlMap&) {});
+        look(p, "QPrintDialog", "collate");
+        // (Keys: a window manager may still be moving the grown dialog into the screen.)
+        p.Keys("QPrintDialog", "alt+e").Await("QPrintPropertiesDialog"); // "&Eigenschappen"
+        look(p, "QPrintPropertiesDialog", "buttonBox.accept");
+        // Each dialog's own Cancel, clicked where it shows: it is in reach.
+        p.Click("QPrintPropertiesDialog", "buttonBox.reject");
+        // Back in the print dialog, which the person clicks to go on in it.
+        p.Then(
+            "the print dialog again",
+            [](const persontest::ControlMap& m) {
+                return !m.window("QPrintPropertiesDialog") && m.control("QPrintDialog", "location").has_value();
+            },
+            [this](const persontest::ControlMap& m) {
+                const persontest::Shown c = *m.control("QPrintDialog", "location");
+                x.click(c.centerX(), c.centerY());
+            });
+        p.Click("QPrintDialog", "buttonBox.reject").Await("TfrmProblemSolver");
+        p.Click("TfrmProblemSolver", "btnMail").Await("QFileDialog"); // "Opslaan"
+        look(p, "QFileDialog");
+        // The save cancelled: a message box says the report was not saved.
+        p.Keys("QFileDialog", "Escape").Await("QMessageBox");
+        look(p, "QMessageBox");
+        p.Click("QMessageBox", "buttonBox.accept").Await("TfrmProblemSolver");
+        p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain").Keys("TfrmMain", "alt+F4");
+        const Run r = Start(p);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(seen, (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
+                                                  "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        EXPECT_TRUE(offScreen().empty()) << ::testing::PrintToString(offScreen());
+        EXPECT_NE(r.log.find("print cancel"), std::string::npos) << r.log;
+
+        // What the print dialogs say.
+        std::string all;
+        for (const auto& [control, text] : texts)
+            all += control + ": " + text + "\n";
+        const std::pair<const char*, const char*> dutch[] = {
+            {"QPrintDialog buttonBox.accept", "A&fdrukken"}, {"QPrintDialog buttonBox.reject", "Annuleren"},
+            {"QPrintDialog buttonBox.reset", "&Opties <<"},  {"QPrintDialog properties", "&Eigenschappen"},
+            {"QPrintDialog collate", "Samenstellen"},        {"QPrintDialog printAll", "Alles afdrukken"},
+            {"QPrintDialog printRange", "Pagina's vanaf"},   {"QPrintPropertiesDialog buttonBox.reject", "Annuleren"},
+        };
+        for (const auto& [control, text] : dutch)
+            EXPECT_EQ(texts[control].rfind(text, 0), 0u) << control << " in\n" << all;
+        // No label, button or choice of the print dialogs in English (but the file name).
+        for (const char* english : {"Print", "Cancel", "Properties", "Collate", "Copies", "Options", "Pages", "Paper",
+                                    "Orientation", "Portrait", "Landscape", "Reverse", "Location", "Output"})
+            for (const auto& [control, text] : texts)
+                if (control.rfind("QPrint", 0) == 0 && control != "QPrintDialog filename") {
+                    EXPECT_EQ(text.find(english), std::string::npos) << control << ": " << text;
+                }
+        fs::remove(map());
+        fs::remove(dir.path() / "run.log");
+    }
 }
 
 } // namespace

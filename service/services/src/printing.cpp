@@ -29,6 +29,18 @@ dsk::TRect PrinterPageRect()
     return dsk::TRect{left, top, width - left, height - top};
 }
 
+namespace {
+
+// What the person reads when the pages chosen in the print dialog lie outside the text.
+std::string NothingPrintedText(const std::string& chosen, int pages)
+{
+    return dsk::Format("Er is niets afgedrukt: de gekozen pagina's (%s) komen niet voor in het document, dat %d %s "
+                       "telt.",
+                       {chosen, pages, pages == 1 ? "pagina" : "pagina's"});
+}
+
+} // namespace
+
 bool PrintLines(const std::vector<std::string>& lines, int copies)
 {
     std::string folder = TempFolder();
@@ -47,8 +59,16 @@ bool PrintLines(const std::vector<std::string>& lines, int copies)
         edit->Lines().LoadFromFile(file);
         edit->PageRect = PrinterPageRect();
         // One job of the copies: a printer into a file would write each over the last.
-        if (copies > 0 && !edit->Print("Servicerapport", copies))
-            throw dsk::Exception("afdrukken mislukt");
+        if (copies > 0 && !edit->Print("Servicerapport", copies)) {
+            const dsk::TLastPrint last = dsk::LastPrint();
+            if (!last.outsideText)
+                throw dsk::Exception("afdrukken mislukt");
+            // Pages chosen that the text does not have: nothing went to the printer.
+            edit.reset();
+            std::remove(plat::resolve_path(file).c_str());
+            ShowWarning(NothingPrintedText(last.chosen, last.pages));
+            return false;
+        }
         edit.reset();
         std::remove(plat::resolve_path(file).c_str());
         return true;

@@ -575,6 +575,39 @@ TEST_F(ProblemSolver, LetterAndTelephonePrintTheReport)
     Close(f);
 }
 
+// Pages chosen in the print dialog that the report does not have print nothing: the person
+// is told so, and the report stays unprinted, so Finish still prints it.
+TEST_F(ProblemSolver, APageRangeOutsideTheReportPrintsNothingAndSaysSo)
+{
+    testsupport::ScopedEnv env;
+    env.set("RUZI_PRINT_DIR", nullptr);
+    svc::TfrmProblemSolver* f = ToReportPage(&svc::TfrmProblemSolver::optContactFax);
+    const fs::path outside = root() / "dialog" / "pages 5-6.pdf", whole = root() / "dialog" / "all.pdf";
+    fs::create_directories(outside.parent_path());
+    dsk::PrintToFileChoice pages;
+    pages.fromPage = 5;
+    pages.toPage = 6;
+    dsk::ChoosePrintToFile(outside.string(), pages);
+    dsk::SetNextPrintAnswer(1);
+    dsk::SendClick(f->btnPrint);
+    EXPECT_FALSE(fs::exists(outside));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Er is niets afgedrukt: de gekozen pagina's (5-6) komen niet voor in het document, "
+                                "dat ",
+                                0),
+              0u)
+        << messages[0];
+    messages.clear();
+
+    dsk::ChoosePrintToFile(whole.string());
+    dsk::SetNextPrintAnswer(1);
+    EXPECT_TRUE(Finish(f));
+    dsk::ChoosePrintToFile("");
+    EXPECT_TRUE(fs::exists(whole));
+    EXPECT_TRUE(messages.empty());
+    Close(f);
+}
+
 TEST_F(ProblemSolver, CancellingBeforeTheReportPageDeletesTheNewReport)
 {
     for (bool onReportPage : {false, true}) {

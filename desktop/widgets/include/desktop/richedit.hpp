@@ -107,7 +107,8 @@ public:
     // Prints the text as one job of `copies` copies (pages laid out in the page rectangle,
     // in printer pixels; an empty one: the page less an inch around) on the printer, paper
     // and pages chosen in the print dialog, copies collated as chosen; false when printing
-    // failed. The PDF seam spools every copy as a job of its own.
+    // failed or none of the pages chosen is in the text (no job is then made; LastPrint
+    // tells which). The PDF seam spools every copy as a job of its own.
     bool PrintDocument(const std::string& title, const TRect& pageRect, int copies = 1);
     // The printer's resolution and page size in its pixels (the PDF seam: 300 dots per
     // inch on A4), or false when there is no printer.
@@ -131,6 +132,16 @@ private:
     int m_selectionBar = 0;
     TCursor m_cursor = crDefault;
 };
+
+// What the last PrintDocument found: the pages of the text, the pages chosen in the print
+// dialog as it shows them ("5-6"; empty: all), and whether those lie wholly outside the
+// text (nothing was then printed).
+struct TLastPrint {
+    int pages = 0;
+    std::string chosen;
+    bool outsideText = false;
+};
+TLastPrint LastPrint();
 
 // The print dialog's answer for the next print (copies, or 0 for cancel): the run
 // script's `answer-print`, or a test's. Without one a person is asked; headless, one copy.

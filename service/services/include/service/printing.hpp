@@ -20,6 +20,8 @@ dsk::TRect PrinterPageRect();
 // Saves the lines as "PRINT.RTF" in the tool's temporary folder, loads them into a hidden
 // rich edit and prints one job per copy, then deletes the file. On failure: the warning
 // "Er is een fout opgetreden bij het afdrukken.", the file stays and the result is false.
+// When the pages chosen in the print dialog lie outside the text nothing is printed: the
+// warning says so, the file goes and the result is false.
 bool PrintLines(const std::vector<std::string>& lines, int copies);
 // Makes PrintLines the help-desk report's printer.
 void InstallReportPrinter();
