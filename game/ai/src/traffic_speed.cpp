@@ -1,0 +1,170 @@
+// A traffic car's speed: what it keeps to behind the nearest car ahead in its lane, looked
+// for as far along the lane as it needs to stop, and the gas and brake that hold it there.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "dx3d/mesh.hpp"
+#include "engine/frame_sections.hpp"
+#include "engine/obj_main.hpp"
+#include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
+#include "game/ai/agents.hpp"
+#include "game/ai/ai_common.hpp"
+#include "game/ai/ai_manager.hpp"
+#include "game/ai/ai_object.hpp"
+#include "game/ai/ai_seams.hpp"
+#include "game/ai/car_control.hpp"
+#include "game/ai/car_view.hpp"
+#include "game/ai/cop_agents.hpp"
+#include "game/ai/traffic.hpp"
+#include "game/ai/waypoints.hpp"
+#include "game/cars/car_dynamics.hpp"
+#include "game/cars/car_subobjects.hpp"
+#include "game/cars/physics_simple_car.hpp"
+#include "game/cars/stand_in_sound.hpp"
+#include "game/controls/input.hpp"
+#include "game/race/paths.hpp"
+#include "game/race/player_info.hpp"
+#include "game/race/race_setup.hpp"
+#include "game/race/race_timers.hpp"
+#include "physics/objects.hpp"
+#include "physics/units.hpp"
+#include "physics_kit/kit.hpp"
+#include "plat/rand.hpp"
+#include "quorsupport/debuglog.hpp"
+#include "traffic_speed.hpp"
+#include "waypoint_check.hpp"
+
+namespace {
+
+// How much less than its brakes give a car plans to brake with (room for the frames' steps),
+// the room it keeps to a car standing ahead (metres), and the most waypoints it looks along.
+constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
+constexpr float kStandingRoom = 2.0f;
+constexpr int kMostWaypointsAhead = 16;
+
+// Half the car's length in metres, from its model's bounds.
+float car_half_length(int object)
+{
+    const int mesh = main_objects[object].get_mesh();
+    if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
+        return 2.5f;
+    c_mesh& m = _d3d_mesh_ptr[mesh];
+    if (!m.bounds.computed)
+        m.compute_bounds();
+    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+}
+
+// The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
+// `gap` metres off, bumper to bumper, going at `ahead` m/s along the way: the speed from
+// which braking at kPlannedBraking stops it kStandingRoom behind a car standing there, or
+// keeps that room to a slower one.
+float traffic_speed_behind(float gap, float ahead)
+{
+    const float v = std::max(0.0f, ahead);
+    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - kStandingRoom));
+}
+
+// The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
+// the waypoints from w along the lane (as far as the car needs to stop from its speed): the
+// gap in metres and that car's speed along the way. False with none.
+bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
+{
+    if (!ai_valid_object(object))
+        return false;
+    const D3DVECTOR me = ai_car_position(object);
+    const D3DVECTOR f = ai_car_forward(object);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f)
+        return false;
+    const float fx = f.x / fl, fz = f.z / fl;
+    const float v = std::max(0.0f, ai_forward_speed(object));
+    // As far as it needs to stop, and a chunk more.
+    const float reach = v * v / (2.0f * kPlannedBraking) + kStandingRoom + 15.0f;
+    const float mine = car_half_length(object);
+    bool found = false;
+    float along_road = 0.0f;
+    D3DVECTOR last = me;
+    for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w) && along_road < reach; ++i) {
+        const c_waypoint& p = g_driver_map[w];
+        for (int k = 0; k < p.m_obstacle_count && k < kMaxObstacles; ++k) {
+            const int o = p.m_obstacles[k];
+            if (o == object || !ai_valid_object(o) || main_objects[o].m_active == 0)
+                continue;
+            const D3DVECTOR q = ai_car_position(o);
+            const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
+            if (dx * fx + dz * fz <= 0.0f)
+                continue;
+            // In the lane: within 2.5 m of its line across the road (a car on the lane beside,
+            // passing or changing lanes, is not in the way).
+            const int chunk = main_objects[o].m_chunk;
+            if (chunk >= 0 && chunk < g_road.chunk_count()) {
+                const D3DVECTOR& across = g_road.chunk(chunk).m_lateral;
+                if (std::fabs((q.x - p.m_position.x) * across.x + (q.z - p.m_position.z) * across.z) > 25.0f)
+                    continue;
+            }
+            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
+            if (found && between >= *gap)
+                continue;
+            const D3DVECTOR g = ai_car_forward(o);
+            found = true;
+            *gap = between;
+            *speed = ai_forward_speed(o) * (g.x * fx + g.z * fz);
+        }
+        along_road += std::hypot(p.m_position.x - last.x, p.m_position.z - last.z) * kInputUnitsScale;
+        last = p.m_position;
+        w = waypoint_link(w, WPL_NEXT);
+    }
+    return found;
+}
+
+// The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
+// none): the lane of its waypoint, and from `look_ahead` on when it changes to another.
+float speed_behind_car_ahead(int car, int look_ahead)
+{
+    const int w = main_objects[car].m_waypoint;
+    float gap = 0.0f, ahead = 0.0f, most = FLT_MAX;
+    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead))
+        most = traffic_speed_behind(gap, ahead);
+    if (look_ahead >= 0 && look_ahead != waypoint_link(w, WPL_NEXT) &&
+        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead))
+        most = std::min(most, traffic_speed_behind(gap, ahead));
+    return most;
+}
+
+} // namespace
+
+namespace game_ai_detail {
+
+// Gas below the target, brake above it. The body brakes by its brake's push, which is
+// gentle; for a car ahead in its lane it brakes firmly (kTrafficBraking), so that it stops
+// behind a car standing there instead of running into it. The brake's force would back a car
+// up once it stands (behind a car at rest), so a car at a standstill only coasts.
+void hold_traffic_speed(CAIObject& a, int look_ahead, float target)
+{
+    const int car = a.GetObjectIndex();
+    const float behind = speed_behind_car_ahead(car, look_ahead);
+    target = std::min(target, behind);
+    const float v = ai_forward_speed(car);
+    const bool faster = v < target;
+    a.m_TrafficControl[1] = faster ? 100.0f : 0.0f;
+    a.m_TrafficControl[2] = !faster && v > 0.5f ? 100.0f : 0.0f;
+    if (v > behind)
+        set_traffic_forward_speed(car, std::max(behind, v - kTrafficBraking * ai_frame_time()));
+}
+
+void control_traffic_speed(CAIObject& a, int look_ahead, float u)
+{
+    const int car = a.GetObjectIndex();
+    float target = std::max(5.0f, 30.0f - 0.18f * std::fabs(u));
+    target = std::min(target, a.m_CruiseSpeed);
+    if (look_ahead >= 0) {
+        target = std::min(target, slowest_car_on_waypoint(car, look_ahead));
+        target = std::min(target, slowest_car_on_waypoint(car, main_objects[car].m_waypoint));
+    }
+    hold_traffic_speed(a, look_ahead, target);
+}
+
+} // namespace game_ai_detail
