@@ -2,8 +2,9 @@
 // its screenshots taken while it loads, at the count-down and 30 s into the race, looked at
 // where the HUD puts its items (the 256-colour modes draw the HUD without its colours: each
 // item shows its picture's own) and the race's texts read against the characters' shapes
-// (hud_letters.hpp); the fonts' letters each of a shape of its own; quick key taps on an X
-// server.
+// (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
+// of its own shot at the pause and the quit question, their second lines read; the fonts'
+// letters each of a shape of its own; quick key taps on an X server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +216,17 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         std::sscanf(ini_text(game, file, name, "Position").c_str(), "%f;%f", &px, &py) != 2) {
         out.detail = "not a string with a position (or a proportional one without its text)";
         return out;
+    }
+    // A string in a composite stands where its parents place it.
+    for (std::string parent = ini_text(game, file, name, "Parent"); !parent.empty() && parent != "Screen";
+         parent = ini_text(game, file, parent, "Parent")) {
+        float x = 0, y = 0;
+        if (std::sscanf(ini_text(game, file, parent, "Position").c_str(), "%f;%f", &x, &y) != 2) {
+            out.detail = "the parent " + parent + " has no position";
+            return out;
+        }
+        px += x;
+        py += y;
     }
     int widest = 0, height = 0, base = 0;
     for (int c = 32; c < 127; ++c)
@@ -443,6 +455,18 @@ std::string upper(std::string s)
     for (char& c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
+}
+
+// A proportional line's words as read against the text it should show: a blank's place,
+// narrower than any shape, shows its neighbours' edges and is taken as the gap it leaves,
+// as are the places of `gaps` (signs read as the gap they stand in).
+std::string words_read(const ReadText& read, const std::string& want, const std::string& gaps = " ")
+{
+    std::string words = read.text + std::string(want.size() - std::min(want.size(), read.text.size()), ' ');
+    for (std::size_t k = 0; k < want.size(); ++k)
+        if (gaps.find(want[k]) != std::string::npos)
+            words[k] = want[k];
+    return words;
 }
 
 // A text's colons and letters read strictly as their written-out shapes: together at most
@@ -701,6 +725,105 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
                                     << " shots";
     EXPECT_EQ(changed, 0u) << "of " << pixels << " pixels changed, not by the rain";
     EXPECT_LE(kept, least()) << "of " << pixels << " pixels show the rain's streaks in both shots";
+}
+
+// The loading screen's story in the palette modes, where its lines are the small font's
+// white over the rain's white streaks and the light road: each line reads letter for letter
+// as the story the game chose, wrapped at the lines' length as the loading screen wraps it
+// (the story is known by its first line, the one of the stories of events.ini that line
+// reads nearest).
+TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
+    const std::size_t length =
+        static_cast<std::size_t>(std::stoi(ini_text(m_game, "ovl_wait.ini", "STRING_LINES_0", "Length")));
+    std::vector<std::vector<std::string>> stories;
+    for (int i = 0;; ++i) {
+        std::string rest = ini_text(m_game, "events.ini", "Events", std::to_string(i));
+        if (rest.empty())
+            break;
+        std::vector<std::string> lines;
+        while (!rest.empty() && !ini_text(m_game, "ovl_wait.ini", line_name(lines.size()), "Length").empty()) {
+            if (rest.size() <= length) {
+                lines.push_back(rest);
+                break;
+            }
+            const std::size_t blank = rest.rfind(' ', length);
+            const std::size_t cut = blank == std::string::npos ? length : blank;
+            lines.push_back(rest.substr(0, cut));
+            rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
+        }
+        stories.push_back(lines);
+    }
+    ASSERT_FALSE(stories.empty());
+    const auto read_line = [&](std::size_t i, const std::string& text) {
+        return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
+                         static_cast<int>(text.size()), text);
+    };
+    const auto alike = [](const std::string& a, const std::string& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] == b[i] ? 1 : 0;
+        return n;
+    };
+    std::size_t chosen = 0, best = 0;
+    for (std::size_t k = 0; k < stories.size(); ++k)
+        if (const std::size_t n = alike(read_line(0, stories[k][0]).text, upper(stories[k][0])); n > best) {
+            best = n;
+            chosen = k;
+        }
+    ASSERT_GT(best, 0u) << "no story's first line shows";
+    // The words and their commas read; a full stop, one stroke's square, is left to the gap
+    // it ends in (at a line's end the places read drift a stroke from where the screen draws
+    // them, which the letters bear and a lone square does not).
+    for (std::size_t i = 0; i < stories[chosen].size(); ++i) {
+        const std::string text = upper(stories[chosen][i]);
+        const ReadText read = read_line(i, stories[chosen][i]);
+        EXPECT_EQ(words_read(read, text, " ."), text) << "line " << i << " read \"" << read.text << "\"" << read.detail;
+    }
+}
+
+// The pause and the quit question in the palette modes, over the race's rain: the pause's
+// second line reads "PRESS ANY KEY TO CONTINUE" and the quit question's "Y = YES, N = NO"
+// letter for letter. Each is shot as its wait ends: Backspace (the screenshot key in tweak
+// mode) goes down while the key that ends the wait is held, and is read as the wait returns,
+// before a new frame is drawn.
+TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
+{
+    const DisplayMode& mode = GetParam();
+    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+    m_traffic = true;
+    m_timeout_seconds = 600;
+    // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
+    // answers.
+    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+           "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
+           "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
+    ASSERT_EQ(groups.size(), 2u);
+    struct Asked {
+        const char* what;
+        int text; // the language text of the second line
+    };
+    const Asked asked[] = {{"the pause", 10}, {"the quit question", 13}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(asked[i].what);
+        const Screenshot& shot = groups[i].front();
+        ASSERT_EQ(shot.width, mode.width);
+        ASSERT_EQ(shot.height, mode.height);
+        const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(asked[i].text));
+        ASSERT_FALSE(text.empty());
+        const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", hud::kPaletteInk,
+                                        static_cast<int>(text.size()), text);
+        EXPECT_EQ(words_read(read, upper(text)), upper(text)) << "read \"" << read.text << "\"" << read.detail;
+    }
 }
 
 // Every RESOLUTION the game offers: 0 and 1 the 256-colour modes, the rest 16-bit (2 with
