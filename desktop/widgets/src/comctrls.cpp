@@ -1,5 +1,6 @@
 // The common controls over Qt's item views: one model shown by a list view (icons, small
 // icons, list) or a tree view without branches (details), which share the selection.
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -38,7 +39,8 @@ public:
         }
         list->setMovement(QListView::Static);
         list->setResizeMode(QListView::Adjust);
-        list->setUniformItemSizes(true);
+        // Each item its own size: the first item's size would cut the longer names after it.
+        list->setUniformItemSizes(false);
         tree->setRootIsDecorated(false);
         tree->setItemsExpandable(false);
         tree->setAllColumnsShowFocus(true);
@@ -46,6 +48,26 @@ public:
         stack->setContentsMargins(0, 0, 0, 0);
         stack->addWidget(list);
         stack->addWidget(tree);
+    }
+    // The icon view's cell: at least 80 pixels wide, wider for a word that would not fit,
+    // and tall enough for the picture above the longest name wrapped to that width, so no
+    // name is cut (names that differ only at their end are told apart).
+    void FitIconGrid()
+    {
+        if (list->viewMode() != QListView::IconMode)
+            return;
+        const QFontMetrics fm(list->font());
+        constexpr int kMargin = 8; // the item's frame and the text's margins, both sides
+        int width = 80;
+        for (int i = 0; i < model.rowCount(); ++i)
+            for (const QString& word : model.item(i, 0)->text().split(u' ', Qt::SkipEmptyParts))
+                width = std::max(width, fm.horizontalAdvance(word) + kMargin);
+        int text = fm.height();
+        for (int i = 0; i < model.rowCount(); ++i)
+            text = std::max(
+                text, fm.boundingRect(QRect(0, 0, width - kMargin, 10000), Qt::TextWordWrap, model.item(i, 0)->text())
+                          .height());
+        list->setGridSize(QSize(width, list->iconSize().height() + text + kMargin + 4));
     }
     QAbstractItemView* current() const
     {
@@ -170,7 +192,7 @@ void TListView::SetViewStyle(TViewStyle style)
         l->setMovement(QListView::Static);
         l->setResizeMode(QListView::Adjust);
         l->setWordWrap(style == vsIcon);
-        l->setGridSize(style == vsIcon ? QSize(80, 64) : QSize());
+        l->setGridSize(QSize());
         l->setSpacing(style == vsIcon ? 0 : 1);
         w->stack->setCurrentWidget(l);
     }
@@ -208,6 +230,7 @@ void TListView::UpdateIcons()
             item->setIcon(QIcon());
         }
     }
+    w->FitIconGrid();
 }
 
 void TListView::AddColumn(const std::string& caption, int width)

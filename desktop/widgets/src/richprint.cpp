@@ -106,9 +106,10 @@ void ChoosePrintToFile(const std::string& pdfFile, const PrintToFileChoice& choi
     ChoosePrintToFile(pdfFile);
     if (!g_chosenPrinter)
         return;
-    const QPageSize paper(choice.paper == "A5"       ? QPageSize::A5
-                          : choice.paper == "Letter" ? QPageSize::Letter
-                                                     : QPageSize::A4);
+    QPageSize paper(QPageSize::A4);
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id)
+        if (QPageSize::key(static_cast<QPageSize::PageSizeId>(id)) == QString::fromStdString(choice.paper))
+            paper = QPageSize(static_cast<QPageSize::PageSizeId>(id));
     g_chosenPrinter->layout =
         QPageLayout(paper, choice.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     if (choice.fromPage > 0 && choice.toPage >= choice.fromPage) {
@@ -177,6 +178,28 @@ void ShowSymbolFonts(QTextDocument& doc)
         c.setPosition(it->position);
         c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
         c.insertText(it->text, it->format);
+    }
+}
+
+// Removes the empty lines just before each page break: on paper they show nothing, and
+// where the page before is full they would fill a sheet of their own, printed blank.
+void DropBlankLinesBeforePageBreaks(QTextDocument& doc)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!(b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        QTextBlock first = b;
+        while (first.previous().isValid() && first.previous().text().trimmed().isEmpty() &&
+               !first.previous().blockFormat().hasProperty(QTextFormat::PageBreakPolicy))
+            first = first.previous();
+        if (first == b || !first.previous().isValid())
+            continue;
+        // From the end of the last line with text to the start of the break's block.
+        QTextCursor c(&doc);
+        c.setPosition(first.previous().position() + first.previous().length() - 1);
+        c.setPosition(b.position() - 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        b = c.block();
     }
 }
 
@@ -250,6 +273,7 @@ bool PrintPages(const TCustomRichEdit* edit, const std::string& title, const TRe
         scale = area.width() / a4Width;
     std::unique_ptr<QTextDocument> doc(RichEditWidget(edit)->document()->clone());
     ShowSymbolFonts(*doc);
+    DropBlankLinesBeforePageBreaks(*doc);
     doc->setDocumentMargin(0);
     const QSizeF page(area.width() / scale, area.height() / scale);
     doc->setPageSize(page);

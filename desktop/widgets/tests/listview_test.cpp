@@ -212,3 +212,48 @@ TEST_F(ListView, CheckBoxesToggleByClickAndColumnsHoldTheirTexts)
     EXPECT_FALSE(lv->ItemChecked(1));
     EXPECT_EQ(told, 2);
 }
+
+// Names that differ only at their end, as the product's services are named (two reports of
+// one day differ in their time), must look different in every view: a label cut short shows
+// the same start and an ellipsis for both. Each pair has the same picture, so the pixels of
+// their two items differ only where their labels do.
+TEST_F(ListView, NamesThatDifferOnlyAtTheEndLookDifferentInEveryView)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Servicerapport 16-12-2026 10:15:00", "Servicerapport 16-12-2026 14:30:00"},
+        {"Probleemoplosser", "Probleemoplossen"},
+        {"Online Service", "Online Servicer"},
+        {"Adreswijziging", "Adreswijzigingen"},
+    };
+    struct {
+        dsk::TViewStyle style;
+        const char* name;
+    } views[] = {{dsk::vsIcon, "icons"}, {dsk::vsSmallIcon, "small icons"}, {dsk::vsList, "list"}};
+    for (const auto& v : views) {
+        // The short names first, as the main window adds its services.
+        lv->Clear();
+        lv->AddItem("Groen", 1, "", nullptr);
+        for (const auto& [a, b] : pairs) {
+            lv->AddItem(a, 0, "", nullptr);
+            lv->AddItem(b, 0, "", nullptr);
+        }
+        lv->SetViewStyle(v.style);
+        dsk::Application().ProcessMessages();
+        const dsk::TGrab g = lv->Grab();
+        // The pixels of the item's place, as wide as the wider of the pair.
+        const auto pixels = [&](int item, int width) {
+            const dsk::TRect r = lv->ItemRect(item);
+            std::vector<std::uint32_t> out;
+            for (int y = std::max(0, r.Top); y < std::min(g.Height, r.Bottom); ++y)
+                for (int x = std::max(0, r.Left); x < std::min(g.Width, r.Left + width); ++x)
+                    out.push_back(g.At(x, y));
+            return out;
+        };
+        for (int i = 0; i < static_cast<int>(std::size(pairs)); ++i) {
+            const int a = 1 + 2 * i, b = a + 1;
+            const int width = std::max(lv->ItemRect(a).Width(), lv->ItemRect(b).Width());
+            EXPECT_TRUE(pixels(a, width) != pixels(b, width))
+                << v.name << ": \"" << pairs[i].first << "\" looks like \"" << pairs[i].second << "\"";
+        }
+    }
+}

@@ -317,3 +317,47 @@ TEST_F(ReportPrinting, AFailedJobWarnsAndKeepsTheFile)
     EXPECT_EQ(servicestest::read_file(svc::TempFolder() + "PRINT.RTF"), servicestest::read_file(report->CaseRtfPath()));
     fs::remove(svc::TempFolder() + "PRINT.RTF");
 }
+
+// On every paper, upright and across, the report's form fills its sheets and the technical
+// information begins on the sheet after it: no sheet is blank. Across, the text runs the width of the sheet.
+TEST_F(ReportPrinting, EachPaperAndOrientationPrintsNoBlankSheetAndUsesItsWidth)
+{
+    report->ProblemLines = {"Het spel start niet.",
+                            "Na het kiezen van een circuit blijft het scherm zwart en na een halve minuut verschijnt "
+                            "het bureaublad weer, zonder melding; dat gebeurt bij elk circuit en met elke auto, ook "
+                            "na het opnieuw installeren van het spel en van de stuurprogramma's van de videokaart."};
+    report->Build(*user);
+    env.set("RUZI_PRINT_DIR", nullptr);
+    for (const char* paper : {"A4", "A4Extra", "A5", "Letter", "Legal", "B5"})
+        for (bool landscape : {false, true}) {
+            const std::string name = std::string(paper) + (landscape ? " across" : "");
+            SCOPED_TRACE(name);
+            const fs::path pdf = root() / "dialog" / (name + ".pdf");
+            fs::create_directories(pdf.parent_path());
+            dsk::PrintToFileChoice choice;
+            choice.paper = paper;
+            choice.landscape = landscape;
+            dsk::ChoosePrintToFile(pdf.string(), choice);
+            const bool printed = report->Print(1);
+            dsk::ChoosePrintToFile("");
+            ASSERT_TRUE(printed);
+            const std::vector<std::string> sheets = testsupport::pdf_page_texts(pdf);
+            std::string all;
+            for (std::size_t i = 0; i < sheets.size(); ++i) {
+                all += "--- sheet " + std::to_string(i + 1) + "\n" + sheets[i];
+                EXPECT_NE(sheets[i].find_first_not_of(" \n\f"), std::string::npos) << "sheet " << i + 1 << " blank";
+            }
+            const auto heading = std::find_if(sheets.begin(), sheets.end(), [](const std::string& s) {
+                const std::size_t at = s.find_first_not_of(" \n\f");
+                return at != std::string::npos && s.compare(at, 21, "Technische Informatie") == 0;
+            });
+            ASSERT_NE(heading, sheets.end()) << all;
+            std::string before;
+            for (auto it = sheets.begin(); it != heading; ++it)
+                before += *it;
+            EXPECT_NE(before.find("Probleemomschrijving"), std::string::npos) << all;
+            const auto [right, width] = testsupport::pdf_rightmost_word(pdf);
+            EXPECT_LE(right, width - 36.0 + 0.5) << all;
+            EXPECT_GE(right, width - 36.0 - 72.0) << "the text keeps to a narrower width, in\n" << all;
+        }
+}

@@ -155,8 +155,8 @@ int ExecutePrintDialog(int copies = 1);
 // prints go to that file through the dialog's printer, at its resolution (without
 // RUZI_PRINT_DIR). An empty name forgets the choice.
 void ChoosePrintToFile(const std::string& pdfFile);
-// Tests: as ChoosePrintToFile, with what else the dialog records: the paper ("A4", "A5",
-// "Letter"), its orientation, the pages (from 1; none: all) and collated copies.
+// Tests: as ChoosePrintToFile, with what else the dialog records: the paper (by its key:
+// "A4", "A5", "Letter", "A4Extra", ...), its orientation, the pages (from 1; none: all) and collated copies.
 struct PrintToFileChoice {
     std::string paper = "A4";
     bool landscape = false;
