@@ -197,7 +197,7 @@ struct ReadText {
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
-                   std::uint32_t colour, int places = 0, const std::string& text = "")
+                   std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false)
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
@@ -273,11 +273,12 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                 centre.push_back(px + (fi + 0.5f) * pitch);
         }
     }
-    // The HUD places a string's slots in units of the screen's half width over 320 (its
-    // place in 0.99 of them): the slots stand 1/0.99 of their reference units apart, which
-    // over a long text is a glyph's column.
-    for (float& c : centre)
-        c = px + (c - px) / 0.99f;
+    // With `hud_units`: the HUD places a string's slots in units of the screen's half width
+    // over 320 (its place in 0.99 of them): the slots stand 1/0.99 of their reference units
+    // apart, which over a long text is a glyph's column (the time trial's rows and top line).
+    if (hud_units)
+        for (float& c : centre)
+            c = px + (c - px) / 0.99f;
     // A glyph of `cols` columns is as wide as the font draws it: each column two texels, and
     // the margins of its rectangle, as wide as the A's (the ink one texel in from its left in
     // the small font, two in the big one); its ink begins a texel under the rectangle's top.
@@ -1071,7 +1072,7 @@ protected:
     {
         unsigned r = 0, g = 0, b = 0;
         EXPECT_EQ(std::sscanf(ini_text(game, file, name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3) << name;
-        return read_text(game, shots, file, name, r << 16 | g << 8 | b, static_cast<int>(text.size()), text);
+        return read_text(game, shots, file, name, r << 16 | g << 8 | b, static_cast<int>(text.size()), text, true);
     }
 };
 
