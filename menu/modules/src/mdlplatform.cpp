@@ -165,11 +165,6 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
-    // While the opener searches for a program (which may take seconds), a further click
-    // starts no other: each would end in a box of its own, one after the other.
-    PollOpenings();
-    if (!m_openings.empty())
-        return;
     m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, GetContext(name)));
     PollOpenings();
     if (m_openings.empty())
@@ -186,23 +181,22 @@ void THelpModule::ShowTopic(const std::string& name) const
 void THelpModule::PollOpenings() const
 {
     // The finished ones leave the list before a message box's own loop can poll again.
-    std::vector<std::string> failed;
+    int failed = 0;
     for (auto it = m_openings.begin(); it != m_openings.end();) {
         const plat::HelpOpening::State state = (*it)->poll();
         if (state == plat::HelpOpening::State::Opening) {
             ++it;
             continue;
         }
-        if (state == plat::HelpOpening::State::Failed)
-            failed.push_back((*it)->target());
+        failed += state == plat::HelpOpening::State::Failed;
         it = m_openings.erase(it);
     }
     if (m_openings.empty() && m_pollTimer)
         m_pollTimer->SetEnabled(false);
     // Where no program can open the help (no web browser), the person is told so on the
-    // screen, with the page it tried, to open by hand.
-    for (const std::string& target : failed)
-        menu::QuorMessageBox("No program could open the help page \"" + target +
+    // screen, with the file to open by hand.
+    for (int i = 0; i < failed; ++i)
+        menu::QuorMessageBox("No program could open the help file \"" + plat::full_path(m_helpFile) +
                                  "\". Open it with a web browser to read the help.",
                              dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }
