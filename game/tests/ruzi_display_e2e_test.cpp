@@ -548,6 +548,21 @@ std::uint32_t rain_streak()
 
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
 // colours (the textured modes) or its pictures' own (the 256-colour modes).
+// A mode's race run as its checks take it: ended well, three groups of shots, each shot of
+// the mode's size; a failure ends the case.
+void race_shots(int exit_code, const std::string& stderr_text, const std::vector<std::vector<Screenshot>>& shot,
+                int width, int height, std::vector<std::vector<Screenshot>>& groups)
+{
+    ASSERT_EQ(exit_code, 0) << stderr_text;
+    ASSERT_EQ(shot.size(), 3u);
+    for (const auto& group : shot)
+        for (const Screenshot& s : group) {
+            ASSERT_EQ(s.width, width);
+            ASSERT_EQ(s.height, height);
+        }
+    groups = shot;
+}
+
 struct DisplayMode {
     const char* name;
     const char* resolution;
@@ -604,14 +619,8 @@ protected:
     void Shots(std::vector<std::vector<Screenshot>>& groups)
     {
         const DisplayRun& run_of_mode = Race();
-        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
-        ASSERT_EQ(run_of_mode.groups.size(), 3u);
-        for (const auto& group : run_of_mode.groups)
-            for (const Screenshot& s : group) {
-                ASSERT_EQ(s.width, GetParam().width);
-                ASSERT_EQ(s.height, GetParam().height);
-            }
-        groups = run_of_mode.groups;
+        race_shots(run_of_mode.exit_code, run_of_mode.stderr_text, run_of_mode.groups, GetParam().width,
+                   GetParam().height, groups);
     }
 
     // Fewer pixels on the smaller screen.
@@ -1056,14 +1065,8 @@ protected:
     void Shots(std::vector<std::vector<Screenshot>>& groups)
     {
         const TrialRun& run_of_mode = Race();
-        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
-        ASSERT_EQ(run_of_mode.groups.size(), 3u);
-        for (const auto& group : run_of_mode.groups)
-            for (const Screenshot& s : group) {
-                ASSERT_EQ(s.width, GetParam().width);
-                ASSERT_EQ(s.height, GetParam().height);
-            }
-        groups = run_of_mode.groups;
+        race_shots(run_of_mode.exit_code, run_of_mode.stderr_text, run_of_mode.groups, GetParam().width,
+                   GetParam().height, groups);
     }
 
     // A string of an overlay file read in its colour off the shots, as its text should show.
