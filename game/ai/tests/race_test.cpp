@@ -535,42 +535,65 @@ TEST_F(RacerRace, ASpinLongerThanAQuarterSecondPutsTheCarBackOnTheRoad)
     }
 }
 
-// A racer's car knocked onto the land beside the road in the race, facing its way: the race's
-// frames (the engine's object loop running the racers' car handler, the physics step) bring
-// it back onto the road's triangles within 15 s of game time, and it drives on along the
-// road. From 15 m out beside the road the racer does not find its way back by itself: in
-// 20 s of driving it stays on the land.
+// A racer's car knocked onto the land beside the road in the race, behind the barrier, facing
+// its way: the race's frames (the engine's object loop running the racers' car handler, the
+// physics step) bring it back onto the road's triangles within 15 s of game time, and it
+// drives on along the road. It does not find its way back by itself: it drives into the
+// barrier and stands there, breaks free and stands again. Alone it is stuck long enough for
+// the really-stuck placement; but racers are placed at most once a second, and when another
+// racer is put back on the road in the second of its check that placement is refused and its
+// stuck time starts again (it stood on the land 22 s): the handler's put-back of a racer off
+// the road, which waits for no one, brings it back once its break-free there is over.
 TEST_F(RacerRace, ARacerKnockedOffTheRoadIsBackOnItWithinFifteenSeconds)
 {
-    Start();
-    for (int frame = 0; frame < 60; ++frame)
-        Frame();
-    const int car = g_RacerInfo[0].object;
-    RealObject& body = *main_objects[car].m_physics;
-    const int chunk = main_objects[car].m_chunk;
-    ASSERT_TRUE(over_road_triangles(body.GetPosition(), chunk)) << "racing on the road";
-    const c_chunk& k = g_road.chunk(chunk);
-    const D3DVECTOR on = body.GetPosition();
-    const float across = (on.x - k.m_point.x) * k.m_lateral.x + (on.z - k.m_point.z) * k.m_lateral.z;
-    const float out = across >= 0.0f ? kLandOut : -kLandOut;
-    const D3DVECTOR land{on.x + (out - across) * k.m_lateral.x, on.y + 20.0f, on.z + (out - across) * k.m_lateral.z};
-    body.MoveToMatrix(land, body.GetMatrix());
-    body.GetKitObject()->SetCentreVelocity({0, 0, 0});
-    body.GetKitObject()->SetRotationSpeed({0, 0, 0});
-    ASSERT_FALSE(over_road_triangles(land, chunk));
-    int back = -1;
-    for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS) && back < 0; ++frame) {
-        Frame();
-        if (over_road_triangles(body.GetPosition(), main_objects[car].m_chunk))
-            back = frame;
+    for (const bool another_placed : {false, true}) {
+        SCOPED_TRACE(another_placed ? "another racer put back on the road in the same second" : "alone");
+        Start();
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        const int car = g_RacerInfo[0].object;
+        const int other = g_RacerInfo[1].object;
+        RealObject& body = *main_objects[car].m_physics;
+        const int chunk = main_objects[car].m_chunk;
+        ASSERT_TRUE(over_road_triangles(body.GetPosition(), chunk)) << "racing on the road";
+        const c_chunk& k = g_road.chunk(chunk);
+        const D3DVECTOR on = body.GetPosition();
+        const float across = (on.x - k.m_point.x) * k.m_lateral.x + (on.z - k.m_point.z) * k.m_lateral.z;
+        const float out = across >= 0.0f ? kLandOut : -kLandOut;
+        const D3DVECTOR land{on.x + (out - across) * k.m_lateral.x, on.y + 20.0f,
+                             on.z + (out - across) * k.m_lateral.z};
+        body.MoveToMatrix(land, body.GetMatrix());
+        body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+        body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+        ASSERT_FALSE(over_road_triangles(land, chunk));
+        int back = -1;
+        int state = Agent(0).GetFSM()->GetCurrentState();
+        bool placed = false;
+        for (int frame = 0; frame < static_cast<int>(25.0f / kFrameS); ++frame) {
+            Frame();
+            if (over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) {
+                back = frame;
+                break;
+            }
+            // Its break-free over, it races again, and its next stuck check finds it really
+            // stuck: in that second another racer is put back on the road.
+            const int now = Agent(0).GetFSM()->GetCurrentState();
+            if (another_placed && !placed && state == BREAK_FREE && now == RACING) {
+                EXPECT_TRUE(reposition_on_road(other, main_objects[other].m_chunk, 1)) << "frame " << frame;
+                placed = true;
+            }
+            state = now;
+        }
+        ASSERT_GE(back, 0) << "never back on the road in 25 s";
+        EXPECT_LE(static_cast<float>(back + 1) * kFrameS, 15.0f) << "back on the road within 15 s";
+        const int from = main_objects[car].m_chunk;
+        for (int frame = 0; frame < 100; ++frame)
+            Frame();
+        EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) << "and stays on it";
+        EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "driving on along the road";
+        TearDown();
+        SetUp();
     }
-    ASSERT_GE(back, 0) << "never back on the road in 20 s";
-    EXPECT_LE(static_cast<float>(back + 1) * kFrameS, 15.0f) << "back on the road within 15 s";
-    const int from = main_objects[car].m_chunk;
-    for (int frame = 0; frame < 100; ++frame)
-        Frame();
-    EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk)) << "and stays on it";
-    EXPECT_GE(signed_chunk_difference(main_objects[car].m_chunk, from), 2) << "driving on along the road";
 }
 
 // A racer's car held on the road in the race (as by cars pinning it: the test puts it back
