@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "desktop/cp1252.hpp"
 #include "desktop/exceptiontext.hpp"
@@ -49,6 +50,33 @@ bool g_fileAnswerSet = false;
 std::optional<std::string> g_fileAnswer;
 int g_ppi = 0;
 TCursor g_cursor = crDefault;
+
+// The Dutch of the few texts of the toolkit's print dialogs that its own Dutch translation
+// leaves in English (texts newer than it) or misspells. Installed after that translation,
+// so it is asked first; any other text it leaves to that one.
+class DialogDutch : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static constexpr struct {
+            const char *context, *source, *dutch;
+        } kWords[] = {
+            {"QPrintSettingsOutput", "Double Sided Printing", "Dubbelzijdig afdrukken"},
+            {"QPrintSettingsOutput", "Off", "Uit"},
+            {"QPrintSettingsOutput", "Long side binding", "Binden langs de lange zijde"},
+            {"QPrintSettingsOutput", "Short side binding", "Binden langs de korte zijde"},
+            {"QPageSetupWidget", "Page size:", "Papierformaat:"},
+        };
+        if (!context || !source)
+            return {};
+        for (const auto& w : kWords)
+            if (std::strcmp(context, w.context) == 0 && std::strcmp(source, w.source) == 0)
+                return QString::fromUtf8(w.dutch);
+        return {};
+    }
+};
 
 // Focus moves, keys and resizes of every widget pass here first.
 class LayerFilter : public QObject {
@@ -387,6 +415,7 @@ void TApplication::Initialize()
             QApplication::installTranslator(dutch);
         else
             delete dutch;
+        QApplication::installTranslator(new DialogDutch(QApplication::instance()));
     }
     QPalette p;
     const struct {
@@ -418,7 +447,15 @@ void TApplication::Initialize()
     p.setColor(QPalette::Disabled, QPalette::ButtonText, ToQColor(plat::clGrayText));
     QApplication::setPalette(p);
     QFont font("Liberation Sans");
-    font.setPixelSize(static_cast<int>(std::lround(8.0 * Screen().PixelsPerInch() / 72.0)));
+    // 8 points on the screen, given in points (as many pixels as the screen's points take):
+    // the toolkit's own dialogs derive smaller fonts from its points (a size in pixels has
+    // none, and the printer properties' page preview then asked for a size below zero).
+    const int pixels = static_cast<int>(std::lround(8.0 * Screen().PixelsPerInch() / 72.0));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->logicalDotsPerInchY() > 0)
+        font.setPointSizeF(pixels * 72.0 / screen->logicalDotsPerInchY());
+    else
+        font.setPixelSize(pixels);
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
     QApplication::setFont(font);

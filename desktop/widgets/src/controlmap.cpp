@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,7 +85,7 @@ void AddControls(const TComponent* owner, const TCustomForm* form, std::string& 
 }
 
 // The text a Qt widget shows: a button's (" [x]" after it when checked), a field's, a spin
-// box's, a combo box's choice or a label's.
+// box's, a combo box's choice, a label's, a group's title or a tab widget's tabs ("a | b").
 std::string QtText(const QWidget* w)
 {
     if (auto* b = qobject_cast<const QAbstractButton*>(w))
@@ -95,6 +98,14 @@ std::string QtText(const QWidget* w)
         return c->currentText().toStdString();
     if (auto* l = qobject_cast<const QLabel*>(w))
         return l->text().toStdString();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title().toStdString();
+    if (auto* t = qobject_cast<const QTabWidget*>(w)) {
+        std::string tabs;
+        for (int i = 0; i < t->count(); ++i)
+            tabs += (i ? " | " : "") + t->tabText(i).toStdString();
+        return tabs;
+    }
     return {};
 }
 
@@ -139,6 +150,14 @@ void AddQtControls(const QWidget* window, const std::string& kind, std::string& 
                 c = ' ';
         out += "control " + kind + " " + name.toStdString() + " " + Place(w, QPoint(0, 0), w->width(), w->height()) +
                " " + (w->isEnabled() ? "1" : "0") + " " + text + "\n";
+        // A tab widget's tabs, as its items.
+        if (auto* t = qobject_cast<const QTabWidget*>(w))
+            for (int i = 0; i < t->count(); ++i) {
+                const QRect r = t->tabBar()->tabRect(i);
+                out += "item " + kind + " " + name.toStdString() + " " + std::to_string(i) + " " +
+                       Place(t->tabBar(), r.topLeft(), r.width(), r.height()) + " " + t->tabText(i).toStdString() +
+                       "\n";
+            }
     }
 }
 

@@ -231,7 +231,9 @@ void TCustomForm::SetVisible(bool v)
             first->FocusWidget()->setFocus(Qt::ActiveWindowFocusReason);
         if (Position == poScreenCenter) {
             const QRect s = QApplication::primaryScreen()->geometry();
-            Widget()->move(s.x() + (s.width() - Width()) / 2, s.y() + (s.height() - Height()) / 2);
+            // Its inside centred: a window's place is that of its inside (Left, Top).
+            Widget()->setGeometry(s.x() + (s.width() - Width()) / 2, s.y() + (s.height() - Height()) / 2, Width(),
+                                  Height());
         }
         Widget()->show();
         WindowShown();

@@ -196,13 +196,16 @@ TCustomForm* TControl::Form() const
     return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
 }
 
+// A window's place is that of its inside, as SetBounds places it (Qt's x() and y() of a
+// window give its frame's: a framed window put back where they said came back one title
+// bar higher each time).
 int TControl::Left() const
 {
-    return m_widget->x();
+    return m_widget->isWindow() ? m_widget->geometry().x() : m_widget->x();
 }
 int TControl::Top() const
 {
-    return m_widget->y();
+    return m_widget->isWindow() ? m_widget->geometry().y() : m_widget->y();
 }
 int TControl::Width() const
 {

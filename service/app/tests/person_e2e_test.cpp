@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -66,7 +67,7 @@ protected:
             o.unset_env.push_back("RUZI_PRINT_DIR");
         }
         o.stderr_file = dir.path() / "stderr.txt";
-        o.timeout_seconds = 120;
+        o.timeout_seconds = 300; // a bound for a hang: a loaded machine takes minutes for three prints
         bool stuck = false;
         o.terminate_when = [&] { return stuck = stuck || person.Step(); };
         const testsupport::ChildResult r = testsupport::run_child(o);
@@ -157,7 +158,8 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
 }
 
 // A stored report printed twice through the print dialog into PDF files, as a person
-// chooses there: A5 and Letter, each with pages 1 to 2 (of 3) in 2 collated copies.
+// chooses there: A5, Letter and Letter across (landscape, in its properties), each with
+// pages 1 to 2 (of 3) in 2 collated copies; across, the text takes the wider line.
 // Each file has that paper, those pages in that order and those copies; on each sheet the
 // labels keep their values on their lines, the form head's columns stand side by side, and
 // no word, of a description line long enough to wrap either, passes the right margin.
@@ -173,12 +175,13 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
     rtf.insert(rtf.find(shown) + shown.size(), "\r\n\\par " + longLine);
     testsupport::write_text(caseRtf, rtf);
 
-    const fs::path a5 = dir.path() / "afdruk a5.pdf", letter = dir.path() / "afdruk letter.pdf";
+    const fs::path a5 = dir.path() / "afdruk a5.pdf", letter = dir.path() / "afdruk letter.pdf",
+                   across = dir.path() / "afdruk letter liggend.pdf";
     persontest::Person p(x, map());
     // The print dialog's choices: the file, the paper (keys that find it in the list, and
     // the start of its name), pages from and to, two collated copies.
     const auto print = [&](const fs::path& file, const std::string& paperKeys, const std::string& paper,
-                           const std::string& from, const std::string& to) {
+                           const std::string& from, const std::string& to, bool landscape = false) {
         const auto shows = [](const std::string& name, const std::string& start) {
             return [name, start](const persontest::ControlMap& m) {
                 const auto c = m.control("QPrintDialog", name);
@@ -199,13 +202,27 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
                 x.type(paperKeys);
                 x.key("Return");
             });
-        p.Then(
-            "the paper chosen",
-            [paper](const persontest::ControlMap& m) {
-                const auto c = m.control("QPrintPropertiesDialog", "pageSizeCombo");
-                return m.window("QPrintPropertiesDialog", true) && c && c->text.rfind(paper, 0) == 0;
-            },
-            [this](const persontest::ControlMap&) { x.key("Return"); });
+        const auto paperChosen = [paper](const persontest::ControlMap& m) {
+            const auto c = m.control("QPrintPropertiesDialog", "pageSizeCombo");
+            return m.window("QPrintPropertiesDialog", true) && c && c->text.rfind(paper, 0) == 0;
+        };
+        if (landscape) {
+            // A radio button takes a click on its circle or its words only, not on the
+            // rest of its width: the person clicks its circle.
+            p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap& m) {
+                const persontest::Shown c = *m.control("QPrintPropertiesDialog", "landscape");
+                x.click(c.x + 8, c.centerY());
+            });
+            p.Then(
+                "Landschap chosen",
+                [](const persontest::ControlMap& m) {
+                    const auto c = m.control("QPrintPropertiesDialog", "landscape");
+                    return m.window("QPrintPropertiesDialog", true) && c && c->text == "Landschap [x]";
+                },
+                [this](const persontest::ControlMap&) { x.key("Return"); });
+        } else {
+            p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap&) { x.key("Return"); });
+        }
         // Back in the print dialog, which the person clicks to go on in it.
         p.Then(
             "the print dialog again",
@@ -241,6 +258,7 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
     p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
     print(a5, "A5", "A5", "1", "2");
     print(letter, "Letter /", "Letter /", "1", "2");
+    print(across, "Letter /", "Letter /", "1", "2", true);
     p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain").Keys("TfrmMain", "alt+F4");
     const Run r = Start(p, {}, false);
     EXPECT_EQ(r.code, 0) << r.err;
@@ -251,7 +269,7 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
         fs::path file;
         std::string size;  // in points
         std::size_t pages; // of each copy
-    } prints[] = {{a5, "420x595", 2}, {letter, "612x792", 2}};
+    } prints[] = {{a5, "420x595", 2}, {letter, "612x792", 2}, {across, "792x612", 2}};
     for (const auto& c : prints) {
         SCOPED_TRACE(c.file.filename().string());
         EXPECT_EQ(testsupport::pdf_page_size(c.file), c.size);
@@ -262,7 +280,10 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
         if (c.pages > 1) {
             EXPECT_NE(sheets[0], sheets[1]);
         }
-        const std::string& first = sheets[0];
+        // The first copy's sheets (across, the person's block reaches the second).
+        std::string first;
+        for (std::size_t i = 0; i < c.pages; ++i)
+            first += sheets[i];
         const std::pair<const char*, const char*> pairs[] = {
             {"Voorletters:", "A.B."},
             {"Achternaam:", "Voorbeeld"},
@@ -282,7 +303,38 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
         EXPECT_NE(all.find("Na het kiezen van een circuit"), std::string::npos) << all;
         const auto [right, page] = testsupport::pdf_rightmost_word(c.file);
         EXPECT_LE(right, page - 36.0 + 0.5) << "a word past the right margin, in\n" << all;
+        if (c.file == across) {
+            EXPECT_GT(right, 612.0) << "the text keeps to the width of the sheet upright, in\n" << all;
+        }
     }
+}
+
+// Under a window manager the main window opens where the person left it: started, closed
+// and started again, its place on the screen is the same.
+TEST_F(PersonAtTheTool, TheMainWindowOpensWhereItWasLeft)
+{
+    testsupport::WindowManager wm(x);
+    ASSERT_TRUE(wm.running());
+    std::vector<std::string> places;
+    for (int run = 0; run < 3; ++run) {
+        persontest::Person p(x, map());
+        p.Await("TfrmMain");
+        p.Then(
+            "the main window's place",
+            [](const persontest::ControlMap& m) { return m.window("TfrmMain", true).has_value(); },
+            [&](const persontest::ControlMap& m) {
+                const persontest::Shown w = *m.window("TfrmMain", true);
+                places.push_back(std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.width) + "x" +
+                                 std::to_string(w.height));
+            });
+        p.Keys("TfrmMain", "alt+F4");
+        const Run r = Start(p);
+        EXPECT_EQ(r.code, 0) << r.err;
+        fs::remove(map());
+    }
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(places[2], places[0]);
 }
 
 // The online update of a product (not of the tool itself): the offer read from the
@@ -331,7 +383,8 @@ TEST_F(PersonAtTheTool, AProductsOnlineUpdateDownloadsItsSetup)
 // At 640 by 480, with a window manager and without, every window the tool opens lies
 // wholly on the screen, frame and all: the main window, the problem solver, the print
 // dialog (also with its options shown), the printer properties, the save dialog and a
-// message box; and the print dialogs speak Dutch, their buttons too.
+// message box; and the print dialogs speak Dutch, their buttons, options tab and printer
+// properties too.
 TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakDutch)
 {
     for (const bool withManager : {false, true}) {
@@ -389,6 +442,9 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
             [](const persontest::ControlMap& m) { return m.control("QPrintDialog", "collate").has_value(); },
             [](const persontest::ControlMap&) {});
         look(p, "QPrintDialog", "collate");
+        // Its second tab, the options, clicked.
+        p.ClickItemAt("QPrintDialog", "tabs", "Opties", 10);
+        look(p, "QPrintDialog", "duplex");
         // (Keys: a window manager may still be moving the grown dialog into the screen.)
         p.Keys("QPrintDialog", "alt+e").Await("QPrintPropertiesDialog"); // "&Eigenschappen"
         look(p, "QPrintPropertiesDialog", "buttonBox.accept");
@@ -415,8 +471,11 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         const Run r = Start(p);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(seen, (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
-                                                  "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
+                                            "QPrintDialog", "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        // The page preview of the printer properties draws in a font of its own size.
+        EXPECT_EQ(r.err.find("QFont::setPointSizeF"), std::string::npos) << r.err;
         EXPECT_TRUE(offScreen().empty()) << ::testing::PrintToString(offScreen());
         EXPECT_NE(r.log.find("print cancel"), std::string::npos) << r.log;
 
@@ -425,19 +484,44 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         for (const auto& [control, text] : texts)
             all += control + ": " + text + "\n";
         const std::pair<const char*, const char*> dutch[] = {
-            {"QPrintDialog buttonBox.accept", "A&fdrukken"}, {"QPrintDialog buttonBox.reject", "Annuleren"},
-            {"QPrintDialog buttonBox.reset", "&Opties <<"},  {"QPrintDialog properties", "&Eigenschappen"},
-            {"QPrintDialog collate", "Samenstellen"},        {"QPrintDialog printAll", "Alles afdrukken"},
-            {"QPrintDialog printRange", "Pagina's vanaf"},   {"QPrintPropertiesDialog buttonBox.reject", "Annuleren"},
+            {"QPrintDialog buttonBox.accept", "A&fdrukken"},
+            {"QPrintDialog buttonBox.reject", "Annuleren"},
+            {"QPrintDialog buttonBox.reset", "&Opties <<"},
+            {"QPrintDialog properties", "&Eigenschappen"},
+            {"QPrintDialog collate", "Samenstellen"},
+            {"QPrintDialog printAll", "Alles afdrukken"},
+            {"QPrintDialog printRange", "Pagina's vanaf"},
+            {"QPrintPropertiesDialog buttonBox.reject", "Annuleren"},
+            {"QPrintDialog tabs", "Kopieën | Opties"},
+            {"QPrintDialog duplex", "Dubbelzijdig afdrukken"},
+            {"QPrintDialog noDuplex", "Uit"},
+            {"QPrintDialog duplexLong", "Binden langs de lange zijde"},
+            {"QPrintDialog duplexShort", "Binden langs de korte zijde"},
+            {"QPrintPropertiesDialog pageSizeLabel", "Papierformaat:"},
+            {"QPrintPropertiesDialog landscape", "Landschap"},
         };
         for (const auto& [control, text] : dutch)
             EXPECT_EQ(texts[control].rfind(text, 0), 0u) << control << " in\n" << all;
-        // No label, button or choice of the print dialogs in English (but the file name).
-        for (const char* english : {"Print", "Cancel", "Properties", "Collate", "Copies", "Options", "Pages", "Paper",
-                                    "Orientation", "Portrait", "Landscape", "Reverse", "Location", "Output"})
+        // No word of a label, button, group, tab or choice of the print dialogs in English
+        // (but the file name's), nor the misspelt word of the toolkit's translation.
+        const auto words = [](const std::string& text) {
+            std::vector<std::string> out(1);
+            for (char c : text)
+                if (std::isalpha(static_cast<unsigned char>(c)))
+                    out.back() += c;
+                else if (!out.back().empty())
+                    out.emplace_back();
+            return out;
+        };
+        for (const char* english :
+             {"Print",   "Cancel",   "Properties", "Collate", "Copies",      "Options",  "Pages",
+              "Page",    "Paper",    "Size",       "size",    "Orientation", "Portrait", "Landscape",
+              "Reverse", "Location", "Output",     "Double",  "Sided",       "Off",      "Long",
+              "Short",   "side",     "binding",    "Color",   "Grayscale",   "Margins",  "Pagegrootte"})
             for (const auto& [control, text] : texts)
                 if (control.rfind("QPrint", 0) == 0 && control != "QPrintDialog filename") {
-                    EXPECT_EQ(text.find(english), std::string::npos) << control << ": " << text;
+                    const std::vector<std::string> said = words(text);
+                    EXPECT_EQ(std::count(said.begin(), said.end(), english), 0) << control << ": " << text;
                 }
         fs::remove(map());
         fs::remove(dir.path() / "run.log");

@@ -309,20 +309,24 @@ void THelpdeskReport::SaveCaseIni(const TUser& user)
         {"Plaats", user.City},         {"Land", user.Country},           {"Bedrijf", user.Organization},
         {"E-mail", user.EMail},
     };
-    for (const auto& [key, prop] : relation)
-        if (prop->IsInitialized())
-            put("Relatie", key, prop->FToString());
-    if (user.Tel->HasValue())
-        put("Relatie", "Telefoon",
-            user.Tel->GetAsString() + " " +
-                dsk::Format("Bereikbaar van %s tot en met %s uur",
-                            {user.ReachableFrom->FToString(), user.ReachableUntil->FToString()}));
-    else if (user.Tel->IsInitialized())
-        put("Relatie", "Telefoon", "");
-    if (user.Fax->IsInitialized()) {
-        const bool callFirst = user.CallBeforeFax->HasValue() && user.CallBeforeFax->GetAsVariant().AsBoolean();
-        put("Relatie", "Fax",
-            user.Fax->FToString() + (callFirst ? " Bellen alvorens naar dit nummer te faxen" : std::string()));
+    // The person is the one the report was built for: a stored report (not built again
+    // since it was opened) keeps the person it names, whoever this machine's user is.
+    if (m_new) {
+        for (const auto& [key, prop] : relation)
+            if (prop->IsInitialized())
+                put("Relatie", key, prop->FToString());
+        if (user.Tel->HasValue())
+            put("Relatie", "Telefoon",
+                user.Tel->GetAsString() + " " +
+                    dsk::Format("Bereikbaar van %s tot en met %s uur",
+                                {user.ReachableFrom->FToString(), user.ReachableUntil->FToString()}));
+        else if (user.Tel->IsInitialized())
+            put("Relatie", "Telefoon", "");
+        if (user.Fax->IsInitialized()) {
+            const bool callFirst = user.CallBeforeFax->HasValue() && user.CallBeforeFax->GetAsVariant().AsBoolean();
+            put("Relatie", "Fax",
+                user.Fax->FToString() + (callFirst ? " Bellen alvorens naar dit nummer te faxen" : std::string()));
+        }
     }
 
     put("Case", "Produktversie", m_item ? m_item->GetDisplayName() : std::string());

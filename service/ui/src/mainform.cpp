@@ -434,8 +434,12 @@ void TfrmMain::LoadWindowState()
             const double sw = dsk::Screen().Width(), sh = dsk::Screen().Height();
             const double l = reg.ReadFloat("Left"), t = reg.ReadFloat("Top");
             const double w = reg.ReadFloat("Width"), h = reg.ReadFloat("Height");
-            SetBounds(static_cast<int>(std::trunc(l * sw)), static_cast<int>(std::trunc(t * sh)),
-                      static_cast<int>(std::trunc(w * sw)), static_cast<int>(std::trunc(h * sh)));
+            // The window keeps to its part of the screen, but (on a desktop smaller than the
+            // one it was left on) not narrower than its product box needs.
+            const int boxRight = cboServiceItems->Left() + cboServiceItems->Width() + 4;
+            const int width = std::max(static_cast<int>(std::trunc(w * sw)), std::min(boxRight, dsk::Screen().Width()));
+            SetBounds(static_cast<int>(std::trunc(l * sw)), static_cast<int>(std::trunc(t * sh)), width,
+                      static_cast<int>(std::trunc(h * sh)));
         }
         SetStatusBarVisible(reg.ReadBool("StatusBar"));
         switch (reg.ReadInteger("ListView")) {

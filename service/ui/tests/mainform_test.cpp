@@ -176,6 +176,22 @@ TEST_F(MainForm, TheWindowStateComesBackFromTheRegistry)
     dsk::TObject::Free(f);
 }
 
+TEST_F(MainForm, AWindowLeftOnALargerDesktopStillShowsItsWholeProductBox)
+{
+    // The part of the screen a 325 pixels wide window takes here (as 520 of 1024 pixels
+    // at 640): the product box (to its right edge at 347) stays inside; the height keeps
+    // its part.
+    const double sw = dsk::Screen().Width(), sh = dsk::Screen().Height();
+    WriteState({{"Left", 10 / sw}, {"Top", 10 / sh}, {"Width", 325 / sw}, {"Height", 225 / sh}},
+               {{"Maximized", 0}, {"StatusBar", 1}, {"ListView", 0}});
+    auto* f = new svc::TfrmMain(&dsk::Application(), {});
+    EXPECT_LE(f->cboServiceItems->Left() + f->cboServiceItems->Width(), f->Width());
+    EXPECT_EQ(f->Height(), 225);
+    EXPECT_EQ(f->Left(), 10);
+    dsk::TObject::Free(f);
+    ClearState();
+}
+
 TEST_F(MainForm, TheCommandLineChoosesTheProductAndMayRunTheFirstService)
 {
     std::vector<std::string> started;

@@ -15,6 +15,7 @@
 
 #include "desktop/formclasses.hpp"
 #include "desktop/richedit.hpp"
+#include "plat/profile.hpp"
 #include "plat/registry.hpp"
 #include "plat/zip.hpp"
 #include "runfolder.hpp"
@@ -699,6 +700,49 @@ TEST_F(ProblemSolver, AStoredReportShowsOnlyItsPageToSearchPrintAndAttach)
     EXPECT_TRUE(Finish(f));
     EXPECT_TRUE(messages.empty());
     Close(f);
+}
+
+TEST_F(ProblemSolver, AStoredReportKeepsItsPersonWhenOpenedPrintedAndLeft)
+{
+    // The stored report names its person; this machine's registry holds another one (or
+    // none): leaving the report, by Close or Finish, after printing it or not, keeps the
+    // person the report was written for.
+    const fs::path ini = ReportFolder() / "CASE.INI";
+    auto relation = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& key : plat::get_private_profile_keys("Relatie", ini.string().c_str()))
+            lines.push_back(key + "=" +
+                            plat::get_private_profile_string("Relatie", key.c_str(), "", ini.string().c_str()));
+        return lines;
+    };
+    const std::vector<std::string> stored = relation();
+    ASSERT_FALSE(stored.empty());
+    testsupport::ScopedEnv env;
+    env.set("RUZI_PRINT_DIR", (root() / "printed").string().c_str());
+    const struct {
+        bool registeredPerson, print, finish;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, true, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        if (c.registeredPerson) {
+            plat::reg::Registry reg(plat::reg::Root::LocalMachine);
+            ASSERT_TRUE(reg.OpenKey(svc::kRegistrationKey, true));
+            reg.WriteString("LastName", "Anders");
+            reg.WriteString("City", "Elders");
+        }
+        svc::TfrmProblemSolver* f =
+            Open(svc::THelpdeskReport::Create("Reports\\Velorne Racer\\Report01", discovered("Velorne Racer")));
+        if (c.print) {
+            dsk::SetNextPrintAnswer(1);
+            dsk::SendKey('P', dsk::ssCtrl);
+        }
+        if (c.finish)
+            EXPECT_TRUE(Finish(f));
+        else
+            dsk::SendClick(f->CancelButton());
+        Close(f);
+        EXPECT_EQ(relation(), stored) << (c.registeredPerson ? "another person registered" : "no person registered")
+                                      << (c.print ? ", printed" : "") << (c.finish ? ", finished" : ", closed");
+    }
 }
 
 TEST_F(ProblemSolver, TheAttachmentDialogRefusesTheReportsOwnFileNames)

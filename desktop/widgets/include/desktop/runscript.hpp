@@ -47,7 +47,8 @@ void InstallRunScript(const std::string& file, const std::string& logFile);
 //   item FORMCLASS LISTVIEW INDEX X Y W H CAPTION
 // (a window of Qt's own, such as the print dialog, lists its shown widgets that have an
 // object name as controls: NAME the object name, CAPTION the text it shows, " [x]" after a
-// checked box's or radio button's). ACTIVE and
+// checked box's or radio button's, a group's title, a tab widget's tabs as "a | b"; and a
+// tab widget's tabs as its items). ACTIVE and
 // ENABLED are 0 or 1, texts UTF-8. True when installed.
 bool InstallControlMapFromEnvironment(const char* variable);
 

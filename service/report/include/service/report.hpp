@@ -63,7 +63,8 @@ class THelpdeskReport : public TAppObj {
     // lines of ReportText and saves CASE.RTF; the report is new afterwards in any case.
     void Build(const TUser& user);
     void SaveCaseRtf();
-    // Writes CASE.INI with the user's data; other keys of the file stay, the line
+    // Writes CASE.INI with the user's data (the person's keys only for a new report, so
+    // a stored one keeps the person it names); other keys of the file stay, the line
     // sections are written afresh.
     void SaveCaseIni(const TUser& user);
     // The text the wizard shows: a short head and the report without its form head.
