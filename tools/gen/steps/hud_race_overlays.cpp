@@ -150,8 +150,8 @@ void write_general_file(const gen::Context& ctx)
     static constexpr const char* kLabelNames = "0123456789A";
     for (int i = 0; i <= 10; ++i) {
         const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
-        const float x = h::kDial.x + static_cast<float>(76.0 * std::sin(a));
-        const float y = h::kDial.y - static_cast<float>(76.0 * std::cos(a)) - 4.0f;
+        const float x = h::kDial.x + h::kDialMarkRadius * static_cast<float>(std::sin(a));
+        const float y = h::kDial.y - h::kDialMarkRadius * static_cast<float>(std::cos(a)) - 4.0f;
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
                            i == 10 ? "10" : std::to_string(i), true});
     }
