@@ -958,13 +958,16 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
             colour = cr << 16 | cg << 8 | cb;
         }
         const std::string want = upper(l.words);
-        // The size it reads best at: the most places read as the text has them.
+        // The size it reads best at: the most places read as the text has them, searched in
+        // fiftieths, then in five-hundredths around the best (over thirty places a size a
+        // hundredth off moves the ends a glyph's stroke).
         ReadText best;
         std::size_t best_right = 0;
-        for (int percent = 100; percent >= 50 && best_right < want.size(); percent -= 2) {
+        int best_size = 1000;
+        const auto try_size = [&](int size) {
             const ReadText read =
                 read_text(m_game, {shot}, "ovl_gen.ini", l.string, colour, static_cast<int>(want.size()), l.words, true,
-                          static_cast<float>(percent) / 100.0f);
+                          static_cast<float>(size) / 1000.0f);
             const std::string seen = words_read(read, want, " ,");
             std::size_t right = 0;
             for (std::size_t k = 0; k < want.size(); ++k)
@@ -972,8 +975,14 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
             if (right > best_right) {
                 best_right = right;
                 best = read;
+                best_size = size;
             }
-        }
+        };
+        for (int size = 1000; size >= 500 && best_right < want.size(); size -= 20)
+            try_size(size);
+        const int coarse = best_size;
+        for (int size = coarse + 18; size >= coarse - 18 && best_right < want.size(); size -= 2)
+            try_size(size);
         EXPECT_EQ(words_read(best, want, " ,"), want) << "read \"" << best.text << "\"" << best.detail;
     }
 }
@@ -1238,6 +1247,57 @@ TEST(HudLayout, TheDialsMarksStandApartAtTwiceTheirSize)
             EXPECT_GE(std::max(across, down), 2.0f)
                 << a.name << " and " << b.name << ": " << across << " pixels across, " << down << " down";
         }
+}
+
+// The statistics' rows on the smallest screen (320 x 200), at twice their size: each value
+// (its first glyph's rectangle) begins at least a word's space (the small font's blank) after
+// its label's text as the game shows it ends, so that "RACE TIME" and its time do not read
+// as one line of words.
+TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const float scale = text_scale(Screenshot{320, 200, {}});
+    const auto blank = font_glyph(game, "SMALLFONT", ' ');
+    ASSERT_TRUE(blank.has_value());
+    struct Row {
+        const char* label;
+        int text; // the label's language text
+        const char* value;
+    };
+    for (const Row& row :
+         {Row{"STRING_CUR_LAP", 1, "STRING_CUR_LAP_VALUE_1"}, Row{"STRING_RACE_TIME", 2, "STRING_RACE_TIME_VALUE"},
+          Row{"STRING_POSITION", 41, "STRING_POSITION_VALUE"}}) {
+        SCOPED_TRACE(row.label);
+        const auto x_of = [&](const char* name) {
+            float x = 0, y = 0;
+            EXPECT_EQ(std::sscanf(ini_text(game, "ovl_qrac.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2);
+            return x;
+        };
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.label, "Type"), "Proportional");
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Type"), "Fixed");
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Alignment"), "LEFT");
+        const std::string label_font = ini_text(game, "ovl_qrac.ini", row.label, "Font");
+        const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(row.text));
+        ASSERT_FALSE(text.empty());
+        float label_end = x_of(row.label);
+        for (char c : text) {
+            const auto gl = font_glyph(game, label_font, c);
+            ASSERT_TRUE(gl.has_value()) << c;
+            label_end += static_cast<float>(gl->w) * scale;
+        }
+        // The value's first slot: as wide as the font's widest glyph and its distance; its
+        // glyph centred on it.
+        const std::string value_font = ini_text(game, "ovl_qrac.ini", row.value, "Font");
+        int widest = 0;
+        for (int c = 32; c < 127; ++c)
+            if (const auto gl = font_glyph(game, value_font, static_cast<char>(c)))
+                widest = std::max(widest, gl->w);
+        const float pitch =
+            static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", value_font, "DISTANCE"));
+        const float value_start = x_of(row.value) + (pitch - static_cast<float>(widest)) / 2.0f * scale;
+        EXPECT_GE(value_start - label_end, static_cast<float>(blank->w) * scale)
+            << "\"" << text << "\" ends at " << label_end << ", its value begins at " << value_start;
+    }
 }
 
 // The time trial's statistics on the smallest screen (320 x 200), where the HUD draws its
