@@ -591,6 +591,16 @@ protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
 
+    // The race in the mode's resolution, full screen, with the screenshots of tweak mode
+    // (Backspace) and the debug log off.
+    void ShotsInFullScreen()
+    {
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", GetParam().resolution);
+    }
+
     // The mode's race with the product's settings (the generated field: racers, traffic,
     // police and rain) but for the screenshots' tweak mode and full screen; its shots
     // checked for their count and size.
@@ -601,10 +611,7 @@ protected:
         if (const auto it = runs.find(mode.name); it != runs.end())
             return it->second;
         DisplayRun& run_of_mode = runs[mode.name];
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        ShotsInFullScreen();
         m_traffic = true;
         m_timeout_seconds = 600;
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
@@ -808,10 +815,7 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
 TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
 {
     const DisplayMode& mode = GetParam();
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+    ShotsInFullScreen();
     m_traffic = true;
     m_timeout_seconds = 600;
     // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
@@ -923,10 +927,7 @@ class RuziCentreLines : public RuziDisplay {};
 TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
 {
     const DisplayMode& mode = GetParam();
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+    ShotsInFullScreen();
     struct Line {
         const char* string;
         int text; // its language text in the pause

@@ -25,8 +25,8 @@ struct Place {
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and the dial stands far enough from the
 // right edge that "10" keeps on the screen.
-inline constexpr Place kDial{530, 350, 0x3070FF};
-inline constexpr Place kNeedle{530, 350, 0xFF40A0};
+inline constexpr Place kDial{535, 350, 0x3070FF};
+inline constexpr Place kNeedle{535, 350, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
@@ -60,19 +60,20 @@ inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
 // backing's texel either side included: the pitch of its strings of figures, side by side.
 inline constexpr int kSmallNarrowWidth = 8;
 
-// The statistics, upper left, a row each 36 units: labels at x 20, values from x 188 (the
-// lap's second part at 222), so that a label of its string's ten places of the ordinary
-// glyphs at twice their size ("Race time" among them) ends a word's space before its value.
-inline constexpr Place kLapValue1{188, 36, 0x60FFA0};
-inline constexpr Place kLapValue2{222, 36, 0x20C0FF};
-inline constexpr Place kRaceTimeValue{188, 72, 0x00FFFF};
-inline constexpr Place kPositionValue{188, 108, 0xE080FF};
-inline constexpr Place kMoneyValue{188, 144, 0xFFC0E0};
+// The statistics, upper left, a row each 36 units: labels at x kStatisticsLabelX, values
+// from x 172 (the lap's second part at 206), so that a label of nine ordinary letters at
+// twice their size ("Race time") ends a word's space before its value.
+inline constexpr float kStatisticsLabelX = 12;
+inline constexpr Place kLapValue1{172, 36, 0x60FFA0};
+inline constexpr Place kLapValue2{206, 36, 0x20C0FF};
+inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
+inline constexpr Place kPositionValue{172, 108, 0xE080FF};
+inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // The time trial's lap rows under their heading (which stands where the other files have the
 // position's label): row i at y + i * kLapRowStep, a statistics row apart, so that each row's
 // time and label at twice their size (32 and 22 units high, the label 4 units lower) stand
 // clear of the next row's. A scroll moves each row to the place of the row above it.
-inline constexpr Place kLapRowValue{188, 144, 0xFFFFFF};
+inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
 inline constexpr float kLapRowStep = 36;
 
 } // namespace gen::race_hud
