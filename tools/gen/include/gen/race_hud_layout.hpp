@@ -23,10 +23,9 @@ struct Place {
 // unit after it; the two bars (120 units long, centred on their place) at the lower left,
 // each with its label before it. The marks stand 20 degrees apart: on that circle each
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
-// they run together where the ring turns), and the dial stands far enough from the
-// right edge that "10" keeps on the screen.
-inline constexpr Place kDial{535, 350, 0x3070FF};
-inline constexpr Place kNeedle{535, 350, 0xFF40A0};
+// they run together where the ring turns), and "10" keeps on the screen.
+inline constexpr Place kDial{540, 350, 0x3070FF};
+inline constexpr Place kNeedle{540, 350, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
