@@ -13,6 +13,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -197,7 +199,8 @@ struct ReadText {
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
-                   std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false)
+                   std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
+                   float shrink = 1.0f)
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
@@ -235,7 +238,9 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             height = gl->h;
             base = gl->base;
         }
-    const float scale = text_scale(shots.front());
+    // `shrink`: the text drawn that much smaller than the HUD's text scale has it (a text too
+    // wide for the screen), about its place.
+    const float scale = text_scale(shots.front()) * shrink;
     const float distance = std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
     // Where each place's glyph is centred, in reference units.
     std::vector<float> centre;
@@ -586,6 +591,16 @@ protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
 
+    // The race in the mode's resolution, full screen, with the screenshots of tweak mode
+    // (Backspace) and the debug log off.
+    void ShotsInFullScreen()
+    {
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", GetParam().resolution);
+    }
+
     // The mode's race with the product's settings (the generated field: racers, traffic,
     // police and rain) but for the screenshots' tweak mode and full screen; its shots
     // checked for their count and size.
@@ -596,10 +611,7 @@ protected:
         if (const auto it = runs.find(mode.name); it != runs.end())
             return it->second;
         DisplayRun& run_of_mode = runs[mode.name];
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        ShotsInFullScreen();
         m_traffic = true;
         m_timeout_seconds = 600;
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
@@ -803,10 +815,7 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
 TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
 {
     const DisplayMode& mode = GetParam();
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+    ShotsInFullScreen();
     m_traffic = true;
     m_timeout_seconds = 600;
     // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
@@ -858,6 +867,134 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
 
+// The font sheets' texels as the product holds them, in one of their forms (the TGA of the
+// textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else
+// (the key colour); '.' outside a sheet.
+class FontSheets {
+public:
+    FontSheets(fs::path game, bool pcx) : m_game(std::move(game)), m_pcx(pcx) {}
+
+    char texel(const std::string& sheet, int x, int y)
+    {
+        if (!m_sheets.count(sheet))
+            load(sheet);
+        const int w = m_widths[sheet];
+        const std::vector<char>& px = m_sheets[sheet];
+        const std::size_t i = static_cast<std::size_t>(y * w + x);
+        return x >= 0 && y >= 0 && x < w && i < px.size() ? px[i] : '.';
+    }
+
+private:
+    void load(const std::string& sheet)
+    {
+        std::vector<char>& px = m_sheets[sheet];
+        if (m_pcx) {
+            const std::uint8_t white = gen::game_palette::nearest(0xFFFFFF);
+            const std::uint8_t black = gen::game_palette::nearest(0x000000);
+            const auto bytes = container_item(m_game, "HUD.IMG", sheet + ".PCX");
+            picfile::PcxHeader h{};
+            std::vector<std::uint8_t> indices;
+            EXPECT_EQ(picfile::pcx_decode(bytes, h, indices), picfile::PcxStatus::Ok) << sheet;
+            m_widths[sheet] = h.width;
+            for (std::uint8_t i : indices)
+                px.push_back(i == white ? 'i' : i == black ? 'b' : '.');
+        } else {
+            dx3d_files::TgaImage image;
+            EXPECT_EQ(dx3d_files::decode_tga(container_item(m_game, "HUD.IMG", sheet + ".TGA"), image),
+                      dx3d_files::TgaResult::ok)
+                << sheet;
+            m_widths[sheet] = image.header.width;
+            for (std::uint32_t t : image.pixels)
+                px.push_back((t & 0xFFFFFFu) == 0xFFFFFFu ? 'i' : t == 0xFF000000u ? 'b' : '.');
+        }
+    }
+
+    fs::path m_game;
+    bool m_pcx;
+    std::map<std::string, std::vector<char>> m_sheets;
+    std::map<std::string, int> m_widths;
+};
+
+// The longest texts the centre lines can show, read whole on the screen at 320 x 200 and
+// 640 x 480 in both colour modes: a translation may give the pause's lines any text, and a
+// line shows as many characters as its string has places (30 on the first line, in the big
+// font; 40 on the second, in the small one), here of the widest letters. Shot as the pause
+// ends (Backspace down while the key that ends it is held). A text wider than the screen is
+// drawn smaller: it is read at the size where it reads best (a place off the screen reads
+// as nothing).
+class RuziCentreLines : public RuziDisplay {};
+
+TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    ShotsInFullScreen();
+    struct Line {
+        const char* string;
+        int text; // its language text in the pause
+        const char* words;
+    };
+    const Line lines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
+                          {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
+    for (const Line& l : lines) {
+        ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
+        set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+    }
+    m_timeout_seconds = 600;
+    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+           "key 9500 A up\nkey 9700 08 up\nquit 300\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const Screenshot& shot = groups[0].front();
+    ASSERT_EQ(shot.width, mode.width);
+    ASSERT_EQ(shot.height, mode.height);
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.string);
+        std::uint32_t colour = hud::kPaletteInk;
+        if (!mode.palette) {
+            unsigned cr = 0, cg = 0, cb = 0;
+            ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", l.string, "RGBA").c_str(), "%u;%u;%u", &cr, &cg, &cb),
+                      3);
+            colour = cr << 16 | cg << 8 | cb;
+        }
+        const std::string want = upper(l.words);
+        // The size it reads best at: the most places read as the text has them, searched in
+        // fiftieths, then in five-hundredths around the best (over thirty places a size a
+        // hundredth off moves the ends a glyph's stroke).
+        ReadText best;
+        std::size_t best_right = 0;
+        int best_size = 1000;
+        const auto try_size = [&](int size) {
+            const ReadText read =
+                read_text(m_game, {shot}, "ovl_gen.ini", l.string, colour, static_cast<int>(want.size()), l.words, true,
+                          static_cast<float>(size) / 1000.0f);
+            const std::string seen = words_read(read, want, " ,");
+            std::size_t right = 0;
+            for (std::size_t k = 0; k < want.size(); ++k)
+                right += seen[k] == want[k] ? 1 : 0;
+            if (right > best_right) {
+                best_right = right;
+                best = read;
+                best_size = size;
+            }
+        };
+        for (int size = 1000; size >= 500 && best_right < want.size(); size -= 20)
+            try_size(size);
+        const int coarse = best_size;
+        for (int size = coarse + 18; size >= coarse - 18 && best_right < want.size(); size -= 2)
+            try_size(size);
+        EXPECT_EQ(words_read(best, want, " ,"), want) << "read \"" << best.text << "\"" << best.detail;
+    }
+}
+
+// At 320 x 200 in the palette modes the first line's thirty places, drawn at two thirds of
+// the text scale to fit the screen, have strokes a pixel wide with a pixel of black beside
+// them, and the rain's white streaks between them read as strokes: that mode is left out
+// until those lines get a backing that holds at that size.
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines, ::testing::Values(kPalette640, kHiColour320, kFirstDevice640),
+                         mode_name);
+
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
 // each font, read off its sheet at the place ovl_font.ini gives it (one place a stroke of
@@ -871,8 +1008,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette64
 TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
 {
     const fs::path game = testsupport::product_dir() / "Game";
-    const std::uint8_t white = gen::game_palette::nearest(0xFFFFFF);
-    const std::uint8_t black = gen::game_palette::nearest(0x000000);
     for (const auto& [font, shapes] :
          {std::pair{"SMALLFONT", &hud_letters::small_shapes()}, std::pair{"BIGFONT", &hud_letters::big_shapes()}}) {
         const int rows = static_cast<int>(shapes->front().rows.size());
@@ -882,33 +1017,8 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                 chars += shape.c;
         for (const bool pcx : {false, true}) {
             SCOPED_TRACE(std::string(font) + (pcx ? " PCX" : " TGA"));
-            // The sheets' texels: 'i' ink, 'b' black, '.' anything else (the key colour).
-            std::map<std::string, std::vector<char>> sheets;
-            std::map<std::string, int> widths;
-            const auto texel = [&](const std::string& sheet, int x, int y) {
-                if (!sheets.count(sheet)) {
-                    std::vector<char>& px = sheets[sheet];
-                    if (pcx) {
-                        const auto bytes = container_item(game, "HUD.IMG", sheet + ".PCX");
-                        picfile::PcxHeader h{};
-                        std::vector<std::uint8_t> indices;
-                        EXPECT_EQ(picfile::pcx_decode(bytes, h, indices), picfile::PcxStatus::Ok) << sheet;
-                        widths[sheet] = h.width;
-                        for (std::uint8_t i : indices)
-                            px.push_back(i == white ? 'i' : i == black ? 'b' : '.');
-                    } else {
-                        dx3d_files::TgaImage image;
-                        EXPECT_EQ(dx3d_files::decode_tga(container_item(game, "HUD.IMG", sheet + ".TGA"), image),
-                                  dx3d_files::TgaResult::ok)
-                            << sheet;
-                        widths[sheet] = image.header.width;
-                        for (std::uint32_t t : image.pixels)
-                            px.push_back((t & 0xFFFFFFu) == 0xFFFFFFu ? 'i' : t == 0xFF000000u ? 'b' : '.');
-                    }
-                }
-                const std::size_t i = static_cast<std::size_t>(y * widths[sheet] + x);
-                return x >= 0 && y >= 0 && x < widths[sheet] && i < sheets[sheet].size() ? sheets[sheet][i] : '.';
-            };
+            FontSheets sheets(game, pcx);
+            const auto texel = [&](const std::string& sheet, int x, int y) { return sheets.texel(sheet, x, y); };
             const auto ink = [&](const std::string& sheet, int x, int y) { return texel(sheet, x, y) == 'i'; };
             // Where a glyph's strokes begin in its rectangle: the ink nearest its corner over
             // all the font's characters.
@@ -975,6 +1085,223 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                             << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
                     }
         }
+    }
+}
+
+// The fonts' letters and figures as the smallest screen (320 x 200) draws them, each
+// texel of the glyph's rectangle a pixel where the pixel's middle falls (the HUD draws its
+// texts unfiltered, twice their size there: a texel 0.99 pixel wide and 0.825 high, so a
+// stroke's row is one or two pixels high by where the text stands), at every place a text
+// may stand between two pixels: any two letters, and any letter and figure, differ in at
+// least a fifth of the ink of the one with less (the sheets' quarter, less the strokes a
+// row of one pixel thins), the narrower laid over the wider where they are nearest and
+// widened through its middle to the wider's width (a person reads a letter by its strokes,
+// not by its width: a V two texels narrower than a U, with the same bottom, is a U). And
+// the small font's comma is a dot with a tail, as drawn too: its first row of ink wider
+// than its last, not the slash's even stroke.
+TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const Screenshot smallest{320, 200, {}};
+    const float texel_w = screen_x(smallest, text_scale(smallest));
+    const float texel_h = screen_y(smallest, text_scale(smallest));
+    FontSheets sheets(game, false);
+    // A glyph's rectangle as texel rows ('#' ink), widened to `width` texels by repeating
+    // the texels of its middle stroke.
+    const auto texels = [&](const Glyph& gl, int width) {
+        hud_letters::Grid rows;
+        const int grow = std::max(0, width - gl.w);
+        const int middle = 1 + 2 * ((gl.w - 2) / 2 / 2); // the first texel of the middle column
+        for (int y = 0; y < gl.h; ++y) {
+            std::string row;
+            for (int x = 0; x < gl.w; ++x) {
+                const char t = sheets.texel(gl.sheet, gl.x + x, gl.y + y) == 'i' ? '#' : '.';
+                row += t;
+                if (x == middle + 1)
+                    for (int k = 0; k < grow; ++k)
+                        row += row[static_cast<std::size_t>(middle + (k % 2))];
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    // Texel rows as drawn with their top left corner at (dx, dy) pixels from a pixel's.
+    const auto drawn = [&](const hud_letters::Grid& rows, float dx, float dy) {
+        hud_letters::Grid pixels;
+        const int w = static_cast<int>(rows.front().size());
+        const int h = static_cast<int>(rows.size());
+        for (int py = 0; static_cast<float>(py) + 0.5f < dy + static_cast<float>(h) * texel_h; ++py) {
+            const int ty = static_cast<int>(std::floor((static_cast<float>(py) + 0.5f - dy) / texel_h));
+            if (ty < 0)
+                continue;
+            std::string line;
+            for (int px = 0; static_cast<float>(px) + 0.5f < dx + static_cast<float>(w) * texel_w; ++px) {
+                const int tx = static_cast<int>(std::floor((static_cast<float>(px) + 0.5f - dx) / texel_w));
+                line += tx >= 0 ? rows[static_cast<std::size_t>(ty)][static_cast<std::size_t>(tx)] : '.';
+            }
+            pixels.push_back(line);
+        }
+        return pixels;
+    };
+    const auto shape = [](char c, const hud_letters::Grid& g) { return hud_letters::Shape{c, {g.begin(), g.end()}}; };
+    const auto ink = [](const hud_letters::Grid& g) {
+        int n = 0;
+        for (const std::string& r : g)
+            n += static_cast<int>(std::count(r.begin(), r.end(), '#'));
+        return n;
+    };
+    for (const auto& [font, shapes] :
+         {std::pair{"SMALLFONT", &hud_letters::small_shapes()}, std::pair{"BIGFONT", &hud_letters::big_shapes()}}) {
+        SCOPED_TRACE(font);
+        std::map<char, Glyph> glyphs;
+        // Each glyph drawn once for each width and each of eight places down a pixel.
+        std::map<std::tuple<char, int, int>, hud_letters::Grid> drawn_glyphs;
+        const auto drawn_glyph = [&](char c, const Glyph& gl, int width, int step) -> const hud_letters::Grid& {
+            const auto key = std::make_tuple(c, width, step);
+            if (!drawn_glyphs.count(key))
+                drawn_glyphs[key] = drawn(texels(gl, width), 0.0f, static_cast<float>(step) / 8.0f);
+            return drawn_glyphs[key];
+        };
+        for (const hud_letters::Shape& s : *shapes)
+            if (std::isalnum(static_cast<unsigned char>(s.c))) {
+                const auto gl = font_glyph(game, font, s.c);
+                ASSERT_TRUE(gl.has_value()) << s.c;
+                glyphs[s.c] = *gl;
+            }
+        for (auto a = glyphs.begin(); a != glyphs.end(); ++a)
+            for (auto b = std::next(a); b != glyphs.end(); ++b) {
+                if (!std::isalpha(static_cast<unsigned char>(a->first)) &&
+                    !std::isalpha(static_cast<unsigned char>(b->first)))
+                    continue;
+                const int width = std::max(a->second.w, b->second.w);
+                for (int step = 0; step < 8; ++step) {
+                    const float dy = static_cast<float>(step) / 8.0f;
+                    const hud_letters::Grid& da = drawn_glyph(a->first, a->second, 0, step);
+                    const hud_letters::Grid& db = drawn_glyph(b->first, b->second, 0, step);
+                    const hud_letters::Grid& wa = drawn_glyph(a->first, a->second, width, step);
+                    const hud_letters::Grid& wb = drawn_glyph(b->first, b->second, width, step);
+                    const int apart = std::min(hud_letters::shape_distance(shape(a->first, da), shape(b->first, db)),
+                                               hud_letters::distance(wa, shape(b->first, wb).rows));
+                    const int least = std::min(ink(da), ink(db));
+                    EXPECT_GE(5 * apart, least) << a->first << " and " << b->first << " drawn " << dy
+                                                << " pixel down differ in " << apart << " pixels of " << least;
+                    if (5 * apart < least)
+                        break;
+                }
+            }
+    }
+    const auto comma = font_glyph(game, "SMALLFONT", ',');
+    ASSERT_TRUE(comma.has_value());
+    for (int step = 0; step < 8; ++step) {
+        const float dy = static_cast<float>(step) / 8.0f;
+        std::vector<int> rows;
+        for (const std::string& r : drawn(texels(*comma, 0), 0.0f, dy))
+            if (const int n = static_cast<int>(std::count(r.begin(), r.end(), '#')); n > 0)
+                rows.push_back(n);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GT(rows.front(), rows.back()) << "the comma drawn " << dy << " pixel down: its first row of ink "
+                                             << rows.front() << " pixels wide, its last " << rows.back();
+    }
+}
+
+// The dial's marks 0 to 10 on the smallest screen (320 x 200), where the HUD draws them twice
+// their size about their places: each mark's glyphs (their rectangles, the black they stand
+// on included) keep at least two pixels, a stroke, across or down from every other mark's,
+// so that no two run together into one black block with their figures stacked.
+TEST(HudLayout, TheDialsMarksStandApartAtTwiceTheirSize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const Screenshot smallest{320, 200, {}};
+    const float scale = text_scale(smallest);
+    struct MarkBox {
+        std::string name;
+        float x0, y0, x1, y1; // pixels
+    };
+    std::vector<MarkBox> marks;
+    for (const char* id : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A"}) {
+        const std::string name = std::string("STRING_SPEED_") + id;
+        float px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2) << name;
+        ASSERT_EQ(ini_text(game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
+        const std::string font = ini_text(game, "ovl_gen.ini", name, "Font");
+        const std::string text = ini_text(game, "ovl_gen.ini", name, "Text");
+        const int length = std::stoi(ini_text(game, "ovl_gen.ini", name, "Length"));
+        const float pitch = std::stof(ini_text(game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
+        const int lead = (length - static_cast<int>(text.size())) / 2;
+        MarkBox b{name, 1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto gl = font_glyph(game, font, text[i]);
+            ASSERT_TRUE(gl.has_value()) << name;
+            const float centre =
+                px +
+                ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(lead + static_cast<int>(i))) * pitch;
+            b.x0 = std::min(b.x0, screen_x(smallest, centre - static_cast<float>(gl->w) / 2.0f * scale));
+            b.x1 = std::max(b.x1, screen_x(smallest, centre + static_cast<float>(gl->w) / 2.0f * scale));
+            b.y0 = std::min(b.y0, screen_y(smallest, py - static_cast<float>(gl->h - gl->base) * scale));
+            b.y1 = std::max(b.y1, screen_y(smallest, py + static_cast<float>(gl->base) * scale));
+        }
+        EXPECT_TRUE(b.x0 >= 0 && b.x1 <= 320 && b.y0 >= 0 && b.y1 <= 200) << name << " runs off the screen";
+        marks.push_back(b);
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            const MarkBox& a = marks[i];
+            const MarkBox& b = marks[j];
+            const float across = std::max(b.x0 - a.x1, a.x0 - b.x1);
+            const float down = std::max(b.y0 - a.y1, a.y0 - b.y1);
+            EXPECT_GE(std::max(across, down), 2.0f)
+                << a.name << " and " << b.name << ": " << across << " pixels across, " << down << " down";
+        }
+}
+
+// The statistics' rows on the smallest screen (320 x 200), at twice their size: each value
+// (its first glyph's rectangle) begins at least a word's space (the small font's blank) after
+// its label's text as the game shows it ends, so that "RACE TIME" and its time do not read
+// as one line of words.
+TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const float scale = text_scale(Screenshot{320, 200, {}});
+    const auto blank = font_glyph(game, "SMALLFONT", ' ');
+    ASSERT_TRUE(blank.has_value());
+    struct Row {
+        const char* label;
+        int text; // the label's language text
+        const char* value;
+    };
+    for (const Row& row :
+         {Row{"STRING_CUR_LAP", 1, "STRING_CUR_LAP_VALUE_1"}, Row{"STRING_RACE_TIME", 2, "STRING_RACE_TIME_VALUE"},
+          Row{"STRING_POSITION", 41, "STRING_POSITION_VALUE"}}) {
+        SCOPED_TRACE(row.label);
+        const auto x_of = [&](const char* name) {
+            float x = 0, y = 0;
+            EXPECT_EQ(std::sscanf(ini_text(game, "ovl_qrac.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2);
+            return x;
+        };
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.label, "Type"), "Proportional");
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Type"), "Fixed");
+        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Alignment"), "LEFT");
+        const std::string label_font = ini_text(game, "ovl_qrac.ini", row.label, "Font");
+        const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(row.text));
+        ASSERT_FALSE(text.empty());
+        float label_end = x_of(row.label);
+        for (char c : text) {
+            const auto gl = font_glyph(game, label_font, c);
+            ASSERT_TRUE(gl.has_value()) << c;
+            label_end += static_cast<float>(gl->w) * scale;
+        }
+        // The value's first slot: as wide as the font's widest glyph and its distance; its
+        // glyph centred on it.
+        const std::string value_font = ini_text(game, "ovl_qrac.ini", row.value, "Font");
+        int widest = 0;
+        for (int c = 32; c < 127; ++c)
+            if (const auto gl = font_glyph(game, value_font, static_cast<char>(c)))
+                widest = std::max(widest, gl->w);
+        const float pitch =
+            static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", value_font, "DISTANCE"));
+        const float value_start = x_of(row.value) + (pitch - static_cast<float>(widest)) / 2.0f * scale;
+        EXPECT_GE(value_start - label_end, static_cast<float>(blank->w) * scale)
+            << "\"" << text << "\" ends at " << label_end << ", its value begins at " << value_start;
     }
 }
 

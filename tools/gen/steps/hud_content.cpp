@@ -93,9 +93,14 @@ const Glyph* glyph_of(char c)
 // high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
 // capital's shape; the narrow characters use the two left columns only. Any two letters,
 // and any letter and figure, differ in at least a quarter of the ink of the one with less
-// (M and W are no H with its bar moved, R has its leg, U its round bottom, V its point;
-// the 1 has its flag and no I's cap, the 2 its round top, the 4 its slant, the 6 and 8
-// their round bowls), so that a person never takes one for another.
+// (M and W are no H with its bar moved, R has its leg, U its round bottom; the 1 has its
+// flag and the I is a bare stroke, the 2 its round top, the 4 its slant, the 6 and 8 their
+// round bowls), and still in a fifth of it as the smallest screen draws them, where a row
+// is one or two pixels high and a glyph one or two columns narrower than another is read
+// by its strokes, not by its width: V's point is two rows deep (a U's bottom is one), P's
+// bowl three (an F's top is a bar, and F's middle bar is whole), A's bar lies below H's,
+// D's bars run past its stem (no 0, no B), N's diagonal starts at the top corner (no H),
+// and I has no cap (no T). The comma is a dot with a tail, not the slash's stroke.
 struct SmallGlyph {
     char c;
     int cols;
@@ -112,34 +117,34 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'7', 3, {7, 1, 1, 1, 1}},
     {'8', 3, {2, 5, 2, 5, 2}},
     {'9', 3, {7, 5, 7, 1, 7}},
-    {'A', 3, {2, 5, 7, 5, 5}},
+    {'A', 3, {2, 5, 5, 7, 5}},
     {'B', 3, {6, 5, 6, 5, 6}},
     {'C', 3, {3, 4, 4, 4, 3}},
-    {'D', 4, {14, 9, 9, 9, 14}},
+    {'D', 4, {14, 5, 5, 5, 14}},
     {'E', 3, {7, 4, 6, 4, 7}},
-    {'F', 3, {7, 4, 6, 4, 4}},
+    {'F', 3, {7, 4, 7, 4, 4}},
     {'G', 3, {3, 4, 5, 5, 3}},
     {'H', 3, {5, 5, 7, 5, 5}},
-    {'I', 3, {7, 2, 2, 2, 7}},
+    {'I', 3, {2, 2, 2, 2, 2}},
     {'J', 3, {1, 1, 1, 5, 2}},
     {'K', 3, {5, 6, 4, 6, 5}},
     {'L', 3, {4, 4, 4, 4, 7}},
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
-    {'N', 4, {9, 13, 11, 9, 9}},
+    {'N', 4, {13, 11, 9, 9, 9}},
     {'O', 3, {2, 5, 5, 5, 2}},
-    {'P', 3, {6, 5, 6, 4, 4}},
+    {'P', 3, {6, 5, 5, 6, 4}},
     {'Q', 3, {2, 5, 5, 6, 3}},
     {'R', 3, {6, 5, 6, 6, 5}},
     {'S', 3, {3, 4, 2, 1, 6}},
     {'T', 3, {7, 2, 2, 2, 2}},
     {'U', 4, {9, 9, 9, 9, 6}},
-    {'V', 3, {5, 5, 5, 5, 2}},
+    {'V', 3, {5, 5, 5, 2, 2}},
     {'W', 5, {0x11, 0x11, 0x15, 0x1B, 0x11}},
     {'X', 5, {0x11, 0x0A, 0x04, 0x0A, 0x11}},
     {'Y', 3, {5, 5, 2, 2, 2}},
     {'Z', 3, {7, 1, 2, 4, 7}},
     {'.', 3, {0, 0, 0, 0, 2}},
-    {',', 3, {0, 0, 0, 2, 4}},
+    {',', 3, {0, 0, 6, 2, 4}},
     {':', 3, {0, 2, 0, 2, 0}},
     {';', 3, {0, 2, 0, 2, 4}},
     {'-', 3, {0, 0, 7, 0, 0}},

@@ -150,8 +150,8 @@ void write_general_file(const gen::Context& ctx)
     static constexpr const char* kLabelNames = "0123456789A";
     for (int i = 0; i <= 10; ++i) {
         const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
-        const float x = h::kDial.x + static_cast<float>(76.0 * std::sin(a));
-        const float y = h::kDial.y - static_cast<float>(76.0 * std::cos(a)) - 4.0f;
+        const float x = h::kDial.x + h::kDialMarkRadius * static_cast<float>(std::sin(a));
+        const float y = h::kDial.y - h::kDialMarkRadius * static_cast<float>(std::cos(a)) - 4.0f;
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
                            i == 10 ? "10" : std::to_string(i), true});
     }
@@ -178,10 +178,10 @@ std::vector<String> base_statistics()
 {
     namespace h = gen::race_hud;
     return {
-        {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", 20, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
+        {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
         {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "LEFT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
         {"STRING_CUR_LAP_VALUE_2", 3, "BIGFONT", "LEFT", h::kLapValue2.x, h::kLapValue2.y, h::kLapValue2.rgb, "/1"},
-        {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", 20, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
+        {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
         {"STRING_RACE_TIME_VALUE", 11, "BIGFONT", "LEFT", h::kRaceTimeValue.x, h::kRaceTimeValue.y,
          h::kRaceTimeValue.rgb, "00:00:00"},
     };
@@ -191,7 +191,7 @@ std::vector<String> position_strings()
 {
     namespace h = gen::race_hud;
     return {
-        {"STRING_POSITION", 6, "SMALLFONT", "LEFT", 20, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
+        {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
         {"STRING_POSITION_VALUE", 2, "BIGFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y, h::kPositionValue.rgb,
          "1"},
         {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x + 34, h::kPositionValue.y + 4, 0xE0E0E0,
@@ -208,7 +208,8 @@ void write_statistics_files(const gen::Context& ctx)
     ctx.write_text("Game/Ini/ovl_qrac.ini", overlay_file({}, quick));
 
     std::vector<String> other = quick;
-    other.push_back({"STRING_EURO", 6, "SMALLFONT", "LEFT", 20, h::kMoneyValue.y + 4, 0xE0E0E0, "Euro"});
+    other.push_back(
+        {"STRING_EURO", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kMoneyValue.y + 4, 0xE0E0E0, "Euro"});
     other.push_back(
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
@@ -216,12 +217,13 @@ void write_statistics_files(const gen::Context& ctx)
     // The rows' headings hold "L1".."L3" until they first scroll. The heading stands one row
     // step above the first row, as a label of the row before it would.
     std::vector<String> trial = base_statistics();
-    trial.push_back(
-        {"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", 20, h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+    trial.push_back({"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX,
+                     h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
     for (int i = 0; i < 3; ++i) {
         const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
         const std::string n = std::to_string(i + 1);
-        trial.push_back({"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", 20, y + 4, 0xE0E0E0, "L" + n});
+        trial.push_back(
+            {"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", h::kStatisticsLabelX, y + 4, 0xE0E0E0, "L" + n});
         trial.push_back(
             {"STRING_LAP_TIME_VALUE_" + n, 11, "BIGFONT", "LEFT", h::kLapRowValue.x, y, h::kLapRowValue.rgb, ""});
     }

@@ -18,11 +18,15 @@ struct Place {
 };
 
 // The dashboard, lower right: the dial's ring (128 units across) with the needle pivoting at
-// its centre (pointing up, 60 units long), the speed figure (right aligned, ending at x) under
-// it with its unit after it; the two bars (120 units long, centred on their place) at the
-// lower left, each with its label before it.
+// its centre (pointing up, 60 units long) and its marks 0 to 10 on a circle of
+// kDialMarkRadius around it, the speed figure (right aligned, ending at x) under it with its
+// unit after it; the two bars (120 units long, centred on their place) at the lower left,
+// each with its label before it. The marks stand 20 degrees apart: on that circle each
+// mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
+// they run together where the ring turns), and "10" keeps on the screen.
 inline constexpr Place kDial{540, 350, 0x3070FF};
 inline constexpr Place kNeedle{540, 350, 0xFF40A0};
+inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
 inline constexpr Place kDamageBackground{200, 430, 0x404040};
@@ -55,8 +59,10 @@ inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
 // backing's texel either side included: the pitch of its strings of figures, side by side.
 inline constexpr int kSmallNarrowWidth = 8;
 
-// The statistics, upper left, a row each 36 units: labels at x 20, values from x 172 (the
-// lap's second part at 206).
+// The statistics, upper left, a row each 36 units: labels at x kStatisticsLabelX, values
+// from x 172 (the lap's second part at 206), so that a label of nine ordinary letters at
+// twice their size ("Race time") ends a word's space before its value.
+inline constexpr float kStatisticsLabelX = 12;
 inline constexpr Place kLapValue1{172, 36, 0x60FFA0};
 inline constexpr Place kLapValue2{206, 36, 0x20C0FF};
 inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
