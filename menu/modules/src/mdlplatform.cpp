@@ -165,6 +165,11 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
+    // While the opener searches for a program (which may take seconds), a further click
+    // starts no other: each would end in a box of its own, one after the other.
+    PollOpenings();
+    if (!m_openings.empty())
+        return;
     m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, GetContext(name)));
     PollOpenings();
     if (m_openings.empty())
@@ -181,22 +186,23 @@ void THelpModule::ShowTopic(const std::string& name) const
 void THelpModule::PollOpenings() const
 {
     // The finished ones leave the list before a message box's own loop can poll again.
-    int failed = 0;
+    std::vector<std::string> failed;
     for (auto it = m_openings.begin(); it != m_openings.end();) {
         const plat::HelpOpening::State state = (*it)->poll();
         if (state == plat::HelpOpening::State::Opening) {
             ++it;
             continue;
         }
-        failed += state == plat::HelpOpening::State::Failed;
+        if (state == plat::HelpOpening::State::Failed)
+            failed.push_back((*it)->target());
         it = m_openings.erase(it);
     }
     if (m_openings.empty() && m_pollTimer)
         m_pollTimer->SetEnabled(false);
     // Where no program can open the help (no web browser), the person is told so on the
-    // screen, with the file to open by hand.
-    for (int i = 0; i < failed; ++i)
-        menu::QuorMessageBox("No program could open the help file \"" + plat::full_path(m_helpFile) +
+    // screen, with the page it tried, to open by hand.
+    for (const std::string& target : failed)
+        menu::QuorMessageBox("No program could open the help page \"" + target +
                                  "\". Open it with a web browser to read the help.",
                              dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }

@@ -217,14 +217,14 @@ bool show_help(const std::string& file, int context)
            status == 0;
 }
 
-HelpOpening::HelpOpening(const std::string& file, int context)
+HelpOpening::HelpOpening(const std::string& file, int context) : m_target(help_target(file, context))
 {
     if (g_helpViewer) {
         m_state = g_helpViewer(file, context) ? State::Shown : State::Failed;
         return;
     }
     pid_t pid = 0;
-    if (start_child("xdg-open", {"xdg-open", help_target(file, context)}, true, std::string(), pid) == 0) {
+    if (start_child("xdg-open", {"xdg-open", m_target}, true, std::string(), pid) == 0) {
         m_pid = pid;
         m_state = State::Opening;
     }

@@ -74,8 +74,12 @@ public:
     // Opening while the opener runs; then Shown when it ended with 0, else Failed (it did
     // not start, ended with another code or by a signal). Never waits.
     State poll();
+    // What the opener was handed: the context's own page, else the help file's address at
+    // the context's anchor.
+    const std::string& target() const { return m_target; }
 
 private:
+    std::string m_target;
     int m_pid = -1;
     State m_state = State::Failed;
 };
