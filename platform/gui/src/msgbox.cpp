@@ -278,8 +278,12 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
     std::vector<SDL_Event> later;
     int result = -1;
     while (result < 0) {
+        // The program's timers keep running and its window keeps showing what they
+        // change (an animation goes on behind the box); the box waits at most until the
+        // next is due.
+        const int wait = HasApplication() ? Application().ServeTimersAndScreen() : 100;
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 200))
+        if (!SDL_WaitEventTimeout(&e, wait))
             continue;
         switch (e.type) {
         case SDL_WINDOWEVENT:
