@@ -165,12 +165,17 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
-    // While the opener searches for a program (which may take seconds), a further click
-    // starts no other: each would end in a box of its own, one after the other.
+    // While the opener of a page runs (it searches for a program for seconds, or returns
+    // only when the browser it started closes), a further click for that page starts no
+    // other: without a browser each would end in a box of its own, one after the other.
+    // Another screen's page opens as ever.
     PollOpenings();
-    if (!m_openings.empty())
-        return;
-    m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, GetContext(name)));
+    const int context = GetContext(name);
+    const std::string target = plat::help_target(m_helpFile, context);
+    for (const auto& opening : m_openings)
+        if (opening->target() == target)
+            return;
+    m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, context));
     PollOpenings();
     if (m_openings.empty())
         return;

@@ -152,7 +152,8 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
 
 // The desktop's opener finds no program for the help (no web browser) only after a while.
 // Help clicked three times meanwhile starts it once, and one box names the topic's page it
-// tried (the page to open by hand).
+// tried (the page to open by hand). Another screen's Help meanwhile opens its own page (an
+// opener that a browser holds until it closes keeps no other page from opening).
 TEST_F(PlatformModules, HelpWithoutABrowserTellsOnceWhichPageItTried)
 {
     fs::copy(testsupport::product_dir() / "Menu" / "menu_topics", dir.path() / "menu_topics",
@@ -170,16 +171,25 @@ TEST_F(PlatformModules, HelpWithoutABrowserTellsOnceWhichPageItTried)
     const THelpModule& h = *manager->HelpModule();
     for (int click = 0; click < 3; ++click)
         h.ShowHelpTopic(37);
-    // The menu's loop runs on until the opener has long ended.
+    h.ShowHelpTopic(41);
+    // The menu's loop runs on until the openers have long ended.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     while (std::chrono::steady_clock::now() < end) {
         plat::gui::Application().ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::string page = (dir.path() / "menu_topics" / "context37.html").string();
-    EXPECT_EQ(testsupport::read_text(opened), page + "\n");
-    EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help page \"" + page +
-                                                 "\". Open it with a web browser to read the help."});
+    const std::string other = (dir.path() / "menu_topics" / "context41.html").string();
+    // The two openers run side by side: in either order.
+    std::string openedText = testsupport::read_text(opened);
+    if (openedText.rfind(other, 0) == 0)
+        openedText = openedText.substr(other.size() + 1) + other + "\n";
+    EXPECT_EQ(openedText, page + "\n" + other + "\n");
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"No program could open the help page \"" + page +
+                                                      "\". Open it with a web browser to read the help.",
+                                                  "No program could open the help page \"" + other +
+                                                      "\". Open it with a web browser to read the help."}));
 }
 
 // The generated help file: every topic of the menu's help table (so every screen's Help
