@@ -74,10 +74,13 @@ int RunGameMenu(const std::string& programFile, const std::vector<std::string>& 
         // from the last run for the launcher.
         TIniFile(GameMenuUtils::GetMenuIniFileName()).WriteInteger("General", "ExitCode", 255);
         trace("exit code 255");
-        auto backend = o.backend ? o.backend() : plat::gui::CreateSdlBackend("Velorne Racer");
+        auto backend = o.backend ? o.backend() : plat::gui::CreateSdlBackend(kProductName);
         if (!backend)
             throw dsk::EQuorvani("GameMenu", "Start", "The window could not be opened.");
         Application().SetBackend(std::move(backend));
+        // The window bears the product's name while the menu loads (a window manager would
+        // show a nameless one behind the loading's boxes); the texts give the title later.
+        Application().SetTitle(AppTitle().empty() ? std::string(kProductName) : AppTitle());
         Application().OnIdle = o.idle;
         // A test tool: a run script drives the menu as a person would.
         if (const char* script = std::getenv("MENU_RUN_SCRIPT"); script && *script)

@@ -293,7 +293,8 @@ TEST_F(MenuProgram, AnUnreadableDatabaseIsReportedAndKeptAsItIs)
 }
 
 // On a display, the error that ends the start is shown in a box on the screen, captioned
-// with the application's title, before the program ends with exit code 1.
+// with the application's title (the product's name, as the menu's window is titled while
+// it loads), before the program ends with exit code 1 once the person clicked its OK.
 TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitle)
 {
     testsupport::XServer x{1024, 768};
@@ -307,7 +308,8 @@ TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitl
     o.stderr_file = m_scratch.path() / "stderr.txt";
     o.timeout_seconds = 30;
     // The box is mapped (and titled) before it is painted: it is grabbed until the grab
-    // shows more than its background, and only then closed.
+    // shows more than its background, and only then is its OK clicked. The box is the
+    // window of that title narrower than the menu's own (a box is 620 pixels at most).
     const auto colour_count = [](const testsupport::ScreenImage& image) {
         std::vector<std::uint32_t> colours(image.pixels);
         std::sort(colours.begin(), colours.end());
@@ -320,19 +322,18 @@ TEST_F(MenuProgram, OnADisplayAMissingContainerIsShownInABoxCaptionedWithTheTitl
         const std::vector<std::string> titles = x.shown_window_titles();
         const std::vector<testsupport::ScreenRect> places = x.shown_windows();
         for (std::size_t i = 0; i < titles.size() && i < places.size() && !closed; ++i)
-            if (titles[i].rfind("Velorne Racer V", 0) == 0) {
+            if (titles[i].rfind("Velorne Racer", 0) == 0 && places[i].width <= 620) {
                 box = x.grab(places[i]);
                 caption = titles[i];
-                if (colour_count(box) >= 2) {
-                    x.close_window(caption);
-                    closed = true;
-                }
+                if (colour_count(box) >= 2)
+                    closed = x.click(places[i].x + places[i].width / 2, places[i].y + places[i].height - 24);
             }
         return false;
     };
     const testsupport::ChildResult r = testsupport::run_child(o);
     EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
     ASSERT_FALSE(caption.empty()) << "no box was shown; stderr: " << r.stderr_text;
+    EXPECT_EQ(caption, "Velorne Racer");
     EXPECT_NE(r.stderr_text.find(caption + ": Datafile \"GONE.img\" not found."), std::string::npos) << r.stderr_text;
     // The box shows something: its text and button on its background.
     ASSERT_GT(box.width, 0);

@@ -164,11 +164,7 @@ TEST(MenuHelp, TheScreensOwnTopicOpensWhileTheMenuPaintsAndTakesClicks)
         EXPECT_EQ(menu::RunGameMenu((menuDir / "menu").string(), {}, o), 0);
         menu::SetQuorMessageShower(nullptr);
         EXPECT_EQ(failure, "");
-        if (browserFails) {
-            EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help file \"" +
-                                                         (menuDir / "menu.hlp").string() +
-                                                         "\". Open it with a web browser to read the help."});
-        } else {
+        if (!browserFails) {
             EXPECT_TRUE(checked) << "the click on the third kind of game did not choose it";
             EXPECT_TRUE(repainted) << "the screen did not show the click";
             EXPECT_TRUE(browserRanAfterClick) << "the click was taken only after the browser ended";
@@ -182,6 +178,11 @@ TEST(MenuHelp, TheScreensOwnTopicOpensWhileTheMenuPaintsAndTakesClicks)
         ASSERT_TRUE(fs::is_regular_file(page)) << given;
         const std::string html = testsupport::read_text(page);
         EXPECT_NE(html.find("<h1>The main screen</h1>"), std::string::npos) << page << "\n" << html.substr(0, 400);
+        // The box names that page, to open by hand.
+        if (browserFails) {
+            EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help page \"" + page.string() +
+                                                         "\". Open it with a web browser to read the help."});
+        }
     }
 }
 

@@ -17,7 +17,7 @@ const std::string& AppTitle()
 
 std::string DefaultAppTitle()
 {
-    return "Velorne Racer " + GameMenuUtils::GetVersionString();
+    return std::string(kProductName) + " " + GameMenuUtils::GetVersionString();
 }
 
 void SetAppTitle(const std::string& title)

@@ -13,7 +13,7 @@ TQuorMsgResult QuorMessageBox(const std::string& text, TQuorMsgType kind, TQuorM
 {
     std::string caption = g_title ? g_title() : AppTitle();
     if (caption.empty())
-        caption = DefaultAppTitle();
+        caption = kProductName;
     return dsk::QuorMessageBoxCaption(caption, text, kind, buttons, def);
 }
 

@@ -165,7 +165,17 @@ int THelpModule::GetContext(const std::string& name) const
 
 void THelpModule::ShowTopic(const std::string& name) const
 {
-    m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, GetContext(name)));
+    // While the opener of a page runs (it searches for a program for seconds, or returns
+    // only when the browser it started closes), a further click for that page starts no
+    // other: without a browser each would end in a box of its own, one after the other.
+    // Another screen's page opens as ever.
+    PollOpenings();
+    const int context = GetContext(name);
+    const std::string target = plat::help_target(m_helpFile, context);
+    for (const auto& opening : m_openings)
+        if (opening->target() == target)
+            return;
+    m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, context));
     PollOpenings();
     if (m_openings.empty())
         return;
@@ -181,22 +191,23 @@ void THelpModule::ShowTopic(const std::string& name) const
 void THelpModule::PollOpenings() const
 {
     // The finished ones leave the list before a message box's own loop can poll again.
-    int failed = 0;
+    std::vector<std::string> failed;
     for (auto it = m_openings.begin(); it != m_openings.end();) {
         const plat::HelpOpening::State state = (*it)->poll();
         if (state == plat::HelpOpening::State::Opening) {
             ++it;
             continue;
         }
-        failed += state == plat::HelpOpening::State::Failed;
+        if (state == plat::HelpOpening::State::Failed)
+            failed.push_back((*it)->target());
         it = m_openings.erase(it);
     }
     if (m_openings.empty() && m_pollTimer)
         m_pollTimer->SetEnabled(false);
     // Where no program can open the help (no web browser), the person is told so on the
-    // screen, with the file to open by hand.
-    for (int i = 0; i < failed; ++i)
-        menu::QuorMessageBox("No program could open the help file \"" + plat::full_path(m_helpFile) +
+    // screen, with the page it tried, to open by hand.
+    for (const std::string& target : failed)
+        menu::QuorMessageBox("No program could open the help page \"" + target +
                                  "\". Open it with a web browser to read the help.",
                              dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
 }

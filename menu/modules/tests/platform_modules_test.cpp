@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/topicmap.hpp"
@@ -17,6 +20,7 @@
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
 #include "plat/spawn.hpp"
+#include "testsupport/scoped_env.hpp"
 #include "testsupport/testsupport.hpp"
 
 namespace {
@@ -138,12 +142,54 @@ TEST_F(PlatformModules, HelpMapLinesAndTopics)
     EXPECT_TRUE(messages.empty());
 
     // No program can open the help (no web browser): the person is told on the screen,
-    // with the file to open by hand, once per click.
+    // with the address tried (no topic pages here: the file's, at the topic's anchor).
     g_helpOpens = false;
     h.ShowHelpTopic(41);
     EXPECT_EQ(g_helpShown.back(), (std::pair<std::string, int>{file, 41}));
-    EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help file \"" + file +
-                                                 "\". Open it with a web browser to read the help."});
+    EXPECT_EQ(messages, std::vector<std::string>{"No program could open the help page \"file://" + file +
+                                                 "#context41\". Open it with a web browser to read the help."});
+}
+
+// The desktop's opener finds no program for the help (no web browser) only after a while.
+// Help clicked three times meanwhile starts it once, and one box names the topic's page it
+// tried (the page to open by hand). Another screen's Help meanwhile opens its own page (an
+// opener that a browser holds until it closes keeps no other page from opening).
+TEST_F(PlatformModules, HelpWithoutABrowserTellsOnceWhichPageItTried)
+{
+    fs::copy(testsupport::product_dir() / "Menu" / "menu_topics", dir.path() / "menu_topics",
+             fs::copy_options::recursive);
+    const fs::path opened = dir.path() / "opened.txt";
+    fs::create_directories(dir.path() / "bin");
+    testsupport::write_text(dir.path() / "bin" / "xdg-open",
+                            "#!/bin/sh\necho \"$1\" >> '" + opened.string() + "'\nsleep 1\nexit 3\n");
+    fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
+    testsupport::ScopedEnv env;
+    const char* path = std::getenv("PATH");
+    env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+    plat::set_help_viewer(nullptr);
+    start();
+    const THelpModule& h = *manager->HelpModule();
+    for (int click = 0; click < 3; ++click)
+        h.ShowHelpTopic(37);
+    h.ShowHelpTopic(41);
+    // The menu's loop runs on until the openers have long ended.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < end) {
+        plat::gui::Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string page = (dir.path() / "menu_topics" / "context37.html").string();
+    const std::string other = (dir.path() / "menu_topics" / "context41.html").string();
+    // The two openers run side by side: in either order.
+    std::string openedText = testsupport::read_text(opened);
+    if (openedText.rfind(other, 0) == 0)
+        openedText = openedText.substr(other.size() + 1) + other + "\n";
+    EXPECT_EQ(openedText, page + "\n" + other + "\n");
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"No program could open the help page \"" + page +
+                                                      "\". Open it with a web browser to read the help.",
+                                                  "No program could open the help page \"" + other +
+                                                      "\". Open it with a web browser to read the help."}));
 }
 
 // The generated help file: every topic of the menu's help table (so every screen's Help

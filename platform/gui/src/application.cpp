@@ -213,12 +213,18 @@ void TApplication::FreeReleased()
     }
 }
 
-std::uint64_t TApplication::NextDue() const
+std::uint64_t TApplication::NextTimerDue() const
 {
     std::uint64_t next = 0;
     for (const TTimer* t : m_timers)
         if (t->Enabled() && t->Due() && (next == 0 || t->Due() < next))
             next = t->Due();
+    return next;
+}
+
+std::uint64_t TApplication::NextDue() const
+{
+    std::uint64_t next = NextTimerDue();
     if (m_hintDue && (next == 0 || m_hintDue < next))
         next = m_hintDue;
     return next;
@@ -331,6 +337,11 @@ void TApplication::PaintScreen()
         return;
     const plat::PixRect update = m_invalid;
     m_invalid = {};
+    m_painting = true;
+    struct PaintEnd {
+        bool& painting;
+        ~PaintEnd() { painting = false; }
+    } paintEnd{m_painting};
     plat::Canvas canvas(m_screen.View());
     for (TCustomForm* f : m_forms)
         if (f->Visible())
@@ -339,6 +350,17 @@ void TApplication::PaintScreen()
     if (m_hintWindow && m_hintWindow->HandleAllocated())
         PaintTree(m_hintWindow, canvas, update);
     m_backend->Present(m_screen.View(), update);
+}
+
+int TApplication::ServeTimersAndScreen()
+{
+    if (m_painting)
+        return 100;
+    FireTimers();
+    PaintScreen();
+    const std::uint64_t next = NextTimerDue();
+    const std::uint64_t now = plat::clock().now_ms();
+    return next == 0 ? 100 : next > now ? static_cast<int>(std::min<std::uint64_t>(next - now, 100)) : 0;
 }
 
 void TApplication::HandleMessage()

@@ -192,6 +192,19 @@ SDL_Window* program_window(SDL_Window* except)
 int run_box(const std::string& caption, const std::string& text, const std::vector<MessageBoxButton>& set,
             std::size_t focused, std::size_t escape);
 
+// The program's window shows its last frame again where the box lay. The X server leaves
+// a gone window's pixels on the window below it until that one repaints, and a program
+// held by a box (or one that shows boxes one after the other while it loads) repaints
+// nothing: a closed box would stay on the screen, its OK drawn but dead. A window drawn
+// by the software renderer keeps its last frame in its surface, which goes up again.
+void show_last_frame(SDL_Window* w)
+{
+    SDL_Renderer* r = SDL_GetRenderer(w);
+    SDL_RendererInfo info{};
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        SDL_UpdateWindowSurface(w);
+}
+
 int show_box(const std::string& caption, const std::string& text, unsigned flags)
 {
     const auto set = message_box_buttons(flags);
@@ -265,14 +278,21 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
     std::vector<SDL_Event> later;
     int result = -1;
     while (result < 0) {
+        // The program's timers keep running and its window keeps showing what they
+        // change (an animation goes on behind the box); the box waits at most until the
+        // next is due.
+        const int wait = HasApplication() ? Application().ServeTimersAndScreen() : 100;
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 200))
+        if (!SDL_WaitEventTimeout(&e, wait))
             continue;
         switch (e.type) {
         case SDL_WINDOWEVENT:
-            if (e.window.windowID != id)
+            if (e.window.windowID != id) {
+                if (SDL_Window* other = SDL_GetWindowFromID(e.window.windowID);
+                    other && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    show_last_frame(other);
                 later.push_back(e);
-            else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 result = set[escape].result;
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 present();
@@ -327,6 +347,7 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
     // The box took the keyboard's focus; without a window manager the X server gives it to
     // nobody when the box goes, and no key would reach the program. Its window takes it back.
     if (parent) {
+        show_last_frame(parent);
         SDL_RaiseWindow(parent);
         SDL_SetWindowInputFocus(parent);
     }

@@ -221,6 +221,81 @@ TEST(GuiSdlOnX, MessageBoxesLieWhollyOnTheDesktopWithTheirOkInReach)
     }
 }
 
+// A form whose timer shows the next frame of a four-colour animation every 100 ms.
+class AnimatedForm : public gui::TForm {
+public:
+    static constexpr plat::TColor kFrames[] = {0x0000C0, 0x00C000, 0xC00000, 0xC0C000};
+    explicit AnimatedForm(gui::TComponent* owner) : gui::TForm(owner)
+    {
+        auto* timer = new gui::TTimer(this);
+        timer->SetInterval(100);
+        timer->OnTimer = [this](dsk::TObject*) {
+            ++m_frame;
+            gui::Application().InvalidateScreen({0, 0, 800, 600});
+        };
+    }
+    void PaintWindow(plat::Canvas& screen, const plat::PixRect&) override
+    {
+        screen.BrushClear = false;
+        screen.BrushColor = kFrames[m_frame % std::size(kFrames)];
+        screen.FillRect({0, 0, 800, 600});
+    }
+
+private:
+    int m_frame = 0;
+};
+
+// While a message box shows, the program's timers go on and its window shows what they
+// draw: beside the box, the animation behind it shows frame after frame on the screen.
+TEST(GuiSdlOnX, WhileAMessageBoxShowsTheProgramsAnimationGoesOnBesideIt)
+{
+    testsupport::XServer x{800, 600};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::ScopedEnv env;
+    env.set("RUZI_HEADLESS", nullptr);
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    gui::InstallSdlMessageBox();
+    auto& app = gui::Application();
+    auto* form = app.CreateForm<AnimatedForm>();
+    form->SetBounds(0, 0, 800, 600);
+    form->Show();
+    const auto corner = [&] {
+        const testsupport::ScreenImage p = x.grab({10, 10, 1, 1});
+        return p.pixels.empty() ? 0u : p.at(0, 0);
+    };
+    ASSERT_TRUE(run_until([&] { return corner() != 0; })) << "the window shows no frame";
+
+    const std::string caption = "A box over the animation";
+    std::vector<std::uint32_t> seen; // the corner's colours while the box showed
+    std::atomic<bool> returned = false;
+    bool boxShown = false;
+    std::thread person([&] {
+        for (int i = 0; i < 250 && !boxShown; ++i) {
+            const auto titles = x.shown_window_titles();
+            boxShown = std::find(titles.begin(), titles.end(), caption) != titles.end();
+            if (!boxShown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // A second and a half of looking at the window beside the box.
+        for (int i = 0; boxShown && i < 30; ++i) {
+            if (const std::uint32_t c = corner(); std::find(seen.begin(), seen.end(), c) == seen.end())
+                seen.push_back(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        while (!returned) {
+            x.key("Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    plat::message_box(caption, "The animation goes on behind this box.", plat::MB_OK);
+    returned = true;
+    person.join();
+    ASSERT_TRUE(boxShown);
+    EXPECT_GE(seen.size(), 3u) << "the window beside the box showed " << seen.size() << " frame(s)";
+    plat::set_message_box_backend(nullptr);
+    gui::FreeApplication();
+}
+
 // A white form with black one-pixel strokes (vertical and horizontal, 6 pixels apart, so
 // they fall on every place of the 5-to-4 scale) and captions in a small font, each at five
 // places one pixel apart (so each letter's strokes fall on every place too).

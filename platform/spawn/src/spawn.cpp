@@ -178,9 +178,8 @@ bool open_url(const std::string& url, const std::string& folder)
 
 namespace {
 HelpViewer g_helpViewer = nullptr;
+} // namespace
 
-// What the opener is handed for a context: the context's own page, else the help file's
-// address at the context's anchor.
 std::string help_target(const std::string& file, int context)
 {
     const std::string page = help_topic_page(file, context);
@@ -188,7 +187,6 @@ std::string help_target(const std::string& file, int context)
         return full_path(page);
     return "file://" + full_path(file) + "#context" + std::to_string(context);
 }
-} // namespace
 
 std::string help_topic_page(const std::string& file, int context)
 {
@@ -217,14 +215,14 @@ bool show_help(const std::string& file, int context)
            status == 0;
 }
 
-HelpOpening::HelpOpening(const std::string& file, int context)
+HelpOpening::HelpOpening(const std::string& file, int context) : m_target(help_target(file, context))
 {
     if (g_helpViewer) {
         m_state = g_helpViewer(file, context) ? State::Shown : State::Failed;
         return;
     }
     pid_t pid = 0;
-    if (start_child("xdg-open", {"xdg-open", help_target(file, context)}, true, std::string(), pid) == 0) {
+    if (start_child("xdg-open", {"xdg-open", m_target}, true, std::string(), pid) == 0) {
         m_pid = pid;
         m_state = State::Opening;
     }

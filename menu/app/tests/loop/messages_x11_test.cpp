@@ -245,3 +245,88 @@ TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTh
 }
 
 } // namespace
+
+// Both the player and the score file damaged: two repair boxes while the menu loads. Each
+// is captioned with the program's title as every later box is, the menu's window behind
+// them bears that title too (a window manager shows no nameless window), and the first
+// box, once its OK is clicked, is gone from the screen while the second shows: the place
+// it held outside the second box shows the menu's (still black) window again.
+TEST(LauncherMessages, TwoRepairBoxesWhileLoadingShowOneAfterTheOtherUnderTheProgramsTitle)
+{
+    struct Desktop {
+        int width, height;
+        bool windowManager;
+    };
+    for (const Desktop& d : {Desktop{640, 480, false}, Desktop{1024, 768, true}}) {
+        SCOPED_TRACE(std::to_string(d.width) + "x" + std::to_string(d.height) +
+                     (d.windowManager ? " with openbox" : " without a window manager"));
+        testsupport::XServer x{d.width, d.height};
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+        std::optional<testsupport::WindowManager> wm;
+        if (d.windowManager) {
+            wm.emplace(x);
+            ASSERT_TRUE(wm->running()) << "openbox did not start";
+        }
+        testsupport::ScratchDir dir;
+        looptest::Launcher launcher(
+            x, dir, "realtime\nform TfrmIntro2\ntexts intro.txt\n",
+            [&](const fs::path& root) {
+                // The player file cut inside its first player's name; the score file's
+                // last race records cut off.
+                std::vector<std::uint8_t> cut = menu::EncodeDatabaseFile({});
+                cut.resize(9 + 5);
+                testsupport::write_bytes(root / "Menu" / "menu.VEL", cut);
+                std::vector<std::uint8_t> scores = menu::EncodeScoresFile({});
+                scores.resize(scores.size() - 10);
+                testsupport::write_bytes(root / "Menu" / "menu.HS", scores);
+            },
+            true);
+        ASSERT_GT(launcher.pid, 0);
+
+        const auto captions_and_window = [&](const char* which) {
+            SCOPED_TRACE(which);
+            const auto titled = x.windows_titled("Velorne Racer");
+            ASSERT_FALSE(titled.empty());
+            // "Velorne Racer" and nothing after it (no version text).
+            EXPECT_TRUE(x.windows_titled("Velorne Racer ").empty())
+                << "a box is captioned other than \"Velorne Racer\"";
+            const bool window = std::any_of(titled.begin(), titled.end(),
+                                            [](const testsupport::XServer::Placed& w) { return w.window.width > 620; });
+            EXPECT_TRUE(window) << "the menu's window behind the box has no title";
+        };
+
+        const testsupport::ScreenRect first = wait_for_box(x, 60);
+        ASSERT_GT(first.width, 0) << "no repair box came";
+        captions_and_window("the player file's box");
+        ASSERT_TRUE(x.click(first.x + first.width / 2, first.y + first.height - 24));
+
+        // The second box, once it differs from the first.
+        testsupport::ScreenRect second{};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && second.width == 0) {
+            const testsupport::ScreenRect b = wait_for_box(x, 1);
+            if (b.width > 0 && text_of(b) != text_of(first))
+                second = b;
+        }
+        ASSERT_GT(second.width, 0) << "no score file's box came after the player file's";
+        captions_and_window("the score file's box");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const testsupport::ScreenImage shot = x.grab(first);
+        ASSERT_FALSE(shot.pixels.empty());
+        int outside = 0, drawn = 0;
+        for (int py = 0; py < first.height; ++py)
+            for (int px = 0; px < first.width; ++px) {
+                const int sx = first.x + px, sy = first.y + py;
+                if (sx >= second.x && sx < second.x + second.width && sy >= second.y && sy < second.y + second.height)
+                    continue;
+                ++outside;
+                if ((shot.at(px, py) & 0xFFFFFF) != 0)
+                    ++drawn;
+            }
+        ASSERT_GT(outside, 0) << "the second box covers the first one's place";
+        EXPECT_EQ(drawn, 0) << "of the " << outside << " pixels where the first box was, " << drawn
+                            << " still show it beside the second box " << text_of(second);
+        ASSERT_TRUE(x.click(second.x + second.width / 2, second.y + second.height - 24));
+        EXPECT_TRUE(wait_for(dir.path() / "intro.txt", launcher.pid, 60)) << "the menu did not go on";
+    }
+}

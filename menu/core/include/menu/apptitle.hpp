@@ -6,9 +6,12 @@
 
 namespace menu {
 
+// The product's name: the program's window and its message boxes carry it until the texts
+// give the title, so the boxes while the menu loads read as every later one.
+inline constexpr const char* kProductName = "Velorne Racer";
+
 const std::string& AppTitle();
-// The title before the texts give one (and when they give none): the product's name and
-// the version text. Message boxes shown before the title is set carry it.
+// The title when the texts give none: the product's name and the version text.
 std::string DefaultAppTitle();
 void SetAppTitle(const std::string& title);
 // Called with every new title (null removes the listener).

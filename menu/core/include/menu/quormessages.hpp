@@ -30,7 +30,7 @@ using dsk::QuorMsgBtnToWindows;
 using dsk::QuorMsgToWindows;
 using dsk::WindowsToQuorMsgResult;
 
-// The box with the application's title as caption (DefaultAppTitle() until one is set).
+// The box with the application's title as caption (the product's name until one is set).
 TQuorMsgResult QuorMessageBox(const std::string& text, TQuorMsgType kind, TQuorMsgButtons buttons, TQuorMsgDefault def);
 TQuorMsgResult QuorWarning(const std::string& text, TQuorMsgDefault def);
 TQuorMsgResult QuorAlert(const std::string& text, TQuorMsgDefault def);

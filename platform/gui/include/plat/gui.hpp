@@ -642,6 +642,11 @@ public:
     // Handles one event (or the due timers); when there is none, the idle hook runs and
     // the loop waits until an event or the next timer.
     void HandleMessage();
+    // What a modal message box's own loop serves while the box shows: the due timers fire
+    // and the screen shows what they changed (input waits until the box is gone). Nothing
+    // while the screen is being painted (a box an exception of a paint showed). Returns
+    // the milliseconds until the next timer is due, at most 100.
+    int ServeTimersAndScreen();
     // Loops end after the current handler.
     void Terminate() { m_terminated = true; }
     bool Terminated() const { return m_terminated; }
@@ -728,6 +733,7 @@ private:
     void ControlGone(TControl* c);
     bool ProcessOne();
     bool FireTimers();
+    std::uint64_t NextTimerDue() const; // 0 when none
     void FreeReleased();
     void Dispatch(const GuiEvent& e);
     void DispatchKey(const GuiEvent& e);
@@ -770,6 +776,7 @@ private:
     TControl* m_pressed = nullptr;
     TShiftState m_shift = 0;
     bool m_terminated = false;
+    bool m_painting = false;
     std::string m_title;
 };
 

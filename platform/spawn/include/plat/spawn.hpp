@@ -60,6 +60,10 @@ bool show_help(const std::string& file, int context);
 using HelpViewer = bool (*)(const std::string& file, int context);
 void set_help_viewer(HelpViewer viewer);
 
+// What the opener is handed for a context: the context's own page, else the help file's
+// address at the context's anchor.
+std::string help_target(const std::string& file, int context);
+
 // The help viewer without waiting: the opener starts as show_help starts it and the caller
 // polls it, so its window keeps painting and taking clicks while a browser starts (the
 // desktop's opener returns only when the browser it started returns, which may be when the
@@ -74,8 +78,11 @@ public:
     // Opening while the opener runs; then Shown when it ended with 0, else Failed (it did
     // not start, ended with another code or by a signal). Never waits.
     State poll();
+    // What the opener was handed (help_target).
+    const std::string& target() const { return m_target; }
 
 private:
+    std::string m_target;
     int m_pid = -1;
     State m_state = State::Failed;
 };
