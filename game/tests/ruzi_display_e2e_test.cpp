@@ -588,7 +588,20 @@ struct DisplayRun {
     std::vector<std::vector<Screenshot>> groups;
 };
 
-class RuziDisplay : public Ruzi, public ::testing::WithParamInterface<DisplayMode> {
+// A race that writes screenshots: no log, tweak mode (Backspace writes a shot), the
+// resolution, in a window or full screen.
+class RuziShots : public Ruzi {
+protected:
+    void ShotRace(const char* resolution, bool windowed)
+    {
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", windowed ? "1" : "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", resolution);
+    }
+};
+
+class RuziDisplay : public RuziShots, public ::testing::WithParamInterface<DisplayMode> {
 protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
@@ -603,10 +616,7 @@ protected:
         if (const auto it = runs.find(mode.name); it != runs.end())
             return it->second;
         DisplayRun& run_of_mode = runs[mode.name];
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        ShotRace(mode.resolution, false);
         m_traffic = true;
         m_timeout_seconds = 600;
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
@@ -1029,7 +1039,7 @@ struct TrialRun {
     std::string longest;   // the longest message's text
 };
 
-class RuziTimeTrial : public Ruzi, public ::testing::WithParamInterface<TrialMode> {
+class RuziTimeTrial : public RuziShots, public ::testing::WithParamInterface<TrialMode> {
 protected:
     const TrialRun& Race()
     {
@@ -1038,10 +1048,7 @@ protected:
         if (const auto it = runs.find(mode.name); it != runs.end())
             return it->second;
         TrialRun& run_of_mode = runs[mode.name];
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        ShotRace(mode.resolution, false);
         set("GAME.INI", "OPTIONS", "RACEMODE", "2");
         set("GAME.INI", "OPTIONS", "NRLAPS", "4");
         set("GAME.INI", "OPTIONS", "LocalCops", "0");
@@ -1375,12 +1382,9 @@ TEST_F(Ruzi, TheRaceEndsAtOnceWhenItsDisplayClosesOrItsFatalBoxIsEnded)
 // and after some 6 s of backing the speed figure the HUD shows reads as a minus and the
 // figures of a car's pace backward, between 5 and 60 (with nothing to limit the brake's
 // push backward it read "-204"). A time trial, alone on the road, at 640 x 480.
-TEST_F(Ruzi, HoldingTheBrakeBacksTheCarAwayAtAPaceTheSpeedFigureShows)
+TEST_F(RuziShots, HoldingTheBrakeBacksTheCarAwayAtAPaceTheSpeedFigureShows)
 {
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", "3");
+    ShotRace("3", false);
     set("GAME.INI", "OPTIONS", "RACEMODE", "2");
     set("GAME.INI", "OPTIONS", "LocalCops", "0");
     m_timeout_seconds = 600;
@@ -1415,17 +1419,14 @@ struct WindowedPaletteMode {
     int desktop_width, desktop_height; // the X server's screen
 };
 
-class RuziWindowedPalette : public Ruzi, public ::testing::WithParamInterface<WindowedPaletteMode> {};
+class RuziWindowedPalette : public RuziShots, public ::testing::WithParamInterface<WindowedPaletteMode> {};
 
 TEST_P(RuziWindowedPalette, TheRaceRunsInAWindowOnATrueColourDesktopAndItsTextsRead)
 {
     const WindowedPaletteMode& mode = GetParam();
     testsupport::XServer x(mode.desktop_width, mode.desktop_height);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-    set("RACER.INI", "PROGRAM", "WINDOWED", "1");
-    set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+    ShotRace(mode.resolution, true);
     m_traffic = true;
     m_timeout_seconds = 600;
     // One screenshot press (Backspace in tweak mode) 30 s into the race, as the display
