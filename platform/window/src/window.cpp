@@ -320,9 +320,12 @@ std::string wrapped_for_box(const std::string& text)
 
 int sdl_message_box(const std::string& caption, const std::string& text, unsigned flags)
 {
+    // Over the program's window where one shows; a minimized one (the fatal path minimizes
+    // the game's) gives the box no place: SDL centred it over the small window's place
+    // (a box of 436 pixels at x 262 on a desktop 640 wide), so it is centred on the screen.
     SDL_Window* parent = nullptr;
     for (Window* w : g_windows)
-        if (w->sdl)
+        if (w->sdl && w->visible && !w->minimized)
             parent = w->sdl;
     const auto set = message_box_buttons(flags);
     const std::size_t def = message_box_default(flags);
@@ -368,7 +371,12 @@ void keep_on_desktop(Window* w)
 {
     if (!w->sdl || (w->params.style & WS_POPUP) != 0 || w->covering || shown_window_fits(w->sdl, w->w, w->h))
         return;
-    cover_area(w->sdl, usable_area(SDL_GetWindowDisplayIndex(w->sdl)));
+    const SDL_Rect area = usable_area(SDL_GetWindowDisplayIndex(w->sdl));
+    cover_area(w->sdl, area);
+    // A window manager that took the frame away after placing the window keeps the place
+    // its frame gave the window (the client 20 rows lower): it is placed once more.
+    SDL_PumpEvents();
+    SDL_SetWindowPosition(w->sdl, area.x, area.y);
     w->covering = true;
 }
 
