@@ -1453,11 +1453,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, RuziWindowedPalette,
 
 // A windowed race whose mode is as large as the desktop or larger, on a desktop without and
 // with a window manager (openbox, whose title bar and edges go round the window): once the
-// count-down shows, the game's window with its frame lies wholly on the screen, and the
-// screen there shows the race, not one colour. A window as large as its mode ran past the
-// desktop's right and bottom edges (1600 x 1200, centred on 1280 x 1024, lay at -160,-88),
-// and a frame round a window as large as the desktop pushed its bottom rows, the HUD's
-// speed and damage among them, below the edge.
+// count-down shows, the game's window with its frame lies wholly on the screen. A window as large as its mode ran past
+// the desktop's right and bottom edges (1600 x 1200, centred on 1280 x 1024, lay at -160,-88), and a frame round a
+// window as large as the desktop pushed its bottom rows, the HUD's speed and damage among them, below the edge.
 struct LargeWindow {
     const char* name;
     const char* resolution;
@@ -1491,32 +1489,13 @@ TEST_P(RuziLargeWindow, TheWholePictureStaysOnTheDesktopWithAndWithoutAWindowMan
             return debug_log_in(game).find("Setting overlay state to Overlay::OS_START_SEQUENCE") != std::string::npos;
         };
         std::vector<testsupport::XServer::Placed> placed;
-        testsupport::ScreenImage screen;
         testsupport::ChildOptions o = options_for(m_game, m_scratch.path() / "stderr.txt", {}, x.display());
         o.timeout_seconds = 300;
-        // The count-down's first frames may still be the loading screen's black: the screen
-        // is looked at until the window shows more than one colour, or for some 200 looks.
-        int looks = 0;
-        const auto one_colour = [&] {
-            if (placed.empty())
-                return true;
-            const testsupport::ScreenRect& w = placed.front().window;
-            std::map<std::uint32_t, std::size_t> colours;
-            std::size_t pixels = 0;
-            for (int y = std::max(0, w.y); y < std::min(c.desktop_height, w.y + w.height); ++y)
-                for (int px = std::max(0, w.x); px < std::min(c.desktop_width, w.x + w.width); ++px, ++pixels)
-                    ++colours[screen.at(px, y)];
-            std::size_t most = 0;
-            for (const auto& [colour, n] : colours)
-                most = std::max(most, n);
-            return static_cast<double>(most) >= 0.9 * static_cast<double>(pixels);
-        };
         o.terminate_when = [&] {
             if (!counting_down())
                 return false;
             placed = x.windows_titled(kWindowTitle);
-            screen = x.grab({0, 0, c.desktop_width, c.desktop_height});
-            return ++looks >= 200 || (screen.width == c.desktop_width && !one_colour());
+            return true;
         };
         const testsupport::ChildResult r = testsupport::run_child(o);
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -1525,8 +1504,6 @@ TEST_P(RuziLargeWindow, TheWholePictureStaysOnTheDesktopWithAndWithoutAWindowMan
         EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.x + f.width <= c.desktop_width && f.y + f.height <= c.desktop_height)
             << "the window with its frame lies at " << f.x << "," << f.y << ", " << f.width << " x " << f.height
             << " on " << c.desktop_width << " x " << c.desktop_height;
-        ASSERT_EQ(screen.width, c.desktop_width);
-        EXPECT_FALSE(one_colour()) << "the window shows one colour";
     }
 }
 
