@@ -2,8 +2,8 @@
 // What the HUD's characters should look like, written out here rather than taken from the
 // font sheets the game draws from: the small font's shapes five rows high (three columns
 // wide, D, N and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
-// the digits and the few signs the race's and the requesters' texts show ('#' ink, '.'
-// none; the blank all none). A check reads a character off the screen (or a sheet) into a
+// the digits and the few signs the race's and the requesters' texts show (a speed backward
+// its minus; '#' ink, '.' none; the blank all none). A check reads a character off the screen (or a sheet) into a
 // grid of a shape's width (and a blank column either side) and names the shape it is
 // nearest to. Any two letters of a font, and any letter and figure, differ in at least a
 // quarter of the ink of the one with less (apart(), the rule a person's eye accepts: an M
@@ -48,6 +48,7 @@ inline const std::vector<Shape>& small_shapes()
         {'/', {"..#", "..#", ".#.", "#..", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
         {'=', {"...", "###", "...", "###", "..."}},           {'.', {"...", "...", "...", "...", ".#."}},
         {',', {"...", "...", "##.", ".#.", "#.."}},           {' ', {"...", "...", "...", "...", "..."}},
+        {'-', {"...", "...", "###", "...", "..."}},
     };
     return s;
 }
@@ -96,6 +97,7 @@ inline const std::vector<Shape>& big_shapes()
         {'=', {".....", ".....", "#####", ".....", "#####", ".....", "....."}},
         {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
         {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
+        {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
     };
     return s;
 }

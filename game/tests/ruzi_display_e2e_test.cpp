@@ -491,6 +491,18 @@ void expect_shapes_exact(const ReadText& read)
     EXPECT_LE(off, 1) << "\"" << read.text << "\" read strictly, places off:" << places << read.detail;
 }
 
+// The colour a string of an overlay file shows: the fonts' white ink in the palette modes,
+// its RGBA in the textured modes (none when it has none).
+std::uint32_t text_colour(const fs::path& game, const char* file, const char* string, bool palette)
+{
+    if (palette)
+        return hud::kPaletteInk;
+    unsigned r = 0, g = 0, b = 0;
+    if (std::sscanf(ini_text(game, file, string, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b) != 3)
+        ADD_FAILURE() << string << " has no RGBA";
+    return r << 16 | g << 8 | b;
+}
+
 // The race's texts read off a shot 30 s into the race: the small font's labels as the
 // language file has them, the lap and the lap count, the player's position in the field, a
 // race time of some 30 s and a speed (none when the traffic has stopped the car). In the palette modes every text is
@@ -522,12 +534,7 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
     // text is read strictly too.
     for (const Text& t : texts) {
         SCOPED_TRACE(t.string);
-        std::uint32_t colour = hud::kPaletteInk;
-        if (!palette) {
-            unsigned r = 0, g = 0, b = 0;
-            ASSERT_EQ(std::sscanf(ini_text(game, t.file, t.string, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3);
-            colour = r << 16 | g << 8 | b;
-        }
+        const std::uint32_t colour = text_colour(game, t.file, t.string, palette);
         if (t.language != 0) {
             const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(t.language));
             ASSERT_FALSE(text.empty());
@@ -586,20 +593,27 @@ struct DisplayRun {
     std::vector<std::vector<Screenshot>> groups;
 };
 
-class RuziDisplay : public Ruzi, public ::testing::WithParamInterface<DisplayMode> {
+// A race that writes screenshots: no log, tweak mode (Backspace writes a shot), the
+// resolution, in a window or full screen.
+class RuziShots : public Ruzi {
+protected:
+    void ShotRace(const char* resolution, bool windowed)
+    {
+        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", windowed ? "1" : "0");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", resolution);
+    }
+};
+
+class RuziDisplay : public RuziShots, public ::testing::WithParamInterface<DisplayMode> {
 protected:
     // The HUD item's colour in this mode: white ink and bars in the palette modes.
     std::uint32_t hud_colour(std::uint32_t rgb) const { return GetParam().palette ? hud::kPaletteInk : rgb; }
 
     // The race in the mode's resolution, full screen, with the screenshots of tweak mode
     // (Backspace) and the debug log off.
-    void ShotsInFullScreen()
-    {
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", GetParam().resolution);
-    }
+    void ShotsInFullScreen() { ShotRace(GetParam().resolution, false); }
 
     // The mode's race with the product's settings (the generated field: racers, traffic,
     // police and rain) but for the screenshots' tweak mode and full screen; its shots
@@ -1349,7 +1363,7 @@ struct TrialRun {
     std::string longest;   // the longest message's text
 };
 
-class RuziTimeTrial : public Ruzi, public ::testing::WithParamInterface<TrialMode> {
+class RuziTimeTrial : public RuziShots, public ::testing::WithParamInterface<TrialMode> {
 protected:
     const TrialRun& Race()
     {
@@ -1358,10 +1372,7 @@ protected:
         if (const auto it = runs.find(mode.name); it != runs.end())
             return it->second;
         TrialRun& run_of_mode = runs[mode.name];
-        set("RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set("RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set("RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set("GAME.INI", "OPTIONS", "RESOLUTION", mode.resolution);
+        ShotRace(mode.resolution, false);
         set("GAME.INI", "OPTIONS", "RACEMODE", "2");
         set("GAME.INI", "OPTIONS", "NRLAPS", "4");
         set("GAME.INI", "OPTIONS", "LocalCops", "0");
@@ -1513,12 +1524,15 @@ TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)
     EXPECT_TRUE(in_order(log, {"Exiting main loop", "Exiting game\n"}));
 }
 
-// A fatal error's box on an X server: 256 colours in a window, which keeps the desktop's 24
-// bits, stop the start-up with "could not set the palette". The box is shown by a process of
-// its own. The system's request to quit while the box shows ends the game and its box; the
-// server going away while it shows ends the box, and the game after it. Either way nothing
-// of the game is left once the server is gone, and nothing reports a fault (a box's process
-// that ran the game's exit handlers reported the game's objects used after their end).
+// A fatal error's box on an X server of 640 x 480: a count of the loading screen's event
+// types beyond what the list holds, written with a long tail of zeros, stops the start-up in the
+// game's window with a text of some 150 characters (the events file's path, the count as it
+// stands). The box lies wholly on the screen (sized to its longest line it ran to 1010
+// pixels). It is shown by a process of its own. The system's request to quit while the box
+// shows ends the game and its box; the server going away while it shows ends the box, and
+// the game after it. Either way nothing of the game is left once the server is gone, and
+// nothing reports a fault (a box's process that ran the game's exit handlers reported the
+// game's objects used after their end).
 TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
 {
     struct Case {
@@ -1526,13 +1540,15 @@ TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
         bool quit; // a request to quit while the box shows, else the server goes away
         int exit_code;
     };
-    for (const Case& c : {Case{"0", true, 128 + SIGTERM}, Case{"1", true, 128 + SIGTERM}, Case{"1", false, 1}}) {
+    const std::string count = "5001." + std::string(60, '0');
+    for (const Case& c : {Case{"0", true, 128 + SIGTERM}, Case{"3", true, 128 + SIGTERM}, Case{"3", false, 1}}) {
         SCOPED_TRACE(std::string("RESOLUTION ") + c.resolution + (c.quit ? ", a request to quit" : ", no server"));
         fs::remove_all(m_game);
         fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
         set("GAME.INI", "OPTIONS", "RESOLUTION", c.resolution);
         set("RACER.INI", "PROGRAM", "WINDOWED", "1");
-        auto x = std::make_unique<testsupport::XServer>();
+        set("ovl_events.ini", "Types", "Count", count.c_str());
+        auto x = std::make_unique<testsupport::XServer>(640, 480);
         ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
         const fs::path stderr_file = m_scratch.path() / "stderr.txt";
         testsupport::ChildOptions o = options_for(m_game, stderr_file, {}, x->display());
@@ -1542,18 +1558,25 @@ TEST_F(Ruzi, TheFatalBoxEndsWithTheGameAndLeavesNothingBehind)
             return std::find(titles.begin(), titles.end(), "Fout") != titles.end();
         };
         bool box_shown = false;
+        std::vector<testsupport::XServer::Placed> box;
         o.terminate_when = [&] {
             if (box_shown || !box_shows())
                 return false;
             box_shown = true;
+            box = x->windows_titled("Fout");
             if (!c.quit)
                 x.reset(); // the display closes
             return c.quit;
         };
         const testsupport::ChildResult r = testsupport::run_child(o);
         ASSERT_TRUE(box_shown) << r.stderr_text;
-        EXPECT_NE(r.stderr_text.find("could not set the palette"), std::string::npos) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find("Count=" + count + ": more than 5000 entries"), std::string::npos)
+            << r.stderr_text;
         EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
+        ASSERT_FALSE(box.empty());
+        const testsupport::ScreenRect& f = box.front().frame;
+        EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.x + f.width <= 640 && f.y + f.height <= 480)
+            << "the box lies at " << f.x << "," << f.y << ", " << f.width << " x " << f.height << " on 640 x 480";
         const fs::path ruzi = m_game / "ruzi";
         const auto gone = [&] {
             for (int i = 0; i < 250 && !testsupport::processes_running(ruzi).empty(); ++i)
@@ -1678,5 +1701,144 @@ TEST_F(Ruzi, TheRaceEndsAtOnceWhenItsDisplayClosesOrItsFatalBoxIsEnded)
             kill(pid, SIGKILL); // a box left by a failed case does not outlive the test
     }
 }
+
+// A player who holds the brake from a slow roll forward: the car stops, then backs away,
+// and after some 6 s of backing the speed figure the HUD shows reads as a minus and the
+// figures of a car's pace backward, between 5 and 60 (with nothing to limit the brake's
+// push backward it read "-204"). A time trial, alone on the road, at 640 x 480.
+TEST_F(RuziShots, HoldingTheBrakeBacksTheCarAwayAtAPaceTheSpeedFigureShows)
+{
+    ShotRace("3", false);
+    set("GAME.INI", "OPTIONS", "RACEMODE", "2");
+    set("GAME.INI", "OPTIONS", "LocalCops", "0");
+    m_timeout_seconds = 600;
+    // GO ends near 7.5 s of the script's clock: the gas (Up) for a second, then the brake
+    // (Down) held for 8 s, the screenshot (Backspace) at its last second.
+    script("frame_ms 50\nkey 8000 38 down\nkey 9000 38 up\nkey 9000 40 down\nkey 16000 08 down\n"
+           "key 16300 08 up\nkey 17000 40 up\nquit 360\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const ReadText read = read_text(m_game, groups.front(), "ovl_gen.ini", "STRING_SPEED",
+                                    text_colour(m_game, "ovl_gen.ini", "STRING_SPEED", false));
+    ASSERT_TRUE(std::regex_match(read.text, std::regex("-[0-9]+"))) << "\"" << read.text << "\"" << read.detail;
+    expect_shapes_exact(read);
+    const int figure = std::stoi(read.text);
+    EXPECT_LE(figure, -5) << "the car does not back away";
+    EXPECT_GE(figure, -60) << "the speed figure backward";
+}
+
+// The product's name, the title of the game's window.
+constexpr const char* kWindowTitle = "Velorne Racer";
+
+// The 256-colour modes in a window on a true-colour desktop (24 bits): the race runs as full
+// screen does and its texts read 30 s in (the game stopped at start-up with "could not set
+// the palette", its window holding the desktop's format). At 640 x 480 the window is as large
+// as the desktop.
+struct WindowedPaletteMode {
+    const char* name;
+    const char* resolution;
+    int width, height;                 // the mode's
+    int desktop_width, desktop_height; // the X server's screen
+};
+
+class RuziWindowedPalette : public RuziShots, public ::testing::WithParamInterface<WindowedPaletteMode> {};
+
+TEST_P(RuziWindowedPalette, TheRaceRunsInAWindowOnATrueColourDesktopAndItsTextsRead)
+{
+    const WindowedPaletteMode& mode = GetParam();
+    testsupport::XServer x(mode.desktop_width, mode.desktop_height);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ShotRace(mode.resolution, true);
+    m_traffic = true;
+    m_timeout_seconds = 600;
+    // One screenshot press (Backspace in tweak mode) 30 s into the race, as the display
+    // modes' races take their last.
+    script("frame_ms 50\ndrive\nkey 37500 08 down\nkey 37800 08 up\nquit 760\n");
+    const RunResult r = run({}, x.display());
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    for (const Screenshot& shot : groups.front()) {
+        ASSERT_EQ(shot.width, mode.width);
+        ASSERT_EQ(shot.height, mode.height);
+    }
+    expect_race_texts_legible(m_game, groups.front(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RuziWindowedPalette,
+                         ::testing::Values(WindowedPaletteMode{"Palette320On1280", "0", 320, 200, 1280, 1024},
+                                           WindowedPaletteMode{"Palette640On1280", "1", 640, 480, 1280, 1024},
+                                           WindowedPaletteMode{"Palette640On640", "1", 640, 480, 640, 480}),
+                         [](const ::testing::TestParamInfo<WindowedPaletteMode>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// A windowed race whose mode is as large as the desktop or larger, on a desktop without and
+// with a window manager (openbox, whose title bar and edges go round the window): once the
+// count-down shows, the game's window with its frame lies wholly on the screen. A window as large as its mode ran past
+// the desktop's right and bottom edges (1600 x 1200, centred on 1280 x 1024, lay at -160,-88), and a frame round a
+// window as large as the desktop pushed its bottom rows, the HUD's speed and damage among them, below the edge.
+struct LargeWindow {
+    const char* name;
+    const char* resolution;
+    int desktop_width, desktop_height;
+};
+
+class RuziLargeWindow : public Ruzi, public ::testing::WithParamInterface<LargeWindow> {};
+
+TEST_P(RuziLargeWindow, TheWholePictureStaysOnTheDesktopWithAndWithoutAWindowManager)
+{
+    const LargeWindow& c = GetParam();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with openbox" : "without a window manager");
+        fs::remove_all(m_game);
+        fs::copy(testsupport::product_dir() / "Game", m_game, fs::copy_options::recursive);
+        set("RACER.INI", "HELPDESK", "DEBUGON", "1");
+        set("GAME.INI", "PLAYER", "finished", "1");
+        set("RACER.INI", "PROGRAM", "WINDOWED", "1");
+        set("GAME.INI", "OPTIONS", "RESOLUTION", c.resolution);
+        set("DEBUG.INI", "Debug", "DebugOverlay", "1"); // the overlay's states in the log
+        script("frame_ms 25\nquit 100000\n");
+        testsupport::XServer x(c.desktop_width, c.desktop_height);
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+        std::optional<testsupport::WindowManager> wm;
+        if (managed) {
+            wm.emplace(x);
+            ASSERT_TRUE(wm->running()) << "openbox did not start";
+        }
+        const fs::path game = m_game;
+        const auto counting_down = [&] {
+            return debug_log_in(game).find("Setting overlay state to Overlay::OS_START_SEQUENCE") != std::string::npos;
+        };
+        std::vector<testsupport::XServer::Placed> placed;
+        testsupport::ChildOptions o = options_for(m_game, m_scratch.path() / "stderr.txt", {}, x.display());
+        o.timeout_seconds = 300;
+        o.terminate_when = [&] {
+            if (!counting_down())
+                return false;
+            placed = x.windows_titled(kWindowTitle);
+            return true;
+        };
+        const testsupport::ChildResult r = testsupport::run_child(o);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        ASSERT_EQ(placed.size(), 1u) << "the game's window is not shown" << r.stderr_text;
+        const testsupport::ScreenRect& f = placed.front().frame;
+        EXPECT_TRUE(f.x >= 0 && f.y >= 0 && f.x + f.width <= c.desktop_width && f.y + f.height <= c.desktop_height)
+            << "the window with its frame lies at " << f.x << "," << f.y << ", " << f.width << " x " << f.height
+            << " on " << c.desktop_width << " x " << c.desktop_height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, RuziLargeWindow,
+    ::testing::Values(LargeWindow{"Palette640On640", "1", 640, 480}, LargeWindow{"FirstDevice640On640", "2", 640, 480},
+                      LargeWindow{"HiColour640On640", "3", 640, 480}, LargeWindow{"HiColour800On640", "4", 640, 480},
+                      LargeWindow{"HiColour1024On640", "7", 640, 480}, LargeWindow{"HiColour1280On640", "8", 640, 480},
+                      LargeWindow{"HiColour1600On640", "9", 640, 480},
+                      LargeWindow{"HiColour1280On1280", "8", 1280, 1024},
+                      LargeWindow{"HiColour1600On1280", "9", 1280, 1024}),
+    [](const ::testing::TestParamInfo<LargeWindow>& p) { return std::string(p.param.name); });
 
 } // namespace

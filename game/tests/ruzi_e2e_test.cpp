@@ -204,18 +204,6 @@ TEST_F(Ruzi, BrokenInstallationsGiveTheirFatalTexts)
         {"too few texts", [this] { set("LANGUAGE.INI", "SETTINGS", "text_count", "51"); },
          "Couldn't find text for index 50, language: ENGLISH"},
         {"illegal render focus", [this] { set("RACER.INI", "PROGRAM", "FOCUS", "3"); }, "Illegal parameter 3."},
-        {"256 colours in a window (it keeps the desktop's format)",
-         [this] {
-             set("GAME.INI", "OPTIONS", "RESOLUTION", "1");
-             set("RACER.INI", "PROGRAM", "WINDOWED", "1");
-         },
-         "could not set the palette"},
-        {"256 colours at 320 x 200 in a window",
-         [this] {
-             set("GAME.INI", "OPTIONS", "RESOLUTION", "0");
-             set("RACER.INI", "PROGRAM", "WINDOWED", "1");
-         },
-         "could not set the palette"},
         {"missing bonus script", [this] { fs::remove(m_game / "bonus.qso"); }, "Fout: Scriptfile not found bonus.qso"},
         {"player car beyond the car list", [this] { set("GAME.INI", "PLAYER", "CAR", "53"); }, "Invalid car 53"},
         {"police player without the police car",

@@ -257,6 +257,33 @@ TEST_F(CarDrive, FullGasPassesHundredThroughTheGearsAndFullBrakeStopsIt)
     ExpectAccelerationAndBraking(*this, get_vehicle_dynamics(kDrivenDynamicsType));
 }
 
+// A player holding the brake from a slow roll forward (8 km/h): the car stops, then backs
+// away as a reverse gear drives it, and however long the brake is held (20 s) it reverses no
+// faster than cars reverse (60 km/h); with the brake's full force behind it and no limit it
+// passed 200 km/h backward within 6 s.
+TEST_F(CarDrive, HoldingTheBrakeStopsTheCarThenReversesItAtAReverseGearsPace)
+{
+    Floor(m_RoadGroup);
+    MakeCar();
+    Drive(0, 0, 0, 50);
+    Controls().SetGas(30.0f);
+    for (int i = 0; i < 500 && Kmh() < 8.0f; ++i)
+        Frame();
+    ASSERT_GE(Kmh(), 8.0f);
+    Controls().SetGas(0.0f);
+    Controls().SetBrake(100.0f);
+    float after_six = 0.0f, fastest = 0.0f;
+    for (int frame = 1; frame <= 1000; ++frame) {
+        Frame();
+        fastest = std::min(fastest, Kmh());
+        if (frame == 300)
+            after_six = Kmh();
+    }
+    EXPECT_LT(after_six, -10.0f) << "backing away after 6 s";
+    EXPECT_GT(fastest, -60.0f) << "km/h at the most backward (the dashboard's figure in English: "
+                               << static_cast<int>(fastest * 1.5f * 0.6214f) << "); after 6 s " << after_six;
+}
+
 TEST_F(CarDrive, FullLockAtFortyTurnsTheHeadingItsWay)
 {
     for (float steer : {100.0f, -100.0f}) {

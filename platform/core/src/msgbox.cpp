@@ -1,8 +1,10 @@
 #include "plat/msgbox.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -41,6 +43,67 @@ std::vector<MessageBoxButton> message_box_buttons(unsigned flags)
     default:
         return {{IDOK, "OK"}};
     }
+}
+
+namespace {
+
+// The longest start of `word` (at least one character) that fits `room`: up to and
+// with the last '/' or '\' that fits, else as many characters as fit.
+std::size_t fitting_part(std::string_view word, int room, const std::function<int(std::string_view)>& width)
+{
+    std::size_t fit = 1;
+    while (fit < word.size() && width(word.substr(0, fit + 1)) <= room)
+        ++fit;
+    if (fit >= word.size())
+        return fit;
+    const std::size_t slash = word.substr(0, fit).find_last_of("/\\");
+    return slash != std::string_view::npos && slash > 0 ? slash + 1 : fit;
+}
+
+} // namespace
+
+std::vector<std::string> wrap_box_text(std::string_view text, int room,
+                                       const std::function<int(std::string_view)>& width)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view paragraph = text.substr(start, end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.remove_suffix(1);
+        std::string line;
+        std::size_t at = 0;
+        bool any = false;
+        while (at < paragraph.size()) {
+            const std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
+            std::string_view word = paragraph.substr(at, space - at);
+            at = space + 1;
+            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (width(candidate) <= room) {
+                line = std::move(candidate);
+                continue;
+            }
+            if (!line.empty()) {
+                lines.push_back(line);
+                any = true;
+                line.clear();
+            }
+            while (width(word) > room) {
+                const std::size_t part = fitting_part(word, room, width);
+                lines.emplace_back(word.substr(0, part));
+                any = true;
+                word.remove_prefix(part);
+            }
+            line = std::string(word);
+        }
+        if (!line.empty() || !any)
+            lines.push_back(line);
+        if (end >= text.size())
+            break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::size_t message_box_default(unsigned flags)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plat/ddraw.hpp"
+#include "plat/desktop_area.hpp"
 #include "plat/window.hpp"
 
 namespace plat {
@@ -64,6 +65,32 @@ struct DirectDraw::Presenter {
         return true;
     }
 };
+
+namespace {
+
+// The pixel format of a display or window of that depth.
+DDPixelFormat format_of_depth(int bpp)
+{
+    DDPixelFormat f;
+    switch (bpp) {
+    case 8:
+        f = dd_format_8bit();
+        break;
+    case 24:
+        f = dd_format_888();
+        break;
+    case 32:
+        f = dd_format_888();
+        f.bit_count = 32;
+        break;
+    default:
+        f = dd_16bit_format();
+        break;
+    }
+    return f;
+}
+
+} // namespace
 
 DirectDraw::DirectDraw() : m_display_format(dd_16bit_format())
 {
@@ -131,21 +158,17 @@ DDResult DirectDraw::set_display_mode(int width, int height, int bpp)
         return DDERR_INVALIDMODE;
     m_mode_w = width;
     m_mode_h = height;
-    switch (bpp) {
-    case 8:
-        m_display_format = dd_format_8bit();
-        break;
-    case 24:
-        m_display_format = dd_format_888();
-        break;
-    case 32:
-        m_display_format = dd_format_888();
-        m_display_format.bit_count = 32;
-        break;
-    default:
-        m_display_format = dd_16bit_format();
-        break;
-    }
+    m_display_format = format_of_depth(bpp);
+    return DD_OK;
+}
+
+DDResult DirectDraw::set_window_depth(int bpp)
+{
+    if (m_coop & DDSCL_EXCLUSIVE)
+        return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return DDERR_INVALIDMODE;
+    m_display_format = format_of_depth(bpp);
     return DD_OK;
 }
 
@@ -294,6 +317,9 @@ void DirectDraw::show_pending()
     SDL_UpdateTexture(m_presenter->texture, nullptr, m_last_frame.data(), primary.width() * 4);
     SDL_SetRenderDrawColor(m_presenter->renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_presenter->renderer);
+    // A window scaled down to the desktop (Window's keep on the desktop) blends rows and
+    // columns rather than leave them out.
+    choose_scale_mode(m_presenter->renderer, m_presenter->texture, primary.width(), primary.height());
     SDL_RenderCopy(m_presenter->renderer, m_presenter->texture, nullptr, nullptr);
     SDL_RenderPresent(m_presenter->renderer);
 }

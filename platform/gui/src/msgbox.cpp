@@ -38,64 +38,11 @@ FontSpec caption_font()
     return f;
 }
 
-// The longest start of `word` (at least one character) that fits `room`: up to and
-// with the last '/' or '\' that fits, else as many characters as fit.
-std::size_t fitting_part(Canvas& c, std::string_view word, int room)
-{
-    std::size_t fit = 1;
-    while (fit < word.size() && c.TextWidth(word.substr(0, fit + 1)) <= room)
-        ++fit;
-    if (fit >= word.size())
-        return fit;
-    const std::size_t slash = word.substr(0, fit).find_last_of("/\\");
-    return slash != std::string_view::npos && slash > 0 ? slash + 1 : fit;
-}
-
 } // namespace
 
 std::vector<std::string> WrapMessageText(Canvas& c, std::string_view text, int room)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view paragraph = text.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r')
-            paragraph.remove_suffix(1);
-        std::string line;
-        std::size_t at = 0;
-        bool any = false;
-        while (at < paragraph.size()) {
-            const std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
-            std::string_view word = paragraph.substr(at, space - at);
-            at = space + 1;
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-            if (c.TextWidth(candidate) <= room) {
-                line = std::move(candidate);
-                continue;
-            }
-            if (!line.empty()) {
-                lines.push_back(line);
-                any = true;
-                line.clear();
-            }
-            // A word wider than the room (a path) goes on lines of its own, broken after a
-            // folder's slash where one fits.
-            while (c.TextWidth(word) > room) {
-                const std::size_t part = fitting_part(c, word, room);
-                lines.emplace_back(word.substr(0, part));
-                any = true;
-                word.remove_prefix(part);
-            }
-            line = std::string(word);
-        }
-        if (!line.empty() || !any)
-            lines.push_back(line);
-        if (end >= text.size())
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return wrap_box_text(text, room, [&c](std::string_view line) { return c.TextWidth(line); });
 }
 
 MessageBoxLayout LayoutMessageBox(const std::string& caption, const std::string& text, std::size_t buttonCount,

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "plat/desktop_area.hpp"
 #include "plat/gui.hpp"
 #include "plat/window.hpp"
 
@@ -75,31 +76,6 @@ std::string to_1252(const char* utf8)
 // (CreateSdlBackend) and goes back to that when the desktop mode is restored: the
 // renderer's logical size scales the canvas into it (smoothly, so no stroke is left out)
 // and maps the mouse back, as in full screen.
-SDL_Rect usable_area(int display)
-{
-    SDL_Rect area{};
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &area) != 0 || area.w <= 0 || area.h <= 0) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0)
-            area = {0, 0, mode.w, mode.h};
-    }
-    return area;
-}
-
-// Whether the canvas with a frame of these sizes fits the area.
-bool fits(const SDL_Rect& area, int top, int left, int bottom, int right)
-{
-    return kScreenWidth + left + right <= area.w && kScreenHeight + top + bottom <= area.h;
-}
-
-// The window borderless over the area.
-void cover(SDL_Window* w, const SDL_Rect& area)
-{
-    SDL_SetWindowBordered(w, SDL_FALSE);
-    SDL_SetWindowPosition(w, area.x, area.y);
-    SDL_SetWindowSize(w, area.w, area.h);
-}
-
 class SdlDisplay final : public DisplaySettings {
 public:
     SdlDisplay(SDL_Window* w, bool scaled) : m_window(w), m_scaled(scaled) {}
@@ -132,7 +108,7 @@ public:
         SDL_SetWindowFullscreen(m_window, 0);
         if (m_scaled) {
             m_covering = false;
-            cover(m_window, usable_area(SDL_GetWindowDisplayIndex(m_window)));
+            plat::cover_area(m_window, plat::usable_area(SDL_GetWindowDisplayIndex(m_window)));
             return;
         }
         if (!m_covering)
@@ -232,13 +208,8 @@ private:
         SDL_RenderClear(m_renderer);
         if (m_texture && m_painted) {
             // Scaled down (a desktop smaller than the canvas), the nearest pixel leaves out
-            // every fifth row and column at 640x480, and with them the letters' one-pixel
-            // strokes; the linear filter blends each into its neighbours instead. At the
-            // canvas's size or larger the pixels stay sharp.
-            int w = 0, h = 0;
-            const bool smaller =
-                SDL_GetRendererOutputSize(m_renderer, &w, &h) == 0 && (w < kScreenWidth || h < kScreenHeight);
-            SDL_SetTextureScaleMode(m_texture, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            // every fifth row and column at 640x480.
+            plat::choose_scale_mode(m_renderer, m_texture, kScreenWidth, kScreenHeight);
             SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
         }
         SDL_RenderPresent(m_renderer);
@@ -315,8 +286,8 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
         return nullptr;
     // The plain window first where the bare canvas fits; its frame is known once it shows
     // (a window manager puts it around the window as it maps it).
-    const SDL_Rect area = usable_area(0);
-    bool scaled = !fits(area, 0, 0, 0, 0);
+    const SDL_Rect area = plat::usable_area(0);
+    bool scaled = !plat::fits_area(area, kScreenWidth, kScreenHeight, 0, 0, 0, 0);
     SDL_Window* w = scaled ? SDL_CreateWindow(title.c_str(), area.x, area.y, area.w, area.h,
                                               SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS)
                            : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -325,14 +296,9 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    if (!scaled) {
-        SDL_PumpEvents();
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0 &&
-            !fits(usable_area(SDL_GetWindowDisplayIndex(w)), top, left, bottom, right)) {
-            scaled = true;
-            cover(w, usable_area(SDL_GetWindowDisplayIndex(w)));
-        }
+    if (!scaled && !plat::shown_window_fits(w, kScreenWidth, kScreenHeight)) {
+        scaled = true;
+        plat::cover_area(w, plat::usable_area(SDL_GetWindowDisplayIndex(w)));
     }
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>(w, scaled);

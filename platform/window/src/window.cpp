@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plat/clock.hpp"
+#include "plat/desktop_area.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
 
@@ -30,6 +31,8 @@ public:
     bool visible = false;
     bool minimized = false;
     bool needs_paint = false;
+    // Borderless over the desktop's usable area, as its plain form does not fit there.
+    bool covering = false;
     int x = 0, y = 0, w = 0, h = 0;
 };
 
@@ -293,11 +296,36 @@ bool prepare_box_child()
     return true;
 }
 
+// SDL's box on X11 is as wide as its longest line: a fatal text with its source's path ran
+// to 1010 pixels and off the screen. The text is wrapped to the desktop's usable width
+// less the box's margins and the window manager's frame, measured at 10 pixels a
+// character (the box's font averages some 7, its widest letters 11).
+std::string wrapped_for_box(const std::string& text)
+{
+    constexpr int kPixelsPerCharacter = 10;
+    constexpr int kMargins = 60;
+    const SDL_Rect area = usable_area(0);
+    if (area.w <= 0)
+        return text;
+    const int room = std::max(20 * kPixelsPerCharacter, area.w - kMargins);
+    std::string out;
+    for (const std::string& line : wrap_box_text(
+             text, room, [](std::string_view l) { return static_cast<int>(l.size()) * kPixelsPerCharacter; })) {
+        if (!out.empty())
+            out += '\n';
+        out += line;
+    }
+    return out;
+}
+
 int sdl_message_box(const std::string& caption, const std::string& text, unsigned flags)
 {
+    // Over the program's window where one shows; a minimized one (the fatal path minimizes
+    // the game's) gives the box no place: SDL centred it over the small window's place
+    // (a box of 436 pixels at x 262 on a desktop 640 wide), so it is centred on the screen.
     SDL_Window* parent = nullptr;
     for (Window* w : g_windows)
-        if (w->sdl)
+        if (w->sdl && w->visible && !w->minimized)
             parent = w->sdl;
     const auto set = message_box_buttons(flags);
     const std::size_t def = message_box_default(flags);
@@ -321,7 +349,8 @@ int sdl_message_box(const std::string& caption, const std::string& text, unsigne
         kind = SDL_MESSAGEBOX_ERROR;
     else if ((flags & 0xF0) == MB_ICONWARNING)
         kind = SDL_MESSAGEBOX_WARNING;
-    const SDL_MessageBoxData data{kind, parent, caption.c_str(), text.c_str(), count, buttons, nullptr};
+    const std::string shown_text = wrapped_for_box(text);
+    const SDL_MessageBoxData data{kind, parent, caption.c_str(), shown_text.c_str(), count, buttons, nullptr};
     int pressed = 0;
     const bool child_set_up = prepare_box_child();
     const int shown = SDL_ShowMessageBox(&data, &pressed);
@@ -330,6 +359,25 @@ int sdl_message_box(const std::string& caption, const std::string& text, unsigne
     if (shown != 0 || pressed < 0)
         return set[escape].result;
     return pressed;
+}
+
+// A shown window with a frame whose plain form (its client area as large as the mode it
+// shows, the window manager's frame round it) does not fit the desktop's usable area (a
+// mode as large as the desktop or larger) would leave its bottom and right, and the
+// picture there, off the screen: it is made borderless over the usable area instead, and
+// what it shows is scaled into it (the presenter's logical size). Its client area stays the
+// mode's.
+void keep_on_desktop(Window* w)
+{
+    if (!w->sdl || (w->params.style & WS_POPUP) != 0 || w->covering || shown_window_fits(w->sdl, w->w, w->h))
+        return;
+    const SDL_Rect area = usable_area(SDL_GetWindowDisplayIndex(w->sdl));
+    cover_area(w->sdl, area);
+    // A window manager that took the frame away after placing the window keeps the place
+    // its frame gave the window (the client 20 rows lower): it is placed once more.
+    SDL_PumpEvents();
+    SDL_SetWindowPosition(w->sdl, area.x, area.y);
+    w->covering = true;
 }
 
 } // namespace
@@ -426,6 +474,7 @@ bool show_window(Window* w, int cmd)
             if (cmd == SW_RESTORE)
                 SDL_RestoreWindow(w->sdl);
             SDL_RaiseWindow(w->sdl);
+            keep_on_desktop(w);
         }
     }
     if (!w->shown_once) {
@@ -457,8 +506,12 @@ bool move_window(Window* w, int x, int y, int width, int height, bool repaint)
     w->y = y;
     w->w = width;
     w->h = height;
-    if (w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+    if (w->sdl && !w->covering &&
+        (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
         SDL_SetWindowSize(w->sdl, std::max(1, width), std::max(1, height));
+        if (w->visible && !w->minimized)
+            keep_on_desktop(w);
+    }
     if (repaint)
         w->needs_paint = true;
     return true;

@@ -314,6 +314,17 @@ bool VehicleObject::UpdateGearbox(float a_Gas, float a_Brake, bool a_Handbrake, 
     return m_Gear != entry;
 }
 
+float VehicleObject::GetReverseTopSpeed() const
+{
+    const float top = m_MaxSpeed * 0.2777778f;
+    const float ratio = m_AxleRatio * m_GearRatios[0];
+    if (!(ratio > 0.0f))
+        return top;
+    // The mean wheel turns axle x gear times slower than the engine.
+    const float first = m_MaxRPM * 2.0f * float(M_PI) / 60.0f / ratio * m_AverageWheelRadius;
+    return std::min(first, top);
+}
+
 void VehicleObject::UpdateBrakes(float a_Brake, bool a_Handbrake)
 {
     if (!m_CarSystem || !GetKitObject())
@@ -352,8 +363,9 @@ void VehicleObject::UpdateBrakes(float a_Brake, bool a_Handbrake)
         m_CarSystem->Update();
     } else {
         release();
+        const bool drives = -v < GetReverseTopSpeed();
         for (int w = 0; w < 4; ++w)
-            m_CarSystem->SetTorque(w, -(power(w) * r * m * 0.5f));
+            m_CarSystem->SetTorque(w, drives ? -(power(w) * r * m * 0.5f) : 0.0f);
         m_RPM = std::min(m_RPM + 10.0f, m_MaxRPM * 0.5f);
         m_CarSystem->Update();
     }

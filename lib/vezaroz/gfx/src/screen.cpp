@@ -392,11 +392,12 @@ int init_xvga_lib(void*, int show_command, const char* class_name, const char* t
         write_debug_log("could not find mode\n");
 
     write_debug_log("set display mode %dx%dx%d\n", xvga_screen_width, xvga_screen_height, xvga_screen_depth);
-    if (!g_state.windowed) {
-        r = g_dd->set_display_mode(xvga_screen_width, xvga_screen_height, xvga_screen_depth);
-        if (r != plat::DD_OK)
-            fatal_error(" %s(%d) : could not set display mode (%s).", __FILE__, __LINE__, dd_error_string(r));
-    }
+    // A window keeps the desktop's mode but takes the mode's depth: the 256-colour modes
+    // draw their 8-bit pictures through the palette in a window as on a full screen.
+    r = g_state.windowed ? g_dd->set_window_depth(xvga_screen_depth)
+                         : g_dd->set_display_mode(xvga_screen_width, xvga_screen_height, xvga_screen_depth);
+    if (r != plat::DD_OK)
+        fatal_error(" %s(%d) : could not set display mode (%s).", __FILE__, __LINE__, dd_error_string(r));
     set_clip_limits(0, 0, xvga_screen_width, xvga_screen_height);
     create_screen_surfaces();
     write_debug_log("init input\n");

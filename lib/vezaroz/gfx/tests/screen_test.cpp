@@ -100,6 +100,38 @@ TEST_F(GfxTest, WindowedStartOverSdlLogsTheWholeSequenceAndPresents)
     ::unsetenv("SDL_VIDEODRIVER");
 }
 
+// The 256-colour modes in a window, on a desktop of another depth: the window takes the
+// mode's 8-bit pictures and shows each pixel as its palette entry's colour.
+TEST_F(GfxTest, The256ColourModesRunInAWindowThroughThePalette)
+{
+    struct Case {
+        int mode, width, height;
+    };
+    for (const Case& c : {Case{0, 320, 200}, Case{3, 640, 480}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        xvga_reset_for_tests();
+        throw_on_fatal_error();
+        try {
+            start(c.mode, true);
+        } catch (const FatalErrorRaised& e) {
+            ADD_FAILURE() << "fatal at start-up: " << e.text;
+            continue;
+        }
+        set_fatal_error_hook(nullptr);
+        const plat::DDPaletteEntry entries[2] = {{10, 20, 30, 0}, {200, 100, 50, 0}};
+        set_palette_entries(entries, 7, 2);
+        clear_screen(1, 7);
+        fill_screen_rect(1, 10, 20, 30, 25, 8);
+        flip_screen();
+        const std::vector<std::uint32_t>& shown = xvga_dd->last_presented();
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.width * c.height));
+        EXPECT_EQ(shown[0], 0xFF0A141Eu);
+        EXPECT_EQ(shown[static_cast<std::size_t>(22 * c.width + 15)], 0xFFC86432u);
+        EXPECT_EQ(shown.back(), 0xFF0A141Eu);
+    }
+    set_fatal_error_hook(nullptr);
+}
+
 TEST_F(GfxTest, FullScreenKeepsTheFlipChain)
 {
     start(9, false);

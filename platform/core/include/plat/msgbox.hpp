@@ -3,7 +3,9 @@
 // window layer installs one over SDL) may also show it on screen when a display exists.
 // Headless runs (RUZI_HEADLESS set, or no display) return at once.
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -36,6 +38,12 @@ struct MessageBoxButton {
 std::vector<MessageBoxButton> message_box_buttons(unsigned flags);
 // Index of the default button (MB_DEFBUTTON1..3; the first when the set has fewer).
 std::size_t message_box_default(unsigned flags);
+
+// A box's text broken into lines no wider than `room` as `width` measures a line: at its
+// line breaks, between words, and a word wider than the room (a path) on lines of its own,
+// broken after a folder's slash where one fits.
+std::vector<std::string> wrap_box_text(std::string_view text, int room,
+                                       const std::function<int(std::string_view)>& width);
 
 // Screen backend: returns the button pressed. Installed by the window layer.
 using MessageBoxBackend = int (*)(const std::string& caption, const std::string& text, unsigned flags);

@@ -406,6 +406,12 @@ public:
     DDResult query_interface2(); // IDirectDraw2: the same object here
     DDResult set_cooperative_level(Window* window, std::uint32_t flags);
     DDResult set_display_mode(int width, int height, int bpp);
+    // The depth of a window's surfaces under DDSCL_NORMAL (8, 16, 24 or 32; at first 16): the
+    // window shows its primary through a texture that converts every format, 8-bit
+    // palettised ones through their palette, so it may hold the program's own depth whatever
+    // the desktop's is. DDERR_EXCLUSIVEMODEALREADYSET under an exclusive level (the display
+    // mode says the depth there), DDERR_INVALIDMODE for another depth.
+    DDResult set_window_depth(int bpp);
     DDResult enum_display_modes(const std::function<bool(const DDSurfaceDesc&)>& cb);
     DDResult create_surface(const DDSurfaceDesc& desc, std::shared_ptr<DDSurface>& out);
     DDResult create_palette(std::uint32_t caps, const DDPaletteEntry* entries, std::shared_ptr<DDPalette>& out);

@@ -142,6 +142,11 @@ public:
     void SetCarSystemInput(float a_Steering);
     // Gas and brake 0..100; returns true when the gear changed.
     bool UpdateGearbox(float a_Gas, float a_Brake, bool a_Handbrake, bool a_Turbo);
+    // The brake at a standstill drives the car backward, as a reverse gear of the first
+    // gear's ratio: it pushes only while the car reverses slower than this (m/s), the speed
+    // at which the engine's max RPM turns the wheels in first gear (no faster than the max
+    // speed).
+    float GetReverseTopSpeed() const;
     void UpdateBrakes(float a_Brake, bool a_Handbrake);
     // Limits the body's velocity per world axis to the translation clip, the change per
     // call to 0.4, 0.35 and 0.4 x its acceleration (the full acceleration when the
