@@ -181,7 +181,9 @@ TEST_F(MovieScreens, FirstStartPlaysTheIntroUntilAKey)
         EXPECT_EQ(screen(400, 37), movie_colour(0, f));
         if (f == 5 && keyAt < 0) {
             keyAt = f;
+            // Pressed and let go, as a person does: the intro takes the whole press.
             gui::Application().InjectKey(plat::VK_SPACE, true);
+            gui::Application().InjectKey(plat::VK_SPACE, false);
         }
     };
     const std::uint64_t start = clock.now_ms();
