@@ -121,8 +121,10 @@ TEST_F(MovieScreens, AfterAMovieTheMenuTakesItsOwnModeAgain)
         backend().display.tries.clear();
         const int restores = backend().display.restores;
         gui::Application().OnIdle = [](bool&) {
-            if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm()))
+            if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm())) {
                 gui::Application().InjectKey(plat::VK_SPACE, true);
+                gui::Application().InjectKey(plat::VK_SPACE, false);
+            }
         };
         FormIntro2::PlayIntroMovie((menuDir / "Movies" / "intro.avi").string());
         ASSERT_FALSE(backend().display.tries.empty());
