@@ -42,14 +42,6 @@ std::string log_file_for(const std::string& program)
     return (p.parent_path() / (base + "log")).string();
 }
 
-// Read-only by the permission bits (the owner's write bit), so it holds for root too.
-bool read_only(const std::string& file)
-{
-    std::error_code ec;
-    const fs::perms p = fs::status(file, ec).permissions();
-    return !ec && (p & fs::perms::owner_write) == fs::perms::none;
-}
-
 std::string title()
 {
     return AppTitle().empty() ? DefaultAppTitle() : AppTitle();
@@ -149,7 +141,7 @@ void TQuorExceptionLogger::WriteLog(const std::string& context, const std::strin
         const std::string& file = g_logFile;
         std::error_code ec;
         if (fs::exists(file, ec)) {
-            if (read_only(file)) {
+            if (GameMenuUtils::IsReadOnlyFile(file)) {
                 QuorWarning(dsk::Format(kReadOnlyLog, {file}), 4);
                 return;
             }

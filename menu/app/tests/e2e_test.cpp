@@ -133,7 +133,28 @@ protected:
         return testsupport::run_child(o);
     }
 
+    // Runs the menu with a run script until the script has written `done` (a texts file
+    // beside it), then asks it to end (SIGTERM: its orderly end).
+    testsupport::ChildResult run_until(const std::vector<std::string>& args, const std::string& script,
+                                       const fs::path& done)
+    {
+        fs::remove(done);
+        // A script of its own for each run: a script counts the runs it has driven.
+        const fs::path file = m_scratch.path() / ("script" + std::to_string(++m_scripts) + ".txt");
+        testsupport::write_text(file, script);
+        testsupport::ChildOptions o;
+        o.folder = m_menu;
+        o.program = "./menu";
+        o.args = args;
+        o.set_env = {{"RUZI_HEADLESS", "1"}, {"SDL_VIDEODRIVER", "offscreen"}, {"MENU_RUN_SCRIPT", file.string()}};
+        o.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+        o.stderr_file = m_scratch.path() / "stderr.txt";
+        o.terminate_when = [&] { return fs::exists(done); };
+        return testsupport::run_child(o);
+    }
+
     testsupport::ScratchDir m_scratch;
+    int m_scripts = 0;
     fs::path m_root; // the product folder
     fs::path m_menu;
 };
@@ -290,6 +311,89 @@ TEST_F(MenuProgram, AnUnreadableDatabaseIsReportedAndKeptAsItIs)
         << r.stderr_text;
     EXPECT_EQ(exit_code_in_ini(), 255) << "the run went on to its orderly end";
     EXPECT_EQ(testsupport::read_bytes(m_menu / "menu.VEL"), vel);
+}
+
+// What the person did in a run that cannot be saved at its end is never lost without a
+// word: a folder where the player file belongs (the new player typed), a player file the
+// person made read-only (the quick race chosen). The box at the end names the file and
+// why; the folder and the read-only file (bytes and mode) stay as the person set them.
+TEST_F(MenuProgram, AnEndThatCannotSaveSaysSoAndLeavesTheFileAsThePersonSetIt)
+{
+    const std::vector<unsigned char> vel = testsupport::read_bytes(m_menu / "Samples" / "menu.VEL");
+    const fs::path file = m_menu / "menu.VEL";
+    struct Case {
+        const char* what;
+        bool folder;
+        const char* steps; // the run script after the intro
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder as the player file", true, "form TFrmNameEntryNew\ntext Keeper\nkey RETURN\n",
+         "The players and settings of this run are not saved: the file \"" + file.string() +
+             "\" is left as it was found at the start."},
+        {"a read-only player file", false, "form TFrmPlayerList\nclick BtnOk\nform TFrmMainWindow\nclick BtnRadio1\n",
+         "The players and settings of this run are not saved: the file \"" + file.string() +
+             "\" is read-only. It is left as it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        if (c.folder) {
+            fs::create_directory(file);
+        } else {
+            testsupport::write_bytes(file, vel);
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        const fs::path done = m_scratch.path() / "main.txt";
+        const testsupport::ChildResult r = run_until(
+            {"/FirstTime"},
+            std::string("form TfrmIntro2\nkey SPACE\n") + c.steps + "form TFrmMainWindow\ntexts main.txt\n", done);
+        EXPECT_TRUE(fs::exists(done)) << r.stderr_text;
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find(c.message), std::string::npos) << r.stderr_text;
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_directory(file));
+        } else {
+            EXPECT_EQ(testsupport::read_bytes(file), vel);
+            EXPECT_EQ(fs::status(file).permissions(),
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+}
+
+// A key that ends the intro movie ends it and nothing else: the name entry after it
+// starts empty and stays open (the letter it types, Escape that would cancel the entry,
+// Return that would take it), whether the key is let go at once or after the entry came.
+TEST_F(MenuProgram, AKeyThatEndsTheIntroReachesNothingAfterIt)
+{
+    struct Case {
+        const char* what;
+        const char* press;   // the key's press on the intro
+        const char* release; // after the name entry came
+    };
+    const Case cases[] = {
+        {"a letter", "key X down\ntext x\nkey X up\n", ""},
+        {"a letter let go late", "key X down\ntext x\n", "key X up\n"},
+        {"Escape", "key ESCAPE down\n", "key ESCAPE up\n"},
+        {"Return", "key RETURN down\n", "key RETURN up\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(m_menu / "menu.VEL");
+        const fs::path done = m_scratch.path() / "name.txt";
+        const testsupport::ChildResult r =
+            run_until({"/FirstTime"},
+                      std::string("form TfrmIntro2\n") + c.press + "form TFrmNameEntryNew\n" + c.release +
+                          "wait 300\nform TFrmNameEntryNew\ntexts name.txt\n",
+                      done);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        ASSERT_TRUE(fs::exists(done)) << "the name entry did not stay: " << r.stderr_text;
+        const std::string texts = testsupport::read_text(done);
+        const std::size_t at = texts.find("EditBox\t");
+        ASSERT_NE(at, std::string::npos) << texts;
+        EXPECT_EQ(texts.substr(at, texts.find('\t', at + 8) - at), "EditBox\t") << "the name field holds text";
+    }
 }
 
 // On a display, the error that ends the start is shown in a box on the screen, captioned

@@ -96,6 +96,13 @@ std::string GetGameInterfaceFileName()
     return ini.ReadString("General", "GameInterface", "");
 }
 
+bool IsReadOnlyFile(const std::string& file)
+{
+    std::error_code ec;
+    const std::filesystem::perms p = std::filesystem::status(plat::resolve_path(file), ec).permissions();
+    return !ec && (p & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
 bool HasSwitch(const std::string& aSwitch)
 {
     for (const auto& p : g_params)

@@ -419,12 +419,13 @@ std::size_t DecodeScoresPrefix(std::span<const std::uint8_t> data, TScoresBlock&
 bool TPlayerDamage::Any() const
 {
     const auto any = [](const auto& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
-    return Name || QuickRace || any(Championships) || Adventure || CurrentChampionship || GameType || ControlType ||
-           any(ControlSets) || Settings;
+    return Free || Name || QuickRace || any(Championships) || Adventure || CurrentChampionship || GameType ||
+           ControlType || any(ControlSets) || Settings;
 }
 
 TPlayerDamage& TPlayerDamage::operator|=(const TPlayerDamage& o)
 {
+    Free |= o.Free;
     Name |= o.Name;
     QuickRace |= o.QuickRace;
     for (std::size_t t = 0; t < Championships.size(); ++t)
@@ -485,6 +486,7 @@ TPlayerDamage FindPlayerDamage(const TPlayerRecord& p, const TDatabaseLimits& li
           in_catalogue(q.CarIndex, limits.CarCount[static_cast<std::size_t>(q.CarType)]) &&
           in_range(q.TrackIndex, 0, 0x7fffffff) &&
           in_catalogue(q.TrackIndex, limits.QuickRaceCount[static_cast<std::size_t>(q.Region)]));
+    d.Free = p.Free > 1;
     d.Name = p.Name.Length > 8;
     d.CurrentChampionship = !in_range(p.CurrentChampionship, 0, kCarTypeMax);
     d.GameType = !in_range(p.GameType, 0, 2);

@@ -426,20 +426,22 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
 
     // Each bad field costs exactly its part of the record: the parts' flags in one list.
     const auto flags = [](const TPlayerDamage& d) {
-        std::vector<bool> f{d.Name, d.QuickRace, d.Adventure, d.CurrentChampionship, d.GameType, d.ControlType};
+        std::vector<bool> f{d.Name, d.QuickRace, d.Adventure, d.CurrentChampionship, d.GameType, d.ControlType, d.Free};
         f.insert(f.end(), d.Championships.begin(), d.Championships.end());
         f.insert(f.end(), d.ControlSets.begin(), d.ControlSets.end());
         return f;
     };
-    enum : int { kName, kQuickRace, kAdventure, kCurrentChampionship, kGameType, kControlType };
-    const auto champ = [](int t) { return 6 + t; };
-    const auto controls = [](int t) { return 10 + t; };
+    enum : int { kName, kQuickRace, kAdventure, kCurrentChampionship, kGameType, kControlType, kFree };
+    const auto champ = [](int t) { return 7 + t; };
+    const auto controls = [](int t) { return 11 + t; };
     struct Case {
         const char* field;
         int part;
         void (*spoil)(TPlayerRecord&);
     };
     const Case cases[] = {
+        {"free mark 2", kFree, [](TPlayerRecord& p) { p.Free = 2; }},
+        {"free mark 255", kFree, [](TPlayerRecord& p) { p.Free = 255; }},
         {"name length 9", kName, [](TPlayerRecord& p) { p.Name.Length = 9; }},
         {"current championship 4", kCurrentChampionship, [](TPlayerRecord& p) { p.CurrentChampionship = 4; }},
         {"current championship -1", kCurrentChampionship, [](TPlayerRecord& p) { p.CurrentChampionship = -1; }},
@@ -488,17 +490,18 @@ TEST(MenuFiles, ChecksFindEachFieldOutOfRange)
         {"quick-race region 4", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Region = 4; }},
         {"quick-race upgrade -1", kQuickRace, [](TPlayerRecord& p) { p.QuickRace.Upgrade = -1; }},
     };
-    EXPECT_EQ(flags(FindPlayerDamage(base, limits)), std::vector<bool>(14, false));
+    EXPECT_EQ(flags(FindPlayerDamage(base, limits)), std::vector<bool>(15, false));
     for (const Case& c : cases) {
         TPlayerRecord p = base;
         c.spoil(p);
         EXPECT_FALSE(CheckPlayer(p, limits)) << c.field;
-        std::vector<bool> expected(14, false);
+        std::vector<bool> expected(15, false);
         expected[static_cast<std::size_t>(c.part)] = true;
         EXPECT_EQ(flags(FindPlayerDamage(p, limits)), expected) << c.field;
     }
     // The last valid value of each range passes.
     TPlayerRecord edge = base;
+    edge.Free = 1;
     edge.Name.Length = 8;
     edge.CurrentChampionship = 3;
     edge.GameType = 2;

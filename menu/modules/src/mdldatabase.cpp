@@ -80,6 +80,8 @@ std::vector<std::string> repaired_parts(const TPlayerDamage& damage)
     static constexpr const char* kControls[kControlTypeCount] = {"keyboard keys", "gamepad buttons", "joystick buttons",
                                                                  "steering wheel buttons"};
     std::vector<std::string> parts;
+    if (damage.Free)
+        parts.push_back("it was marked neither in use nor free, and is kept in use");
     if (damage.Name)
         parts.push_back("the name is cut to its readable letters");
     for (std::size_t t = 0; t < damage.Championships.size(); ++t)
@@ -211,7 +213,36 @@ std::string RepairMessage(const std::string& heading, const std::vector<std::str
     return text;
 }
 
+void SaveModuleFile(const std::string& file, const std::vector<std::uint8_t>& bytes,
+                    const std::vector<std::uint8_t>& asLoaded, bool leftAlone, const std::string& what)
+{
+    const std::string name = plat::full_path(file);
+    std::string text;
+    if (leftAlone || (plat::file_access().exists(file) && U::IsReadOnlyFile(file))) {
+        if (bytes == asLoaded)
+            return; // nothing of this run is lost
+        text = Format(leftAlone ? "%s of this run are not saved: the file \"%s\" is left as it was found at the start."
+                                : "%s of this run are not saved: the file \"%s\" is read-only. It is left as it is.",
+                      {what, name});
+    } else {
+        errno = 0;
+        if (plat::write_file_atomic(file, bytes))
+            return;
+        const int error = errno;
+        text =
+            Format("%s cannot be saved in the file \"%s\": %s. It is left as it was.",
+                   {what, name, error != 0 ? std::string(std::strerror(error)) : std::string("it cannot be written")});
+    }
+    menu::QuorMessageBox(text, dsk::qmtWarning, dsk::qmbOK, dsk::qmdOK);
+}
+
 void TDatabaseModule::DoLoad()
+{
+    LoadFile();
+    m_asLoaded = EncodeDatabaseFile(m_block);
+}
+
+void TDatabaseModule::LoadFile()
 {
     const std::string file = U::GetDatabaseFileName();
     const auto read = ReadModuleFile(file, kMaxModuleFileSize, m_unreadable);
@@ -238,7 +269,7 @@ void TDatabaseModule::DoLoad()
     // lost which part; a free slot holds nobody's data and is mended without a word.
     const std::size_t present = DecodeDatabasePrefix(data, m_block);
     std::vector<std::string> messages;
-    bool lostUnnamed = false, anyKept = false;
+    bool lostUnnamed = false, lostNameless = false, anyKept = false;
     const TDatabaseLimits limits = Limits();
     for (int slot = 0; slot < kPlayerCount; ++slot) {
         TPlayerRecord& p = m_block.Players[static_cast<std::size_t>(slot)];
@@ -250,12 +281,19 @@ void TDatabaseModule::DoLoad()
             MendPlayer(slot, TPlayerDamage{});
             continue;
         }
+        TPlayerDamage damage = FindPlayerDamage(p, limits);
+        if (damage.Free) {
+            // Marked neither free nor in use: a player whose name can be read is kept in
+            // use; without a name nobody can be kept.
+            const bool named = p.Name.Length > 0 && p.Name.Bytes[0] != 0;
+            p.Free = named ? 0 : 1;
+            lostNameless = lostNameless || !named;
+        }
         anyKept = anyKept || p.Free == 0;
         if (at + 28 > present) { // the creation date cut off: today's
             p.CreationDate = std::floor(LocalNow());
             p.Reserved24 = p.Reserved25 = 1;
         }
-        TPlayerDamage damage = FindPlayerDamage(p, limits);
         damage |= FindPlayerCut(slot, present);
         if (!damage.Any())
             continue;
@@ -265,6 +303,9 @@ void TDatabaseModule::DoLoad()
             messages.push_back(
                 RepairMessage("The saved data of player \"" + p.Name.Get() + "\" was damaged", repaired_parts(damage)));
     }
+    if (lostNameless)
+        messages.push_back(
+            "One place in the player file was damaged and holds no name: any player saved there is gone.");
     if (lostUnnamed)
         messages.push_back(anyKept ? "The player file ends early: any further players saved in it are gone."
                                    : "The player file ends early: no player saved in it is kept.");
@@ -291,11 +332,8 @@ void TDatabaseModule::DoLoad()
 
 void TDatabaseModule::DoSave()
 {
-    if (m_unreadable)
-        return;
-    const std::string file = U::GetDatabaseFileName();
-    if (!plat::write_file_atomic(file, EncodeDatabaseFile(m_block)))
-        throw dsk::EQuorvani(ClassName(), "DoSave", "Unable to write " + file);
+    SaveModuleFile(U::GetDatabaseFileName(), EncodeDatabaseFile(m_block), m_asLoaded, m_unreadable,
+                   "The players and settings");
 }
 
 // --- players -------------------------------------------------------------------------

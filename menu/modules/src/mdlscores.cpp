@@ -227,6 +227,12 @@ void TScoresModule::FillDefaults(TScoresBlock& block)
 
 void TScoresModule::DoLoad()
 {
+    LoadFile();
+    m_asLoaded = EncodeScoresFile(m_block);
+}
+
+void TScoresModule::LoadFile()
+{
     const std::string file = U::GetHighScoreFileName();
     const auto read = ReadModuleFile(file, kMaxModuleFileSize, m_unreadable);
     if (!read) {
@@ -308,11 +314,7 @@ void TScoresModule::DoLoad()
 
 void TScoresModule::DoSave()
 {
-    if (m_unreadable)
-        return;
-    const std::string file = U::GetHighScoreFileName();
-    if (!plat::write_file_atomic(file, EncodeScoresFile(m_block)))
-        throw dsk::EQuorvani(ClassName(), "DoSave", "Unable to write " + file);
+    SaveModuleFile(U::GetHighScoreFileName(), EncodeScoresFile(m_block), m_asLoaded, m_unreadable, "The high scores");
 }
 
 } // namespace menu

@@ -442,6 +442,23 @@ TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
          0,
          "The player file is longer than any player file: what follows its players and settings is left out.\n"},
         {"cut one byte short", cut(14240), {"Sample", "", "Other", "", ""}, {0, 1, 2, 3, 4}, 0, settingsCut},
+        // A free mark neither 1 (free) nor 0 (in use): the player whose name reads is kept.
+        {"player 0 marked neither free nor in use",
+         [=](Bytes& b) { b[p0] = 2; },
+         {"Sample", "", "Other", "", ""},
+         {1, 2, 3, 4},
+         0,
+         "The saved data of player \"Sample\" was damaged:\n- it was marked neither in use nor free, and is kept in "
+         "use\n"},
+        {"player 0 marked 255 and nameless",
+         [=](Bytes& b) {
+             b[p0] = 255;
+             b[p0 + 1] = 0;
+         },
+         {"", "", "Other", "", ""},
+         {1, 2, 3, 4},
+         0,
+         "One place in the player file was damaged and holds no name: any player saved there is gone.\n"},
         {"one bad field",
          [=](Bytes& b) { put_i32(b, p2 + 2000 + 468, 9); },
          {"Sample", "", "Other", "", ""},
@@ -796,24 +813,82 @@ private:
     fs::path m_path;
 };
 
+// What the orderly end cannot save is never lost without a word, and a file the person
+// made read-only stays as they set it: a folder unwritable (a privileged user meets its
+// immutable flag, with its own error), a folder where the file belongs, a read-only file
+// (unchanged, with its mode). Each box names what of the run is not saved, the file and
+// why; a read-only file is told of only when the run changed what it is to hold.
 TEST_F(Database, FailedSaveIsReportedAndTheOldFileStaysWhole)
 {
-    const Bytes vel = sample("menu.VEL");
-    testsupport::write_bytes(dir.path() / "menu.VEL", vel);
-    start();
-    db().NewPlayer("Changed", 3, 40000.0);
+    const Bytes vel = sample("menu.VEL"), hs = sample("menu.HS");
+    const std::string folder = fs::canonical(dir.path()).string() + "/";
     // The exit code still goes into the menu INI, through a link into a writable folder.
     fs::create_directory(dir.path() / "rw");
     fs::rename(dir.path() / "menu.ini", dir.path() / "rw" / "menu.ini");
     fs::create_symlink(dir.path() / "rw" / "menu.ini", dir.path() / "menu.ini");
-    std::string text;
-    {
-        ReadOnlyFolder ro(dir.path());
-        ASSERT_TRUE(ro.really_read_only());
-        text = raised_error([&] { stop(); });
+    struct Case {
+        const char* what;
+        const char* file;
+        bool change; // the run adds a player and a high score
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder nobody may write into", "", true,
+         "The players and settings cannot be saved in the file \"" + folder + "menu.VEL\": " +
+             (::geteuid() == 0 ? "Operation not permitted" : "Permission denied") + ". It is left as it was."},
+        {"a folder named as the player file", "menu.VEL", true,
+         "The players and settings of this run are not saved: the file \"" + folder +
+             "menu.VEL\" is left as it was found at the start."},
+        {"a read-only player file", "menu.VEL", true,
+         "The players and settings of this run are not saved: the file \"" + folder +
+             "menu.VEL\" is read-only. It is left as it is."},
+        {"a read-only high-score file", "menu.HS", true,
+         "The high scores of this run are not saved: the file \"" + folder +
+             "menu.HS\" is read-only. It is left as it is."},
+        {"a read-only player file the run did not change", "menu.VEL", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "menu.VEL");
+        testsupport::write_bytes(dir.path() / "menu.VEL", vel);
+        testsupport::write_bytes(dir.path() / "menu.HS", hs);
+        const std::string kind = c.what;
+        if (kind.find("folder named") != std::string::npos) {
+            fs::remove(dir.path() / "menu.VEL");
+            fs::create_directory(dir.path() / "menu.VEL");
+        }
+        if (kind.find("read-only") != std::string::npos)
+            fs::permissions(dir.path() / c.file, fs::perms::owner_read | fs::perms::group_read);
+        messages.clear();
+        start();
+        messages.clear(); // what the start said of the files is not this test's
+        if (c.change) {
+            db().NewPlayer("Changed", 3, 40000.0);
+            scores().SubmitAdventureScore(scores().GetAdventureScore(0));
+        }
+        if (kind.find("nobody may write") != std::string::npos) {
+            ReadOnlyFolder ro(dir.path());
+            ASSERT_TRUE(ro.really_read_only());
+            stop();
+        } else {
+            stop();
+        }
+        if (c.message.empty()) {
+            EXPECT_EQ(messages, std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(std::find(messages.begin(), messages.end(), c.message) != messages.end())
+                << "said: " << ::testing::PrintToString(messages);
+        }
+        if (kind.find("folder named") != std::string::npos) {
+            EXPECT_TRUE(fs::is_directory(dir.path() / "menu.VEL"));
+        } else if (kind.find("read-only") != std::string::npos) {
+            EXPECT_EQ(file(c.file), std::string(c.file) == "menu.HS" ? hs : vel);
+            EXPECT_EQ(fs::status(dir.path() / c.file).permissions(), fs::perms::owner_read | fs::perms::group_read);
+            fs::permissions(dir.path() / c.file, fs::perms::owner_read | fs::perms::owner_write);
+        } else {
+            EXPECT_EQ(file("menu.VEL"), vel);
+        }
     }
-    EXPECT_NE(text.find("Unable to write menu.VEL"), std::string::npos) << text;
-    EXPECT_EQ(file("menu.VEL"), vel);
 }
 
 // A player's files that are there but cannot be read (no permission, an I/O error) are

@@ -92,6 +92,8 @@ void TfrmIntro2::StopAndClose()
 
 void TfrmIntro2::KeyDown(int& key, gui::TShiftState)
 {
+    // The key ends the movie and nothing else: the screen after it sees none of its press.
+    gui::Application().SwallowKeyPress(key);
     key = 0;
     StopAndClose();
 }

@@ -121,8 +121,10 @@ TEST_F(MovieScreens, AfterAMovieTheMenuTakesItsOwnModeAgain)
         backend().display.tries.clear();
         const int restores = backend().display.restores;
         gui::Application().OnIdle = [](bool&) {
-            if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm()))
+            if (dynamic_cast<TfrmIntro2*>(gui::Application().ActiveForm())) {
                 gui::Application().InjectKey(plat::VK_SPACE, true);
+                gui::Application().InjectKey(plat::VK_SPACE, false);
+            }
         };
         FormIntro2::PlayIntroMovie((menuDir / "Movies" / "intro.avi").string());
         ASSERT_FALSE(backend().display.tries.empty());
@@ -181,7 +183,9 @@ TEST_F(MovieScreens, FirstStartPlaysTheIntroUntilAKey)
         EXPECT_EQ(screen(400, 37), movie_colour(0, f));
         if (f == 5 && keyAt < 0) {
             keyAt = f;
+            // Pressed and let go, as a person does: the intro takes the whole press.
             gui::Application().InjectKey(plat::VK_SPACE, true);
+            gui::Application().InjectKey(plat::VK_SPACE, false);
         }
     };
     const std::uint64_t start = clock.now_ms();

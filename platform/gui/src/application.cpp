@@ -31,6 +31,7 @@ void on_terminate_signal(int)
 
 TApplication::TApplication() : TComponent(nullptr), m_backend(std::make_unique<HeadlessBackend>())
 {
+    SwallowKeyPress(0); // a new application starts with no key press held back
 }
 
 TApplication::~TApplication()

@@ -13,6 +13,15 @@ namespace plat::gui {
 
 using detail::find_descendant;
 
+namespace {
+int g_swallowedKey = 0; // see SwallowKeyPress: one key press at a time, on the loop's thread
+} // namespace
+
+void TApplication::SwallowKeyPress(int vk)
+{
+    g_swallowedKey = vk;
+}
+
 void TApplication::Dispatch(const GuiEvent& e)
 {
     switch (e.kind) {
@@ -62,6 +71,15 @@ void TApplication::DispatchKey(const GuiEvent& e)
                                                : 0u;
     if (bit)
         m_shift = down ? (m_shift | bit) : (m_shift & ~bit);
+    if (g_swallowedKey != 0) {
+        if (e.key == g_swallowedKey) {
+            if (!down)
+                g_swallowedKey = 0;
+            return;
+        }
+        if (down)
+            g_swallowedKey = 0;
+    }
     TCustomForm* form = InputForm();
     if (!form)
         return;
@@ -105,6 +123,8 @@ void TApplication::DispatchKey(const GuiEvent& e)
 
 void TApplication::DispatchText(const GuiEvent& e)
 {
+    if (g_swallowedKey != 0)
+        return;
     TCustomForm* form = InputForm();
     if (!form)
         return;

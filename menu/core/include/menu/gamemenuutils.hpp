@@ -30,6 +30,9 @@ std::string GetMenuIniFileName();
 std::string GetGameInterfaceFileName();
 // True when a parameter equals the switch, both upper-cased.
 bool HasSwitch(const std::string& aSwitch);
+// True when the existing file is marked read-only: its owner's write bit is off, which
+// holds for a privileged user as well (who may write it all the same).
+bool IsReadOnlyFile(const std::string& file);
 
 // Sound-buffer attenuation in hundredths of a decibel for a volume 0..100: -100 at 100,
 // -4999 at 0.

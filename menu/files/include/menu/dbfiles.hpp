@@ -198,6 +198,7 @@ struct TDatabaseLimits {
 // The parts of a player record with a field out of range, each a part the menu can reset
 // on its own (so one bad field costs only its part, never the player's name or the rest).
 struct TPlayerDamage {
+    bool Free = false;                   // a free mark neither 1 (free) nor 0 (in use)
     bool Name = false;                   // a name length over 8
     bool QuickRace = false;              // a quick-race setting
     std::array<bool, 4> Championships{}; // per car type: the championship record

@@ -145,6 +145,8 @@ protected:
     void DoSave() override;
 
 private:
+    // DoLoad's reading and mending of the file.
+    void LoadFile();
     TPlayerRecord& Current();
     // The limits of the loaded catalogue modules (unchecked without a manager).
     TDatabaseLimits Limits() const;
@@ -157,7 +159,8 @@ private:
     static void ResetQuickRace(TQuickRaceSettings& q);
     std::int32_t& UpgradeOfCurrentCar();
     TDatabaseBlock m_block{};
-    bool m_unreadable = false; // the file could not be read: it is left alone
+    bool m_unreadable = false;            // the file could not be read: it is left alone
+    std::vector<std::uint8_t> m_asLoaded; // the file's bytes as the load left the block
 };
 
 // A module's own file: its bytes, the first `maxSize` of a longer file (`Longer` then
@@ -178,6 +181,14 @@ std::optional<TModuleFile> ReadModuleFile(const std::string& file, std::size_t m
 std::string KeepDamagedFile(const std::string& file, bool& leaveFile);
 // A repair's heading, then each part that starts again on a line of its own.
 std::string RepairMessage(const std::string& heading, const std::vector<std::string>& parts);
+// Writes a module's file whole at the orderly end, unless loading left it alone
+// (`leftAlone`) or the person marked it read-only: those keep what they hold. When the
+// file keeps what it held though this run changed what it is to hold (`bytes` differ
+// from `asLoaded`), or the write fails, a box says what (`what`, as "The players and
+// settings") was not saved, where, and why; nothing is raised, as a save at the end has
+// no one left to catch it.
+void SaveModuleFile(const std::string& file, const std::vector<std::uint8_t>& bytes,
+                    const std::vector<std::uint8_t>& asLoaded, bool leftAlone, const std::string& what);
 
 // The assertion "<class>.<operation> Unhandled case-part".
 [[noreturn]] void UnhandledCasePart(const char* className, const char* operation);

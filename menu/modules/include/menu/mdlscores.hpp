@@ -53,11 +53,14 @@ protected:
     void DoSave() override;
 
 private:
+    // DoLoad's reading and mending of the file.
+    void LoadFile();
     bool SubmitRecord(std::array<TRecordGroup, 4>& groups, int track, const TTrackRecord& record);
     // The tables and record groups of a first start (from the menu INI) into `block`.
     void FillDefaults(TScoresBlock& block);
     TScoresBlock m_block{};
-    bool m_unreadable = false; // the file could not be read: it is left alone
+    bool m_unreadable = false;            // the file could not be read: it is left alone
+    std::vector<std::uint8_t> m_asLoaded; // the file's bytes as the load left the block
 };
 
 } // namespace menu

@@ -676,6 +676,11 @@ public:
     // An event handled before the backend's next one, with any backend.
     void PostEvent(const GuiEvent& e) { m_posted.push_back(e); }
 
+    // The rest of the press of key `vk` goes to nobody: its repeats, the text it types and
+    // its release, until it is released or another key goes down. A form that a key
+    // closes thus takes that key whole, and the form under it sees none of it.
+    void SwallowKeyPress(int vk);
+
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();
 
