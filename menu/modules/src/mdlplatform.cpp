@@ -6,6 +6,7 @@
 #include "menu/helptopics.hpp"
 #include "menu/inifiles.hpp"
 #include "menu/quormessages.hpp"
+#include "plat/clock.hpp"
 #include "plat/crt.hpp"
 #include "plat/ddraw.hpp"
 #include "plat/gui.hpp"
@@ -114,6 +115,10 @@ void TDirectXInfoModule::GetDeviceGuid(int index, std::string& text) const
 namespace {
 // How often a running opener is asked whether it ended.
 constexpr std::uint32_t kHelpPollMs = 100;
+// How long after a click on Help the busy cursor shows at most: the opener's search for a
+// program takes up to about 13 s, and an opener whose browser started returns only when
+// the browser closes, which nothing here sees.
+constexpr std::uint64_t kHelpBusyMs = 15000;
 } // namespace
 
 THelpModule::THelpModule() = default;
@@ -176,6 +181,7 @@ void THelpModule::ShowTopic(const std::string& name) const
         if (opening->target() == target)
             return;
     m_openings.push_back(std::make_unique<plat::HelpOpening>(m_helpFile, context));
+    m_busyUntil = plat::clock().now_ms() + kHelpBusyMs;
     PollOpenings();
     if (m_openings.empty())
         return;
@@ -204,6 +210,13 @@ void THelpModule::PollOpenings() const
     }
     if (m_openings.empty() && m_pollTimer)
         m_pollTimer->SetEnabled(false);
+    // The busy cursor tells that the click was taken while an opener searches; the arrow
+    // is back before any box.
+    const bool busy = !m_openings.empty() && plat::clock().now_ms() < m_busyUntil;
+    if (busy != m_busy) {
+        m_busy = busy;
+        plat::gui::Application().GetBackend().SetBusyCursor(busy);
+    }
     // Where no program can open the help (no web browser), the person is told so on the
     // screen, with the page it tried, to open by hand.
     for (const std::string& target : failed)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
 #include "menufolder.hpp"
+#include "plat/clock.hpp"
 #include "plat/ddraw.hpp"
 #include "plat/gui.hpp"
 #include "plat/profile.hpp"
@@ -190,6 +192,84 @@ TEST_F(PlatformModules, HelpWithoutABrowserTellsOnceWhichPageItTried)
                                                       "\". Open it with a web browser to read the help.",
                                                   "No program could open the help page \"" + other +
                                                       "\". Open it with a web browser to read the help."}));
+}
+
+// From the click on Help the cursor over the menu is the busy one, a sign that the click was
+// taken while the desktop's opener searches for a program (seconds without a browser). It
+// goes back to the arrow when the opener ended: before the box that says no program could
+// open the page, or when the opener returned. An opener that a started browser holds until
+// the browser closes keeps it for 15 s at most.
+TEST_F(PlatformModules, HelpShowsTheBusyCursorWhileTheOpenerSearches)
+{
+    const fs::path go = dir.path() / "go";
+    struct {
+        const char* what;
+        std::string opener; // the script's body after "#!/bin/sh"
+        bool box;           // a box tells that no program could open the page
+        bool held;          // the opener runs until told to end (the last case)
+    } cases[] = {
+        {"no browser: the search fails", "sleep 1\nexit 3\n", true, false},
+        {"a browser started on its own", "sleep 1\nexit 0\n", false, false},
+        {"a browser holds the opener", "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n", false, true},
+    };
+    fs::create_directories(dir.path() / "bin");
+    testsupport::ScopedEnv env;
+    const char* path = std::getenv("PATH");
+    env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+    plat::set_help_viewer(nullptr);
+    plat::ManualClock clock;
+    plat::set_clock(&clock);
+    const std::shared_ptr<void> realClockBack(nullptr, [](void*) { plat::set_clock(nullptr); });
+    start();
+    auto& app = plat::gui::Application();
+    auto& backend = dynamic_cast<plat::gui::HeadlessBackend&>(app.GetBackend());
+    bool busyAtBox = false;
+    SetQuorMessageShower([&](const std::string&, const std::string& text, unsigned) {
+        busyAtBox = backend.busy_cursor;
+        messages.push_back(text);
+        return 1;
+    });
+    // The menu's loop while the opener runs, a hundredth of a second each pass; the clock
+    // moves on by `stepMs` each pass. True when `done` held within 20 s.
+    const auto run_until = [&](const std::function<bool()>& done, std::uint64_t stepMs = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            app.ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            clock.advance_ms(stepMs);
+        }
+        return done();
+    };
+    const THelpModule& h = *manager->HelpModule();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(go);
+        testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\n" + c.opener);
+        fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
+        messages.clear();
+        busyAtBox = true;
+        h.ShowHelpTopic(37);
+        EXPECT_TRUE(backend.busy_cursor) << "no sign that the click was taken";
+        if (c.held) {
+            // Well past any search the opener still runs: busy up to the bound, then not.
+            const std::uint64_t clicked = clock.now_ms();
+            EXPECT_TRUE(run_until([&] { return clock.now_ms() >= clicked + 14000; }, 200));
+            EXPECT_TRUE(backend.busy_cursor) << "the arrow came back while the opener may still search";
+            EXPECT_TRUE(run_until([&] { return clock.now_ms() >= clicked + 15500; }, 200));
+            EXPECT_FALSE(backend.busy_cursor) << "busy for as long as the browser stays open";
+            testsupport::write_text(go, "");
+        } else {
+            EXPECT_TRUE(run_until([&] { return !backend.busy_cursor; })) << "busy after the opener ended";
+        }
+        // Only a failed search tells, and the box comes with the arrow.
+        if (c.box) {
+            EXPECT_TRUE(run_until([&] { return !messages.empty(); }));
+            EXPECT_FALSE(busyAtBox) << "the box came with the busy cursor";
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{});
+        }
+        EXPECT_FALSE(backend.busy_cursor);
+    }
 }
 
 // The generated help file: every topic of the menu's help table (so every screen's Help

@@ -142,6 +142,10 @@ public:
     ~SdlBackend() override
     {
         SDL_StopTextInput();
+        if (m_busyCursor) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(m_busyCursor);
+        }
         if (m_texture)
             SDL_DestroyTexture(m_texture);
         if (m_renderer)
@@ -171,6 +175,14 @@ public:
         if (m_renderer)
             SDL_RenderLogicalToWindow(m_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
         SDL_WarpMouseInWindow(m_window, wx, wy);
+    }
+    // The system's wait cursor, made at its first use; SDL shows one cursor over all the
+    // program's windows.
+    void SetBusyCursor(bool busy) override
+    {
+        if (busy && !m_busyCursor)
+            m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+        SDL_SetCursor(busy && m_busyCursor ? m_busyCursor : SDL_GetDefaultCursor());
     }
 
     // The changed rows go up into the streaming texture (the screen's B,G,R,A bytes are
@@ -273,6 +285,7 @@ private:
     SdlDisplay m_display;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
+    SDL_Cursor* m_busyCursor = nullptr;
     bool m_painted = false;
 };
 

@@ -5,6 +5,7 @@
 // where the screen shows that point. Scaled down, the canvas keeps its one-pixel strokes:
 // every stroke and every letter of a caption still shows its ink on the screen.
 #include <SDL.h>
+#include <X11/cursorfont.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,34 @@ TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsTo
         return px == 480 && py == 360;
     })) << px
         << "," << py;
+    gui::FreeApplication();
+}
+
+// The busy cursor is the X server's watch over the program's window, and the arrow the
+// window showed comes back when it ends.
+TEST(GuiSdlOnX, TheBusyCursorShowsOverTheWindowUntilItEnds)
+{
+    testsupport::XServer x{800, 600};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    const testsupport::CursorImage watch = x.font_cursor(XC_watch);
+    ASSERT_FALSE(watch.pixels.empty()) << "the server showed no cursor";
+    testsupport::ScopedEnv env;
+    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    auto& app = gui::Application();
+    auto* form = app.CreateForm<gui::TForm>();
+    form->SetBounds(0, 0, 800, 600);
+    form->Show();
+    ASSERT_TRUE(run_until([&] { return !x.shown_windows().empty(); }));
+    ASSERT_TRUE(x.move(400, 300));
+    testsupport::CursorImage arrow;
+    ASSERT_TRUE(run_until([&] {
+        arrow = x.cursor();
+        return !arrow.pixels.empty() && arrow != watch;
+    }));
+    app.GetBackend().SetBusyCursor(true);
+    EXPECT_TRUE(run_until([&] { return x.cursor() == watch; })) << "no watch over the window";
+    app.GetBackend().SetBusyCursor(false);
+    EXPECT_TRUE(run_until([&] { return x.cursor() == arrow; })) << "the arrow did not come back";
     gui::FreeApplication();
 }
 

@@ -18,6 +18,7 @@
 // Last: Xlib's headers define short macro names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace testsupport {
 namespace {
@@ -439,6 +440,60 @@ ScreenImage XServer::grab(const ScreenRect& r) const
     if (!c.clean())
         out = {};
     return out;
+}
+
+namespace {
+
+// The cursor shown at the pointer, through the server's XFIXES extension.
+CursorImage cursor_on(Display* d)
+{
+    CursorImage out;
+    int event = 0, error = 0;
+    if (!XFixesQueryExtension(d, &event, &error))
+        return out;
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    if (!image)
+        return out;
+    out.width = image->width;
+    out.height = image->height;
+    out.xhot = image->xhot;
+    out.yhot = image->yhot;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(image->width) * image->height; ++i)
+        out.pixels.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+    XFree(image);
+    return out;
+}
+
+} // namespace
+
+CursorImage XServer::cursor() const
+{
+    Connection c(m_display);
+    if (!c.get())
+        return {};
+    CursorImage out = cursor_on(c.get());
+    return c.clean() ? out : CursorImage{};
+}
+
+CursorImage XServer::font_cursor(unsigned shape) const
+{
+    Connection c(m_display);
+    if (!c.get())
+        return {};
+    Display* d = c.get();
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.cursor = XCreateFontCursor(d, shape);
+    const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                                   static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+    CursorImage out = cursor_on(d);
+    XDestroyWindow(d, w);
+    XFreeCursor(d, a.cursor);
+    return c.clean() ? out : CursorImage{};
 }
 
 WindowManager::WindowManager(const XServer& server)

@@ -1,6 +1,7 @@
 #pragma once
 // Modules over pieces of the platform: the display mode and the desktop's shell
 // windows, the list of display devices, and the help file with its topic map.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,8 +73,9 @@ public:
     // The context of a topic name (without case); 0 for a name the map lacks.
     int GetContext(const std::string& name) const;
     // Opens the help at the topic's context without waiting for the browser: the menu
-    // keeps painting and taking clicks while it starts. When no program can open the help
-    // file, a message box says so and names the file, once the opener has told.
+    // keeps painting and taking clicks while it starts, under the busy cursor until the
+    // opener ended, 15 s at most. When no program can open the help file, a message box
+    // says so and names the file, once the opener has told.
     void ShowTopic(const std::string& name) const;
     void ShowHelpTopic(int helpId) const;
     const std::string& HelpFile() const { return m_helpFile; }
@@ -93,6 +95,9 @@ private:
     // the module's).
     mutable std::vector<std::unique_ptr<plat::HelpOpening>> m_openings;
     mutable std::unique_ptr<plat::gui::TTimer> m_pollTimer;
+    // Whether the busy cursor shows, and until when it may (the last click's bound).
+    mutable bool m_busy = false;
+    mutable std::uint64_t m_busyUntil = 0;
 };
 
 } // namespace menu

@@ -480,6 +480,9 @@ public:
     virtual DisplaySettings& Display() = 0;
     // Moves the mouse cursor to a logical screen point.
     virtual void WarpMouse(int /*x*/, int /*y*/) {}
+    // The busy (wait) cursor over the program's windows while `busy` holds, a sign that a
+    // click was taken while what it started goes on; else the ordinary arrow.
+    virtual void SetBusyCursor(bool /*busy*/) {}
 };
 
 // Tests fill it; Wait lets the clock in force move on (a ManualClock advances).
@@ -492,7 +495,10 @@ public:
     void Push(const GuiEvent& e) { m_queue.push_back(e); }
     // Cursor moves are recorded.
     void WarpMouse(int x, int y) override { warps.push_back({x, y}); }
+    // The cursor shown: busy or the ordinary one.
+    void SetBusyCursor(bool busy) override { busy_cursor = busy; }
     RecordingDisplay display;
+    bool busy_cursor = false;
     std::vector<std::pair<int, int>> warps;
     std::string title;
     std::uint64_t waited_ms = 0;

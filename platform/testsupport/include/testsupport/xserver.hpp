@@ -21,6 +21,14 @@ struct ScreenImage {
     std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// A cursor's image as the screen shows it: its size, hot spot and pixels (0xAARRGGBB, rows
+// from the top).
+struct CursorImage {
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const CursorImage&) const = default;
+};
+
 // Starts Xvfb with one screen of the given size (24 bits). Several tests may start one at
 // the same moment, so each tries display numbers of its own (from its process id) and
 // takes the first that Xvfb reports ready on. display() is empty when none started.
@@ -50,6 +58,12 @@ public:
     // What the screen shows in `r`, read from the server; empty when `r` does not lie
     // on the screen or the server does not answer.
     ScreenImage grab(const ScreenRect& r) const;
+    // The cursor the screen shows now at the pointer; empty when the server does not answer.
+    CursorImage cursor() const;
+    // The image of a cursor of the X cursor font ("X11/cursorfont.h": XC_watch, ...), shown
+    // a moment at the pointer over a window of its own that covers the screen; empty when
+    // the server does not answer.
+    CursorImage font_cursor(unsigned shape) const;
 
     // A person's input on this server, through xdotool (the X test extension): the
     // pointer moved to (x, y) and the left button clicked `count` times; keys pressed
