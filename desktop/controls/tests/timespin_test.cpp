@@ -108,6 +108,43 @@ TEST_F(TimeSpin, LeavingAWrongTimeWarnsAndKeepsTheFocus)
     }
 }
 
+// A time typed key by key, over the selected text or from the start, with no length limit
+// and with one of the mask's own length: every digit lands in the mask and leaving reads
+// the time without a warning.
+TEST_F(TimeSpin, TypedDigitsFillTheMask)
+{
+    form->Show();
+    const struct {
+        bool home;
+        const char* keys;
+        const char* shown;
+    } table[] = {
+        {false, "17:00", "17:00"}, {false, "0900", "09:00"}, {true, "0930", "09:30"},
+        {true, "1745", "17:45"},   {true, "23:59", "23:59"},
+    };
+    for (const int maxLength : {0, 5})
+        for (const auto& row : table) {
+            const std::string what = std::string(row.keys) + (row.home ? " after Home" : " over all") +
+                                     ", max length " + std::to_string(maxLength);
+            edit->SetMaxLength(maxLength);
+            edit->SetText("08:00");
+            edit->SetFocus();
+            ASSERT_TRUE(edit->Focused());
+            if (row.home)
+                dsk::SendKey(dsk::VK_HOME);
+            else
+                edit->SelectAll();
+            transcript.clear();
+            beeps = 0;
+            dsk::SendText(row.keys);
+            EXPECT_EQ(edit->Text(), row.shown) << what;
+            EXPECT_EQ(beeps, 0) << what;
+            dsk::SendKey(dsk::VK_TAB);
+            EXPECT_EQ(edit->Time(), dsk::EncodeTime(std::stoi(row.shown), std::stoi(row.shown + 3), 0, 0)) << what;
+            EXPECT_TRUE(Boxes().empty()) << what;
+        }
+}
+
 TEST_F(TimeSpin, AReadOnlyEditBeepsAndShowsTheParsedTime)
 {
     edit->SetReadOnly(true);

@@ -440,6 +440,14 @@ void TMaskEdit::SetCaption(const std::string& text)
     TEdit::SetCaption(t);
 }
 
+void TMaskEdit::KeyPress(char& key)
+{
+    if (m_mask.empty())
+        TEdit::KeyPress(key);
+    else
+        TWinControl::KeyPress(key);
+}
+
 // ---------------------------------------------------------------------------------------
 // Memo
 

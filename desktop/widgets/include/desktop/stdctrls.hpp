@@ -143,6 +143,9 @@ public:
     void SetEditMask(const std::string& mask);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
+    // With a mask its places fix the length and a typed character fills one of them, so
+    // MaxLength refuses nothing; without one the plain edit's limit holds.
+    void KeyPress(char& key) override;
     // The mask as Qt's input mask (tests).
     static std::string ToQtMask(const std::string& mask);
 
