@@ -117,11 +117,9 @@ TControl* named_control(TCustomForm* form, const std::string& name, int line)
     return c;
 }
 
-void write_texts(TCustomForm* form, const std::string& file, int line)
+void write_texts_to(TCustomForm* form, const std::string& path, const std::string& file, int line)
 {
-    if (!form)
-        fail(line, "no form takes input");
-    std::ofstream out(beside_script(file), std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
     if (!out)
         fail(line, "cannot write " + file);
     for (int i = 0; i < form->ComponentCount(); ++i) {
@@ -165,6 +163,20 @@ void write_texts(TCustomForm* form, const std::string& file, int line)
         }
         out << "\n";
     }
+}
+
+// Written beside its name and renamed into place once whole, so that a test waiting for
+// the file never reads it half written.
+void write_texts(TCustomForm* form, const std::string& file, int line)
+{
+    if (!form)
+        fail(line, "no form takes input");
+    const std::string path = beside_script(file);
+    write_texts_to(form, path + ".part", file, line);
+    std::error_code ec;
+    std::filesystem::rename(path + ".part", path, ec);
+    if (ec)
+        fail(line, "cannot write " + file);
 }
 
 // Lets time pass up to the next due timer (or 10 ms without one), at most `limit` ms.
