@@ -99,8 +99,9 @@ const Glyph* glyph_of(char c)
 // is one or two pixels high and a glyph one or two columns narrower than another is read
 // by its strokes, not by its width: V's point is two rows deep (a U's bottom is one), P's
 // bowl three (an F's top is a bar, and F's middle bar is whole), A's bar lies below H's,
-// D's bars run past its stem (no 0, no B), N's diagonal starts at the top corner (no H),
-// and I has no cap (no T). The comma is a dot with a tail, not the slash's stroke.
+// D's bars run past its stem (no 0, no B), and I has no cap (no T); N keeps its diagonal
+// in its middle rows (started in the top corner it read as an M on the screen), so at
+// 320x200 it stands nearer H and M than a fifth. The comma is a dot with a tail, not the slash's stroke.
 struct SmallGlyph {
     char c;
     int cols;
@@ -130,7 +131,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'K', 3, {5, 6, 4, 6, 5}},
     {'L', 3, {4, 4, 4, 4, 7}},
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
-    {'N', 4, {13, 11, 9, 9, 9}},
+    {'N', 4, {9, 13, 11, 9, 9}},
     {'O', 3, {2, 5, 5, 5, 2}},
     {'P', 3, {6, 5, 5, 6, 4}},
     {'Q', 3, {2, 5, 5, 6, 3}},
