@@ -117,9 +117,37 @@ public:
         SDL_SetWindowBordered(m_window, SDL_TRUE);
         SDL_SetWindowSize(m_window, m_place.w, m_place.h);
         SDL_SetWindowPosition(m_window, m_place.x, m_place.y);
+        // A window manager frames the window again as its border comes back, and may put
+        // the frame where the window was asked to be: the client area came back lower by
+        // the title bar (and right by the edge) after each movie, until its bottom row left
+        // the screen. Once it has moved (a quarter second at most; without a window manager
+        // it stays) it is placed again where SDL knows the frame by now, and else moved back
+        // by as much as it went.
+        int x = 0, y = 0;
+        if (!moved_from_place(x, y))
+            return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool frameKnown =
+            SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 && (top != 0 || left != 0);
+        if (frameKnown)
+            SDL_SetWindowPosition(m_window, m_place.x, m_place.y);
+        else
+            SDL_SetWindowPosition(m_window, 2 * m_place.x - x, 2 * m_place.y - y);
     }
 
-private:
+    // Whether the window's client area left its place within a quarter second.
+    bool moved_from_place(int& x, int& y) const
+    {
+        x = m_place.x;
+        y = m_place.y;
+        for (int i = 0; i < 25 && x == m_place.x && y == m_place.y; ++i) {
+            SDL_Delay(10);
+            SDL_PumpEvents();
+            SDL_GetWindowPosition(m_window, &x, &y);
+        }
+        return x != m_place.x || y != m_place.y;
+    }
+
     SDL_Window* m_window;
     bool m_scaled; // the window covers the usable area as the plain one does not fit
     bool m_covering = false;
