@@ -244,11 +244,12 @@ TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTh
     }
 }
 
-// With a window manager the menu's window stays where it was placed (centred on the
-// screen, or over it where the framed window does not fit) after the intro movie, after a
-// club's movie and after a box: each movie takes the screen and gives the framed window
-// back, and a window placed again without its frame known would come back lower by the
-// frame's title bar each time, until its bottom row left the screen.
+// With a window manager the menu's window stays where it was placed (the frame's corner
+// where the centred canvas's corner would lie, or borderless over the screen where the
+// framed window does not fit) after the intro movie, after a club's movie and after a box:
+// each movie takes the screen and gives the framed window back, and a window placed again
+// without its frame known came back lower by the frame's title bar each time, until its
+// bottom row left the screen.
 TEST(LauncherMessages, AfterMoviesAndABoxTheFramedWindowStaysWhereItWasPlaced)
 {
     for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{800, 600}}) {
@@ -287,17 +288,17 @@ TEST(LauncherMessages, AfterMoviesAndABoxTheFramedWindowStaysWhereItWasPlaced)
                                     nullptr, true);
         ASSERT_GT(launcher.pid, 0);
 
-        // The window's client area centred on the screen (all of it where it covers the
-        // screen), its frame wholly on the screen.
+        // The window's frame at the corner of the centred canvas (the window itself where
+        // it covers the screen), wholly on the screen.
         const auto where_placed = [&](const char* when, const fs::path& texts, const std::vector<std::string>& names) {
             SCOPED_TRACE(when);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const auto windows = x.windows_titled("Velorne Racer");
             ASSERT_FALSE(windows.empty()) << "the menu's window is not shown";
             const testsupport::XServer::Placed menu = windows.front();
-            EXPECT_EQ(menu.window.x, (width - menu.window.width) / 2)
+            EXPECT_EQ(menu.frame.x, (width - menu.window.width) / 2)
                 << "the window " << text_of(menu.window) << " (its frame " << text_of(menu.frame) << ")";
-            EXPECT_EQ(menu.window.y, (height - menu.window.height) / 2)
+            EXPECT_EQ(menu.frame.y, (height - menu.window.height) / 2)
                 << "the window " << text_of(menu.window) << " (its frame " << text_of(menu.frame) << ")";
             check_on_screen(x, width, height, texts, names);
         };
