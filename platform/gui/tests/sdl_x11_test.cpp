@@ -59,6 +59,19 @@ void use_sdl_backend_on(const testsupport::XServer& x, testsupport::ScopedEnv& e
     gui::Application().SetBackend(std::move(backend));
 }
 
+// A form of the canvas's size shown with a button in its middle (380,280 to 420,320)
+// that counts its clicks.
+void show_form_with_button(int& clicks)
+{
+    auto* form = gui::Application().CreateForm<gui::TForm>();
+    form->SetBounds(0, 0, 800, 600);
+    auto* b = new gui::TButtonControl(form);
+    b->SetParent(form);
+    b->SetBounds(380, 280, 40, 40);
+    b->OnClick = [&clicks](dsk::TObject*) { ++clicks; };
+    form->Show();
+}
+
 TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
 {
     testsupport::XServer x{640, 480};
@@ -66,14 +79,8 @@ TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsTo
     testsupport::ScopedEnv env;
     ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
-    auto* form = app.CreateForm<gui::TForm>();
-    form->SetBounds(0, 0, 800, 600);
-    auto* b = new gui::TButtonControl(form);
-    b->SetParent(form);
-    b->SetBounds(380, 280, 40, 40);
     int clicks = 0;
-    b->OnClick = [&](dsk::TObject*) { ++clicks; };
-    form->Show();
+    show_form_with_button(clicks);
 
     const auto covers = [&] { return windows_text(x) == "640x480+0+0"; };
     EXPECT_TRUE(run_until(covers)) << windows_text(x);
@@ -107,14 +114,8 @@ TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
     ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
     app.SetTitle("Velorne Racer");
-    auto* form = app.CreateForm<gui::TForm>();
-    form->SetBounds(0, 0, 800, 600);
-    auto* b = new gui::TButtonControl(form);
-    b->SetParent(form);
-    b->SetBounds(380, 280, 40, 40);
     int clicks = 0;
-    b->OnClick = [&](dsk::TObject*) { ++clicks; };
-    form->Show();
+    show_form_with_button(clicks);
     testsupport::XServer::Placed placed;
     ASSERT_TRUE(run_until([&] {
         const auto shown = x.windows_titled("Velorne Racer");

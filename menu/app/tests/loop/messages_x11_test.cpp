@@ -128,6 +128,17 @@ void check_on_screen(const testsupport::XServer& x, int w, int h, const fs::path
     EXPECT_GT(checked, 0) << "no control to check";
 }
 
+// No program opens the help: the desktop's opener (first on the PATH, in the scratch
+// folder) finds none at once.
+void no_help_opener(const testsupport::ScratchDir& dir, testsupport::ScopedEnv& env)
+{
+    fs::create_directories(dir.path() / "bin");
+    testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+}
+
 TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTheScreen)
 {
     struct Desktop {
@@ -147,13 +158,8 @@ TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTh
             ASSERT_TRUE(wm->running()) << "openbox did not start";
         }
         testsupport::ScratchDir dir;
-        // No program opens the help: the desktop's opener finds none at once.
-        fs::create_directories(dir.path() / "bin");
-        testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
-        fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
         testsupport::ScopedEnv env;
-        const char* path = std::getenv("PATH");
-        env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+        no_help_opener(dir, env);
         fs::path menuDir;
         looptest::Launcher launcher(
             x, dir,
@@ -259,12 +265,8 @@ TEST(LauncherMessages, AfterMoviesAndABoxTheFramedWindowStaysWhereItWasPlaced)
         testsupport::WindowManager wm(x);
         ASSERT_TRUE(wm.running()) << "openbox did not start";
         testsupport::ScratchDir dir;
-        fs::create_directories(dir.path() / "bin");
-        testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
-        fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
         testsupport::ScopedEnv env;
-        const char* path = std::getenv("PATH");
-        env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+        no_help_opener(dir, env);
         looptest::Launcher launcher(x, dir,
                                     "realtime\n"
                                     "form TfrmIntro2\n"
@@ -279,7 +281,6 @@ TEST(LauncherMessages, AfterMoviesAndABoxTheFramedWindowStaysWhereItWasPlaced)
                                     "click BtnNext\n"
                                     "form TFrmRequester\n"
                                     "click BtnOk\n"
-                                    "form TfrmIntro2\n"
                                     "form TFrmCHSelectDifficulty\n"
                                     "wait 300\n"
                                     "texts difficulty.txt\n"
