@@ -713,18 +713,84 @@ TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
 // 30 s into the race the dial's marks read as the figures they stand for, 0 to 10, each
 // place as the nearest of the characters' shapes (a figure the screen draws in a shape of
 // its own, a 4 that shows as a "d" or an 8 as a chequer, reads as some other character).
+// A person reads each mark inside its black box: the scene around the boxes (in the
+// textured modes the road is about the marks' grey) is left out of the shots read.
 TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const float scale = text_scale(groups[2].front());
+    std::vector<Screenshot> boxes = groups[2];
+    std::vector<std::vector<bool>> inside(boxes.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        inside[k].assign(boxes[k].pixels.size(), false);
+    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
     for (int mark = 0; mark <= 10; ++mark) {
-        const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
+        const std::string name = name_of(mark);
         const std::string figures = std::to_string(mark);
         ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Text"), figures) << name;
-        const ReadText read = read_text(m_game, groups[2], "ovl_gen.ini", name.c_str(),
-                                        text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette));
+        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
+        float px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
+        const int length = std::stoi(ini_text(m_game, "ovl_gen.ini", name, "Length"));
+        const float pitch = std::stof(ini_text(m_game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const auto gl = font_glyph(m_game, ini_text(m_game, "ovl_gen.ini", name, "Font"), figures[i]);
+            ASSERT_TRUE(gl.has_value()) << name;
+            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
+            const RefBox box{
+                centre - static_cast<float>(gl->w) / 2.0f * scale, py - static_cast<float>(gl->h - gl->base) * scale,
+                centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale};
+            for (std::size_t k = 0; k < boxes.size(); ++k) {
+                const Screenshot& s = boxes[k];
+                for (int y = 0; y < s.height; ++y)
+                    for (int x = 0; x < s.width; ++x) {
+                        const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+                        if (cx >= screen_x(s, box.x0) && cx < screen_x(s, box.x1) && cy >= screen_y(s, box.y0) &&
+                            cy < screen_y(s, box.y1))
+                            inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
+                    }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        for (std::size_t i = 0; i < boxes[k].pixels.size(); ++i)
+            if (!inside[k][i])
+                boxes[k].pixels[i] = 0;
+    for (int mark = 0; mark <= 10; ++mark) {
+        const std::string name = name_of(mark);
+        const std::string figures = std::to_string(mark);
+        const ReadText read = read_text(m_game, boxes, "ovl_gen.ini", name.c_str(),
+                                        text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette),
+                                        static_cast<int>(figures.size()));
         EXPECT_EQ(read.text, figures) << name << read.detail;
     }
+}
+
+// The full stop after the position's figure is a dot, not a black box with a speck in it:
+// above its dot (the glyph's rows over the black a texel above the dot), where the scene
+// shows through, few pixels are black.
+TEST_P(RuziDisplay, ThePositionsFullStopIsADotOnTheScene)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const char* postfix = "STRING_POSITION_POSTFIX";
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Text"), ".");
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Alignment"), "LEFT");
+    const auto dot = font_glyph(m_game, ini_text(m_game, "ovl_qrac.ini", postfix, "Font"), '.');
+    ASSERT_TRUE(dot.has_value());
+    float px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", postfix, "Position").c_str(), "%f;%f", &px, &py), 2);
+    const Screenshot& racing = groups[2].front();
+    const float scale = text_scale(racing);
+    // The glyph's rectangle stands on its line, its base under it; its upper half, a texel in
+    // from each side.
+    const float top = py - static_cast<float>(dot->h - dot->base) * scale;
+    const RefBox above{px + scale, top + scale, px + static_cast<float>(dot->w - 1) * scale,
+                       top + static_cast<float>(dot->h) / 2 * scale};
+    const BoxLook l = look(racing, above, 0x000000, 24);
+    ASSERT_GT(l.pixels, 0u);
+    EXPECT_LE(4 * l.coloured, l.pixels) << l.coloured << " of " << l.pixels << " pixels above the dot are black";
 }
 
 // In the palette modes, whatever GAME.INI's BACKGROUND says (the product has 1: no moving
