@@ -741,15 +741,15 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
             const RefBox box{
                 centre - static_cast<float>(gl->w) / 2.0f * scale, py - static_cast<float>(gl->h - gl->base) * scale,
                 centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale};
+            // The pixels whose middles lie in the box.
             for (std::size_t k = 0; k < boxes.size(); ++k) {
                 const Screenshot& s = boxes[k];
-                for (int y = 0; y < s.height; ++y)
-                    for (int x = 0; x < s.width; ++x) {
-                        const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
-                        if (cx >= screen_x(s, box.x0) && cx < screen_x(s, box.x1) && cy >= screen_y(s, box.y0) &&
-                            cy < screen_y(s, box.y1))
-                            inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
-                    }
+                const auto first = [](float edge, int size) {
+                    return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
+                };
+                for (int y = first(screen_y(s, box.y0), s.height); y < first(screen_y(s, box.y1), s.height); ++y)
+                    for (int x = first(screen_x(s, box.x0), s.width); x < first(screen_x(s, box.x1), s.width); ++x)
+                        inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
             }
         }
     }
