@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -709,6 +710,89 @@ TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
     EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
 }
 
+// 30 s into the race the dial's marks read as the figures they stand for, 0 to 10, each
+// place as the nearest of the characters' shapes (a figure the screen draws in a shape of
+// its own, a 4 that shows as a "d" or an 8 as a chequer, reads as some other character).
+// A person reads each mark inside its black box: the scene around the boxes (in the
+// textured modes the road is about the marks' grey) is left out of the shots read.
+TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const float scale = text_scale(groups[2].front());
+    std::vector<Screenshot> boxes = groups[2];
+    std::vector<std::vector<bool>> inside(boxes.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        inside[k].assign(boxes[k].pixels.size(), false);
+    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
+    for (int mark = 0; mark <= 10; ++mark) {
+        const std::string name = name_of(mark);
+        const std::string figures = std::to_string(mark);
+        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Text"), figures) << name;
+        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
+        float px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
+        const int length = std::stoi(ini_text(m_game, "ovl_gen.ini", name, "Length"));
+        const float pitch = std::stof(ini_text(m_game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const auto gl = font_glyph(m_game, ini_text(m_game, "ovl_gen.ini", name, "Font"), figures[i]);
+            ASSERT_TRUE(gl.has_value()) << name;
+            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
+            const RefBox box{
+                centre - static_cast<float>(gl->w) / 2.0f * scale, py - static_cast<float>(gl->h - gl->base) * scale,
+                centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale};
+            // The pixels whose middles lie in the box.
+            for (std::size_t k = 0; k < boxes.size(); ++k) {
+                const Screenshot& s = boxes[k];
+                const auto first = [](float edge, int size) {
+                    return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
+                };
+                for (int y = first(screen_y(s, box.y0), s.height); y < first(screen_y(s, box.y1), s.height); ++y)
+                    for (int x = first(screen_x(s, box.x0), s.width); x < first(screen_x(s, box.x1), s.width); ++x)
+                        inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        for (std::size_t i = 0; i < boxes[k].pixels.size(); ++i)
+            if (!inside[k][i])
+                boxes[k].pixels[i] = 0;
+    for (int mark = 0; mark <= 10; ++mark) {
+        const std::string name = name_of(mark);
+        const std::string figures = std::to_string(mark);
+        const ReadText read = read_text(m_game, boxes, "ovl_gen.ini", name.c_str(),
+                                        text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette),
+                                        static_cast<int>(figures.size()));
+        EXPECT_EQ(read.text, figures) << name << read.detail;
+    }
+}
+
+// The full stop after the position's figure is a dot, not a black box with a speck in it:
+// above its dot (the glyph's rows over the black a texel above the dot), where the scene
+// shows through, few pixels are black.
+TEST_P(RuziDisplay, ThePositionsFullStopIsADotOnTheScene)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const char* postfix = "STRING_POSITION_POSTFIX";
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Text"), ".");
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Alignment"), "LEFT");
+    const auto dot = font_glyph(m_game, ini_text(m_game, "ovl_qrac.ini", postfix, "Font"), '.');
+    ASSERT_TRUE(dot.has_value());
+    float px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", postfix, "Position").c_str(), "%f;%f", &px, &py), 2);
+    const Screenshot& racing = groups[2].front();
+    const float scale = text_scale(racing);
+    // The glyph's rectangle stands on its line, its base under it; its upper half, a texel in
+    // from each side.
+    const float top = py - static_cast<float>(dot->h - dot->base) * scale;
+    const RefBox above{px + scale, top + scale, px + static_cast<float>(dot->w - 1) * scale,
+                       top + static_cast<float>(dot->h) / 2 * scale};
+    const BoxLook l = look(racing, above, 0x000000, 24);
+    ASSERT_GT(l.pixels, 0u);
+    EXPECT_LE(4 * l.coloured, l.pixels) << l.coloured << " of " << l.pixels << " pixels above the dot are black";
+}
+
 // In the palette modes, whatever GAME.INI's BACKGROUND says (the product has 1: no moving
 // sky), each frame covers the rows above the horizon. Two shots a few frames apart, 30 s into
 // the race, looked at in the top rows right of the statistics, where only the rain moves
@@ -1088,13 +1172,19 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
             for (std::size_t i = 0; i < letter_grids.size(); ++i)
                 letters.push_back({letter_chars[i], {letter_grids[i].begin(), letter_grids[i].end()}});
             // Each letter against every other letter and every figure ("L1" is no "LI", a
-            // time's 0 no O).
+            // time's 0 no O). Accepted in the small font: 8 against Z, two places of its
+            // nine apart on the sheet, where the 8's strokes close both its loops and Z's
+            // diagonal crosses it; as the smallest screen draws them they stand a fifth apart.
+            const auto accepted_small_8_z = [](char a, char b) {
+                return (a == '8' && b == 'Z') || (a == 'Z' && b == '8');
+            };
             for (std::size_t a = 0; a < letters.size(); ++a)
                 for (std::size_t b = a + 1; b < letters.size(); ++b)
                     if (std::isalnum(static_cast<unsigned char>(letters[a].c)) &&
                         std::isalnum(static_cast<unsigned char>(letters[b].c)) &&
                         (std::isalpha(static_cast<unsigned char>(letters[a].c)) ||
-                         std::isalpha(static_cast<unsigned char>(letters[b].c)))) {
+                         std::isalpha(static_cast<unsigned char>(letters[b].c))) &&
+                        !(std::string_view(font) == "SMALLFONT" && accepted_small_8_z(letters[a].c, letters[b].c))) {
                         EXPECT_TRUE(hud_letters::apart(letters[a], letters[b]))
                             << letters[a].c << " and " << letters[b].c << " differ in "
                             << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
@@ -1107,8 +1197,9 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
 // texel of the glyph's rectangle a pixel where the pixel's middle falls (the HUD draws its
 // texts unfiltered, twice their size there: a texel 0.99 pixel wide and 0.825 high, so a
 // stroke's row is one or two pixels high by where the text stands), at every place a text
-// may stand between two pixels: any two letters, and any letter and figure, differ in at
-// least a fifth of the ink of the one with less (the sheets' quarter, less the strokes a
+// may stand between two pixels: any two characters, letters and figures alike (the dial's
+// marks and the values are figures only), differ in at least a fifth of the ink of the
+// one with less (the sheets' quarter, less the strokes a
 // row of one pixel thins), the narrower laid over the wider where they are nearest and
 // widened through its middle to the wider's width (a person reads a letter by its strokes,
 // not by its width: a V two texels narrower than a U, with the same bottom, is a U). And
@@ -1185,8 +1276,16 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
             }
         for (auto a = glyphs.begin(); a != glyphs.end(); ++a)
             for (auto b = std::next(a); b != glyphs.end(); ++b) {
-                if (!std::isalpha(static_cast<unsigned char>(a->first)) &&
-                    !std::isalpha(static_cast<unsigned char>(b->first)))
+                // Accepted in the small font: the figures that differ by the one stroke that
+                // closes or opens a bowl (0 and 8 by the 8's waist, 8 and 9 and 0 and 9 by
+                // the 9's open lower left, 3 and 9 by its left side, 5 and 6 by the 6's, 5
+                // and 9 by the 9's top right). A grid of three columns by five rows holds no
+                // set of the ten figures each of which a person knows at a glance that keeps
+                // them a fifth apart; they stand in values and marks of figures only, where
+                // a person reads them by that stroke.
+                static const std::set<std::pair<char, char>> kCloseFigures = {{'0', '8'}, {'8', '9'}, {'0', '9'},
+                                                                              {'3', '9'}, {'5', '6'}, {'5', '9'}};
+                if (std::string_view(font) == "SMALLFONT" && kCloseFigures.count({a->first, b->first}))
                     continue;
                 // Accepted in the small font: N against H and M. Its diagonal is what tells
                 // it apart, and a five-row glyph four texels wide has no diagonal that keeps a

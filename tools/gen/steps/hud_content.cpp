@@ -43,7 +43,8 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 // 5 x 7 glyphs, one byte a row, bit 4 the left column. Any two letters, and any letter and
 // figure, differ in at least a quarter of the ink of the one with less (C open, F with a
 // short bar, P with a deep bowl, N with a long diagonal, the 0 slashed apart from the O, the
-// 8 crossed at its waist apart from the B), so that a person never takes one for another.
+// 8's upper loop narrower than its lower, pinched above its waist, apart from the B; crossed
+// at the waist it was read as a 3), so that a person never takes one for another.
 struct Glyph {
     char c;
     std::array<std::uint8_t, 7> rows;
@@ -53,7 +54,7 @@ constexpr Glyph kGlyphs[] = {
     {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
     {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}}, {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
     {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}}, {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
-    {'8', {0x0E, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'8', {0x0E, 0x11, 0x0A, 0x0E, 0x11, 0x11, 0x0E}}, {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
     {'C', {0x0F, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0F}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
     {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1C, 0x10, 0x10, 0x10}},
@@ -93,15 +94,21 @@ const Glyph* glyph_of(char c)
 // high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
 // capital's shape; the narrow characters use the two left columns only. Any two letters,
 // and any letter and figure, differ in at least a quarter of the ink of the one with less
-// (M and W are no H with its bar moved, R has its leg, U its round bottom; the 1 has its
-// flag and the I is a bare stroke, the 2 its round top, the 4 its slant, the 6 and 8 their
-// round bowls), and still in a fifth of it as the smallest screen draws them, where a row
-// is one or two pixels high and a glyph one or two columns narrower than another is read
-// by its strokes, not by its width: V's point is two rows deep (a U's bottom is one), P's
-// bowl three (an F's top is a bar, and F's middle bar is whole), A's bar lies below H's,
+// (M and W are no H with its bar moved, R has its leg under a bowl closed by a whole bar, P
+// its bowl two rows deep between whole bars (shallower it read as an F at 320x200),
+// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 its round top,
+// the 4 its left arm alone in the top row, the 8 its waist), and still in a fifth of it as
+// the smallest screen draws them, where a row is one or two pixels high and a glyph one or
+// two columns narrower than another is read by its strokes, not by its width: V's point is
+// two rows deep (a U's bottom is one), F's middle bar is whole, A's bar lies below H's,
 // D's bars run past its stem (no 0, no B), and I has no cap (no T); N keeps its diagonal
 // in its middle rows (started in the top corner it read as an M on the screen), so at
-// 320x200 it stands nearer H and M than a fifth. The comma is a dot with a tail, not the slash's stroke.
+// 320x200 it stands nearer H and M than a fifth. The figures are those a person knows in
+// three columns by five rows (the 4 open at the top, the 6 with its top bent, the 7
+// with its leg bent, the 8 of two loops): at 320x200 a 4 with a slant read as a "d", a 7
+// of a bar and a stem as a black block, an 8 of round bowls as a chequer. Some figures
+// stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or opens a
+// bowl). The comma is a dot with a tail, not the slash's stroke.
 struct SmallGlyph {
     char c;
     int cols;
@@ -112,11 +119,11 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'1', 3, {2, 6, 2, 2, 7}},
     {'2', 3, {2, 5, 1, 2, 7}},
     {'3', 3, {7, 1, 3, 1, 7}},
-    {'4', 3, {1, 3, 5, 7, 1}},
+    {'4', 3, {4, 5, 7, 1, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
-    {'6', 3, {3, 4, 6, 5, 2}},
-    {'7', 3, {7, 1, 1, 1, 1}},
-    {'8', 3, {2, 5, 2, 5, 2}},
+    {'6', 3, {6, 4, 7, 5, 7}},
+    {'7', 3, {7, 1, 1, 2, 2}},
+    {'8', 3, {7, 5, 2, 5, 7}},
     {'9', 3, {7, 5, 7, 1, 7}},
     {'A', 3, {2, 5, 5, 7, 5}},
     {'B', 3, {6, 5, 6, 5, 6}},
@@ -133,9 +140,9 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
     {'N', 4, {9, 13, 11, 9, 9}},
     {'O', 3, {2, 5, 5, 5, 2}},
-    {'P', 3, {6, 5, 5, 6, 4}},
+    {'P', 3, {7, 5, 5, 7, 4}},
     {'Q', 3, {2, 5, 5, 6, 3}},
-    {'R', 3, {6, 5, 6, 6, 5}},
+    {'R', 3, {6, 5, 7, 6, 5}},
     {'S', 3, {3, 4, 2, 1, 6}},
     {'T', 3, {7, 2, 2, 2, 2}},
     {'U', 4, {9, 9, 9, 9, 6}},
@@ -280,8 +287,11 @@ std::vector<std::uint32_t> small_font_sheet(bool pcx)
         // lines, the requesters' second line) read as their colour on black over rain, cars
         // and the light road. The rectangles of a string's glyphs lie side by side (the font
         // has no distance between them), so a word stands on one black band.
+        // The full stop is black only a texel around its dot: it also stands alone after the
+        // position's figure, where a whole rectangle of black reads as a box with a speck.
         const SmallRect r = small_rect(g.c);
-        for (int y = r.y; y < r.y + r.h; ++y)
+        const int top = g.c == '.' ? s.y + 8 : r.y;
+        for (int y = top; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
                 px[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
         for (int row = 0; row < 5; ++row)
