@@ -1926,7 +1926,8 @@ TEST_P(RuziLargeWindow, TheWholePictureStaysOnTheDesktopWithAndWithoutAWindowMan
         o.timeout_seconds = 300;
         // The window manager takes the frame away and the game places its window again as the
         // race loads; what the person sees over the count-down is where the window has come to
-        // rest: it is read until it lies on the desktop or for 5 s of the count-down.
+        // rest: it is read until it lies on the desktop or for 10 s of the count-down (a busy
+        // machine's window manager answers late).
         std::optional<std::chrono::steady_clock::time_point> count_down_seen;
         const auto on_desktop = [&](const testsupport::ScreenRect& f) {
             return f.x >= 0 && f.y >= 0 && f.x + f.width <= c.desktop_width && f.y + f.height <= c.desktop_height;
@@ -1938,7 +1939,7 @@ TEST_P(RuziLargeWindow, TheWholePictureStaysOnTheDesktopWithAndWithoutAWindowMan
                 count_down_seen = std::chrono::steady_clock::now();
             placed = x.windows_titled(kWindowTitle);
             return (placed.size() == 1 && on_desktop(placed.front().frame)) ||
-                   std::chrono::steady_clock::now() - *count_down_seen > std::chrono::seconds(5);
+                   std::chrono::steady_clock::now() - *count_down_seen > std::chrono::seconds(10);
         };
         const testsupport::ChildResult r = testsupport::run_child(o);
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;

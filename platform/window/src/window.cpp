@@ -33,6 +33,11 @@ public:
     bool needs_paint = false;
     // Borderless over the desktop's usable area, as its plain form does not fit there.
     bool covering = false;
+    SDL_Rect covered{}; // the usable area it covers
+    // Its placements again over the area after a window manager moved it (see keep_covering),
+    // and SDL's ticks at the last one.
+    int placed_again = 0;
+    std::uint32_t placed_again_ticks = 0;
     int x = 0, y = 0, w = 0, h = 0;
 };
 
@@ -170,6 +175,8 @@ void key_event(Window* w, int vk, bool down)
     g_queue.push_back({w, down ? WM_KEYDOWN : WM_KEYUP, static_cast<std::uintptr_t>(sent), key_lparam(sent, down)});
 }
 
+void keep_covering(Window* w);
+
 // Moves SDL's waiting events into the queue.
 void pump_sdl()
 {
@@ -227,6 +234,8 @@ void pump_sdl()
             break;
         }
     }
+    for (Window* w : g_windows)
+        keep_covering(w);
 }
 
 void pump_sdl_for_key_check()
@@ -374,10 +383,37 @@ void keep_on_desktop(Window* w)
     const SDL_Rect area = usable_area(SDL_GetWindowDisplayIndex(w->sdl));
     cover_area(w->sdl, area);
     // A window manager that took the frame away after placing the window keeps the place
-    // its frame gave the window (the client 20 rows lower): it is placed once more.
+    // its frame gave the window (the client 20 rows lower): it is placed once more, and again
+    // by keep_covering wherever the manager, answering later, leaves it.
     SDL_PumpEvents();
     SDL_SetWindowPosition(w->sdl, area.x, area.y);
     w->covering = true;
+    w->covered = area;
+    w->placed_again = 0;
+    w->placed_again_ticks = SDL_GetTicks();
+}
+
+// A window manager answers a window's changes in its own time: on a busy machine it takes the
+// frame away after the window was placed, and the window, borderless now, stays where the
+// frame's place put it (its bottom rows below the screen). Each pump puts a covering window
+// that has moved off its area back on it; a manager that keeps moving it is answered a
+// limited number of times, a quarter second apart, so the two never fight for good.
+void keep_covering(Window* w)
+{
+    constexpr int kMostPlacements = 20;
+    constexpr std::uint32_t kGapMs = 250;
+    if (!w->sdl || !w->covering || w->minimized || w->placed_again >= kMostPlacements)
+        return;
+    const std::uint32_t now = SDL_GetTicks();
+    if (now - w->placed_again_ticks < kGapMs)
+        return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    if (x == w->covered.x && y == w->covered.y)
+        return;
+    ++w->placed_again;
+    w->placed_again_ticks = now;
+    SDL_SetWindowPosition(w->sdl, w->covered.x, w->covered.y);
 }
 
 } // namespace
