@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -155,6 +156,66 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, files);
     EXPECT_EQ(testsupport::read_text(folder / attachment.filename()), "Wat het scherm liet zien.");
+}
+
+// A stored report opened from the product's list and left, by its Sluiten button or by its
+// window's frame (the close a window manager's close button asks for), takes the person
+// back to the main window: the report's files keep their bytes and their times, and the
+// list shows the report with the time it had.
+TEST_F(PersonAtTheTool, AStoredReportLeftByItsButtonOrItsFrameStaysAsItWas)
+{
+    const fs::path folder = product() / "Service/Reports/Velorne Racer/Report01";
+    // The files as if written an hour ago, so that writing them again shows in their times.
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> before;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+        before[e.path().filename().string()] = {testsupport::read_text(e.path()), fs::last_write_time(e.path())};
+    }
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "closed by its frame" : "closed by Sluiten");
+        persontest::Person p(x, map());
+        std::vector<std::string> listed; // the report's line in the main window, before and after
+        const auto keepListed = [&](const persontest::ControlMap& m) {
+            listed.push_back(m.item("TfrmMain", "lstServices", "Servicerapport")->text);
+        };
+        ChooseVelorneRacer(p);
+        p.AwaitItem("TfrmMain", "lstServices", "Servicerapport");
+        p.Then(
+            "the report listed", [](const persontest::ControlMap&) { return true; }, keepListed);
+        p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+        if (byFrame)
+            p.Then(
+                "the report shown",
+                [](const persontest::ControlMap& m) {
+                    const auto c = m.control("TfrmProblemSolver", "CancelButton");
+                    return m.window("TfrmProblemSolver", true) && c && c->enabled;
+                },
+                [this](const persontest::ControlMap& m) {
+                    EXPECT_TRUE(x.close_window(m.window("TfrmProblemSolver")->text));
+                });
+        else
+            p.Click("TfrmProblemSolver", "CancelButton"); // "Sluiten"
+        p.Await("TfrmMain").AwaitItem("TfrmMain", "lstServices", "Servicerapport");
+        p.Then(
+            "the report listed again", [](const persontest::ControlMap&) { return true; }, keepListed);
+        p.Keys("TfrmMain", "alt+F4");
+        const Run r = Start(p);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(r.log.find("Onjuiste"), std::string::npos) << r.log;
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[1], listed[0]);
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
+        for (const auto& e : fs::directory_iterator(folder))
+            after[e.path().filename().string()] = {testsupport::read_text(e.path()), fs::last_write_time(e.path())};
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, was] : before) {
+            EXPECT_EQ(after[name].first, was.first) << name;
+            EXPECT_TRUE(after[name].second == was.second) << name << " written again";
+        }
+        fs::remove(map());
+        fs::remove(dir.path() / "run.log");
+    }
 }
 
 // A stored report printed twice through the print dialog into PDF files, as a person
