@@ -370,6 +370,57 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
     }
 }
 
+// Bestand > Printerinstellingen on a machine without a printer opens the set-up of the PDF
+// printer the print dialog offers; the paper turned across there is the one the report
+// then prints on through the print dialog.
+TEST_F(PersonAtTheTool, ThePrinterSetUpWithoutAPrinterChoosesThePaperOfTheNextPrint)
+{
+    const fs::path pdf = dir.path() / "afdruk.pdf";
+    persontest::Person p(x, map());
+    p.Keys("TfrmMain", "alt+b");
+    p.Then(
+        "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
+        [this](const persontest::ControlMap&) { x.key("p"); });
+    p.Await("QPageSetupDialog");
+    p.Then(
+        "the set-up's paper shown",
+        [](const persontest::ControlMap& m) {
+            return m.window("QPageSetupDialog", true) && m.control("QPageSetupDialog", "landscape").has_value();
+        },
+        [this](const persontest::ControlMap& m) {
+            // A radio button takes a click on its circle.
+            const persontest::Shown c = *m.control("QPageSetupDialog", "landscape");
+            x.click(c.x + 8, c.centerY());
+        });
+    p.Then(
+        "Landschap chosen",
+        [](const persontest::ControlMap& m) {
+            const auto c = m.control("QPageSetupDialog", "landscape");
+            return m.window("QPageSetupDialog", true) && c && c->text == "Landschap [x]";
+        },
+        [this](const persontest::ControlMap&) { x.key("Return"); });
+    ChooseVelorneRacer(p);
+    p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+    p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
+    p.Click("QPrintDialog", "filename").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", pdf.string());
+    p.Then(
+        "the file typed",
+        [pdf](const persontest::ControlMap& m) {
+            const auto c = m.control("QPrintDialog", "filename");
+            return c && c->text == pdf.string();
+        },
+        [this](const persontest::ControlMap&) { x.key("Return"); });
+    p.Await("TfrmProblemSolver")
+        .Click("TfrmProblemSolver", "CancelButton")
+        .Await("TfrmMain")
+        .Keys("TfrmMain", "alt+F4");
+    const Run r = Start(p, {}, false);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(pdf)) << r.log;
+    EXPECT_EQ(testsupport::pdf_page_size(pdf), "842x595");
+}
+
 // Under a window manager the main window opens where the person left it: started, closed
 // and started again, its place on the screen is the same.
 TEST_F(PersonAtTheTool, TheMainWindowOpensWhereItWasLeft)
