@@ -493,10 +493,10 @@ TEST_F(PersonAtTheTool, AProductsOnlineUpdateDownloadsItsSetup)
 }
 
 // At 640 by 480, with a window manager and without, every window the tool opens lies
-// wholly on the screen, frame and all: the main window, the problem solver, the print
-// dialog (also with its options shown), the printer properties, the save dialog and a
-// message box; and the print dialogs speak Dutch, their buttons, options tab and printer
-// properties too.
+// wholly on the screen, frame and all: the printer set-up, the main window, the problem
+// solver, the print dialog (also with its options shown), the printer properties, the save
+// dialog and a message box; and the print dialogs speak Dutch, their buttons, options tab
+// and printer properties too, and the printer set-up.
 TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakDutch)
 {
     for (const bool withManager : {false, true}) {
@@ -541,6 +541,13 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
                 });
         };
         persontest::Person p(x, map());
+        // The printer set-up of the menu Bestand, left by its Cancel.
+        p.Keys("TfrmMain", "alt+b");
+        p.Then(
+            "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
+            [this](const persontest::ControlMap&) { x.key("p"); });
+        look(p, "QPageSetupDialog", "buttonBox.reject");
+        p.Click("QPageSetupDialog", "buttonBox.reject");
         ChooseVelorneRacer(p);
         look(p, "TfrmMain");
         p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
@@ -583,9 +590,9 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         const Run r = Start(p);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(seen,
-                  (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
-                                            "QPrintDialog", "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        EXPECT_EQ(seen, (std::vector<std::string>{"QPageSetupDialog", "TfrmMain", "TfrmProblemSolver", "QPrintDialog",
+                                                  "QPrintDialog", "QPrintDialog", "QPrintPropertiesDialog",
+                                                  "QFileDialog", "QMessageBox"}));
         // The page preview of the printer properties draws in a font of its own size.
         EXPECT_EQ(r.err.find("QFont::setPointSizeF"), std::string::npos) << r.err;
         EXPECT_TRUE(offScreen().empty()) << ::testing::PrintToString(offScreen());
@@ -631,7 +638,8 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
               "Reverse", "Location", "Output",     "Double",  "Sided",       "Off",      "Long",
               "Short",   "side",     "binding",    "Color",   "Grayscale",   "Margins",  "Pagegrootte"})
             for (const auto& [control, text] : texts)
-                if (control.rfind("QPrint", 0) == 0 && control != "QPrintDialog filename") {
+                if ((control.rfind("QPrint", 0) == 0 || control.rfind("QPageSetup", 0) == 0) &&
+                    control != "QPrintDialog filename") {
                     const std::vector<std::string> said = words(text);
                     EXPECT_EQ(std::count(said.begin(), said.end(), english), 0) << control << ": " << text;
                 }
