@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -91,6 +92,34 @@ protected:
                 x.type("V");
                 x.key("Return");
             });
+    }
+
+    // Bestand > Printerinstellingen of the main window, by its keys (a menu that drops down
+    // is not the active window).
+    void OpenPrinterSetUp(persontest::Person& p)
+    {
+        p.Keys("TfrmMain", "alt+b");
+        p.Then(
+            "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
+            [this](const persontest::ControlMap&) { x.key("p"); });
+    }
+    // Turns the paper across in a dialog's page set-up once `ready` holds (a radio button
+    // takes a click on its circle or its words only, not on the rest of its width: the person
+    // clicks its circle), then confirms the dialog with Return.
+    void ChooseLandscape(persontest::Person& p, const std::string& dialog, std::string what,
+                         std::function<bool(const persontest::ControlMap&)> ready)
+    {
+        p.Then(std::move(what), std::move(ready), [this, dialog](const persontest::ControlMap& m) {
+            const persontest::Shown c = *m.control(dialog, "landscape");
+            x.click(c.x + 8, c.centerY());
+        });
+        p.Then(
+            "Landschap chosen",
+            [dialog](const persontest::ControlMap& m) {
+                const auto c = m.control(dialog, "landscape");
+                return m.window(dialog, true) && c && c->text == "Landschap [x]";
+            },
+            [this](const persontest::ControlMap&) { x.key("Return"); });
     }
 
     testsupport::ScratchDir dir;
@@ -268,19 +297,7 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
             return m.window("QPrintPropertiesDialog", true) && c && c->text.rfind(paper, 0) == 0;
         };
         if (landscape) {
-            // A radio button takes a click on its circle or its words only, not on the
-            // rest of its width: the person clicks its circle.
-            p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap& m) {
-                const persontest::Shown c = *m.control("QPrintPropertiesDialog", "landscape");
-                x.click(c.x + 8, c.centerY());
-            });
-            p.Then(
-                "Landschap chosen",
-                [](const persontest::ControlMap& m) {
-                    const auto c = m.control("QPrintPropertiesDialog", "landscape");
-                    return m.window("QPrintPropertiesDialog", true) && c && c->text == "Landschap [x]";
-                },
-                [this](const persontest::ControlMap&) { x.key("Return"); });
+            ChooseLandscape(p, "QPrintPropertiesDialog", "the paper chosen", paperChosen);
         } else {
             p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap&) { x.key("Return"); });
         }
@@ -377,28 +394,11 @@ TEST_F(PersonAtTheTool, ThePrinterSetUpWithoutAPrinterChoosesThePaperOfTheNextPr
 {
     const fs::path pdf = dir.path() / "afdruk.pdf";
     persontest::Person p(x, map());
-    p.Keys("TfrmMain", "alt+b");
-    p.Then(
-        "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
-        [this](const persontest::ControlMap&) { x.key("p"); });
+    OpenPrinterSetUp(p);
     p.Await("QPageSetupDialog");
-    p.Then(
-        "the set-up's paper shown",
-        [](const persontest::ControlMap& m) {
-            return m.window("QPageSetupDialog", true) && m.control("QPageSetupDialog", "landscape").has_value();
-        },
-        [this](const persontest::ControlMap& m) {
-            // A radio button takes a click on its circle.
-            const persontest::Shown c = *m.control("QPageSetupDialog", "landscape");
-            x.click(c.x + 8, c.centerY());
-        });
-    p.Then(
-        "Landschap chosen",
-        [](const persontest::ControlMap& m) {
-            const auto c = m.control("QPageSetupDialog", "landscape");
-            return m.window("QPageSetupDialog", true) && c && c->text == "Landschap [x]";
-        },
-        [this](const persontest::ControlMap&) { x.key("Return"); });
+    ChooseLandscape(p, "QPageSetupDialog", "the set-up's paper shown", [](const persontest::ControlMap& m) {
+        return m.window("QPageSetupDialog", true) && m.control("QPageSetupDialog", "landscape").has_value();
+    });
     ChooseVelorneRacer(p);
     p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
     p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
@@ -542,10 +542,7 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         };
         persontest::Person p(x, map());
         // The printer set-up of the menu Bestand, left by its Cancel.
-        p.Keys("TfrmMain", "alt+b");
-        p.Then(
-            "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
-            [this](const persontest::ControlMap&) { x.key("p"); });
+        OpenPrinterSetUp(p);
         look(p, "QPageSetupDialog", "buttonBox.reject");
         p.Click("QPageSetupDialog", "buttonBox.reject");
         ChooseVelorneRacer(p);
