@@ -311,6 +311,14 @@ void TQuorWizardForm::CancelClick()
         SetModalResult(mrCancel);
 }
 
+void TQuorWizardForm::FrameClose()
+{
+    if (m_cancel && m_cancel->Enabled())
+        CancelClick();
+    else if (!m_cancel)
+        TQuorForm::FrameClose();
+}
+
 void TQuorWizardForm::HelpClick()
 {
     if (OnHelpClick) {

@@ -240,6 +240,31 @@ TEST_F(Wizard, HelpAndCancel)
     }
 }
 
+// Closing the wizard by its window's frame is its Cancel button: the cancel handler runs
+// and decides, else the wizard ends with Cancel.
+TEST_F(Wizard, ClosingItByItsFrameIsItsCancel)
+{
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "with a cancel handler" : "without");
+        WizardDemo w = Make();
+        int cancels = 0;
+        if (handler)
+            w.form->OnCancelClick = [&](dsk::TObject*) {
+                ++cancels;
+                w.form->SetModalResult(dsk::mrCancel);
+            };
+        bool closed = false;
+        w.form->OnActivate = [&](dsk::TObject*) {
+            if (w.form->Modal() && !closed) {
+                closed = true;
+                dsk::SendFrameClose(w.form);
+            }
+        };
+        EXPECT_EQ(w.form->ShowModal(), dsk::mrCancel);
+        EXPECT_EQ(cancels, handler ? 1 : 0);
+    }
+}
+
 TEST_F(Wizard, AnEnterEventThatThrowsLeavesTheFlagClear)
 {
     WizardDemo w = Make();

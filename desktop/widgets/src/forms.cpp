@@ -432,6 +432,12 @@ bool TCustomForm::DialogKey(int key, unsigned shift)
 
 bool TCustomForm::CloseRequested()
 {
+    // A modal form closed by its frame ends as Close ends it: its modal loop asks
+    // OnCloseQuery and OnClose with the result Cancel and hides it when they agree.
+    if (m_modal) {
+        Application().Guard([&] { FrameClose(); });
+        return false;
+    }
     bool canClose = true;
     if (OnCloseQuery)
         OnCloseQuery(this, canClose);
@@ -442,15 +448,15 @@ bool TCustomForm::CloseRequested()
         OnClose(this, action);
     if (action == caNone)
         return false;
-    if (m_modal) {
-        if (m_modalResult == mrNone)
-            m_modalResult = mrCancel;
-        return true;
-    }
     SetVisible(false);
     if (g_app && g_app->m_mainForm == this)
         g_app->Terminate();
     return true;
+}
+
+void TCustomForm::FrameClose()
+{
+    Close();
 }
 
 void TCustomForm::Close()

@@ -179,6 +179,11 @@ void SendClick(TControl* control, bool doubleClick)
     }
 }
 
+void SendFrameClose(TCustomForm* form)
+{
+    form->Widget()->close();
+}
+
 void SendDeactivate()
 {
     TCustomForm* f = InputForm();

@@ -46,6 +46,8 @@ struct PrinterChoice {
     QPrinter::ColorMode color = QPrinter::Color;
 };
 std::optional<PrinterChoice> g_chosenPrinter;
+// The paper and orientation chosen in the printer set-up: the print dialog starts from them.
+std::optional<QPageLayout> g_setUpLayout;
 std::atomic<int> g_printJobs{0};
 TLastPrint g_lastPrint;
 
@@ -67,6 +69,8 @@ int ExecutePrintDialog(int copies)
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(ToQ(ApplicationTitle()));
         printer.setCopyCount(std::max(1, copies));
+        if (g_setUpLayout)
+            printer.setPageLayout(*g_setUpLayout);
         QPrintDialog dialog(&printer, QApplication::activeWindow());
         dialog.setWindowTitle(ToQ("Afdrukken"));
         if (ExecDialog(dialog) == QDialog::Accepted) {
@@ -122,11 +126,18 @@ void ChoosePrintToFile(const std::string& pdfFile, const PrintToFileChoice& choi
 bool ExecutePrinterSetupDialog()
 {
     Transcribe("printer-setup");
-    if (g_scriptActive || plat::headless() || QPrinterInfo::defaultPrinter().isNull())
+    if (g_scriptActive || plat::headless())
         return true;
+    // Without a printer this is the set-up of the PDF printer the print dialog offers.
     QPrinter printer(QPrinter::HighResolution);
+    if (g_setUpLayout)
+        printer.setPageLayout(*g_setUpLayout);
     QPageSetupDialog dialog(&printer, QApplication::activeWindow());
-    return ExecDialog(dialog) == QDialog::Accepted;
+    dialog.setWindowTitle(ToQ("Printerinstellingen"));
+    if (ExecDialog(dialog) != QDialog::Accepted)
+        return false;
+    g_setUpLayout = printer.pageLayout();
+    return true;
 }
 
 namespace {

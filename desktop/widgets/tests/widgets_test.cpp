@@ -326,6 +326,32 @@ TEST_F(Widgets, AModalFormEndsWithItsButtonsResult)
     EXPECT_EQ(transcript[1], "close TTestForm");
 }
 
+// A modal form closed by its window's frame ends as Cancel ends it: OnCloseQuery and OnClose
+// see the result Cancel; a query that refuses keeps the form open until it is closed again.
+TEST_F(Widgets, AModalFormClosedByItsFrameEndsWithCancel)
+{
+    auto* f = new TestForm(&dsk::Application());
+    std::vector<std::string> order;
+    f->OnActivate = [&](dsk::TObject*) {
+        if (f->Modal() && order.empty())
+            dsk::SendFrameClose(f);
+    };
+    f->OnCloseQuery = [&](dsk::TObject*, bool& canClose) {
+        order.push_back("query " + std::to_string(f->ModalResult()));
+        canClose = order.size() > 1;
+        if (!canClose)
+            dsk::PostCall(f, [f] { dsk::SendFrameClose(f); });
+    };
+    f->OnClose = [&](dsk::TObject*, dsk::TCloseAction&) {
+        order.push_back("close " + std::to_string(f->ModalResult()));
+    };
+    EXPECT_EQ(f->ShowModal(), dsk::mrCancel);
+    EXPECT_FALSE(f->Showing());
+    const std::string cancel = std::to_string(dsk::mrCancel);
+    EXPECT_EQ(order, (std::vector<std::string>{"query " + cancel, "query " + cancel, "close " + cancel}));
+    delete f;
+}
+
 TEST_F(Widgets, AButtonSetsTheModalResultBeforeItsClickEvent)
 {
     TestForm* f = ShowForm();

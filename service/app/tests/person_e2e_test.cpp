@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -92,6 +94,34 @@ protected:
             });
     }
 
+    // Bestand > Printerinstellingen of the main window, by its keys (a menu that drops down
+    // is not the active window).
+    void OpenPrinterSetUp(persontest::Person& p)
+    {
+        p.Keys("TfrmMain", "alt+b");
+        p.Then(
+            "the menu Bestand open", [](const persontest::ControlMap& m) { return m.window("QMenu").has_value(); },
+            [this](const persontest::ControlMap&) { x.key("p"); });
+    }
+    // Turns the paper across in a dialog's page set-up once `ready` holds (a radio button
+    // takes a click on its circle or its words only, not on the rest of its width: the person
+    // clicks its circle), then confirms the dialog with Return.
+    void ChooseLandscape(persontest::Person& p, const std::string& dialog, std::string what,
+                         std::function<bool(const persontest::ControlMap&)> ready)
+    {
+        p.Then(std::move(what), std::move(ready), [this, dialog](const persontest::ControlMap& m) {
+            const persontest::Shown c = *m.control(dialog, "landscape");
+            x.click(c.x + 8, c.centerY());
+        });
+        p.Then(
+            "Landschap chosen",
+            [dialog](const persontest::ControlMap& m) {
+                const auto c = m.control(dialog, "landscape");
+                return m.window(dialog, true) && c && c->text == "Landschap [x]";
+            },
+            [this](const persontest::ControlMap&) { x.key("Return"); });
+    }
+
     testsupport::ScratchDir dir;
     testsupport::XServer x;
 };
@@ -157,6 +187,66 @@ TEST_F(PersonAtTheTool, AStoredReportIsClosedPrintedAndSavedFromTheProductsList)
     EXPECT_EQ(testsupport::read_text(folder / attachment.filename()), "Wat het scherm liet zien.");
 }
 
+// A stored report opened from the product's list and left, by its Sluiten button or by its
+// window's frame (the close a window manager's close button asks for), takes the person
+// back to the main window: the report's files keep their bytes and their times, and the
+// list shows the report with the time it had.
+TEST_F(PersonAtTheTool, AStoredReportLeftByItsButtonOrItsFrameStaysAsItWas)
+{
+    const fs::path folder = product() / "Service/Reports/Velorne Racer/Report01";
+    // The files as if written an hour ago, so that writing them again shows in their times.
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> before;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+        before[e.path().filename().string()] = {testsupport::read_text(e.path()), fs::last_write_time(e.path())};
+    }
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "closed by its frame" : "closed by Sluiten");
+        persontest::Person p(x, map());
+        std::vector<std::string> listed; // the report's line in the main window, before and after
+        const auto keepListed = [&](const persontest::ControlMap& m) {
+            listed.push_back(m.item("TfrmMain", "lstServices", "Servicerapport")->text);
+        };
+        ChooseVelorneRacer(p);
+        p.AwaitItem("TfrmMain", "lstServices", "Servicerapport");
+        p.Then(
+            "the report listed", [](const persontest::ControlMap&) { return true; }, keepListed);
+        p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+        if (byFrame)
+            p.Then(
+                "the report shown",
+                [](const persontest::ControlMap& m) {
+                    const auto c = m.control("TfrmProblemSolver", "CancelButton");
+                    return m.window("TfrmProblemSolver", true) && c && c->enabled;
+                },
+                [this](const persontest::ControlMap& m) {
+                    EXPECT_TRUE(x.close_window(m.window("TfrmProblemSolver")->text));
+                });
+        else
+            p.Click("TfrmProblemSolver", "CancelButton"); // "Sluiten"
+        p.Await("TfrmMain").AwaitItem("TfrmMain", "lstServices", "Servicerapport");
+        p.Then(
+            "the report listed again", [](const persontest::ControlMap&) { return true; }, keepListed);
+        p.Keys("TfrmMain", "alt+F4");
+        const Run r = Start(p);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        EXPECT_EQ(r.log.find("Onjuiste"), std::string::npos) << r.log;
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[1], listed[0]);
+        std::map<std::string, std::pair<std::string, fs::file_time_type>> after;
+        for (const auto& e : fs::directory_iterator(folder))
+            after[e.path().filename().string()] = {testsupport::read_text(e.path()), fs::last_write_time(e.path())};
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, was] : before) {
+            EXPECT_EQ(after[name].first, was.first) << name;
+            EXPECT_TRUE(after[name].second == was.second) << name << " written again";
+        }
+        fs::remove(map());
+        fs::remove(dir.path() / "run.log");
+    }
+}
+
 // A stored report printed twice through the print dialog into PDF files, as a person
 // chooses there: A5, Letter and Letter across (landscape, in its properties), each with
 // pages 1 to 2 (of 3) in 2 collated copies; across, the text takes the wider line.
@@ -207,19 +297,7 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
             return m.window("QPrintPropertiesDialog", true) && c && c->text.rfind(paper, 0) == 0;
         };
         if (landscape) {
-            // A radio button takes a click on its circle or its words only, not on the
-            // rest of its width: the person clicks its circle.
-            p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap& m) {
-                const persontest::Shown c = *m.control("QPrintPropertiesDialog", "landscape");
-                x.click(c.x + 8, c.centerY());
-            });
-            p.Then(
-                "Landschap chosen",
-                [](const persontest::ControlMap& m) {
-                    const auto c = m.control("QPrintPropertiesDialog", "landscape");
-                    return m.window("QPrintPropertiesDialog", true) && c && c->text == "Landschap [x]";
-                },
-                [this](const persontest::ControlMap&) { x.key("Return"); });
+            ChooseLandscape(p, "QPrintPropertiesDialog", "the paper chosen", paperChosen);
         } else {
             p.Then("the paper chosen", paperChosen, [this](const persontest::ControlMap&) { x.key("Return"); });
         }
@@ -309,6 +387,40 @@ TEST_F(PersonAtTheTool, AReportPrintsOnThePaperPagesAndCopiesChosenInThePrintDia
     }
 }
 
+// Bestand > Printerinstellingen on a machine without a printer opens the set-up of the PDF
+// printer the print dialog offers; the paper turned across there is the one the report
+// then prints on through the print dialog.
+TEST_F(PersonAtTheTool, ThePrinterSetUpWithoutAPrinterChoosesThePaperOfTheNextPrint)
+{
+    const fs::path pdf = dir.path() / "afdruk.pdf";
+    persontest::Person p(x, map());
+    OpenPrinterSetUp(p);
+    p.Await("QPageSetupDialog");
+    ChooseLandscape(p, "QPageSetupDialog", "the set-up's paper shown", [](const persontest::ControlMap& m) {
+        return m.window("QPageSetupDialog", true) && m.control("QPageSetupDialog", "landscape").has_value();
+    });
+    ChooseVelorneRacer(p);
+    p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
+    p.Keys("TfrmProblemSolver", "ctrl+p").Await("QPrintDialog");
+    p.Click("QPrintDialog", "filename").Keys("QPrintDialog", "ctrl+a").Type("QPrintDialog", pdf.string());
+    p.Then(
+        "the file typed",
+        [pdf](const persontest::ControlMap& m) {
+            const auto c = m.control("QPrintDialog", "filename");
+            return c && c->text == pdf.string();
+        },
+        [this](const persontest::ControlMap&) { x.key("Return"); });
+    p.Await("TfrmProblemSolver")
+        .Click("TfrmProblemSolver", "CancelButton")
+        .Await("TfrmMain")
+        .Keys("TfrmMain", "alt+F4");
+    const Run r = Start(p, {}, false);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(pdf)) << r.log;
+    EXPECT_EQ(testsupport::pdf_page_size(pdf), "842x595");
+}
+
 // Under a window manager the main window opens where the person left it: started, closed
 // and started again, its place on the screen is the same.
 TEST_F(PersonAtTheTool, TheMainWindowOpensWhereItWasLeft)
@@ -381,10 +493,10 @@ TEST_F(PersonAtTheTool, AProductsOnlineUpdateDownloadsItsSetup)
 }
 
 // At 640 by 480, with a window manager and without, every window the tool opens lies
-// wholly on the screen, frame and all: the main window, the problem solver, the print
-// dialog (also with its options shown), the printer properties, the save dialog and a
-// message box; and the print dialogs speak Dutch, their buttons, options tab and printer
-// properties too.
+// wholly on the screen, frame and all: the printer set-up, the main window, the problem
+// solver, the print dialog (also with its options shown), the printer properties, the save
+// dialog and a message box; and the print dialogs speak Dutch, their buttons, options tab
+// and printer properties too, and the printer set-up.
 TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakDutch)
 {
     for (const bool withManager : {false, true}) {
@@ -429,6 +541,10 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
                 });
         };
         persontest::Person p(x, map());
+        // The printer set-up of the menu Bestand, left by its Cancel.
+        OpenPrinterSetUp(p);
+        look(p, "QPageSetupDialog", "buttonBox.reject");
+        p.Click("QPageSetupDialog", "buttonBox.reject");
         ChooseVelorneRacer(p);
         look(p, "TfrmMain");
         p.DoubleClickItem("TfrmMain", "lstServices", "Servicerapport").Await("TfrmProblemSolver");
@@ -471,9 +587,9 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         const Run r = Start(p);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(seen,
-                  (std::vector<std::string>{"TfrmMain", "TfrmProblemSolver", "QPrintDialog", "QPrintDialog",
-                                            "QPrintDialog", "QPrintPropertiesDialog", "QFileDialog", "QMessageBox"}));
+        EXPECT_EQ(seen, (std::vector<std::string>{"QPageSetupDialog", "TfrmMain", "TfrmProblemSolver", "QPrintDialog",
+                                                  "QPrintDialog", "QPrintDialog", "QPrintPropertiesDialog",
+                                                  "QFileDialog", "QMessageBox"}));
         // The page preview of the printer properties draws in a font of its own size.
         EXPECT_EQ(r.err.find("QFont::setPointSizeF"), std::string::npos) << r.err;
         EXPECT_TRUE(offScreen().empty()) << ::testing::PrintToString(offScreen());
@@ -519,7 +635,8 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
               "Reverse", "Location", "Output",     "Double",  "Sided",       "Off",      "Long",
               "Short",   "side",     "binding",    "Color",   "Grayscale",   "Margins",  "Pagegrootte"})
             for (const auto& [control, text] : texts)
-                if (control.rfind("QPrint", 0) == 0 && control != "QPrintDialog filename") {
+                if ((control.rfind("QPrint", 0) == 0 || control.rfind("QPageSetup", 0) == 0) &&
+                    control != "QPrintDialog filename") {
                     const std::vector<std::string> said = words(text);
                     EXPECT_EQ(std::count(said.begin(), said.end(), english), 0) << control << ": " << text;
                 }

@@ -3,12 +3,15 @@
 #include "service/report.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "desktop/cp1252.hpp"
 #include "desktop/datetime.hpp"
 #include "desktop/format.hpp"
+#include "plat/file_access.hpp"
 #include "plat/path.hpp"
 #include "plat/profile.hpp"
 #include "service/infodisk.hpp"
@@ -39,6 +42,17 @@ std::string folder_of(const std::string& path)
 {
     const auto at = path.find_last_of("/\\");
     return at == std::string::npos ? std::string(".") : path.substr(0, at);
+}
+
+// Writes a file of the report when its bytes change: a report opened and left as it was
+// keeps its files and their times (the main window lists the report by its time).
+bool replace_when_changed(const std::string& file, const std::string& text)
+{
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const auto old = plat::file_access().read_all(file, text.size());
+    if (old && std::equal(old->begin(), old->end(), bytes.begin(), bytes.end()))
+        return true;
+    return plat::file_access().replace(file, bytes);
 }
 
 // A value as the profile functions keep it: one line.
@@ -342,7 +356,7 @@ void THelpdeskReport::SaveCaseIni(const TUser& user)
         put("Probleem", "Line" + std::to_string(i), ProblemLines[i]);
     for (std::size_t i = 0; i < m_sections.size(); ++i)
         put("Techinfos", "TI" + std::to_string(i), m_sections[i]->SectionId());
-    if (!ini.save(file.c_str()))
+    if (!replace_when_changed(file, ini.text()))
         throw dsk::Exception("CASE.INI kan niet worden opgeslagen: " + file);
 }
 
@@ -405,7 +419,7 @@ void THelpdeskReport::Build(const TUser& user)
 
 void THelpdeskReport::SaveCaseRtf()
 {
-    if (!ReportText->Lines().SaveToFile(CaseRtfPath()))
+    if (!replace_when_changed(CaseRtfPath(), ReportText->Lines().Text()))
         throw dsk::Exception("CASE.RTF kan niet worden opgeslagen: " + CaseRtfPath());
     ReportText->SetModified(false);
 }

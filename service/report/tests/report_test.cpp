@@ -1,6 +1,7 @@
 // The help-desk report's files as the service centre and the tool read them: CASE.RTF and
 // CASE.INI against golden files, the preview, reloading, the attachment copies.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -88,6 +89,42 @@ TEST_F(ReportTest, WithoutSectionsTheTechnicalBlockIsItsHeadingOnly)
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"\\par \\page", "\\par \\plain\\f3\\fs16\\b", "Technische Informatie",
                                               "\\par \\plain\\f3\\fs16", "\\par }"}));
+}
+
+// A stored report saved again as it was keeps its files and their times (the main window
+// lists the report by that time); a change is written.
+TEST_F(ReportTest, SavingAnUnchangedReportLeavesItsFilesUntouched)
+{
+    use_fixture_sections();
+    auto* built = open_report();
+    built->ProblemLines = {"Het spel start niet."};
+    built->AddTechInfo("systemsummary");
+    built->Build(*user());
+    built->SaveCaseIni(*user());
+    const fs::path folder = program() / "Reports/Velorne Racer/Report01";
+    const auto settle = [&] {
+        // Stamped an hour ago, so that writing a file again shows in its time.
+        for (const char* name : {"CASE.RTF", "CASE.INI"})
+            fs::last_write_time(folder / name, fs::last_write_time(folder / name) - std::chrono::hours(1));
+    };
+    settle();
+    const std::string rtf = read_file(folder / "CASE.RTF"), ini = read_file(folder / "CASE.INI");
+    const fs::file_time_type rtfTime = fs::last_write_time(folder / "CASE.RTF"),
+                             iniTime = fs::last_write_time(folder / "CASE.INI");
+
+    auto* stored = open_report();
+    ASSERT_FALSE(stored->IsNew());
+    stored->SaveCaseRtf();
+    stored->SaveCaseIni(*user());
+    EXPECT_EQ(read_file(folder / "CASE.RTF"), rtf);
+    EXPECT_EQ(read_file(folder / "CASE.INI"), ini);
+    EXPECT_TRUE(fs::last_write_time(folder / "CASE.RTF") == rtfTime) << "CASE.RTF written again";
+    EXPECT_TRUE(fs::last_write_time(folder / "CASE.INI") == iniTime) << "CASE.INI written again";
+
+    stored->ProblemLines = {"Het spel start niet.", "Het scherm blijft zwart."};
+    stored->SaveCaseIni(*user());
+    EXPECT_NE(read_file(folder / "CASE.INI").find("Het scherm blijft zwart."), std::string::npos);
+    EXPECT_TRUE(fs::last_write_time(folder / "CASE.INI") != iniTime);
 }
 
 TEST_F(ReportTest, PreviewLeavesOutTheFormHead)

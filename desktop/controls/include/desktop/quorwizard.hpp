@@ -87,6 +87,8 @@ public:
 protected:
     void DoShow() override;
     void KeyDown(int& key, unsigned shift) override;
+    // Closing the wizard by its window's frame is its Cancel (or Close) button.
+    void FrameClose() override;
     // The page control's own tab switching: refused unless ChangePage switches.
     virtual void IsChangingPage(TObject* sender, bool& allowChange);
     virtual void BuildLayout();

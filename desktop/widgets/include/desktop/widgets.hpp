@@ -374,7 +374,10 @@ protected:
     void WindowShown();
     void WindowHidden();
     TWinControl* FirstFocus() const;
+    // The window's frame asks it to close: false keeps it open for now.
     bool CloseRequested();
+    // What the frame's close does to a modal form: Close (the result Cancel).
+    virtual void FrameClose();
 
 private:
     TWinControl* m_activeControl = nullptr;
@@ -526,6 +529,8 @@ void SendWheel(TControl* control, int delta);
 void SendMouseLeave(TControl* control);
 // The owner-drawn control the mouse is over now, or null.
 TControl* MouseControl();
+// The form's window asked to close by its frame (a window manager's close button).
+void SendFrameClose(TCustomForm* form);
 // Makes the window inactive and active again (another program taking the input).
 void SendDeactivate();
 
