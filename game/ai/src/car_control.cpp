@@ -76,10 +76,10 @@ float steer_from_angle(int angle)
 
 // A racer closing in on a slower car ahead in the lane it drives in takes that car's speed
 // once the gap between them is down to what a standing gap and a second of the closing speed
-// need, and less within the standing gap: it passes it in another lane when the lane choice finds one free, and does
-// not run into it while it gets there or when there is none (an exit's traffic car slowing down in front of it). A car
-// ahead slower than kFollowedSpeed is not followed: one that stands (a traffic car waiting for the racer to pass) would
-// hold the racer for good.
+// need: it passes it in another lane when the lane choice finds one free, and does not run
+// into it while it gets there or when there is none (an exit's traffic car slowing down in
+// front of it). A car ahead slower than kFollowedSpeed is not followed: one that stands (a
+// traffic car waiting for the racer to pass) would hold the racer for good.
 float racer_follow_speed(const CAIObject& a, float t, float v)
 {
     const c_obj_main& o = main_objects[a.m_ObjectIndex];
@@ -95,13 +95,7 @@ float racer_follow_speed(const CAIObject& a, float t, float v)
     const float closing = std::max(v - other, 0.0f);
     if (gap > kScriptedStandingGap + closing * kClosingSeconds * 10.0f)
         return t;
-    // Nearer than the standing gap it drops back, a metre a second slower for each metre
-    // short: at the other car's speed it stayed as near as it had come, and one that had come
-    // up against the car ahead drove on pressed against it.
-    // It keeps to kFollowedSpeed at least: a car that waits for it ahead (a cop that set off
-    // in front of it) and it would otherwise each wait for the other.
-    const float short_of_gap = std::max(kScriptedStandingGap - gap, 0.0f) / 10.0f;
-    return std::min(t, std::max(other - short_of_gap, kFollowedSpeed));
+    return std::min(t, other);
 }
 
 } // namespace

@@ -3,16 +3,12 @@
 // physics world and the object loop move the car, and the road events count its laps.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "car_stage_fixture.hpp"
-#include "dx3d/mesh.hpp"
 #include "engine/object_loop.hpp"
-#include "engine/rceng.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -24,11 +20,9 @@
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/short_term.hpp"
-#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/race/game_state.hpp"
-#include "physics/objects.hpp"
 #include "physics/world.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
@@ -236,71 +230,6 @@ TEST_F(RacerDrive, ThreeLapsInLaneSlowerInTheBendsPassingAParkedCar)
         ASSERT_EQ(second.positions[i].x, first.positions[i].x) << "frame " << i;
         ASSERT_EQ(second.positions[i].z, first.positions[i].z) << "frame " << i;
     }
-}
-
-// A racer that comes up behind a slower car in its lane (42 km/h, as a van in a town) and has
-// no lane to pass in (held to its lane here, as by cars beside it) follows it a gap behind at
-// its speed: it never drives on in contact with it, nose to its tail. (It took the car's speed
-// at whatever gap it had come to and crept up to it: here it drove on against it from 16 s to
-// the end of the 30 s, as a racer of the race with both kinds of cops did behind a van.)
-TEST_F(RacerDrive, ARacerHeldBehindASlowerCarFollowsItAGapBehindNotAgainstIt)
-{
-    Start(2, 0);
-    const int other = player_info.object;
-    RealObject& ahead = *main_objects[other].m_physics;
-    set_physical_object_active(&ahead, true);
-    // Both listed on the waypoints they drive over, as cars in a race are.
-    main_objects[other].m_flags |= 1;
-    main_objects[m_car].m_flags |= 1;
-    constexpr float kVanSpeed = 11.6f;
-    // The bodies' half lengths, from their meshes (game units).
-    const auto half_length = [](int car) {
-        c_mesh& m = _d3d_mesh_ptr[main_objects[car].get_mesh()];
-        if (!m.bounds.computed)
-            m.compute_bounds();
-        return 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
-    };
-    const float touching = half_length(m_car) + half_length(other);
-    float least = 1e9f, caught_up = -1.0f;
-    int in_contact = 0, longest_contact = 0;
-    for (int frame = 0; frame < 600; ++frame) {
-        // The car ahead drives its lane: on the lane's line, along the road, at its speed.
-        {
-            const int c = main_objects[other].m_chunk;
-            D3DVECTOR line;
-            rceng_get_waypoint_position(&line, c, 0, 1);
-            const c_chunk& k = g_road.chunk(c);
-            const D3DVECTOR q = ahead.GetPosition();
-            const float off = (q.x - line.x) * k.m_lateral.x + (q.z - line.z) * k.m_lateral.z;
-            ahead.MoveTo({q.x - off * k.m_lateral.x, q.y, q.z - off * k.m_lateral.z},
-                         {0.0f, rceng_get_chunk_heading(c, 1), 0.0f});
-            set_traffic_forward_speed(other, kVanSpeed);
-        }
-        // The racer steers at its own lane two chunks ahead.
-        if (CAIShortTerm* st = m_racer->GetShortTerm())
-            st->Update();
-        const int w = rceng_get_waypoint_index(rceng_wrap_chunk(Chunk() + 2), 0, 1);
-        const D3DVECTOR at = g_driver_map[w].m_position;
-        DriveToPosition(0, w, at.x, at.y, at.z);
-        UpdateCarControls(0);
-        update_physics_objects();
-        track_agent_chunk(0);
-        const D3DVECTOR p = main_objects[m_car].m_physics->GetPosition();
-        const D3DVECTOR q = ahead.GetPosition();
-        const float between = std::hypot(q.x - p.x, q.z - p.z) - touching;
-        if (caught_up < 0.0f && between < 100.0f)
-            caught_up = static_cast<float>(frame) * 0.05f;
-        if (caught_up >= 0.0f)
-            least = std::min(least, between);
-        in_contact = between < 5.0f ? in_contact + 1 : 0;
-        longest_contact = std::max(longest_contact, in_contact);
-    }
-    std::printf("caught up at %.1f s; the least gap after %.1f m; the longest in contact %.2f s\n",
-                static_cast<double>(caught_up), static_cast<double>(least) / 10.0,
-                static_cast<double>(longest_contact) * 0.05);
-    ASSERT_GE(caught_up, 0.0f) << "the racer came up behind the car";
-    EXPECT_GT(least, 20.0f) << "bumper to bumper (game units)";
-    EXPECT_EQ(longest_contact, 0);
 }
 
 TEST_F(RacerDrive, CurveValuesAndLinksOfTheGeneratedStage)
