@@ -501,17 +501,22 @@ TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATimeWithItsWayClear)
     EXPECT_EQ(path_starts_on_right_side(0), 1);
     const int a = Car(1, 5, 0);
     const int b = Car(2, 5, 1);
-    int taken = 0, inner = 0;
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        // Both cars come up to the exit's chunk in DRIVING, the exit free.
+    // Both cars in DRIVING, the exit free, car a coming up to the exit's chunk and car b at
+    // `b_chunk` in the lane beside it.
+    const auto come_up = [&](std::uint32_t seed, int b_chunk) {
         for (const int e : {a, b}) {
             Agent(e).ChangeState(DRIVING);
             Agent(e).m_TrafficChunk = 5;
         }
         g_paths[0].started = 0;
         Move(1, 6, 0);
-        Move(2, 6, 1);
+        Move(2, b_chunk, 1);
         plat::crt_srand(seed);
+    };
+    int taken = 0, inner = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        // Both come up to the exit's chunk together.
+        come_up(seed, 6);
         handle_traffic_state(a);
         handle_traffic_state(b);
         const int took = (State(a) == AFSLAG ? 1 : 0) + (State(b) == AFSLAG ? 1 : 0);
@@ -532,12 +537,7 @@ TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATimeWithItsWayClear)
     // Alone, the inner car takes it on half its rolls too.
     int alone = 0;
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        Agent(a).ChangeState(DRIVING);
-        Agent(a).m_TrafficChunk = 5;
-        g_paths[0].started = 0;
-        Move(1, 6, 0);
-        Move(2, 1, 1);
-        plat::crt_srand(seed);
+        come_up(seed, 1);
         handle_traffic_state(a);
         alone += State(a) == AFSLAG ? 1 : 0;
     }
