@@ -112,6 +112,19 @@ protected:
         Teleport(p, chunk);
         return p;
     }
+    // The generated stage's paths loaded; the index of its (last) exit of the kind, -1 if none.
+    static int GeneratedStageExit(int kind)
+    {
+        std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
+                                   std::filesystem::copy_options::overwrite_existing);
+        g_RaceInfo.etappe = 0;
+        init_3d_paths();
+        int exit = -1;
+        for (int p = 0; p < g_path_count; ++p)
+            if (g_paths[p].type == kind)
+                exit = p;
+        return exit;
+    }
     static int Entry(int car) { return CAIManager::Instance().GetTrafficIndex(car); }
     static CAIObject& AgentOf(int car) { return *CAIManager::Instance().GetObject(Entry(car)); }
     static std::vector<int> TrafficCars()
@@ -149,9 +162,11 @@ protected:
         set_physical_object_active(o.m_physics, false);
     }
     // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),
-    // then moved onto the right side's lane at the chunk, `further` metres along the road, still
+    // then moved onto the right side's lane at the chunk, `further` metres along the road and
+    // `aside` metres to its right, turned `yaw` degrees to the right of the road's way, still
     // but for its forward speed, driving its lane at that cruise speed.
-    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f)
+    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f,
+                          float aside = 0.0f, float yaw = 0.0f)
     {
         for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
             place_traffic_car(car, pool_chunk);
@@ -163,9 +178,9 @@ protected:
         rceng_remove_object_from_waypoint(car);
         o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
         const D3DMATRIX m = o.m_physics->GetMatrix();
-        p.x += further / kInputUnitsScale * m.m(2, 0);
-        p.z += further / kInputUnitsScale * m.m(2, 2);
-        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
+        p.x += (further * m.m(2, 0) + aside * m.m(0, 0)) / kInputUnitsScale;
+        p.z += (further * m.m(2, 2) + aside * m.m(0, 2)) / kInputUnitsScale;
+        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1) + yaw * 3.14159265f / 180.0f, 0});
         kit::Object& k = *o.m_physics->GetKitObject();
         k.SetCentreVelocity({0, 0, 0});
         k.SetRotationSpeed({0, 0, 0});
@@ -856,14 +871,7 @@ TEST_F(TrafficStage, ACarTakingAnExitBrakesAsItsBrakesGiveAndKeepsOverTheLandToI
 // half-the-cars exit cut across the outer one beside it.
 TEST_F(TrafficStage, OfTwoCarsAbreastAtAnExitOnlyOneTakesIt)
 {
-    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
-                               std::filesystem::copy_options::overwrite_existing);
-    g_RaceInfo.etappe = 0;
-    init_3d_paths();
-    int exit = -1;
-    for (int p = 0; p < g_path_count; ++p)
-        if (g_paths[p].type == 12)
-            exit = p;
+    const int exit = GeneratedStageExit(12);
     ASSERT_GE(exit, 0);
     path_info& path = g_paths[exit];
     const int player = Player(path.trigger_chunk - 10);
@@ -927,6 +935,89 @@ TEST_F(TrafficStage, OfTwoCarsAbreastAtAnExitOnlyOneTakesIt)
                     EXPECT_LT(hardest[i], kTrafficBraking + 2.0f) << "knocked";
                 }
             }
+        }
+    }
+}
+
+// A car comes up to the exit that every car takes somewhat off its lane's line: a little to
+// either side, turned a little, at a crawl or at the road's speeds, in the run script's frames
+// and tweak mode's longer ones. Each goes through the barrier's opening onto the land: it
+// keeps on its wheels over road or land and never slows harder than its brakes (a knock on
+// the barrier's end).
+TEST_F(TrafficStage, ACarOffItsLaneLineTakesTheExitThroughTheOpening)
+{
+    const int exit = GeneratedStageExit(12);
+    ASSERT_GE(exit, 0);
+    const path_info& path = g_paths[exit];
+    const int player = Player(path.trigger_chunk - 10);
+    Traffic(0, 1);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 1u);
+    const int car = cars[0];
+    struct Case {
+        int lane;
+        float aside; // metres to the right of the lane's line
+        float yaw;   // degrees to the right of the road's way
+        float speed;
+        int before; // chunks before the exit's trigger
+    };
+    std::vector<Case> cases;
+    for (const int lane : {0, 1})
+        for (const float aside : {-2.0f, 2.0f})
+            for (const float yaw : {-12.0f, 12.0f})
+                for (const float v : {6.0f, 16.7f, 33.3f})
+                    for (const int before : {1, 3})
+                        cases.push_back({lane, aside, yaw, v, before});
+    for (const float frame : {0.05f, 0.078f}) {
+        g_timer.m_frame_time = frame;
+        set_ai_frame_time_for_tests(frame);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(frame * 1000) + " ms frames, lane " + std::to_string(c.lane) + ", " +
+                         std::to_string(c.aside) + " m aside, turned " + std::to_string(c.yaw) + " degrees, " +
+                         std::to_string(c.speed) + " m/s, " + std::to_string(c.before) + " chunks before");
+            PutInLane(car, 100, path.trigger_chunk - c.before, c.lane, c.speed, 0.0f, c.aside, c.yaw);
+            bool took = false, ended = false;
+            int off_land = 0;
+            float lowest_up = 1, hardest = 0, last = -1;
+            D3DVECTOR first_off{};
+            for (int f = 0; f < 500; ++f) {
+                Frame(player);
+                const c_obj_main& o = main_objects[car];
+                // At the exit's end the car goes back to the pool, which may put it in play
+                // again elsewhere within the frame.
+                const bool on_exit =
+                    o.m_active != 0 && Entry(car) != -1 && AgentOf(car).GetFSM()->GetCurrentState() == AFSLAG;
+                if (took && !on_exit) {
+                    ended = true;
+                    break;
+                }
+                took = took || on_exit;
+                lowest_up = std::min(lowest_up, d3d_get_object(o.m_object3d).world._22);
+                const D3DVECTOR vel = o.m_physics->GetVelocity();
+                const float now = std::hypot(vel.x, vel.z);
+                if (last >= 0.0f)
+                    hardest = std::max(hardest, (last - now) / frame);
+                last = now;
+                const D3DVECTOR p = o.m_physics->GetPosition();
+                int chunk = o.m_chunk, index = -1, kind = -1, triangle = -1;
+                if ((find_plane_near_chunk(&chunk, 4, p.x, p.y, p.z, &index, &kind, &triangle) < 0 || kind < 0) &&
+                    off_land++ == 0)
+                    first_off = p;
+            }
+            std::printf(
+                "%.0f ms, %d before, lane %d, %.1f m aside, %.0f degrees, %.1f m/s: took %d, ended %d, lowest up %.2f, "
+                "hardest slowing %.1f m/s2, %d frames off the land\n",
+                static_cast<double>(frame * 1000), c.before, c.lane, static_cast<double>(c.aside),
+                static_cast<double>(c.yaw), static_cast<double>(c.speed), took, ended, static_cast<double>(lowest_up),
+                static_cast<double>(hardest), off_land);
+            ASSERT_TRUE(took);
+            EXPECT_TRUE(ended) << "switched off at the exit's end";
+            EXPECT_GT(lowest_up, 0.9f) << "on its wheels";
+            EXPECT_LE(hardest, kTrafficBraking + 2.0f) << "knocked";
+            EXPECT_EQ(off_land, 0) << "first at (" << first_off.x << ", " << first_off.y << ", " << first_off.z << ")";
         }
     }
 }
