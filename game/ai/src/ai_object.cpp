@@ -301,15 +301,27 @@ bool CAIObject::RecoverRolledOverCar()
         // he has left it behind.
         if (!ground_under(body->GetPosition(), o.m_chunk))
             return false;
-        // On its wheels where it lies, a metre up, facing the way its nose points (along the
-        // road when it points up or down).
+        // On its wheels where it lies, a metre up, facing the next point of the path it takes
+        // (its path drives it on at once, towards that point: turned away from it, it was driven
+        // off the wrong way and went over again as it turned), else the way its nose points
+        // (along the road when it points up or down).
+        const D3DVECTOR p = body->GetPosition();
         const D3DMATRIX m = body->GetMatrix();
-        const double fx = m.m(2, 0), fz = m.m(2, 2);
+        double fx = m.m(2, 0), fz = m.m(2, 2);
+        const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+        if ((state == AFSLAG || state == INVOEGEN || state == PATH_CROSS) && m_PathIndex >= 0 &&
+            m_PathIndex < g_path_count && m_PathPoint >= 0 &&
+            m_PathPoint < std::min(g_paths[m_PathIndex].point_count, kMaxPathPoints)) {
+            const D3DVECTOR& next = g_paths[m_PathIndex].points[m_PathPoint].position;
+            if (std::hypot(next.x - p.x, next.z - p.z) > 1.0f) {
+                fx = next.x - p.x;
+                fz = next.z - p.z;
+            }
+        }
         const double pi = 3.14159265358979323846;
         const float heading = std::hypot(fx, fz) > 0.1
                                   ? static_cast<float>((std::atan2(fz, fx) - pi / 2) * 4096.0 / (2 * pi))
                                   : rceng_get_chunk_heading(o.m_chunk, 1);
-        const D3DVECTOR p = body->GetPosition();
         body->MoveTo({p.x, p.y + kUprightLift, p.z}, {0.0f, heading, 0.0f});
     } else if (!reposition_on_road(car, o.m_chunk, 0)) {
         return false;

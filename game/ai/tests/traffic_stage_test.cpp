@@ -483,8 +483,11 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
 // A traffic car knocked onto its roof or side: after 3 s lying there it is set back on its
 // wheels where it lies, in the player's sight (ahead of the player), and drives on, on the
 // road or on the exit it was taking; behind the player, out of its sight, it is taken out of
-// play (switched off, its entry free). (A car hit onto its side lay there to the race's end; one
-// on an exit was taken out of play wherever the player was, and vanished in his sight.)
+// play (switched off, its entry free); it comes down and drives off with no knock. (A car hit
+// onto its side lay there to the race's end; one on an exit was taken out of play wherever the
+// player was, and vanished in his sight; one set on its wheels on its exit with its nose turned
+// back was driven off that way at the exit's least speed, knocked as it turned, and went over
+// again.)
 TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutOfSight)
 {
     struct Case {
@@ -492,12 +495,14 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         float roll; // angle units, 4096 a turn
         int chunk;
         bool in_sight;
-        bool on_exit; // on the generated stage's exit that every car takes, at its second point
+        bool on_exit; // on the generated stage's exit that every car takes, at its third point
+        bool turned;  // its nose turned round, back along its exit
     };
-    for (const Case c :
-         {Case{"on its roof ahead", 2048.0f, 26, true, false}, Case{"on its side ahead", 1024.0f, 26, true, false},
-          Case{"on its roof behind", 2048.0f, 14, false, false},
-          Case{"on its side on an exit ahead", 1024.0f, 0, true, true}}) {
+    for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true, false, false},
+                         Case{"on its side ahead", 1024.0f, 26, true, false, false},
+                         Case{"on its roof behind", 2048.0f, 14, false, false, false},
+                         Case{"on its side on an exit ahead", 1024.0f, 0, true, true, false},
+                         Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true}}) {
         SCOPED_TRACE(c.name);
         int exit = -1, chunk = c.chunk, player_chunk = 20;
         if (c.on_exit) {
@@ -536,11 +541,13 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
             const D3DVECTOR& from = g_paths[exit].points[1].position;
             p = g_paths[exit].points[2].position;
             heading = -static_cast<float>(direction_to_angle({p.x - from.x, p.y - from.y, p.z - from.z}));
+            if (c.turned)
+                heading += 2048.0f;
         }
         body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, heading, c.roll});
         body.GetKitObject()->SetCentreVelocity({0, 0, 0});
         const auto up = [&] { return body.GetMatrix().m(1, 1); };
-        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f;
+        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f, hardest = 0.0f, last = -1.0f;
         for (int f = 1; f <= 200; ++f) {
             Frame(player);
             const float t = static_cast<float>(f) * 0.05f;
@@ -550,11 +557,18 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
                 righted = t;
             if (righted > 0.0f && t > righted + 0.5f && main_objects[car].m_active != 0)
                 lowest_after = std::min(lowest_after, up());
+            // From its righting on, the hardest it slowed in a frame.
+            const D3DVECTOR v = body.GetVelocity();
+            const float now = std::hypot(v.x, v.z);
+            if (righted > 0.0f && main_objects[car].m_active != 0 && last >= 0.0f)
+                hardest = std::max(hardest, (last - now) / 0.05f);
+            last = righted > 0.0f && main_objects[car].m_active != 0 ? now : -1.0f;
         }
         if (c.in_sight) {
             EXPECT_GT(righted, 3.0f) << "not before it lay there 3 s";
             EXPECT_LT(righted, 4.0f) << "on its wheels (-1: never in 10 s)";
             EXPECT_GT(lowest_after, 0.9f) << "and stays on them";
+            EXPECT_LE(hardest, kTrafficBraking + 2.0f) << "knocked as it came down or drove off";
             EXPECT_EQ(left_play, -1.0f) << "taken out of play in the player's sight";
             if (c.on_exit) {
                 // Its exit takes it on towards its end.
