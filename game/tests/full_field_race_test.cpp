@@ -303,6 +303,18 @@ void watch_cars_leaving_play(Figures::Vanished& out)
         float at[3] = {};
     };
     static Seen seen[kMaxObjects];
+    // A car taken out of play may leave the agents' table with it: each car seen in the step
+    // before is looked at by its own index.
+    for (int car = 0; car < kMaxObjects; ++car) {
+        Seen& s = seen[car];
+        if (s.in_view && !s.path_end && (!used_car(car) || main_objects[car].m_active == 0) && out.cars++ == 0) {
+            out.object = car;
+            out.state = s.state;
+            out.ms = game_ms();
+            std::copy(std::begin(s.at), std::end(s.at), std::begin(out.at));
+        }
+        s.in_view = false;
+    }
     const c_camera& camera = active_camera();
     const D3DVECTOR view{camera.m_orientation._31, camera.m_orientation._32, camera.m_orientation._33};
     const float view_length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
@@ -311,20 +323,10 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     for (int e = AI_FIRST_LOCALCOP; e < ai.GetObjectCount(); ++e) {
         const CAIObject* a = ai.GetObject(e);
         const int car = a != nullptr ? a->GetObjectIndex() : -1;
-        if (car < 0 || car >= kMaxObjects || !used_car(car))
+        if (car < 0 || car >= kMaxObjects || !used_car(car) || main_objects[car].m_active == 0)
             continue;
         Seen& s = seen[car];
         const c_obj_main& o = main_objects[car];
-        if (o.m_active == 0) {
-            if (s.in_view && !s.path_end && out.cars++ == 0) {
-                out.object = car;
-                out.state = s.state;
-                out.ms = game_ms();
-                std::copy(std::begin(s.at), std::end(s.at), std::begin(out.at));
-            }
-            s.in_view = false;
-            continue;
-        }
         const D3DVECTOR p = o.m_physics->GetPosition();
         const D3DVECTOR d{p.x - camera.m_position.x, p.y - camera.m_position.y, p.z - camera.m_position.z};
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
