@@ -117,9 +117,8 @@ void COvlEffectText::Start(float time, int text, int effect)
     const EffectKey& first = EffectKeys[effect][0];
     m_String->SetText(LanguageTexts[check_text_index(text)]);
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), first.alpha));
-    // A text wider than the screen is drawn smaller, one running past an edge moves in; the
-    // effect's scales are taken by that factor.
-    m_Fit = keep_text_on_screen(*m_String, m_HomeX, {first.scale, first.scale, first.scale});
+    // A text wider than the screen is drawn smaller, one running past an edge moves in.
+    keep_text_on_screen(*m_String, m_HomeX, {first.scale, first.scale, first.scale});
     m_String->SetVisible(true);
     m_Active = true;
 }
@@ -143,9 +142,11 @@ void COvlEffectText::Update(float time)
     const EffectKey& b = EffectKeys[m_Effect][segment + 1];
     const float f = (d - a.time) / (b.time - a.time);
     const int alpha = static_cast<int>((1.0f - f) * static_cast<float>(a.alpha) + f * static_cast<float>(b.alpha));
+    // While the text grows it stays wholly on the screen: it grows only until it spans the
+    // screen's width.
     if (a.scale_to_next) {
-        const float s = a.scale_to_next(f, a.scale, b.scale) * m_Fit;
-        m_String->SetScale({s, s, s});
+        const float s = a.scale_to_next(f, a.scale, b.scale);
+        keep_text_on_screen(*m_String, m_HomeX, {s, s, s});
     }
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), alpha));
 }

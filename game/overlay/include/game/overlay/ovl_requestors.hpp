@@ -23,8 +23,8 @@ public:
 
     // Shows the language text with the first key's alpha and scale; restarts a running one.
     void Start(float time, int text, int effect);
-    // Moves the look on to the given engine time; past the last key the text is hidden and
-    // the effect is over.
+    // Moves the look on to the given engine time (a text growing to the screen's width grows
+    // no further); past the last key the text is hidden and the effect is over.
     void Update(float time);
     bool IsDone() const { return !m_Active; }
 
@@ -35,8 +35,7 @@ private:
     CHudString* m_String;
     int m_Effect = 0;
     float m_StartTime = 0.0f;
-    float m_HomeX;      // the string's place's x as its file gives it
-    float m_Fit = 1.0f; // what keeps the running text on the screen (keep_text_on_screen)
+    float m_HomeX; // the string's place's x as its file gives it
     bool m_Active = false;
     int m_KeyCount[2] = {};
 };
