@@ -559,6 +559,45 @@ std::uint32_t rain_streak()
     return std::uint32_t{pal[3u * entry]} << 16 | std::uint32_t{pal[3u * entry + 1]} << 8 | pal[3u * entry + 2];
 }
 
+// The loading screen's stories, as events.ini holds them.
+std::vector<std::string> loading_stories(const fs::path& game)
+{
+    std::vector<std::string> stories;
+    for (int i = 0;; ++i) {
+        std::string story = ini_text(game, "events.ini", "Events", std::to_string(i));
+        if (story.empty())
+            return stories;
+        stories.push_back(story);
+    }
+}
+
+// A story wrapped as the loading screen wraps it: at its lines' length, at the last blank
+// that lets a line hold its words, on as many lines as ovl_wait.ini has; what is left over.
+struct WrappedStory {
+    std::vector<std::string> lines;
+    std::string rest;
+};
+WrappedStory wrap_story(const fs::path& game, std::string rest)
+{
+    const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
+    const std::size_t length =
+        static_cast<std::size_t>(std::stoi(ini_text(game, "ovl_wait.ini", line_name(0), "Length")));
+    WrappedStory out;
+    while (!rest.empty() && !ini_text(game, "ovl_wait.ini", line_name(out.lines.size()), "Length").empty()) {
+        if (rest.size() <= length) {
+            out.lines.push_back(rest);
+            rest.clear();
+            break;
+        }
+        const std::size_t blank = rest.rfind(' ', length);
+        const std::size_t cut = blank == std::string::npos ? length : blank;
+        out.lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
+    }
+    out.rest = rest;
+    return out;
+}
+
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
 // colours (the textured modes) or its pictures' own (the 256-colour modes).
 // A mode's race run as its checks take it: ended well, three groups of shots, each shot of
@@ -774,26 +813,9 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
-    const std::size_t length =
-        static_cast<std::size_t>(std::stoi(ini_text(m_game, "ovl_wait.ini", "STRING_LINES_0", "Length")));
     std::vector<std::vector<std::string>> stories;
-    for (int i = 0;; ++i) {
-        std::string rest = ini_text(m_game, "events.ini", "Events", std::to_string(i));
-        if (rest.empty())
-            break;
-        std::vector<std::string> lines;
-        while (!rest.empty() && !ini_text(m_game, "ovl_wait.ini", line_name(lines.size()), "Length").empty()) {
-            if (rest.size() <= length) {
-                lines.push_back(rest);
-                break;
-            }
-            const std::size_t blank = rest.rfind(' ', length);
-            const std::size_t cut = blank == std::string::npos ? length : blank;
-            lines.push_back(rest.substr(0, cut));
-            rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
-        }
-        stories.push_back(lines);
-    }
+    for (const std::string& story : loading_stories(m_game))
+        stories.push_back(wrap_story(m_game, story).lines);
     ASSERT_FALSE(stories.empty());
     const auto read_line = [&](std::size_t i, const std::string& text) {
         return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
@@ -937,34 +959,58 @@ private:
 // ends (Backspace down while the key that ends it is held). A text wider than the screen is
 // drawn smaller: it is read at the size where it reads best (a place off the screen reads
 // as nothing).
-class RuziCentreLines : public RuziDisplay {};
-
-TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
-{
-    const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
+class RuziCentreLines : public RuziDisplay {
+protected:
     struct Line {
         const char* string;
         int text; // its language text in the pause
         const char* words;
     };
-    const Line lines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
-                          {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
-    for (const Line& l : lines) {
-        ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
-        set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+    static constexpr Line kLines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
+                                      {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
+
+    // The pause of the mode's race with the longest texts, shot once per test process (the
+    // checks of one mode run together: ruzi_e2e_tests.CentreLines<mode>); a failure ends the
+    // case.
+    void PauseShot(Screenshot& shot)
+    {
+        struct Run {
+            int exit_code = -1;
+            std::string stderr_text;
+            std::vector<std::vector<Screenshot>> groups;
+        };
+        static std::map<std::string, Run> runs;
+        const DisplayMode& mode = GetParam();
+        for (const Line& l : kLines)
+            ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
+        if (!runs.count(mode.name)) {
+            Run& run_of_mode = runs[mode.name];
+            ShotsInFullScreen();
+            for (const Line& l : kLines)
+                set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+            m_timeout_seconds = 600;
+            script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+                   "key 9500 A up\nkey 9700 08 up\nquit 300\n");
+            const RunResult r = run();
+            run_of_mode.exit_code = r.exit_code;
+            run_of_mode.stderr_text = r.stderr_text;
+            run_of_mode.groups = screenshot_groups(m_game, 1);
+        }
+        const Run& run_of_mode = runs[mode.name];
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 1u);
+        shot = run_of_mode.groups[0].front();
+        ASSERT_EQ(shot.width, mode.width);
+        ASSERT_EQ(shot.height, mode.height);
     }
-    m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nquit 300\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
-    ASSERT_EQ(groups.size(), 1u);
-    const Screenshot& shot = groups[0].front();
-    ASSERT_EQ(shot.width, mode.width);
-    ASSERT_EQ(shot.height, mode.height);
-    for (const Line& l : lines) {
+};
+
+TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const Line& l : kLines) {
         SCOPED_TRACE(l.string);
         std::uint32_t colour = hud::kPaletteInk;
         if (!mode.palette) {
@@ -1003,12 +1049,27 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
     }
 }
 
-// At 320 x 200 in the palette modes the first line's thirty places, drawn at two thirds of
-// the text scale to fit the screen, have strokes a pixel wide with a pixel of black beside
-// them, and the rain's white streaks between them read as strokes: that mode is left out
-// until those lines get a backing that holds at that size.
-INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines, ::testing::Values(kPalette640, kHiColour320, kFirstDevice640),
-                         mode_name);
+// The pause's longest texts leave the dial to read: each of the marks at the dial's top (4
+// to 8, the nearest to the centre lines) reads as its figure in the pause's shot (on the
+// smallest screen, where the lines are drawn twice their size and fill its width, the second
+// line lay over the marks 5 to 7).
+TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
+{
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const char* id : {"4", "5", "6", "7", "8"}) {
+        const std::string name = std::string("STRING_SPEED_") + id;
+        SCOPED_TRACE(name);
+        const std::string figure = ini_text(m_game, "ovl_gen.ini", name, "Text");
+        const ReadText read =
+            read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(),
+                      text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette), 0, figure);
+        EXPECT_EQ(read.text, figure) << read.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
+                         ::testing::Values(kPalette320, kPalette640, kHiColour320, kFirstDevice640), mode_name);
 
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
@@ -1333,6 +1394,19 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
 // texts twice their size about their places: the lap times' heading stands clear of the
 // first row's "L1" below it and of the race time's label above it, in the labels' column
 // (each text's rows: its glyphs' height above its line, twice).
+// Each story the loading screen can tell shows whole on its lines: wrapped as the screen
+// wraps it, nothing is left over after its last line (the rest would never show).
+TEST(HudLayout, EachLoadingStoryShowsWholeOnTheLoadingScreensLines)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const std::vector<std::string> stories = loading_stories(game);
+    ASSERT_FALSE(stories.empty());
+    for (const std::string& story : stories) {
+        const WrappedStory wrapped = wrap_story(game, story);
+        EXPECT_EQ(wrapped.rest, "") << "of \"" << story << "\" after its " << wrapped.lines.size() << " lines";
+    }
+}
+
 TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 {
     const fs::path game = testsupport::product_dir() / "Game";

@@ -467,6 +467,9 @@ void write_container(const gen::Context& ctx)
         // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
         // written into its mesh, and the bars change theirs every frame).
         {"HUDMBACK.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kBackgroundBand))},
+        // The black behind the centre lines: two units square about its origin, scaled by the
+        // overlay to the lines' texts (on a mesh of its own, as the layer's alpha changes).
+        {"HUDBACK.D3D", dx3d_files::encode_mesh(band_quad(-1, -1, 1, 1, kBlackBand))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},
@@ -607,8 +610,8 @@ void write_wait_file(const gen::Context& ctx)
 // refuses time trials, one the player would speak (which no event passes). Eleven speakers
 // with the portraits of the container, eight clubs, one track per map line. Events 0 and 1
 // pass every race the catalogue sets up (their speakers 9 and 10 are never checked for
-// taking part, their track, club and subject names are in no list); event 1's text is
-// longer than the seven lines hold.
+// taking part, their track, club and subject names are in no list); event 1's text fills
+// the seven lines, and every text shows whole on them.
 void write_event_files(const gen::Context& ctx)
 {
     static constexpr const char* kSpeakers[11] = {"Ardo",  "Belin", "Corra", "Dessa", "Emmet", "Farol",
@@ -647,10 +650,8 @@ void write_event_files(const gen::Context& ctx)
         "Game/Ini/events.ini",
         lines_text({"[Events]", "0=Jorna says: the road is wet after the night rain, so brake early.",
                     "1=Kesti reports that the organisers have checked every corner of the course twice "
-                    "this morning, that the marshals stand at their posts along the whole lap, that the "
-                    "crowd at the start is the largest of the season so far, and that the weather should "
-                    "hold until the last car has crossed the line, though nobody has ever trusted a "
-                    "forecast on this coast.",
+                    "this morning, that the marshals stand at their posts along the whole lap, and that "
+                    "the weather should hold until the last car has crossed the line.",
                     "2=Ivor: the police wait behind the bridge.", "3=Corra wants revenge on Ardo on this very stage.",
                     "4=Farol greets the members of Westwind.", "5=This line is never shown."}));
 }

@@ -50,10 +50,13 @@ inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
 // small font (so that the longest message, near 40 characters, fits the screen's width at
-// twice its size).
-inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
+// twice its size). At twice their size (line 1 in the big font 30 units above its place,
+// the others 22, each 2 below) each keeps a few units from the next, the top line from the
+// money's row above it, and the second line from the dial's highest marks below it (their
+// tops at y 234), which a text as wide as the screen passes over.
+inline constexpr Place kCenterLine1{320, 204, 0xFF80C0};
+inline constexpr Place kCenterLine2{320, 229, 0xC0FFC0};
+inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.

@@ -7,6 +7,7 @@
 #include "game/overlay/ovl_element.hpp"
 #include "plat/d3dtypes.hpp"
 
+class CHudElement;
 class CHudString;
 
 // Keeps a requester's text wholly on the screen at `scale` (the HUD draws it larger still on
@@ -61,9 +62,16 @@ private:
     };
     // Writes the language text into the line, kept on the screen.
     static void SetLineText(CHudString* line, const Home& home, int text);
+    // Lays the black backing under the first line's text as it is drawn now, or hides it.
+    void PlaceBacking(bool shown);
 
     CHudString* m_Line1 = nullptr;
     CHudString* m_Line2 = nullptr;
     Home m_Line1Home, m_Line2Home;
+    // The first line's backing (none when the overlay file has none): its place's depth, how
+    // far its middle stands above the line's place and its half height, and what it reaches
+    // past the text either side, in reference units at the line's size in the file.
+    CHudElement* m_Backing = nullptr;
+    float m_BackingZ = 0.0f, m_BackingRise = 0.0f, m_BackingHalfHeight = 0.0f, m_BackingMargin = 0.0f;
     std::unique_ptr<COvlEffectText> m_EffectText;
 };
