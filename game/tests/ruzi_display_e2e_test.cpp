@@ -30,6 +30,7 @@
 #include "gen/effects_colours.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline.hpp"
 #include "hud_letters.hpp"
 #include "ruzi_fixture.hpp"
 #include "testsupport/xserver.hpp"
@@ -624,9 +625,9 @@ struct DisplayMode {
 
 // One driven race of a display mode, made once per test process and read by every check of
 // that mode (they run together, ruzi_e2e_tests.<mode> in game/CMakeLists.txt): its exit,
-// and its screenshots (Backspace in tweak mode) in three groups: as the loading screen
-// starts to fade, while the count-down shows its 3, and from 30 s into the race on, the
-// last a few frames after the first.
+// and its screenshots (Backspace in tweak mode) in groups; RuziDisplay's in three: as the
+// loading screen starts to fade, while the count-down shows its 3, and from 30 s into the
+// race on, the last a few frames after the first.
 struct DisplayRun {
     int exit_code = -1;
     std::string stderr_text;
@@ -643,6 +644,13 @@ protected:
         set("RACER.INI", "HELPDESK", "tweak_mode", "1");
         set("RACER.INI", "PROGRAM", "WINDOWED", windowed ? "1" : "0");
         set("GAME.INI", "OPTIONS", "RESOLUTION", resolution);
+    }
+
+    // The race as the script drives it: its exit and its groups of shots.
+    DisplayRun RunShots(std::size_t groups)
+    {
+        const RunResult r = run();
+        return {r.exit_code, r.stderr_text, screenshot_groups(m_game, groups)};
     }
 };
 
@@ -674,10 +682,7 @@ protected:
         // for some six passes.
         script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
                "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
-        const RunResult r = run();
-        run_of_mode.exit_code = r.exit_code;
-        run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 3);
+        run_of_mode = RunShots(3);
         return run_of_mode;
     }
 
@@ -974,29 +979,20 @@ protected:
     // case.
     void PauseShot(Screenshot& shot)
     {
-        struct Run {
-            int exit_code = -1;
-            std::string stderr_text;
-            std::vector<std::vector<Screenshot>> groups;
-        };
-        static std::map<std::string, Run> runs;
+        static std::map<std::string, DisplayRun> runs;
         const DisplayMode& mode = GetParam();
         for (const Line& l : kLines)
             ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
         if (!runs.count(mode.name)) {
-            Run& run_of_mode = runs[mode.name];
             ShotsInFullScreen();
             for (const Line& l : kLines)
                 set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
             m_timeout_seconds = 600;
             script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
                    "key 9500 A up\nkey 9700 08 up\nquit 300\n");
-            const RunResult r = run();
-            run_of_mode.exit_code = r.exit_code;
-            run_of_mode.stderr_text = r.stderr_text;
-            run_of_mode.groups = screenshot_groups(m_game, 1);
+            runs[mode.name] = RunShots(1);
         }
-        const Run& run_of_mode = runs[mode.name];
+        const DisplayRun& run_of_mode = runs[mode.name];
         ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
         ASSERT_EQ(run_of_mode.groups.size(), 1u);
         shot = run_of_mode.groups[0].front();
@@ -1404,6 +1400,37 @@ TEST(HudLayout, EachLoadingStoryShowsWholeOnTheLoadingScreensLines)
     for (const std::string& story : stories) {
         const WrappedStory wrapped = wrap_story(game, story);
         EXPECT_EQ(wrapped.rest, "") << "of \"" << story << "\" after its " << wrapped.lines.size() << " lines";
+    }
+}
+
+// The time trial's lap rows' labels ("L1" to "L3") at twice their size, as the smallest
+// screen draws them, stand clear of the timeline's panel (they lay on its top left corner).
+TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
+{
+    namespace tl = gen::race_hud_timeline;
+    const fs::path game = testsupport::product_dir() / "Game";
+    const float scale = text_scale(Screenshot{320, 200, {}});
+    for (const char* name : {"STRING_LAP_TIME_HEADING_1", "STRING_LAP_TIME_HEADING_2", "STRING_LAP_TIME_HEADING_3"}) {
+        SCOPED_TRACE(name);
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2);
+        ASSERT_EQ(ini_text(game, "ovl_time.ini", name, "Alignment"), "LEFT");
+        const std::string font = ini_text(game, "ovl_time.ini", name, "Font");
+        float right = x, top = y, bottom = y;
+        for (char c : ini_text(game, "ovl_time.ini", name, "Text")) {
+            const auto gl = font_glyph(game, font, c);
+            ASSERT_TRUE(gl.has_value()) << c;
+            right += static_cast<float>(gl->w) * scale;
+            top = std::min(top, y - static_cast<float>(gl->h - gl->base) * scale);
+            bottom = std::max(bottom, y + static_cast<float>(gl->base) * scale);
+        }
+        const float across = tl::kStripX - tl::kPanelHalfWidth - right;
+        const float down =
+            std::max(tl::kStripY - tl::kPanelHalfHeight - bottom, top - (tl::kStripY + tl::kPanelHalfHeight));
+        EXPECT_TRUE(across > 0 || down > 0)
+            << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
+            << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
+            << tl::kStripY + tl::kPanelHalfHeight;
     }
 }
 
