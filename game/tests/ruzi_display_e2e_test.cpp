@@ -738,6 +738,29 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
     EXPECT_TRUE(drawn(count_down, laps, hud_colour(hud::kLapValue2.rgb), least(), glyphs, ink)) << "the lap count";
 }
 
+// The loading screen's portrait shows its speaker's face, not a plain box of colour: in the
+// screen's upper left, where the portrait stands, the skin of a head covers at least half
+// the oval the picture draws, at the size the screen draws the picture (in the 16-bit modes,
+// which show the picture's own colours).
+class RuziTexturedDisplay : public RuziDisplay {};
+
+TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& loading = groups[0].front();
+    const float area = 3.14159f * 22.0f * 28.0f * static_cast<float>(loading.width) / 640.0f *
+                       static_cast<float>(loading.height) / 480.0f;
+    const PixelBox box = on_screen(loading, RefBox{0, 0, 160, 240});
+    std::size_t face = 0;
+    // The screen keeps 5 or 6 bits a channel, under the fade's first darkening.
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            face +=
+                near(loading.pixels[static_cast<std::size_t>(y * loading.width + x)], hud::kPortraitSkin, 40) ? 1 : 0;
+    EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
+}
+
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
 // the labels, the lap and its count, the race time, the position and the speed (each place
 // of each text read as the nearest of the characters' shapes); the damage bar shows its
@@ -908,6 +931,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, RuziTexturedDisplay,
+                         ::testing::Values(kFirstDevice640, kHiColour, kHiColour800, kAlternate320, kHiColour320,
+                                           kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
 
 // The font sheets' texels as the product holds them, in one of their forms (the TGA of the
 // textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else

@@ -82,17 +82,20 @@ TEST_F(Pixels, TheLoadingScreenShowsItsItemsAndDarkensUnderTheFade)
 {
     CRaceOverlay& overlay = loaded_overlay();
     const std::string portrait = overlay.GetWaitScreen()->GetPortrait()->GetPictureName();
-    const std::uint32_t face = portrait == "PORTR09.TGA" ? 0xA03060u : 0x808080u; // speakers 9 and 10
+    const std::uint32_t back = portrait == "PORTR09.TGA" ? 0xA03060u : 0x808080u; // speakers 9 and 10
+    const std::uint32_t face = gen::race_hud::kPortraitSkin;
     g_timer.m_time = 12.0f;
     overlay.SetState(OS_FADE_OUT);
     frame();
     // Every lamp lit, each at its place on the row at y 440; the portrait's upper half from
-    // (20, 80); the first text line in white from x 158 above y 200; the track centred at 320.
+    // (20, 80), the face's skin in its middle, the speaker's colour in its corner; the first text line in white from x
+    // 158 above y 200; the track centred at 320.
     for (int i = 0; i <= 10; ++i) {
         const int x = static_cast<int>(320.0f + 0.99f * static_cast<float>(-100 + 20 * i));
         EXPECT_TRUE(near(shot.at(x, 440), kLamp)) << "lamp " << i << std::hex << " " << shot.at(x, 440);
     }
     EXPECT_TRUE(near(shot.at(68, 100), face)) << portrait << std::hex << " " << shot.at(68, 100);
+    EXPECT_TRUE(near(shot.at(26, 86), back)) << portrait << std::hex << " " << shot.at(26, 86);
     EXPECT_GE(count(158, 189, 400, 200, kLine0, 60), 60);
     EXPECT_GE(count(240, 84, 400, 102, kTrack, 40), 100);
 

@@ -422,7 +422,7 @@ std::vector<std::uint32_t> ring()
 }
 
 // The logo: 128 x 64, orange with a white frame of 4 pixels; a portrait: 96 x 96 in its
-// speaker's colour with a darker lower half.
+// speaker's colour with a darker lower half, a face on it.
 std::vector<std::uint32_t> logo()
 {
     std::vector<std::uint32_t> px = solid(128, 64, 0xFFF08020u);
@@ -437,9 +437,22 @@ constexpr std::uint32_t kPortraitColours[11] = {0xFFE04040u, 0xFF40E040u, 0xFF40
                                                 0xFF60A030u, 0xFFA03060u, 0xFF808080u};
 std::vector<std::uint32_t> portrait(int n)
 {
-    std::vector<std::uint32_t> px = solid(96, 96, kPortraitColours[n]);
-    for (std::size_t i = 96 * 48; i < px.size(); ++i)
+    constexpr int size = gen::race_hud::kPortraitSize;
+    std::vector<std::uint32_t> px = solid(size, size, kPortraitColours[n]);
+    for (std::size_t i = size * size / 2; i < px.size(); ++i)
         px[i] = (px[i] >> 1 & 0x7F7F7Fu) | 0xFF000000u;
+    // The face: the head's oval, the eyes and the mouth.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x - 48) / 22.0f, dy = static_cast<float>(y - 46) / 28.0f;
+            std::uint32_t& p = px[static_cast<std::size_t>(y * size + x)];
+            if (dx * dx + dy * dy <= 1.0f)
+                p = 0xFF000000u | gen::race_hud::kPortraitSkin;
+            if (y >= 36 && y < 41 && ((x >= 35 && x < 42) || (x >= 54 && x < 61)))
+                p = 0xFF202020u;
+            if (y >= 58 && y < 62 && x >= 39 && x < 57)
+                p = 0xFF802020u;
+        }
     return px;
 }
 

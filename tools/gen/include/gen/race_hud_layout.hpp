@@ -78,4 +78,11 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
 inline constexpr float kLapRowStep = 36;
 
+// The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
+// screen): a face on the speaker's colour, which is darker in the lower half; the head an
+// oval of skin about (48, 46) of the picture, 22 across either side and 28 up and down, with
+// two dark eyes and a mouth.
+inline constexpr int kPortraitSize = 96;
+inline constexpr std::uint32_t kPortraitSkin = 0xE0B090;
+
 } // namespace gen::race_hud
