@@ -54,15 +54,15 @@ constexpr int kMostWaypointsAhead = 16;
 // the lane's line where that car reaches into the lane. Cars queuing for a red light are looked along as far as
 // kMostQueued cars.
 constexpr float kStandingSpeed = 1.0f;
-constexpr float kPassingRoom = 12.0f;
+constexpr float kPassingRoom = 18.0f;
 constexpr float kPassClearance = 0.5f;
-constexpr float kPassBlockerClearance = 1.0f;
+constexpr float kPassBlockerClearance = 0.75f;
 constexpr int kPassLookBehind = 3;
 constexpr float kPassLookPast = 12.0f;
 constexpr int kMostQueued = 8;
 // A car passing steers for the point of the lane beside that lies kPassSteerAhead metres
 // ahead of it, or as far as it goes in kPassSteerTime seconds when that is further.
-constexpr float kPassSteerAhead = 6.0f;
+constexpr float kPassSteerAhead = 4.0f;
 constexpr float kPassSteerTime = 1.0f;
 
 // Half the car's length in metres, from its model's bounds.
