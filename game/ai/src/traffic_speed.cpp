@@ -57,7 +57,7 @@ constexpr float kStandingSpeed = 1.0f;
 constexpr float kPassingRoom = 18.0f;
 constexpr float kPassClearance = 0.5f;
 constexpr float kPassBlockerClearance = 0.75f;
-constexpr int kPassLookBehind = 3;
+constexpr int kPassLookBehind = 6;
 constexpr float kPassLookPast = 12.0f;
 constexpr int kMostQueued = 8;
 // A car passing steers for the point of the lane beside that lies kPassSteerAhead metres
@@ -65,28 +65,28 @@ constexpr int kMostQueued = 8;
 constexpr float kPassSteerAhead = 4.0f;
 constexpr float kPassSteerTime = 1.0f;
 
-// Half the car's length in metres, from its model's bounds.
-float car_half_length(int object)
+// Half the car's length (or, with `width`, its width) in metres, from its model's bounds;
+// 2.5 (1) without a model.
+float car_half_size(int object, bool width = false)
 {
     const int mesh = main_objects[object].get_mesh();
     if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
-        return 2.5f;
+        return width ? 1.0f : 2.5f;
     c_mesh& m = _d3d_mesh_ptr[mesh];
     if (!m.bounds.computed)
         m.compute_bounds();
-    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+    const D3DVECTOR &a = m.bounds.corners[0], &b = m.bounds.corners[6];
+    return 0.5f * kInputUnitsScale * std::fabs(width ? b.x - a.x : b.z - a.z);
 }
 
-// Half the car's width in metres, from its model's bounds.
+float car_half_length(int object)
+{
+    return car_half_size(object);
+}
+
 float car_half_width(int object)
 {
-    const int mesh = main_objects[object].get_mesh();
-    if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
-        return 1.0f;
-    c_mesh& m = _d3d_mesh_ptr[mesh];
-    if (!m.bounds.computed)
-        m.compute_bounds();
-    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
+    return car_half_size(object, true);
 }
 
 // A point on the road in metres, x and z.
@@ -161,6 +161,23 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
                 const D3DVECTOR& across = g_road.chunk(chunk).m_lateral;
                 if (std::fabs((q.x - p.m_position.x) * across.x + (q.z - p.m_position.z) * across.z) > 25.0f)
                     continue;
+                // A car standing at the lane's edge, every corner of it on one side of the lane's
+                // line and at least the car's half width and kPassClearance off it, leaves the
+                // car its way past.
+                if (std::fabs(ai_forward_speed(o)) < kStandingSpeed) {
+                    Flat corners[4];
+                    car_corners(o, corners);
+                    const Flat at = flat(p.m_position);
+                    float least = FLT_MAX, most = -FLT_MAX;
+                    for (const Flat& c : corners) {
+                        const float off = (c.x - at.x) * across.x + (c.z - at.z) * across.z;
+                        least = std::min(least, off);
+                        most = std::max(most, off);
+                    }
+                    const float room = car_half_width(object) + kPassClearance;
+                    if (least >= room || most <= -room)
+                        continue;
+                }
             }
             const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             if (found && between >= *gap)
