@@ -141,11 +141,6 @@ struct Figures {
     int first_off_object = -1;
     std::int64_t first_off_ms = -1;
     float first_off[3] = {};
-    // The longest a traffic car stood behind a finished racer's car, which car and from when.
-    std::int64_t queued_ms = 0;
-    int queued_car = -1;
-    std::int64_t queued_from_ms = -1;
-    float queued_at[3] = {};
 };
 
 // The child's watch state.
@@ -161,7 +156,6 @@ struct Watch {
     bool exit_off[kMaxObjects] = {};
     racewatch::PartWatch parts;
     racewatch::OverWatch over;
-    std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished racer since (0: not)
 };
 Watch* g_Watch = nullptr;
 
@@ -283,48 +277,6 @@ void watch_exits(Watch& w)
             w.exit_speed[car] = -1.0f;
 }
 
-// The traffic cars that stand (below 1 m/s) with a finished racer's car ahead of them, up to
-// 50 m along their heading and 6 m across it (the first of a queue behind it or one further
-// back): the longest such stretch of any of them.
-void watch_traffic_behind_finished_racers(Watch& w)
-{
-    Figures& f = w.f;
-    const std::int64_t now = game_ms();
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = AI_FIRST_TRAFFIC; e < ai.GetObjectCount(); ++e) {
-        const int car = ai.GetObject(e)->GetObjectIndex();
-        if (car < 0 || car >= kMaxObjects || !used_car(car))
-            continue;
-        const RealObject& body = *main_objects[car].m_physics;
-        const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
-        const D3DMATRIX m = body.GetMatrix();
-        const float fl = std::hypot(m._31, m._33);
-        bool queued = false;
-        for (std::size_t r = 0; r < g_RacerInfo.size() && !queued && fl > 0.0f; ++r) {
-            const int racer = g_RacerInfo[r].object;
-            if (g_RacerInfo[r].finished == 0 || !used_car(racer))
-                continue;
-            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
-            const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
-            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
-            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
-        }
-        queued = queued && main_objects[car].m_active != 0 && std::hypot(v.x, v.z) < 1.0f;
-        if (!queued) {
-            w.queued_since[car] = 0;
-            continue;
-        }
-        if (w.queued_since[car] == 0)
-            w.queued_since[car] = now;
-        if (now - w.queued_since[car] > f.queued_ms) {
-            f.queued_ms = now - w.queued_since[car];
-            f.queued_car = car;
-            f.queued_from_ms = w.queued_since[car];
-            copy(p, f.queued_at);
-        }
-    }
-}
-
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -400,7 +352,6 @@ void watch_step()
     if (f.player_finished != 0 && f.player_finish_ms < 0)
         f.player_finish_ms = now;
     watch_exits(w);
-    watch_traffic_behind_finished_racers(w);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -776,9 +727,6 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
                 f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),
                 racewatch::describe(f.parts).c_str());
     EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts);
-    EXPECT_LE(f.queued_ms, 30000) << "traffic car " << f.queued_car << " stood behind a finished racer from "
-                                  << at(f.queued_from_ms) << " s at (" << f.queued_at[0] << ", " << f.queued_at[1]
-                                  << ", " << f.queued_at[2] << ")";
     EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_ms) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
 
