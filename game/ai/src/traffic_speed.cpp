@@ -47,11 +47,11 @@ constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
 constexpr float kStandingRoom = 2.0f;
 constexpr int kMostWaypointsAhead = 16;
 // Slower than this (metres a second) a car stands. A car that may be passed is waited behind
-// with the room (metres) to pull out round it from a standstill; the car passing keeps
-// kPassClearance (metres) to it and to every car in the lane it pulls into, which it looks
-// along from kPassLookBehind waypoints behind it to kPassLookPast metres past the car it
-// passes, and kPassBlockerClearance (metres) to the car it passes, steering that much wide of
-// the lane's line where that car reaches into the lane. Cars queuing for a red light are looked along as far as
+// with kPassingRoom (metres), room to pull out round it from a standstill. The car passing
+// looks along the lane beside from kPassLookBehind waypoints behind it to kPassLookPast metres
+// past the car it passes and keeps kPassClearance (metres) to every car in that lane, and
+// kPassBlockerClearance to the car it passes, steering that much wide of the lane's line
+// where that car reaches into the lane. A queue at a red light is looked along as far as
 // kMostQueued cars.
 constexpr float kStandingSpeed = 1.0f;
 constexpr float kPassingRoom = 18.0f;
