@@ -87,6 +87,8 @@ void TfrmIntro2::NextFrame()
 void TfrmIntro2::StopAndClose()
 {
     m_timer.reset();
+    // Keys pressed to end the movie, or while the next screen comes, act on nothing there.
+    gui::Application().DropTypeAhead();
     Close();
 }
 

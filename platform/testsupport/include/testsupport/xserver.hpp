@@ -87,6 +87,25 @@ private:
     std::string m_display;
 };
 
+// The bells rung on the server (the X keyboard extension's bell notices: a program's
+// XBell, whatever the desktop then sounds), counted from the object's making on.
+class BellCounter {
+public:
+    explicit BellCounter(const XServer& server);
+    ~BellCounter();
+    BellCounter(const BellCounter&) = delete;
+    BellCounter& operator=(const BellCounter&) = delete;
+    // False when the server or its keyboard extension did not answer.
+    bool listening() const { return m_display != nullptr; }
+    // The bells rung until now.
+    int rung();
+
+private:
+    void* m_display = nullptr; // the connection of its own (Display*)
+    int m_eventBase = 0;
+    int m_count = 0;
+};
+
 // The window manager a desktop has (openbox with its installed settings: a click focuses
 // and raises the window under the pointer), on the server for one test; it ends with the
 // object. running() is false when it did not start or did not take the screen within 10 s.
