@@ -84,11 +84,11 @@ void TfrmIntro2::NextFrame()
     Invalidate();
 }
 
-void TfrmIntro2::StopAndClose()
+void TfrmIntro2::StopAndClose(int key)
 {
     m_timer.reset();
     // Keys pressed to end the movie, or while the next screen comes, act on nothing there.
-    gui::Application().DropTypeAhead();
+    gui::Application().DropTypeAhead(key);
     Close();
 }
 
@@ -96,8 +96,9 @@ void TfrmIntro2::KeyDown(int& key, gui::TShiftState)
 {
     // The key ends the movie and nothing else: the screen after it sees none of its press.
     gui::Application().SwallowKeyPress(key);
+    const int ended = key;
     key = 0;
-    StopAndClose();
+    StopAndClose(ended);
 }
 
 void TfrmIntro2::MouseDown(gui::TMouseButton, gui::TShiftState, int, int)

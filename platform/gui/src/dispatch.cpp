@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 
+#include "plat/clock.hpp"
 #include "plat/window.hpp"
 
 #include "gui_internal.hpp"
@@ -23,6 +24,12 @@ bool g_dropping = false;
 bool g_shownSinceDrop = false;
 bool g_paintedSinceDrop = false;
 std::vector<int> g_droppedHeld;
+// The key that ended what came before, and when it was last pressed (or the next screen
+// was ready): pressed again and again, each time within kBurstMs of the last, it still
+// belongs to that end.
+int g_burstKey = 0;
+std::uint64_t g_burstLast = 0;
+constexpr std::uint64_t kBurstMs = 600;
 
 bool is_modifier(int vk)
 {
@@ -37,6 +44,15 @@ bool drop_key(int vk, bool down)
         if (!down)
             g_droppedHeld.erase(held);
         return true;
+    }
+    if (down && vk == g_burstKey) {
+        const std::uint64_t now = plat::clock().now_ms();
+        if (g_dropping || now - g_burstLast <= kBurstMs) {
+            g_burstLast = now;
+            g_droppedHeld.push_back(vk);
+            return true;
+        }
+        g_burstKey = 0;
     }
     if (!g_dropping)
         return false;
@@ -59,8 +75,11 @@ void detail::type_ahead_painted()
 
 void detail::type_ahead_idle()
 {
-    if (g_dropping && g_paintedSinceDrop)
+    if (g_dropping && g_paintedSinceDrop) {
         g_dropping = false;
+        // The next screen is ready: the quick run of the ending key is measured from now.
+        g_burstLast = plat::clock().now_ms();
+    }
 }
 
 void detail::reset_key_presses()
@@ -70,6 +89,7 @@ void detail::reset_key_presses()
     g_shownSinceDrop = false;
     g_paintedSinceDrop = false;
     g_droppedHeld.clear();
+    g_burstKey = 0;
 }
 
 void TApplication::SwallowKeyPress(int vk)
@@ -77,8 +97,10 @@ void TApplication::SwallowKeyPress(int vk)
     g_swallowedKey = vk;
 }
 
-void TApplication::DropTypeAhead()
+void TApplication::DropTypeAhead(int vk)
 {
+    g_burstKey = is_modifier(vk) ? 0 : vk;
+    g_burstLast = plat::clock().now_ms();
     g_dropping = true;
     g_shownSinceDrop = false;
     g_paintedSinceDrop = false;

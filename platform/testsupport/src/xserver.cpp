@@ -174,6 +174,13 @@ bool XServer::key(const std::string& keys) const
     return xdotool({"key", "--delay", "30", keys});
 }
 
+bool XServer::key_run(const std::vector<std::string>& keys, int delay_ms) const
+{
+    std::vector<std::string> args{"key", "--delay", std::to_string(delay_ms)};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return xdotool(args);
+}
+
 bool XServer::type(const std::string& utf8) const
 {
     return xdotool({"type", "--delay", "20", utf8});

@@ -697,10 +697,13 @@ public:
 
     // Keys typed ahead of what comes next go to nobody: from now until a form shown after
     // this call has been drawn on the screen and every event pending then has been
-    // handled, key presses and typed text are dropped, and so is the rest of the press of each key that went down
-    // meanwhile (its repeats, its text and its release). A movie that ends calls it: keys
-    // pressed to end it or while the next screen comes act on nothing after it.
-    void DropTypeAhead();
+    // handled, key presses and typed text are dropped, and so is the rest of the press of
+    // each key that went down meanwhile (its repeats, its text and its release). `vk`, the
+    // key that ended what came before (0: none), pressed again in a quick run (each press
+    // within 600 ms of the last, the first within 600 ms of the next screen being ready)
+    // is dropped as well. A movie that ends calls it: keys pressed to end it or while the
+    // next screen comes act on nothing after it.
+    void DropTypeAhead(int vk = 0);
 
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();

@@ -73,6 +73,8 @@ public:
     bool click(int x, int y, int count = 1) const;
     bool move(int x, int y) const; // the pointer alone
     bool key(const std::string& keys) const;
+    // Keys pressed one after the other, `delay_ms` apart (a quick run of presses).
+    bool key_run(const std::vector<std::string>& keys, int delay_ms) const;
     bool type(const std::string& utf8) const;
 
 private:
