@@ -50,6 +50,8 @@ TfrmIntro2::~TfrmIntro2() = default;
 void TfrmIntro2::DoShow()
 {
     gui::TForm::DoShow();
+    // The first key pressed on the movie ends it, also right after another movie.
+    gui::Application().EndDropTypeAhead();
     try {
         m_loader = std::make_unique<TQuorAVILoader>(FileName);
     } catch (const std::exception&) {

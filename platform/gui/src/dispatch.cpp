@@ -97,6 +97,12 @@ void TApplication::SwallowKeyPress(int vk)
     g_swallowedKey = vk;
 }
 
+void TApplication::EndDropTypeAhead()
+{
+    g_dropping = false;
+    g_burstKey = 0;
+}
+
 void TApplication::DropTypeAhead(int vk)
 {
     g_burstKey = is_modifier(vk) ? 0 : vk;

@@ -704,6 +704,9 @@ public:
     // is dropped as well. A movie that ends calls it: keys pressed to end it or while the
     // next screen comes act on nothing after it.
     void DropTypeAhead(int vk = 0);
+    // Ends DropTypeAhead at once (a form that must take the very next key, such as a
+    // movie that a key ends).
+    void EndDropTypeAhead();
 
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();
