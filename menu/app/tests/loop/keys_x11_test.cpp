@@ -53,6 +53,14 @@ struct Screen {
     std::optional<testsupport::WindowManager> wm;
 };
 
+// The end of a run script: the main screen's texts as main.txt, then Quit and Yes (the
+// program ends as a person ends it, saving its players).
+const char* const kMainScreenThenQuit = "form TFrmMainWindow\n"
+                                        "texts main.txt\n"
+                                        "click BtnQuit\n"
+                                        "form TFrmRequester\n"
+                                        "click BtnOk\n";
+
 // The player the menu saved as the current one.
 std::string saved_player(const fs::path& menuDir)
 {
@@ -79,12 +87,8 @@ TEST(MenuKeys, QuickEscapesThatEndTheIntroLeaveTheNameEntryOpen)
                                     "texts intro.txt\n"
                                     "form TFrmNameEntryNew\n"
                                     "wait 1500\n"
-                                    "texts name.txt\n"
-                                    "form TFrmMainWindow\n"
-                                    "texts main.txt\n"
-                                    "click BtnQuit\n"
-                                    "form TFrmRequester\n"
-                                    "click BtnOk\n",
+                                    "texts name.txt\n" +
+                                        std::string(kMainScreenThenQuit),
                                     [&](const fs::path& root) { menuDir = root / "Menu"; });
         ASSERT_GT(launcher.pid, 0);
         ASSERT_TRUE(wait_for(dir.path() / "intro.txt", launcher.pid, 90)) << "the intro did not play";
@@ -202,12 +206,8 @@ TEST(MenuKeys, ALetterBeyondTheFullNameFieldRingsTheBell)
                                     "key SPACE\n"
                                     "form TFrmNameEntryNew\n"
                                     "wait 300\n"
-                                    "texts name.txt\n"
-                                    "form TFrmMainWindow\n"
-                                    "texts main.txt\n"
-                                    "click BtnQuit\n"
-                                    "form TFrmRequester\n"
-                                    "click BtnOk\n",
+                                    "texts name.txt\n" +
+                                        std::string(kMainScreenThenQuit),
                                     [&](const fs::path& root) { menuDir = root / "Menu"; });
         ASSERT_GT(launcher.pid, 0);
         ASSERT_TRUE(wait_for(dir.path() / "name.txt", launcher.pid, 90)) << "the name entry did not come";
