@@ -315,11 +315,14 @@ int player_car_handler(int index)
         // lane 0 of the car's side in place of the player's input and passes a slower car
         // ahead in the side's other lane when that is free.
         if (plat::run_script_drive()) {
-            g_State.scripted_lane = scripted_pick_lane(index, o.m_side, g_State.scripted_lane, kScriptedDriveKmh);
-            scripted_drive(index, kScriptedDriveKmh, g_State.scripted_lane, o.m_side, player_info.controls,
+            const float asked = plat::run_script_drive_speed();
+            const float kmh = asked < 0.0f ? kScriptedDriveKmh : asked;
+            g_State.scripted_lane = scripted_pick_lane(index, o.m_side, g_State.scripted_lane, kmh);
+            scripted_drive(index, kmh, g_State.scripted_lane, o.m_side, player_info.controls,
                            plat::run_script_drive_aside());
-            // Stuck while racing, it resets its car onto the road as a player would.
-            if (g_GameState == GS_RACING)
+            // Stuck while racing, it resets its car onto the road as a player would (one
+            // told to stand is not stuck).
+            if (g_GameState == GS_RACING && kmh > 0.0f)
                 scripted_drive_unstick(index, ft, g_ScriptedStood);
             else
                 g_ScriptedStood = 0.0f;
