@@ -122,11 +122,14 @@ struct Figures {
     std::int64_t player_still_from_ms = -1; // the player's car stood from then to the end
     float player_at[3] = {};                // where it was at the end
     // The player's car past the line: when and where it first stood, and the most it moved
-    // away from there (metres) after, with when.
+    // away from there (metres) after, with when; when it first moved more than a tenth of
+    // that, and the car beside it then (-1: none) with that car's agent.
     std::int64_t player_stood_ms = -1;
     float player_stood_at[3] = {};
     float player_moved = 0.0f;
     std::int64_t player_moved_ms = -1;
+    std::int64_t player_moves_ms = -1;
+    int player_moves_beside = -1, player_moves_beside_entry = -1;
     // The horn after the player's finish from a car in contact with the player's car: the
     // steps, the first and the car.
     int pushed_horn_steps = 0;
@@ -518,6 +521,14 @@ void watch_step()
             if (moved > f.player_moved) {
                 f.player_moved = moved;
                 f.player_moved_ms = now;
+            }
+            if (moved > 0.1f * kPlayerHeldMoves && f.player_moves_ms < 0) {
+                f.player_moves_ms = now;
+                f.player_moves_beside = car_beside(player_info.object);
+                racewatch::for_each_field_car([&](int car, int entry) {
+                    if (car == f.player_moves_beside && entry >= 0)
+                        f.player_moves_beside_entry = entry;
+                });
             }
         }
     }
@@ -1004,7 +1015,9 @@ TEST_P(FullFieldDriven, ThePlayersCarStaysWhereItStoodPastTheLine)
                 at(f.player_moved_ms));
     ASSERT_GE(f.player_stood_ms, 0) << "the player's car stood past the line";
     EXPECT_LT(f.player_moved, kPlayerHeldMoves)
-        << "from where it stood at " << at(f.player_stood_ms) << " s, the most at " << at(f.player_moved_ms) << " s";
+        << "from where it stood at " << at(f.player_stood_ms) << " s, the most at " << at(f.player_moved_ms)
+        << " s; it began to move at " << at(f.player_moves_ms) << " s with car " << f.player_moves_beside << " ("
+        << entry_name(f.player_moves_beside_entry) << ") beside it";
 }
 
 // The watch on the cars' attitude: a car that lies on its side to the end of the watch is
