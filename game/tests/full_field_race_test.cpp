@@ -151,6 +151,9 @@ struct Figures {
     int car_samples = 0;
     int off_ground = 0;
     int off_ground_object = -1;
+    int off_ground_entry = -1;     // its agent
+    int off_ground_found = 0;      // a ground was found under it
+    float off_ground_under = 0.0f; // and its height there
     std::int64_t off_ground_ms = -1;
     float off_ground_at[3] = {};
     // The cars of the field that lay on their side or roof, each with its longest stretch.
@@ -239,6 +242,9 @@ void check_field(Watch& w)
         const bool ground = racewatch::ground_under(p, main_objects[car].m_chunk, h, normal);
         if ((!ground || p.y < h - kSink) && f.off_ground++ == 0) {
             f.off_ground_object = car;
+            f.off_ground_entry = entry;
+            f.off_ground_found = ground ? 1 : 0;
+            f.off_ground_under = h;
             f.off_ground_ms = now;
             copy(p, f.off_ground_at);
         }
@@ -947,8 +953,12 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
     EXPECT_EQ(places, every_place) << "every place once";
 
     EXPECT_GT(f.car_samples, 0);
-    EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " off the stage at " << at(f.off_ground_ms) << " s ("
-                               << f.off_ground_at[0] << ", " << f.off_ground_at[1] << ", " << f.off_ground_at[2] << ")";
+    EXPECT_EQ(f.off_ground, 0) << "car " << f.off_ground_object << " (" << entry_name(f.off_ground_entry)
+                               << ") off the stage at " << at(f.off_ground_ms) << " s (" << f.off_ground_at[0] << ", "
+                               << f.off_ground_at[1] << ", " << f.off_ground_at[2] << "), "
+                               << (f.off_ground_found != 0
+                                       ? "the ground under it at " + std::to_string(f.off_ground_under)
+                                       : std::string("no ground under it"));
     EXPECT_LE(static_cast<double>(longest_over) / 1000.0, kLongestOver)
         << "car " << (longest_over_car >= 0 ? f.over.car[longest_over_car].object : -1)
         << " lay on its side or roof the longest (all are printed above)";
