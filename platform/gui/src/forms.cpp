@@ -45,7 +45,6 @@ void TCustomForm::SetVisible(bool v)
         return;
     TControl::SetVisible(v);
     if (v) {
-        detail::type_ahead_form_shown();
         DoShow();
         Application().FormShown(this);
     } else {
@@ -81,7 +80,7 @@ void TCustomForm::DoHide()
 void TCustomForm::Activate()
 {
     m_activatedOnce = true;
-    if (!m_activeControl && FocusFirstOnActivate)
+    if (!m_activeControl)
         SelectNext(true);
     if (OnActivate)
         OnActivate(this);
