@@ -14,6 +14,7 @@
 #include "dx3d_anim/animsys.hpp"
 #include "dx3d_core/d3dmath.hpp"
 #include "engine/obj_main.hpp"
+#include "engine/object_loop.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
 #include "engine_fixture.hpp"
@@ -59,6 +60,9 @@ protected:
                               std::filesystem::copy_options::recursive);
         config_files().RegisterDefaults();
         config_files().Register("CARS.INI", kCarConfigurations);
+        // The physics step's running average of frame times: a case that ran other frame
+        // times leaves its average behind, and the next case's first steps would differ.
+        reset_physics_average_for_tests();
         reset_car_objects_for_tests();
         reset_car_subobjects_for_tests();
         reset_car_seams_for_tests();
