@@ -202,6 +202,7 @@ TEST_F(PlatformModules, HelpWithoutABrowserTellsOnceWhichPageItTried)
 TEST_F(PlatformModules, HelpShowsTheBusyCursorWhileTheOpenerSearches)
 {
     const fs::path go = dir.path() / "go";
+    const fs::path ended = dir.path() / "ended";
     struct {
         const char* what;
         std::string opener; // the script's body after "#!/bin/sh"
@@ -210,7 +211,11 @@ TEST_F(PlatformModules, HelpShowsTheBusyCursorWhileTheOpenerSearches)
     } cases[] = {
         {"no browser: the search fails", "sleep 1\nexit 3\n", true, false},
         {"a browser started on its own", "sleep 1\nexit 0\n", false, false},
-        {"a browser holds the opener", "while [ ! -e '" + go.string() + "' ]; do sleep 0.05; done\n", false, true},
+        // It ends once told (and writes that it did), or when the case's folder is gone.
+        {"a browser holds the opener",
+         "while [ ! -e '" + go.string() + "' ] && [ -d '" + dir.path().string() + "' ]; do sleep 0.05; done\n" +
+             "touch '" + ended.string() + "'\n",
+         false, true},
     };
     fs::create_directories(dir.path() / "bin");
     testsupport::ScopedEnv env;
@@ -258,6 +263,12 @@ TEST_F(PlatformModules, HelpShowsTheBusyCursorWhileTheOpenerSearches)
             EXPECT_TRUE(run_until([&] { return clock.now_ms() >= clicked + 15500; }, 200));
             EXPECT_FALSE(backend.busy_cursor) << "busy for as long as the browser stays open";
             testsupport::write_text(go, "");
+            // The opener ends before the case does: left running, it would outlive the test
+            // and hold the output the test runner reads.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!fs::exists(ended) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(fs::exists(ended)) << "the opener did not end when told";
         } else {
             EXPECT_TRUE(run_until([&] { return !backend.busy_cursor; })) << "busy after the opener ended";
         }
