@@ -37,14 +37,7 @@ std::string ini_text(const char* file, const char* section, const char* key)
 
 TEST_P(ValueBacking, NoValueShowsTheSceneInsideItsGlyphs)
 {
-    CRaceOverlay& overlay = CRaceOverlay::Instance();
-    g_RaceInfo.nr_laps = 3;
-    overlay.Init(OS_GAME_INIT);
-    overlay.LoadRaceOverlays();
-    overlay.SetState(OS_GAME_PLAYING);
-    player_info.race_position = 3;
-    clock_start_timer(0);
-    m_Clock.advance_ms(81459); // 01:21:45: both colons, a narrow 1
+    CRaceOverlay& overlay = racing_overlay(3, 81459); // 01:21:45: both colons, a narrow 1
     g_PlayerSpeed = 117;
     g_timer.m_time = 5.0f;
     c_material* background = d3d_background_material();
