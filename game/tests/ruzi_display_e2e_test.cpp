@@ -717,6 +717,47 @@ TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
     EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
 }
 
+// The glyphs of the dial's marks 0 to 10 as the HUD lays them out at the text scale: each
+// one's mark, figure and rectangle (its black box) in reference units.
+struct DialGlyph {
+    int mark;
+    char figure;
+    RefBox box;
+};
+void dial_glyphs(const fs::path& game, float scale, std::vector<DialGlyph>& out)
+{
+    for (int mark = 0; mark <= 10; ++mark) {
+        const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
+        const std::string figures = std::to_string(mark);
+        ASSERT_EQ(ini_text(game, "ovl_gen.ini", name, "Text"), figures) << name;
+        ASSERT_EQ(ini_text(game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
+        float px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
+        const int length = std::stoi(ini_text(game, "ovl_gen.ini", name, "Length"));
+        const float pitch = std::stof(ini_text(game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const auto gl = font_glyph(game, ini_text(game, "ovl_gen.ini", name, "Font"), figures[i]);
+            ASSERT_TRUE(gl.has_value()) << name;
+            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
+            out.push_back(
+                {mark, figures[i],
+                 RefBox{centre - static_cast<float>(gl->w) / 2.0f * scale,
+                        py - static_cast<float>(gl->h - gl->base) * scale,
+                        centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale}});
+        }
+    }
+}
+
+// The pixels of a shot whose middles lie in a box.
+PixelBox pixels_in(const Screenshot& s, const RefBox& box)
+{
+    const auto first = [](float edge, int size) {
+        return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
+    };
+    return {first(screen_x(s, box.x0), s.width), first(screen_y(s, box.y0), s.height),
+            first(screen_x(s, box.x1), s.width), first(screen_y(s, box.y1), s.height)};
+}
+
 // 30 s into the race the dial's marks read as the figures they stand for, 0 to 10, each
 // place as the nearest of the characters' shapes (a figure the screen draws in a shape of
 // its own, a 4 that shows as a "d" or an 8 as a chequer, reads as some other character).
@@ -726,40 +767,20 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    const float scale = text_scale(groups[2].front());
     std::vector<Screenshot> boxes = groups[2];
     std::vector<std::vector<bool>> inside(boxes.size());
     for (std::size_t k = 0; k < boxes.size(); ++k)
         inside[k].assign(boxes[k].pixels.size(), false);
-    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
-    for (int mark = 0; mark <= 10; ++mark) {
-        const std::string name = name_of(mark);
-        const std::string figures = std::to_string(mark);
-        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Text"), figures) << name;
-        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
-        float px = 0, py = 0;
-        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
-        const int length = std::stoi(ini_text(m_game, "ovl_gen.ini", name, "Length"));
-        const float pitch = std::stof(ini_text(m_game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            const auto gl = font_glyph(m_game, ini_text(m_game, "ovl_gen.ini", name, "Font"), figures[i]);
-            ASSERT_TRUE(gl.has_value()) << name;
-            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
-            const RefBox box{
-                centre - static_cast<float>(gl->w) / 2.0f * scale, py - static_cast<float>(gl->h - gl->base) * scale,
-                centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale};
-            // The pixels whose middles lie in the box.
-            for (std::size_t k = 0; k < boxes.size(); ++k) {
-                const Screenshot& s = boxes[k];
-                const auto first = [](float edge, int size) {
-                    return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
-                };
-                for (int y = first(screen_y(s, box.y0), s.height); y < first(screen_y(s, box.y1), s.height); ++y)
-                    for (int x = first(screen_x(s, box.x0), s.width); x < first(screen_x(s, box.x1), s.width); ++x)
-                        inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
-            }
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    for (const DialGlyph& g : glyphs)
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const PixelBox p = pixels_in(boxes[k], g.box);
+            for (int y = p.y0; y < p.y1; ++y)
+                for (int x = p.x0; x < p.x1; ++x)
+                    inside[k][static_cast<std::size_t>(y * boxes[k].width + x)] = true;
         }
-    }
+    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
     for (std::size_t k = 0; k < boxes.size(); ++k)
         for (std::size_t i = 0; i < boxes[k].pixels.size(); ++i)
             if (!inside[k][i])
@@ -771,6 +792,51 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
                                         text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette),
                                         static_cast<int>(figures.size()));
         EXPECT_EQ(read.text, figures) << name << read.detail;
+    }
+}
+
+// Each of the dial's marks stands on its black box: 30 s into the race, above the top row
+// of its ink and below the bottom row, across the ink's columns, the pixels are black (a
+// glyph whose place falls between the pixels of a small screen may lose the box's row
+// above or below its ink, and its figure then runs into the scene behind).
+TEST_P(RuziDisplay, EachDialMarkStandsOnItsBlackBox)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const int tolerance = GetParam().palette ? 24 : 12;
+    for (const DialGlyph& g : glyphs) {
+        const std::string name = std::string("STRING_SPEED_") + "0123456789A"[g.mark];
+        const std::uint32_t ink = text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette);
+        for (std::size_t k = 0; k < groups[2].size(); ++k) {
+            const Screenshot& shot = groups[2][k];
+            const PixelBox p = pixels_in(shot, g.box);
+            const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+            const auto inked = [&](int y) {
+                for (int x = p.x0; x < p.x1; ++x)
+                    if (near(at(x, y), ink, tolerance))
+                        return true;
+                return false;
+            };
+            int top = p.y0, bottom = p.y1 - 1;
+            while (top <= bottom && !inked(top))
+                ++top;
+            while (bottom >= top && !inked(bottom))
+                --bottom;
+            ASSERT_LE(top, bottom) << name << " '" << g.figure << "' shows no ink in shot " << k;
+            for (const auto& [row, beside, where] :
+                 {std::tuple{top, top - 1, "above"}, {bottom, bottom + 1, "below"}}) {
+                int open = 0;
+                for (int x = p.x0; x < p.x1; ++x)
+                    open += near(at(x, row), ink, tolerance) &&
+                                    (beside < 0 || beside >= shot.height || !near(at(x, beside), 0x000000, 40))
+                                ? 1
+                                : 0;
+                EXPECT_EQ(open, 0) << name << " '" << g.figure << "', shot " << k << ": " << open
+                                   << " pixels of its ink with no black " << where;
+            }
+        }
     }
 }
 
