@@ -4,7 +4,8 @@
 // item shows its picture's own) and the race's texts read against the characters' shapes
 // (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
-// letters each of a shape of its own; quick key taps on an X server.
+// letters each of a shape of its own; quick key taps on an X server; in a short race per
+// mode, the count-down's items whole on the screen and the timeline's markers on its panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "gen/effects_colours.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline.hpp"
 #include "hud_letters.hpp"
 #include "ruzi_fixture.hpp"
 #include "testsupport/xserver.hpp"
@@ -551,13 +553,18 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
     }
 }
 
-// The rain's streak as the palette modes show it: the palette's entry nearest the effects
-// texture's streak colour.
-std::uint32_t rain_streak()
+// A colour as the palette modes show it: the game palette's entry nearest it.
+std::uint32_t in_palette(std::uint32_t rgb)
 {
-    const std::uint8_t entry = gen::game_palette::nearest(gen::effects_kit::kRainStreak);
+    const std::uint8_t entry = gen::game_palette::nearest(rgb);
     const std::vector<std::uint8_t> pal = gen::game_palette::palette();
     return std::uint32_t{pal[3u * entry]} << 16 | std::uint32_t{pal[3u * entry + 1]} << 8 | pal[3u * entry + 2];
+}
+
+// The rain's streak as the palette modes show it.
+std::uint32_t rain_streak()
+{
+    return in_palette(gen::effects_kit::kRainStreak);
 }
 
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
@@ -716,6 +723,47 @@ TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
     EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
 }
 
+// The glyphs of the dial's marks 0 to 10 as the HUD lays them out at the text scale: each
+// one's mark, figure and rectangle (its black box) in reference units.
+struct DialGlyph {
+    int mark;
+    char figure;
+    RefBox box;
+};
+void dial_glyphs(const fs::path& game, float scale, std::vector<DialGlyph>& out)
+{
+    for (int mark = 0; mark <= 10; ++mark) {
+        const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
+        const std::string figures = std::to_string(mark);
+        ASSERT_EQ(ini_text(game, "ovl_gen.ini", name, "Text"), figures) << name;
+        ASSERT_EQ(ini_text(game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
+        float px = 0, py = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
+        const int length = std::stoi(ini_text(game, "ovl_gen.ini", name, "Length"));
+        const float pitch = std::stof(ini_text(game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const auto gl = font_glyph(game, ini_text(game, "ovl_gen.ini", name, "Font"), figures[i]);
+            ASSERT_TRUE(gl.has_value()) << name;
+            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
+            out.push_back(
+                {mark, figures[i],
+                 RefBox{centre - static_cast<float>(gl->w) / 2.0f * scale,
+                        py - static_cast<float>(gl->h - gl->base) * scale,
+                        centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale}});
+        }
+    }
+}
+
+// The pixels of a shot whose middles lie in a box.
+PixelBox pixels_in(const Screenshot& s, const RefBox& box)
+{
+    const auto first = [](float edge, int size) {
+        return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
+    };
+    return {first(screen_x(s, box.x0), s.width), first(screen_y(s, box.y0), s.height),
+            first(screen_x(s, box.x1), s.width), first(screen_y(s, box.y1), s.height)};
+}
+
 // 30 s into the race the dial's marks read as the figures they stand for, 0 to 10, each
 // place as the nearest of the characters' shapes (a figure the screen draws in a shape of
 // its own, a 4 that shows as a "d" or an 8 as a chequer, reads as some other character).
@@ -725,40 +773,20 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    const float scale = text_scale(groups[2].front());
     std::vector<Screenshot> boxes = groups[2];
     std::vector<std::vector<bool>> inside(boxes.size());
     for (std::size_t k = 0; k < boxes.size(); ++k)
         inside[k].assign(boxes[k].pixels.size(), false);
-    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
-    for (int mark = 0; mark <= 10; ++mark) {
-        const std::string name = name_of(mark);
-        const std::string figures = std::to_string(mark);
-        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Text"), figures) << name;
-        ASSERT_EQ(ini_text(m_game, "ovl_gen.ini", name, "Alignment"), "CENTER") << name;
-        float px = 0, py = 0;
-        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &px, &py), 2);
-        const int length = std::stoi(ini_text(m_game, "ovl_gen.ini", name, "Length"));
-        const float pitch = std::stof(ini_text(m_game, "ovl_gen.ini", name, "MaxCharWidth")) * scale;
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            const auto gl = font_glyph(m_game, ini_text(m_game, "ovl_gen.ini", name, "Font"), figures[i]);
-            ASSERT_TRUE(gl.has_value()) << name;
-            const float centre = px + ((1.0f - static_cast<float>(length)) / 2.0f + static_cast<float>(i)) * pitch;
-            const RefBox box{
-                centre - static_cast<float>(gl->w) / 2.0f * scale, py - static_cast<float>(gl->h - gl->base) * scale,
-                centre + static_cast<float>(gl->w) / 2.0f * scale, py + static_cast<float>(gl->base) * scale};
-            // The pixels whose middles lie in the box.
-            for (std::size_t k = 0; k < boxes.size(); ++k) {
-                const Screenshot& s = boxes[k];
-                const auto first = [](float edge, int size) {
-                    return std::clamp(static_cast<int>(std::ceil(edge - 0.5f)), 0, size);
-                };
-                for (int y = first(screen_y(s, box.y0), s.height); y < first(screen_y(s, box.y1), s.height); ++y)
-                    for (int x = first(screen_x(s, box.x0), s.width); x < first(screen_x(s, box.x1), s.width); ++x)
-                        inside[k][static_cast<std::size_t>(y * s.width + x)] = true;
-            }
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    for (const DialGlyph& g : glyphs)
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const PixelBox p = pixels_in(boxes[k], g.box);
+            for (int y = p.y0; y < p.y1; ++y)
+                for (int x = p.x0; x < p.x1; ++x)
+                    inside[k][static_cast<std::size_t>(y * boxes[k].width + x)] = true;
         }
-    }
+    const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
     for (std::size_t k = 0; k < boxes.size(); ++k)
         for (std::size_t i = 0; i < boxes[k].pixels.size(); ++i)
             if (!inside[k][i])
@@ -770,6 +798,51 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
                                         text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette),
                                         static_cast<int>(figures.size()));
         EXPECT_EQ(read.text, figures) << name << read.detail;
+    }
+}
+
+// Each of the dial's marks stands on its black box: 30 s into the race, above the top row
+// of its ink and below the bottom row, across the ink's columns, the pixels are black (a
+// glyph whose place falls between the pixels of a small screen may lose the box's row
+// above or below its ink, and its figure then runs into the scene behind).
+TEST_P(RuziDisplay, EachDialMarkStandsOnItsBlackBox)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const int tolerance = GetParam().palette ? 24 : 12;
+    for (const DialGlyph& g : glyphs) {
+        const std::string name = std::string("STRING_SPEED_") + "0123456789A"[g.mark];
+        const std::uint32_t ink = text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette);
+        for (std::size_t k = 0; k < groups[2].size(); ++k) {
+            const Screenshot& shot = groups[2][k];
+            const PixelBox p = pixels_in(shot, g.box);
+            const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+            const auto inked = [&](int y) {
+                for (int x = p.x0; x < p.x1; ++x)
+                    if (near(at(x, y), ink, tolerance))
+                        return true;
+                return false;
+            };
+            int top = p.y0, bottom = p.y1 - 1;
+            while (top <= bottom && !inked(top))
+                ++top;
+            while (bottom >= top && !inked(bottom))
+                --bottom;
+            ASSERT_LE(top, bottom) << name << " '" << g.figure << "' shows no ink in shot " << k;
+            for (const auto& [row, beside, where] :
+                 {std::tuple{top, top - 1, "above"}, {bottom, bottom + 1, "below"}}) {
+                int open = 0;
+                for (int x = p.x0; x < p.x1; ++x)
+                    open += near(at(x, row), ink, tolerance) &&
+                                    (beside < 0 || beside >= shot.height || !near(at(x, beside), 0x000000, 40))
+                                ? 1
+                                : 0;
+                EXPECT_EQ(open, 0) << name << " '" << g.figure << "', shot " << k << ": " << open
+                                   << " pixels of its ink with no black " << where;
+            }
+        }
     }
 }
 
@@ -1580,6 +1653,122 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
                          ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
                                            TrialMode{"HiColour640", "3", 640, 480}),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
+
+// A short race per mode, made once per test process and read by the checks of that mode
+// (ruzi_e2e_tests.CountDown<mode>): shot at every frame of the count-down (Backspace held
+// over it, a shot a pass of some 52 ms of the clock) and some 12 s into the race, when the
+// finish line lies 10 to 30 chunks behind the player (the timeline's finish marker is then
+// beyond the strip's reach) and the computer racers and cops are spread out. In the modes
+// where nothing blends (the 256-colour modes, a 16-bit mode with GAME.INI's
+// alpha_blending off) and in one that blends.
+struct CountDownMode {
+    const char* name;
+    const char* resolution;
+    int width, height;
+    bool palette, blending;
+};
+
+class RuziCountDown : public RuziShots, public ::testing::WithParamInterface<CountDownMode> {
+protected:
+    // The shots in two groups, the count-down and the race, each of the mode's size; a
+    // failure ends the case.
+    void Shots(std::vector<std::vector<Screenshot>>& groups)
+    {
+        static std::map<std::string, DisplayRun> runs;
+        const CountDownMode& mode = GetParam();
+        auto it = runs.find(mode.name);
+        if (it == runs.end()) {
+            DisplayRun& run_of_mode = runs[mode.name];
+            ShotRace(mode.resolution, false);
+            if (!mode.blending)
+                set("GAME.INI", "GFX OPTIONS", "alpha_blending", "0");
+            m_traffic = true;
+            m_timeout_seconds = 300;
+            script("frame_ms 50\ndrive\nkey 3800 08 down\nkey 7900 08 up\nkey 30000 08 down\nkey 30200 08 up\n"
+                   "quit 600\n");
+            const RunResult r = run();
+            run_of_mode.exit_code = r.exit_code;
+            run_of_mode.stderr_text = r.stderr_text;
+            run_of_mode.groups = screenshot_groups(m_game, 2);
+            it = runs.find(mode.name);
+        }
+        const DisplayRun& run_of_mode = it->second;
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 2u);
+        for (const auto& group : run_of_mode.groups)
+            for (const Screenshot& shot : group) {
+                ASSERT_EQ(shot.width, mode.width);
+                ASSERT_EQ(shot.height, mode.height);
+            }
+        groups = run_of_mode.groups;
+    }
+};
+
+// The count-down's 3, 2, 1 and GO each grow to nine times their size and fade out: where
+// nothing blends, an item still opaque at that size would cover the whole screen. No frame
+// of the count-down shows the item's black at the screen's left and right edges (in the rows
+// of the screen's middle, where the items stand): each item stays whole on the screen.
+TEST_P(RuziCountDown, EachItemStaysWholeOnTheScreenAsItGrows)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    ASSERT_GE(groups[0].size(), 50u) << "shots over the count-down";
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& shot = groups[0][k];
+        const int edge = std::max(1, shot.width / 50);
+        std::size_t black = 0, pixels = 0;
+        for (int y = shot.height * 3 / 10; y < shot.height * 7 / 10; ++y)
+            for (int i = 0; i < 2 * edge; ++i) {
+                const int x = i < edge ? i : shot.width - 2 * edge + i;
+                ++pixels;
+                black += near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], 0x000000, 24) ? 1 : 0;
+            }
+        EXPECT_LE(5 * black, pixels) << "shot " << k << " of " << groups[0].size() << ": " << black << " of " << pixels
+                                     << " pixels at the screen's edges are black";
+    }
+}
+
+// The timeline's markers stay on the strip's panel: in the race, in the strip's column above
+// and below the panel (where the lap, the position and the damage are written), no shot
+// shows a quarter of a flag's area in one marker's colour (the cars' flags, the player's
+// border, the checkpoint's bar; the palette's nearest in the 256-colour modes, where the HUD
+// shows its pictures' own colours).
+TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
+{
+    namespace tl = gen::race_hud_timeline;
+    const CountDownMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    ASSERT_FALSE(groups[1].empty());
+    std::vector<std::uint32_t> colours(std::begin(tl::kFlagColours), std::end(tl::kFlagColours));
+    colours.push_back(tl::kCheckpointColour);
+    colours.push_back(tl::kBorderColour);
+    for (std::uint32_t& c : colours)
+        c = mode.palette ? in_palette(c) : c;
+    const int tolerance = mode.palette ? 0 : 12;
+    const float left = tl::kStripX - tl::kPanelHalfWidth - 16, right = tl::kStripX + tl::kPanelHalfWidth + 16;
+    const RefBox above{left, 0, right, tl::kStripY - tl::kPanelHalfHeight - 2};
+    const RefBox below{left, tl::kStripY + tl::kPanelHalfHeight + 2, right, 480};
+    for (std::size_t k = 0; k < groups[1].size(); ++k) {
+        const Screenshot& shot = groups[1][k];
+        // A flag is 16 x 12 units.
+        const double flag = 16 * 12 * screen_x(shot, 1) * screen_y(shot, 1);
+        for (const RefBox& box : {above, below})
+            for (std::uint32_t c : colours) {
+                const BoxLook l = look(shot, box, c, tolerance);
+                EXPECT_LT(static_cast<double>(l.coloured), flag / 4)
+                    << "shot " << k << ": " << l.coloured << " pixels of the marker colour " << std::hex << c
+                    << std::dec << (box.y0 == 0 ? " above" : " below") << " the panel";
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
+                         ::testing::Values(CountDownMode{"Palette320", "0", 320, 200, true, false},
+                                           CountDownMode{"Palette640", "1", 640, 480, true, false},
+                                           CountDownMode{"HiColour320WithoutBlending", "6", 320, 200, false, false},
+                                           CountDownMode{"HiColour640", "3", 640, 480, false, true}),
+                         [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.

@@ -1,6 +1,5 @@
 // The count-down before the race; see ovl_start.hpp.
 #include "game/overlay/ovl_start.hpp"
-#include "ovl_colour.hpp"
 
 #include "engine/timer.hpp"
 #include "game/cars/car_subobjects.hpp"
@@ -16,7 +15,6 @@ constexpr float kItemSeconds = 0.9f;
 constexpr int kCountdownPerson = 10; // the speech's announcer
 constexpr int kCountdownEvent = 8;   // its "Countdown" event
 
-// The colour with a new alpha byte, the lower 24 bits kept.
 } // namespace
 
 void COvlStart::Init()
@@ -110,12 +108,15 @@ void COvlStart::SetStage(int stage)
 }
 
 // The item grows from its size to nine times it in x and y and fades out over its 0.9 s.
+// Where nothing blends (the 256-colour modes, or alpha blending switched off) the fade
+// shows nothing: the item would stay opaque while it grows over the whole screen, so it
+// shows only while it is at least half opaque, as the fading layers do.
 void COvlStart::GrowAndFade(CHudElement* item, float t)
 {
     const float f = t / kItemSeconds;
     const float s = 8.0f * f + 1.0f;
     item->SetScale({s, s, 1.0f});
-    item->SetRGBA(game_overlay_detail::with_alpha(item->GetRGBA(), 255 - static_cast<int>(255.0f * f)));
+    SetLayerAlpha(item, 255 - static_cast<int>(255.0f * f));
 }
 
 void COvlStart::Update(int /*state*/)

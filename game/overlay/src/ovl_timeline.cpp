@@ -24,6 +24,10 @@ namespace {
 constexpr int kMaxRacerPortraits = 4;
 constexpr int kMaxCopMarkers = 21;
 constexpr float kScreenYPerChunk = 0.022f;
+// The strip shows the cars at most ten chunks either way, what its panel holds at 0.022 a
+// chunk. The stage's VISIBLECHUNKS may reach further (the stage draws 30): a car beyond
+// the strip's reach would be drawn off the panel, over the HUD's texts.
+constexpr int kStripChunks = 10;
 
 // The cops' AI entries: the local cops, the European cops and the super cop, with the
 // marker number of each range's first entry and its kind.
@@ -40,7 +44,7 @@ int COvlTimelineObject::m_VisibleRange = 10;
 
 COvlTimelineObject::COvlTimelineObject(CHudManager* manager) : m_Manager(manager)
 {
-    m_VisibleRange = g_RaceInfo.visible_chunks;
+    m_VisibleRange = std::min(g_RaceInfo.visible_chunks, kStripChunks);
 }
 
 CHudElement* COvlTimelineObject::FindElement(const std::string& name) const

@@ -145,13 +145,18 @@ void write_general_file(const gen::Context& ctx)
         element("OVL_ARROW_ZIGZAG", "HUD_ARROW_ZIGZAG", h::kArrowZigzag),
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
-    // from -120 degrees to +80 degrees clockwise from the top.
+    // from -120 degrees to +80 degrees clockwise from the top. Each stands on a whole pixel
+    // of the 320 x 200 screen (0.4125 of a pixel a unit there), where a texel of the text is
+    // 0.825 of a pixel high: a label placed between two pixels loses the row of its black
+    // box above or below its figure (the 6 at the top lost both).
     std::vector<String> strings;
     static constexpr const char* kLabelNames = "0123456789A";
+    constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
     for (int i = 0; i <= 10; ++i) {
         const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
         const float x = h::kDial.x + h::kDialMarkRadius * static_cast<float>(std::sin(a));
-        const float y = h::kDial.y - h::kDialMarkRadius * static_cast<float>(std::cos(a)) - 4.0f;
+        const double ring = h::kDial.y - h::kDialMarkRadius * std::cos(a) - 4.0;
+        const auto y = static_cast<float>(std::round(ring * kSmallScreenPixelsPerUnit) / kSmallScreenPixelsPerUnit);
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
                            i == 10 ? "10" : std::to_string(i), true});
     }

@@ -10,6 +10,8 @@ namespace gen::race_hud_timeline {
 // of it at its height, every other portrait right of it; a chunk is 0.022 composite units
 // (5.28 units of 480) up for a car ahead.
 inline constexpr float kStripX = 64, kStripY = 240;
+// The panel behind the strip, about its centre: ten chunks either way and a flag's half.
+inline constexpr float kPanelHalfWidth = 36, kPanelHalfHeight = 62;
 inline constexpr float kPortraitOffsetX = 22;
 inline constexpr float kUnitsPerChunk = 0.022f * 240.0f;
 

@@ -42,7 +42,8 @@ public:
     // up) and shown.
     virtual void Update(const TimelineOffset& offset);
 
-    // The stage's VISIBLECHUNKS, copied by every marker's constructor.
+    // The stage's VISIBLECHUNKS, at most the ten chunks the strip holds either way, copied
+    // by every marker's constructor.
     static int GetVisibleRange() { return m_VisibleRange; }
 
 protected:
