@@ -31,6 +31,7 @@
 #include "gen/effects_colours.hpp"
 #include "gen/game_palette.hpp"
 #include "gen/race_hud_layout.hpp"
+#include "gen/race_hud_timeline.hpp"
 #include "hud_letters.hpp"
 #include "ruzi_fixture.hpp"
 #include "testsupport/xserver.hpp"
@@ -560,6 +561,45 @@ std::uint32_t rain_streak()
     return std::uint32_t{pal[3u * entry]} << 16 | std::uint32_t{pal[3u * entry + 1]} << 8 | pal[3u * entry + 2];
 }
 
+// The loading screen's stories, as events.ini holds them.
+std::vector<std::string> loading_stories(const fs::path& game)
+{
+    std::vector<std::string> stories;
+    for (int i = 0;; ++i) {
+        std::string story = ini_text(game, "events.ini", "Events", std::to_string(i));
+        if (story.empty())
+            return stories;
+        stories.push_back(story);
+    }
+}
+
+// A story wrapped as the loading screen wraps it: at its lines' length, at the last blank
+// that lets a line hold its words, on as many lines as ovl_wait.ini has; what is left over.
+struct WrappedStory {
+    std::vector<std::string> lines;
+    std::string rest;
+};
+WrappedStory wrap_story(const fs::path& game, std::string rest)
+{
+    const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
+    const std::size_t length =
+        static_cast<std::size_t>(std::stoi(ini_text(game, "ovl_wait.ini", line_name(0), "Length")));
+    WrappedStory out;
+    while (!rest.empty() && !ini_text(game, "ovl_wait.ini", line_name(out.lines.size()), "Length").empty()) {
+        if (rest.size() <= length) {
+            out.lines.push_back(rest);
+            rest.clear();
+            break;
+        }
+        const std::size_t blank = rest.rfind(' ', length);
+        const std::size_t cut = blank == std::string::npos ? length : blank;
+        out.lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
+    }
+    out.rest = rest;
+    return out;
+}
+
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
 // colours (the textured modes) or its pictures' own (the 256-colour modes).
 // A mode's race run as its checks take it: ended well, three groups of shots, each shot of
@@ -586,9 +626,9 @@ struct DisplayMode {
 
 // One driven race of a display mode, made once per test process and read by every check of
 // that mode (they run together, ruzi_e2e_tests.<mode> in game/CMakeLists.txt): its exit,
-// and its screenshots (Backspace in tweak mode) in three groups: as the loading screen
-// starts to fade, while the count-down shows its 3, and from 30 s into the race on, the
-// last a few frames after the first.
+// and its screenshots (Backspace in tweak mode) in groups; RuziDisplay's in three: as the
+// loading screen starts to fade, while the count-down shows its 3, and from 30 s into the
+// race on, the last a few frames after the first.
 struct DisplayRun {
     int exit_code = -1;
     std::string stderr_text;
@@ -605,6 +645,13 @@ protected:
         set("RACER.INI", "HELPDESK", "tweak_mode", "1");
         set("RACER.INI", "PROGRAM", "WINDOWED", windowed ? "1" : "0");
         set("GAME.INI", "OPTIONS", "RESOLUTION", resolution);
+    }
+
+    // The race as the script drives it: its exit and its groups of shots.
+    DisplayRun RunShots(std::size_t groups)
+    {
+        const RunResult r = run();
+        return {r.exit_code, r.stderr_text, screenshot_groups(m_game, groups)};
     }
 };
 
@@ -636,10 +683,7 @@ protected:
         // for some six passes.
         script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
                "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
-        const RunResult r = run();
-        run_of_mode.exit_code = r.exit_code;
-        run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 3);
+        run_of_mode = RunShots(3);
         return run_of_mode;
     }
 
@@ -693,6 +737,29 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
     const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17 * scale, hud::kLapValue2.x + 44 * scale,
                       hud::kLapValue2.y};
     EXPECT_TRUE(drawn(count_down, laps, hud_colour(hud::kLapValue2.rgb), least(), glyphs, ink)) << "the lap count";
+}
+
+// The loading screen's portrait shows its speaker's face, not a plain box of colour: in the
+// screen's upper left, where the portrait stands, the skin of a head covers at least half
+// the oval the picture draws, at the size the screen draws the picture (in the 16-bit modes,
+// which show the picture's own colours).
+class RuziTexturedDisplay : public RuziDisplay {};
+
+TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& loading = groups[0].front();
+    const float area = 3.14159f * 22.0f * 28.0f * static_cast<float>(loading.width) / 640.0f *
+                       static_cast<float>(loading.height) / 480.0f;
+    const PixelBox box = on_screen(loading, RefBox{0, 0, 160, 240});
+    std::size_t face = 0;
+    // The screen keeps 5 or 6 bits a channel, under the fade's first darkening.
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            face +=
+                near(loading.pixels[static_cast<std::size_t>(y * loading.width + x)], hud::kPortraitSkin, 40) ? 1 : 0;
+    EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
 }
 
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
@@ -858,26 +925,9 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
-    const std::size_t length =
-        static_cast<std::size_t>(std::stoi(ini_text(m_game, "ovl_wait.ini", "STRING_LINES_0", "Length")));
     std::vector<std::vector<std::string>> stories;
-    for (int i = 0;; ++i) {
-        std::string rest = ini_text(m_game, "events.ini", "Events", std::to_string(i));
-        if (rest.empty())
-            break;
-        std::vector<std::string> lines;
-        while (!rest.empty() && !ini_text(m_game, "ovl_wait.ini", line_name(lines.size()), "Length").empty()) {
-            if (rest.size() <= length) {
-                lines.push_back(rest);
-                break;
-            }
-            const std::size_t blank = rest.rfind(' ', length);
-            const std::size_t cut = blank == std::string::npos ? length : blank;
-            lines.push_back(rest.substr(0, cut));
-            rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
-        }
-        stories.push_back(lines);
-    }
+    for (const std::string& story : loading_stories(m_game))
+        stories.push_back(wrap_story(m_game, story).lines);
     ASSERT_FALSE(stories.empty());
     const auto read_line = [&](std::size_t i, const std::string& text) {
         return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
@@ -965,6 +1015,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, RuziTexturedDisplay,
+                         ::testing::Values(kFirstDevice640, kHiColour, kHiColour800, kAlternate320, kHiColour320,
+                                           kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
 
 // The font sheets' texels as the product holds them, in one of their forms (the TGA of the
 // textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else
@@ -1021,34 +1075,49 @@ private:
 // ends (Backspace down while the key that ends it is held). A text wider than the screen is
 // drawn smaller: it is read at the size where it reads best (a place off the screen reads
 // as nothing).
-class RuziCentreLines : public RuziDisplay {};
-
-TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
-{
-    const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
+class RuziCentreLines : public RuziDisplay {
+protected:
     struct Line {
         const char* string;
         int text; // its language text in the pause
         const char* words;
     };
-    const Line lines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
-                          {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
-    for (const Line& l : lines) {
-        ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
-        set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+    static constexpr Line kLines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
+                                      {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
+
+    // The pause of the mode's race with the longest texts, shot once per test process (the
+    // checks of one mode run together: ruzi_e2e_tests.CentreLines<mode>); a failure ends the
+    // case.
+    void PauseShot(Screenshot& shot)
+    {
+        static std::map<std::string, DisplayRun> runs;
+        const DisplayMode& mode = GetParam();
+        for (const Line& l : kLines)
+            ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
+        if (!runs.count(mode.name)) {
+            ShotsInFullScreen();
+            for (const Line& l : kLines)
+                set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+            m_timeout_seconds = 600;
+            script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+                   "key 9500 A up\nkey 9700 08 up\nquit 300\n");
+            runs[mode.name] = RunShots(1);
+        }
+        const DisplayRun& run_of_mode = runs[mode.name];
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 1u);
+        shot = run_of_mode.groups[0].front();
+        ASSERT_EQ(shot.width, mode.width);
+        ASSERT_EQ(shot.height, mode.height);
     }
-    m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nquit 300\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
-    ASSERT_EQ(groups.size(), 1u);
-    const Screenshot& shot = groups[0].front();
-    ASSERT_EQ(shot.width, mode.width);
-    ASSERT_EQ(shot.height, mode.height);
-    for (const Line& l : lines) {
+};
+
+TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const Line& l : kLines) {
         SCOPED_TRACE(l.string);
         std::uint32_t colour = hud::kPaletteInk;
         if (!mode.palette) {
@@ -1087,12 +1156,27 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
     }
 }
 
-// At 320 x 200 in the palette modes the first line's thirty places, drawn at two thirds of
-// the text scale to fit the screen, have strokes a pixel wide with a pixel of black beside
-// them, and the rain's white streaks between them read as strokes: that mode is left out
-// until those lines get a backing that holds at that size.
-INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines, ::testing::Values(kPalette640, kHiColour320, kFirstDevice640),
-                         mode_name);
+// The pause's longest texts leave the dial to read: each of the marks at the dial's top (4
+// to 8, the nearest to the centre lines) reads as its figure in the pause's shot (on the
+// smallest screen, where the lines are drawn twice their size and fill its width, the second
+// line lay over the marks 5 to 7).
+TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
+{
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const char* id : {"4", "5", "6", "7", "8"}) {
+        const std::string name = std::string("STRING_SPEED_") + id;
+        SCOPED_TRACE(name);
+        const std::string figure = ini_text(m_game, "ovl_gen.ini", name, "Text");
+        const ReadText read =
+            read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(),
+                      text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette), 0, figure);
+        EXPECT_EQ(read.text, figure) << read.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
+                         ::testing::Values(kPalette320, kPalette640, kHiColour320, kFirstDevice640), mode_name);
 
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
@@ -1432,6 +1516,50 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
 // texts twice their size about their places: the lap times' heading stands clear of the
 // first row's "L1" below it and of the race time's label above it, in the labels' column
 // (each text's rows: its glyphs' height above its line, twice).
+// Each story the loading screen can tell shows whole on its lines: wrapped as the screen
+// wraps it, nothing is left over after its last line (the rest would never show).
+TEST(HudLayout, EachLoadingStoryShowsWholeOnTheLoadingScreensLines)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const std::vector<std::string> stories = loading_stories(game);
+    ASSERT_FALSE(stories.empty());
+    for (const std::string& story : stories) {
+        const WrappedStory wrapped = wrap_story(game, story);
+        EXPECT_EQ(wrapped.rest, "") << "of \"" << story << "\" after its " << wrapped.lines.size() << " lines";
+    }
+}
+
+// The time trial's lap rows' labels ("L1" to "L3") at twice their size, as the smallest
+// screen draws them, stand clear of the timeline's panel (they lay on its top left corner).
+TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
+{
+    namespace tl = gen::race_hud_timeline;
+    const fs::path game = testsupport::product_dir() / "Game";
+    const float scale = text_scale(Screenshot{320, 200, {}});
+    for (const char* name : {"STRING_LAP_TIME_HEADING_1", "STRING_LAP_TIME_HEADING_2", "STRING_LAP_TIME_HEADING_3"}) {
+        SCOPED_TRACE(name);
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2);
+        ASSERT_EQ(ini_text(game, "ovl_time.ini", name, "Alignment"), "LEFT");
+        const std::string font = ini_text(game, "ovl_time.ini", name, "Font");
+        float right = x, top = y, bottom = y;
+        for (char c : ini_text(game, "ovl_time.ini", name, "Text")) {
+            const auto gl = font_glyph(game, font, c);
+            ASSERT_TRUE(gl.has_value()) << c;
+            right += static_cast<float>(gl->w) * scale;
+            top = std::min(top, y - static_cast<float>(gl->h - gl->base) * scale);
+            bottom = std::max(bottom, y + static_cast<float>(gl->base) * scale);
+        }
+        const float across = tl::kStripX - tl::kPanelHalfWidth - right;
+        const float down =
+            std::max(tl::kStripY - tl::kPanelHalfHeight - bottom, top - (tl::kStripY + tl::kPanelHalfHeight));
+        EXPECT_TRUE(across > 0 || down > 0)
+            << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
+            << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
+            << tl::kStripY + tl::kPanelHalfHeight;
+    }
+}
+
 TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 {
     const fs::path game = testsupport::product_dir() / "Game";

@@ -48,6 +48,7 @@ struct Element {
     std::string name, anim;
     float x, y;
     std::uint32_t rgb;
+    std::string scale = ""; // its Scale line's value, when it has one
 };
 
 struct String {
@@ -92,9 +93,12 @@ std::string overlay_file(const std::vector<Element>& elements, const std::vector
         for (std::size_t i = 0; i < extra.elements.size(); ++i)
             l.push_back(std::to_string(elements.size() + i) + "=" + extra.elements[i]);
         l.emplace_back();
-        for (const Element& e : elements)
-            l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y),
-                               "Visible=false", rgba(e.rgb), ""});
+        for (const Element& e : elements) {
+            l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y)});
+            if (!e.scale.empty())
+                l.push_back("Scale=" + e.scale);
+            l.insert(l.end(), {"Visible=false", rgba(e.rgb), ""});
+        }
     }
     if (!strings.empty()) {
         l.insert(l.end(), {"[Strings]", "Count=" + std::to_string(strings.size() + extra.strings.size())});
@@ -143,6 +147,11 @@ void write_general_file(const gen::Context& ctx)
         element("OVL_ARROW_RIGHT", "HUD_ARROW_RIGHT", h::kArrowRight),
         element("OVL_ARROW_BOTH", "HUD_ARROW_BOTH", h::kArrowBoth),
         element("OVL_ARROW_ZIGZAG", "HUD_ARROW_ZIGZAG", h::kArrowZigzag),
+        // The black the first centre line stands on, laid under its text by the overlay: its
+        // place's y the middle of the big font's glyphs on the line (15 units above it, 1
+        // below), its scale its half height and its margin either side of the text, a
+        // texel more than the glyphs every way.
+        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;9;1"},
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
     // from -120 degrees to +80 degrees clockwise from the top.

@@ -124,7 +124,8 @@ std::vector<respack::Item> items()
     // The panel behind the strip holds the visible range (ten chunks either way) and the
     // portraits on both sides; the bars lie across the strip; the pointers sit between a
     // portrait and the strip, the border around the player's flag.
-    out.push_back({"HUDTLPAN.D3D", dx3d_files::encode_mesh(band_quad(-36, -62, 36, 62, kPanelBand))});
+    out.push_back({"HUDTLPAN.D3D", dx3d_files::encode_mesh(band_quad(-kPanelHalfWidth, -kPanelHalfHeight,
+                                                                     kPanelHalfWidth, kPanelHalfHeight, kPanelBand))});
     out.push_back({"HUDTLCP.D3D", dx3d_files::encode_mesh(band_quad(-9, -2, 9, 2, kCheckpointBand))});
     out.push_back({"HUDTLFIN.D3D", dx3d_files::encode_mesh(band_quad(-11, -3, 11, 3, kFinishBand))});
     out.push_back({"HUDTLPTL.D3D", dx3d_files::encode_mesh(band_quad(-3, -2, 3, 2, kPointerBand))});

@@ -50,10 +50,13 @@ inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
 // small font (so that the longest message, near 40 characters, fits the screen's width at
-// twice its size).
-inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
+// twice its size). At twice their size (line 1 in the big font 30 units above its place,
+// the others 22, each 2 below) each keeps a few units from the next, the top line from the
+// money's row above it, and the second line from the dial's highest marks below it (their
+// tops at y 234), which a text as wide as the screen passes over.
+inline constexpr Place kCenterLine1{320, 204, 0xFF80C0};
+inline constexpr Place kCenterLine2{320, 229, 0xC0FFC0};
+inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
@@ -74,5 +77,12 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // clear of the next row's. A scroll moves each row to the place of the row above it.
 inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
 inline constexpr float kLapRowStep = 36;
+
+// The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
+// screen): a face on the speaker's colour, which is darker in the lower half; the head an
+// oval of skin about (48, 46) of the picture, 22 across either side and 28 up and down, with
+// two dark eyes and a mouth.
+inline constexpr int kPortraitSize = 96;
+inline constexpr std::uint32_t kPortraitSkin = 0xE0B090;
 
 } // namespace gen::race_hud
