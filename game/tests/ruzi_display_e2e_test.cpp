@@ -731,7 +731,7 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
     const std::uint32_t back = mode.palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
     EXPECT_TRUE(drawn(count_down, bar, back, 10 * least(), 1.0)) << "the damage bar";
     // The lap and its count at the top (the count-down's rain may cross them).
-    const RefBox lap{hud::kLapValue1.x, hud::kLapValue1.y - 17 * scale, hud::kLapValue1.x + 28 * scale,
+    const RefBox lap{hud::kLapValue1.x - 34 * scale, hud::kLapValue1.y - 17 * scale, hud::kLapValue1.x,
                      hud::kLapValue1.y};
     EXPECT_TRUE(drawn(count_down, lap, hud_colour(hud::kLapValue1.rgb), least(), glyphs, ink)) << "the lap";
     const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17 * scale, hud::kLapValue2.x + 44 * scale,
@@ -858,6 +858,46 @@ TEST_P(RuziDisplay, ThePositionsFullStopIsADotOnTheScene)
     const BoxLook l = look(racing, above, 0x000000, 24);
     ASSERT_GT(l.pixels, 0u);
     EXPECT_LE(4 * l.coloured, l.pixels) << l.coloured << " of " << l.pixels << " pixels above the dot are black";
+}
+
+// The lap's figure and its count ("1" and "/3"), and the position's figure and its full stop,
+// each read as one text 30 s into the race: between the figure's ink and the ink of what
+// follows it lies no more than the room between two glyphs of one text (their rectangles' two
+// texels of distance and a few texels of margin), at the size the screen draws them.
+TEST_P(RuziDisplay, EachFigureAndWhatFollowsItReadAsOneText)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    const float scale = text_scale(racing);
+    const std::pair<const char*, const char*> pairs[] = {{"STRING_CUR_LAP_VALUE_1", "STRING_CUR_LAP_VALUE_2"},
+                                                         {"STRING_POSITION_VALUE", "STRING_POSITION_POSTFIX"}};
+    for (const auto& [figure, follows] : pairs) {
+        SCOPED_TRACE(figure);
+        float fx = 0, fy = 0, nx = 0, ny = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", figure, "Position").c_str(), "%f;%f", &fx, &fy), 2);
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", follows, "Position").c_str(), "%f;%f", &nx, &ny), 2);
+        ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", follows, "Alignment"), "LEFT");
+        const std::uint32_t figure_ink = text_colour(m_game, "ovl_qrac.ini", figure, GetParam().palette);
+        const std::uint32_t follows_ink = text_colour(m_game, "ovl_qrac.ini", follows, GetParam().palette);
+        // The figure's rows, and the columns either side of where what follows begins.
+        const PixelBox box = on_screen(racing, RefBox{nx - 60 * scale, fy - 14 * scale, nx + 40 * scale, fy});
+        const int split = static_cast<int>(screen_x(racing, nx));
+        int figure_end = -1, follows_start = -1;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                const std::uint32_t p = racing.pixels[static_cast<std::size_t>(y * racing.width + x)];
+                if (x < split && near(p, figure_ink, 40))
+                    figure_end = std::max(figure_end, x);
+                if (x >= split && near(p, follows_ink, 40) && (follows_start < 0 || x < follows_start))
+                    follows_start = x;
+            }
+        ASSERT_GE(figure_end, 0) << "the figure shows left of x " << split;
+        ASSERT_GE(follows_start, 0) << "what follows it shows from x " << split;
+        const float room = screen_x(racing, 10 * scale);
+        EXPECT_LE(static_cast<float>(follows_start - figure_end - 1), room)
+            << "the figure's ink ends at x " << figure_end << ", what follows begins at x " << follows_start;
+    }
 }
 
 // In the palette modes, whatever GAME.INI's BACKGROUND says (the product has 1: no moving
@@ -1487,7 +1527,8 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
         };
         ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.label, "Type"), "Proportional");
         ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Type"), "Fixed");
-        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Alignment"), "LEFT");
+        const std::string alignment = ini_text(game, "ovl_qrac.ini", row.value, "Alignment");
+        ASSERT_TRUE(alignment == "LEFT" || alignment == "RIGHT") << alignment;
         const std::string label_font = ini_text(game, "ovl_qrac.ini", row.label, "Font");
         const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(row.text));
         ASSERT_FALSE(text.empty());
@@ -1498,7 +1539,7 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
             label_end += static_cast<float>(gl->w) * scale;
         }
         // The value's first slot: as wide as the font's widest glyph and its distance; its
-        // glyph centred on it.
+        // glyph centred on it (a right-aligned value's slots, all filled, end at its place).
         const std::string value_font = ini_text(game, "ovl_qrac.ini", row.value, "Font");
         int widest = 0;
         for (int c = 32; c < 127; ++c)
@@ -1506,7 +1547,11 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
                 widest = std::max(widest, gl->w);
         const float pitch =
             static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", value_font, "DISTANCE"));
-        const float value_start = x_of(row.value) + (pitch - static_cast<float>(widest)) / 2.0f * scale;
+        const float first_slot =
+            alignment == "RIGHT"
+                ? x_of(row.value) - std::stof(ini_text(game, "ovl_qrac.ini", row.value, "Length")) * pitch * scale
+                : x_of(row.value);
+        const float value_start = first_slot + (pitch - static_cast<float>(widest)) / 2.0f * scale;
         EXPECT_GE(value_start - label_end, static_cast<float>(blank->w) * scale)
             << "\"" << text << "\" ends at " << label_end << ", its value begins at " << value_start;
     }
@@ -1557,6 +1602,47 @@ TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
             << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
             << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
             << tl::kStripY + tl::kPanelHalfHeight;
+    }
+}
+
+// The time trial's lap rows at each size a screen draws them (their own size from 640 x 480
+// up, twice it at 320 x 200): each row's time stands on its label's line (the feet of their
+// glyphs' ink on one pixel row), and each row's glyphs, backing included, keep at least three
+// pixels clear of the next row's (nearer, the black of the rows runs together and the
+// colons of the times stack into a column).
+TEST(HudLayout, TheLapRowsStandOnTheirLabelsLinesAndApartAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    struct Extent {
+        float top, foot, bottom; // the glyphs' top, their ink's foot, their backing's bottom
+    };
+    const auto extent = [&](const std::string& name, float scale) {
+        float x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        const auto gl = font_glyph(game, ini_text(game, "ovl_time.ini", name, "Font"), '0');
+        EXPECT_TRUE(gl.has_value()) << name;
+        if (!gl)
+            return Extent{y, y, y};
+        return Extent{y - static_cast<float>(gl->h - gl->base) * scale, y + static_cast<float>(gl->base - 1) * scale,
+                      y + static_cast<float>(gl->base) * scale};
+    };
+    for (const Screenshot& size : {Screenshot{320, 200, {}}, Screenshot{640, 480, {}}, Screenshot{1600, 1200, {}}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const float scale = text_scale(size);
+        const float pixel = screen_y(size, 1.0f); // pixels a reference unit
+        std::vector<std::pair<float, float>> rows;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            const Extent label = extent("STRING_LAP_TIME_HEADING_" + n, scale);
+            const Extent time = extent("STRING_LAP_TIME_VALUE_" + n, scale);
+            EXPECT_LE(std::abs(label.foot - time.foot) * pixel, 1.0f)
+                << "row " << i << ": the label's foot at y " << label.foot << ", the time's at " << time.foot;
+            rows.emplace_back(std::min(label.top, time.top), std::max(label.bottom, time.bottom));
+        }
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_GE((rows[i + 1].first - rows[i].second) * pixel, 3.0f)
+                << "row " << i + 1 << " reaches y " << rows[i].second << ", row " << i + 2 << " begins at y "
+                << rows[i + 1].first;
     }
 }
 

@@ -192,10 +192,10 @@ TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
         {"dial", hud::kDial, -66, -66, 66, 66, 200},
         {"needle", hud::kNeedle, -62, -62, 62, 62, 60},
         {"speed figure", hud::kSpeedFigure, -70, -20, 4, 4, 40},
-        {"lap value", hud::kLapValue1, -4, -20, 30, 4, 20},
+        {"lap value", hud::kLapValue1, -34, -20, 4, 4, 20},
         {"lap count", hud::kLapValue2, -4, -20, 50, 4, 30},
         {"race time", hud::kRaceTimeValue, -4, -20, 160, 4, 100},
-        {"position", hud::kPositionValue, -4, -20, 30, 4, 20},
+        {"position", hud::kPositionValue, -34, -20, 4, 4, 20},
         {"damage bar", hud::kDamageBar, -64, -8, 64, 8, 600},
         {"turbo bar", hud::kTurboBar, -64, -8, 64, 8, 1300},
         {"right arrow", hud::kArrowRight, -56, -32, 56, 32, 2000},
@@ -304,4 +304,51 @@ TEST_F(Pixels, TheTopLinesLongestMessageStaysWhollyOnTheScreenWhileItGrows)
             EXPECT_GE(right, 615) << "the message grew to the screen's width";
         }
     }
+}
+
+// In the time trial the top line's lap record ("New lap record!", text 4) pops up and flies
+// away, growing as it fades: at no moment of its show (over a black scene, at 640 x 480) does
+// a pixel of its yellow lie on the lap rows (from the first row's glyphs' top to the last
+// row's foot, across the labels' and the times' columns), so the rows read the whole while.
+TEST_F(Pixels, TheLapRecordsMessageKeepsClearOfTheTimeTrialsLapRows)
+{
+    g_RaceInfo.game_type = 0;
+    g_RaceInfo.race_mode = 2;
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
+    overlay.LoadRaceOverlays();
+    overlay.SetState(OS_GAME_PLAYING);
+    ASSERT_NE(overlay.GetStatistics(), nullptr);
+    SCOPED_TRACE(LanguageTexts[4]);
+    // The message's yellow at any strength from a tenth on: red and green lit, blue well below
+    // them (the rows' ink is white or grey).
+    const auto yellow = [&](int x, int y) {
+        const std::uint32_t p = shot.at(x, y);
+        return channel(p, 16) > 24 && channel(p, 8) > 24 && channel(p, 0) * 10 < channel(p, 16) * 8;
+    };
+    // The rows' glyphs (the times 16 units high) and their labels' feet, a few units about.
+    const int x0 = screen_x(hud::kStatisticsLabelX - 4), x1 = screen_x(hud::kLapRowValue.x + 11 * 16 + 4);
+    const int y0 = screen_y(hud::kLapRowValue.y - 20), y1 = screen_y(hud::kLapRowValue.y + 2 * hud::kLapRowStep + 4);
+    COvlRequestors* requestors = overlay.GetRequestors();
+    g_timer.m_time = 10.0f;
+    g_PendingOverlayText = 4;
+    requestors->Update(OS_GAME_PLAYING);
+    int shown = 0;
+    for (float after = 0.0f; after < 2.0f; after += 0.1f) {
+        SCOPED_TRACE(after);
+        g_timer.m_time = 10.0f + after;
+        requestors->Update(OS_GAME_PLAYING);
+        frame();
+        int on_rows = 0, anywhere = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (yellow(x, y)) {
+                    ++anywhere;
+                    on_rows += x >= x0 && x < x1 && y >= y0 && y < y1;
+                }
+        shown += anywhere > 0;
+        EXPECT_EQ(on_rows, 0) << "pixels of the message on the rows (x " << x0 << " to " << x1 << ", y " << y0 << " to "
+                              << y1 << ")";
+    }
+    EXPECT_GE(shown, 10) << "the message shows";
 }

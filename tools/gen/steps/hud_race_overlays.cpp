@@ -188,7 +188,7 @@ std::vector<String> base_statistics()
     namespace h = gen::race_hud;
     return {
         {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
-        {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "LEFT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
+        {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "RIGHT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
         {"STRING_CUR_LAP_VALUE_2", 3, "BIGFONT", "LEFT", h::kLapValue2.x, h::kLapValue2.y, h::kLapValue2.rgb, "/1"},
         {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
         {"STRING_RACE_TIME_VALUE", 11, "BIGFONT", "LEFT", h::kRaceTimeValue.x, h::kRaceTimeValue.y,
@@ -201,9 +201,9 @@ std::vector<String> position_strings()
     namespace h = gen::race_hud;
     return {
         {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
-        {"STRING_POSITION_VALUE", 2, "BIGFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y, h::kPositionValue.rgb,
-         "1"},
-        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x + 34, h::kPositionValue.y + 4, 0xE0E0E0,
+        {"STRING_POSITION_VALUE", 2, "BIGFONT", "RIGHT", h::kPositionValue.x, h::kPositionValue.y,
+         h::kPositionValue.rgb, "1"},
+        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y + 4, 0xE0E0E0,
          "."},
     };
 }
@@ -223,16 +223,15 @@ void write_statistics_files(const gen::Context& ctx)
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
 
-    // The rows' headings hold "L1".."L3" until they first scroll. The heading stands one row
-    // step above the first row, as a label of the row before it would.
+    // The rows' headings hold "L1".."L3" until they first scroll; the rows' heading stands
+    // over the times' column.
     std::vector<String> trial = base_statistics();
-    trial.push_back({"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX,
-                     h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+    trial.push_back({"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", h::kLapRowValue.x, h::kLapHeadingY, 0xE0E0E0, "Laps"});
     for (int i = 0; i < 3; ++i) {
         const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
         const std::string n = std::to_string(i + 1);
         trial.push_back(
-            {"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", h::kStatisticsLabelX, y + 4, 0xE0E0E0, "L" + n});
+            {"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", h::kStatisticsLabelX, y, 0xE0E0E0, "L" + n});
         trial.push_back(
             {"STRING_LAP_TIME_VALUE_" + n, 11, "BIGFONT", "LEFT", h::kLapRowValue.x, y, h::kLapRowValue.rgb, ""});
     }
