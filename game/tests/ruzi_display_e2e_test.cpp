@@ -200,6 +200,7 @@ struct ReadText {
     std::string text;
     std::string detail;   // the grids read, for a failure's message
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
+    float line = 0;       // the string's line on the first shot (in pixels) where its glyphs matched best
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
@@ -369,6 +370,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         for (int tx = -2; tx <= 2; ++tx)
             if (tx != 0 || ty != 0)
                 try_offset(coarse_dx + static_cast<float>(tx) / 3.0f, coarse_dy + static_cast<float>(ty) / 3.0f);
+    out.line = screen_y(shots.front(), py) + best_dy;
     // Each place as the shot that shows it nearest to a shape has it, each within two thirds
     // of a pixel of the string's offset (the rounding of each glyph's place to the screen's
     // pixels), the nearer offset first; a place that shows ink at the string's offset is not
@@ -517,7 +519,7 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         const char* string;
         int language;      // the language text it shows, 0: a value
         const char* value; // the value's pattern
-        int places;        // the places read: 0 all, or the value's (the language text's own)
+        int places;        // the places read: 0 all (a right-aligned value's), or the value's (the language text's own)
     };
     const Text texts[] = {
         {"ovl_qrac.ini", "STRING_CUR_LAP", 1, "", 0},
@@ -526,9 +528,9 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_gen.ini", "STRING_DAMAGE", 7, "", 0},
         {"ovl_gen.ini", "STRING_TURBO", 6, "", 0},
         {"ovl_gen.ini", "STRING_SPEEDUNITS", 8, "", 0},
-        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 1},
+        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 0},
         {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_2", 0, "/3", 2},
-        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 1},
+        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 0},
         {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
         {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
@@ -881,7 +883,8 @@ TEST_P(RuziDisplay, EachFigureAndWhatFollowsItReadAsOneText)
         const std::uint32_t figure_ink = text_colour(m_game, "ovl_qrac.ini", figure, GetParam().palette);
         const std::uint32_t follows_ink = text_colour(m_game, "ovl_qrac.ini", follows, GetParam().palette);
         // The figure's rows, and the columns either side of where what follows begins.
-        const PixelBox box = on_screen(racing, RefBox{nx - 60 * scale, fy - 14 * scale, nx + 40 * scale, fy});
+        const PixelBox box =
+            on_screen(racing, RefBox{nx - 60 * scale, fy - 14 * scale, nx + 40 * scale, std::max(fy, ny) + 1});
         const int split = static_cast<int>(screen_x(racing, nx));
         int figure_end = -1, follows_start = -1;
         for (int y = box.y0; y < box.y1; ++y)
@@ -1760,6 +1763,43 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
         EXPECT_EQ(value.text, time) << value.detail;
+    }
+}
+
+// In the fourth lap each row's time stands on its label's line (where each reads best, their
+// lines a pixel apart at most), and each row, its backing included, keeps three pixels clear
+// of the next (the rows' colons stacked into a column where they touched).
+TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNextRow)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<int>& laps = Race().laps;
+    ASSERT_EQ(laps.size(), 3u);
+    const Screenshot& shot = groups[2].front();
+    const auto glyph = font_glyph(m_game, "BIGFONT", '0');
+    ASSERT_TRUE(glyph.has_value());
+    const float unit = text_scale(shot) * screen_y(shot, 1.0f); // pixels a unit of a glyph
+    std::vector<float> lines;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const std::string n = std::to_string(i + 1);
+        const int ms = laps[static_cast<std::size_t>(i)];
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const ReadText label =
+            Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
+        const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
+        ASSERT_EQ(label.text, "L" + n) << label.detail;
+        ASSERT_EQ(value.text, time) << value.detail;
+        EXPECT_LE(std::abs(label.line - value.line), 1.0f)
+            << "the label stands on y " << label.line << ", the time on y " << value.line;
+        lines.push_back(value.line);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const float bottom = lines[i] + static_cast<float>(glyph->base) * unit;
+        const float next_top = lines[i + 1] - static_cast<float>(glyph->h - glyph->base) * unit;
+        EXPECT_GE(next_top - bottom, 3.0f)
+            << "row " << i + 1 << " reaches y " << bottom << ", row " << i + 2 << " begins at y " << next_top;
     }
 }
 
