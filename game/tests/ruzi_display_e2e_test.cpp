@@ -1669,16 +1669,17 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
     }
 }
 
-// A time trial of four laps at 320 x 200 and at 640 x 480 (16-bit), made once per size and
-// read by the checks of that size: a person resets the car onto the road ("Back on the road"
-// pops up on the top line), later switches the invulnerability on (its message made the
-// longest the game has: text 15 takes text 17's words, the top line shows either alike), and
-// looks at the lap rows in the fourth lap, when they hold laps 1 to 3. Shots (Backspace in
-// tweak mode) in three groups: right after each message, and in the fourth lap.
+// A time trial of four laps at 320 x 200 and at 640 x 480 (in both colour modes) and at 1600 x
+// 1200, made once per mode and read by the checks of that mode: a person resets the car onto the road ("Back on the
+// road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
+// text 15 takes text 17's words, the top line shows either alike), and looks at the lap rows in the fourth lap, when
+// they hold laps 1 to 3. Shots (Backspace in tweak mode) in three groups: right after each message, and in the fourth
+// lap.
 struct TrialMode {
     const char* name;
     const char* resolution;
     int width, height;
+    bool palette = false; // the 256-colour modes: the fonts' white ink
 };
 
 struct TrialRun {
@@ -1733,13 +1734,13 @@ protected:
                    GetParam().height, groups);
     }
 
-    // A string of an overlay file read in its colour off the shots, as its text should show.
-    static ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
-                         const std::string& text)
+    // A string of an overlay file read in its colour in the mode off the shots, as its text
+    // should show.
+    ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
+                  const std::string& text) const
     {
-        unsigned r = 0, g = 0, b = 0;
-        EXPECT_EQ(std::sscanf(ini_text(game, file, name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3) << name;
-        return read_text(game, shots, file, name, r << 16 | g << 8 | b, static_cast<int>(text.size()), text, true);
+        return read_text(game, shots, file, name, text_colour(game, file, name, GetParam().palette),
+                         static_cast<int>(text.size()), text, true);
     }
 };
 
@@ -1826,7 +1827,10 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
                          ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
-                                           TrialMode{"HiColour640", "3", 640, 480}),
+                                           TrialMode{"HiColour640", "3", 640, 480},
+                                           TrialMode{"Palette320", "0", 320, 200, true},
+                                           TrialMode{"Palette640", "1", 640, 480, true},
+                                           TrialMode{"HiColour1600", "9", 1600, 1200}),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
