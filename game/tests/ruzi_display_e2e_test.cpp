@@ -1806,7 +1806,8 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
 
 // The top line's messages read whole where the top line stands: "Back on the road" after the
 // reset, and the longest message the game has (a sign the written-out shapes lack, its "!",
-// counts as read where the text has it).
+// counts as read where the text has it; in the 256-colour modes, whose ink is white, so is
+// the rain's streaks: a blank between words counts as read whatever streak crosses it).
 TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
 {
     std::vector<std::vector<Screenshot>> groups;
@@ -1819,7 +1820,7 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
         std::string seen = read.text;
         const std::string want = upper(texts[i]);
         for (std::size_t k = 0; k < want.size() && k < seen.size(); ++k)
-            if (!hud_letters::shape_of(want[k], hud_letters::small_shapes()))
+            if (!hud_letters::shape_of(want[k], hud_letters::small_shapes()) || (GetParam().palette && want[k] == ' '))
                 seen[k] = want[k];
         EXPECT_EQ(seen, want) << "read \"" << read.text << "\"" << read.detail;
     }
