@@ -201,6 +201,7 @@ struct ReadText {
     std::string text;
     std::string detail;   // the grids read, for a failure's message
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
+    float line = 0;       // the string's line on the first shot (in pixels) where its glyphs matched best
 };
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
@@ -370,6 +371,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         for (int tx = -2; tx <= 2; ++tx)
             if (tx != 0 || ty != 0)
                 try_offset(coarse_dx + static_cast<float>(tx) / 3.0f, coarse_dy + static_cast<float>(ty) / 3.0f);
+    out.line = screen_y(shots.front(), py) + best_dy;
     // Each place as the shot that shows it nearest to a shape has it, each within two thirds
     // of a pixel of the string's offset (the rounding of each glyph's place to the screen's
     // pixels), the nearer offset first; a place that shows ink at the string's offset is not
@@ -518,7 +520,7 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         const char* string;
         int language;      // the language text it shows, 0: a value
         const char* value; // the value's pattern
-        int places;        // the places read: 0 all, or the value's (the language text's own)
+        int places;        // the places read: 0 all (a right-aligned value's), or the value's (the language text's own)
     };
     const Text texts[] = {
         {"ovl_qrac.ini", "STRING_CUR_LAP", 1, "", 0},
@@ -527,9 +529,9 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_gen.ini", "STRING_DAMAGE", 7, "", 0},
         {"ovl_gen.ini", "STRING_TURBO", 6, "", 0},
         {"ovl_gen.ini", "STRING_SPEEDUNITS", 8, "", 0},
-        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 1},
+        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 0},
         {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_2", 0, "/3", 2},
-        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 1},
+        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 0},
         {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
         {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
@@ -567,6 +569,45 @@ std::uint32_t rain_streak()
     return in_palette(gen::effects_kit::kRainStreak);
 }
 
+// The loading screen's stories, as events.ini holds them.
+std::vector<std::string> loading_stories(const fs::path& game)
+{
+    std::vector<std::string> stories;
+    for (int i = 0;; ++i) {
+        std::string story = ini_text(game, "events.ini", "Events", std::to_string(i));
+        if (story.empty())
+            return stories;
+        stories.push_back(story);
+    }
+}
+
+// A story wrapped as the loading screen wraps it: at its lines' length, at the last blank
+// that lets a line hold its words, on as many lines as ovl_wait.ini has; what is left over.
+struct WrappedStory {
+    std::vector<std::string> lines;
+    std::string rest;
+};
+WrappedStory wrap_story(const fs::path& game, std::string rest)
+{
+    const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
+    const std::size_t length =
+        static_cast<std::size_t>(std::stoi(ini_text(game, "ovl_wait.ini", line_name(0), "Length")));
+    WrappedStory out;
+    while (!rest.empty() && !ini_text(game, "ovl_wait.ini", line_name(out.lines.size()), "Length").empty()) {
+        if (rest.size() <= length) {
+            out.lines.push_back(rest);
+            rest.clear();
+            break;
+        }
+        const std::size_t blank = rest.rfind(' ', length);
+        const std::size_t cut = blank == std::string::npos ? length : blank;
+        out.lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
+    }
+    out.rest = rest;
+    return out;
+}
+
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
 // colours (the textured modes) or its pictures' own (the 256-colour modes).
 // A mode's race run as its checks take it: ended well, three groups of shots, each shot of
@@ -593,9 +634,9 @@ struct DisplayMode {
 
 // One driven race of a display mode, made once per test process and read by every check of
 // that mode (they run together, ruzi_e2e_tests.<mode> in game/CMakeLists.txt): its exit,
-// and its screenshots (Backspace in tweak mode) in three groups: as the loading screen
-// starts to fade, while the count-down shows its 3, and from 30 s into the race on, the
-// last a few frames after the first.
+// and its screenshots (Backspace in tweak mode) in groups; RuziDisplay's in three: as the
+// loading screen starts to fade, while the count-down shows its 3, and from 30 s into the
+// race on, the last a few frames after the first.
 struct DisplayRun {
     int exit_code = -1;
     std::string stderr_text;
@@ -612,6 +653,13 @@ protected:
         set("RACER.INI", "HELPDESK", "tweak_mode", "1");
         set("RACER.INI", "PROGRAM", "WINDOWED", windowed ? "1" : "0");
         set("GAME.INI", "OPTIONS", "RESOLUTION", resolution);
+    }
+
+    // The race as the script drives it: its exit and its groups of shots.
+    DisplayRun RunShots(std::size_t groups)
+    {
+        const RunResult r = run();
+        return {r.exit_code, r.stderr_text, screenshot_groups(m_game, groups)};
     }
 };
 
@@ -643,10 +691,7 @@ protected:
         // for some six passes.
         script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
                "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
-        const RunResult r = run();
-        run_of_mode.exit_code = r.exit_code;
-        run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 3);
+        run_of_mode = RunShots(3);
         return run_of_mode;
     }
 
@@ -694,12 +739,35 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
     const std::uint32_t back = mode.palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
     EXPECT_TRUE(drawn(count_down, bar, back, 10 * least(), 1.0)) << "the damage bar";
     // The lap and its count at the top (the count-down's rain may cross them).
-    const RefBox lap{hud::kLapValue1.x, hud::kLapValue1.y - 17 * scale, hud::kLapValue1.x + 28 * scale,
+    const RefBox lap{hud::kLapValue1.x - 34 * scale, hud::kLapValue1.y - 17 * scale, hud::kLapValue1.x,
                      hud::kLapValue1.y};
     EXPECT_TRUE(drawn(count_down, lap, hud_colour(hud::kLapValue1.rgb), least(), glyphs, ink)) << "the lap";
     const RefBox laps{hud::kLapValue2.x, hud::kLapValue2.y - 17 * scale, hud::kLapValue2.x + 44 * scale,
                       hud::kLapValue2.y};
     EXPECT_TRUE(drawn(count_down, laps, hud_colour(hud::kLapValue2.rgb), least(), glyphs, ink)) << "the lap count";
+}
+
+// The loading screen's portrait shows its speaker's face, not a plain box of colour: in the
+// screen's upper left, where the portrait stands, the skin of a head covers at least half
+// the oval the picture draws, at the size the screen draws the picture (in the 16-bit modes,
+// which show the picture's own colours).
+class RuziTexturedDisplay : public RuziDisplay {};
+
+TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& loading = groups[0].front();
+    const float area = 3.14159f * 22.0f * 28.0f * static_cast<float>(loading.width) / 640.0f *
+                       static_cast<float>(loading.height) / 480.0f;
+    const PixelBox box = on_screen(loading, RefBox{0, 0, 160, 240});
+    std::size_t face = 0;
+    // The screen keeps 5 or 6 bits a channel, under the fade's first darkening.
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x)
+            face +=
+                near(loading.pixels[static_cast<std::size_t>(y * loading.width + x)], hud::kPortraitSkin, 40) ? 1 : 0;
+    EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
 }
 
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
@@ -872,6 +940,47 @@ TEST_P(RuziDisplay, ThePositionsFullStopIsADotOnTheScene)
     EXPECT_LE(4 * l.coloured, l.pixels) << l.coloured << " of " << l.pixels << " pixels above the dot are black";
 }
 
+// The lap's figure and its count ("1" and "/3"), and the position's figure and its full stop,
+// each read as one text 30 s into the race: between the figure's ink and the ink of what
+// follows it lies no more than the room between two glyphs of one text (their rectangles' two
+// texels of distance and a few texels of margin), at the size the screen draws them.
+TEST_P(RuziDisplay, EachFigureAndWhatFollowsItReadAsOneText)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    const float scale = text_scale(racing);
+    const std::pair<const char*, const char*> pairs[] = {{"STRING_CUR_LAP_VALUE_1", "STRING_CUR_LAP_VALUE_2"},
+                                                         {"STRING_POSITION_VALUE", "STRING_POSITION_POSTFIX"}};
+    for (const auto& [figure, follows] : pairs) {
+        SCOPED_TRACE(figure);
+        float fx = 0, fy = 0, nx = 0, ny = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", figure, "Position").c_str(), "%f;%f", &fx, &fy), 2);
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", follows, "Position").c_str(), "%f;%f", &nx, &ny), 2);
+        ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", follows, "Alignment"), "LEFT");
+        const std::uint32_t figure_ink = text_colour(m_game, "ovl_qrac.ini", figure, GetParam().palette);
+        const std::uint32_t follows_ink = text_colour(m_game, "ovl_qrac.ini", follows, GetParam().palette);
+        // The figure's rows, and the columns either side of where what follows begins.
+        const PixelBox box =
+            on_screen(racing, RefBox{nx - 60 * scale, fy - 14 * scale, nx + 40 * scale, std::max(fy, ny) + 1});
+        const int split = static_cast<int>(screen_x(racing, nx));
+        int figure_end = -1, follows_start = -1;
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x) {
+                const std::uint32_t p = racing.pixels[static_cast<std::size_t>(y * racing.width + x)];
+                if (x < split && near(p, figure_ink, 40))
+                    figure_end = std::max(figure_end, x);
+                if (x >= split && near(p, follows_ink, 40) && (follows_start < 0 || x < follows_start))
+                    follows_start = x;
+            }
+        ASSERT_GE(figure_end, 0) << "the figure shows left of x " << split;
+        ASSERT_GE(follows_start, 0) << "what follows it shows from x " << split;
+        const float room = screen_x(racing, 10 * scale);
+        EXPECT_LE(static_cast<float>(follows_start - figure_end - 1), room)
+            << "the figure's ink ends at x " << figure_end << ", what follows begins at x " << follows_start;
+    }
+}
+
 // In the palette modes, whatever GAME.INI's BACKGROUND says (the product has 1: no moving
 // sky), each frame covers the rows above the horizon. Two shots a few frames apart, 30 s into
 // the race, looked at in the top rows right of the statistics, where only the rain moves
@@ -937,26 +1046,9 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const auto line_name = [](std::size_t i) { return "STRING_LINES_" + std::to_string(i); };
-    const std::size_t length =
-        static_cast<std::size_t>(std::stoi(ini_text(m_game, "ovl_wait.ini", "STRING_LINES_0", "Length")));
     std::vector<std::vector<std::string>> stories;
-    for (int i = 0;; ++i) {
-        std::string rest = ini_text(m_game, "events.ini", "Events", std::to_string(i));
-        if (rest.empty())
-            break;
-        std::vector<std::string> lines;
-        while (!rest.empty() && !ini_text(m_game, "ovl_wait.ini", line_name(lines.size()), "Length").empty()) {
-            if (rest.size() <= length) {
-                lines.push_back(rest);
-                break;
-            }
-            const std::size_t blank = rest.rfind(' ', length);
-            const std::size_t cut = blank == std::string::npos ? length : blank;
-            lines.push_back(rest.substr(0, cut));
-            rest = rest.substr(blank == std::string::npos ? cut : cut + 1);
-        }
-        stories.push_back(lines);
-    }
+    for (const std::string& story : loading_stories(m_game))
+        stories.push_back(wrap_story(m_game, story).lines);
     ASSERT_FALSE(stories.empty());
     const auto read_line = [&](std::size_t i, const std::string& text) {
         return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
@@ -1044,6 +1136,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
+INSTANTIATE_TEST_SUITE_P(Modes, RuziTexturedDisplay,
+                         ::testing::Values(kFirstDevice640, kHiColour, kHiColour800, kAlternate320, kHiColour320,
+                                           kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
 
 // The font sheets' texels as the product holds them, in one of their forms (the TGA of the
 // textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else
@@ -1100,34 +1196,49 @@ private:
 // ends (Backspace down while the key that ends it is held). A text wider than the screen is
 // drawn smaller: it is read at the size where it reads best (a place off the screen reads
 // as nothing).
-class RuziCentreLines : public RuziDisplay {};
-
-TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
-{
-    const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
+class RuziCentreLines : public RuziDisplay {
+protected:
     struct Line {
         const char* string;
         int text; // its language text in the pause
         const char* words;
     };
-    const Line lines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
-                          {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
-    for (const Line& l : lines) {
-        ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
-        set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+    static constexpr Line kLines[] = {{"STRING_REQ_CENTER_LINE1", 9, "We wait while they mow meadows"},
+                                      {"STRING_REQ_CENTER_LINE2", 10, "We warm up the motors, wait a moment now"}};
+
+    // The pause of the mode's race with the longest texts, shot once per test process (the
+    // checks of one mode run together: ruzi_e2e_tests.CentreLines<mode>); a failure ends the
+    // case.
+    void PauseShot(Screenshot& shot)
+    {
+        static std::map<std::string, DisplayRun> runs;
+        const DisplayMode& mode = GetParam();
+        for (const Line& l : kLines)
+            ASSERT_EQ(std::to_string(std::strlen(l.words)), ini_text(m_game, "ovl_gen.ini", l.string, "Length"));
+        if (!runs.count(mode.name)) {
+            ShotsInFullScreen();
+            for (const Line& l : kLines)
+                set("LANGUAGE.INI", "ENGLISH", std::to_string(l.text).c_str(), l.words);
+            m_timeout_seconds = 600;
+            script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+                   "key 9500 A up\nkey 9700 08 up\nquit 300\n");
+            runs[mode.name] = RunShots(1);
+        }
+        const DisplayRun& run_of_mode = runs[mode.name];
+        ASSERT_EQ(run_of_mode.exit_code, 0) << run_of_mode.stderr_text;
+        ASSERT_EQ(run_of_mode.groups.size(), 1u);
+        shot = run_of_mode.groups[0].front();
+        ASSERT_EQ(shot.width, mode.width);
+        ASSERT_EQ(shot.height, mode.height);
     }
-    m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nquit 300\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
-    ASSERT_EQ(groups.size(), 1u);
-    const Screenshot& shot = groups[0].front();
-    ASSERT_EQ(shot.width, mode.width);
-    ASSERT_EQ(shot.height, mode.height);
-    for (const Line& l : lines) {
+};
+
+TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const Line& l : kLines) {
         SCOPED_TRACE(l.string);
         std::uint32_t colour = hud::kPaletteInk;
         if (!mode.palette) {
@@ -1166,12 +1277,27 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
     }
 }
 
-// At 320 x 200 in the palette modes the first line's thirty places, drawn at two thirds of
-// the text scale to fit the screen, have strokes a pixel wide with a pixel of black beside
-// them, and the rain's white streaks between them read as strokes: that mode is left out
-// until those lines get a backing that holds at that size.
-INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines, ::testing::Values(kPalette640, kHiColour320, kFirstDevice640),
-                         mode_name);
+// The pause's longest texts leave the dial to read: each of the marks at the dial's top (4
+// to 8, the nearest to the centre lines) reads as its figure in the pause's shot (on the
+// smallest screen, where the lines are drawn twice their size and fill its width, the second
+// line lay over the marks 5 to 7).
+TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
+{
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(PauseShot(shot));
+    for (const char* id : {"4", "5", "6", "7", "8"}) {
+        const std::string name = std::string("STRING_SPEED_") + id;
+        SCOPED_TRACE(name);
+        const std::string figure = ini_text(m_game, "ovl_gen.ini", name, "Text");
+        const ReadText read =
+            read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(),
+                      text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette), 0, figure);
+        EXPECT_EQ(read.text, figure) << read.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
+                         ::testing::Values(kPalette320, kPalette640, kHiColour320, kFirstDevice640), mode_name);
 
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
@@ -1482,7 +1608,8 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
         };
         ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.label, "Type"), "Proportional");
         ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Type"), "Fixed");
-        ASSERT_EQ(ini_text(game, "ovl_qrac.ini", row.value, "Alignment"), "LEFT");
+        const std::string alignment = ini_text(game, "ovl_qrac.ini", row.value, "Alignment");
+        ASSERT_TRUE(alignment == "LEFT" || alignment == "RIGHT") << alignment;
         const std::string label_font = ini_text(game, "ovl_qrac.ini", row.label, "Font");
         const std::string text = ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(row.text));
         ASSERT_FALSE(text.empty());
@@ -1493,7 +1620,7 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
             label_end += static_cast<float>(gl->w) * scale;
         }
         // The value's first slot: as wide as the font's widest glyph and its distance; its
-        // glyph centred on it.
+        // glyph centred on it (a right-aligned value's slots, all filled, end at its place).
         const std::string value_font = ini_text(game, "ovl_qrac.ini", row.value, "Font");
         int widest = 0;
         for (int c = 32; c < 127; ++c)
@@ -1501,7 +1628,11 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
                 widest = std::max(widest, gl->w);
         const float pitch =
             static_cast<float>(widest) + std::stof(ini_text(game, "ovl_font.ini", value_font, "DISTANCE"));
-        const float value_start = x_of(row.value) + (pitch - static_cast<float>(widest)) / 2.0f * scale;
+        const float first_slot =
+            alignment == "RIGHT"
+                ? x_of(row.value) - std::stof(ini_text(game, "ovl_qrac.ini", row.value, "Length")) * pitch * scale
+                : x_of(row.value);
+        const float value_start = first_slot + (pitch - static_cast<float>(widest)) / 2.0f * scale;
         EXPECT_GE(value_start - label_end, static_cast<float>(blank->w) * scale)
             << "\"" << text << "\" ends at " << label_end << ", its value begins at " << value_start;
     }
@@ -1511,6 +1642,91 @@ TEST(HudLayout, EachStatisticsValueStandsAWordsSpaceAfterItsLabel)
 // texts twice their size about their places: the lap times' heading stands clear of the
 // first row's "L1" below it and of the race time's label above it, in the labels' column
 // (each text's rows: its glyphs' height above its line, twice).
+// Each story the loading screen can tell shows whole on its lines: wrapped as the screen
+// wraps it, nothing is left over after its last line (the rest would never show).
+TEST(HudLayout, EachLoadingStoryShowsWholeOnTheLoadingScreensLines)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const std::vector<std::string> stories = loading_stories(game);
+    ASSERT_FALSE(stories.empty());
+    for (const std::string& story : stories) {
+        const WrappedStory wrapped = wrap_story(game, story);
+        EXPECT_EQ(wrapped.rest, "") << "of \"" << story << "\" after its " << wrapped.lines.size() << " lines";
+    }
+}
+
+// The time trial's lap rows' labels ("L1" to "L3") at twice their size, as the smallest
+// screen draws them, stand clear of the timeline's panel (they lay on its top left corner).
+TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
+{
+    namespace tl = gen::race_hud_timeline;
+    const fs::path game = testsupport::product_dir() / "Game";
+    const float scale = text_scale(Screenshot{320, 200, {}});
+    for (const char* name : {"STRING_LAP_TIME_HEADING_1", "STRING_LAP_TIME_HEADING_2", "STRING_LAP_TIME_HEADING_3"}) {
+        SCOPED_TRACE(name);
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2);
+        ASSERT_EQ(ini_text(game, "ovl_time.ini", name, "Alignment"), "LEFT");
+        const std::string font = ini_text(game, "ovl_time.ini", name, "Font");
+        float right = x, top = y, bottom = y;
+        for (char c : ini_text(game, "ovl_time.ini", name, "Text")) {
+            const auto gl = font_glyph(game, font, c);
+            ASSERT_TRUE(gl.has_value()) << c;
+            right += static_cast<float>(gl->w) * scale;
+            top = std::min(top, y - static_cast<float>(gl->h - gl->base) * scale);
+            bottom = std::max(bottom, y + static_cast<float>(gl->base) * scale);
+        }
+        const float across = tl::kStripX - tl::kPanelHalfWidth - right;
+        const float down =
+            std::max(tl::kStripY - tl::kPanelHalfHeight - bottom, top - (tl::kStripY + tl::kPanelHalfHeight));
+        EXPECT_TRUE(across > 0 || down > 0)
+            << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
+            << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
+            << tl::kStripY + tl::kPanelHalfHeight;
+    }
+}
+
+// The time trial's lap rows at each size a screen draws them (their own size from 640 x 480
+// up, twice it at 320 x 200): each row's time stands on its label's line (the feet of their
+// glyphs' ink on one pixel row), and each row's glyphs, backing included, keep at least three
+// pixels clear of the next row's (nearer, the black of the rows runs together and the
+// colons of the times stack into a column).
+TEST(HudLayout, TheLapRowsStandOnTheirLabelsLinesAndApartAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    struct Extent {
+        float top, foot, bottom; // the glyphs' top, their ink's foot, their backing's bottom
+    };
+    const auto extent = [&](const std::string& name, float scale) {
+        float x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, "ovl_time.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        const auto gl = font_glyph(game, ini_text(game, "ovl_time.ini", name, "Font"), '0');
+        EXPECT_TRUE(gl.has_value()) << name;
+        if (!gl)
+            return Extent{y, y, y};
+        return Extent{y - static_cast<float>(gl->h - gl->base) * scale, y + static_cast<float>(gl->base - 1) * scale,
+                      y + static_cast<float>(gl->base) * scale};
+    };
+    for (const Screenshot& size : {Screenshot{320, 200, {}}, Screenshot{640, 480, {}}, Screenshot{1600, 1200, {}}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const float scale = text_scale(size);
+        const float pixel = screen_y(size, 1.0f); // pixels a reference unit
+        std::vector<std::pair<float, float>> rows;
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            const Extent label = extent("STRING_LAP_TIME_HEADING_" + n, scale);
+            const Extent time = extent("STRING_LAP_TIME_VALUE_" + n, scale);
+            EXPECT_LE(std::abs(label.foot - time.foot) * pixel, 1.0f)
+                << "row " << i << ": the label's foot at y " << label.foot << ", the time's at " << time.foot;
+            rows.emplace_back(std::min(label.top, time.top), std::max(label.bottom, time.bottom));
+        }
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_GE((rows[i + 1].first - rows[i].second) * pixel, 3.0f)
+                << "row " << i + 1 << " reaches y " << rows[i].second << ", row " << i + 2 << " begins at y "
+                << rows[i + 1].first;
+    }
+}
+
 TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
@@ -1531,16 +1747,17 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
     }
 }
 
-// A time trial of four laps at 320 x 200 and at 640 x 480 (16-bit), made once per size and
-// read by the checks of that size: a person resets the car onto the road ("Back on the road"
-// pops up on the top line), later switches the invulnerability on (its message made the
-// longest the game has: text 15 takes text 17's words, the top line shows either alike), and
-// looks at the lap rows in the fourth lap, when they hold laps 1 to 3. Shots (Backspace in
-// tweak mode) in three groups: right after each message, and in the fourth lap.
+// A time trial of four laps at 320 x 200 and at 640 x 480 (in both colour modes) and at 1600 x
+// 1200, made once per mode and read by the checks of that mode: a person resets the car onto the road ("Back on the
+// road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
+// text 15 takes text 17's words, the top line shows either alike), and looks at the lap rows in the fourth lap, when
+// they hold laps 1 to 3. Shots (Backspace in tweak mode) in three groups: right after each message, and in the fourth
+// lap.
 struct TrialMode {
     const char* name;
     const char* resolution;
     int width, height;
+    bool palette = false; // the 256-colour modes: the fonts' white ink
 };
 
 struct TrialRun {
@@ -1595,13 +1812,13 @@ protected:
                    GetParam().height, groups);
     }
 
-    // A string of an overlay file read in its colour off the shots, as its text should show.
-    static ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
-                         const std::string& text)
+    // A string of an overlay file read in its colour in the mode off the shots, as its text
+    // should show.
+    ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
+                  const std::string& text) const
     {
-        unsigned r = 0, g = 0, b = 0;
-        EXPECT_EQ(std::sscanf(ini_text(game, file, name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3) << name;
-        return read_text(game, shots, file, name, r << 16 | g << 8 | b, static_cast<int>(text.size()), text, true);
+        return read_text(game, shots, file, name, text_colour(game, file, name, GetParam().palette),
+                         static_cast<int>(text.size()), text, true);
     }
 };
 
@@ -1628,9 +1845,47 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
     }
 }
 
+// In the fourth lap each row's time stands on its label's line (where each reads best, their
+// lines a pixel apart at most), and each row, its backing included, keeps three pixels clear
+// of the next (the rows' colons stacked into a column where they touched).
+TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNextRow)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<int>& laps = Race().laps;
+    ASSERT_EQ(laps.size(), 3u);
+    const Screenshot& shot = groups[2].front();
+    const auto glyph = font_glyph(m_game, "BIGFONT", '0');
+    ASSERT_TRUE(glyph.has_value());
+    const float unit = text_scale(shot) * screen_y(shot, 1.0f); // pixels a unit of a glyph
+    std::vector<float> lines;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const std::string n = std::to_string(i + 1);
+        const int ms = laps[static_cast<std::size_t>(i)];
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const ReadText label =
+            Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
+        const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
+        ASSERT_EQ(label.text, "L" + n) << label.detail;
+        ASSERT_EQ(value.text, time) << value.detail;
+        EXPECT_LE(std::abs(label.line - value.line), 1.0f)
+            << "the label stands on y " << label.line << ", the time on y " << value.line;
+        lines.push_back(value.line);
+    }
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const float bottom = lines[i] + static_cast<float>(glyph->base) * unit;
+        const float next_top = lines[i + 1] - static_cast<float>(glyph->h - glyph->base) * unit;
+        EXPECT_GE(next_top - bottom, 3.0f)
+            << "row " << i + 1 << " reaches y " << bottom << ", row " << i + 2 << " begins at y " << next_top;
+    }
+}
+
 // The top line's messages read whole where the top line stands: "Back on the road" after the
 // reset, and the longest message the game has (a sign the written-out shapes lack, its "!",
-// counts as read where the text has it).
+// counts as read where the text has it; in the 256-colour modes, whose ink is white, so is
+// the rain's streaks: a blank between words counts as read whatever streak crosses it).
 TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
 {
     std::vector<std::vector<Screenshot>> groups;
@@ -1643,7 +1898,7 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
         std::string seen = read.text;
         const std::string want = upper(texts[i]);
         for (std::size_t k = 0; k < want.size() && k < seen.size(); ++k)
-            if (!hud_letters::shape_of(want[k], hud_letters::small_shapes()))
+            if (!hud_letters::shape_of(want[k], hud_letters::small_shapes()) || (GetParam().palette && want[k] == ' '))
                 seen[k] = want[k];
         EXPECT_EQ(seen, want) << "read \"" << read.text << "\"" << read.detail;
     }
@@ -1651,7 +1906,10 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
                          ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
-                                           TrialMode{"HiColour640", "3", 640, 480}),
+                                           TrialMode{"HiColour640", "3", 640, 480},
+                                           TrialMode{"Palette320", "0", 320, 200, true},
+                                           TrialMode{"Palette640", "1", 640, 480, true},
+                                           TrialMode{"HiColour1600", "9", 1600, 1200}),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
 // A short race per mode, made once per test process and read by the checks of that mode

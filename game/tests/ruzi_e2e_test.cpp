@@ -1366,9 +1366,9 @@ struct HudBox {
 const HudBox kNeedleBox{"needle", hud::kNeedle, -66, -66, 66, 66};
 const HudBox kDialBox{"dial", hud::kDial, -66, -66, 66, 66};
 const HudBox kSpeedBox{"speed figure", hud::kSpeedFigure, -72, -20, 4, 4};
-const HudBox kLapBox{"lap value", hud::kLapValue1, -4, -20, 30, 4};
+const HudBox kLapBox{"lap value", hud::kLapValue1, -34, -20, 4, 4};
 const HudBox kLapsBox{"lap count", hud::kLapValue2, -4, -20, 50, 4};
-const HudBox kPositionBox{"position", hud::kPositionValue, -4, -20, 30, 4};
+const HudBox kPositionBox{"position", hud::kPositionValue, -34, -20, 4, 4};
 const HudBox kTimeBox{"race time", hud::kRaceTimeValue, -4, -20, 160, 4};
 const HudBox kFinishBox{"centre line 1", hud::kCenterLine1, -160, -20, 160, 4};
 

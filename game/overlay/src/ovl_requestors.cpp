@@ -11,9 +11,11 @@
 #include "game/race/language.hpp"
 #include "game/race/overlay_state.hpp"
 #include "hud/hud_element.hpp"
+#include "hud/hud_manager.hpp"
 #include "hud/hud_string.hpp"
 #include "ovl_assert.hpp"
 #include "shared/utils.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -69,6 +71,25 @@ constexpr EffectKey EffectKeys[2][kMaxKeys] = {
 // glyphs' own rounding to pixels).
 constexpr float kScreenMargin = 0.02f;
 
+// A place of the screen composite in the overlay files' reference units (640 x 480) and
+// back: a string's place as the overlay files' reader sets it (x 0 to 2 across the screen, y
+// down by the screen's shape), an element's at 0.99 of that.
+float screen_aspect()
+{
+    return xvga_screen_width > 0 && xvga_screen_height > 0
+               ? static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height)
+               : 4.0f / 3.0f;
+}
+float string_x_to_reference(float x)
+{
+    return 320.0f * x;
+}
+float string_y_to_reference(float y)
+{
+    return -180.0f * screen_aspect() * y;
+}
+constexpr float kElementPlace = 0.99f;
+
 constexpr int kStuckMessage = 30;
 constexpr int kStuckSecondLine = 31;
 constexpr int kPopUpEffect = 1;
@@ -117,9 +138,8 @@ void COvlEffectText::Start(float time, int text, int effect)
     const EffectKey& first = EffectKeys[effect][0];
     m_String->SetText(LanguageTexts[check_text_index(text)]);
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), first.alpha));
-    // A text wider than the screen is drawn smaller, one running past an edge moves in; the
-    // effect's scales are taken by that factor.
-    m_Fit = keep_text_on_screen(*m_String, m_HomeX, {first.scale, first.scale, first.scale});
+    // A text wider than the screen is drawn smaller, one running past an edge moves in.
+    keep_text_on_screen(*m_String, m_HomeX, {first.scale, first.scale, first.scale});
     m_String->SetVisible(true);
     m_Active = true;
 }
@@ -143,9 +163,11 @@ void COvlEffectText::Update(float time)
     const EffectKey& b = EffectKeys[m_Effect][segment + 1];
     const float f = (d - a.time) / (b.time - a.time);
     const int alpha = static_cast<int>((1.0f - f) * static_cast<float>(a.alpha) + f * static_cast<float>(b.alpha));
+    // While the text grows it stays wholly on the screen: it grows only until it spans the
+    // screen's width.
     if (a.scale_to_next) {
-        const float s = a.scale_to_next(f, a.scale, b.scale) * m_Fit;
-        m_String->SetScale({s, s, s});
+        const float s = a.scale_to_next(f, a.scale, b.scale);
+        keep_text_on_screen(*m_String, m_HomeX, {s, s, s});
     }
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), alpha));
 }
@@ -165,6 +187,18 @@ void COvlRequestors::Init()
     for (const auto& [line, home] : {std::pair{m_Line1, &m_Line1Home}, std::pair{m_Line2, &m_Line2Home}})
         if (line)
             *home = {line->GetPosition().x, line->GetScale()};
+    // The backing stands in the file with its place's y the middle of the first line's glyphs
+    // and its scale its half height (y) and its margin either side of the text (x).
+    m_Backing = m_Manager->FindElement("OVL_REQ_CENTER_BACKING");
+    if (m_Backing && m_Line1) {
+        const D3DVECTOR place = m_Backing->GetPosition();
+        const float middle = string_y_to_reference(place.y / kElementPlace);
+        m_BackingZ = place.z;
+        m_BackingRise = string_y_to_reference(m_Line1->GetPosition().y) - middle;
+        m_BackingHalfHeight = m_Backing->GetSize().y;
+        m_BackingMargin = m_Backing->GetSize().x;
+        m_Backing->SetVisible(false);
+    }
     CHudString* top = nullptr;
     GetString("STRING_REQ_TOP_LINE", top);
     if (top)
@@ -178,6 +212,27 @@ void COvlRequestors::SetLineText(CHudString* line, const Home& home, int text)
         return;
     line->SetText(shown);
     keep_text_on_screen(*line, home.x, home.scale);
+}
+
+void COvlRequestors::PlaceBacking(bool shown)
+{
+    if (!m_Backing)
+        return;
+    float left = 0.0f, right = 0.0f;
+    if (!shown || !m_Line1->TextSpan(left, right)) {
+        m_Backing->SetVisible(false);
+        return;
+    }
+    // The line is drawn about its place at its scale times the HUD's text scale; the backing
+    // grows with it.
+    const float drawn = m_Line1->GetScale().x * HudTextScale();
+    const D3DVECTOR place = m_Line1->GetPosition();
+    const float x = string_x_to_reference(place.x + (left + right) / 2.0f * drawn);
+    const float y = string_y_to_reference(place.y) - m_BackingRise * drawn;
+    const float half_width = string_x_to_reference((right - left) / 2.0f * drawn) + m_BackingMargin * drawn;
+    m_Backing->SetPosition({kElementPlace * x / 320.0f, -kElementPlace * y / (180.0f * screen_aspect()), m_BackingZ});
+    m_Backing->SetScale({half_width, m_BackingHalfHeight * drawn, 1.0f});
+    m_Backing->SetVisible(true);
 }
 
 CHudString* COvlRequestors::GetLine1() const
@@ -235,6 +290,8 @@ void COvlRequestors::Update(int state)
         }
         g_PendingOverlayText = -1;
     }
+
+    PlaceBacking(line1->IsVisible());
 
     if (!effect->IsDone())
         effect->Update(g_timer.get_time());

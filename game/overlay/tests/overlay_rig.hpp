@@ -72,7 +72,7 @@ inline constexpr RaceAnim kRaceAnims[] = {
     {"HUD_ARROW_ZIGZAG", "HUDARRZ.D3D", "HUDSHEET.PCX"},     {"HUD_TIMELINE", "HUDTLPAN.D3D", "HUDTLINE.TGA"},
     {"HUD_CHECKPOINT", "HUDTLCP.D3D", "HUDTLINE.TGA"},       {"HUD_FINISH", "HUDTLFIN.D3D", "HUDTLINE.TGA"},
     {"HUD_TL_POINTER_L", "HUDTLPTL.D3D", "HUDTLINE.TGA"},    {"HUD_TL_POINTER_R", "HUDTLPTR.D3D", "HUDTLINE.TGA"},
-    {"HUD_PORTRAIT_BORDER", "HUDTLBRD.D3D", "HUDTLINE.TGA"},
+    {"HUD_PORTRAIT_BORDER", "HUDTLBRD.D3D", "HUDTLINE.TGA"}, {"HUD_BACKING", "HUDBACK.D3D", "HUDSHEET.PCX"},
 };
 // The timeline's flags: one frame a country, cop kind or ghost group.
 inline constexpr int kFlagFrames = 9;

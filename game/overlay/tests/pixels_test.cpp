@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dx3d/device.hpp"
 #include "dx3d/material.hpp"
+#include "game/overlay/ovl_requestors.hpp"
 #include "game/overlay/ovl_start.hpp"
 #include "game/overlay/ovl_wait_screen.hpp"
 #include "gen/race_hud_layout.hpp"
@@ -80,17 +82,20 @@ TEST_F(Pixels, TheLoadingScreenShowsItsItemsAndDarkensUnderTheFade)
 {
     CRaceOverlay& overlay = loaded_overlay();
     const std::string portrait = overlay.GetWaitScreen()->GetPortrait()->GetPictureName();
-    const std::uint32_t face = portrait == "PORTR09.TGA" ? 0xA03060u : 0x808080u; // speakers 9 and 10
+    const std::uint32_t back = portrait == "PORTR09.TGA" ? 0xA03060u : 0x808080u; // speakers 9 and 10
+    const std::uint32_t face = gen::race_hud::kPortraitSkin;
     g_timer.m_time = 12.0f;
     overlay.SetState(OS_FADE_OUT);
     frame();
     // Every lamp lit, each at its place on the row at y 440; the portrait's upper half from
-    // (20, 80); the first text line in white from x 158 above y 200; the track centred at 320.
+    // (20, 80), the face's skin in its middle, the speaker's colour in its corner; the first text line in white from x
+    // 158 above y 200; the track centred at 320.
     for (int i = 0; i <= 10; ++i) {
         const int x = static_cast<int>(320.0f + 0.99f * static_cast<float>(-100 + 20 * i));
         EXPECT_TRUE(near(shot.at(x, 440), kLamp)) << "lamp " << i << std::hex << " " << shot.at(x, 440);
     }
     EXPECT_TRUE(near(shot.at(68, 100), face)) << portrait << std::hex << " " << shot.at(68, 100);
+    EXPECT_TRUE(near(shot.at(26, 86), back)) << portrait << std::hex << " " << shot.at(26, 86);
     EXPECT_GE(count(158, 189, 400, 200, kLine0, 60), 60);
     EXPECT_GE(count(240, 84, 400, 102, kTrack, 40), 100);
 
@@ -180,10 +185,10 @@ TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
         {"dial", hud::kDial, -66, -66, 66, 66, 200},
         {"needle", hud::kNeedle, -62, -62, 62, 62, 60},
         {"speed figure", hud::kSpeedFigure, -70, -20, 4, 4, 40},
-        {"lap value", hud::kLapValue1, -4, -20, 30, 4, 20},
+        {"lap value", hud::kLapValue1, -34, -20, 4, 4, 20},
         {"lap count", hud::kLapValue2, -4, -20, 50, 4, 30},
         {"race time", hud::kRaceTimeValue, -4, -20, 160, 4, 100},
-        {"position", hud::kPositionValue, -4, -20, 30, 4, 20},
+        {"position", hud::kPositionValue, -34, -20, 4, 4, 20},
         {"damage bar", hud::kDamageBar, -64, -8, 64, 8, 600},
         {"turbo bar", hud::kTurboBar, -64, -8, 64, 8, 1300},
         {"right arrow", hud::kArrowRight, -56, -32, 56, 32, 2000},
@@ -244,4 +249,99 @@ TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
     for (const hud::Place& p : {hud::kDial, hud::kNeedle, hud::kSpeedFigure, hud::kDamageBar, hud::kTurboBar,
                                 hud::kLapValue1, hud::kRaceTimeValue, hud::kPositionValue})
         EXPECT_EQ(count(0, 0, 640, 480, p.rgb, 30), 0) << std::hex << p.rgb;
+}
+
+// A message on the top line pops up and flies away, growing as it fades: the longest message
+// the race can post, over a black scene, lies wholly on the screen at each moment of the
+// flight (no glyph's pixel in the screen's outer columns), and it grows no further once it
+// spans the screen's width (the last moments show it edge to edge, not smaller).
+TEST_F(Pixels, TheTopLinesLongestMessageStaysWhollyOnTheScreenWhileItGrows)
+{
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
+    overlay.LoadRaceOverlays();
+    overlay.SetState(OS_GAME_PLAYING);
+    // A pixel the message draws: its ink at any strength from a tenth on.
+    const auto lit = [&](int x, int y) {
+        const std::uint32_t p = shot.at(x, y);
+        return channel(p, 16) > 24 && channel(p, 8) > 24;
+    };
+    int longest = 0;
+    for (int text = 0; text < kMaxLanguageTexts; ++text)
+        if (std::strlen(LanguageTexts[text]) > std::strlen(LanguageTexts[longest]))
+            longest = text;
+    SCOPED_TRACE(LanguageTexts[longest]);
+    COvlRequestors* requestors = overlay.GetRequestors();
+    g_timer.m_time = 10.0f;
+    g_PendingOverlayText = longest;
+    requestors->Update(OS_GAME_PLAYING);
+    for (float after : {0.0f, 0.3f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f}) {
+        SCOPED_TRACE(after);
+        g_timer.m_time = 10.0f + after;
+        requestors->Update(OS_GAME_PLAYING);
+        frame();
+        // The message's rows: from well above the top line to under it.
+        const int y0 = screen_y(hud::kTopLine.y - 120), y1 = screen_y(hud::kTopLine.y + 60);
+        int left = 640, right = -1;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (lit(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "the message shows";
+        EXPECT_GE(left, 2) << "the message runs off the left edge";
+        EXPECT_LE(right, 637) << "the message runs off the right edge";
+        if (after >= 0.75f) {
+            EXPECT_LE(left, 24) << "the message grew to the screen's width";
+            EXPECT_GE(right, 615) << "the message grew to the screen's width";
+        }
+    }
+}
+
+// In the time trial the top line's lap record ("New lap record!", text 4) pops up and flies
+// away, growing as it fades: at no moment of its show (over a black scene, at 640 x 480) does
+// a pixel of its yellow lie on the lap rows (from the first row's glyphs' top to the last
+// row's foot, across the labels' and the times' columns), so the rows read the whole while.
+TEST_F(Pixels, TheLapRecordsMessageKeepsClearOfTheTimeTrialsLapRows)
+{
+    g_RaceInfo.game_type = 0;
+    g_RaceInfo.race_mode = 2;
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
+    overlay.LoadRaceOverlays();
+    overlay.SetState(OS_GAME_PLAYING);
+    ASSERT_NE(overlay.GetStatistics(), nullptr);
+    SCOPED_TRACE(LanguageTexts[4]);
+    // The message's yellow at any strength from a tenth on: red and green lit, blue well below
+    // them (the rows' ink is white or grey).
+    const auto yellow = [&](int x, int y) {
+        const std::uint32_t p = shot.at(x, y);
+        return channel(p, 16) > 24 && channel(p, 8) > 24 && channel(p, 0) * 10 < channel(p, 16) * 8;
+    };
+    // The rows' glyphs (the times 16 units high) and their labels' feet, a few units about.
+    const int x0 = screen_x(hud::kStatisticsLabelX - 4), x1 = screen_x(hud::kLapRowValue.x + 11 * 16 + 4);
+    const int y0 = screen_y(hud::kLapRowValue.y - 20), y1 = screen_y(hud::kLapRowValue.y + 2 * hud::kLapRowStep + 4);
+    COvlRequestors* requestors = overlay.GetRequestors();
+    g_timer.m_time = 10.0f;
+    g_PendingOverlayText = 4;
+    requestors->Update(OS_GAME_PLAYING);
+    int shown = 0;
+    for (float after = 0.0f; after < 2.0f; after += 0.1f) {
+        SCOPED_TRACE(after);
+        g_timer.m_time = 10.0f + after;
+        requestors->Update(OS_GAME_PLAYING);
+        frame();
+        int on_rows = 0, anywhere = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (yellow(x, y)) {
+                    ++anywhere;
+                    on_rows += x >= x0 && x < x1 && y >= y0 && y < y1;
+                }
+        shown += anywhere > 0;
+        EXPECT_EQ(on_rows, 0) << "pixels of the message on the rows (x " << x0 << " to " << x1 << ", y " << y0 << " to "
+                              << y1 << ")";
+    }
+    EXPECT_GE(shown, 10) << "the message shows";
 }

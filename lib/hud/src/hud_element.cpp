@@ -1,11 +1,12 @@
-// Elements (3D objects placed by the tree) and pictures (TGA items blitted into the back
-// surface).
+// Elements (3D objects placed by the tree) and pictures (TGA items blitted into the surface
+// the 3D layer draws the frame on).
 #include "hud/hud_element.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "dx3d/device.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d/texture.hpp"
 #include "dx3d_anim/animsys.hpp"
@@ -204,8 +205,11 @@ void CHudPicture::DoRender(const CHudFrame& p)
         LogDebugString(FormatString("upperLeftX x, y = %f, %f", static_cast<double>(ulx), static_cast<double>(uly)));
         LogDebugString(FormatString("lowerRightX x, y = %f, %f", static_cast<double>(lrx), static_cast<double>(lry)));
     }
-    blt_surf_2_surf(surface, xvga_focus_surface(1), 0, 0, w - 1, h - 1, static_cast<int>(ulx), static_cast<int>(uly),
-                    static_cast<int>(lrx), static_cast<int>(lry), 0);
+    // Onto the surface the frame is drawn on with the HUD's elements: the back screen, or,
+    // where the 3D layer draws into the buffer screen (which is then copied over the back
+    // screen), the buffer screen, so the picture is not overwritten before it shows.
+    blt_surf_2_surf(surface, xvga_focus_surface(d3d_device.focus), 0, 0, w - 1, h - 1, static_cast<int>(ulx),
+                    static_cast<int>(uly), static_cast<int>(lrx), static_cast<int>(lry), 0);
     if (debug)
         LogDebugString("CHudPicture::DoRender finished");
 }

@@ -254,9 +254,9 @@ void write_animation_files(const gen::Context& ctx)
         "[CONFIG]", "COUNT=12", "0=S_SHADOW", "1=CAR_REFLECT", "2=COPLIGHTS", "3=HUD_LAYER", "4=HUD_LAMP", "5=HUD_BAR",
         "6=HUD_NEEDLE", "7=HUD_DIAL", "8=HUD_DIGIT1", "9=HUD_DIGIT2", "10=HUD_DIGIT3", "11=HUD_GO", "12=HUD_METER",
         "13=HUD_ARROW_TURN", "14=HUD_ARROW_LEFT", "15=HUD_ARROW_RIGHT", "16=HUD_ARROW_BOTH", "17=HUD_ARROW_ZIGZAG",
-        "18=HUD_METER_BACK", "", "[S_SHADOW]", "COUNT=1", "0=SHADOW.D3D,S_SHADOW.PCX", "", "[CAR_REFLECT]", "COUNT=1",
-        "0=CARWIN.D3D,REFLECT.TGA", "", "[COPLIGHTS]", "COUNT=2", "0=COPLIGHT.D3D,COPRED.TGA",
-        "1=COPLIGHT.D3D,COPBLUE.TGA",
+        "18=HUD_METER_BACK", "19=HUD_BACKING", "", "[S_SHADOW]", "COUNT=1", "0=SHADOW.D3D,S_SHADOW.PCX", "",
+        "[CAR_REFLECT]", "COUNT=1", "0=CARWIN.D3D,REFLECT.TGA", "", "[COPLIGHTS]", "COUNT=2",
+        "0=COPLIGHT.D3D,COPRED.TGA", "1=COPLIGHT.D3D,COPBLUE.TGA",
         // The HUD's animations (the HUD container, hud_content): the fade layer, the
         // progress lamp and bar, the dashboard's needle and dial, the countdown,
         // whose frames name the font sheets, so the fonts find their textures loaded (the
@@ -271,7 +271,9 @@ void write_animation_files(const gen::Context& ctx)
         "0=HUDARRT.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_LEFT]", "COUNT=1", "0=HUDARRL.D3D,HUDSHEET.PCX", "",
         "[HUD_ARROW_RIGHT]", "COUNT=1", "0=HUDARRR.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_BOTH]", "COUNT=1",
         "0=HUDARRB.D3D,HUDSHEET.PCX", "", "[HUD_ARROW_ZIGZAG]", "COUNT=1", "0=HUDARRZ.D3D,HUDSHEET.PCX", "",
-        "[HUD_METER_BACK]", "COUNT=1", "0=HUDMBACK.D3D,HUDSHEET.PCX"};
+        "[HUD_METER_BACK]", "COUNT=1", "0=HUDMBACK.D3D,HUDSHEET.PCX",
+        // The black behind the centre lines.
+        "", "[HUD_BACKING]", "COUNT=1", "0=HUDBACK.D3D,HUDSHEET.PCX"};
     // The particle animations join the [CONFIG] list after the entries above.
     std::vector<std::string> particles = gen::effects_kit::animation_names();
     for (const std::string& name : gen::damage_kit::animation_names())
@@ -280,7 +282,7 @@ void write_animation_files(const gen::Context& ctx)
         particles.push_back(name);
     for (const std::string& name : gen::parts_kit::animation_names())
         particles.push_back(name);
-    int count = 19;
+    int count = 20;
     for (const std::string& name : particles) {
         lines.insert(lines.begin() + 2 + count, std::to_string(count) + "=" + name);
         ++count;

@@ -445,7 +445,7 @@ std::vector<std::uint32_t> ring()
 }
 
 // The logo: 128 x 64, orange with a white frame of 4 pixels; a portrait: 96 x 96 in its
-// speaker's colour with a darker lower half.
+// speaker's colour with a darker lower half, a face on it.
 std::vector<std::uint32_t> logo()
 {
     std::vector<std::uint32_t> px = solid(128, 64, 0xFFF08020u);
@@ -460,9 +460,22 @@ constexpr std::uint32_t kPortraitColours[11] = {0xFFE04040u, 0xFF40E040u, 0xFF40
                                                 0xFF60A030u, 0xFFA03060u, 0xFF808080u};
 std::vector<std::uint32_t> portrait(int n)
 {
-    std::vector<std::uint32_t> px = solid(96, 96, kPortraitColours[n]);
-    for (std::size_t i = 96 * 48; i < px.size(); ++i)
+    constexpr int size = gen::race_hud::kPortraitSize;
+    std::vector<std::uint32_t> px = solid(size, size, kPortraitColours[n]);
+    for (std::size_t i = size * size / 2; i < px.size(); ++i)
         px[i] = (px[i] >> 1 & 0x7F7F7Fu) | 0xFF000000u;
+    // The face: the head's oval, the eyes and the mouth.
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x - 48) / 22.0f, dy = static_cast<float>(y - 46) / 28.0f;
+            std::uint32_t& p = px[static_cast<std::size_t>(y * size + x)];
+            if (dx * dx + dy * dy <= 1.0f)
+                p = 0xFF000000u | gen::race_hud::kPortraitSkin;
+            if (y >= 36 && y < 41 && ((x >= 35 && x < 42) || (x >= 54 && x < 61)))
+                p = 0xFF202020u;
+            if (y >= 58 && y < 62 && x >= 39 && x < 57)
+                p = 0xFF802020u;
+        }
     return px;
 }
 
@@ -490,6 +503,9 @@ void write_container(const gen::Context& ctx)
         // The bars' backgrounds: the same shape on a mesh of their own (an element's colour is
         // written into its mesh, and the bars change theirs every frame).
         {"HUDMBACK.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kBackgroundBand))},
+        // The black behind the centre lines: two units square about its origin, scaled by the
+        // overlay to the lines' texts (on a mesh of its own, as the layer's alpha changes).
+        {"HUDBACK.D3D", dx3d_files::encode_mesh(band_quad(-1, -1, 1, 1, kBlackBand))},
         {"HUDARRT.D3D", dx3d_files::encode_mesh(arrow_mesh(0))},
         {"HUDARRL.D3D", dx3d_files::encode_mesh(arrow_mesh(1))},
         {"HUDARRR.D3D", dx3d_files::encode_mesh(arrow_mesh(2))},
@@ -630,8 +646,8 @@ void write_wait_file(const gen::Context& ctx)
 // refuses time trials, one the player would speak (which no event passes). Eleven speakers
 // with the portraits of the container, eight clubs, one track per map line. Events 0 and 1
 // pass every race the catalogue sets up (their speakers 9 and 10 are never checked for
-// taking part, their track, club and subject names are in no list); event 1's text is
-// longer than the seven lines hold.
+// taking part, their track, club and subject names are in no list); event 1's text fills
+// the seven lines, and every text shows whole on them.
 void write_event_files(const gen::Context& ctx)
 {
     static constexpr const char* kSpeakers[11] = {"Ardo",  "Belin", "Corra", "Dessa", "Emmet", "Farol",
@@ -670,10 +686,8 @@ void write_event_files(const gen::Context& ctx)
         "Game/Ini/events.ini",
         lines_text({"[Events]", "0=Jorna says: the road is wet after the night rain, so brake early.",
                     "1=Kesti reports that the organisers have checked every corner of the course twice "
-                    "this morning, that the marshals stand at their posts along the whole lap, that the "
-                    "crowd at the start is the largest of the season so far, and that the weather should "
-                    "hold until the last car has crossed the line, though nobody has ever trusted a "
-                    "forecast on this coast.",
+                    "this morning, that the marshals stand at their posts along the whole lap, and that "
+                    "the weather should hold until the last car has crossed the line.",
                     "2=Ivor: the police wait behind the bridge.", "3=Corra wants revenge on Ardo on this very stage.",
                     "4=Farol greets the members of Westwind.", "5=This line is never shown."}));
 }

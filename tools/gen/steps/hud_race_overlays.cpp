@@ -48,6 +48,7 @@ struct Element {
     std::string name, anim;
     float x, y;
     std::uint32_t rgb;
+    std::string scale = ""; // its Scale line's value, when it has one
 };
 
 struct String {
@@ -92,9 +93,12 @@ std::string overlay_file(const std::vector<Element>& elements, const std::vector
         for (std::size_t i = 0; i < extra.elements.size(); ++i)
             l.push_back(std::to_string(elements.size() + i) + "=" + extra.elements[i]);
         l.emplace_back();
-        for (const Element& e : elements)
-            l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y),
-                               "Visible=false", rgba(e.rgb), ""});
+        for (const Element& e : elements) {
+            l.insert(l.end(), {"[" + e.name + "]", "Parent=Screen", "Anim=" + e.anim, position(e.x, e.y)});
+            if (!e.scale.empty())
+                l.push_back("Scale=" + e.scale);
+            l.insert(l.end(), {"Visible=false", rgba(e.rgb), ""});
+        }
     }
     if (!strings.empty()) {
         l.insert(l.end(), {"[Strings]", "Count=" + std::to_string(strings.size() + extra.strings.size())});
@@ -143,6 +147,11 @@ void write_general_file(const gen::Context& ctx)
         element("OVL_ARROW_RIGHT", "HUD_ARROW_RIGHT", h::kArrowRight),
         element("OVL_ARROW_BOTH", "HUD_ARROW_BOTH", h::kArrowBoth),
         element("OVL_ARROW_ZIGZAG", "HUD_ARROW_ZIGZAG", h::kArrowZigzag),
+        // The black the first centre line stands on, laid under its text by the overlay: its
+        // place's y the middle of the big font's glyphs on the line (15 units above it, 1
+        // below), its scale its half height and its margin either side of the text, a
+        // texel more than the glyphs every way.
+        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;9;1"},
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
     // from -120 degrees to +80 degrees clockwise from the top. Each stands on a whole pixel
@@ -184,7 +193,7 @@ std::vector<String> base_statistics()
     namespace h = gen::race_hud;
     return {
         {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
-        {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "LEFT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
+        {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "RIGHT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
         {"STRING_CUR_LAP_VALUE_2", 3, "BIGFONT", "LEFT", h::kLapValue2.x, h::kLapValue2.y, h::kLapValue2.rgb, "/1"},
         {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
         {"STRING_RACE_TIME_VALUE", 11, "BIGFONT", "LEFT", h::kRaceTimeValue.x, h::kRaceTimeValue.y,
@@ -197,9 +206,9 @@ std::vector<String> position_strings()
     namespace h = gen::race_hud;
     return {
         {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
-        {"STRING_POSITION_VALUE", 2, "BIGFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y, h::kPositionValue.rgb,
-         "1"},
-        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x + 34, h::kPositionValue.y + 4, 0xE0E0E0,
+        {"STRING_POSITION_VALUE", 2, "BIGFONT", "RIGHT", h::kPositionValue.x, h::kPositionValue.y,
+         h::kPositionValue.rgb, "1"},
+        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y + 4, 0xE0E0E0,
          "."},
     };
 }
@@ -219,16 +228,15 @@ void write_statistics_files(const gen::Context& ctx)
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));
 
-    // The rows' headings hold "L1".."L3" until they first scroll. The heading stands one row
-    // step above the first row, as a label of the row before it would.
+    // The rows' headings hold "L1".."L3" until they first scroll; the rows' heading stands
+    // over the times' column.
     std::vector<String> trial = base_statistics();
-    trial.push_back({"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX,
-                     h::kLapRowValue.y - h::kLapRowStep + 4, 0xE0E0E0, "Laps"});
+    trial.push_back({"STRING_LAP_TIME", 10, "SMALLFONT", "LEFT", h::kLapRowValue.x, h::kLapHeadingY, 0xE0E0E0, "Laps"});
     for (int i = 0; i < 3; ++i) {
         const float y = h::kLapRowValue.y + static_cast<float>(i) * h::kLapRowStep;
         const std::string n = std::to_string(i + 1);
         trial.push_back(
-            {"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", h::kStatisticsLabelX, y + 4, 0xE0E0E0, "L" + n});
+            {"STRING_LAP_TIME_HEADING_" + n, 3, "SMALLFONT", "LEFT", h::kStatisticsLabelX, y, 0xE0E0E0, "L" + n});
         trial.push_back(
             {"STRING_LAP_TIME_VALUE_" + n, 11, "BIGFONT", "LEFT", h::kLapRowValue.x, y, h::kLapRowValue.rgb, ""});
     }

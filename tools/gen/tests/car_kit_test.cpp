@@ -149,9 +149,9 @@ TEST_P(CarKitAnimations, EveryCarLineLoadsItsAnimationWithItsFrames)
     const std::string general = value("RACER.INI", "3D Anims", "general");
     ASSERT_FALSE(general.empty());
     EXPECT_TRUE(fs::exists(fs::path("Ini") / value("RACER.INI", "3D Anims", "0")));
-    // The cars' three, the HUD's sixteen, the particles' eleven, the damage parts' four and
+    // The cars' three, the HUD's seventeen, the particles' eleven, the damage parts' four and
     // the race timeline's seven, the connected parts' two and the radar.
-    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 44);
+    EXPECT_EQ(StringToInt(value(general, "CONFIG", "COUNT")), 45);
     for (const General g : {General{"S_SHADOW", 1},     General{"CAR_REFLECT", 1},    General{"COPLIGHTS", 2},
                             General{"par_spark", 1},    General{"par_Bird", 2},       General{"par_Leaf", 1},
                             General{"par_mail", 1},     General{"par_trash", 1},      General{"par_paper", 1},

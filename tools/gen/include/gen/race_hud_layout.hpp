@@ -50,29 +50,46 @@ inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
 // small font (so that the longest message, near 40 characters, fits the screen's width at
-// twice its size).
-inline constexpr Place kCenterLine1{320, 220, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 250, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 184, 0xFFFFA0};
+// twice its size). At twice their size (line 1 in the big font 30 units above its place,
+// the others 22, each 2 below) each keeps a few units from the next, the top line from the
+// money's row above it, and the second line from the dial's highest marks below it (their
+// tops at y 234), which a text as wide as the screen passes over.
+inline constexpr Place kCenterLine1{320, 204, 0xFF80C0};
+inline constexpr Place kCenterLine2{320, 229, 0xC0FFC0};
+inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
 inline constexpr int kSmallNarrowWidth = 8;
 
 // The statistics, upper left, a row each 36 units: labels at x kStatisticsLabelX, values
-// from x 172 (the lap's second part at 206), so that a label of nine ordinary letters at
-// twice their size ("Race time") ends a word's space before its value.
+// from x 172, so that a label of nine ordinary letters at twice their size ("Race time") ends
+// a word's space before its value. The lap's figure and the position's figure end at
+// kFigureEnd (right aligned) where what follows them (the lap count's "/laps", the
+// position's full stop) begins (left aligned): both are drawn larger about their places, so
+// the two read as one text, a glyph's spacing apart, at every size.
 inline constexpr float kStatisticsLabelX = 12;
-inline constexpr Place kLapValue1{172, 36, 0x60FFA0};
-inline constexpr Place kLapValue2{206, 36, 0x20C0FF};
+inline constexpr float kFigureEnd = 206;
+inline constexpr Place kLapValue1{kFigureEnd, 36, 0x60FFA0};
+inline constexpr Place kLapValue2{kFigureEnd, 36, 0x20C0FF};
 inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
-inline constexpr Place kPositionValue{172, 108, 0xE080FF};
+inline constexpr Place kPositionValue{kFigureEnd, 108, 0xE080FF};
 inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
-// The time trial's lap rows under their heading (which stands where the other files have the
-// position's label): row i at y + i * kLapRowStep, a statistics row apart, so that each row's
-// time and label at twice their size (32 and 22 units high, the label 4 units lower) stand
-// clear of the next row's. A scroll moves each row to the place of the row above it.
-inline constexpr Place kLapRowValue{172, 144, 0xFFFFFF};
-inline constexpr float kLapRowStep = 36;
+// The time trial's lap rows under their heading (over the times' column), below the band the
+// top line's messages take while they grow (up to some 60 units above its place, to the
+// screen's width): row i's time at y + i * kLapRowStep, its label ("L1" to "L3") on the same
+// line (both fonts' glyphs stand one texel under it, so their feet line up at every size),
+// the rows kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps
+// 8 units clear of the next. A scroll moves each row to the place of the row above it.
+inline constexpr Place kLapRowValue{172, 240, 0xFFFFFF};
+inline constexpr float kLapRowStep = 40;
+inline constexpr float kLapHeadingY = 200;
+
+// The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
+// screen): a face on the speaker's colour, which is darker in the lower half; the head an
+// oval of skin about (48, 46) of the picture, 22 across either side and 28 up and down, with
+// two dark eyes and a mouth.
+inline constexpr int kPortraitSize = 96;
+inline constexpr std::uint32_t kPortraitSkin = 0xE0B090;
 
 } // namespace gen::race_hud

@@ -7,6 +7,7 @@
 #include "game/overlay/ovl_element.hpp"
 #include "plat/d3dtypes.hpp"
 
+class CHudElement;
 class CHudString;
 
 // Keeps a requester's text wholly on the screen at `scale` (the HUD draws it larger still on
@@ -23,8 +24,8 @@ public:
 
     // Shows the language text with the first key's alpha and scale; restarts a running one.
     void Start(float time, int text, int effect);
-    // Moves the look on to the given engine time; past the last key the text is hidden and
-    // the effect is over.
+    // Moves the look on to the given engine time (a text growing to the screen's width grows
+    // no further); past the last key the text is hidden and the effect is over.
     void Update(float time);
     bool IsDone() const { return !m_Active; }
 
@@ -35,8 +36,7 @@ private:
     CHudString* m_String;
     int m_Effect = 0;
     float m_StartTime = 0.0f;
-    float m_HomeX;      // the string's place's x as its file gives it
-    float m_Fit = 1.0f; // what keeps the running text on the screen (keep_text_on_screen)
+    float m_HomeX; // the string's place's x as its file gives it
     bool m_Active = false;
     int m_KeyCount[2] = {};
 };
@@ -62,9 +62,16 @@ private:
     };
     // Writes the language text into the line, kept on the screen.
     static void SetLineText(CHudString* line, const Home& home, int text);
+    // Lays the black backing under the first line's text as it is drawn now, or hides it.
+    void PlaceBacking(bool shown);
 
     CHudString* m_Line1 = nullptr;
     CHudString* m_Line2 = nullptr;
     Home m_Line1Home, m_Line2Home;
+    // The first line's backing (none when the overlay file has none): its place's depth, how
+    // far its middle stands above the line's place and its half height, and what it reaches
+    // past the text either side, in reference units at the line's size in the file.
+    CHudElement* m_Backing = nullptr;
+    float m_BackingZ = 0.0f, m_BackingRise = 0.0f, m_BackingHalfHeight = 0.0f, m_BackingMargin = 0.0f;
     std::unique_ptr<COvlEffectText> m_EffectText;
 };
