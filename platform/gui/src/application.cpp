@@ -31,7 +31,7 @@ void on_terminate_signal(int)
 
 TApplication::TApplication() : TComponent(nullptr), m_backend(std::make_unique<HeadlessBackend>())
 {
-    SwallowKeyPress(0); // a new application starts with no key press held back
+    detail::reset_key_presses(); // a new application starts with no key press held back
 }
 
 TApplication::~TApplication()
@@ -285,6 +285,7 @@ bool TApplication::ProcessOne()
         }
         return true;
     }
+    detail::type_ahead_idle();
     if (HintTimerDue()) {
         try {
             HintTimerExpired();
@@ -351,6 +352,7 @@ void TApplication::PaintScreen()
     if (m_hintWindow && m_hintWindow->HandleAllocated())
         PaintTree(m_hintWindow, canvas, update);
     m_backend->Present(m_screen.View(), update);
+    detail::type_ahead_painted();
 }
 
 int TApplication::ServeTimersAndScreen()

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 
+#include "plat/clock.hpp"
 #include "plat/window.hpp"
 
 #include "gui_internal.hpp"
@@ -15,11 +16,100 @@ using detail::find_descendant;
 
 namespace {
 int g_swallowedKey = 0; // see SwallowKeyPress: one key press at a time, on the loop's thread
+
+// See DropTypeAhead, on the loop's thread: whether keys are dropped now, whether a form
+// was shown since and the screen drawn after that, and the keys that went down while
+// they were dropped and are not yet released.
+bool g_dropping = false;
+bool g_shownSinceDrop = false;
+bool g_paintedSinceDrop = false;
+std::vector<int> g_droppedHeld;
+// The key that ended what came before, and when it was last pressed (or the next screen
+// was ready): pressed again and again, each time within kBurstMs of the last, it still
+// belongs to that end.
+int g_burstKey = 0;
+std::uint64_t g_burstLast = 0;
+constexpr std::uint64_t kBurstMs = 600;
+
+bool is_modifier(int vk)
+{
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+}
+
+// Whether a key event is typed ahead (see DropTypeAhead); keeps the held keys.
+bool drop_key(int vk, bool down)
+{
+    const auto held = std::find(g_droppedHeld.begin(), g_droppedHeld.end(), vk);
+    if (held != g_droppedHeld.end()) {
+        if (!down)
+            g_droppedHeld.erase(held);
+        return true;
+    }
+    if (down && vk == g_burstKey) {
+        const std::uint64_t now = plat::clock().now_ms();
+        if (g_dropping || now - g_burstLast <= kBurstMs) {
+            g_burstLast = now;
+            g_droppedHeld.push_back(vk);
+            return true;
+        }
+        g_burstKey = 0;
+    }
+    if (!g_dropping)
+        return false;
+    if (down && !is_modifier(vk))
+        g_droppedHeld.push_back(vk);
+    return true;
+}
+
 } // namespace
+
+void detail::type_ahead_form_shown()
+{
+    g_shownSinceDrop = g_dropping;
+}
+
+void detail::type_ahead_painted()
+{
+    g_paintedSinceDrop = g_dropping && g_shownSinceDrop;
+}
+
+void detail::type_ahead_idle()
+{
+    if (g_dropping && g_paintedSinceDrop) {
+        g_dropping = false;
+        // The next screen is ready: the quick run of the ending key is measured from now.
+        g_burstLast = plat::clock().now_ms();
+    }
+}
+
+void detail::reset_key_presses()
+{
+    g_swallowedKey = 0;
+    g_dropping = false;
+    g_shownSinceDrop = false;
+    g_paintedSinceDrop = false;
+    g_droppedHeld.clear();
+    g_burstKey = 0;
+}
 
 void TApplication::SwallowKeyPress(int vk)
 {
     g_swallowedKey = vk;
+}
+
+void TApplication::EndDropTypeAhead()
+{
+    g_dropping = false;
+    g_burstKey = 0;
+}
+
+void TApplication::DropTypeAhead(int vk)
+{
+    g_burstKey = is_modifier(vk) ? 0 : vk;
+    g_burstLast = plat::clock().now_ms();
+    g_dropping = true;
+    g_shownSinceDrop = false;
+    g_paintedSinceDrop = false;
 }
 
 void TApplication::Dispatch(const GuiEvent& e)
@@ -80,6 +170,8 @@ void TApplication::DispatchKey(const GuiEvent& e)
         if (down)
             g_swallowedKey = 0;
     }
+    if (drop_key(e.key, down))
+        return;
     TCustomForm* form = InputForm();
     if (!form)
         return;
@@ -123,7 +215,7 @@ void TApplication::DispatchKey(const GuiEvent& e)
 
 void TApplication::DispatchText(const GuiEvent& e)
 {
-    if (g_swallowedKey != 0)
+    if (g_swallowedKey != 0 || g_dropping || !g_droppedHeld.empty())
         return;
     TCustomForm* form = InputForm();
     if (!form)

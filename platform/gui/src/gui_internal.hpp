@@ -19,6 +19,14 @@ void erase_value(std::vector<T*>& v, const T* x)
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
+// A form was shown, the screen was drawn, and the loop found no event pending (see
+// DropTypeAhead).
+void type_ahead_form_shown();
+void type_ahead_painted();
+void type_ahead_idle();
+// No key press held back nor dropped (a new application).
+void reset_key_presses();
+
 // Every windowed control below `w` that can take the focus, in tab order.
 void collect_tab_stops(const TWinControl* w, std::vector<TWinControl*>& out);
 // The raised push button's frame and face in `r` (with the dark frame of the default
