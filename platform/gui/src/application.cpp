@@ -268,6 +268,7 @@ bool TApplication::ProcessOne()
     }
     GuiEvent e;
     bool got = !m_posted.empty();
+    const bool posted = got;
     if (got) {
         e = m_posted.front();
         m_posted.pop_front();
@@ -283,9 +284,10 @@ bool TApplication::ProcessOne()
         } catch (...) {
             HandleException(std::current_exception());
         }
+        if (posted)
+            detail::type_ahead_handled();
         return true;
     }
-    detail::type_ahead_idle();
     if (HintTimerDue()) {
         try {
             HintTimerExpired();
@@ -352,7 +354,14 @@ void TApplication::PaintScreen()
     if (m_hintWindow && m_hintWindow->HandleAllocated())
         PaintTree(m_hintWindow, canvas, update);
     m_backend->Present(m_screen.View(), update);
-    detail::type_ahead_painted();
+    // The screen after dropped type-ahead is drawn: what was pressed before is pending now.
+    // It joins the posted events, and the keys among it are still dropped.
+    if (detail::type_ahead_drawn()) {
+        GuiEvent e;
+        while (m_backend->Poll(e))
+            m_posted.push_back(e);
+        detail::type_ahead_pending(m_posted.size());
+    }
 }
 
 int TApplication::ServeTimersAndScreen()

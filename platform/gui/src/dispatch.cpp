@@ -18,11 +18,13 @@ namespace {
 int g_swallowedKey = 0; // see SwallowKeyPress: one key press at a time, on the loop's thread
 
 // See DropTypeAhead, on the loop's thread: whether keys are dropped now, whether a form
-// was shown since and the screen drawn after that, and the keys that went down while
-// they were dropped and are not yet released.
+// was shown since (and not yet drawn), whether the screen was drawn after it and how many
+// of the events pending then are not yet handled, and the keys that went down while they
+// were dropped and are not yet released.
 bool g_dropping = false;
 bool g_shownSinceDrop = false;
-bool g_paintedSinceDrop = false;
+bool g_drawn = false;
+std::size_t g_pendingAtDraw = 0;
 std::vector<int> g_droppedHeld;
 // The key that ended what came before, and when it was last pressed (or the next screen
 // was ready): pressed again and again, each time within kBurstMs of the last, it still
@@ -65,21 +67,44 @@ bool drop_key(int vk, bool down)
 
 void detail::type_ahead_form_shown()
 {
-    g_shownSinceDrop = g_dropping;
+    if (!g_dropping)
+        return;
+    // The form shown must be drawn before the next screen counts as ready.
+    g_shownSinceDrop = true;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
 }
 
-void detail::type_ahead_painted()
+bool detail::type_ahead_drawn()
 {
-    g_paintedSinceDrop = g_dropping && g_shownSinceDrop;
+    if (!g_dropping || !g_shownSinceDrop || g_drawn)
+        return false;
+    g_drawn = true;
+    return true;
 }
 
-void detail::type_ahead_idle()
+namespace {
+void end_dropping()
 {
-    if (g_dropping && g_paintedSinceDrop) {
-        g_dropping = false;
-        // The next screen is ready: the quick run of the ending key is measured from now.
-        g_burstLast = plat::clock().now_ms();
-    }
+    g_dropping = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
+    // The next screen is ready: the quick run of the ending key is measured from now.
+    g_burstLast = plat::clock().now_ms();
+}
+} // namespace
+
+void detail::type_ahead_pending(std::size_t count)
+{
+    g_pendingAtDraw = count;
+    if (count == 0)
+        end_dropping();
+}
+
+void detail::type_ahead_handled()
+{
+    if (g_dropping && g_drawn && g_pendingAtDraw > 0 && --g_pendingAtDraw == 0)
+        end_dropping();
 }
 
 void detail::reset_key_presses()
@@ -87,7 +112,8 @@ void detail::reset_key_presses()
     g_swallowedKey = 0;
     g_dropping = false;
     g_shownSinceDrop = false;
-    g_paintedSinceDrop = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
     g_droppedHeld.clear();
     g_burstKey = 0;
 }
@@ -100,6 +126,8 @@ void TApplication::SwallowKeyPress(int vk)
 void TApplication::EndDropTypeAhead()
 {
     g_dropping = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
     g_burstKey = 0;
 }
 
@@ -109,7 +137,8 @@ void TApplication::DropTypeAhead(int vk)
     g_burstLast = plat::clock().now_ms();
     g_dropping = true;
     g_shownSinceDrop = false;
-    g_paintedSinceDrop = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
 }
 
 void TApplication::Dispatch(const GuiEvent& e)

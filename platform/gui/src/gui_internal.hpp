@@ -19,11 +19,13 @@ void erase_value(std::vector<T*>& v, const T* x)
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
-// A form was shown, the screen was drawn, and the loop found no event pending (see
-// DropTypeAhead).
+// See DropTypeAhead: a form was shown; the screen was drawn (true when that makes the next
+// screen ready once the events pending now are handled: the caller takes them from the
+// backend into the posted queue and tells their count); one posted event was handled.
 void type_ahead_form_shown();
-void type_ahead_painted();
-void type_ahead_idle();
+bool type_ahead_drawn();
+void type_ahead_pending(std::size_t count);
+void type_ahead_handled();
 // No key press held back nor dropped (a new application).
 void reset_key_presses();
 

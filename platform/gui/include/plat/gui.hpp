@@ -696,8 +696,9 @@ public:
     void SwallowKeyPress(int vk);
 
     // Keys typed ahead of what comes next go to nobody: from now until a form shown after
-    // this call has been drawn on the screen and every event pending then has been
-    // handled, key presses and typed text are dropped, and so is the rest of the press of
+    // this call (the last one, when several) has been drawn on the screen and every event
+    // pending at that drawing has been handled, key presses and typed text are dropped
+    // (keys pressed once the screen is drawn are not), and so is the rest of the press of
     // each key that went down meanwhile (its repeats, its text and its release). `vk`, the
     // key that ended what came before (0: none), pressed again in a quick run (each press
     // within 600 ms of the last, the first within 600 ms of the next screen being ready)
