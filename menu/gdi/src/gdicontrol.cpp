@@ -47,6 +47,9 @@ void CopyDIBRect(TDIB& target, int x, int y, const TDIB& source, const plat::Pix
 // ---------------------------------------------------------------------------------
 TGDIForm::TGDIForm(plat::gui::TComponent* owner) : plat::gui::TForm(owner)
 {
+    // A screen shows with nothing focused: Return then clicks its default button (if it
+    // has one), never the first button of the tab order.
+    FocusFirstOnActivate = false;
 }
 
 TGDIForm::~TGDIForm()

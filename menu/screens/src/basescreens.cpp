@@ -409,6 +409,9 @@ void TBaseFrmPopUpWindow::BtnHelpClick()
 TfrmGameMenu::TfrmGameMenu(plat::gui::TComponent* owner) : plat::gui::TForm(owner)
 {
     SetName("frmGameMenu");
+    // The screens it holds show with nothing focused, also when it is active again after
+    // a dialog (see TGDIForm).
+    FocusFirstOnActivate = false;
     SetBounds(0, 0, plat::gui::kScreenWidth, plat::gui::kScreenHeight);
     SetCaption(plat::gui::Application().Title());
 }

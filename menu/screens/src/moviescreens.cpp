@@ -50,6 +50,8 @@ TfrmIntro2::~TfrmIntro2() = default;
 void TfrmIntro2::DoShow()
 {
     gui::TForm::DoShow();
+    // The first key pressed on the movie ends it, also right after another movie.
+    gui::Application().EndDropTypeAhead();
     try {
         m_loader = std::make_unique<TQuorAVILoader>(FileName);
     } catch (const std::exception&) {
@@ -84,9 +86,11 @@ void TfrmIntro2::NextFrame()
     Invalidate();
 }
 
-void TfrmIntro2::StopAndClose()
+void TfrmIntro2::StopAndClose(int key)
 {
     m_timer.reset();
+    // Keys pressed to end the movie, or while the next screen comes, act on nothing there.
+    gui::Application().DropTypeAhead(key);
     Close();
 }
 
@@ -94,8 +98,9 @@ void TfrmIntro2::KeyDown(int& key, gui::TShiftState)
 {
     // The key ends the movie and nothing else: the screen after it sees none of its press.
     gui::Application().SwallowKeyPress(key);
+    const int ended = key;
     key = 0;
-    StopAndClose();
+    StopAndClose(ended);
 }
 
 void TfrmIntro2::MouseDown(gui::TMouseButton, gui::TShiftState, int, int)

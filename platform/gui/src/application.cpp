@@ -31,7 +31,7 @@ void on_terminate_signal(int)
 
 TApplication::TApplication() : TComponent(nullptr), m_backend(std::make_unique<HeadlessBackend>())
 {
-    SwallowKeyPress(0); // a new application starts with no key press held back
+    detail::reset_key_presses(); // a new application starts with no key press held back
 }
 
 TApplication::~TApplication()
@@ -268,6 +268,7 @@ bool TApplication::ProcessOne()
     }
     GuiEvent e;
     bool got = !m_posted.empty();
+    const bool posted = got;
     if (got) {
         e = m_posted.front();
         m_posted.pop_front();
@@ -283,6 +284,8 @@ bool TApplication::ProcessOne()
         } catch (...) {
             HandleException(std::current_exception());
         }
+        if (posted)
+            detail::type_ahead_handled();
         return true;
     }
     if (HintTimerDue()) {
@@ -351,6 +354,14 @@ void TApplication::PaintScreen()
     if (m_hintWindow && m_hintWindow->HandleAllocated())
         PaintTree(m_hintWindow, canvas, update);
     m_backend->Present(m_screen.View(), update);
+    // The screen after dropped type-ahead is drawn: what was pressed before is pending now.
+    // It joins the posted events, and the keys among it are still dropped.
+    if (detail::type_ahead_drawn()) {
+        GuiEvent e;
+        while (m_backend->Poll(e))
+            m_posted.push_back(e);
+        detail::type_ahead_pending(m_posted.size());
+    }
 }
 
 int TApplication::ServeTimersAndScreen()

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <functional>
 
+#include "plat/clock.hpp"
 #include "plat/window.hpp"
 
 #include "gui_internal.hpp"
@@ -15,11 +16,129 @@ using detail::find_descendant;
 
 namespace {
 int g_swallowedKey = 0; // see SwallowKeyPress: one key press at a time, on the loop's thread
+
+// See DropTypeAhead, on the loop's thread: whether keys are dropped now, whether a form
+// was shown since (and not yet drawn), whether the screen was drawn after it and how many
+// of the events pending then are not yet handled, and the keys that went down while they
+// were dropped and are not yet released.
+bool g_dropping = false;
+bool g_shownSinceDrop = false;
+bool g_drawn = false;
+std::size_t g_pendingAtDraw = 0;
+std::vector<int> g_droppedHeld;
+// The key that ended what came before, and when it was last pressed (or the next screen
+// was ready): pressed again and again, each time within kBurstMs of the last, it still
+// belongs to that end.
+int g_burstKey = 0;
+std::uint64_t g_burstLast = 0;
+constexpr std::uint64_t kBurstMs = 600;
+
+bool is_modifier(int vk)
+{
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+}
+
+// Whether a key event is typed ahead (see DropTypeAhead); keeps the held keys.
+bool drop_key(int vk, bool down)
+{
+    const auto held = std::find(g_droppedHeld.begin(), g_droppedHeld.end(), vk);
+    if (held != g_droppedHeld.end()) {
+        if (!down)
+            g_droppedHeld.erase(held);
+        return true;
+    }
+    if (down && vk == g_burstKey) {
+        const std::uint64_t now = plat::clock().now_ms();
+        if (g_dropping || now - g_burstLast <= kBurstMs) {
+            g_burstLast = now;
+            g_droppedHeld.push_back(vk);
+            return true;
+        }
+        g_burstKey = 0;
+    }
+    if (!g_dropping)
+        return false;
+    if (down && !is_modifier(vk))
+        g_droppedHeld.push_back(vk);
+    return true;
+}
+
 } // namespace
+
+void detail::type_ahead_form_shown()
+{
+    if (!g_dropping)
+        return;
+    // The form shown must be drawn before the next screen counts as ready.
+    g_shownSinceDrop = true;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
+}
+
+bool detail::type_ahead_drawn()
+{
+    if (!g_dropping || !g_shownSinceDrop || g_drawn)
+        return false;
+    g_drawn = true;
+    return true;
+}
+
+namespace {
+void end_dropping()
+{
+    g_dropping = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
+    // The next screen is ready: the quick run of the ending key is measured from now.
+    g_burstLast = plat::clock().now_ms();
+}
+} // namespace
+
+void detail::type_ahead_pending(std::size_t count)
+{
+    g_pendingAtDraw = count;
+    if (count == 0)
+        end_dropping();
+}
+
+void detail::type_ahead_handled()
+{
+    if (g_dropping && g_drawn && g_pendingAtDraw > 0 && --g_pendingAtDraw == 0)
+        end_dropping();
+}
+
+void detail::reset_key_presses()
+{
+    g_swallowedKey = 0;
+    g_dropping = false;
+    g_shownSinceDrop = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
+    g_droppedHeld.clear();
+    g_burstKey = 0;
+}
 
 void TApplication::SwallowKeyPress(int vk)
 {
     g_swallowedKey = vk;
+}
+
+void TApplication::EndDropTypeAhead()
+{
+    g_dropping = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
+    g_burstKey = 0;
+}
+
+void TApplication::DropTypeAhead(int vk)
+{
+    g_burstKey = is_modifier(vk) ? 0 : vk;
+    g_burstLast = plat::clock().now_ms();
+    g_dropping = true;
+    g_shownSinceDrop = false;
+    g_drawn = false;
+    g_pendingAtDraw = 0;
 }
 
 void TApplication::Dispatch(const GuiEvent& e)
@@ -80,6 +199,8 @@ void TApplication::DispatchKey(const GuiEvent& e)
         if (down)
             g_swallowedKey = 0;
     }
+    if (drop_key(e.key, down))
+        return;
     TCustomForm* form = InputForm();
     if (!form)
         return;
@@ -123,7 +244,7 @@ void TApplication::DispatchKey(const GuiEvent& e)
 
 void TApplication::DispatchText(const GuiEvent& e)
 {
-    if (g_swallowedKey != 0)
+    if (g_swallowedKey != 0 || g_dropping || !g_droppedHeld.empty())
         return;
     TCustomForm* form = InputForm();
     if (!form)

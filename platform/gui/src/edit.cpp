@@ -87,8 +87,10 @@ void TEdit::KeyPress(char& key)
         m_text.insert(m_text.begin() + m_caret, key);
         ++m_caret;
         Changed();
+    } else {
+        // A full field refuses the character with the desktop's bell.
+        Application().GetBackend().Beep();
     }
-    // A full field swallows the character.
     key = 0;
 }
 

@@ -45,6 +45,7 @@ void TCustomForm::SetVisible(bool v)
         return;
     TControl::SetVisible(v);
     if (v) {
+        detail::type_ahead_form_shown();
         DoShow();
         Application().FormShown(this);
     } else {
@@ -80,7 +81,7 @@ void TCustomForm::DoHide()
 void TCustomForm::Activate()
 {
     m_activatedOnce = true;
-    if (!m_activeControl)
+    if (!m_activeControl && FocusFirstOnActivate)
         SelectNext(true);
     if (OnActivate)
         OnActivate(this);

@@ -19,6 +19,16 @@ void erase_value(std::vector<T*>& v, const T* x)
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
+// See DropTypeAhead: a form was shown; the screen was drawn (true when that makes the next
+// screen ready once the events pending now are handled: the caller takes them from the
+// backend into the posted queue and tells their count); one posted event was handled.
+void type_ahead_form_shown();
+bool type_ahead_drawn();
+void type_ahead_pending(std::size_t count);
+void type_ahead_handled();
+// No key press held back nor dropped (a new application).
+void reset_key_presses();
+
 // Every windowed control below `w` that can take the focus, in tab order.
 void collect_tab_stops(const TWinControl* w, std::vector<TWinControl*>& out);
 // The raised push button's frame and face in `r` (with the dark frame of the default

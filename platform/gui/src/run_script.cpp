@@ -216,6 +216,8 @@ bool step()
                 s.waitedMs = 0;
                 s.formWaiting = false;
                 ++s.next;
+                // The form is drawn before the next line acts, as a person sees it first.
+                app.PaintScreen();
                 continue;
             }
             if (s.realTime) {

@@ -178,6 +178,8 @@ public:
     }
     // The system's wait cursor, made at its first use; SDL shows one cursor over all the
     // program's windows.
+    void Beep() override { plat::ring_bell(); }
+
     void SetBusyCursor(bool busy) override
     {
         if (busy && !m_busyCursor)

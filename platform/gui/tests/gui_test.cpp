@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -501,6 +503,69 @@ TEST_F(Gui, AutoSizeHoldsTheChildrenAndDockingNeedsADockSite)
     EXPECT_EQ(bounds_of(b), "5,25,17,33");
     EXPECT_EQ(docked, (std::vector<std::string>{"1@5,25"}));
     EXPECT_EQ(bounds_of(box), "10,10,80,48");
+}
+
+// A person typing on the headless backend: what is pushed before the loop runs was pressed
+// while the screen was still coming; `onScreen` is pressed while the loop waits once the
+// screen was drawn.
+class TypingBackend : public HeadlessBackend {
+public:
+    void Present(const plat::PixelView&, const plat::PixRect&) override { drawn = true; }
+    void Wait(std::uint64_t ms) override
+    {
+        if (drawn && !typed) {
+            typed = true;
+            for (const GuiEvent& e : onScreen)
+                Push(e);
+            return;
+        }
+        HeadlessBackend::Wait(ms);
+    }
+    std::vector<GuiEvent> onScreen;
+    bool drawn = false, typed = false;
+};
+
+// Each letter's press, its text and its release.
+std::vector<GuiEvent> typing(const std::string& letters)
+{
+    std::vector<GuiEvent> out;
+    for (char c : letters) {
+        GuiEvent e;
+        e.key = std::toupper(static_cast<unsigned char>(c));
+        e.kind = GuiEvent::KeyDown;
+        out.push_back(e);
+        e.kind = GuiEvent::KeyUp;
+        GuiEvent text;
+        text.kind = GuiEvent::Text;
+        text.text = std::string(1, c);
+        out.push_back(text);
+        out.push_back(e);
+    }
+    return out;
+}
+
+// After a movie ends (DropTypeAhead), letters pressed before the next screen was drawn are
+// not typed into its field; letters pressed once it shows are, from the very first.
+TEST_F(Gui, LettersPressedBeforeTheNextScreenShowsAreDroppedAndThoseOnItAreTyped)
+{
+    auto& app = Application();
+    auto backend = std::make_unique<TypingBackend>();
+    TypingBackend* typist = backend.get();
+    app.SetBackend(std::move(backend));
+    for (const GuiEvent& e : typing("ab"))
+        typist->Push(e);
+    typist->onScreen = typing("cd");
+    app.DropTypeAhead();
+    auto* form = app.CreateForm<TForm>();
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 150, 24);
+    app.OnIdle = [&](bool&) {
+        if (typist->typed)
+            app.Terminate();
+    };
+    app.Run();
+    EXPECT_EQ(edit->Text(), "cd");
 }
 
 } // namespace

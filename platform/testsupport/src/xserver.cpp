@@ -16,6 +16,7 @@
 #include <thread>
 
 // Last: Xlib's headers define short macro names.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -171,6 +172,13 @@ bool XServer::move(int x, int y) const
 bool XServer::key(const std::string& keys) const
 {
     return xdotool({"key", "--delay", "30", keys});
+}
+
+bool XServer::key_run(const std::vector<std::string>& keys, int delay_ms) const
+{
+    std::vector<std::string> args{"key", "--delay", std::to_string(delay_ms)};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return xdotool(args);
 }
 
 bool XServer::type(const std::string& utf8) const
@@ -494,6 +502,44 @@ CursorImage XServer::font_cursor(unsigned shape) const
     XDestroyWindow(d, w);
     XFreeCursor(d, a.cursor);
     return c.clean() ? out : CursorImage{};
+}
+
+BellCounter::BellCounter(const XServer& server)
+{
+    if (server.display().empty())
+        return;
+    Display* d = XOpenDisplay(server.display().c_str());
+    if (!d)
+        return;
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(d, &opcode, &m_eventBase, &error, &major, &minor) ||
+        !XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask)) {
+        XCloseDisplay(d);
+        return;
+    }
+    XSync(d, False);
+    m_display = d;
+}
+
+BellCounter::~BellCounter()
+{
+    if (m_display)
+        XCloseDisplay(static_cast<Display*>(m_display));
+}
+
+int BellCounter::rung()
+{
+    auto* d = static_cast<Display*>(m_display);
+    if (!d)
+        return 0;
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == m_eventBase && reinterpret_cast<XkbEvent*>(&e)->any.xkb_type == XkbBellNotify)
+            ++m_count;
+    }
+    return m_count;
 }
 
 WindowManager::WindowManager(const XServer& server)

@@ -75,10 +75,16 @@ using XErrorHandler = int (*)(void* display, void* event);
 using SetXIoErrorHandler = XIoErrorHandler (*)(XIoErrorHandler);
 using SetXErrorHandler = XErrorHandler (*)(XErrorHandler);
 using XDisplayString = const char* (*)(void* display);
+using XOpenDisplay = void* (*)(const char* name);
+using XBell = int (*)(void* display, int percent);
+using XFlush = int (*)(void* display);
 struct Xlib {
     SetXIoErrorHandler set_io_error_handler = nullptr;
     SetXErrorHandler set_error_handler = nullptr;
     XDisplayString display_string = nullptr;
+    XOpenDisplay open_display = nullptr;
+    XBell bell = nullptr;
+    XFlush flush = nullptr;
 };
 
 // The library SDL's X11 driver uses (already loaded when SDL links it; loaded here when SDL
@@ -91,6 +97,9 @@ const Xlib& xlib()
             found.set_io_error_handler = reinterpret_cast<SetXIoErrorHandler>(::dlsym(x11, "XSetIOErrorHandler"));
             found.set_error_handler = reinterpret_cast<SetXErrorHandler>(::dlsym(x11, "XSetErrorHandler"));
             found.display_string = reinterpret_cast<XDisplayString>(::dlsym(x11, "XDisplayString"));
+            found.open_display = reinterpret_cast<XOpenDisplay>(::dlsym(x11, "XOpenDisplay"));
+            found.bell = reinterpret_cast<XBell>(::dlsym(x11, "XBell"));
+            found.flush = reinterpret_cast<XFlush>(::dlsym(x11, "XFlush"));
         }
         return found;
     }();
@@ -962,6 +971,19 @@ void inject_expose(Window* w)
 void install_sdl_message_box()
 {
     set_message_box_backend(&sdl_message_box);
+}
+
+void ring_bell()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0 || !xlib().open_display || !xlib().bell || !xlib().flush)
+        return;
+    // A connection of its own to the display SDL's driver opened (kept for the run).
+    static void* const display = xlib().open_display(nullptr);
+    if (!display)
+        return;
+    xlib().bell(display, 0);
+    xlib().flush(display);
 }
 
 void set_lost_display_hook(void (*hook)(const char* text))

@@ -28,71 +28,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+using looptest::box_gone;
+using looptest::boxes;
+using looptest::click_control;
 using looptest::control_rect;
 using looptest::menu_window;
+using looptest::on_screen;
 using looptest::wait_for;
+using looptest::wait_for_box;
 
 std::string text_of(const testsupport::ScreenRect& r)
 {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
            std::to_string(r.y);
-}
-
-// The menu's message boxes on the screen: windows whose titles start as the program's,
-// narrower than the menu's own window (a box is 620 pixels wide at most; while the menu
-// loads, its own window has no title yet).
-std::vector<testsupport::ScreenRect> boxes(const testsupport::XServer& x)
-{
-    std::vector<testsupport::ScreenRect> out;
-    for (const testsupport::XServer::Placed& w : x.windows_titled("Velorne Racer"))
-        if (w.window.width <= 620)
-            out.push_back(w.window);
-    return out;
-}
-
-// Waits up to `seconds` for a box; an empty rectangle when none came.
-testsupport::ScreenRect wait_for_box(const testsupport::XServer& x, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        const auto shown = boxes(x);
-        if (!shown.empty()) {
-            // Once it shows itself (its corner no longer the black of a new window).
-            const testsupport::ScreenRect box = shown.front();
-            const testsupport::ScreenImage corner = x.grab({box.x + 4, box.y + 4, 1, 1});
-            if (!corner.pixels.empty() && corner.at(0, 0) != 0)
-                return box;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
-}
-
-bool box_gone(const testsupport::XServer& x)
-{
-    for (int i = 0; i < 60; ++i) {
-        if (boxes(x).empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The screen's point that shows the canvas point (cx, cy) of the menu's window.
-std::pair<int, int> on_screen(const testsupport::XServer& x, double cx, double cy)
-{
-    const testsupport::ScreenRect w = menu_window(x);
-    const looptest::Placement p = looptest::placement(w.width, w.height);
-    return {w.x + p.window_x(cx), w.y + p.window_y(cy)};
-}
-
-// Clicks the middle of a control named in a texts file, where the screen shows it.
-void click_control(const testsupport::XServer& x, const fs::path& texts, const std::string& name)
-{
-    const plat::PixRect r = control_rect(testsupport::read_text(texts), name);
-    ASSERT_GT(r.right, r.left) << "no " << name << " in " << texts;
-    const auto [px, py] = on_screen(x, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
-    ASSERT_TRUE(x.click(px, py));
 }
 
 // The controls of a texts file whose names are given, or (none given) those of its bottom

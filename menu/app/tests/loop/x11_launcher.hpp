@@ -1,7 +1,9 @@
 #pragma once
 // The launcher of a copy of the product on a virtual X server, and what a test reads of
 // it there: the files the menu's run script writes, the menu's window and where it shows
-// the 800x600 canvas.
+// the 800x600 canvas, its message boxes; clicks on its controls where the screen shows them.
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "plat/canvas.hpp"
 #include "testsupport/testsupport.hpp"
@@ -79,6 +83,63 @@ inline Placement placement(int w, int h)
     p.left = static_cast<int>((w - 800 * p.scale) / 2);
     p.top = static_cast<int>((h - 600 * p.scale) / 2);
     return p;
+}
+
+// The menu's message boxes on the screen: windows whose titles start as the program's,
+// narrower than the menu's own window (a box is 620 pixels wide at most; while the menu
+// loads, its own window has no title yet).
+inline std::vector<testsupport::ScreenRect> boxes(const testsupport::XServer& x)
+{
+    std::vector<testsupport::ScreenRect> out;
+    for (const testsupport::XServer::Placed& w : x.windows_titled("Velorne Racer"))
+        if (w.window.width <= 620)
+            out.push_back(w.window);
+    return out;
+}
+
+// Waits up to `seconds` for a box; an empty rectangle when none came.
+inline testsupport::ScreenRect wait_for_box(const testsupport::XServer& x, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const auto shown = boxes(x);
+        if (!shown.empty()) {
+            // Once it shows itself (its corner no longer the black of a new window).
+            const testsupport::ScreenRect box = shown.front();
+            const testsupport::ScreenImage corner = x.grab({box.x + 4, box.y + 4, 1, 1});
+            if (!corner.pixels.empty() && corner.at(0, 0) != 0)
+                return box;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+inline bool box_gone(const testsupport::XServer& x)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (boxes(x).empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The screen's point that shows the canvas point (cx, cy) of the menu's window.
+inline std::pair<int, int> on_screen(const testsupport::XServer& x, double cx, double cy)
+{
+    const testsupport::ScreenRect w = menu_window(x);
+    const Placement p = placement(w.width, w.height);
+    return {w.x + p.window_x(cx), w.y + p.window_y(cy)};
+}
+
+// Clicks the middle of a control named in a texts file, where the screen shows it.
+inline void click_control(const testsupport::XServer& x, const std::filesystem::path& texts, const std::string& name)
+{
+    const plat::PixRect r = control_rect(testsupport::read_text(texts), name);
+    ASSERT_GT(r.right, r.left) << "no " << name << " in " << texts;
+    const auto [px, py] = on_screen(x, (r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    ASSERT_TRUE(x.click(px, py));
 }
 
 // The launcher of a copy of the product on the X server, with the menu's run script;

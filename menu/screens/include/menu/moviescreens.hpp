@@ -30,7 +30,8 @@ public:
     std::string FileName;
     // The frame shown, -1 before the first.
     int FrameShown() const { return m_frame; }
-    void StopAndClose();
+    // Ends the movie; `key`, when a key ended it (see TApplication::DropTypeAhead).
+    void StopAndClose(int key = 0);
     void PaintWindow(plat::Canvas& screen, const plat::PixRect& update) override;
     void KeyDown(int& key, plat::gui::TShiftState shift) override;
     void MouseDown(plat::gui::TMouseButton button, plat::gui::TShiftState shift, int x, int y) override;

@@ -302,9 +302,9 @@ public:
 };
 
 // A one-line edit field: its text (Windows-1252 bytes), at most MaxLength characters (0:
-// no limit), a caret moved by Left, Right, Home and End, Backspace and Delete, typed
-// characters inserted at the caret. It paints a sunken white box with the text and, while
-// focused, the caret.
+// no limit; a character typed into a full field rings the desktop's bell), a caret moved
+// by Left, Right, Home and End, Backspace and Delete, typed characters inserted at the caret. It paints a sunken white
+// box with the text and, while focused, the caret.
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* owner);
@@ -361,6 +361,9 @@ public:
     bool Released() const { return m_released; }
 
     bool KeyPreview = false;
+    // On activation with nothing focused, the first tab stop takes the focus; when false
+    // the focus stays nowhere until a click, Tab or the program gives it.
+    bool FocusFirstOnActivate = true;
     TWinControl* ActiveControl() const { return m_activeControl; }
     void SetActiveControl(TWinControl* c);
     // The next (or previous) focusable control in tab order.
@@ -483,6 +486,8 @@ public:
     // The busy (wait) cursor over the program's windows while `busy` holds, a sign that a
     // click was taken while what it started goes on; else the ordinary arrow.
     virtual void SetBusyCursor(bool /*busy*/) {}
+    // The desktop's bell: a key the program refused.
+    virtual void Beep() {}
 };
 
 // Tests fill it; Wait lets the clock in force move on (a ManualClock advances).
@@ -497,8 +502,11 @@ public:
     void WarpMouse(int x, int y) override { warps.push_back({x, y}); }
     // The cursor shown: busy or the ordinary one.
     void SetBusyCursor(bool busy) override { busy_cursor = busy; }
+    // The bells rung are counted.
+    void Beep() override { ++beeps; }
     RecordingDisplay display;
     bool busy_cursor = false;
+    int beeps = 0;
     std::vector<std::pair<int, int>> warps;
     std::string title;
     std::uint64_t waited_ms = 0;
@@ -686,6 +694,20 @@ public:
     // its release, until it is released or another key goes down. A form that a key
     // closes thus takes that key whole, and the form under it sees none of it.
     void SwallowKeyPress(int vk);
+
+    // Keys typed ahead of what comes next go to nobody: from now until a form shown after
+    // this call (the last one, when several) has been drawn on the screen and every event
+    // pending at that drawing has been handled, key presses and typed text are dropped
+    // (keys pressed once the screen is drawn are not), and so is the rest of the press of
+    // each key that went down meanwhile (its repeats, its text and its release). `vk`, the
+    // key that ended what came before (0: none), pressed again in a quick run (each press
+    // within 600 ms of the last, the first within 600 ms of the next screen being ready)
+    // is dropped as well. A movie that ends calls it: keys pressed to end it or while the
+    // next screen comes act on nothing after it.
+    void DropTypeAhead(int vk = 0);
+    // Ends DropTypeAhead at once (a form that must take the very next key, such as a
+    // movie that a key ends).
+    void EndDropTypeAhead();
 
     // SIGTERM and SIGINT become Terminate (checked on every pass of the loop).
     void InstallTerminateSignals();

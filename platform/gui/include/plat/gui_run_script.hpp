@@ -4,7 +4,7 @@
 // hook runs the lines one after another; input is injected as the backend delivers it.
 //
 //   form C          waits until the form taking input (the modal dialog if one is open,
-//                   else the active form) is of class C
+//                   else the active form) is of class C, then draws the screen
 //   click N         clicks the centre of that form's control named N (mouse move, press
 //                   and release at the screen point, found by hit testing)
 //   key K [down|up] a key by name (RETURN, ESCAPE, SPACE, TAB, LEFT, ..., F1, a letter

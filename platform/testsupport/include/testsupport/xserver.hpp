@@ -73,6 +73,8 @@ public:
     bool click(int x, int y, int count = 1) const;
     bool move(int x, int y) const; // the pointer alone
     bool key(const std::string& keys) const;
+    // Keys pressed one after the other, `delay_ms` apart (a quick run of presses).
+    bool key_run(const std::vector<std::string>& keys, int delay_ms) const;
     bool type(const std::string& utf8) const;
 
 private:
@@ -85,6 +87,25 @@ private:
     pid_t m_pid = -1;
     int m_pipe = -1;
     std::string m_display;
+};
+
+// The bells rung on the server (the X keyboard extension's bell notices: a program's
+// XBell, whatever the desktop then sounds), counted from the object's making on.
+class BellCounter {
+public:
+    explicit BellCounter(const XServer& server);
+    ~BellCounter();
+    BellCounter(const BellCounter&) = delete;
+    BellCounter& operator=(const BellCounter&) = delete;
+    // False when the server or its keyboard extension did not answer.
+    bool listening() const { return m_display != nullptr; }
+    // The bells rung until now.
+    int rung();
+
+private:
+    void* m_display = nullptr; // the connection of its own (Display*)
+    int m_eventBase = 0;
+    int m_count = 0;
 };
 
 // The window manager a desktop has (openbox with its installed settings: a click focuses

@@ -239,6 +239,10 @@ void inject_expose(Window* w);
 // Installs the on-screen message box over SDL (plat::set_message_box_backend).
 void install_sdl_message_box();
 
+// The desktop's bell, the sign of a refused key, on the display the program's windows
+// show on (X11's bell at the desktop's volume); nothing on a video driver without one.
+void ring_bell();
+
 // The display going away (its X server ended, the connection lost) ends the program as the
 // fatal path does: "X connection to <display> lost: the display closed" on stderr, then the
 // hook with that text, then fatal_exit(1) (no exit handler, no destructor of a static).
