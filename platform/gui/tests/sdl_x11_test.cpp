@@ -111,7 +111,11 @@ TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
     testsupport::WindowManager wm(x);
     ASSERT_TRUE(wm.running()) << "openbox did not start";
     testsupport::ScopedEnv env;
-    ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    {
+        // SDL waits for the window manager to map the window, without a limit.
+        testsupport::ServerDeadline deadline(x, std::chrono::seconds(30), "the window manager to map the window");
+        ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    }
     auto& app = gui::Application();
     app.SetTitle("Velorne Racer");
     int clicks = 0;
@@ -128,7 +132,12 @@ TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
         << "," << placed.frame.y;
 
     // Another program's window, away from the button, takes the focus.
-    SDL_Window* other = SDL_CreateWindow("Another program", 0, 0, 80, 60, SDL_WINDOW_SHOWN);
+    SDL_Window* other = nullptr;
+    {
+        testsupport::ServerDeadline deadline(x, std::chrono::seconds(30),
+                                             "the window manager to map another program's window");
+        other = SDL_CreateWindow("Another program", 0, 0, 80, 60, SDL_WINDOW_SHOWN);
+    }
     ASSERT_NE(other, nullptr);
     SDL_RaiseWindow(other);
     SDL_SetWindowInputFocus(other);
@@ -137,6 +146,8 @@ TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
     ASSERT_TRUE(x.click(placed.window.x + 400, placed.window.y + 300));
     run_until([&] { return clicks > 0; });
     EXPECT_EQ(clicks, 1) << "the click that focused the window did not reach the button";
+    // SDL waits for each window to be unmapped as it goes.
+    testsupport::ServerDeadline deadline(x, std::chrono::seconds(30), "the windows to be unmapped");
     SDL_DestroyWindow(other);
     gui::FreeApplication();
 }
