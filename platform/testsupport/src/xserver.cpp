@@ -489,9 +489,17 @@ CursorImage XServer::font_cursor(unsigned shape) const
     const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
                                    static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOnly,
                                    CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    // The server shows the window's cursor once it has moved the pointer into the new
+    // window, which may come after the map: the image is read until it changes from the
+    // one shown before (2 s at most).
+    const CursorImage before = cursor_on(d);
     XMapRaised(d, w);
     XSync(d, False);
     CursorImage out = cursor_on(d);
+    for (int i = 0; i < 100 && out == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = cursor_on(d);
+    }
     XDestroyWindow(d, w);
     XFreeCursor(d, a.cursor);
     return c.clean() ? out : CursorImage{};
