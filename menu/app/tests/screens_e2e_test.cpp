@@ -24,6 +24,7 @@
 #include "menu_copy.hpp"
 #include "plat/canvas.hpp"
 #include "plat/profile.hpp"
+#include "targa_pixel.hpp"
 #include "testsupport/child.hpp"
 #include "testsupport/testsupport.hpp"
 
@@ -523,6 +524,71 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
             ASSERT_NE(content, captions.end());
             EXPECT_FALSE(content->text.empty()) << "the screen says nothing";
         }
+    }
+}
+
+// Behind a dialog or a question everything of the screen below is dimmed alike: on the
+// main screen behind the quit question and behind Players, and on Players (whose empty
+// "Playing since" cells are drawn in a layer of their own) behind the question whether to
+// delete a player. Each pixel around the dialog shows between a quarter and six tenths of
+// its brightness without the dialog.
+TEST(MenuScreens, BehindADialogEverythingIsDimmedAlike)
+{
+    testsupport::ScratchDir scratch;
+    const fs::path root = menutest::copy_menu_product(scratch);
+    const fs::path script = scratch.path() / "dim.txt";
+    testsupport::write_text(script, "form TfrmIntro2\nkey SPACE\n"
+                                    "form TFrmNameEntryNew\ntext Tester\nkey RETURN\n"
+                                    "form TFrmMainWindow\nwait 300\nshot main.png\nclick BtnQuit\n"
+                                    "form TFrmRequester\nwait 300\nshot quit.png\nclick BtnCancel\n"
+                                    "form TFrmMainWindow\nclick BtnPlayerList\n"
+                                    "form TFrmPlayerListDlg\nwait 300\nshot players.png\nclick btnDeletePlayer\n"
+                                    "form TFrmRequester\nwait 300\nshot delete.png\nclick BtnCancel\n"
+                                    "form TFrmPlayerListDlg\nclick BtnCancel\n"
+                                    "form TFrmMainWindow\nquit\n");
+    const testsupport::ChildResult r =
+        testsupport::run_child(menutest::headless_menu(root, script, scratch.path() / "stderr.txt", {"/FirstTime"}));
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+
+    // A dialog lies centred on the canvas at the size of its background picture.
+    const auto centred = [&](const char* picture) {
+        const auto [w, h] = menutest::picture_size(root / "Menu" / "Bitmaps" / (std::string(picture) + ".tga"));
+        return plat::PixRect{(800 - w) / 2, (600 - h) / 2, (800 - w) / 2 + w, (600 - h) / 2 + h};
+    };
+    const plat::PixRect screen{0, 0, 800, 600}, players = centred("PopPM"), question = centred("WMe");
+    const struct {
+        const char* what;
+        const char *without, *with;
+        plat::PixRect behind, dialog;
+    } cases[] = {{"the main screen behind the quit question", "main.png", "quit.png", screen, question},
+                 {"the main screen behind Players", "main.png", "players.png", screen, players},
+                 {"Players behind the question to delete a player", "players.png", "delete.png", players, question}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::PixelBuffer without, with;
+        ASSERT_TRUE(plat::LoadPng((scratch.path() / c.without).string(), without));
+        ASSERT_TRUE(plat::LoadPng((scratch.path() / c.with).string(), with));
+        int undimmed = 0;
+        plat::PixRect where{800, 600, 0, 0};
+        for (int y = c.behind.top; y < c.behind.bottom; ++y)
+            for (int x = c.behind.left; x < c.behind.right; ++x) {
+                if (x >= c.dialog.left && x < c.dialog.right && y >= c.dialog.top && y < c.dialog.bottom)
+                    continue;
+                const std::uint32_t before = without.ColorAt(x, y), after = with.ColorAt(x, y);
+                bool dimmed = true;
+                for (int shift : {0, 8, 16}) {
+                    const int b = static_cast<int>(before >> shift & 0xFF), a = static_cast<int>(after >> shift & 0xFF);
+                    if (b >= 64 && (a * 10 > b * 6 || a * 4 < b))
+                        dimmed = false;
+                }
+                if (!dimmed) {
+                    ++undimmed;
+                    where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x + 1),
+                             std::max(where.bottom, y + 1)};
+                }
+            }
+        EXPECT_EQ(undimmed, 0) << "pixels not dimmed alike between " << where.left << "," << where.top << " and "
+                               << where.right << "," << where.bottom;
     }
 }
 

@@ -12,6 +12,9 @@
 #include "screenlookups.hpp"
 
 namespace menu {
+namespace {
+constexpr int kCoverZValue = 65534; // the hint's is 65535
+} // namespace
 
 TGDIButtonDefinition* LookUpDefinition(const std::string& name)
 {
@@ -32,7 +35,9 @@ TBaseFrmCaption::TBaseFrmCaption(plat::gui::TComponent* owner) : TGDIForm(owner)
     BtnHelp->OnClick = [this](dsk::TObject*) { BtnHelpClick(); };
     BtnQuit = MakeButton("BtnQuit", 1, "gdfBtnQuit");
     BtnQuit->OnClick = [this](dsk::TObject*) { BtnQuitClick(); };
-    BlackImage = MakeButton("BlackImage", 2, "gdfBlackImage");
+    // The cover lies above every control of the screen (a label of a higher layer showed
+    // undimmed through it), below the hint.
+    BlackImage = MakeButton("BlackImage", kCoverZValue, "gdfBlackImage");
     BlackImage->SetVisible(false);
 }
 

@@ -96,6 +96,8 @@ public:
         if (!m_covering) {
             SDL_GetWindowPosition(m_window, &m_place.x, &m_place.y);
             SDL_GetWindowSize(m_window, &m_place.w, &m_place.h);
+            int top = 0, left = 0;
+            m_framed = frame_known(top, left);
         }
         m_covering = true;
         SDL_SetWindowBordered(m_window, SDL_FALSE);
@@ -117,12 +119,76 @@ public:
         SDL_SetWindowBordered(m_window, SDL_TRUE);
         SDL_SetWindowSize(m_window, m_place.w, m_place.h);
         SDL_SetWindowPosition(m_window, m_place.x, m_place.y);
+        settle_at_place();
     }
 
 private:
+    // Whether SDL knows a frame round the window (a window manager told it one), and its
+    // top and left.
+    bool frame_known(int& top, int& left) const
+    {
+        int bottom = 0, right = 0;
+        top = left = 0;
+        return SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 && (top != 0 || left != 0);
+    }
+
+    // A window manager frames the window again as its border comes back, when it gets to
+    // it, and puts the frame where the window was asked to be while SDL does not know the
+    // frame yet: the client area came back lower by the title bar (and right by the edge)
+    // after each movie, until its bottom row left the screen. So the window is watched
+    // until the manager has acted (where the window had a frame, until the frame is back),
+    // and while its client area is off its place it is asked there again, moved by as much
+    // as it is off; once SDL learns another frame it is first asked to the place itself
+    // (SDL counts the frame in). It stays (a quarter second, a tenth once the frame
+    // is back) or two seconds pass. Without a window manager it stays where it was put.
+    void settle_at_place()
+    {
+        const Uint64 end = SDL_GetTicks64() + 2000;
+        SDL_Point asked{m_place.x, m_place.y};
+        int top = 0, left = 0;
+        bool known = frame_known(top, left);
+        bool requested = true; // the place asked for with the frame SDL knows
+        int still = 0;
+        Uint64 answered = 0; // until when the last request may still be carried out
+        while (SDL_GetTicks64() < end) {
+            SDL_Delay(10);
+            SDL_PumpEvents();
+            int nowTop = 0, nowLeft = 0;
+            const bool nowKnown = frame_known(nowTop, nowLeft);
+            if (nowKnown != known || nowTop != top || nowLeft != left) {
+                known = nowKnown;
+                top = nowTop;
+                left = nowLeft;
+                asked = {m_place.x, m_place.y};
+                requested = false;
+                still = 0;
+            }
+            if (m_framed && !known)
+                continue; // the frame is not back yet
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(m_window, &x, &y);
+            if (x == m_place.x && y == m_place.y) {
+                if (++still >= (known ? 10 : 25))
+                    return;
+                continue;
+            }
+            still = 0;
+            if (SDL_GetTicks64() < answered)
+                continue; // the manager has not answered the last request yet
+            if (requested) {
+                asked.x += m_place.x - x;
+                asked.y += m_place.y - y;
+            }
+            requested = true;
+            SDL_SetWindowPosition(m_window, asked.x, asked.y);
+            answered = SDL_GetTicks64() + 150;
+        }
+    }
+
     SDL_Window* m_window;
     bool m_scaled; // the window covers the usable area as the plain one does not fit
     bool m_covering = false;
+    bool m_framed = false; // the window had a frame when it went to cover the screen
     SDL_Rect m_place{0, 0, kScreenWidth, kScreenHeight};
 };
 
@@ -296,6 +362,9 @@ private:
 std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
 {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A window manager that focuses a window when it is clicked passes that click on to
+    // it: the click acts as well (SDL would drop a click that comes with the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetMainReady();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;

@@ -59,6 +59,19 @@ void use_sdl_backend_on(const testsupport::XServer& x, testsupport::ScopedEnv& e
     gui::Application().SetBackend(std::move(backend));
 }
 
+// A form of the canvas's size shown with a button in its middle (380,280 to 420,320)
+// that counts its clicks.
+void show_form_with_button(int& clicks)
+{
+    auto* form = gui::Application().CreateForm<gui::TForm>();
+    form->SetBounds(0, 0, 800, 600);
+    auto* b = new gui::TButtonControl(form);
+    b->SetParent(form);
+    b->SetBounds(380, 280, 40, 40);
+    b->OnClick = [&clicks](dsk::TObject*) { ++clicks; };
+    form->Show();
+}
+
 TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsToTheCanvas)
 {
     testsupport::XServer x{640, 480};
@@ -66,14 +79,8 @@ TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsTo
     testsupport::ScopedEnv env;
     ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
-    auto* form = app.CreateForm<gui::TForm>();
-    form->SetBounds(0, 0, 800, 600);
-    auto* b = new gui::TButtonControl(form);
-    b->SetParent(form);
-    b->SetBounds(380, 280, 40, 40);
     int clicks = 0;
-    b->OnClick = [&](dsk::TObject*) { ++clicks; };
-    form->Show();
+    show_form_with_button(clicks);
 
     const auto covers = [&] { return windows_text(x) == "640x480+0+0"; };
     EXPECT_TRUE(run_until(covers)) << windows_text(x);
@@ -91,6 +98,57 @@ TEST(GuiSdlOnX, OnADesktopSmallerThanTheCanvasTheWindowCoversItAndTheMouseMapsTo
         return px == 480 && py == 360;
     })) << px
         << "," << py;
+    gui::FreeApplication();
+}
+
+// Under a window manager that focuses a window when it is clicked (openbox), the person's
+// first click on a control of the program's window, while another window has the focus,
+// both focuses the window and acts: the button takes one click.
+TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
+{
+    testsupport::XServer x{1024, 768};
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    testsupport::WindowManager wm(x);
+    ASSERT_TRUE(wm.running()) << "openbox did not start";
+    testsupport::ScopedEnv env;
+    {
+        // SDL waits for the window manager to map the window, without a limit.
+        testsupport::ServerDeadline deadline(x, std::chrono::seconds(30), "the window manager to map the window");
+        ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
+    }
+    auto& app = gui::Application();
+    app.SetTitle("Velorne Racer");
+    int clicks = 0;
+    show_form_with_button(clicks);
+    testsupport::XServer::Placed placed;
+    ASSERT_TRUE(run_until([&] {
+        const auto shown = x.windows_titled("Velorne Racer");
+        if (shown.empty())
+            return false;
+        placed = shown.front();
+        return placed.frame.y < placed.window.y;
+    })) << "the window was not framed: "
+        << windows_text(x) << " window " << placed.window.x << "," << placed.window.y << " frame " << placed.frame.x
+        << "," << placed.frame.y;
+
+    // Another program's window, away from the button, takes the focus.
+    SDL_Window* other = nullptr;
+    {
+        testsupport::ServerDeadline deadline(x, std::chrono::seconds(30),
+                                             "the window manager to map another program's window");
+        other = SDL_CreateWindow("Another program", 0, 0, 80, 60, SDL_WINDOW_SHOWN);
+    }
+    ASSERT_NE(other, nullptr);
+    SDL_RaiseWindow(other);
+    SDL_SetWindowInputFocus(other);
+    ASSERT_TRUE(run_until([&] { return SDL_GetKeyboardFocus() == other; })) << "the other window took no focus";
+
+    ASSERT_TRUE(x.click(placed.window.x + 400, placed.window.y + 300));
+    run_until([&] { return clicks > 0; });
+    EXPECT_EQ(clicks, 1) << "the click that focused the window did not reach the button";
+    // SDL waits for each window to be unmapped as it goes.
+    testsupport::ServerDeadline deadline(x, std::chrono::seconds(30), "the windows to be unmapped");
+    SDL_DestroyWindow(other);
     gui::FreeApplication();
 }
 

@@ -17,6 +17,7 @@
 
 // Last: Xlib's headers define short macro names.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -496,9 +497,17 @@ CursorImage XServer::font_cursor(unsigned shape) const
     const Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
                                    static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOnly,
                                    CopyFromParent, CWOverrideRedirect | CWCursor, &a);
+    // The server shows the window's cursor once it has moved the pointer into the new
+    // window, which may come after the map: the image is read until it changes from the
+    // one shown before (2 s at most).
+    const CursorImage before = cursor_on(d);
     XMapRaised(d, w);
     XSync(d, False);
     CursorImage out = cursor_on(d);
+    for (int i = 0; i < 100 && out == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = cursor_on(d);
+    }
     XDestroyWindow(d, w);
     XFreeCursor(d, a.cursor);
     return c.clean() ? out : CursorImage{};
@@ -586,6 +595,48 @@ WindowManager::WindowManager(const XServer& server)
         if (!m_running)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (m_running)
+        m_running = frames_a_window(server.display());
+}
+
+bool WindowManager::frames_a_window(const std::string& display) const
+{
+    // openbox names itself on the root window early in its start; a map request that
+    // reaches it before its start is over can stay in its own queue, unanswered, until
+    // another event wakes it (and a program that maps its window then, as SDL does, waits
+    // for that window without end). So it counts as running once it has framed a window
+    // of ours: a small window is mapped, and a property of the root window (which it
+    // watches) is touched each round to wake it, until the window sits in a frame.
+    Connection c(display);
+    Display* d = c.get();
+    if (!d)
+        return false;
+    const Window root = DefaultRootWindow(d);
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(d, probe);
+    const Atom wake = XInternAtom(d, "_TESTSUPPORT_WAKE", False);
+    bool framed = false;
+    for (int i = 0; i < 500 && !framed; ++i) {
+        if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            break;
+        const unsigned char value = 0;
+        XChangeProperty(d, root, wake, XA_CARDINAL, 8, PropModeReplace, &value, 1);
+        XSync(d, False);
+        Window r = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d, probe, &r, &parent, &children, &count)) {
+            framed = parent != root;
+            if (children)
+                XFree(children);
+        }
+        if (!framed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDeleteProperty(d, root, wake);
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    return framed;
 }
 
 WindowManager::~WindowManager()
@@ -594,6 +645,31 @@ WindowManager::~WindowManager()
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
+}
+
+ServerDeadline::ServerDeadline(const XServer& server, std::chrono::seconds limit, std::string what)
+{
+    const pid_t pid = server.m_pid;
+    m_watch = std::thread([this, pid, limit, what = std::move(what)] {
+        std::unique_lock lock(m_mutex);
+        if (m_done.wait_for(lock, limit, [this] { return m_over; }))
+            return;
+        std::fprintf(stderr, "Waited %lld s for %s: the X server is ended\n", static_cast<long long>(limit.count()),
+                     what.c_str());
+        std::fflush(stderr);
+        if (pid > 0)
+            kill(pid, SIGKILL);
+    });
+}
+
+ServerDeadline::~ServerDeadline()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_over = true;
+    }
+    m_done.notify_all();
+    m_watch.join();
 }
 
 } // namespace testsupport

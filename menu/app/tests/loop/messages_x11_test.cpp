@@ -76,6 +76,17 @@ void check_on_screen(const testsupport::XServer& x, int w, int h, const fs::path
     EXPECT_GT(checked, 0) << "no control to check";
 }
 
+// No program opens the help: the desktop's opener (first on the PATH, in the scratch
+// folder) finds none at once.
+void no_help_opener(const testsupport::ScratchDir& dir, testsupport::ScopedEnv& env)
+{
+    fs::create_directories(dir.path() / "bin");
+    testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+}
+
 TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTheScreen)
 {
     struct Desktop {
@@ -95,13 +106,8 @@ TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTh
             ASSERT_TRUE(wm->running()) << "openbox did not start";
         }
         testsupport::ScratchDir dir;
-        // No program opens the help: the desktop's opener finds none at once.
-        fs::create_directories(dir.path() / "bin");
-        testsupport::write_text(dir.path() / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
-        fs::permissions(dir.path() / "bin" / "xdg-open", fs::perms::owner_all);
         testsupport::ScopedEnv env;
-        const char* path = std::getenv("PATH");
-        env.set("PATH", ((dir.path() / "bin").string() + ":" + (path ? path : "/usr/bin")).c_str());
+        no_help_opener(dir, env);
         fs::path menuDir;
         looptest::Launcher launcher(
             x, dir,
@@ -189,6 +195,85 @@ TEST(LauncherMessages, AfterEachMessageTheMenuTakesKeysAndEveryBottomRowLiesOnTh
         menu::TDatabaseBlock saved;
         ASSERT_TRUE(menu::DecodeDatabaseFile(testsupport::read_bytes(menuDir / "menu.VEL"), saved));
         EXPECT_EQ(saved.Players[static_cast<std::size_t>(saved.Globals.CurrentPlayer)].Name.Get(), "Tester");
+    }
+}
+
+// With a window manager the menu's window stays where it was placed (the frame's corner
+// where the centred canvas's corner would lie, or borderless over the screen where the
+// framed window does not fit) after the intro movie, after a club's movie and after a box:
+// each movie takes the screen and gives the framed window back, and a window placed again
+// without its frame known came back lower by the frame's title bar each time, until its
+// bottom row left the screen.
+TEST(LauncherMessages, AfterMoviesAndABoxTheFramedWindowStaysWhereItWasPlaced)
+{
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{800, 600}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " with openbox");
+        testsupport::XServer x{width, height};
+        ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+        testsupport::WindowManager wm(x);
+        ASSERT_TRUE(wm.running()) << "openbox did not start";
+        testsupport::ScratchDir dir;
+        testsupport::ScopedEnv env;
+        no_help_opener(dir, env);
+        looptest::Launcher launcher(x, dir,
+                                    "realtime\n"
+                                    "form TfrmIntro2\n"
+                                    "form TFrmNameEntryNew\n"
+                                    "texts name.txt\n"
+                                    "form TFrmMainWindow\n"
+                                    "wait 300\n"
+                                    "texts main.txt\n"
+                                    "form TFrmCHSelectType\n"
+                                    "click BtnNext\n"
+                                    "form TFrmCHSelectClub\n"
+                                    "click BtnNext\n"
+                                    "form TFrmRequester\n"
+                                    "click BtnOk\n"
+                                    "form TFrmCHSelectDifficulty\n"
+                                    "wait 300\n"
+                                    "texts difficulty.txt\n"
+                                    "wait 3000\n"
+                                    "quit\n",
+                                    nullptr, true);
+        ASSERT_GT(launcher.pid, 0);
+
+        // The window's frame at the corner of the centred canvas (the window itself where
+        // it covers the screen), wholly on the screen.
+        const auto where_placed = [&](const char* when, const fs::path& texts, const std::vector<std::string>& names) {
+            SCOPED_TRACE(when);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto windows = x.windows_titled("Velorne Racer");
+            ASSERT_FALSE(windows.empty()) << "the menu's window is not shown";
+            const testsupport::XServer::Placed menu = windows.front();
+            EXPECT_EQ(menu.frame.x, (width - menu.window.width) / 2)
+                << "the window " << text_of(menu.window) << " (its frame " << text_of(menu.frame) << ")";
+            EXPECT_EQ(menu.frame.y, (height - menu.window.height) / 2)
+                << "the window " << text_of(menu.window) << " (its frame " << text_of(menu.frame) << ")";
+            check_on_screen(x, width, height, texts, names);
+        };
+
+        ASSERT_TRUE(wait_for(dir.path() / "name.txt", launcher.pid, 60)) << "the name entry did not come";
+        where_placed("after the intro movie", dir.path() / "name.txt", {"EditBox", "TxtEditTitle"});
+        const auto [mx, my] = on_screen(x, 400, 300);
+        ASSERT_TRUE(x.move(mx, my));
+        ASSERT_TRUE(x.type("Tester"));
+        ASSERT_TRUE(x.key("Return"));
+        ASSERT_TRUE(wait_for(dir.path() / "main.txt", launcher.pid, 20)) << "the name entry took no keys";
+
+        // Help without a program to open it: a box says so; Return closes it.
+        ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "main.txt", "BtnHelp"));
+        ASSERT_GT(wait_for_box(x, 30).width, 0) << "no box said that the help could not be opened";
+        ASSERT_TRUE(x.key("Return"));
+        ASSERT_TRUE(box_gone(x)) << "Return did not close the help's box";
+        where_placed("after the help's box", dir.path() / "main.txt", {});
+        // A championship at the first club: its movie plays.
+        ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "main.txt", "BtnRadio2"));
+        ASSERT_NO_FATAL_FAILURE(click_control(x, dir.path() / "main.txt", "BtnNext"));
+
+        ASSERT_TRUE(wait_for(dir.path() / "difficulty.txt", launcher.pid, 90))
+            << "the club movie's next screen did not come";
+        where_placed("after the club's movie", dir.path() / "difficulty.txt", {});
+        EXPECT_EQ(launcher.wait(), 0);
     }
 }
 

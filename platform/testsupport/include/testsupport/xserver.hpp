@@ -1,8 +1,12 @@
 #pragma once
 // A virtual X server (Xvfb) for one test, without a window manager unless a test starts
 // one (WindowManager).
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -78,6 +82,7 @@ public:
     bool type(const std::string& utf8) const;
 
 private:
+    friend class ServerDeadline;
     bool xdotool(const std::vector<std::string>& args) const;
     void map_accented_letters() const;
     void start(int number);
@@ -110,7 +115,9 @@ private:
 
 // The window manager a desktop has (openbox with its installed settings: a click focuses
 // and raises the window under the pointer), on the server for one test; it ends with the
-// object. running() is false when it did not start or did not take the screen within 10 s.
+// object. running() is false when it did not start, did not take the screen within 10 s or
+// did not frame a window mapped once it had (within 10 s more): a test's window is
+// mapped only once the manager frames the windows mapped.
 class WindowManager {
 public:
     explicit WindowManager(const XServer& server);
@@ -120,8 +127,28 @@ public:
     bool running() const { return m_running; }
 
 private:
+    bool frames_a_window(const std::string& display) const;
+
     pid_t m_pid = -1;
     bool m_running = false;
+};
+
+// A bound on a step of a test that waits on the server inside a library, without a limit of
+// its own (SDL waits for its window to be mapped): unless the object goes first, after
+// `limit` it tells on stderr what did not come and ends the server, so that the wait fails
+// (Xlib ends the program on the lost connection) instead of lasting.
+class ServerDeadline {
+public:
+    ServerDeadline(const XServer& server, std::chrono::seconds limit, std::string what);
+    ~ServerDeadline();
+    ServerDeadline(const ServerDeadline&) = delete;
+    ServerDeadline& operator=(const ServerDeadline&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_watch;
 };
 
 } // namespace testsupport
