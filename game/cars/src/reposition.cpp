@@ -1,7 +1,6 @@
 #include "game/cars/reposition.hpp"
 
 #include <cstdint>
-#include <map>
 
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
@@ -17,10 +16,8 @@ constexpr std::uint32_t kThrottleMs = 1000;
 constexpr float kHeightAboveRoad = 10.0f;
 constexpr int kPlaneSearchRadius = 2;
 
-// Each car's last throttled placement (tick count). The wait is a car's own: one car put
-// back (a computer racer stuck somewhere) never holds back another's placement, such as the
-// player's Reset.
-std::map<int, std::uint32_t> g_LastPlacement;
+bool g_Placed = false;
+std::uint32_t g_LastPlacement = 0;
 
 // No object other than `object` is listed on the waypoint.
 bool lane_is_free(int waypoint, int object)
@@ -55,8 +52,7 @@ void take_waypoint(int object, c_obj_main& o, int waypoint)
 bool reposition_on_road(int object, int chunk, int throttle)
 {
     const std::uint32_t now = plat::tick_count();
-    if (const auto last = g_LastPlacement.find(object);
-        throttle != 0 && last != g_LastPlacement.end() && now - last->second <= kThrottleMs)
+    if (throttle != 0 && g_Placed && now - g_LastPlacement <= kThrottleMs)
         return false;
     if (main_objects.status() != 1 || object < 0 || object >= main_objects.size())
         return false;
@@ -84,8 +80,10 @@ bool reposition_on_road(int object, int chunk, int throttle)
             o.m_physics->MoveTo(p, {0.0f, rceng_get_chunk_heading(c, 1), 0.0f});
             o.m_chunk = c;
             take_waypoint(object, o, w);
-            if (throttle != 0)
-                g_LastPlacement[object] = now;
+            if (throttle != 0) {
+                g_Placed = true;
+                g_LastPlacement = now;
+            }
             return true;
         }
     }
@@ -94,5 +92,6 @@ bool reposition_on_road(int object, int chunk, int throttle)
 
 void reset_reposition_for_tests()
 {
-    g_LastPlacement.clear();
+    g_Placed = false;
+    g_LastPlacement = 0;
 }

@@ -196,20 +196,4 @@ TEST_F(Reposition, AThrottledPlacementWaitsASecondAfterTheLastOne)
     }
 }
 
-// The wait is each car's own: a computer racer put back on the road never holds back the
-// player's Reset a moment later, and the racer still waits its second.
-TEST_F(Reposition, OneCarsThrottledPlacementLeavesAnotherCarsFree)
-{
-    const int racer = OffRoadCar(30, 1);
-    const int player = OffRoadCar(40, 1);
-    ASSERT_TRUE(reposition_on_road(racer, 30, 1));
-    m_clock.advance_ms(200);
-    const D3DVECTOR before = Position(player);
-    EXPECT_TRUE(reposition_on_road(player, 40, 1)) << "the player's Reset 200 ms after the racer's placement";
-    EXPECT_TRUE(Moved(player, before));
-    ExpectOnLane(player, 40, 0);
-    main_objects[racer].m_physics->MoveTo({0.0f, 500.0f, 0.0f}, {});
-    EXPECT_FALSE(reposition_on_road(racer, 30, 1)) << "the racer within its second";
-}
-
 } // namespace

@@ -7,9 +7,8 @@
 // is free when no other object is listed on its waypoint. The car is moved 10 above the
 // road at that waypoint, facing the chunk's driving direction, and takes that chunk and
 // waypoint (its obstacle entry moves along). With `throttle` set, a call within 1000 ms of
-// the same car's last throttled placement does nothing (another car's placement never
-// holds it back). True when the car was placed.
+// the last throttled placement does nothing. True when the car was placed.
 bool reposition_on_road(int object, int chunk, int throttle);
 
-// Forgets the cars' last throttled placements.
+// Forgets the last throttled placement.
 void reset_reposition_for_tests();
