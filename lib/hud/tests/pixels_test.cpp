@@ -119,14 +119,14 @@ TEST_F(Pixels, TheGeneratedWaitScreenShowsEachItemInItsColourAtItsPlace)
     struct Picture {
         const char* name;
         int w, h;
-        std::uint32_t colour; // of the middle of its upper half
+        std::uint32_t colour; // of its upper half, an eighth in from its left (beside the portrait's face)
     };
     for (const Picture p :
          {Picture{"OVL_WAIT_LOGO", 128, 64, 0xF08020}, Picture{"OVL_WAIT_PORTAIT", 96, 96, 0x40E0E0}}) {
         const auto [x, y] = position_of(p.name);
         const int left = static_cast<int>(kK * x), top = static_cast<int>(4.0f / 3.0f * kK * y);
-        EXPECT_TRUE(near_colour(pixel(left + p.w / 2, top + p.h / 4), p.colour))
-            << p.name << std::hex << " " << pixel(left + p.w / 2, top + p.h / 4);
+        EXPECT_TRUE(near_colour(pixel(left + p.w / 8, top + p.h / 4), p.colour))
+            << p.name << std::hex << " " << pixel(left + p.w / 8, top + p.h / 4);
         EXPECT_FALSE(near_colour(pixel(left + p.w + 1, top + p.h / 4), p.colour)) << p.name;
     }
     const auto [rx, ry] = position_of("WAIT_PROGRESS");

@@ -125,7 +125,7 @@ TEST_F(HudView, DrawsEveryItemOfTheWaitScreenInItsColourAtItsPlace)
 
     // Pictures at 0.99 X and 1.32 Y of their reference positions, one pixel a texel: the
     // logo (480;10) from (475, 13), 128 x 64, orange in a white frame; the portrait (20;60)
-    // from (19, 79), 96 x 96, its upper half in its speaker's colour.
+    // from (19, 79), 96 x 96, its upper half in its speaker's colour left of the face's oval.
     // Elements and strings at 0.99 of their reference positions from their composite's
     // origin: the bar (-120;0 under 320;440) from x 201 to 439, the lamps (-100 + 20 i;0)
     // 12 wide, lamp 5 at the centre; the texts' glyphs rise from their baselines.
@@ -139,7 +139,7 @@ TEST_F(HudView, DrawsEveryItemOfTheWaitScreenInItsColourAtItsPlace)
     const Item items[] = {
         {"logo", 500, 30, 580, 60, 0xF08020, 2400, &near},
         {"logo frame", 476, 14, 600, 16, 0xFFFFFF, 240, &near},
-        {"portrait", 25, 85, 110, 120, 0xE0E040, 2975, &near},
+        {"portrait", 25, 85, 44, 120, 0xE0E040, 665, &near},
         {"progress bar", 427, 434, 437, 446, 0x2828A0, 120, &near},
         {"lamp 5", 316, 436, 324, 444, 0xFFDC00, 64, &near},
         {"lamp 0", 217, 436, 225, 444, 0xFFDC00, 64, &near},
