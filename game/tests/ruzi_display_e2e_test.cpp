@@ -2057,13 +2057,17 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
     std::string misread;
     for (std::size_t k = 0; k < groups[0].size(); ++k) {
         const Screenshot& shot = groups[0][k];
+        std::vector<bool> inked(shot.pixels.size());
+        for (std::size_t i = 0; i < inked.size(); ++i)
+            inked[i] = near(shot.pixels[i], colour, 48);
         const auto ink = [&](float x, float y) {
             const int ix = static_cast<int>(x), iy = static_cast<int>(y);
             return ix >= 0 && iy >= 0 && ix < shot.width && iy < shot.height &&
-                   near(shot.pixels[static_cast<std::size_t>(iy * shot.width + ix)], colour, 48);
+                   inked[static_cast<std::size_t>(iy * shot.width + ix)];
         };
         // The word read with `units` reference units a texel, moved (dx, dy) pixels: each
-        // place ink where most of the middle half of its stroke's square is.
+        // place ink where most of the middle half of its stroke's square is; the word and
+        // its places off the shapes read, the more off of its two glyphs.
         const auto read_word = [&](float units, float dx, float dy) {
             const float tx = screen_x(shot, units), ty = screen_y(shot, units);
             const float left = screen_x(shot, px) - 16 * tx + dx, top = screen_y(shot, py) - 8 * ty + dy;
@@ -2095,13 +2099,21 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
             }
             return std::pair{word, off};
         };
+        // The sizes that read best at the word's place, then each of them a little larger
+        // and smaller and a pixel or two aside.
+        std::vector<std::pair<int, float>> sizes;
+        for (float units = 3.0f; units < 40.0f; units *= 1.02f)
+            sizes.push_back({read_word(units, 0, 0).second, units});
+        std::sort(sizes.begin(), sizes.end());
+        sizes.resize(std::min<std::size_t>(sizes.size(), 4));
         std::pair<std::string, int> best{"", 1 << 20};
-        for (float units = 3.0f; units < 40.0f; units *= 1.01f)
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (const auto w = read_word(units, static_cast<float>(dx), static_cast<float>(dy));
-                        w.second < best.second)
-                        best = w;
+        for (const auto& [off, units] : sizes)
+            for (const float size : {units / 1.01f, units, units * 1.01f})
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (const auto w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
+                            w.second < best.second)
+                            best = w;
         if (best.second > 3)
             continue;
         ++shown;
