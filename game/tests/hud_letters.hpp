@@ -180,10 +180,12 @@ Reading read(GridOf grid_of, const std::vector<Shape>& shapes)
         const std::size_t cols = s.rows.front().size() + 2;
         if (!grids.count(cols))
             grids[cols] = grid_of(static_cast<int>(cols));
-        std::vector<std::string> padded;
-        for (std::string_view r : s.rows)
-            padded.push_back("." + std::string(r) + ".");
-        const int d = distance(grids[cols], {padded.begin(), padded.end()});
+        // The grid against the shape with a blank margin either side.
+        const Grid& g = grids[cols];
+        int d = 0;
+        for (std::size_t y = 0; y < g.size() && y < s.rows.size(); ++y)
+            for (std::size_t x = 0; x < g[y].size() && x < cols; ++x)
+                d += g[y][x] != (x == 0 || x == cols - 1 ? '.' : s.rows[y][x - 1]) ? 1 : 0;
         if (d < best.distance) {
             best = {s.c, d, grids[cols]};
             tie = false;

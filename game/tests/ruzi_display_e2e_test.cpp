@@ -2105,11 +2105,11 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
         for (float units = 3.0f; units < 40.0f; units *= 1.02f)
             sizes.push_back({read_word(units, 0, 0).second, units});
         std::sort(sizes.begin(), sizes.end());
-        sizes.resize(std::min<std::size_t>(sizes.size(), 4));
+        sizes.resize(std::min<std::size_t>(sizes.size(), 2));
         std::pair<std::string, int> best{"", 1 << 20};
         for (const auto& [off, units] : sizes)
             for (const float size : {units / 1.01f, units, units * 1.01f})
-                for (int dy = -2; dy <= 2; ++dy)
+                for (int dy = -2; dy <= 2 && off <= 12; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
                         if (const auto w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
                             w.second < best.second)
