@@ -2039,7 +2039,11 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
     const CountDownMode& mode = GetParam();
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    std::vector<hud_letters::Shape> shapes = hud_letters::big_shapes();
+    // The shapes with ink: a place of the scene without the word reads as none of them.
+    std::vector<hud_letters::Shape> shapes;
+    for (const hud_letters::Shape& s : hud_letters::big_shapes())
+        if (s.c != ' ')
+            shapes.push_back(s);
     for (const hud_letters::Shape& form : hud_letters::big_other_forms())
         shapes.push_back(form);
     std::uint32_t colour = hud::kPaletteInk;
