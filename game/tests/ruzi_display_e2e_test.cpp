@@ -2033,7 +2033,7 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
 // count-down has grown them to, each read as the nearest of the characters' shapes and of
 // the other forms a person knows (hud_letters.hpp), so that a G a person takes for a 6 with
 // a round top reads as that 6. A shot shows the word where some size and place of a pixel
-// or two read both glyphs within three places of a shape.
+// or two read both glyphs within three places of a shape of a dozen places of ink or more.
 TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
 {
     const CountDownMode& mode = GetParam();
@@ -2097,9 +2097,12 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
                     }
                     return g;
                 };
+                // A glyph of the word has a dozen places of ink or more (a rain streak read
+                // as a "1" or a speck as a "." is no glyph of it).
                 const hud_letters::Reading r = hud_letters::read(grid_of, shapes);
+                const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
                 word += r.c;
-                off = std::max(off, r.distance);
+                off = std::max(off, shape && hud_letters::ink(shape->rows) >= 12 ? r.distance : 1 << 20);
             }
             return std::pair{word, off};
         };
