@@ -1388,6 +1388,19 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                             << letters[a].c << " and " << letters[b].c << " differ in "
                             << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
                     }
+            // Each letter against the other forms a person knows a figure by (a G is no 6 with
+            // a round top).
+            // Accepted: B against the round-topped 6, apart by the B's square corners on
+            // the left and its upper bowl closed on the right; a B stands in words, a 6 in
+            // values of figures only.
+            if (std::string_view(font) == "BIGFONT")
+                for (const hud_letters::Shape& letter : letters)
+                    for (const hud_letters::Shape& form : hud_letters::big_other_forms())
+                        if (std::isalpha(static_cast<unsigned char>(letter.c)) && letter.c != 'B') {
+                            EXPECT_TRUE(hud_letters::apart(letter, form))
+                                << letter.c << " and the other form of " << form.c << " differ in "
+                                << hud_letters::shape_distance(letter, form) << " places only";
+                        }
         }
     }
 }
@@ -2013,6 +2026,109 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
                     << std::dec << (box.y0 == 0 ? " above" : " below") << " the panel";
             }
     }
+}
+
+// The count-down's word reads "GO" in every shot that shows it whole: its two glyphs, drawn
+// from the big font's cells side by side about the screen's middle at whatever size the
+// count-down has grown them to, each read as the nearest of the characters' shapes and of
+// the other forms a person knows (hud_letters.hpp), so that a G a person takes for a 6 with
+// a round top reads as that 6. A shot shows the word where some size and place of a pixel
+// or two read both glyphs within three places of a shape of a dozen places of ink or more.
+TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
+{
+    const CountDownMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    // The shapes with ink: a place of the scene without the word reads as none of them.
+    std::vector<hud_letters::Shape> shapes;
+    for (const hud_letters::Shape& s : hud_letters::big_shapes())
+        if (s.c != ' ')
+            shapes.push_back(s);
+    for (const hud_letters::Shape& form : hud_letters::big_other_forms())
+        shapes.push_back(form);
+    std::uint32_t colour = hud::kPaletteInk;
+    if (!mode.palette) {
+        unsigned r = 0, g = 0, b = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", "OVL_START_GO", "RGBA").c_str(), "%u;%u;%u", &r, &g, &b),
+                  3);
+        colour = r << 16 | g << 8 | b;
+    }
+    // The word's quads: two cells of 16 x 16 texels about its place, the glyphs' strokes two
+    // texels each from the cell's fourth column and second row.
+    float px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", "OVL_START_GO", "Position").c_str(), "%f;%f", &px, &py), 2);
+    int shown = 0;
+    std::string misread;
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& shot = groups[0][k];
+        std::vector<bool> inked(shot.pixels.size());
+        for (std::size_t i = 0; i < inked.size(); ++i)
+            inked[i] = near(shot.pixels[i], colour, 48);
+        const auto ink = [&](float x, float y) {
+            const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            return ix >= 0 && iy >= 0 && ix < shot.width && iy < shot.height &&
+                   inked[static_cast<std::size_t>(iy * shot.width + ix)];
+        };
+        // The word read with `units` reference units a texel, moved (dx, dy) pixels: each
+        // place ink where most of the middle half of its stroke's square is; the word and
+        // its places off the shapes read, the more off of its two glyphs.
+        const auto read_word = [&](float units, float dx, float dy) {
+            const float tx = screen_x(shot, units), ty = screen_y(shot, units);
+            const float left = screen_x(shot, px) - 16 * tx + dx, top = screen_y(shot, py) - 8 * ty + dy;
+            std::string word;
+            int off = 0;
+            for (int cell = 0; cell < 2; ++cell) {
+                const auto grid_of = [&](int cols) {
+                    hud_letters::Grid g;
+                    for (int r = 0; r < 7; ++r) {
+                        g.emplace_back();
+                        for (int c = -1; c < cols - 1; ++c) {
+                            const float x0 = left + static_cast<float>(16 * cell + 3 + 2 * c) * tx;
+                            const float y0 = top + static_cast<float>(1 + 2 * r) * ty;
+                            int n = 0;
+                            for (int i = 0; i < 3; ++i)
+                                for (int j = 0; j < 3; ++j)
+                                    n += ink(x0 + (0.5f + 0.5f * static_cast<float>(i)) * tx,
+                                             y0 + (0.5f + 0.5f * static_cast<float>(j)) * ty)
+                                             ? 1
+                                             : 0;
+                            g.back() += n >= 5 ? '#' : '.';
+                        }
+                    }
+                    return g;
+                };
+                // A glyph of the word has a dozen places of ink or more (a rain streak read
+                // as a "1" or a speck as a "." is no glyph of it).
+                const hud_letters::Reading r = hud_letters::read(grid_of, shapes);
+                const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
+                word += r.c;
+                off = std::max(off, shape && hud_letters::ink(shape->rows) >= 12 ? r.distance : 1 << 20);
+            }
+            return std::pair{word, off};
+        };
+        // The sizes that read best at the word's place, then each of them a little larger
+        // and smaller and a pixel or two aside.
+        std::vector<std::pair<int, float>> sizes;
+        for (float units = 3.0f; units < 40.0f; units *= 1.02f)
+            sizes.push_back({read_word(units, 0, 0).second, units});
+        std::sort(sizes.begin(), sizes.end());
+        sizes.resize(std::min<std::size_t>(sizes.size(), 2));
+        std::pair<std::string, int> best{"", 1 << 20};
+        for (const auto& [off, units] : sizes)
+            for (const float size : {units / 1.01f, units, units * 1.01f})
+                for (int dy = -2; dy <= 2 && off <= 12; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (const auto w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
+                            w.second < best.second)
+                            best = w;
+        if (best.second > 3)
+            continue;
+        ++shown;
+        if (best.first != "GO")
+            misread += " shot " + std::to_string(k) + ": \"" + best.first + "\"";
+    }
+    EXPECT_GT(shown, 0) << "no shot of the count-down shows its word whole";
+    EXPECT_TRUE(misread.empty()) << "the count-down's word read" << misread;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
