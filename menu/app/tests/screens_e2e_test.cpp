@@ -547,6 +547,43 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
     }
 }
 
+// The new player's name field stands clear of the line under it: between the field's frame
+// and the dialog's bottom band lie at least 12 rows of the dialog's page (9 on a desktop of
+// 640x480, where the canvas shows at 0.8), as on the first start's name dialog; the field
+// is read on the screen by the rows where a line crosses the column beside it.
+TEST(MenuScreens, TheNewPlayersNameFieldStandsClearOfTheLineUnderIt)
+{
+    testsupport::ScratchDir scratch;
+    const fs::path root = menutest::copy_menu_product(scratch);
+    const fs::path script = scratch.path() / "new.txt";
+    testsupport::write_text(script, "form TfrmIntro2\nkey SPACE\n"
+                                    "form TFrmNameEntryNew\nwait 300\ntexts first.txt\nshot first.png\n"
+                                    "text Tester\nkey RETURN\n"
+                                    "form TFrmMainWindow\nclick BtnPlayerList\n"
+                                    "form TFrmPlayerListDlg\nclick btnNewPlayer\n"
+                                    "form TFrmNameEntryDlg\nwait 300\ntexts new.txt\nshot new.png\nclick BtnCancel\n"
+                                    "form TFrmPlayerListDlg\nclick BtnCancel\n"
+                                    "form TFrmMainWindow\nquit\n");
+    const testsupport::ChildResult r =
+        testsupport::run_child(menutest::headless_menu(root, script, scratch.path() / "stderr.txt", {"/FirstTime"}));
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    for (const char* dialog : {"first", "new"}) {
+        SCOPED_TRACE(dialog);
+        const std::vector<Caption> captions = read_texts(scratch.path() / (std::string(dialog) + ".txt"));
+        const auto field =
+            std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "EditBox"; });
+        ASSERT_NE(field, captions.end());
+        plat::PixelBuffer shot;
+        ASSERT_TRUE(plat::LoadPng((scratch.path() / (std::string(dialog) + ".png")).string(), shot));
+        // The first line under the field, beside it (the field's own frame is not crossed there).
+        const std::vector<int> lines =
+            lines_across(shot.View(), field->rect.right + 20, field->rect.bottom, field->rect.bottom + 120);
+        ASSERT_FALSE(lines.empty()) << "no line under the field";
+        EXPECT_GE(lines.front() - field->rect.bottom, 12)
+            << "the field ends at row " << field->rect.bottom << ", the line under it lies at row " << lines.front();
+    }
+}
+
 // Behind a dialog or a question everything of the screen below is dimmed alike: on the
 // main screen behind the quit question and behind Players, and on Players (whose empty
 // "Playing since" cells are drawn in a layer of their own) behind the question whether to
