@@ -6,6 +6,7 @@
 
 #include "plat/desktop_area.hpp"
 #include "plat/gui.hpp"
+#include "plat/sdl_video.hpp"
 #include "plat/window.hpp"
 
 namespace plat::gui {
@@ -233,8 +234,8 @@ public:
             SDL_DestroyTexture(m_texture);
         if (m_renderer)
             SDL_DestroyRenderer(m_renderer);
-        SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        plat::destroy_sdl_window(m_window);
+        plat::quit_sdl_video();
     }
 
     bool Poll(GuiEvent& e) override
@@ -394,7 +395,7 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
                            : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (!w) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        plat::quit_sdl_video();
         return nullptr;
     }
     if (!scaled && !plat::shown_window_fits(w, kScreenWidth, kScreenHeight)) {
