@@ -1295,10 +1295,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
 
 // The quit question's second line ("Y = yes, N = no") reads as written and stands on black
 // with room round it: every pixel from a pixel and a half above its glyphs to a pixel and a
-// half under them, and as far either side of its text, is the line's ink or the black of the
-// box it stands in (on the smallest screen it hung flush under the first line's box, its
-// glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene). Shot
-// while N, the answer that goes on racing, is held.
+// half under them, and as far either side of its text, is the line's ink, the black of the
+// box it stands in or, right above it on the smallest screen, the question's ink (on the smallest screen it hung flush
+// under the first line's box, its glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene).
+// Shot while N, the answer that goes on racing, is held.
 class RuziQuitQuestion : public RuziDisplay {};
 
 TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundIt)
@@ -1319,6 +1319,7 @@ TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundI
     const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
     ASSERT_FALSE(text.empty());
     const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", line, mode.palette);
+    const std::uint32_t question = text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", mode.palette);
     const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", line, colour, static_cast<int>(text.size()), text);
     ASSERT_EQ(words_read(read, upper(text)), upper(text)) << "read \"" << read.text << "\"" << read.detail;
     // The text's glyphs: their rectangles' tops and feet about the line where it read best,
@@ -1347,7 +1348,7 @@ TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundI
                 continue;
             const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
             ++all;
-            if (!near(p, 0, 40) && !near(p, colour, 48)) {
+            if (!near(p, 0, 40) && !near(p, colour, 48) && !near(p, question, 48)) {
                 ++scene;
                 first_row = first_row < 0 ? y : first_row;
                 last_row = y;
