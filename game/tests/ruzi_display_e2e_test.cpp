@@ -1293,6 +1293,76 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
                          ::testing::Values(kPalette320, kPalette640, kHiColour320, kFirstDevice640), mode_name);
 
+// The quit question's second line ("Y = yes, N = no") reads as written and stands on black
+// with room round it: every pixel from a pixel and a half above its glyphs to a pixel and a
+// half under them, and as far either side of its text, is the line's ink, the black of the
+// box it stands in or, right above it on the smallest screen, the question's ink (on the smallest screen it hung flush
+// under the first line's box, its glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene).
+// Shot while N, the answer that goes on racing, is held.
+class RuziQuitQuestion : public RuziDisplay {};
+
+TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundIt)
+{
+    const DisplayMode& mode = GetParam();
+    ShotsInFullScreen();
+    m_timeout_seconds = 600;
+    script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
+           "key 9500 N up\nkey 9700 08 up\nquit 250\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const Screenshot& shot = groups[0].front();
+    ASSERT_EQ(shot.width, mode.width);
+    ASSERT_EQ(shot.height, mode.height);
+    const char* line = "STRING_REQ_CENTER_LINE2";
+    const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
+    ASSERT_FALSE(text.empty());
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", line, mode.palette);
+    const std::uint32_t question = text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", mode.palette);
+    const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", line, colour, static_cast<int>(text.size()), text);
+    ASSERT_EQ(words_read(read, upper(text)), upper(text)) << "read \"" << read.text << "\"" << read.detail;
+    // The text's glyphs: their rectangles' tops and feet about the line where it read best,
+    // their span about the line's place (centred), each glyph as wide as the font has it.
+    const std::string font = ini_text(m_game, "ovl_gen.ini", line, "Font");
+    const auto a = font_glyph(m_game, font, 'A');
+    ASSERT_TRUE(a.has_value());
+    const float scale = text_scale(shot);
+    float width = 0;
+    for (char c : text) {
+        const auto g = font_glyph(m_game, font, c);
+        ASSERT_TRUE(g.has_value()) << c;
+        width += static_cast<float>(g->w) * scale;
+    }
+    const float unit = scale * screen_y(shot, 1.0f);
+    const float room = 1.5f;
+    const float top = read.line - static_cast<float>(a->h - a->base) * unit - room;
+    const float foot = read.line + static_cast<float>(a->base) * unit + room;
+    const float left = screen_x(shot, hud::kCenterLine2.x - width / 2.0f) - room;
+    const float right = screen_x(shot, hud::kCenterLine2.x + width / 2.0f) + room;
+    std::size_t scene = 0, all = 0;
+    int first_row = -1, last_row = -1;
+    for (int y = static_cast<int>(std::floor(top)); static_cast<float>(y) < foot; ++y)
+        for (int x = static_cast<int>(std::floor(left)); static_cast<float>(x) < right; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+                continue;
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            ++all;
+            if (!near(p, 0, 40) && !near(p, colour, 48) && !near(p, question, 48)) {
+                ++scene;
+                first_row = first_row < 0 ? y : first_row;
+                last_row = y;
+            }
+        }
+    ASSERT_GT(all, 0u);
+    EXPECT_EQ(scene, 0u) << scene << " of " << all << " pixels round the line show the scene (rows " << first_row
+                         << " to " << last_row << "; the box round the line from y " << top << " to " << foot << ", x "
+                         << left << " to " << right << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziQuitQuestion,
+                         ::testing::Values(kPalette320, kHiColour320, kFirstDevice640, kPalette640), mode_name);
+
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
 // each font, read off its sheet at the place ovl_font.ini gives it (one place a stroke of
@@ -1543,6 +1613,69 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
 // their size about their places: each mark's glyphs (their rectangles, the black they stand
 // on included) keep at least two pixels, a stroke, across or down from every other mark's,
 // so that no two run together into one black block with their figures stacked.
+// The direction arrows keep blinking whatever the overlay shows (the pause, the quit question,
+// the finish): at every size a screen draws the texts (their own size from 640 x 480 up,
+// twice it at 320 x 200), each arrow's picture, as the product's mesh has it about its place,
+// keeps 4 units clear of the centre lines' glyphs, the first line's black backing and the
+// top line's glyphs (the turn-around arrow touched the top of "Finished!").
+TEST(HudLayout, TheArrowsStandClearOfTheCentreLinesAndTheTopLineAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const auto place_of = [&](const char* name) {
+        float x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        return y;
+    };
+    // The texts' rows about their lines at a text scale: the glyphs' rectangles (the backing
+    // a texel more every way, its place's y the middle of the first line's glyphs).
+    struct Rows {
+        const char* what;
+        float top, bottom;
+    };
+    const auto texts = [&](float scale) {
+        std::vector<Rows> rows;
+        for (const char* name : {"STRING_REQ_CENTER_LINE1", "STRING_REQ_CENTER_LINE2", "STRING_REQ_TOP_LINE"}) {
+            const auto g = font_glyph(game, ini_text(game, "ovl_gen.ini", name, "Font"), 'A');
+            EXPECT_TRUE(g.has_value()) << name;
+            if (!g)
+                continue;
+            const float y = place_of(name);
+            rows.push_back(
+                {name, y - static_cast<float>(g->h - g->base) * scale, y + static_cast<float>(g->base) * scale});
+            if (std::strcmp(name, "STRING_REQ_CENTER_LINE1") == 0)
+                rows.push_back({"the first line's backing", rows.back().top - scale, rows.back().bottom + scale});
+        }
+        return rows;
+    };
+    // Each arrow's picture: the mesh's y runs up, the screen's down.
+    const std::pair<const char*, const char*> arrows[] = {{"OVL_ARROW_TURN", "HUDARRT.D3D"},
+                                                          {"OVL_ARROW_LEFT", "HUDARRL.D3D"},
+                                                          {"OVL_ARROW_RIGHT", "HUDARRR.D3D"},
+                                                          {"OVL_ARROW_BOTH", "HUDARRB.D3D"},
+                                                          {"OVL_ARROW_ZIGZAG", "HUDARRZ.D3D"}};
+    for (const auto& [name, mesh_name] : arrows) {
+        SCOPED_TRACE(name);
+        dx3d_files::MeshFile mesh;
+        ASSERT_EQ(dx3d_files::decode_mesh(container_item(game, "HUD.IMG", mesh_name), mesh),
+                  dx3d_files::MeshResult::ok);
+        ASSERT_FALSE(mesh.vertices.empty());
+        float low = mesh.vertices.front().y, high = low;
+        for (const dx3d_files::MeshVertex& v : mesh.vertices) {
+            low = std::min(low, v.y);
+            high = std::max(high, v.y);
+        }
+        const float y = place_of(name);
+        const float top = y - high, bottom = y - low;
+        for (const Screenshot& size : {Screenshot{320, 200, {}}, Screenshot{640, 480, {}}}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            for (const Rows& t : texts(text_scale(size)))
+                EXPECT_GE(std::max(t.top - bottom, top - t.bottom), 4.0f)
+                    << "the arrow from y " << top << " to " << bottom << ", " << t.what << " from y " << t.top << " to "
+                    << t.bottom;
+        }
+    }
+}
+
 TEST(HudLayout, TheDialsMarksStandApartAtTwiceTheirSize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
@@ -1909,6 +2042,36 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
                 seen[k] = want[k];
         EXPECT_EQ(seen, want) << "read \"" << read.text << "\"" << read.detail;
     }
+}
+
+// While a message stands at its full size on the top line, it keeps three pixels clear of
+// the lap times' heading under it: each read as its text where it reads best, the message's
+// glyphs' feet (their backing included) above the heading's glyphs' tops ("Back on the road"
+// stood flush on "Lap time" on the smallest screen).
+TEST_P(RuziTimeTrial, TheTopLinesMessageStandsClearOfTheLapTimesHeading)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::string message = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "29");
+    const std::string heading = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "3");
+    const Screenshot& shot = groups[0].front();
+    const auto glyph = font_glyph(m_game, "SMALLFONT", 'A');
+    ASSERT_TRUE(glyph.has_value());
+    const float unit = text_scale(shot) * screen_y(shot, 1.0f); // pixels a unit of a glyph
+    const ReadText top = Read(m_game, groups[0], "ovl_gen.ini", "STRING_REQ_TOP_LINE", message);
+    const ReadText under = Read(m_game, groups[0], "ovl_time.ini", "STRING_LAP_TIME", heading);
+    const auto words = [](const ReadText& r, const std::string& want) {
+        std::string seen = r.text;
+        for (std::size_t k = 0; k < want.size() && k < seen.size(); ++k)
+            if (want[k] == ' ')
+                seen[k] = ' ';
+        return seen;
+    };
+    ASSERT_EQ(words(top, upper(message)), upper(message)) << top.detail;
+    ASSERT_EQ(words(under, upper(heading)), upper(heading)) << under.detail;
+    const float foot = top.line + static_cast<float>(glyph->base) * unit;
+    const float head = under.line - static_cast<float>(glyph->h - glyph->base) * unit;
+    EXPECT_GE(head - foot, 3.0f) << "the message reaches y " << foot << ", the heading begins at y " << head;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
