@@ -67,7 +67,7 @@ TEST(TimelineFigures, CloseLabelsStandAGapApartInTheirOrderAboutWhereTheyWanted)
         std::vector<float> wanted, placed;
     };
     const Case cases[] = {
-        {"apart", {10.0f, 0.0f, -5.0f}, {10.0f, 0.0f, -5.0f}},
+        {"apart", {10.0f, 0.0f, -9.0f}, {10.0f, 0.0f, -9.0f}},
         {"three abreast", {0.0f, 0.0f, 0.0f}, {8.0f, 0.0f, -8.0f}},
         {"two close, in any order", {-1.0f, 1.0f}, {-4.0f, 4.0f}},
         {"a group meets its neighbour", {20.0f, 9.0f, 9.0f}, {62.0f / 3, 38.0f / 3, 14.0f / 3}},
