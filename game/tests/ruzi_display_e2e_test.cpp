@@ -777,7 +777,7 @@ TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
 
 // At the count-down the cars stand abreast on the grid, and beside the timeline each car's
 // race position reads as a figure of its own: the opponents' right of the strip (looked for
-// a reference unit apart over the panel's height, a figure found where it reads with every
+// two pixels apart over the panel's height, a figure found where it reads with every
 // place on its shape) and the player's at its place; together they are the places 1 to the
 // field's size, each once. The opponents' figures lay on one another in one column.
 TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
@@ -799,7 +799,9 @@ TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwn
     // reader's search of a few pixels finding the same figure from neighbouring places.
     std::vector<std::pair<float, char>> found;
     std::string clashes;
-    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += 1.0f) {
+    // Two pixels a step (the reader searches three either way), a unit at the least.
+    const float step = std::max(1.0f, 2.0f / screen_y(count_down.front(), 1.0f));
+    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
         const ReadText r = read_figure("STRING_POSITION_1", lift);
         if (!figure(r))
             continue;
