@@ -5,7 +5,8 @@
 // (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
-// mode, the count-down's items whole on the screen and the timeline's markers on its panel.
+// mode, the count-down's items whole on the screen and the timeline's markers on its panel;
+// the cars' race positions beside the timeline each read as its own figure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,10 +203,13 @@ struct ReadText {
     std::string detail;   // the grids read, for a failure's message
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
     float line = 0;       // the string's line on the first shot (in pixels) where its glyphs matched best
+    int worst = 0;        // the most places any inked place's reading is off its shape
 };
+// `lift`: the string looked for that many reference units below its place (above when
+// negative), for a text the game moves.
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
-                   float shrink = 1.0f)
+                   float shrink = 1.0f, float lift = 0.0f)
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
@@ -236,6 +240,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         px += x;
         py += y;
     }
+    py += lift;
     int widest = 0, height = 0, base = 0;
     for (int c = 32; c < 127; ++c)
         if (const auto gl = font_glyph(game, font, static_cast<char>(c)); gl && gl->w >= widest) {
@@ -392,6 +397,8 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                     }
                 }
         out.text += place.c;
+        if (place.c != ' ')
+            out.worst = std::max(out.worst, place.distance);
         out.detail += std::string("\n'") + place.c + "' (" + std::to_string(place.distance) + " off):";
         for (const std::string& row : place.grid)
             out.detail += " " + row;
@@ -749,11 +756,9 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
 
 // The loading screen's portrait shows its speaker's face, not a plain box of colour: in the
 // screen's upper left, where the portrait stands, the skin of a head covers at least half
-// the oval the picture draws, at the size the screen draws the picture (in the 16-bit modes,
-// which show the picture's own colours).
-class RuziTexturedDisplay : public RuziDisplay {};
-
-TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
+// the oval the picture draws, at the size the screen draws the picture (the 256-colour modes
+// show it in the palette's nearest colours; the portrait was a black box there).
+TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
@@ -768,6 +773,62 @@ TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
             face +=
                 near(loading.pixels[static_cast<std::size_t>(y * loading.width + x)], hud::kPortraitSkin, 40) ? 1 : 0;
     EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
+}
+
+// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
+// race position reads as a figure of its own: the opponents' right of the strip (looked for
+// two pixels apart over the panel's height, a figure found where it reads with every
+// place on its shape) and the player's at its place; together they are the places 1 to the
+// field's size, each once. The opponents' figures lay on one another in one column.
+TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+{
+    namespace tl = gen::race_hud_timeline;
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<Screenshot> count_down{groups[1].front()};
+    const auto read_figure = [&](const char* name, float lift) {
+        return read_text(m_game, count_down, "ovl_gen.ini", name,
+                         text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, lift);
+    };
+    const auto figure = [](const ReadText& r) {
+        return r.text.size() == 1 && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.worst == 0;
+    };
+    // The player's figure as the nearest shape (at 1600 x 1200 two of its places are off).
+    const ReadText player = read_figure("STRING_POSITION_5", 0.0f);
+    const bool player_read = player.text.size() == 1 && std::isdigit(static_cast<unsigned char>(player.text[0]));
+    EXPECT_TRUE(player_read) << "the player's figure reads \"" << player.text << "\"" << player.detail;
+    // Each opponent's figure by the line it stands on (pixels): one reading a line, the
+    // reader's search of a few pixels finding the same figure from neighbouring places (lines
+    // within four units, three pixels at the least, are one).
+    std::vector<std::pair<float, char>> found;
+    std::string clashes;
+    // Two pixels a step (the reader searches three either way), a unit at the least.
+    const float step = std::max(1.0f, 2.0f / screen_y(count_down.front(), 1.0f));
+    const float near_line = std::max(3.0f, screen_y(count_down.front(), 4.0f));
+    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
+        const ReadText r = read_figure("STRING_POSITION_1", lift);
+        if (!figure(r))
+            continue;
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const auto& f) { return std::abs(f.first - r.line) <= near_line; });
+        if (same == found.end())
+            found.emplace_back(r.line, r.text[0]);
+        else if (same->second != r.text[0])
+            clashes += std::string(" ") + same->second + "/" + r.text[0] + " at y " + std::to_string(r.line);
+    }
+    EXPECT_TRUE(clashes.empty()) << "two figures read at one place:" << clashes;
+    const int opponents = std::min(std::stoi(get("GAME.INI", "OPTIONS", "NrOpponents")), 4);
+    std::string all = player_read ? player.text : "";
+    std::string lines;
+    for (const auto& [line, c] : found) {
+        all += c;
+        lines += std::string(" '") + c + "' at y " + std::to_string(line);
+    }
+    std::sort(all.begin(), all.end());
+    std::string field;
+    for (int i = 1; i <= opponents + 1; ++i)
+        field += static_cast<char>('0' + i);
+    EXPECT_EQ(all, field) << "the player's \"" << player.text << "\", the opponents':" << lines;
 }
 
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
@@ -1130,10 +1191,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
-INSTANTIATE_TEST_SUITE_P(Modes, RuziTexturedDisplay,
-                         ::testing::Values(kFirstDevice640, kHiColour, kHiColour800, kAlternate320, kHiColour320,
-                                           kHiColour1024, kHiColour1280, kHiColour1600),
-                         mode_name);
 
 // The font sheets' texels as the product holds them, in one of their forms (the TGA of the
 // textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else
@@ -2020,6 +2077,25 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
         EXPECT_GE(next_top - bottom, 3.0f)
             << "row " << i + 1 << " reaches y " << bottom << ", row " << i + 2 << " begins at y " << next_top;
     }
+}
+
+// In the fourth lap the player's race position beside the timeline reads as its figure, and
+// the first lap row's label reads "L1" with a blank after it where the figure stood against
+// it at 320 x 200 ("L1," and "L12"; in the 256-colour modes, whose ink is white, so is the
+// rain's streaks, and the blank is not read).
+TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabels)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const char* name = "STRING_POSITION_5";
+    const ReadText figure = read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
+                                      text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    // As its nearest shape (at 1600 x 1200 two of its places are off).
+    EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
+        << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
+    const std::string label_text = GetParam().palette ? "L1" : "L1 ";
+    const ReadText label = Read(m_game, groups[2], "ovl_time.ini", "STRING_LAP_TIME_HEADING_1", label_text);
+    EXPECT_EQ(label.text, "L1") << label.detail;
 }
 
 // The top line's messages read whole where the top line stands: "Back on the road" after the
