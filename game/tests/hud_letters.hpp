@@ -41,7 +41,7 @@ inline const std::vector<Shape>& small_shapes()
         {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}}, {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
         {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},           {'Z', {"###", "..#", ".#.", "#..", "###"}},
         {'0', {"###", "#.#", "#.#", "#.#", "###"}},           {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-        {'2', {".#.", "#.#", "..#", ".##", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
+        {'2', {"##.", "..#", ".##", "##.", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
         {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", "..#", ".#.", ".#."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
@@ -114,6 +114,73 @@ inline const std::vector<Shape>& big_other_forms()
     return s;
 }
 
+// The forms a person knows some of the small font's characters by, written here apart from
+// how the font draws them (several forms a character), and the marks each is taken for when
+// drawn otherwise: the font's glyph of the character, as the screen draws it, must stand
+// nearer a form of its own than any form of the mark, or a person reads the mark.
+inline const std::vector<Shape>& small_known_forms()
+{
+    static const std::vector<Shape> s = {
+        // A 2 is known by its top stroke running across into its right side and on down to
+        // the left: square, or a diagonal from a rounded corner.
+        {'2', {"###", "..#", "###", "#..", "###"}},
+        {'2', {"##.", "..#", ".#.", "#..", "###"}},
+        // A question mark: a hook from a rounded or a square top down to a stem over its dot.
+        {'?', {".#.", "#.#", "..#", ".#.", ".#."}},
+        {'?', {"###", "..#", ".##", "...", ".#."}},
+        // A K: its arms out from its stem's middle, straight or diagonal.
+        {'K', {"#.#", "#.#", "##.", "#.#", "#.#"}},
+        {'K', {"#..#", "#.#.", "##..", "#.#.", "#..#"}},
+        // An R: a closed bowl over a leg.
+        {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
+        {'R', {"###", "#.#", "##.", "#.#", "#.#"}},
+        // A P: a closed bowl, round or square, over its stem.
+        {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+        {'P', {"###", "#.#", "###", "#..", "#.."}},
+        // An F: two bars out from its stem, the lower short or whole.
+        {'F', {"###", "#..", "##.", "#..", "#.."}},
+        {'F', {"###", "#..", "###", "#..", "#.."}},
+    };
+    return s;
+}
+
+// Which mark a character is taken for where its glyph comes near the mark's forms, and why.
+struct LookAlike {
+    char c, mark;
+    std::string_view why;
+};
+inline const std::vector<LookAlike>& small_look_alikes()
+{
+    static const std::vector<LookAlike> s = {
+        {'2', '?',
+         "a 2 whose top is a point over its sides reads as a question mark's hook (the lap label \"L2\" "
+         "read \"L?\")"},
+        {'K', 'R', "a K whose arms close towards its stem reads as an R's bowl and leg"},
+        {'P', 'F', "a P whose bowl shows open at its right reads as an F's bars"},
+    };
+    return s;
+}
+
+// The shapes a person reads the small font's characters by: the font's written-out shapes,
+// but for the characters of the look-alike table and their marks, which are read by the
+// forms a person knows them by.
+inline std::vector<Shape> small_shapes_as_known()
+{
+    std::vector<Shape> out;
+    const auto known = [](char c) {
+        for (const LookAlike& l : small_look_alikes())
+            if (l.c == c || l.mark == c)
+                return true;
+        return false;
+    };
+    for (const Shape& s : small_shapes())
+        if (!known(s.c))
+            out.push_back(s);
+    for (const Shape& s : small_known_forms())
+        out.push_back(s);
+    return out;
+}
+
 // A grid read off a picture: rows of '#' and '.'.
 using Grid = std::vector<std::string>;
 
@@ -160,8 +227,8 @@ inline bool apart(const Shape& a, const Shape& b)
     return 4 * shape_distance(a, b) >= std::min(ink(a.rows), ink(b.rows));
 }
 
-// The character whose shape a place is nearest to, and how near; '?' when two shapes are
-// equally near. `grid_of(cols)` reads the place as a glyph of cols - 2 columns with a blank
+// The character whose shape a place is nearest to, and how near; '?' when shapes of two
+// characters are equally near. `grid_of(cols)` reads the place as a glyph of cols - 2 columns with a blank
 // column either side (its margins, where a wider glyph would have ink), centred where such
 // a glyph is; each shape is compared with its margins. The grid read for the nearest shape
 // comes with it.
@@ -189,7 +256,7 @@ Reading read(GridOf grid_of, const std::vector<Shape>& shapes)
         if (d < best.distance) {
             best = {s.c, d, grids[cols]};
             tie = false;
-        } else if (d == best.distance) {
+        } else if (d == best.distance && s.c != best.c) {
             tie = true;
         }
     }

@@ -206,15 +206,18 @@ struct ReadText {
     int worst = 0;        // the most places any inked place's reading is off its shape
 };
 // `lift`: the string looked for that many reference units below its place (above when
-// negative), for a text the game moves.
+// negative), for a text the game moves. `read_as`: the shapes the places are read against,
+// when not the font's written-out ones.
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
-                   float shrink = 1.0f, float lift = 0.0f)
+                   float shrink = 1.0f, float lift = 0.0f, const std::vector<hud_letters::Shape>* read_as = nullptr)
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
     const bool small = font == "SMALLFONT";
-    const std::vector<hud_letters::Shape>& shapes = small ? hud_letters::small_shapes() : hud_letters::big_shapes();
+    const std::vector<hud_letters::Shape>& shapes = read_as ? *read_as
+                                                    : small ? hud_letters::small_shapes()
+                                                            : hud_letters::big_shapes();
     const int rows = static_cast<int>(shapes.front().rows.size());
     const int length = std::stoi(ini_text(game, file, name, "Length"));
     // The places read: the first `places` of a left-aligned string (those its text takes,
@@ -1240,6 +1243,49 @@ private:
     std::map<std::string, int> m_widths;
 };
 
+// A glyph's rectangle of its sheet as texel rows ('#' ink), widened to `width` texels by
+// repeating the texels of its middle stroke.
+hud_letters::Grid glyph_texels(FontSheets& sheets, const Glyph& gl, int width)
+{
+    hud_letters::Grid rows;
+    const int grow = std::max(0, width - gl.w);
+    const int middle = 1 + 2 * ((gl.w - 2) / 2 / 2); // the first texel of the middle column
+    for (int y = 0; y < gl.h; ++y) {
+        std::string row;
+        for (int x = 0; x < gl.w; ++x) {
+            const char t = sheets.texel(gl.sheet, gl.x + x, gl.y + y) == 'i' ? '#' : '.';
+            row += t;
+            if (x == middle + 1)
+                for (int k = 0; k < grow; ++k)
+                    row += row[static_cast<std::size_t>(middle + (k % 2))];
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Texel rows as a screen draws them unfiltered, each texel `texel_w` by `texel_h` pixels, with
+// their top left corner at (dx, dy) pixels from a pixel's: a pixel shows the texel its middle
+// falls on.
+hud_letters::Grid drawn_texels(const hud_letters::Grid& rows, float texel_w, float texel_h, float dx, float dy)
+{
+    hud_letters::Grid pixels;
+    const int w = static_cast<int>(rows.front().size());
+    const int h = static_cast<int>(rows.size());
+    for (int py = 0; static_cast<float>(py) + 0.5f < dy + static_cast<float>(h) * texel_h; ++py) {
+        const int ty = static_cast<int>(std::floor((static_cast<float>(py) + 0.5f - dy) / texel_h));
+        if (ty < 0)
+            continue;
+        std::string line;
+        for (int px = 0; static_cast<float>(px) + 0.5f < dx + static_cast<float>(w) * texel_w; ++px) {
+            const int tx = static_cast<int>(std::floor((static_cast<float>(px) + 0.5f - dx) / texel_w));
+            line += tx >= 0 ? rows[static_cast<std::size_t>(ty)][static_cast<std::size_t>(tx)] : '.';
+        }
+        pixels.push_back(line);
+    }
+    return pixels;
+}
+
 // The longest texts the centre lines can show, read whole on the screen at 320 x 200 and
 // 640 x 480 in both colour modes: a translation may give the pause's lines any text, and a
 // line shows as many characters as its string has places (30 on the first line, in the big
@@ -1551,42 +1597,9 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
     const float texel_w = screen_x(smallest, text_scale(smallest));
     const float texel_h = screen_y(smallest, text_scale(smallest));
     FontSheets sheets(game, false);
-    // A glyph's rectangle as texel rows ('#' ink), widened to `width` texels by repeating
-    // the texels of its middle stroke.
-    const auto texels = [&](const Glyph& gl, int width) {
-        hud_letters::Grid rows;
-        const int grow = std::max(0, width - gl.w);
-        const int middle = 1 + 2 * ((gl.w - 2) / 2 / 2); // the first texel of the middle column
-        for (int y = 0; y < gl.h; ++y) {
-            std::string row;
-            for (int x = 0; x < gl.w; ++x) {
-                const char t = sheets.texel(gl.sheet, gl.x + x, gl.y + y) == 'i' ? '#' : '.';
-                row += t;
-                if (x == middle + 1)
-                    for (int k = 0; k < grow; ++k)
-                        row += row[static_cast<std::size_t>(middle + (k % 2))];
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    };
-    // Texel rows as drawn with their top left corner at (dx, dy) pixels from a pixel's.
+    const auto texels = [&](const Glyph& gl, int width) { return glyph_texels(sheets, gl, width); };
     const auto drawn = [&](const hud_letters::Grid& rows, float dx, float dy) {
-        hud_letters::Grid pixels;
-        const int w = static_cast<int>(rows.front().size());
-        const int h = static_cast<int>(rows.size());
-        for (int py = 0; static_cast<float>(py) + 0.5f < dy + static_cast<float>(h) * texel_h; ++py) {
-            const int ty = static_cast<int>(std::floor((static_cast<float>(py) + 0.5f - dy) / texel_h));
-            if (ty < 0)
-                continue;
-            std::string line;
-            for (int px = 0; static_cast<float>(px) + 0.5f < dx + static_cast<float>(w) * texel_w; ++px) {
-                const int tx = static_cast<int>(std::floor((static_cast<float>(px) + 0.5f - dx) / texel_w));
-                line += tx >= 0 ? rows[static_cast<std::size_t>(ty)][static_cast<std::size_t>(tx)] : '.';
-            }
-            pixels.push_back(line);
-        }
-        return pixels;
+        return drawn_texels(rows, texel_w, texel_h, dx, dy);
     };
     const auto shape = [](char c, const hud_letters::Grid& g) { return hud_letters::Shape{c, {g.begin(), g.end()}}; };
     const auto ink = [](const hud_letters::Grid& g) {
@@ -1663,6 +1676,73 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
         ASSERT_FALSE(rows.empty());
         EXPECT_GT(rows.front(), rows.back()) << "the comma drawn " << dy << " pixel down: its first row of ink "
                                              << rows.front() << " pixels wide, its last " << rows.back();
+    }
+}
+
+// The small font's letters and figures as the screen draws them where a person reads them at
+// their real size: at 320 x 200 (twice their size, a texel 0.99 pixel wide and 0.825 high),
+// 640 x 480 and 800 x 600 (their own size, a texel 0.99 and 1.24 pixels), at every place a
+// text may stand between pixels, each read against the forms a person knows it by and those
+// of the mark it may be taken for (hud_letters.hpp's look-alike table, each pair with its
+// reason), all drawn alike: it stands nearer a form of its own than any of the mark's, or
+// a person reads the mark (the lap label "L2" read "L?").
+TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    FontSheets sheets(game, false);
+    // A form's texels as the sheet lays out a glyph: each place two texels by two, a texel
+    // of margin round them, twelve rows.
+    const auto form_texels = [](const hud_letters::Shape& s) {
+        const std::size_t cols = s.rows.front().size();
+        hud_letters::Grid t(12, std::string(2 * cols + 2, '.'));
+        for (std::size_t r = 0; r < s.rows.size(); ++r)
+            for (std::size_t c = 0; c < cols; ++c)
+                if (s.rows[r][c] == '#')
+                    for (std::size_t k = 0; k < 4; ++k)
+                        t[1 + 2 * r + k / 2][1 + 2 * c + k % 2] = '#';
+        return t;
+    };
+    const auto shape = [](char c, const hud_letters::Grid& g) { return hud_letters::Shape{c, {g.begin(), g.end()}}; };
+    for (const auto& [width, height] : {std::pair{320, 200}, std::pair{640, 480}, std::pair{800, 600}}) {
+        const Screenshot screen{width, height, {}};
+        const float texel_w = screen_x(screen, text_scale(screen));
+        const float texel_h = screen_y(screen, text_scale(screen));
+        for (const hud_letters::LookAlike& pair : hud_letters::small_look_alikes()) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ": " + pair.c + " against " +
+                         pair.mark + " (" + std::string(pair.why) + ")");
+            const auto gl = font_glyph(game, "SMALLFONT", pair.c);
+            ASSERT_TRUE(gl.has_value());
+            const hud_letters::Grid glyph = glyph_texels(sheets, *gl, 0);
+            int own_forms = 0, mark_forms = 0;
+            for (const hud_letters::Shape& form : hud_letters::small_known_forms()) {
+                own_forms += form.c == pair.c ? 1 : 0;
+                mark_forms += form.c == pair.mark ? 1 : 0;
+            }
+            ASSERT_GT(own_forms, 0) << "no form of " << pair.c;
+            ASSERT_GT(mark_forms, 0) << "no form of " << pair.mark;
+            bool read = true;
+            for (int across = 0; across < 4 && read; ++across)
+                for (int down = 0; down < 8 && read; ++down) {
+                    const float dx = static_cast<float>(across) / 4.0f, dy = static_cast<float>(down) / 8.0f;
+                    const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
+                    int own = 1 << 20, mark = 1 << 20;
+                    for (const hud_letters::Shape& form : hud_letters::small_known_forms()) {
+                        if (form.c != pair.c && form.c != pair.mark)
+                            continue;
+                        const int d = hud_letters::shape_distance(
+                            shape(pair.c, drawn),
+                            shape(form.c, drawn_texels(form_texels(form), texel_w, texel_h, dx, dy)));
+                        (form.c == pair.c ? own : mark) = std::min(form.c == pair.c ? own : mark, d);
+                    }
+                    read = own < mark;
+                    std::string pixels;
+                    for (const std::string& row : drawn)
+                        pixels += " " + row;
+                    EXPECT_LT(own, mark) << pair.c << " drawn " << dx << " pixel across and " << dy << " down stands "
+                                         << own << " pixels off the nearest " << pair.c << " a person knows and "
+                                         << mark << " off the nearest " << pair.mark << ":" << pixels;
+                }
+        }
     }
 }
 
@@ -2039,6 +2119,25 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
         EXPECT_EQ(value.text, time) << value.detail;
+    }
+}
+
+// In the fourth lap the rows' labels "L1", "L2", "L3" read so to a person who knows each
+// figure by its common forms, not by this font's drawing: the look-alikes' characters read
+// against the forms a person knows them and their marks by (hud_letters.hpp), so a 2 that
+// stands nearer a question mark reads "?".
+TEST_P(RuziTimeTrial, InTheFourthLapTheLapLabelsReadAsAPersonKnowsTheirFigures)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<hud_letters::Shape> known = hud_letters::small_shapes_as_known();
+    for (int i = 1; i <= 3; ++i) {
+        const std::string label = "L" + std::to_string(i);
+        const std::string name = "STRING_LAP_TIME_HEADING_" + std::to_string(i);
+        const ReadText read = read_text(m_game, groups[2], "ovl_time.ini", name.c_str(),
+                                        text_colour(m_game, "ovl_time.ini", name.c_str(), GetParam().palette),
+                                        static_cast<int>(label.size()), label, true, 1.0f, 0.0f, &known);
+        EXPECT_EQ(read.text, label) << read.detail;
     }
 }
 

@@ -101,9 +101,10 @@ const Glyph* glyph_of(char c)
 // over a stem of one read as a D at 320x200, a bowl of whole bars two rows deep as an F),
 // K its arms diagonals from its stem's middle out to the corners, four columns wide (in
 // three columns the arms' ends stood alone in the corners and the K read as an E),
-// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 its round top
-// and a step down to its base joined along its edges (a diagonal of strokes meeting at a
-// corner showed broken at 800x600),
+// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 a top stroke
+// across into a rounded corner and steps down to its base joined along their edges (a top
+// of one place, a point over its sides, read as a question mark's hook at 320x200 and
+// 640x480; a diagonal of strokes meeting at a corner showed broken at 800x600),
 // the 4 its left arm alone in the top row, the 8 its waist), and still in a fifth of it as
 // the smallest screen draws them, where a row is one or two pixels high and a glyph one or
 // two columns narrower than another is read by its strokes, not by its width: V's point is
@@ -124,7 +125,7 @@ struct SmallGlyph {
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', 3, {7, 5, 5, 5, 7}},
     {'1', 3, {2, 6, 2, 2, 7}},
-    {'2', 3, {2, 5, 1, 3, 7}},
+    {'2', 3, {6, 1, 3, 6, 7}},
     {'3', 3, {7, 1, 3, 1, 7}},
     {'4', 3, {4, 5, 7, 1, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
