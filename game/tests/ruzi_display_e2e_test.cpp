@@ -6,7 +6,8 @@
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
 // mode, the count-down's items whole on the screen and the timeline's markers on its panel;
-// the cars' race positions beside the timeline each read as its own figure.
+// the cars' race positions beside the timeline each read as its own figure; the finish wait
+// of one race driven in both colour modes side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -2220,6 +2221,14 @@ protected:
                    GetParam().height, groups);
     }
 
+    // A lap's time as its row writes it: minutes, seconds and hundredths.
+    static std::string LapText(int ms)
+    {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        return time;
+    }
+
     // A string of an overlay file read in its colour in the mode off the shots, as its text
     // should show.
     ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
@@ -2246,8 +2255,7 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
             Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
         EXPECT_EQ(heading.text, "L" + n) << heading.detail;
         const int ms = laps[static_cast<std::size_t>(i)];
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const std::string time = LapText(ms);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
         EXPECT_EQ(value.text, time) << value.detail;
     }
@@ -2271,8 +2279,7 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const std::string n = std::to_string(i + 1);
         const int ms = laps[static_cast<std::size_t>(i)];
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const std::string time = LapText(ms);
         const ReadText label =
             Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
@@ -2315,8 +2322,7 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsAWordsSpaceFromTheDialsMark
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
         const int ms = laps[static_cast<std::size_t>(i)];
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const std::string time = LapText(ms);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", name.c_str(), time);
         ASSERT_EQ(value.text, time) << value.detail;
         const PixelRect r = string_rect(m_game, "ovl_time.ini", name, time, shot, value.dx, value.dy);
@@ -2631,6 +2637,95 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.
+// The finish wait in both colour modes at 320 x 200: one race of one lap, driven side by side
+// by the same script and clock in RESOLUTION 0 (256 colours) and 6 (16 bits), shots every
+// 3 s of the wait. In each shot of both modes the first centre
+// line reads "FINISHED", and the turn-around arrow shows in the 256-colour mode's shot
+// exactly where it shows in the 16-bit mode's (the same car at the same time faces the same
+// way): its picture fills a fifth of its box or more in its colour (the 256-colour modes
+// draw it in the white of its picture). The waving flag is an effect of the textured modes
+// only; the 256-colour modes show the scene without it.
+TEST_F(RuziShots, TheFinishWaitShowsTheFinishAndTheTurnArrowAlikeInBothColourModes)
+{
+    struct Mode {
+        const char* resolution;
+        bool palette;
+    };
+    const Mode modes[] = {{"0", true}, {"6", false}};
+    const std::vector<fs::path> games = copies_for_runs(2);
+    ASSERT_EQ(games.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const fs::path& g = games[i];
+        set_in(g, "RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set_in(g, "RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set_in(g, "RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "RESOLUTION", modes[i].resolution);
+        set_in(g, "GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set_in(g, "GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "LocalCops", "0");
+    }
+    m_timeout_seconds = 900;
+    // The lap ends some 65 s into the script's clock and "Finished!" shows 1.5 s later; a
+    // pass is some 52 ms of the clock, so the run ends near 91 s.
+    std::string keys = "frame_ms 50\ndrive\n";
+    for (int t = 74000; t <= 86000; t += 3000)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
+    script(keys + "quit 1760\n");
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), 2u);
+    std::vector<std::vector<Screenshot>> shots;
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].stderr_text;
+        std::vector<Screenshot> all;
+        for (const std::vector<Screenshot>& group : screenshot_groups(games[i], 5))
+            all.push_back(group.front());
+        ASSERT_EQ(all.size(), 5u) << "RESOLUTION " << modes[i].resolution;
+        for (const Screenshot& s : all)
+            ASSERT_TRUE(s.width == 320 && s.height == 200) << s.width << " x " << s.height;
+        shots.push_back(all);
+    }
+    const std::string finished = upper(ini_text(games[0], "LANGUAGE.INI", "ENGLISH", "5"));
+    std::string word;
+    for (char c : finished) {
+        if (!hud_letters::shape_of(c, hud_letters::big_shapes()))
+            break;
+        word += c;
+    }
+    ASSERT_GE(word.size(), 4u) << finished;
+    // The turn arrow's box as its mesh lies about its place (its y runs up, the screen's down).
+    dx3d_files::MeshFile mesh;
+    ASSERT_EQ(dx3d_files::decode_mesh(container_item(games[0], "HUD.IMG", "HUDARRT.D3D"), mesh),
+              dx3d_files::MeshResult::ok);
+    ASSERT_FALSE(mesh.vertices.empty());
+    RefBox box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const dx3d_files::MeshVertex& v : mesh.vertices) {
+        box.x0 = std::min(box.x0, hud::kArrowTurn.x + v.x);
+        box.x1 = std::max(box.x1, hud::kArrowTurn.x + v.x);
+        box.y0 = std::min(box.y0, hud::kArrowTurn.y - v.y);
+        box.y1 = std::max(box.y1, hud::kArrowTurn.y - v.y);
+    }
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE("shot " + std::to_string(k));
+        bool arrow[2] = {false, false};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string("RESOLUTION ") + modes[i].resolution);
+            const Screenshot& shot = shots[i][k];
+            // The line's places read: its word among them (the rain's streaks beside it may
+            // read as signs of their own in the places either side; the "!", a sign the
+            // written-out shapes lack, is not looked for).
+            const ReadText line = read_text(
+                games[i], {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1",
+                text_colour(games[i], "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", modes[i].palette), 0, "", true);
+            EXPECT_NE(line.text.find(word), std::string::npos)
+                << "\"" << word << "\" not in \"" << line.text << "\"" << line.detail;
+            const BoxLook l = look(shot, box, modes[i].palette ? hud::kPaletteInk : hud::kArrowTurn.rgb, 40);
+            arrow[i] = l.pixels > 0 && 5 * l.coloured >= l.pixels;
+        }
+        EXPECT_EQ(arrow[0], arrow[1]) << "the turn arrow " << (arrow[1] ? "shows" : "does not show") << " in 16 bits, "
+                                      << (arrow[0] ? "shows" : "does not show") << " in 256 colours";
+    }
+}
+
 class RuziKeys : public Ruzi {};
 
 TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)
