@@ -6,7 +6,8 @@
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
 // mode, the count-down's items whole on the screen and the timeline's markers on its panel;
-// the cars' race positions beside the timeline each read as its own figure.
+// the cars' race positions beside the timeline each read as its own figure; the finish wait
+// of one race driven in both colour modes side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,7 @@ struct ReadText {
     std::string detail;   // the grids read, for a failure's message
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
     float line = 0;       // the string's line on the first shot (in pixels) where its glyphs matched best
+    float dx = 0, dy = 0; // the string's offset (in pixels) from its place where its glyphs matched best
     int worst = 0;        // the most places any inked place's reading is off its shape
 };
 // `lift`: the string looked for that many reference units below its place (above when
@@ -380,6 +382,8 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             if (tx != 0 || ty != 0)
                 try_offset(coarse_dx + static_cast<float>(tx) / 3.0f, coarse_dy + static_cast<float>(ty) / 3.0f);
     out.line = screen_y(shots.front(), py) + best_dy;
+    out.dx = best_dx;
+    out.dy = best_dy;
     // Each place as the shot that shows it nearest to a shape has it, each within two thirds
     // of a pixel of the string's offset (the rounding of each glyph's place to the screen's
     // pixels), the nearer offset first; a place that shows ink at the string's offset is not
@@ -1963,6 +1967,214 @@ TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
     }
 }
 
+// Where a string of an overlay file stands on a screen of the shot's size showing a text:
+// the rectangle (in pixels) of its glyphs' rectangles, the black they stand on included,
+// the string moved `dx` pixels right of its place and `dy` down. The HUD places a string's glyphs
+// about its place at the text scale, in units of the screen's half width over 320 (its place
+// in 0.99 of them); a fixed string's text fills its places from the left, the right or the
+// middle by its alignment.
+struct PixelRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool valid = false;
+};
+PixelRect string_rect(const fs::path& game, const char* file, const std::string& name, const std::string& text,
+                      const Screenshot& size, float dx = 0.0f, float dy = 0.0f)
+{
+    PixelRect r;
+    float px = 0, py = 0;
+    if (std::sscanf(ini_text(game, file, name, "Position").c_str(), "%f;%f", &px, &py) != 2 || text.empty())
+        return r;
+    for (std::string parent = ini_text(game, file, name, "Parent"); !parent.empty() && parent != "Screen";
+         parent = ini_text(game, file, parent, "Parent")) {
+        float x = 0, y = 0;
+        if (std::sscanf(ini_text(game, file, parent, "Position").c_str(), "%f;%f", &x, &y) != 2)
+            return r;
+        px += x;
+        py += y;
+    }
+    const std::string font = ini_text(game, file, name, "Font");
+    const std::string alignment = ini_text(game, file, name, "Alignment");
+    const bool fixed = ini_text(game, file, name, "Type") == "Fixed";
+    const int length = std::stoi(ini_text(game, file, name, "Length"));
+    const float distance = std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
+    const float scale = text_scale(size);
+    const float across = scale * static_cast<float>(size.width) / 640.0f; // pixels a glyph unit across
+    // The font's glyphs, read once (each is a look-up in ovl_font.ini).
+    static std::map<std::pair<std::string, std::string>, std::map<char, Glyph>> fonts;
+    std::map<char, Glyph>& sheet = fonts[{game.string(), font}];
+    if (sheet.empty())
+        for (int c = 32; c < 127; ++c)
+            if (const auto gl = font_glyph(game, font, static_cast<char>(c)))
+                sheet[static_cast<char>(c)] = *gl;
+    int widest = 0;
+    for (const auto& [c, g] : sheet)
+        widest = std::max(widest, g.w);
+    std::vector<Glyph> glyphs;
+    for (char c : text) {
+        const auto gl = sheet.find(c);
+        if (gl == sheet.end() || widest == 0)
+            return r;
+        glyphs.push_back(gl->second);
+    }
+    // Each glyph's centre, in glyph units from the place.
+    std::vector<float> centre;
+    const auto n = static_cast<int>(glyphs.size());
+    if (fixed) {
+        const std::string max_width = ini_text(game, file, name, "MaxCharWidth");
+        const float slot = max_width.empty() ? static_cast<float>(widest) : std::stof(max_width);
+        const float pitch = slot + distance * slot / static_cast<float>(widest);
+        const int first = alignment == "RIGHT" ? length - n : alignment == "CENTER" ? (length - n) / 2 : 0;
+        const float start = alignment == "RIGHT"    ? -static_cast<float>(length) * pitch
+                            : alignment == "CENTER" ? -static_cast<float>(length) * pitch / 2.0f
+                                                    : 0.0f;
+        for (int i = 0; i < n; ++i)
+            centre.push_back(start + (static_cast<float>(first + i) + 0.5f) * pitch);
+    } else {
+        float total = 0;
+        for (const Glyph& g : glyphs)
+            total += static_cast<float>(g.w);
+        total += distance * static_cast<float>(n - 1);
+        float pen = alignment == "RIGHT" ? -total : alignment == "CENTER" ? -total / 2.0f : 0.0f;
+        for (const Glyph& g : glyphs) {
+            centre.push_back(pen + static_cast<float>(g.w) / 2.0f);
+            pen += static_cast<float>(g.w) + distance;
+        }
+    }
+    r = {1e9f, 1e9f, -1e9f, -1e9f, true};
+    for (int i = 0; i < n; ++i) {
+        const Glyph& g = glyphs[static_cast<std::size_t>(i)];
+        const float mid = screen_x(size, px) + dx + centre[static_cast<std::size_t>(i)] * across;
+        r.x0 = std::min(r.x0, mid - static_cast<float>(g.w) / 2.0f * across);
+        r.x1 = std::max(r.x1, mid + static_cast<float>(g.w) / 2.0f * across);
+        r.y0 = std::min(r.y0, screen_y(size, py - static_cast<float>(g.h - g.base) * scale) + dy);
+        r.y1 = std::max(r.y1, screen_y(size, py + static_cast<float>(g.base) * scale) + dy);
+    }
+    return r;
+}
+
+// How far apart two rectangles stand across and down (negative where they overlap).
+std::pair<float, float> gaps(const PixelRect& a, const PixelRect& b)
+{
+    return {std::max(b.x0 - a.x1, a.x0 - b.x1), std::max(b.y0 - a.y1, a.y0 - b.y1)};
+}
+
+// The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
+// same places).
+struct ResolutionSize {
+    const char* resolution;
+    int width, height;
+};
+constexpr ResolutionSize kResolutionSizes[] = {{"0", 320, 200},   {"1", 640, 480},  {"2", 640, 480}, {"3", 640, 480},
+                                               {"4", 800, 600},   {"5", 320, 200},  {"6", 320, 200}, {"7", 1024, 768},
+                                               {"8", 1280, 1024}, {"9", 1600, 1200}};
+
+// The time trial's lap rows while the race runs, on the screen of every RESOLUTION 0 to 9:
+// each row's label (as written, "L1" to "L3") and its time (as wide as a time is,
+// "00:00:00") keep clear of every item shown beside them: a text (the dial's marks, the
+// speed and its unit, the bars' labels, the lap, the race time and the rows' heading) a
+// word's space across (the small font's blank) or three pixels down, so that no two read as
+// one ("01:06:79" ran into the dial's "2" at 320 x 200); a picture (the dial and its
+// needle, the arrows, the timeline's panel) three pixels either way.
+TEST(HudLayout, TheLapRowsStandClearOfTheDialAndEveryItemBesideThemAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const auto language = [&](int n) { return ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(n)); };
+    struct Text {
+        const char* file;
+        std::string name, text;
+    };
+    std::vector<Text> texts;
+    for (const char* mark : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A"}) {
+        const std::string name = std::string("STRING_SPEED_") + mark;
+        texts.push_back({"ovl_gen.ini", name, ini_text(game, "ovl_gen.ini", name, "Text")});
+    }
+    texts.insert(texts.end(), {{"ovl_gen.ini", "STRING_SPEED", "888"},
+                               {"ovl_gen.ini", "STRING_SPEEDUNITS", language(8)},
+                               {"ovl_gen.ini", "STRING_DAMAGE", language(7)},
+                               {"ovl_gen.ini", "STRING_TURBO", language(6)},
+                               {"ovl_time.ini", "STRING_CUR_LAP", language(1)},
+                               {"ovl_time.ini", "STRING_CUR_LAP_VALUE_1", "1"},
+                               {"ovl_time.ini", "STRING_CUR_LAP_VALUE_2", "/3"},
+                               {"ovl_time.ini", "STRING_RACE_TIME", language(2)},
+                               {"ovl_time.ini", "STRING_RACE_TIME_VALUE", "00:00:00"},
+                               {"ovl_time.ini", "STRING_LAP_TIME", language(3)}});
+    // The pictures about their places, in reference units: the dial and the needle as the
+    // dashboard's test boxes them, each arrow as its mesh lies (its y runs up, the screen's
+    // down), the timeline's panel.
+    struct Picture {
+        std::string what;
+        RefBox box;
+    };
+    namespace tl = gen::race_hud_timeline;
+    std::vector<Picture> pictures = {
+        {"the dial", {hud::kDial.x - 66, hud::kDial.y - 66, hud::kDial.x + 66, hud::kDial.y + 66}},
+        {"the needle", {hud::kNeedle.x - 66, hud::kNeedle.y - 66, hud::kNeedle.x + 66, hud::kNeedle.y + 66}},
+        {"the timeline's panel",
+         {tl::kStripX - tl::kPanelHalfWidth, tl::kStripY - tl::kPanelHalfHeight, tl::kStripX + tl::kPanelHalfWidth,
+          tl::kStripY + tl::kPanelHalfHeight}}};
+    for (const auto& [name, mesh_name] :
+         {std::pair{"OVL_ARROW_TURN", "HUDARRT.D3D"}, std::pair{"OVL_ARROW_LEFT", "HUDARRL.D3D"},
+          std::pair{"OVL_ARROW_RIGHT", "HUDARRR.D3D"}, std::pair{"OVL_ARROW_BOTH", "HUDARRB.D3D"},
+          std::pair{"OVL_ARROW_ZIGZAG", "HUDARRZ.D3D"}}) {
+        dx3d_files::MeshFile mesh;
+        ASSERT_EQ(dx3d_files::decode_mesh(container_item(game, "HUD.IMG", mesh_name), mesh), dx3d_files::MeshResult::ok)
+            << mesh_name;
+        ASSERT_FALSE(mesh.vertices.empty()) << mesh_name;
+        float x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        RefBox b{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const dx3d_files::MeshVertex& v : mesh.vertices) {
+            b.x0 = std::min(b.x0, x + v.x);
+            b.x1 = std::max(b.x1, x + v.x);
+            b.y0 = std::min(b.y0, y - v.y);
+            b.y1 = std::max(b.y1, y - v.y);
+        }
+        pictures.push_back({name, b});
+    }
+    const auto blank = font_glyph(game, "SMALLFONT", ' ');
+    ASSERT_TRUE(blank.has_value());
+    for (const ResolutionSize& res : kResolutionSizes) {
+        const Screenshot size{res.width, res.height, {}};
+        SCOPED_TRACE(std::string("RESOLUTION ") + res.resolution + ", " + std::to_string(res.width) + " x " +
+                     std::to_string(res.height));
+        const float word = static_cast<float>(blank->w) * text_scale(size) * static_cast<float>(size.width) / 640.0f;
+        std::vector<PixelRect> others;
+        for (const Text& t : texts) {
+            others.push_back(string_rect(game, t.file, t.name, t.text, size));
+            ASSERT_TRUE(others.back().valid) << t.name;
+        }
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            const std::pair<std::string, std::string> row[] = {{"STRING_LAP_TIME_HEADING_" + n, "L" + n},
+                                                               {"STRING_LAP_TIME_VALUE_" + n, "00:00:00"}};
+            for (const auto& [name, shown] : row) {
+                const PixelRect r = string_rect(game, "ovl_time.ini", name, shown, size);
+                ASSERT_TRUE(r.valid) << name;
+                for (std::size_t k = 0; k < texts.size(); ++k) {
+                    const Text& t = texts[k];
+                    const PixelRect& o = others[k];
+                    const auto [across, down] = gaps(r, o);
+                    EXPECT_TRUE(across >= word || down >= 3.0f)
+                        << name << " (\"" << shown << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0
+                        << " to " << r.y1 << "; " << t.name << " (\"" << t.text << "\") from x " << o.x0 << " to "
+                        << o.x1 << ", y " << o.y0 << " to " << o.y1 << ": " << across << " pixels across, " << down
+                        << " down";
+                }
+                for (const Picture& p : pictures) {
+                    const PixelBox b = on_screen(size, p.box);
+                    const PixelRect o{static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
+                                      static_cast<float>(b.y1), true};
+                    const auto [across, down] = gaps(r, o);
+                    EXPECT_TRUE(across >= 3.0f || down >= 3.0f)
+                        << name << " (\"" << shown << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0
+                        << " to " << r.y1 << "; " << p.what << " from x " << o.x0 << " to " << o.x1 << ", y " << o.y0
+                        << " to " << o.y1;
+                }
+            }
+        }
+    }
+}
+
 // The time trial's lap rows at each size a screen draws them (their own size from 640 x 480
 // up, twice it at 320 x 200): each row's time stands on its label's line (the feet of their
 // glyphs' ink on one pixel row), and each row's glyphs, backing included, keep at least three
@@ -2089,6 +2301,14 @@ protected:
                    GetParam().height, groups);
     }
 
+    // A lap's time as its row writes it: minutes, seconds and hundredths.
+    static std::string LapText(int ms)
+    {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        return time;
+    }
+
     // A string of an overlay file read in its colour in the mode off the shots, as its text
     // should show.
     ReadText Read(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
@@ -2115,8 +2335,7 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapRowReadsItsLapAndItsTime)
             Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
         EXPECT_EQ(heading.text, "L" + n) << heading.detail;
         const int ms = laps[static_cast<std::size_t>(i)];
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const std::string time = LapText(ms);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
         EXPECT_EQ(value.text, time) << value.detail;
     }
@@ -2159,8 +2378,7 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const std::string n = std::to_string(i + 1);
         const int ms = laps[static_cast<std::size_t>(i)];
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", ms / 60000, ms / 1000 % 60, ms % 1000 / 10);
+        const std::string time = LapText(ms);
         const ReadText label =
             Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
         const ReadText value = Read(m_game, groups[2], "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
@@ -2175,6 +2393,46 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
         const float next_top = lines[i + 1] - static_cast<float>(glyph->h - glyph->base) * unit;
         EXPECT_GE(next_top - bottom, 3.0f)
             << "row " << i + 1 << " reaches y " << bottom << ", row " << i + 2 << " begins at y " << next_top;
+    }
+}
+
+// In the fourth lap each row's time, where it reads best, keeps a word's space (the small
+// font's blank) across from each of the dial's marks where that reads best, or three pixels
+// down from it ("01:06:79" stood against the dial's "2" at 320 x 200).
+TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsAWordsSpaceFromTheDialsMarks)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<int>& laps = Race().laps;
+    ASSERT_EQ(laps.size(), 3u);
+    const Screenshot& shot = groups[2].front();
+    const auto blank = font_glyph(m_game, "SMALLFONT", ' ');
+    ASSERT_TRUE(blank.has_value());
+    const float word = static_cast<float>(blank->w) * text_scale(shot) * static_cast<float>(shot.width) / 640.0f;
+    std::vector<std::pair<std::string, PixelRect>> marks;
+    for (const char* id : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A"}) {
+        const std::string name = std::string("STRING_SPEED_") + id;
+        const std::string text = ini_text(m_game, "ovl_gen.ini", name, "Text");
+        const ReadText mark = Read(m_game, groups[2], "ovl_gen.ini", name.c_str(), text);
+        EXPECT_EQ(mark.text, text) << name << mark.detail;
+        marks.emplace_back(name, string_rect(m_game, "ovl_gen.ini", name, text, shot, mark.dx, mark.dy));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
+        const int ms = laps[static_cast<std::size_t>(i)];
+        const std::string time = LapText(ms);
+        const ReadText value = Read(m_game, groups[2], "ovl_time.ini", name.c_str(), time);
+        ASSERT_EQ(value.text, time) << value.detail;
+        const PixelRect r = string_rect(m_game, "ovl_time.ini", name, time, shot, value.dx, value.dy);
+        ASSERT_TRUE(r.valid);
+        for (const auto& [mark, m] : marks) {
+            const auto [across, down] = gaps(r, m);
+            EXPECT_TRUE(across >= word || down >= 3.0f)
+                << "the time from x " << r.x0 << " to " << r.x1 << ", y " << r.y0 << " to " << r.y1 << "; " << mark
+                << " from x " << m.x0 << " to " << m.x1 << ", y " << m.y0 << " to " << m.y1 << ": " << across
+                << " pixels across, " << down << " down";
+        }
     }
 }
 
@@ -2478,6 +2736,95 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.
+// The finish wait in both colour modes at 320 x 200: one race of one lap, driven side by side
+// by the same script and clock in RESOLUTION 0 (256 colours) and 6 (16 bits), shots every
+// 3 s of the wait. In each shot of both modes the first centre
+// line reads "FINISHED", and the turn-around arrow shows in the 256-colour mode's shot
+// exactly where it shows in the 16-bit mode's (the same car at the same time faces the same
+// way): its picture fills a fifth of its box or more in its colour (the 256-colour modes
+// draw it in the white of its picture). The waving flag is an effect of the textured modes
+// only; the 256-colour modes show the scene without it.
+TEST_F(RuziShots, TheFinishWaitShowsTheFinishAndTheTurnArrowAlikeInBothColourModes)
+{
+    struct Mode {
+        const char* resolution;
+        bool palette;
+    };
+    const Mode modes[] = {{"0", true}, {"6", false}};
+    const std::vector<fs::path> games = copies_for_runs(2);
+    ASSERT_EQ(games.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const fs::path& g = games[i];
+        set_in(g, "RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set_in(g, "RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set_in(g, "RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "RESOLUTION", modes[i].resolution);
+        set_in(g, "GAME.INI", "OPTIONS", "NRLAPS", "1");
+        set_in(g, "GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "LocalCops", "0");
+    }
+    m_timeout_seconds = 900;
+    // The lap ends some 65 s into the script's clock and "Finished!" shows 1.5 s later; a
+    // pass is some 52 ms of the clock, so the run ends near 91 s.
+    std::string keys = "frame_ms 50\ndrive\n";
+    for (int t = 74000; t <= 86000; t += 3000)
+        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
+    script(keys + "quit 1760\n");
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), 2u);
+    std::vector<std::vector<Screenshot>> shots;
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].stderr_text;
+        std::vector<Screenshot> all;
+        for (const std::vector<Screenshot>& group : screenshot_groups(games[i], 5))
+            all.push_back(group.front());
+        ASSERT_EQ(all.size(), 5u) << "RESOLUTION " << modes[i].resolution;
+        for (const Screenshot& s : all)
+            ASSERT_TRUE(s.width == 320 && s.height == 200) << s.width << " x " << s.height;
+        shots.push_back(all);
+    }
+    const std::string finished = upper(ini_text(games[0], "LANGUAGE.INI", "ENGLISH", "5"));
+    std::string word;
+    for (char c : finished) {
+        if (!hud_letters::shape_of(c, hud_letters::big_shapes()))
+            break;
+        word += c;
+    }
+    ASSERT_GE(word.size(), 4u) << finished;
+    // The turn arrow's box as its mesh lies about its place (its y runs up, the screen's down).
+    dx3d_files::MeshFile mesh;
+    ASSERT_EQ(dx3d_files::decode_mesh(container_item(games[0], "HUD.IMG", "HUDARRT.D3D"), mesh),
+              dx3d_files::MeshResult::ok);
+    ASSERT_FALSE(mesh.vertices.empty());
+    RefBox box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const dx3d_files::MeshVertex& v : mesh.vertices) {
+        box.x0 = std::min(box.x0, hud::kArrowTurn.x + v.x);
+        box.x1 = std::max(box.x1, hud::kArrowTurn.x + v.x);
+        box.y0 = std::min(box.y0, hud::kArrowTurn.y - v.y);
+        box.y1 = std::max(box.y1, hud::kArrowTurn.y - v.y);
+    }
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE("shot " + std::to_string(k));
+        bool arrow[2] = {false, false};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string("RESOLUTION ") + modes[i].resolution);
+            const Screenshot& shot = shots[i][k];
+            // The line's places read: its word among them (the rain's streaks beside it may
+            // read as signs of their own in the places either side; the "!", a sign the
+            // written-out shapes lack, is not looked for).
+            const ReadText line = read_text(
+                games[i], {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1",
+                text_colour(games[i], "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", modes[i].palette), 0, "", true);
+            EXPECT_NE(line.text.find(word), std::string::npos)
+                << "\"" << word << "\" not in \"" << line.text << "\"" << line.detail;
+            const BoxLook l = look(shot, box, modes[i].palette ? hud::kPaletteInk : hud::kArrowTurn.rgb, 40);
+            arrow[i] = l.pixels > 0 && 5 * l.coloured >= l.pixels;
+        }
+        EXPECT_EQ(arrow[0], arrow[1]) << "the turn arrow " << (arrow[1] ? "shows" : "does not show") << " in 16 bits, "
+                                      << (arrow[0] ? "shows" : "does not show") << " in 256 colours";
+    }
+}
+
 class RuziKeys : public Ruzi {};
 
 TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)

@@ -86,8 +86,11 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // the rows kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps
 // 8 units clear of the next. A scroll moves each row to the place of the row above it. The
 // heading's glyphs at twice their size begin 15 units under the top line's feet, so a message
-// at its full size stands clear of it (some 6 pixels on the smallest screen).
-inline constexpr Place kLapRowValue{172, 250, 0xFFFFFF};
+// at its full size stands clear of it (some 6 pixels on the smallest screen). The times'
+// column begins a word's space right of the timeline's panel (its right edge at x 124): a
+// time at twice its size then ends some 40 units left of the dial's marks "1" and "2" beside
+// the lowest row (from x 172 it ended 7 units from them and read as one text with the mark).
+inline constexpr Place kLapRowValue{136, 250, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
 inline constexpr float kLapHeadingY = 210;
 
