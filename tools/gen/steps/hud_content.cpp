@@ -256,6 +256,19 @@ std::vector<std::uint32_t> big_font_sheet()
                         out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
                 }
         }
+    // The figures and the signs between them (the race time's colons, the lap count's slash,
+    // a speed's minus) are black over their whole rectangle: a fixed string's slot is the
+    // widest glyph's, so round a narrow sign, and beside a figure's narrow rows, the ink's
+    // backing alone left the scene showing inside the value, where a rain streak or a car's
+    // edge beside a colon read as a stroke of it.
+    for (const Glyph& g : kGlyphs)
+        if (std::string_view("0123456789:/-").find(g.c) != std::string_view::npos) {
+            const Cell b = big_cell(g.c);
+            for (int y = b.y; y < b.y + 16; ++y)
+                for (int x = b.x + 1; x < b.x + 15; ++x)
+                    if (out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
+                        out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
+        }
     return out;
 }
 
