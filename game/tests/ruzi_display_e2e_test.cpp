@@ -773,13 +773,19 @@ TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
 // the labels, the lap and its count, the race time, the position and the speed (each place
 // of each text read as the nearest of the characters' shapes); the damage bar shows its
-// background.
+// background. The texts are read strictly in each of the shots in turn: a few passes apart,
+// each shows the rain and the cars elsewhere behind the HUD.
 TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const Screenshot& racing = groups[2].front();
-    expect_race_texts_legible(m_game, groups[2], GetParam().palette);
+    std::vector<Screenshot> shots = groups[2];
+    for (std::size_t k = 0; k < shots.size(); ++k) {
+        SCOPED_TRACE("read strictly in shot " + std::to_string(k) + " of the race's third group");
+        expect_race_texts_legible(m_game, shots, GetParam().palette);
+        std::rotate(shots.begin(), shots.begin() + 1, shots.end());
+    }
     const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
     const std::uint32_t back = GetParam().palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
     EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
