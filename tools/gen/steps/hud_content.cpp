@@ -193,6 +193,21 @@ Cell big_cell(char c)
     const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
     return {i % 8 * 16, i / 8 * 16};
 }
+// The count-down's figures 1, 2 and 3 have cells of their own after the blank's: grown to
+// nine times their size over the road, they stand on their ink's backing alone, where the
+// values' figures are black over their whole rectangle (a square of black nine times a
+// glyph's size hid the road and what stands on it). Its word's letters are the font's own.
+constexpr std::string_view kCountDownFigures = "123";
+static_assert(std::size(kGlyphs) + 1 + kCountDownFigures.size() <=
+              static_cast<std::size_t>((kSheet / 16) * (kSheet / 16)));
+Cell count_down_cell(char c)
+{
+    const std::size_t k = kCountDownFigures.find(c);
+    if (k == std::string_view::npos)
+        return big_cell(c);
+    const int i = static_cast<int>(std::size(kGlyphs) + 1 + k);
+    return {i % 8 * 16, i / 8 * 16};
+}
 int small_columns(char c)
 {
     const int i = glyph_index(c);
@@ -228,8 +243,7 @@ SmallRect small_rect(char c)
 std::vector<std::uint32_t> big_font_sheet()
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
-    for (const Glyph& g : kGlyphs) {
-        const Cell b = big_cell(g.c);
+    const auto ink = [&px](const Glyph& g, Cell b) {
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
                 if (g.rows[static_cast<std::size_t>(row)] & (0x10 >> col))
@@ -237,7 +251,11 @@ std::vector<std::uint32_t> big_font_sheet()
                         for (int dx = 0; dx < 2; ++dx)
                             px[static_cast<std::size_t>((b.y + 1 + row * 2 + dy) * kSheet + b.x + 3 + col * 2 + dx)] =
                                 kInk;
-    }
+    };
+    for (const Glyph& g : kGlyphs)
+        ink(g, big_cell(g.c));
+    for (char c : kCountDownFigures)
+        ink(*glyph_of(c), count_down_cell(c));
     // Each glyph's ink is backed by black: two texels either side (one above and below, all
     // the cells leave), so its gaps between strokes are black too and the values drawn with
     // it read as their colour on black over whatever passes behind them (rain, cars, the
@@ -331,15 +349,15 @@ std::vector<std::uint8_t> palette_pcx(int w, int h, const std::vector<std::uint3
 using gen::hud_quad;
 
 // A quad showing the text's big glyphs side by side, centred on the origin, each glyph
-// cell `scale` units a pixel. Texts of one glyph only (a quad has one texture rectangle):
-// longer words are a row of quads.
+// cell `scale` units a pixel, from the count-down's cells. Texts of one glyph only (a quad
+// has one texture rectangle): longer words are a row of quads.
 MeshFile glyph_quads(const std::string& text, float scale)
 {
     MeshFile m;
     m.version = -1;
     const float cw = 16 * scale, total = cw * static_cast<float>(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const Cell c = big_cell(text[i]);
+        const Cell c = count_down_cell(text[i]);
         const float x0 = -total / 2 + cw * static_cast<float>(i);
         MeshFile q =
             hud_quad(x0, -cw / 2, x0 + cw, cw / 2, static_cast<float>(c.x) / kSheet, static_cast<float>(c.y) / kSheet,
