@@ -200,21 +200,6 @@ Cell big_cell(char c)
     const int i = glyph_index(c) >= 0 ? glyph_index(c) : static_cast<int>(std::size(kGlyphs));
     return {i % 8 * 16, i / 8 * 16};
 }
-// The count-down's figures 1, 2 and 3 have cells of their own after the blank's: grown to
-// nine times their size over the road, they stand on their ink's backing alone, where the
-// values' figures are black over their whole rectangle (a square of black nine times a
-// glyph's size hid the road and what stands on it). Its word's letters are the font's own.
-constexpr std::string_view kCountDownFigures = "123";
-static_assert(std::size(kGlyphs) + 1 + kCountDownFigures.size() <=
-              static_cast<std::size_t>((kSheet / 16) * (kSheet / 16)));
-Cell count_down_cell(char c)
-{
-    const std::size_t k = kCountDownFigures.find(c);
-    if (k == std::string_view::npos)
-        return big_cell(c);
-    const int i = static_cast<int>(std::size(kGlyphs) + 1 + k);
-    return {i % 8 * 16, i / 8 * 16};
-}
 int small_columns(char c)
 {
     const int i = glyph_index(c);
@@ -250,7 +235,8 @@ SmallRect small_rect(char c)
 std::vector<std::uint32_t> big_font_sheet()
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
-    const auto ink = [&px](const Glyph& g, Cell b) {
+    for (const Glyph& g : kGlyphs) {
+        const Cell b = big_cell(g.c);
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
                 if (g.rows[static_cast<std::size_t>(row)] & (0x10 >> col))
@@ -258,11 +244,7 @@ std::vector<std::uint32_t> big_font_sheet()
                         for (int dx = 0; dx < 2; ++dx)
                             px[static_cast<std::size_t>((b.y + 1 + row * 2 + dy) * kSheet + b.x + 3 + col * 2 + dx)] =
                                 kInk;
-    };
-    for (const Glyph& g : kGlyphs)
-        ink(g, big_cell(g.c));
-    for (char c : kCountDownFigures)
-        ink(*glyph_of(c), count_down_cell(c));
+    }
     // Each glyph's ink is backed by black: two texels either side (one above and below, all
     // the cells leave), so its gaps between strokes are black too and the values drawn with
     // it read as their colour on black over whatever passes behind them (rain, cars, the
@@ -281,19 +263,38 @@ std::vector<std::uint32_t> big_font_sheet()
                         out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
                 }
         }
-    // The figures and the signs between them (the race time's colons, the lap count's slash,
-    // a speed's minus) are black over their whole rectangle: a fixed string's slot is the
-    // widest glyph's, so round a narrow sign, and beside a figure's narrow rows, the ink's
-    // backing alone left the scene showing inside the value, where a rain streak or a car's
-    // edge beside a colon read as a stroke of it.
-    for (const Glyph& g : kGlyphs)
-        if (std::string_view("0123456789:/-").find(g.c) != std::string_view::npos) {
-            const Cell b = big_cell(g.c);
-            for (int y = b.y; y < b.y + 16; ++y)
-                for (int x = b.x + 1; x < b.x + 15; ++x)
-                    if (out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
-                        out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
-        }
+    // A glyph's counters (the inside of an O or a D, the bowls of 6, 8 and 9) are black too
+    // where they are wider than the outline closes: every texel with the glyph's ink on both
+    // sides in its row and on both sides in its column. Grown large (the count-down's GO),
+    // the scene showed through the O's middle and made it a squared 0; a rain streak there
+    // reads as a stroke.
+    const auto inked = [&px](int x, int y) { return px[static_cast<std::size_t>(y * kSheet + x)] == kInk; };
+    for (const Glyph& g : kGlyphs) {
+        const Cell b = big_cell(g.c);
+        for (int y = b.y; y < b.y + 16; ++y)
+            for (int x = b.x; x < b.x + 16; ++x) {
+                int sides = 0;
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                    int nx = x + dx, ny = y + dy;
+                    while (nx >= b.x && nx < b.x + 16 && ny >= b.y && ny < b.y + 16 && !inked(nx, ny))
+                        nx += dx, ny += dy;
+                    sides += nx >= b.x && nx < b.x + 16 && ny >= b.y && ny < b.y + 16 ? 1 : 0;
+                }
+                if (sides == 4 && out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
+                    out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
+            }
+    }
+    // The colon's two dots stand in a slot as wide as a figure's: backed by their outline
+    // alone, the slot's open columns beside them showed the scene, where a rain streak or a
+    // car's edge beside the race time's colon read as a stroke of it. The colon is black over
+    // its whole rectangle; every other glyph keeps its ink's outline and counters alone, so
+    // the scene shows beside a value's strokes (a square of black round each figure hid what
+    // stood under the race time).
+    const Cell colon = big_cell(':');
+    for (int y = colon.y; y < colon.y + 16; ++y)
+        for (int x = colon.x + 1; x < colon.x + 15; ++x)
+            if (out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
+                out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
     return out;
 }
 
@@ -356,15 +357,15 @@ std::vector<std::uint8_t> palette_pcx(int w, int h, const std::vector<std::uint3
 using gen::hud_quad;
 
 // A quad showing the text's big glyphs side by side, centred on the origin, each glyph
-// cell `scale` units a pixel, from the count-down's cells. Texts of one glyph only (a quad
-// has one texture rectangle): longer words are a row of quads.
+// cell `scale` units a pixel. Texts of one glyph only (a quad has one texture rectangle):
+// longer words are a row of quads.
 MeshFile glyph_quads(const std::string& text, float scale)
 {
     MeshFile m;
     m.version = -1;
     const float cw = 16 * scale, total = cw * static_cast<float>(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const Cell c = count_down_cell(text[i]);
+        const Cell c = big_cell(text[i]);
         const float x0 = -total / 2 + cw * static_cast<float>(i);
         MeshFile q =
             hud_quad(x0, -cw / 2, x0 + cw, cw / 2, static_cast<float>(c.x) / kSheet, static_cast<float>(c.y) / kSheet,
