@@ -841,13 +841,19 @@ TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwn
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
 // the labels, the lap and its count, the race time, the position and the speed (each place
 // of each text read as the nearest of the characters' shapes); the damage bar shows its
-// background.
+// background. The texts are read strictly in each of the shots in turn: a few passes apart,
+// each shows the rain and the cars elsewhere behind the HUD.
 TEST_P(RuziDisplay, ThirtySecondsIntoTheRaceItsTextsCanBeRead)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const Screenshot& racing = groups[2].front();
-    expect_race_texts_legible(m_game, groups[2], GetParam().palette);
+    std::vector<Screenshot> shots = groups[2];
+    for (std::size_t k = 0; k < shots.size(); ++k) {
+        SCOPED_TRACE("read strictly in shot " + std::to_string(k) + " of the race's third group");
+        expect_race_texts_legible(m_game, shots, GetParam().palette);
+        std::rotate(shots.begin(), shots.begin() + 1, shots.end());
+    }
     const RefBox bar{hud::kDamageBar.x - 64, hud::kDamageBar.y - 9, hud::kDamageBar.x + 64, hud::kDamageBar.y + 9};
     const std::uint32_t back = GetParam().palette ? hud::kPaletteMeterBackground : hud::kDamageBackground.rgb;
     EXPECT_TRUE(drawn(racing, bar, back, 10 * least(), 1.0)) << "the damage bar";
@@ -2630,6 +2636,10 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
 // the other forms a person knows (hud_letters.hpp), so that a G a person takes for a 6 with
 // a round top reads as that 6. A shot shows the word where some size and place of a pixel
 // or two read both glyphs within three places of a shape of a dozen places of ink or more.
+// While the word is still near its own size (at most twice it, where it blends still nine
+// tenths opaque), its letters' counters (the places its strokes enclose in their row and
+// column, the middle of the O) show its black backing, not the scene: the road seen through
+// the O's middle made it a squared 0.
 TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
 {
     const CountDownMode& mode = GetParam();
@@ -2653,8 +2663,8 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
     // texels each from the cell's fourth column and second row.
     float px = 0, py = 0;
     ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", "OVL_START_GO", "Position").c_str(), "%f;%f", &px, &py), 2);
-    int shown = 0;
-    std::string misread;
+    int shown = 0, near_own_size = 0;
+    std::string misread, holed;
     for (std::size_t k = 0; k < groups[0].size(); ++k) {
         const Screenshot& shot = groups[0][k];
         std::vector<bool> inked(shot.pixels.size());
@@ -2665,31 +2675,46 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
             return ix >= 0 && iy >= 0 && ix < shot.width && iy < shot.height &&
                    inked[static_cast<std::size_t>(iy * shot.width + ix)];
         };
+        // Dark: the word's black backing (where it blends, nine tenths opaque over the scene).
+        const auto dark = [&](float x, float y) {
+            const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            if (ix < 0 || iy < 0 || ix >= shot.width || iy >= shot.height)
+                return false;
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(iy * shot.width + ix)];
+            return (p >> 16 & 0xFF) < 64 && (p >> 8 & 0xFF) < 64 && (p & 0xFF) < 64;
+        };
         // The word read with `units` reference units a texel, moved (dx, dy) pixels: each
-        // place ink where most of the middle half of its stroke's square is; the word and
-        // its places off the shapes read, the more off of its two glyphs.
+        // place ink where most of the middle half of its stroke's square is; the word, its
+        // places off the shapes read (the more off of its two glyphs) and the places of its
+        // glyphs' counters where most of the square is neither ink nor dark.
+        struct Word {
+            std::string text;
+            int off = 0, holes = 0;
+        };
         const auto read_word = [&](float units, float dx, float dy) {
             const float tx = screen_x(shot, units), ty = screen_y(shot, units);
             const float left = screen_x(shot, px) - 16 * tx + dx, top = screen_y(shot, py) - 8 * ty + dy;
-            std::string word;
-            int off = 0;
+            Word word;
             for (int cell = 0; cell < 2; ++cell) {
+                // How many of the nine points of the middle half of place (c, r) are `seen`.
+                const auto points = [&](int c, int r, auto seen) {
+                    const float x0 = left + static_cast<float>(16 * cell + 3 + 2 * c) * tx;
+                    const float y0 = top + static_cast<float>(1 + 2 * r) * ty;
+                    int n = 0;
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            n += seen(x0 + (0.5f + 0.5f * static_cast<float>(i)) * tx,
+                                      y0 + (0.5f + 0.5f * static_cast<float>(j)) * ty)
+                                     ? 1
+                                     : 0;
+                    return n;
+                };
                 const auto grid_of = [&](int cols) {
                     hud_letters::Grid g;
                     for (int r = 0; r < 7; ++r) {
                         g.emplace_back();
-                        for (int c = -1; c < cols - 1; ++c) {
-                            const float x0 = left + static_cast<float>(16 * cell + 3 + 2 * c) * tx;
-                            const float y0 = top + static_cast<float>(1 + 2 * r) * ty;
-                            int n = 0;
-                            for (int i = 0; i < 3; ++i)
-                                for (int j = 0; j < 3; ++j)
-                                    n += ink(x0 + (0.5f + 0.5f * static_cast<float>(i)) * tx,
-                                             y0 + (0.5f + 0.5f * static_cast<float>(j)) * ty)
-                                             ? 1
-                                             : 0;
-                            g.back() += n >= 5 ? '#' : '.';
-                        }
+                        for (int c = -1; c < cols - 1; ++c)
+                            g.back() += points(c, r, ink) >= 5 ? '#' : '.';
                     }
                     return g;
                 };
@@ -2697,41 +2722,73 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
                 // as a "1" or a speck as a "." is no glyph of it).
                 const hud_letters::Reading r = hud_letters::read(grid_of, shapes);
                 const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
-                word += r.c;
-                off = std::max(off, shape && hud_letters::ink(shape->rows) >= 12 ? r.distance : 1 << 20);
+                word.text += r.c;
+                word.off = std::max(word.off, shape && hud_letters::ink(shape->rows) >= 12 ? r.distance : 1 << 20);
+                if (!shape)
+                    continue;
+                const auto stroke = [&](int c, int row) {
+                    return c >= 0 && row >= 0 && row < static_cast<int>(shape->rows.size()) &&
+                           c < static_cast<int>(shape->rows[static_cast<std::size_t>(row)].size()) &&
+                           shape->rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] == '#';
+                };
+                const int rows = static_cast<int>(shape->rows.size());
+                const int cols = static_cast<int>(shape->rows.front().size());
+                for (int row = 0; row < rows; ++row)
+                    for (int c = 0; c < cols; ++c) {
+                        if (stroke(c, row))
+                            continue;
+                        bool sides[4] = {};
+                        for (int e = 0; e < cols; ++e)
+                            sides[e < c ? 0 : 1] |= e != c && stroke(e, row);
+                        for (int e = 0; e < rows; ++e)
+                            sides[e < row ? 2 : 3] |= e != row && stroke(c, e);
+                        const auto backed = [&](float x, float y) { return ink(x, y) || dark(x, y); };
+                        if (sides[0] && sides[1] && sides[2] && sides[3] && points(c, row, backed) < 5)
+                            ++word.holes;
+                    }
             }
-            return std::pair{word, off};
+            return word;
         };
         // The sizes that read best at the word's place, then each of them a little larger
         // and smaller and a pixel or two aside.
         std::vector<std::pair<int, float>> sizes;
         for (float units = 3.0f; units < 40.0f; units *= 1.02f)
-            sizes.push_back({read_word(units, 0, 0).second, units});
+            sizes.push_back({read_word(units, 0, 0).off, units});
         std::sort(sizes.begin(), sizes.end());
         sizes.resize(std::min<std::size_t>(sizes.size(), 2));
-        std::pair<std::string, int> best{"", 1 << 20};
+        Word best{"", 1 << 20, 0};
+        float best_units = 0;
         for (const auto& [off, units] : sizes)
             for (const float size : {units / 1.01f, units, units * 1.01f})
                 for (int dy = -2; dy <= 2 && off <= 12; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
-                        if (const auto w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
-                            w.second < best.second)
-                            best = w;
-        if (best.second > 3)
+                        if (const Word w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
+                            w.off < best.off)
+                            best = w, best_units = size;
+        if (best.off > 3)
             continue;
         ++shown;
-        if (best.first != "GO")
-            misread += " shot " + std::to_string(k) + ": \"" + best.first + "\"";
+        if (best.text != "GO")
+            misread += " shot " + std::to_string(k) + ": \"" + best.text + "\"";
+        // The word's own size: four reference units a texel.
+        if (best_units <= 2 * 4.0f * 1.05f) {
+            ++near_own_size;
+            if (best.holes > 0)
+                holed += " shot " + std::to_string(k) + ": " + std::to_string(best.holes);
+        }
     }
     EXPECT_GT(shown, 0) << "no shot of the count-down shows its word whole";
     EXPECT_TRUE(misread.empty()) << "the count-down's word read" << misread;
+    EXPECT_GT(near_own_size, 0) << "no shot shows the word near its own size";
+    EXPECT_TRUE(holed.empty()) << "places of the word's counters showing the scene:" << holed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
                          ::testing::Values(CountDownMode{"Palette320", "0", 320, 200, true, false},
                                            CountDownMode{"Palette640", "1", 640, 480, true, false},
                                            CountDownMode{"HiColour320WithoutBlending", "6", 320, 200, false, false},
-                                           CountDownMode{"HiColour640", "3", 640, 480, false, true}),
+                                           CountDownMode{"HiColour640", "3", 640, 480, false, true},
+                                           CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
                          [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a

@@ -176,6 +176,20 @@ protected:
         overlay.LoadRaceOverlays();
         return overlay;
     }
+    // The overlay as a race of three laps shows it while the player races: its race overlays
+    // loaded, playing, the player in `position` with the race time at `race_ms`.
+    CRaceOverlay& racing_overlay(int position, int race_ms)
+    {
+        CRaceOverlay& overlay = CRaceOverlay::Instance();
+        g_RaceInfo.nr_laps = 3;
+        overlay.Init(OS_GAME_INIT);
+        overlay.LoadRaceOverlays();
+        overlay.SetState(OS_GAME_PLAYING);
+        player_info.race_position = position;
+        clock_start_timer(0);
+        m_Clock.advance_ms(race_ms);
+        return overlay;
+    }
     // The overlay's render in a scene, as the race frame calls it.
     static void render()
     {

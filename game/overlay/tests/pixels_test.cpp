@@ -165,14 +165,7 @@ struct Centroid {
 
 TEST_F(Pixels, TheRaceShowsItsInstrumentsStatisticsAndArrow)
 {
-    CRaceOverlay& overlay = CRaceOverlay::Instance();
-    g_RaceInfo.nr_laps = 3;
-    overlay.Init(OS_GAME_INIT);
-    overlay.LoadRaceOverlays();
-    overlay.SetState(OS_GAME_PLAYING);
-    player_info.race_position = 1;
-    clock_start_timer(0);
-    m_Clock.advance_ms(83456);
+    CRaceOverlay& overlay = racing_overlay(1, 83456);
     g_PlayerSpeed = 80;
     g_FakePlayer.rpm = 0.0f;
     g_FakePlayer.damage = 550;

@@ -264,6 +264,38 @@ std::vector<std::uint32_t> big_font_sheet()
                         out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
                 }
         }
+    // A glyph's counters (the inside of an O or a D, the bowls of 6, 8 and 9) are black too
+    // where they are wider than the outline closes: every texel with the glyph's ink on both
+    // sides in its row and on both sides in its column. Grown large (the count-down's GO),
+    // the scene showed through the O's middle and made it a squared 0; a rain streak there
+    // reads as a stroke.
+    const auto inked = [&px](int x, int y) { return px[static_cast<std::size_t>(y * kSheet + x)] == kInk; };
+    for (const Glyph& g : kGlyphs) {
+        const Cell b = big_cell(g.c);
+        for (int y = b.y; y < b.y + 16; ++y)
+            for (int x = b.x; x < b.x + 16; ++x) {
+                int sides = 0;
+                for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+                    int nx = x + dx, ny = y + dy;
+                    while (nx >= b.x && nx < b.x + 16 && ny >= b.y && ny < b.y + 16 && !inked(nx, ny))
+                        nx += dx, ny += dy;
+                    sides += nx >= b.x && nx < b.x + 16 && ny >= b.y && ny < b.y + 16 ? 1 : 0;
+                }
+                if (sides == 4 && out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
+                    out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
+            }
+    }
+    // The colon's two dots stand in a slot as wide as a figure's: backed by their outline
+    // alone, the slot's open columns beside them showed the scene, where a rain streak or a
+    // car's edge beside the race time's colon read as a stroke of it. The colon is black over
+    // its whole rectangle; every other glyph keeps its ink's outline and counters alone, so
+    // the scene shows beside a value's strokes (a square of black round each figure hid what
+    // stood under the race time).
+    const Cell colon = big_cell(':');
+    for (int y = colon.y; y < colon.y + 16; ++y)
+        for (int x = colon.x + 1; x < colon.x + 15; ++x)
+            if (out[static_cast<std::size_t>(y * kSheet + x)] == kKey)
+                out[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
     return out;
 }
 
