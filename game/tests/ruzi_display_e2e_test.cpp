@@ -2620,12 +2620,18 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const ReadText line1 =
             read_text(m_game, shots, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1",
                       text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", GetParam().palette), 0, "", true);
-        EXPECT_EQ(words_read(line1, first, " ?"), first) << "read \"" << line1.text << "\"" << line1.detail;
+        // The first line's slots are read whole: the text stands among them, the scene (in the
+        // 256-colour modes white rain, like the ink) in the slots either side of it.
+        bool found = false;
+        for (std::size_t at = 0; !found && at + first.size() <= line1.text.size(); ++at) {
+            std::string part = line1.text.substr(at, first.size());
+            for (std::size_t k = 0; k < first.size(); ++k)
+                part[k] = first[k] == ' ' || first[k] == '?' ? first[k] : part[k];
+            found = part == first;
+        }
+        EXPECT_TRUE(found) << "read \"" << line1.text << "\" for \"" << first << "\"" << line1.detail;
         const std::string second = language(q.line2);
-        const ReadText line2 =
-            read_text(m_game, shots, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2",
-                      text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", GetParam().palette),
-                      static_cast<int>(second.size()), second);
+        const ReadText line2 = Read(m_game, shots, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second);
         EXPECT_EQ(words_read(line2, upper(second), " ,"), upper(second))
             << "read \"" << line2.text << "\"" << line2.detail;
         const std::string heading = upper(language(3));
