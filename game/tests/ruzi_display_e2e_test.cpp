@@ -624,13 +624,13 @@ WrappedStory wrap_story(const fs::path& game, std::string rest)
 
 // The display modes: the resolution, the screen's size, and whether the HUD shows its
 // colours (the textured modes) or its pictures' own (the 256-colour modes).
-// A mode's race run as its checks take it: ended well, three groups of shots, each shot of
-// the mode's size; a failure ends the case.
+// A mode's race run as its checks take it: ended well, its groups of shots (`count`), each
+// shot of the mode's size; a failure ends the case.
 void race_shots(int exit_code, const std::string& stderr_text, const std::vector<std::vector<Screenshot>>& shot,
-                int width, int height, std::vector<std::vector<Screenshot>>& groups)
+                int width, int height, std::vector<std::vector<Screenshot>>& groups, std::size_t count = 3)
 {
     ASSERT_EQ(exit_code, 0) << stderr_text;
-    ASSERT_EQ(shot.size(), 3u);
+    ASSERT_EQ(shot.size(), count);
     for (const auto& group : shot)
         for (const Screenshot& s : group) {
             ASSERT_EQ(s.width, width);
@@ -2242,6 +2242,89 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
     }
 }
 
+// The pause and the quit question in a time trial, on the screen of every RESOLUTION 0 to 9:
+// each centre line's text (the pause's "Paused" and "Press any key to continue", the quit
+// question and its answers), and the first line's black, stand whole on the screen and keep
+// clear of every text the time trial shows with them (the statistics, the lap times' heading,
+// the three lap rows with their labels, the dial's marks, the speed and its unit, the bars'
+// labels): a word's space across (the small font's blank) or a pixel down, their glyphs'
+// black apart ("Paused" lay over the heading and the second line over the first lap row at
+// 320 x 200; from 640 x 480 up "Quit the race?" stood a few pixels after "Lap time" on its
+// line and read as one line with it).
+TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const auto language = [&](int n) { return ini_text(game, "LANGUAGE.INI", "ENGLISH", std::to_string(n)); };
+    struct Text {
+        const char* file;
+        std::string name, text;
+    };
+    std::vector<Text> shown = {{"ovl_time.ini", "STRING_CUR_LAP", language(1)},
+                               {"ovl_time.ini", "STRING_CUR_LAP_VALUE_1", "1"},
+                               {"ovl_time.ini", "STRING_CUR_LAP_VALUE_2", "/3"},
+                               {"ovl_time.ini", "STRING_RACE_TIME", language(2)},
+                               {"ovl_time.ini", "STRING_RACE_TIME_VALUE", "00:00:00"},
+                               {"ovl_time.ini", "STRING_LAP_TIME", language(3)},
+                               {"ovl_gen.ini", "STRING_SPEED", "888"},
+                               {"ovl_gen.ini", "STRING_SPEEDUNITS", language(8)},
+                               {"ovl_gen.ini", "STRING_DAMAGE", language(7)},
+                               {"ovl_gen.ini", "STRING_TURBO", language(6)}};
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        shown.push_back({"ovl_time.ini", "STRING_LAP_TIME_HEADING_" + n, "L" + n});
+        shown.push_back({"ovl_time.ini", "STRING_LAP_TIME_VALUE_" + n, "00:00:00"});
+    }
+    for (const char* mark : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A"}) {
+        const std::string name = std::string("STRING_SPEED_") + mark;
+        shown.push_back({"ovl_gen.ini", name, ini_text(game, "ovl_gen.ini", name, "Text")});
+    }
+    struct Question {
+        const char* what;
+        int line1, line2; // their language texts
+    };
+    const auto blank = font_glyph(game, "SMALLFONT", ' ');
+    ASSERT_TRUE(blank.has_value());
+    for (const ResolutionSize& res : kResolutionSizes) {
+        const Screenshot size{res.width, res.height, {}};
+        SCOPED_TRACE(std::string("RESOLUTION ") + res.resolution + ", " + std::to_string(res.width) + " x " +
+                     std::to_string(res.height));
+        const float word = static_cast<float>(blank->w) * text_scale(size) * static_cast<float>(size.width) / 640.0f;
+        const float texel = text_scale(size) * screen_y(size, 1.0f);
+        std::vector<PixelRect> others;
+        for (const Text& t : shown) {
+            others.push_back(string_rect(game, t.file, t.name, t.text, size));
+            ASSERT_TRUE(others.back().valid) << t.name;
+        }
+        for (const Question& q : {Question{"the pause", 9, 10}, Question{"the quit question", 12, 13}}) {
+            SCOPED_TRACE(q.what);
+            std::vector<Text> lines = {{"ovl_gen.ini", "STRING_REQ_CENTER_LINE1", language(q.line1)},
+                                       {"ovl_gen.ini", "STRING_REQ_CENTER_LINE2", language(q.line2)},
+                                       {"ovl_gen.ini", "the first line's black", language(q.line1)}};
+            for (const Text& l : lines) {
+                const bool black = l.name == "the first line's black";
+                PixelRect r = string_rect(game, l.file, black ? "STRING_REQ_CENTER_LINE1" : l.name, l.text, size);
+                ASSERT_TRUE(r.valid) << l.name;
+                if (black)
+                    r = {r.x0 - texel, r.y0 - texel, r.x1 + texel, r.y1 + texel, true};
+                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= static_cast<float>(size.width) &&
+                            r.y1 <= static_cast<float>(size.height))
+                    << l.name << " (\"" << l.text << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0 << " to "
+                    << r.y1 << " runs off the screen";
+                for (std::size_t k = 0; k < shown.size(); ++k) {
+                    const Text& t = shown[k];
+                    const PixelRect& o = others[k];
+                    const auto [across, down] = gaps(r, o);
+                    EXPECT_TRUE(across >= word || down >= 1.0f)
+                        << l.name << " (\"" << l.text << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0
+                        << " to " << r.y1 << "; " << t.name << " (\"" << t.text << "\") from x " << o.x0 << " to "
+                        << o.x1 << ", y " << o.y0 << " to " << o.y1 << ": " << across << " pixels across, " << down
+                        << " down";
+                }
+            }
+        }
+    }
+}
+
 // A time trial of four laps at 320 x 200 and at 640 x 480 (in both colour modes) and at 1600 x
 // 1200, made once per mode and read by the checks of that mode: a person resets the car onto the road ("Back on the
 // road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
@@ -2281,16 +2364,22 @@ protected:
         m_timeout_seconds = 1500;
         // Return (the reset) at 20 s, Ctrl+Space+I at 30 s, each shot a tenth of a second
         // after its key's release, while the message stands at its full size; the rows in
-        // the fourth lap. A pass is some 52 ms of the clock.
+        // the fourth lap; then the pause (P, shot while A is held) and the quit question
+        // (Escape, shot while N, the answer that goes on racing, is held). A pass is some 52 ms
+        // of the clock.
         script("frame_ms 50\ndrive\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
                "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
-               "key 225000 08 down\nkey 225300 08 up\nquit 4450\n");
+               "key 225000 08 down\nkey 225300 08 up\n"
+               "key 226000 P down\nkey 226080 P up\nkey 226300 A down\nkey 226400 08 down\nkey 226500 A up\n"
+               "key 226700 08 up\n"
+               "key 227500 27 down\nkey 227580 27 up\nkey 227800 08 down\nkey 227900 N down\nkey 228000 N up\n"
+               "key 228200 08 up\nquit 4500\n");
         const RunResult r = run();
         run_of_mode.exit_code = r.exit_code;
         run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 3);
+        run_of_mode.groups = screenshot_groups(m_game, 5);
         for (int lap = 1; lap <= 3; ++lap) {
             const std::string key = "lap_" + std::to_string(lap) + "_time";
             const std::string ms = get("GAME.INI", "PLAYER", key.c_str());
@@ -2304,7 +2393,7 @@ protected:
     {
         const TrialRun& run_of_mode = Race();
         race_shots(run_of_mode.exit_code, run_of_mode.stderr_text, run_of_mode.groups, GetParam().width,
-                   GetParam().height, groups);
+                   GetParam().height, groups, 5);
     }
 
     // A lap's time as its row writes it: minutes, seconds and hundredths.
@@ -2511,6 +2600,61 @@ TEST_P(RuziTimeTrial, TheTopLinesMessageStandsClearOfTheLapTimesHeading)
     const float foot = top.line + static_cast<float>(glyph->base) * unit;
     const float head = under.line - static_cast<float>(glyph->h - glyph->base) * unit;
     EXPECT_GE(head - foot, 3.0f) << "the message reaches y " << foot << ", the heading begins at y " << head;
+}
+
+// Paused in the fourth lap, and at the quit question after it, every text shown reads as
+// written: the centre lines ("Paused" over "Press any key to continue", "Quit the race?" over
+// "Y = yes, N = no"), the lap times' heading and each row's label and time, none lying over
+// another ("Paused" crossed the heading and the second line the first row at 320 x 200).
+TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    ASSERT_EQ(groups.size(), 5u);
+    const std::vector<int>& laps = Race().laps;
+    ASSERT_EQ(laps.size(), 3u);
+    struct Question {
+        const char* what;
+        std::size_t group;
+        int line1, line2; // their language texts
+    };
+    const auto language = [&](int n) { return ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(n)); };
+    for (const Question& q : {Question{"the pause", 3, 9, 10}, Question{"the quit question", 4, 12, 13}}) {
+        SCOPED_TRACE(q.what);
+        const std::vector<Screenshot>& shots = groups[q.group];
+        const std::string first = upper(language(q.line1));
+        const ReadText line1 =
+            read_text(m_game, shots, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1",
+                      text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", GetParam().palette), 0, "", true);
+        // The first line's slots are read whole: the text stands among them, the scene (in the
+        // 256-colour modes white rain, like the ink) in the slots either side of it.
+        bool found = false;
+        for (std::size_t at = 0; !found && at + first.size() <= line1.text.size(); ++at) {
+            std::string part = line1.text.substr(at, first.size());
+            for (std::size_t k = 0; k < first.size(); ++k)
+                part[k] = first[k] == ' ' || first[k] == '?' ? first[k] : part[k];
+            found = part == first;
+        }
+        EXPECT_TRUE(found) << "read \"" << line1.text << "\" for \"" << first << "\"" << line1.detail;
+        const std::string second = language(q.line2);
+        const ReadText line2 = Read(m_game, shots, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second);
+        EXPECT_EQ(words_read(line2, upper(second), " ,"), upper(second))
+            << "read \"" << line2.text << "\"" << line2.detail;
+        const std::string heading = upper(language(3));
+        const ReadText head = Read(m_game, shots, "ovl_time.ini", "STRING_LAP_TIME", language(3));
+        EXPECT_EQ(words_read(head, heading), heading) << "read \"" << head.text << "\"" << head.detail;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("row " + std::to_string(i + 1));
+            ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
+            const std::string n = std::to_string(i + 1);
+            const ReadText label =
+                Read(m_game, shots, "ovl_time.ini", ("STRING_LAP_TIME_HEADING_" + n).c_str(), "L" + n);
+            EXPECT_EQ(label.text, "L" + n) << label.detail;
+            const std::string time = LapText(laps[static_cast<std::size_t>(i)]);
+            const ReadText value = Read(m_game, shots, "ovl_time.ini", ("STRING_LAP_TIME_VALUE_" + n).c_str(), time);
+            EXPECT_EQ(value.text, time) << value.detail;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,

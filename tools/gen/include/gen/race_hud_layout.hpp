@@ -40,16 +40,16 @@ inline constexpr float kBarLength = 120;
 inline constexpr std::uint32_t kPaletteInk = 0xFFFFFF;
 inline constexpr std::uint32_t kPaletteMeterBackground = 0x404040;
 
-// The arrows (some 100 units across and 70 high about their place), centred across the
-// screen under the middle: they keep blinking on the pause, the quit question and the finish,
-// so they stand below the centre lines and the top line (and their black) at twice their
-// size, under the time trial's lap rows, above the speed figure and between the bars and the
-// dial's marks.
-inline constexpr Place kArrowTurn{320, 378, 0xFF40FF};
-inline constexpr Place kArrowLeft{320, 378, 0x80FF80};
-inline constexpr Place kArrowRight{320, 378, 0x8080FF};
-inline constexpr Place kArrowBoth{320, 378, 0xFFC080};
-inline constexpr Place kArrowZigzag{320, 378, 0xC0C0FF};
+// The arrows (some 100 units across, from 30 units above their place to 36 below), centred
+// across the screen low down: they keep blinking on the pause, the quit question and the
+// finish, so they stand below the centre lines and the top line (and their black) at twice
+// their size, under the time trial's lap rows (some 14 units below the third), between the
+// bars (8 units either side) and the speed figure with the dial's lowest marks.
+inline constexpr Place kArrowTurn{320, 428, 0xFF40FF};
+inline constexpr Place kArrowLeft{320, 428, 0x80FF80};
+inline constexpr Place kArrowRight{320, 428, 0x8080FF};
+inline constexpr Place kArrowBoth{320, 428, 0xFFC080};
+inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
@@ -79,20 +79,22 @@ inline constexpr Place kLapValue2{kFigureEnd, 36, 0x20C0FF};
 inline constexpr Place kRaceTimeValue{172, 72, 0x00FFFF};
 inline constexpr Place kPositionValue{kFigureEnd, 108, 0xE080FF};
 inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
-// The time trial's lap rows under their heading (over the times' column), below the band the
-// top line's messages take while they grow (up to some 60 units above its place, to the
-// screen's width): row i's time at y + i * kLapRowStep, its label ("L1" to "L3") on the same
-// line (both fonts' glyphs stand one texel under it, so their feet line up at every size),
-// the rows kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps
-// 8 units clear of the next. A scroll moves each row to the place of the row above it. The
-// heading's glyphs at twice their size begin 15 units under the top line's feet, so a message
-// at its full size stands clear of it (some 6 pixels on the smallest screen). The times'
+// The time trial's lap rows under their heading (over the times' column), below the
+// centre lines: the statistics stay on the screen at the pause and the quit question, whose
+// lines are as wide as the times' column, so the heading's glyphs at twice their size begin
+// some 8 units (3 pixels of the smallest screen) under the second line's feet and its black
+// (at y 210 the heading lay under "Paused" and the second line over the first row). Row i's
+// time at y + i * kLapRowStep, its label ("L1" to "L3") on the same line (both fonts'
+// glyphs stand one texel under it, so their feet line up at every size), the rows
+// kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
+// units clear of the next. A scroll moves each row to the place of the row above it. The
+// rows stand under the top line's band too (its messages grow up from it). The times'
 // column begins a word's space right of the timeline's panel (its right edge at x 124): a
-// time at twice its size then ends some 40 units left of the dial's marks "1" and "2" beside
-// the lowest row (from x 172 it ended 7 units from them and read as one text with the mark).
-inline constexpr Place kLapRowValue{136, 250, 0xFFFFFF};
+// time at twice its size then ends some 40 units left of the dial's marks "0" to "2" beside
+// the rows (from x 172 it ended 7 units from them and read as one text with the mark).
+inline constexpr Place kLapRowValue{136, 302, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
-inline constexpr float kLapHeadingY = 210;
+inline constexpr float kLapHeadingY = 262;
 
 // The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
 // screen): a face on the speaker's colour, which is darker in the lower half; the head an
