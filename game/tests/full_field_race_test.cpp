@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "dx3d/mesh.hpp"
-#include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"

@@ -756,11 +756,15 @@ int path_traffic_handler(int object)
 
 void drive_simple_car_body(int car, const float control[3], bool path_car)
 {
-    // A body the physics has put to rest takes no constant force: a car given gas is woken.
-    if (control[1] > 0.0f && ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
+    // A body the physics has put to rest takes no constant force: a car given gas is woken,
+    // one given none stays at rest (the model's impulses would wake it).
+    if (ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
         kit::Object* k = main_objects[car].m_physics->GetKitObject();
-        if (k != nullptr && k->IsResting())
+        if (k != nullptr && k->IsResting()) {
+            if (control[1] <= 0.0f)
+                return;
             k->Wake();
+        }
     }
     if (path_car)
         apply_path_traffic_forces(car, control);

@@ -44,6 +44,8 @@ namespace {
 constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
 constexpr float kStandingRoom = 2.0f;
 constexpr int kMostWaypointsAhead = 16;
+// Slower than this (m/s, either way) a car with no room left to the car ahead stands.
+constexpr float kStandingSpeed = 0.5f;
 
 // Half the car's length in metres, from its model's bounds.
 float car_half_length(int object)
@@ -138,14 +140,36 @@ float speed_behind_car_ahead(int car, int look_ahead)
 
 namespace game_ai_detail {
 
+float room_behind_car_ahead(int car, int look_ahead)
+{
+    return speed_behind_car_ahead(car, look_ahead);
+}
+
+bool stand_behind_car_ahead(int car, float room)
+{
+    if (room > 0.0f || std::fabs(ai_forward_speed(car)) >= kStandingSpeed || main_objects[car].m_physics == nullptr)
+        return false;
+    kit::Object* k = main_objects[car].m_physics->GetKitObject();
+    if (k != nullptr && !k->IsResting())
+        k->Rest();
+    main_objects[car].m_velocity.z = 0.0f;
+    return true;
+}
+
 // Gas below the target, brake above it. The body brakes by its brake's push, which is
 // gentle; for a car ahead in its lane it brakes firmly (kTrafficBraking), so that it stops
 // behind a car standing there instead of running into it. The brake's force would back a car
-// up once it stands (behind a car at rest), so a car at a standstill only coasts.
+// up once it stands (behind a car at rest), so a car at a standstill only coasts; one with no
+// room left to the car ahead is put to rest there (stand_behind_car_ahead).
 void hold_traffic_speed(CAIObject& a, int look_ahead, float target)
 {
     const int car = a.GetObjectIndex();
     const float behind = speed_behind_car_ahead(car, look_ahead);
+    if (stand_behind_car_ahead(car, behind)) {
+        a.m_TrafficControl[1] = 0.0f;
+        a.m_TrafficControl[2] = 0.0f;
+        return;
+    }
     target = std::min(target, behind);
     const float v = ai_forward_speed(car);
     const bool faster = v < target;

@@ -662,6 +662,58 @@ TEST_F(TrafficStage, ACarComingUpToAStandingCarStopsBehindItAndNeverLiftsIt)
     g_light = 3;
 }
 
+// A traffic car coming up its lane to the player's car standing in it (as it is held after
+// the player's finish, on the stage's slope down towards it) stops behind it and stays
+// there, in the run script's frames and in tweak mode's longer ones. (Set to a standstill
+// each frame it took the slope's pull in every physics step and crept on at 3 cm/s, up to
+// the player's car and on, pushing it 3 m along the road in the rest of the wait.)
+TEST_F(TrafficStage, ACarBehindThePlayersStandingCarStopsThereAndStays)
+{
+    for (const float frame : {0.05f, 0.1f}) {
+        for (const float v : {13.9f, 26.7f}) {
+            SCOPED_TRACE(std::to_string(v) + " m/s, frames of " + std::to_string(frame) + " s");
+            g_timer.m_frame_time = frame;
+            set_ai_frame_time_for_tests(frame);
+            const int player = Player(22);
+            Traffic(0, 1);
+            init_traffic_cars();
+            g_DrivingEnabled = 1;
+            g_MainLoopRunning = 1;
+            const std::vector<int> cars = TrafficCars();
+            ASSERT_EQ(cars.size(), 1u);
+            const int coming = cars[0];
+            PutInLane(coming, 60, 12, 0, v);
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            float closest = 1e9f, crept = 0.0f;
+            D3DVECTOR stood{};
+            int stood_frame = -1;
+            const int frames = static_cast<int>(60.0f / frame);
+            for (int f = 0; f < frames; ++f) {
+                Frame(player);
+                const D3DVECTOR q = main_objects[coming].m_physics->GetPosition();
+                closest = std::min(closest, std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale);
+                const D3DVECTOR w = main_objects[coming].m_physics->GetVelocity();
+                if (stood_frame < 0 && std::hypot(w.x, w.z) < 0.5f) {
+                    stood_frame = f;
+                    stood = q;
+                }
+                if (stood_frame >= 0)
+                    crept = std::max(crept, std::hypot(q.x - stood.x, q.z - stood.z) * kInputUnitsScale);
+            }
+            std::printf("%.1f m/s, frames of %.2f s: stood at %.1f s, %.2f m (centre to centre) from the player's car "
+                        "at the closest, then moved %.2f m\n",
+                        static_cast<double>(v), static_cast<double>(frame), stood_frame * static_cast<double>(frame),
+                        static_cast<double>(closest), static_cast<double>(crept));
+            ASSERT_GE(stood_frame, 0) << "it stopped";
+            // The van's and the player's car's halves (2 m and 2.2 m) and a standing gap of 1 m.
+            EXPECT_GT(closest, 5.2f) << "metres, centre to centre";
+            EXPECT_LT(crept, 0.1f) << "metres after it stood";
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
 } // namespace
 
 // ---- exits ----

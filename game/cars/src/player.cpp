@@ -46,6 +46,7 @@
 #include "physics/kit_ops.hpp"
 #include "physics/objects.hpp"
 #include "physics/vehicle.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "plat/run_script.hpp"
@@ -357,7 +358,10 @@ int player_car_handler(int index)
     else
         g_State.held = false;
     update_car_dynamics(index, player_info.controls);
-    if (stopped && !g_State.held) {
+    // Put to rest again whenever it was woken while it stands (a car coming to stand beside
+    // it wakes it): awake on its locked rear wheels alone it crept down a slope.
+    const kit::Object* body = stopped ? o.m_physics->GetKitObject() : nullptr;
+    if (stopped && (!g_State.held || (body != nullptr && !body->IsResting()))) {
         kit_deactivate(*o.m_physics);
         g_State.held = true;
     }
