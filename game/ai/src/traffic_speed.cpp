@@ -45,7 +45,7 @@ constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
 constexpr float kStandingRoom = 2.0f;
 constexpr int kMostWaypointsAhead = 16;
 // Slower than this (m/s, either way) a car with no room left to the car ahead stands.
-constexpr float kStandingSpeed = 0.5f;
+constexpr float kStandingSpeed = 1.0f;
 
 // Half the car's length in metres, from its model's bounds.
 float car_half_length(int object)

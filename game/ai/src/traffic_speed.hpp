@@ -15,7 +15,7 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u);
 // The most speed (m/s) the car may have behind the nearest car ahead in its lane (as
 // hold_traffic_speed keeps to; FLT_MAX with none), 0 once it has no room left to it.
 float room_behind_car_ahead(int car, int look_ahead);
-// With no room left to the car ahead (`room` 0) a car slower than half a metre a second is
+// With no room left to the car ahead (`room` 0) a car slower than a metre a second is
 // put to rest where it stands, and true. Merely set to a standstill each frame, it took the
 // pull of a slope in each physics step and crept on into the car ahead, which it then
 // pushed along the road.

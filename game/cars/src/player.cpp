@@ -359,10 +359,13 @@ int player_car_handler(int index)
         g_State.held = false;
     update_car_dynamics(index, player_info.controls);
     // Put to rest again whenever it was woken while it stands (a car coming to stand beside
-    // it wakes it): awake on its locked rear wheels alone it crept down a slope.
+    // it wakes it): awake on its locked rear wheels alone it crept down a slope. Its speed
+    // as the others read it goes to 0 with it (a body at rest is not read again): left at
+    // the last half metre a second, a traffic car behind followed it at that speed into it.
     const kit::Object* body = stopped ? o.m_physics->GetKitObject() : nullptr;
     if (stopped && (!g_State.held || (body != nullptr && !body->IsResting()))) {
         kit_deactivate(*o.m_physics);
+        o.m_velocity = {0.0f, 0.0f, 0.0f};
         g_State.held = true;
     }
     player_info.cop_timer += ft;

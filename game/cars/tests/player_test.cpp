@@ -248,7 +248,9 @@ TEST_F(PlayerCar, WithoutControlTheCarIsHeldAndFinishedCarsLoseTheirPedals)
 // Once the player's race is over its car is held where it came to a stop: on the stage's
 // steepest stretch, driven there at 60 km/h with the player's input still steering and asking
 // for gas, it stops and then moves less than a metre in a minute. (With gas and brake at 0
-// it rolled back down the slope; held by its rear wheels alone it crept down it.)
+// it rolled back down the slope; held by its rear wheels alone it crept down it.) The other
+// cars read its speed as 0 (left at the half metre a second it stopped at, a traffic car
+// behind followed it at that speed into it).
 TEST_F(PlayerCar, OnceItsRaceIsOverTheCarStaysWhereItStoppedOnTheSteepestSlope)
 {
     int steepest = 0;
@@ -295,6 +297,8 @@ TEST_F(PlayerCar, OnceItsRaceIsOverTheCarStaysWhereItStoppedOnTheSteepestSlope)
             moved = std::max(moved, std::hypot(p.x - stood.x, p.z - stood.z) * kInputUnitsScale);
         }
         EXPECT_LT(moved, 1.0f) << "metres from where it stopped";
+        // The other cars read it standing: a traffic car behind keeps to the speed it reads.
+        EXPECT_LT(std::fabs(Car().m_velocity.z), 0.05f) << "its speed as the others read it";
         set_player_input_handler(nullptr);
         TearDown();
         SetUp();
