@@ -28,8 +28,10 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dx3d/mesh.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
@@ -73,6 +75,10 @@ constexpr float kLongestOffRoad = 15.0f;
 constexpr float kLongestOver = 5.0f;
 // The latest a racer may finish after the first of the race (the game's seconds).
 constexpr float kFinishSpread = 30.0f;
+// Two cars closer than this (game units) stand in contact.
+constexpr float kContactGap = 2.0f;
+// The longest two cars may stay in contact (the game's seconds).
+constexpr float kLongestContact = 5.0f;
 
 using racewatch::game_ms;
 
@@ -107,6 +113,7 @@ struct Figures {
     } racer[kMaxRacers];
     std::int64_t player_finish_ms = -1;
     int player_place = -1;
+    int player_car = -1;                    // the player's car's object
     std::int64_t player_still_from_ms = -1; // the player's car stood from then to the end
     float player_at[3] = {};                // where it was at the end
     // Every car of the field (the player's, the racers', every agent's, the parked police cars
@@ -136,6 +143,24 @@ struct Figures {
     float exit_off_land_at[3] = {};
     // Every part that came off a car, at every step while it is in play.
     racewatch::PartDepths parts;
+    // The pairs of cars of the field that stayed in contact (outlines within kContactGap)
+    // longer than kLongestContact, each with its longest stretch: the cars, their agents
+    // (-1: none) and those agents' states as it began, from when, how long, where and how
+    // fast the first car went (metres a second) as it passed kLongestContact; and the
+    // longest stretch of any pair.
+    struct Contact {
+        int car[2] = {-1, -1};
+        int entry[2] = {-1, -1};
+        int state[2] = {-1, -1};
+        std::int64_t from_ms = -1;
+        std::int64_t longest_ms = 0;
+        float at[3] = {};
+        float speed = 0.0f;
+    };
+    static constexpr int kMaxContacts = 16;
+    int contacts = 0;
+    Contact contact[kMaxContacts];
+    Contact longest_contact;
     int drove = 0;          // traffic and police cars seen driving
     int drove_off_road = 0; // of those, the ones that left the road while driving
     int first_off_object = -1;
@@ -156,6 +181,8 @@ struct Watch {
     bool exit_off[kMaxObjects] = {};
     racewatch::PartWatch parts;
     racewatch::OverWatch over;
+    // The pairs of cars in contact at the last step (the lower car first), with their stretch.
+    std::map<std::pair<int, int>, Figures::Contact> touching;
 };
 Watch* g_Watch = nullptr;
 
@@ -207,6 +234,139 @@ void check_field(Watch& w)
         }
         w.over.car(f.over, car, entry, agent_state(entry), p, {m._21, m._22, m._23}, normal);
     });
+}
+
+// A car's outline on the ground (game units): its model's bounds turned and placed as the
+// car's body is, the centre, the unit axes across and along it and the half sizes.
+struct Outline {
+    float cx = 0.0f, cz = 0.0f;
+    float rx = 1.0f, rz = 0.0f; // across, to the right
+    float fx = 0.0f, fz = 1.0f; // along, forward
+    float half_across = 0.0f, half_along = 0.0f;
+};
+
+bool outline_of(int car, Outline& out)
+{
+    const int mesh = main_objects[car].get_mesh();
+    if (mesh < 0 || mesh >= _d3d_mesh_ptr.size() || !_d3d_mesh_ptr.get_used(mesh))
+        return false;
+    c_mesh& m = _d3d_mesh_ptr[mesh];
+    if (!m.bounds.computed)
+        m.compute_bounds();
+    const D3DVECTOR lo = m.bounds.corners[0], hi = m.bounds.corners[6];
+    const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+    const D3DMATRIX w = main_objects[car].m_physics->GetMatrix();
+    const float rl = std::hypot(w._11, w._13), fl = std::hypot(w._31, w._33);
+    if (rl <= 0.0f || fl <= 0.0f)
+        return false;
+    out.rx = w._11 / rl;
+    out.rz = w._13 / rl;
+    out.fx = w._31 / fl;
+    out.fz = w._33 / fl;
+    const float mx = 0.5f * (lo.x + hi.x), mz = 0.5f * (lo.z + hi.z);
+    out.cx = p.x + out.rx * mx + out.fx * mz;
+    out.cz = p.z + out.rz * mx + out.fz * mz;
+    out.half_across = 0.5f * std::fabs(hi.x - lo.x);
+    out.half_along = 0.5f * std::fabs(hi.z - lo.z);
+    return true;
+}
+
+// Whether two outlines come within `gap` of each other (separating axes).
+bool outlines_meet(const Outline& a, const Outline& b, float gap)
+{
+    const float dx = b.cx - a.cx, dz = b.cz - a.cz;
+    const float axes[4][2] = {{a.rx, a.rz}, {a.fx, a.fz}, {b.rx, b.rz}, {b.fx, b.fz}};
+    for (const auto& n : axes) {
+        const auto reach = [&](const Outline& o) {
+            return o.half_across * std::fabs(o.rx * n[0] + o.rz * n[1]) +
+                   o.half_along * std::fabs(o.fx * n[0] + o.fz * n[1]);
+        };
+        if (std::fabs(dx * n[0] + dz * n[1]) > reach(a) + reach(b) + gap)
+            return false;
+    }
+    return true;
+}
+
+// The cars of the field in play now (each once), with their outlines and agents.
+struct FieldCar {
+    int car;
+    int entry;
+    Outline outline;
+};
+
+std::vector<FieldCar> field_cars()
+{
+    std::vector<FieldCar> cars;
+    racewatch::for_each_field_car([&](int car, int entry) {
+        if (!used_car(car) || main_objects[car].m_active == 0)
+            return;
+        for (const FieldCar& c : cars)
+            if (c.car == car)
+                return;
+        FieldCar c{car, entry, {}};
+        if (outline_of(car, c.outline))
+            cars.push_back(c);
+    });
+    return cars;
+}
+
+// Every pair of cars of the field in play whose outlines come within kContactGap of each
+// other, at every step: how long each stretch of contact lasts. A stretch ends in the first
+// step the two are apart (or one is out of play).
+void watch_contacts(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    const std::vector<FieldCar> cars = field_cars();
+    std::map<std::pair<int, int>, Figures::Contact> touching;
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        for (std::size_t j = i + 1; j < cars.size(); ++j) {
+            const FieldCar* a = &cars[i];
+            const FieldCar* b = &cars[j];
+            const float reach = std::hypot(a->outline.half_across, a->outline.half_along) +
+                                std::hypot(b->outline.half_across, b->outline.half_along) + kContactGap;
+            if (std::hypot(b->outline.cx - a->outline.cx, b->outline.cz - a->outline.cz) > reach ||
+                !outlines_meet(a->outline, b->outline, kContactGap))
+                continue;
+            if (b->car < a->car)
+                std::swap(a, b);
+            const std::pair<int, int> key{a->car, b->car};
+            const auto open = w.touching.find(key);
+            Figures::Contact c;
+            if (open != w.touching.end()) {
+                c = open->second;
+            } else {
+                c.car[0] = a->car;
+                c.car[1] = b->car;
+                c.entry[0] = a->entry;
+                c.entry[1] = b->entry;
+                c.state[0] = agent_state(a->entry);
+                c.state[1] = agent_state(b->entry);
+                c.from_ms = now;
+                copy(main_objects[a->car].m_physics->GetPosition(), c.at);
+            }
+            const std::int64_t lasted = now - c.from_ms, longest = static_cast<std::int64_t>(kLongestContact * 1000);
+            if (lasted > longest && c.longest_ms <= longest) {
+                const D3DVECTOR v = main_objects[a->car].m_physics->GetVelocity();
+                c.speed = std::hypot(v.x, v.z);
+            }
+            c.longest_ms = lasted;
+            touching[key] = c;
+            if (lasted > f.longest_contact.longest_ms)
+                f.longest_contact = c;
+            if (lasted <= longest)
+                continue;
+            // The pair's record: its longest stretch.
+            Figures::Contact* r = nullptr;
+            for (int k = 0; k < std::min(f.contacts, Figures::kMaxContacts); ++k)
+                if (f.contact[k].car[0] == a->car && f.contact[k].car[1] == b->car)
+                    r = &f.contact[k];
+            if (r == nullptr && f.contacts++ < Figures::kMaxContacts)
+                r = &f.contact[f.contacts - 1];
+            if (r != nullptr && lasted >= r->longest_ms)
+                *r = c;
+        }
+    w.touching = std::move(touching);
 }
 
 // Another car of the field within a car's length (6 m) of the car: the one that hit it, or
@@ -339,6 +499,7 @@ void watch_step()
             out.finish_ms = now;
     }
     f.player_finished = g_PlayerFinished;
+    f.player_car = player_info.object;
     f.player_place = player_info.race_position;
     {
         const RealObject* body = main_objects[player_info.object].m_physics;
@@ -351,6 +512,7 @@ void watch_step()
     }
     if (f.player_finished != 0 && f.player_finish_ms < 0)
         f.player_finish_ms = now;
+    watch_contacts(w);
     watch_exits(w);
     w.parts.step(f.parts);
     check_field(w);
@@ -751,6 +913,37 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
                 end_at < 0 ? -1.0 : end_at - in_capture(f.racing_from_ms), length);
     EXPECT_LT(end, 0.01) << "the siren at " << end_at - in_capture(f.racing_from_ms)
                          << " s, in the last 10 s of the finish's wait";
+}
+
+// No two cars of the field stay in contact (their outlines on the ground within 20 cm) for
+// more than 5 s: a car pressed against another, by its own driving or by the other's, is
+// driven apart again. Each pair that stayed longer is printed with its cars' kinds, their
+// states as the stretch began, from when, how long, where and how fast the first went; the
+// longest stretch of any pair is printed too.
+TEST_P(FullFieldDriven, NoTwoCarsStayInContactForMoreThanFiveSeconds)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    ASSERT_GE(f.racing_from, 0) << "the race started";
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    const auto describe = [&](const Figures::Contact& c) {
+        std::ostringstream out;
+        for (int i = 0; i < 2; ++i)
+            out << (i == 0 ? "car " : " and car ") << c.car[i] << " ("
+                << (c.car[i] == f.player_car
+                        ? std::string("the player's")
+                        : entry_name(c.entry[i]) + " " + (c.state[i] >= 0 ? ai_state_name(c.state[i]) : "-"))
+                << ")";
+        out << " from " << at(c.from_ms) << " s for " << static_cast<double>(c.longest_ms) / 1000.0 << " s at ("
+            << c.at[0] << ", " << c.at[1] << ", " << c.at[2] << "), the first at " << c.speed * 3.6f << " km/h";
+        return out.str();
+    };
+    std::printf("%s: the longest contact: %s\n", GetParam().name,
+                f.longest_contact.car[0] < 0 ? "none" : describe(f.longest_contact).c_str());
+    std::ostringstream all;
+    for (int i = 0; i < std::min(f.contacts, Figures::kMaxContacts); ++i)
+        all << "\n  " << describe(f.contact[i]);
+    EXPECT_EQ(f.contacts, 0) << "pairs of cars in contact for more than " << kLongestContact << " s:" << all.str();
 }
 
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };
