@@ -83,10 +83,11 @@ float steer_from_angle(int angle)
 // into it while it gets there or when there is none (an exit's traffic car slowing down in
 // front of it). Closer than the standing gap (up against the car's tail, or alongside it with
 // the car's reference point a little ahead: its gap is then below nought) the racer drops
-// back, slower than that car by kDropBackKmhPerUnit for each unit short of the standing gap;
-// at the car's own speed it stayed pressed against it for good, its tail or its side. A car
-// ahead slower than kFollowedSpeed is not followed: one that stands (a traffic car waiting
-// for the racer to pass) would hold the racer for good.
+// back, slower than that car by kDropBackKmhPerUnit for each unit short of the standing gap
+// (but not below kFollowedSpeed: a police car pulling in ahead from its parking place held
+// the racer to a crawl in front of it); at the car's own speed it stayed pressed against it
+// for good, its tail or its side. A car ahead slower than kFollowedSpeed is not followed: one
+// that stands (a traffic car waiting for the racer to pass) would hold the racer for good.
 float racer_follow_speed(const CAIObject& a, float t, float v)
 {
     const c_obj_main& o = main_objects[a.m_ObjectIndex];
@@ -103,7 +104,7 @@ float racer_follow_speed(const CAIObject& a, float t, float v)
     if (gap > kScriptedStandingGap + closing * kClosingSeconds * 10.0f)
         return t;
     const float short_of = std::max(kScriptedStandingGap - gap, 0.0f);
-    return std::min(t, std::max(other - short_of * kDropBackKmhPerUnit / 3.6f, 0.0f));
+    return std::min(t, std::max(other - short_of * kDropBackKmhPerUnit / 3.6f, kFollowedSpeed));
 }
 
 } // namespace
