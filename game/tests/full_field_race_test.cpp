@@ -28,6 +28,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dx3d/mesh.hpp"
@@ -82,6 +83,8 @@ constexpr float kStandingSpeed = 0.5f;
 constexpr float kPlayerHeldMoves = 1.0f;
 // Two cars closer than this (game units) stand in contact.
 constexpr float kContactGap = 2.0f;
+// The longest two cars may stay in contact (the game's seconds).
+constexpr float kLongestContact = 5.0f;
 // The way ahead of a honking car (game units, from its nose) in which the car that holds it
 // up stands.
 constexpr float kHornWayAhead = 600.0f;
@@ -119,6 +122,7 @@ struct Figures {
     } racer[kMaxRacers];
     std::int64_t player_finish_ms = -1;
     int player_place = -1;
+    int player_car = -1;                    // the player's car's object
     std::int64_t player_still_from_ms = -1; // the player's car stood from then to the end
     float player_at[3] = {};                // where it was at the end
     // The player's car past the line: when and where it first stood, and the most it moved
@@ -176,6 +180,24 @@ struct Figures {
     float exit_off_land_at[3] = {};
     // Every part that came off a car, at every step while it is in play.
     racewatch::PartDepths parts;
+    // The pairs of cars of the field that stayed in contact (outlines within kContactGap)
+    // longer than kLongestContact, each with its longest stretch: the cars, their agents
+    // (-1: none) and those agents' states as it began, from when, how long, where and how
+    // fast the first car went (metres a second) as it passed kLongestContact; and the
+    // longest stretch of any pair.
+    struct Contact {
+        int car[2] = {-1, -1};
+        int entry[2] = {-1, -1};
+        int state[2] = {-1, -1};
+        std::int64_t from_ms = -1;
+        std::int64_t longest_ms = 0;
+        float at[3] = {};
+        float speed = 0.0f;
+    };
+    static constexpr int kMaxContacts = 16;
+    int contacts = 0;
+    Contact contact[kMaxContacts];
+    Contact longest_contact;
     int drove = 0;          // traffic and police cars seen driving
     int drove_off_road = 0; // of those, the ones that left the road while driving
     int first_off_object = -1;
@@ -196,6 +218,8 @@ struct Watch {
     bool exit_off[kMaxObjects] = {};
     racewatch::PartWatch parts;
     racewatch::OverWatch over;
+    // The pairs of cars in contact at the last step (the lower car first), with their stretch.
+    std::map<std::pair<int, int>, Figures::Contact> touching;
 };
 Watch* g_Watch = nullptr;
 
@@ -378,6 +402,65 @@ void watch_horn(Watch& w)
     }
 }
 
+// Every pair of cars of the field in play whose outlines come within kContactGap of each
+// other, at every step: how long each stretch of contact lasts. A stretch ends in the first
+// step the two are apart (or one is out of play).
+void watch_contacts(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    const std::vector<FieldCar> cars = field_cars();
+    std::map<std::pair<int, int>, Figures::Contact> touching;
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        for (std::size_t j = i + 1; j < cars.size(); ++j) {
+            const FieldCar* a = &cars[i];
+            const FieldCar* b = &cars[j];
+            const float reach = std::hypot(a->outline.half_across, a->outline.half_along) +
+                                std::hypot(b->outline.half_across, b->outline.half_along) + kContactGap;
+            if (std::hypot(b->outline.cx - a->outline.cx, b->outline.cz - a->outline.cz) > reach ||
+                !outlines_meet(a->outline, b->outline, kContactGap))
+                continue;
+            if (b->car < a->car)
+                std::swap(a, b);
+            const std::pair<int, int> key{a->car, b->car};
+            const auto open = w.touching.find(key);
+            Figures::Contact c;
+            if (open != w.touching.end()) {
+                c = open->second;
+            } else {
+                c.car[0] = a->car;
+                c.car[1] = b->car;
+                c.entry[0] = a->entry;
+                c.entry[1] = b->entry;
+                c.state[0] = agent_state(a->entry);
+                c.state[1] = agent_state(b->entry);
+                c.from_ms = now;
+                copy(main_objects[a->car].m_physics->GetPosition(), c.at);
+            }
+            const std::int64_t lasted = now - c.from_ms, longest = static_cast<std::int64_t>(kLongestContact * 1000);
+            if (lasted > longest && c.longest_ms <= longest) {
+                const D3DVECTOR v = main_objects[a->car].m_physics->GetVelocity();
+                c.speed = std::hypot(v.x, v.z);
+            }
+            c.longest_ms = lasted;
+            touching[key] = c;
+            if (lasted > f.longest_contact.longest_ms)
+                f.longest_contact = c;
+            if (lasted <= longest)
+                continue;
+            // The pair's record: its longest stretch.
+            Figures::Contact* r = nullptr;
+            for (int k = 0; k < std::min(f.contacts, Figures::kMaxContacts); ++k)
+                if (f.contact[k].car[0] == a->car && f.contact[k].car[1] == b->car)
+                    r = &f.contact[k];
+            if (r == nullptr && f.contacts++ < Figures::kMaxContacts)
+                r = &f.contact[f.contacts - 1];
+            if (r != nullptr && lasted >= r->longest_ms)
+                *r = c;
+        }
+    w.touching = std::move(touching);
+}
+
 // Another car of the field within a car's length (6 m) of the car: the one that hit it, or
 // that it hit, when it lost speed; -1 for none.
 int car_beside(int car)
@@ -508,6 +591,7 @@ void watch_step()
             out.finish_ms = now;
     }
     f.player_finished = g_PlayerFinished;
+    f.player_car = player_info.object;
     f.player_place = player_info.race_position;
     {
         const RealObject* body = main_objects[player_info.object].m_physics;
@@ -541,6 +625,7 @@ void watch_step()
     if (f.player_finished != 0 && f.player_finish_ms < 0)
         f.player_finish_ms = now;
     watch_horn(w);
+    watch_contacts(w);
     watch_exits(w);
     w.parts.step(f.parts);
     check_field(w);
@@ -1053,6 +1138,37 @@ TEST(OverWatch, OnlyACarStillInPlayAndOverAtTheLastStepLiesOverToTheEnd)
     const int want[] = {1, 0, 0};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(out.car[i].to_the_end, want[i]) << "car " << out.car[i].object;
+}
+
+// No two cars of the field stay in contact (their outlines on the ground within 20 cm) for
+// more than 5 s: a car pressed against another, by its own driving or by the other's, is
+// driven apart again. Each pair that stayed longer is printed with its cars' kinds, their
+// states as the stretch began, from when, how long, where and how fast the first went; the
+// longest stretch of any pair is printed too.
+TEST_P(FullFieldDriven, NoTwoCarsStayInContactForMoreThanFiveSeconds)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    ASSERT_GE(f.racing_from, 0) << "the race started";
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    const auto describe = [&](const Figures::Contact& c) {
+        std::ostringstream out;
+        for (int i = 0; i < 2; ++i)
+            out << (i == 0 ? "car " : " and car ") << c.car[i] << " ("
+                << (c.car[i] == f.player_car
+                        ? std::string("the player's")
+                        : entry_name(c.entry[i]) + " " + (c.state[i] >= 0 ? ai_state_name(c.state[i]) : "-"))
+                << ")";
+        out << " from " << at(c.from_ms) << " s for " << static_cast<double>(c.longest_ms) / 1000.0 << " s at ("
+            << c.at[0] << ", " << c.at[1] << ", " << c.at[2] << "), the first at " << c.speed * 3.6f << " km/h";
+        return out.str();
+    };
+    std::printf("%s: the longest contact: %s\n", GetParam().name,
+                f.longest_contact.car[0] < 0 ? "none" : describe(f.longest_contact).c_str());
+    std::ostringstream all;
+    for (int i = 0; i < std::min(f.contacts, Figures::kMaxContacts); ++i)
+        all << "\n  " << describe(f.contact[i]);
+    EXPECT_EQ(f.contacts, 0) << "pairs of cars in contact for more than " << kLongestContact << " s:" << all.str();
 }
 
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };

@@ -47,26 +47,45 @@ constexpr int kMostWaypointsAhead = 16;
 // Slower than this (m/s, either way) a car with no room left to the car ahead stands.
 constexpr float kStandingSpeed = 1.0f;
 
-// Half the car's length in metres, from its model's bounds.
-float car_half_length(int object)
+// How much slower than the car ahead (m/s) a car closer to it than kStandingRoom goes, for
+// each metre it is short of that room.
+constexpr float kDropBackPerMetre = 2.0f / 3.6f;
+
+// Half the car's length and half its width in metres, from its model's bounds (a car's size
+// for an object without a model in use).
+float car_half_size(int object, bool length)
 {
+    const int model = main_objects[object].m_object3d;
+    if (model < 0 || model >= _d3d_objects.size() || !_d3d_objects.get_used(model))
+        return length ? 2.5f : 1.0f;
     const int mesh = main_objects[object].get_mesh();
     if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
-        return 2.5f;
+        return length ? 2.5f : 1.0f;
     c_mesh& m = _d3d_mesh_ptr[mesh];
     if (!m.bounds.computed)
         m.compute_bounds();
-    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+    const D3DVECTOR& lo = m.bounds.corners[0];
+    const D3DVECTOR& hi = m.bounds.corners[6];
+    return 0.5f * kInputUnitsScale * std::fabs(length ? hi.z - lo.z : hi.x - lo.x);
+}
+
+float car_half_length(int object)
+{
+    return car_half_size(object, true);
 }
 
 // The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
 // `gap` metres off, bumper to bumper, going at `ahead` m/s along the way: the speed from
 // which braking at kPlannedBraking stops it kStandingRoom behind a car standing there, or
-// keeps that room to a slower one.
+// keeps that room to a slower one. Closer than that room (against the car's tail, or with its
+// nose beside the car's flank) it drops back, slower than the car by kDropBackPerMetre for
+// each metre short: at the car's own speed it stayed pressed against it.
 float traffic_speed_behind(float gap, float ahead)
 {
     const float v = std::max(0.0f, ahead);
-    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - kStandingRoom));
+    if (gap < kStandingRoom)
+        return std::max(0.0f, v - (kStandingRoom - gap) * kDropBackPerMetre);
+    return std::sqrt(v * v + 2.0f * kPlannedBraking * (gap - kStandingRoom));
 }
 
 // The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
@@ -99,15 +118,19 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
             const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
             if (dx * fx + dz * fz <= 0.0f)
                 continue;
+            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             // In the lane: within 2.5 m of its line across the road (a car on the lane beside,
-            // passing or changing lanes, is not in the way).
+            // passing or changing lanes, is not in the way), or close in front of the car's
+            // own nose wherever it is (a car cutting in, or one ahead of it in the next lane
+            // that its nose has reached the flank of).
+            const bool in_front = between < kStandingRoom &&
+                                  std::fabs(dx * fz - dz * fx) < car_half_size(object, false) + car_half_size(o, false);
             const int chunk = main_objects[o].m_chunk;
-            if (chunk >= 0 && chunk < g_road.chunk_count()) {
+            if (!in_front && chunk >= 0 && chunk < g_road.chunk_count()) {
                 const D3DVECTOR& across = g_road.chunk(chunk).m_lateral;
                 if (std::fabs((q.x - p.m_position.x) * across.x + (q.z - p.m_position.z) * across.z) > 25.0f)
                     continue;
             }
-            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             if (found && between >= *gap)
                 continue;
             const D3DVECTOR g = ai_car_forward(o);
