@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/timer.hpp"
@@ -39,9 +40,11 @@
 #include "game/ai/fsm.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/cars/car_damage.hpp"
+#include "game/race/cameras.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_info.hpp"
 #include "game_run.hpp"
@@ -141,6 +144,15 @@ struct Figures {
     int first_off_object = -1;
     std::int64_t first_off_ms = -1;
     float first_off[3] = {};
+    // The police and traffic cars taken out of play (switched off) that the player saw in the
+    // step before: in the chunks drawn then and within the camera's view.
+    struct Vanished {
+        int cars = 0;
+        int object = -1; // the first
+        int state = -1;  // its agent's state in the step before
+        std::int64_t ms = -1;
+        float at[3] = {};
+    } vanished;
 };
 
 // The child's watch state.
@@ -277,6 +289,58 @@ void watch_exits(Watch& w)
             w.exit_speed[car] = -1.0f;
 }
 
+// Each police and traffic car that goes out of play: whether it was on the screen in the step
+// before (its chunk among those drawn, from the draw's start chunk the frame takes with its
+// lead of 2, and in front of the camera within 60 degrees of its view), where a car that
+// vanishes is seen to. A car that has come to the end of its exit or crossing path leaves
+// there as the path has it, and is not counted.
+void watch_cars_leaving_play(Figures::Vanished& out)
+{
+    struct Seen {
+        bool in_view = false;
+        bool path_end = false;
+        int state = -1;
+        float at[3] = {};
+    };
+    static Seen seen[kMaxObjects];
+    // A car taken out of play may leave the agents' table with it: each car seen in the step
+    // before is looked at by its own index.
+    for (int car = 0; car < kMaxObjects; ++car) {
+        Seen& s = seen[car];
+        if (s.in_view && !s.path_end && (!used_car(car) || main_objects[car].m_active == 0) && out.cars++ == 0) {
+            out.object = car;
+            out.state = s.state;
+            out.ms = game_ms();
+            std::copy(std::begin(s.at), std::end(s.at), std::begin(out.at));
+        }
+        s.in_view = false;
+    }
+    const c_camera& camera = active_camera();
+    const D3DVECTOR view{camera.m_orientation._31, camera.m_orientation._32, camera.m_orientation._33};
+    const float view_length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
+    const int start = get_draw_start_chunk(2);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = AI_FIRST_LOCALCOP; e < ai.GetObjectCount(); ++e) {
+        const CAIObject* a = ai.GetObject(e);
+        const int car = a != nullptr ? a->GetObjectIndex() : -1;
+        if (car < 0 || car >= kMaxObjects || !used_car(car) || main_objects[car].m_active == 0)
+            continue;
+        Seen& s = seen[car];
+        const c_obj_main& o = main_objects[car];
+        const D3DVECTOR p = o.m_physics->GetPosition();
+        const D3DVECTOR d{p.x - camera.m_position.x, p.y - camera.m_position.y, p.z - camera.m_position.z};
+        const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const bool in_front = distance < 1.0f || view_length <= 0.0f ||
+                              (d.x * view.x + d.y * view.y + d.z * view.z) > 0.5f * distance * view_length;
+        const int from_start = signed_chunk_difference(o.m_chunk, start);
+        s.in_view = o.m_drawn != 0 && in_front && from_start >= 0 && from_start <= g_RaceInfo.visible_chunks;
+        s.state = agent_state(e);
+        s.path_end = (s.state == AFSLAG || s.state == PATH_CROSS) && a->m_PathIndex >= 0 &&
+                     a->m_PathIndex < g_path_count && a->m_PathPoint >= g_paths[a->m_PathIndex].point_count;
+        copy(p, s.at);
+    }
+}
+
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -352,6 +416,7 @@ void watch_step()
     if (f.player_finished != 0 && f.player_finish_ms < 0)
         f.player_finish_ms = now;
     watch_exits(w);
+    watch_cars_leaving_play(f.vanished);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -644,7 +709,8 @@ std::string entry_name(int entry)
 // (its up axis more than 60 degrees from the ground's) for more than 5 s; every part that came
 // off a car is at most 10 cm below the ground at every step from its break-off until it fades
 // out; the traffic cars that take an exit keep over the land to the exit's end and slow no
-// harder than a car braking firmly; the capture holds no siren (its tone) in the last 10 s of
+// harder than a car braking firmly; no police or traffic car is taken out of play while the
+// player sees it (it vanished there); the capture holds no siren (its tone) in the last 10 s of
 // the finish's wait: every chase and siren ends with the player's race. The finish times, the
 // longest time a racer spent off the road, each car that went over and for how long, the
 // hardest an exit car slowed, the most speed one lost in a collision and the siren after the
@@ -727,6 +793,10 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
                 f.parts.parts, f.parts.samples, f.parts.sunk, static_cast<double>(racewatch::kPartSink),
                 racewatch::describe(f.parts).c_str());
     EXPECT_EQ(f.parts.sunk, 0) << "the deepest: " << racewatch::describe(f.parts);
+    EXPECT_EQ(f.vanished.cars, 0) << "cars taken out of play on the screen; the first, car " << f.vanished.object
+                                  << " in " << (f.vanished.state >= 0 ? ai_state_name(f.vanished.state) : "-") << " at "
+                                  << at(f.vanished.ms) << " s (" << f.vanished.at[0] << ", " << f.vanished.at[1] << ", "
+                                  << f.vanished.at[2] << ")";
     EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_ms) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
 

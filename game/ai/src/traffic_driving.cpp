@@ -450,8 +450,11 @@ bool check_traffic_path_exits(int entry)
         path_info& path = g_paths[p];
         bool take = false;
         if (path.type == 11) {
+            // The roll comes before the way-clear look, so that a car held by another beside it
+            // draws from the random numbers as any car coming up to the exit does.
             take = path.trigger_chunk != 0 && path.trigger_chunk == a.m_TrafficChunk && path.started == 0 &&
-                   path_starts_on_right_side(p) == a.m_TrafficSide && plat::crt_rand() % 100 < 50;
+                   path_starts_on_right_side(p) == a.m_TrafficSide && plat::crt_rand() % 100 < 50 &&
+                   !exit_way_taken(p, car);
             if (take)
                 path.started = 1;
         } else if (path.type == 12) {
