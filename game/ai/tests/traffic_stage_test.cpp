@@ -162,25 +162,27 @@ protected:
         set_physical_object_active(o.m_physics, false);
     }
     // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),
-    // then moved onto the right side's lane at the chunk, `further` metres along the road and
-    // `aside` metres to its right, turned `yaw` degrees to the right of the road's way, still
-    // but for its forward speed, driving its lane at that cruise speed.
-    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f,
-                          float aside = 0.0f, float yaw = 0.0f)
+    // then moved onto the side's lane at the chunk (side 1: the right, driven in chunk order; 0:
+    // the left, against it), `further` metres along its way and `aside` metres to its right,
+    // turned `turn` degrees to the right of its way, still but for its forward speed, driving
+    // its lane at that cruise speed.
+    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f, int side = 1,
+                          float aside = 0.0f, float turn = 0.0f)
     {
         for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
             place_traffic_car(car, pool_chunk);
         ASSERT_NE(main_objects[car].m_active, 0);
         c_obj_main& o = main_objects[car];
         D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, lane, 1);
+        rceng_get_waypoint_position(&p, chunk, lane, side);
         p.y += 2.0f;
         rceng_remove_object_from_waypoint(car);
-        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
+        const float heading = rceng_get_chunk_heading(chunk, side);
+        o.m_physics->MoveTo(p, {0, heading, 0});
         const D3DMATRIX m = o.m_physics->GetMatrix();
         p.x += (further * m.m(2, 0) + aside * m.m(0, 0)) / kInputUnitsScale;
         p.z += (further * m.m(2, 2) + aside * m.m(0, 2)) / kInputUnitsScale;
-        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1) + yaw * 3.14159265f / 180.0f, 0});
+        o.m_physics->MoveTo(p, {0, heading + turn * 4096.0f / 360.0f, 0});
         kit::Object& k = *o.m_physics->GetKitObject();
         k.SetCentreVelocity({0, 0, 0});
         k.SetRotationSpeed({0, 0, 0});
@@ -188,10 +190,12 @@ protected:
         t.world = o.m_physics->GetMatrix();
         t.position = o.m_physics->GetPosition();
         o.m_chunk = o.m_prev_chunk = chunk;
-        o.m_waypoint = rceng_get_waypoint_index(chunk, lane, 1);
+        o.m_side = side;
+        o.m_waypoint = rceng_get_waypoint_index(chunk, lane, side);
         rceng_add_object_to_waypoint(car, 0);
         CAIObject& a = AgentOf(car);
         a.ChangeState(DRIVING);
+        a.m_TrafficSide = side;
         a.m_CruiseSpeed = speed;
         a.m_TrafficChunk = chunk;
         set_traffic_forward_speed(car, speed);
@@ -728,6 +732,177 @@ TEST_F(TrafficStage, ACarComingUpToAStandingCarStopsBehindItAndNeverLiftsIt)
     g_light = 3;
 }
 
+// A traffic car coming up its lane to a racer's car standing in it with its brakes held,
+// turned 50 degrees across the lane (as a racer stops after its finish), on a straight and in
+// a bend, on either side of the road: with the lane beside it clear, it pulls out round the
+// standing car and drives on past it; with a car stopped in that lane too, it waits behind
+// them (no car of the race is the player's: no horn), and once that car has driven off it
+// pulls out from where it waited and passes. It never touches either car: neither is pushed
+// or lifted. (A car looked only at the waypoint ahead for a lane change, and a car standing
+// there is no slower than a car stopped behind it: it stood behind the standing car for good.)
+TEST_F(TrafficStage, ACarHeldBehindACarStandingAcrossItsLanePassesItWhereTheLaneBesideIsClear)
+{
+    struct Case {
+        const char* name;
+        int side;    // 1: the right, driven in chunk order; 0: the left, against it
+        int chunk;   // where the car stands
+        int lane;    // its lane; the car passes in the other
+        bool busy;   // a car stops in the other lane beside it, and drives off later
+        float speed; // of the car coming up, metres a second
+    };
+    std::vector<Case> cases;
+    for (const bool busy : {false, true}) {
+        cases.push_back({"a straight, the right side", 1, 112, 0, busy, 13.9f});
+        cases.push_back({"a straight, the left side", 0, 116, 0, busy, 13.9f});
+        cases.push_back({"a bend, the right side", 1, 30, 1, busy, 13.9f});
+        cases.push_back({"a bend, the left side", 0, 26, 1, busy, 13.9f});
+    }
+    cases.push_back({"a straight at a main road's speed, the right side", 1, 112, 1, false, 26.7f});
+    cases.push_back({"a bend at a main road's speed, the left side", 0, 26, 0, false, 26.7f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", lane " + std::to_string(c.lane) +
+                     (c.busy ? ", the lane beside taken" : ", the lane beside clear") + ", " + std::to_string(c.speed) +
+                     " m/s");
+        const int way = c.side == 1 ? 1 : -1; // chunks along the way driven
+        const int player = Player(c.chunk + 12 * way);
+        Traffic(0, 4);
+        init_traffic_cars();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        // The light is red (no stop line on the way): the car beside waits for it.
+        g_light = 0;
+        set_traffic_links({[] { return g_light; }, [] { return false; }});
+        const std::vector<int> cars = TrafficCars();
+        ASSERT_EQ(cars.size(), 4u);
+        const int beside = cars[1], coming = cars[2];
+        main_objects[cars[0]].m_active = 0;
+        main_objects[cars[3]].m_active = 0;
+        // The racer's car, on its wheels with its brakes held, turned across the lane.
+        car_creation_record r = Record(CK_RACER, c.chunk, c.side);
+        r.lane = c.lane;
+        r.direction = c.side;
+        const int standing = init_car_object(r);
+        {
+            c_obj_main& o = main_objects[standing];
+            D3DVECTOR p;
+            rceng_get_waypoint_position(&p, c.chunk, c.lane, c.side);
+            p.y += 5.0f;
+            o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(c.chunk, c.side) + 50.0f * 4096.0f / 360.0f, 0});
+            Settle(standing, 100);
+            d3d_get_object(o.m_object3d).position = o.m_physics->GetPosition();
+            rceng_remove_object_from_waypoint(standing);
+            rceng_add_object_to_waypoint(standing, 0);
+        }
+        // Held where it stands, as a finished racer is.
+        set_physical_object_active(main_objects[standing].m_physics, false);
+        if (c.busy) {
+            PutInLane(beside, 60, c.chunk, 1 - c.lane, 13.9f, 0.0f, c.side);
+            AgentOf(beside).ChangeState(REDLIGHT);
+        } else {
+            main_objects[beside].m_active = 0;
+        }
+        const auto frame = [&] {
+            rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+            update_physics_objects();
+            ai_check_cars_outside_handling_range(player);
+        };
+        for (int f = 0; f < 60; ++f)
+            frame();
+        // Where a car is along the way driven, from the standing car (metres).
+        const D3DVECTOR at = main_objects[standing].m_physics->GetPosition();
+        const D3DVECTOR& d = g_road.chunk(c.chunk).m_direction;
+        const auto along = [&](int car) {
+            const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+            return ((p.x - at.x) * d.x + (p.z - at.z) * d.z) * static_cast<float>(way) * kInputUnitsScale;
+        };
+        // The two cars' boxes on the road (from their models' bounds) overlap: a corner of one
+        // lies within the other.
+        const auto box = [](int car, float& half_w, float& half_l) {
+            c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
+            m.compute_bounds();
+            half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
+            half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+        };
+        const auto corner_in = [&](int a, int b) {
+            float aw = 0, al = 0, bw = 0, bl = 0;
+            box(a, aw, al);
+            box(b, bw, bl);
+            const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
+            const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(),
+                            pb = main_objects[b].m_physics->GetPosition();
+            for (const float i : {-1.0f, 1.0f})
+                for (const float j : {-1.0f, 1.0f}) {
+                    const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
+                    const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
+                    if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw &&
+                        std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
+                        return true;
+                }
+            return false;
+        };
+        bool touched = false;
+        struct Still {
+            int car;
+            D3DVECTOR from;
+            float rise = 0.0f, pushed = 0.0f;
+        };
+        std::vector<Still> still;
+        if (c.busy)
+            still.push_back({beside, main_objects[beside].m_physics->GetPosition()});
+        // The car coming up: ten chunks (120 m) back, in the standing car's lane.
+        PutInLane(coming, 60, c.chunk - 10 * way, c.lane, c.speed, 0.0f, c.side);
+        int frames = 0, past_at = -1;
+        bool horn = false;
+        const auto drive = [&](int n) {
+            for (int f = 0; f < n; ++f, ++frames) {
+                frame();
+                for (Still& s : still) {
+                    const D3DVECTOR p = main_objects[s.car].m_physics->GetPosition();
+                    const D3DVECTOR v = main_objects[s.car].m_physics->GetVelocity();
+                    s.rise = std::max(s.rise, (p.y - s.from.y) * kInputUnitsScale);
+                    s.pushed = std::max(s.pushed, std::hypot(v.x, v.z));
+                }
+                horn = horn || g_HornSavedSource != -1;
+                touched = touched || corner_in(coming, standing) || corner_in(standing, coming);
+                if (past_at < 0 && along(coming) > 10.0f)
+                    past_at = frames;
+            }
+        };
+        if (c.busy) {
+            // 30 s: it waits behind the two cars.
+            drive(600);
+            const D3DVECTOR v = main_objects[coming].m_physics->GetVelocity();
+            EXPECT_LT(past_at, 0) << "it drove past with the lane beside taken";
+            EXPECT_LT(std::hypot(v.x, v.z), 1.0f) << "it waits";
+            EXPECT_LT(along(coming), -4.0f) << "behind the standing car";
+            // The light changes: the car beside drives off, and is watched no more.
+            g_light = 3;
+            still.clear();
+        }
+        const int waited = frames;
+        drive(600);
+        std::printf(
+            "%s, lane %d%s, %.1f m/s: past the standing car %.1f s after %s;%s the car coming up ended %.1f m along\n",
+            c.name, c.lane, c.busy ? ", the lane beside taken" : "", static_cast<double>(c.speed),
+            past_at < 0 ? -1.0 : (past_at - waited) * 0.05, c.busy ? "the car beside drove off" : "it set off",
+            touched ? " it touched it;" : "", static_cast<double>(along(coming)));
+        EXPECT_GE(past_at, 0) << "it never drove past the standing car";
+        EXPECT_LE(past_at - waited, 400) << "it took over 20 s to drive past";
+        EXPECT_FALSE(touched) << "it touched the standing car";
+        for (const Still& s : still) {
+            EXPECT_LT(s.rise, 0.1f) << "the car beside lifted";
+            EXPECT_LT(s.pushed, 0.5f) << "the car beside set moving";
+        }
+        EXPECT_GT(main_objects[coming].m_physics->GetMatrix().m(1, 1), 0.95f) << "the car that passed tipped";
+        EXPECT_TRUE(over_road_triangles(main_objects[coming].m_physics->GetPosition(), main_objects[coming].m_chunk))
+            << "off the road";
+        EXPECT_FALSE(horn) << "a horn";
+        TearDown();
+        SetUp();
+    }
+    g_light = 3;
+}
+
 } // namespace
 
 // ---- exits ----
@@ -992,7 +1167,7 @@ TEST_F(TrafficStage, ACarOffItsLaneLineTakesTheExitThroughTheOpening)
             SCOPED_TRACE(std::to_string(frame * 1000) + " ms frames, lane " + std::to_string(c.lane) + ", " +
                          std::to_string(c.aside) + " m aside, turned " + std::to_string(c.yaw) + " degrees, " +
                          std::to_string(c.speed) + " m/s, " + std::to_string(c.before) + " chunks before");
-            PutInLane(car, 100, path.trigger_chunk - c.before, c.lane, c.speed, 0.0f, c.aside, c.yaw);
+            PutInLane(car, 100, path.trigger_chunk - c.before, c.lane, c.speed, 0.0f, 1, c.aside, c.yaw);
             bool took = false, ended = false;
             int off_land = 0;
             float lowest_up = 1, hardest = 0, last = -1;
