@@ -153,6 +153,11 @@ struct Figures {
         std::int64_t ms = -1;
         float at[3] = {};
     } vanished;
+    // The longest a traffic car stood behind a finished racer's car, which car and from when.
+    std::int64_t queued_ms = 0;
+    int queued_car = -1;
+    std::int64_t queued_from_ms = -1;
+    float queued_at[3] = {};
 };
 
 // The child's watch state.
@@ -168,6 +173,7 @@ struct Watch {
     bool exit_off[kMaxObjects] = {};
     racewatch::PartWatch parts;
     racewatch::OverWatch over;
+    std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished racer since (0: not)
 };
 Watch* g_Watch = nullptr;
 
@@ -341,6 +347,48 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     }
 }
 
+// The traffic cars that stand (below 1 m/s) with a finished racer's car ahead of them, up to
+// 50 m along their heading and 6 m across it (the first of a queue behind it or one further
+// back): the longest such stretch of any of them.
+void watch_traffic_behind_finished_racers(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = AI_FIRST_TRAFFIC; e < ai.GetObjectCount(); ++e) {
+        const int car = ai.GetObject(e)->GetObjectIndex();
+        if (car < 0 || car >= kMaxObjects || !used_car(car))
+            continue;
+        const RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
+        const D3DMATRIX m = body.GetMatrix();
+        const float fl = std::hypot(m._31, m._33);
+        bool queued = false;
+        for (std::size_t r = 0; r < g_RacerInfo.size() && !queued && fl > 0.0f; ++r) {
+            const int racer = g_RacerInfo[r].object;
+            if (g_RacerInfo[r].finished == 0 || !used_car(racer))
+                continue;
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
+            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
+            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
+        }
+        queued = queued && main_objects[car].m_active != 0 && std::hypot(v.x, v.z) < 1.0f;
+        if (!queued) {
+            w.queued_since[car] = 0;
+            continue;
+        }
+        if (w.queued_since[car] == 0)
+            w.queued_since[car] = now;
+        if (now - w.queued_since[car] > f.queued_ms) {
+            f.queued_ms = now - w.queued_since[car];
+            f.queued_car = car;
+            f.queued_from_ms = w.queued_since[car];
+            copy(p, f.queued_at);
+        }
+    }
+}
+
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -417,6 +465,7 @@ void watch_step()
         f.player_finish_ms = now;
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
+    watch_traffic_behind_finished_racers(w);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -710,7 +759,8 @@ std::string entry_name(int entry)
 // off a car is at most 10 cm below the ground at every step from its break-off until it fades
 // out; the traffic cars that take an exit keep over the land to the exit's end and slow no
 // harder than a car braking firmly; no police or traffic car is taken out of play while the
-// player sees it (it vanished there); the capture holds no siren (its tone) in the last 10 s of
+// player sees it (it vanished there); no traffic car stands more than 30 s behind a finished
+// racer (the first of a queue behind it or one further back); the capture holds no siren (its tone) in the last 10 s of
 // the finish's wait: every chase and siren ends with the player's race. The finish times, the
 // longest time a racer spent off the road, each car that went over and for how long, the
 // hardest an exit car slowed, the most speed one lost in a collision and the siren after the
