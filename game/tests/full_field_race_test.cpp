@@ -847,6 +847,14 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
                                   << " in " << (f.vanished.state >= 0 ? ai_state_name(f.vanished.state) : "-") << " at "
                                   << at(f.vanished.ms) << " s (" << f.vanished.at[0] << ", " << f.vanished.at[1] << ", "
                                   << f.vanished.at[2] << ")";
+    std::printf("the longest a traffic car stood behind a finished racer: %.1f s (car %d from %.1f s at (%.0f, %.0f, "
+                "%.0f))\n",
+                static_cast<double>(f.queued_ms) / 1000.0, f.queued_car, at(f.queued_from_ms),
+                static_cast<double>(f.queued_at[0]), static_cast<double>(f.queued_at[1]),
+                static_cast<double>(f.queued_at[2]));
+    EXPECT_LE(f.queued_ms, 30000) << "traffic car " << f.queued_car << " stood behind a finished racer from "
+                                  << at(f.queued_from_ms) << " s at (" << f.queued_at[0] << ", " << f.queued_at[1]
+                                  << ", " << f.queued_at[2] << ")";
     EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_ms) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
 
