@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dx3d/mesh.hpp"
+#include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
 #include "engine/road_records.hpp"
@@ -22,9 +23,11 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/reposition.hpp"
+#include "game/race/cameras.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
@@ -289,8 +292,13 @@ bool CAIObject::RecoverRolledOverCar()
         const int player = player_info.object;
         const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
         const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
-        // Out of the player's sight the car leaves play.
-        if (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks) {
+        // Out of the player's sight the car leaves play: away from his car and among none of
+        // the chunks drawn (the camera after his finish may show the road behind him).
+        const int camera = g_game_cameras[g_active_camera];
+        const int drawn =
+            camera >= 0 && camera < cameras.size() ? signed_chunk_difference(o.m_chunk, get_draw_start_chunk(2)) : -1;
+        const bool shown = drawn >= 0 && drawn <= g_RaceInfo.visible_chunks;
+        if (!shown && (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks)) {
             m_RolledOverTime = 0;
             take_traffic_car_out_of_play(car);
             return true;
