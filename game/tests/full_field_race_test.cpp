@@ -215,17 +215,6 @@ struct Figures {
         std::int64_t ms = -1;
         float at[3] = {};
     } vanished;
-    // The longest a traffic car stood behind a finished racer's car, which car and from when.
-    std::int64_t queued_ms = 0;
-    int queued_car = -1;
-    std::int64_t queued_from_ms = -1;
-    float queued_at[3] = {};
-    int queued_state = -1;          // its agent's state then
-    int queued_behind = -1;         // the finished racer's car ahead of it
-    float queued_behind_at[3] = {}; // where that car stood
-    float queued_turn = 0.0f;       // and how far it was turned from the traffic car's heading (degrees)
-    int queued_beside = -1;         // the car of the field nearest that racer's car (the player's: -2)
-    float queued_beside_at[3] = {}; // where it stood
 };
 
 // The child's watch state.
@@ -243,7 +232,6 @@ struct Watch {
     racewatch::OverWatch over;
     // The pairs of cars in contact at the last step (the lower car first), with their stretch.
     std::map<std::pair<int, int>, Figures::Contact> touching;
-    std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished racer since (0: not)
 };
 Watch* g_Watch = nullptr;
 
@@ -605,72 +593,6 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     }
 }
 
-// The traffic cars that stand (below 1 m/s) with a finished racer's car ahead of them, up to
-// 50 m along their heading and 6 m across it (the first of a queue behind it or one further
-// back): the longest such stretch of any of them.
-void watch_traffic_behind_finished_racers(Watch& w)
-{
-    Figures& f = w.f;
-    const std::int64_t now = game_ms();
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = AI_FIRST_TRAFFIC; e < ai.GetObjectCount(); ++e) {
-        const int car = ai.GetObject(e)->GetObjectIndex();
-        if (car < 0 || car >= kMaxObjects || !used_car(car))
-            continue;
-        const RealObject& body = *main_objects[car].m_physics;
-        const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
-        const D3DMATRIX m = body.GetMatrix();
-        const float fl = std::hypot(m._31, m._33);
-        bool queued = false;
-        int behind = -1;
-        for (std::size_t r = 0; r < g_RacerInfo.size() && !queued && fl > 0.0f; ++r) {
-            const int racer = g_RacerInfo[r].object;
-            if (g_RacerInfo[r].finished == 0 || !used_car(racer))
-                continue;
-            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
-            const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
-            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
-            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
-            behind = racer;
-        }
-        queued = queued && main_objects[car].m_active != 0 && std::hypot(v.x, v.z) < 1.0f;
-        if (!queued) {
-            w.queued_since[car] = 0;
-            continue;
-        }
-        if (w.queued_since[car] == 0)
-            w.queued_since[car] = now;
-        if (now - w.queued_since[car] > f.queued_ms) {
-            f.queued_ms = now - w.queued_since[car];
-            f.queued_car = car;
-            f.queued_from_ms = w.queued_since[car];
-            copy(p, f.queued_at);
-            f.queued_state = agent_state(e);
-            f.queued_behind = behind;
-            const RealObject& ahead = *main_objects[behind].m_physics;
-            copy(ahead.GetPosition(), f.queued_behind_at);
-            const D3DMATRIX n = ahead.GetMatrix();
-            const float nl = std::hypot(n._31, n._33);
-            const float cosine = nl > 0.0f ? (m._31 * n._31 + m._33 * n._33) / (fl * nl) : 1.0f;
-            f.queued_turn = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
-            const D3DVECTOR b = ahead.GetPosition();
-            float nearest = 400.0f;
-            f.queued_beside = -1;
-            racewatch::for_each_field_car([&](int other, int) {
-                if (other == behind || other == car || !used_car(other) || main_objects[other].m_active == 0)
-                    return;
-                const D3DVECTOR o = main_objects[other].m_physics->GetPosition();
-                const float d = std::hypot(o.x - b.x, o.z - b.z);
-                if (d < nearest) {
-                    nearest = d;
-                    f.queued_beside = other == player_info.object ? -2 : other;
-                    copy(o, f.queued_beside_at);
-                }
-            });
-        }
-    }
-}
-
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -770,7 +692,6 @@ void watch_step()
     watch_contacts(w);
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
-    watch_traffic_behind_finished_racers(w);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -1112,9 +1033,8 @@ void finish_tone(const Copy& c, const char* wav, FinishTone& out)
 // player sees it (it vanished there); the capture holds no siren (its tone) in the last 10 s of
 // the finish's wait: every chase and siren ends with the player's race. The finish times, the
 // longest time a racer spent off the road, each car that went over and for how long, the
-// hardest an exit car slowed, the most speed one lost in a collision, the longest a traffic
-// car stood behind a finished racer (with the car nearest that racer's: racers that come to
-// rest abreast close both lanes to it) and the siren after the player's finish are printed.
+// hardest an exit car slowed, the most speed one lost in a collision and the siren after the
+// player's finish are printed.
 // All times are the game's clock from the race's start.
 TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOnItsWheels)
 {
@@ -1205,17 +1125,6 @@ TEST_P(FullFieldDriven, ThePlayerAndEveryRacerFinishAndEveryCarKeepsToTheStageOn
                                   << " in " << (f.vanished.state >= 0 ? ai_state_name(f.vanished.state) : "-") << " at "
                                   << at(f.vanished.ms) << " s (" << f.vanished.at[0] << ", " << f.vanished.at[1] << ", "
                                   << f.vanished.at[2] << ")";
-    std::printf("the longest a traffic car stood behind a finished racer: %.1f s (car %d in %s from %.1f s at (%.0f, "
-                "%.0f, %.0f), behind racer car %d at (%.0f, %.0f, %.0f) turned %.0f degrees from it)\n",
-                static_cast<double>(f.queued_ms) / 1000.0, f.queued_car,
-                f.queued_state >= 0 ? ai_state_name(f.queued_state) : "-", at(f.queued_from_ms),
-                static_cast<double>(f.queued_at[0]), static_cast<double>(f.queued_at[1]),
-                static_cast<double>(f.queued_at[2]), f.queued_behind, static_cast<double>(f.queued_behind_at[0]),
-                static_cast<double>(f.queued_behind_at[1]), static_cast<double>(f.queued_behind_at[2]),
-                static_cast<double>(f.queued_turn));
-    std::printf("  the car nearest that racer's: %d at (%.0f, %.0f, %.0f)\n", f.queued_beside,
-                static_cast<double>(f.queued_beside_at[0]), static_cast<double>(f.queued_beside_at[1]),
-                static_cast<double>(f.queued_beside_at[2]));
     EXPECT_EQ(f.exit_off_land, 0) << "first at " << at(f.exit_off_land_ms) << " s (" << f.exit_off_land_at[0] << ", "
                                   << f.exit_off_land_at[1] << ", " << f.exit_off_land_at[2] << ")";
 

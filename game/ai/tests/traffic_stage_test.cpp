@@ -733,10 +733,11 @@ TEST_F(TrafficStage, ACarComingUpToAStandingCarStopsBehindItAndNeverLiftsIt)
 }
 
 // A traffic car coming up its lane to the player's car standing in it (as it is held after
-// the player's finish, on the stage's slope down towards it) stops behind it and stays
-// there, in the run script's frames and in tweak mode's longer ones. (Set to a standstill
-// each frame it took the slope's pull in every physics step and crept on at 3 cm/s, up to
-// the player's car and on, pushing it 3 m along the road in the rest of the wait.)
+// the player's finish, on the stage's slope down towards it), with the lane beside taken by a
+// car waiting for a red light so that it cannot pass, stops behind it and stays there, in the
+// run script's frames and in tweak mode's longer ones. (Set to a standstill each frame it took
+// the slope's pull in every physics step and crept on at 3 cm/s, up to the player's car and
+// on, pushing it 3 m along the road in the rest of the wait.)
 TEST_F(TrafficStage, ACarBehindThePlayersStandingCarStopsThereAndStays)
 {
     for (const float frame : {0.05f, 0.1f}) {
@@ -745,14 +746,18 @@ TEST_F(TrafficStage, ACarBehindThePlayersStandingCarStopsThereAndStays)
             g_timer.m_frame_time = frame;
             set_ai_frame_time_for_tests(frame);
             const int player = Player(22);
-            Traffic(0, 1);
+            Traffic(0, 2);
             init_traffic_cars();
             g_DrivingEnabled = 1;
             g_MainLoopRunning = 1;
+            g_light = 0;
+            set_traffic_links({[] { return g_light; }, [] { return false; }});
             const std::vector<int> cars = TrafficCars();
-            ASSERT_EQ(cars.size(), 1u);
+            ASSERT_EQ(cars.size(), 2u);
             const int coming = cars[0];
             PutInLane(coming, 60, 12, 0, v);
+            PutInLane(cars[1], 60, 22, 1, 13.9f);
+            AgentOf(cars[1]).ChangeState(REDLIGHT);
             const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
             float closest = 1e9f, crept = 0.0f;
             D3DVECTOR stood{};
@@ -782,6 +787,7 @@ TEST_F(TrafficStage, ACarBehindThePlayersStandingCarStopsThereAndStays)
             SetUp();
         }
     }
+    g_light = 3;
 }
 
 // A traffic car coming up its lane to a racer's car standing in it with its brakes held,
