@@ -38,6 +38,7 @@
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
+#include "traffic_speed.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
@@ -511,7 +512,20 @@ void CAICop::HandleStateActLikeTraffic()
         m_Controls.SetGas(0);
         m_Controls.AddBrake(200 * ai_frame_time());
     }
+    // As a traffic car does, it keeps its room to the car ahead in its lane and stands behind
+    // one that stands: out of a chase that ended at the player's finish it drove on into the
+    // player's car standing past the line and pushed it along the road.
+    const float room = game_ai_detail::room_behind_car_ahead(car, -1);
+    if (ai_valid_object(car) && ai_forward_speed(car) > room)
+        SetCarSpeed(m_FSMIndex, room);
+    if (ai_valid_object(car) && room <= 0.0f) {
+        m_Controls.SetGas(0);
+        m_Controls.SetSteer(0);
+    }
     UpdateCarControls(m_FSMIndex);
+    if (ai_valid_object(car) && !game_ai_detail::stand_behind_car_ahead(car, room) && body != nullptr &&
+        m_Controls.m_Gas > 0.0f)
+        kit_activate(*body);
     m_StateTimer += ai_frame_time();
 }
 

@@ -463,8 +463,18 @@ void CAIOpponent::HandleStateFinished()
         UpdateCarControls(m_FSMIndex);
         return;
     }
+    // Once the player has finished, the racer stops where it is with the handbrake on,
+    // steered along its lane (for the lane's point two waypoints ahead), so that it comes to
+    // rest straight in that lane and the traffic behind it can pull out round it. Steered
+    // towards its grid slot, which mostly lies behind it, it slewed across both lanes.
     m_Controls.SetHandbrake(true);
-    SteerToPosition(m_FSMIndex, m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
+    const int w = ai_valid_object(m_ObjectIndex) ? waypoint_ahead(m_ObjectIndex, 2) : -1;
+    if (w >= 0) {
+        const D3DVECTOR p = waypoint_position(w);
+        SteerToPosition(m_FSMIndex, p.x, p.y, p.z);
+    } else {
+        m_Controls.SetSteer(0);
+    }
     m_Controls.SetGas(0);
     m_Controls.SetBrake(0);
     m_Controls.SetTurbo(false);

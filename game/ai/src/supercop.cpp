@@ -26,12 +26,15 @@
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/stand_in_sound.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/racer_freeze.hpp"
+#include "physics/kit_ops.hpp"
+#include "physics/objects.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -850,11 +853,24 @@ void CAISuperCop::EnterStateSupercopInactive()
 }
 
 // Out of its chase the super cop drives on as a cop that gave up does (along its lane, at
-// no more than a traffic car's speed, out of the simulation far from the player): one that
-// stopped where it was stood in its lane, and a racer still racing was held behind it.
+// no more than a traffic car's speed), and far out of the player's view it leaves play as
+// that cop does: one that stopped where it was stood in its lane, and a racer still racing
+// was held behind it; one held out of the simulation there held the traffic behind it.
 void CAISuperCop::HandleStateSupercopInactive()
 {
     check_entry(m_FSMIndex);
+    const int car = GetObjectIndex();
+    if (PlayerOutOfView() != 0 && ai_valid_object(car)) {
+        c_obj_main& o = main_objects[car];
+        if (m_OutOfSimulation && o.m_physics != nullptr)
+            kit_switch_simulation(*o.m_physics, true);
+        m_OutOfSimulation = false;
+        ai_seam_stop_object_sound(car);
+        o.m_active = 0;
+        set_physical_object_active(o.m_physics, false);
+        car_damage_manager().SetDamagedPartsActive(car, 0);
+        return;
+    }
     CAICop::HandleStateActLikeTraffic();
     m_Steer = m_Controls.m_Steer;
     m_Gas = m_Controls.m_Gas;

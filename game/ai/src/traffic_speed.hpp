@@ -1,16 +1,45 @@
 #pragma once
-// A traffic car's speed behind the car ahead in its lane (traffic_speed.cpp), for the traffic
-// driving of traffic_driving.cpp.
+// A traffic car's speed behind the car ahead in its lane and its way past a car standing in
+// it (traffic_speed.cpp), for the traffic driving of traffic_driving.cpp and the police cars
+// that drive on as traffic.
+#include "plat/d3dtypes.hpp"
+
 class CAIObject;
 
 namespace game_ai_detail {
 
+// A car standing in a traffic car's lane (`blocker`) that it passes through the lane beside,
+// entered at waypoint `lane` (a side link of its waypoint).
+struct TrafficPass {
+    int blocker = -1;
+    int lane = -1;
+};
+
 // Gas below `target` (m/s), brake above it, never faster than stops the car behind the
 // nearest car ahead in its lane (its waypoint's lane, and from `look_ahead` on when that is
-// another); firm braking for a car ahead.
-void hold_traffic_speed(CAIObject& a, int look_ahead, float target);
+// another; further back behind a standing car it may pass); firm braking for a car ahead. A
+// car passing heeds the car it passes only until it is clear of it.
+void hold_traffic_speed(CAIObject& a, int look_ahead, float target, const TrafficPass* pass = nullptr);
 // The cruising target from the steering angle `u`, the car's cruise speed and the slowest
 // car on its waypoint and on `look_ahead`, held by hold_traffic_speed.
 void control_traffic_speed(CAIObject& a, int look_ahead, float u);
+// The most speed (m/s) the car may have behind the nearest car ahead in its lane (as
+// hold_traffic_speed keeps to; FLT_MAX with none), 0 once it has no room left to it.
+float room_behind_car_ahead(int car, int look_ahead);
+// With no room left to the car ahead (`room` 0) a car slower than a metre a second is
+// put to rest where it stands, and true. Merely set to a standstill each frame, it took the
+// pull of a slope in each physics step and crept on into the car ahead, which it then
+// pushed along the road.
+bool stand_behind_car_ahead(int car, float room);
+
+// The car standing nearest ahead in the traffic car's lane, when it may be passed (it does
+// not wait for a red light) and a lane beside is clear past it (the left one first): false
+// with none.
+bool find_traffic_pass(int car, TrafficPass* pass);
+// The point (game units) the car passing steers for: on the lane beside, ahead of it.
+D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass);
+// The cruising target from the steering angle `u` and the car's cruise speed, held by
+// hold_traffic_speed as the car passes.
+void control_traffic_speed_passing(CAIObject& a, const TrafficPass& pass, float u);
 
 } // namespace game_ai_detail

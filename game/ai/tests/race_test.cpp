@@ -248,6 +248,43 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
     EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
 }
 
+// Once the player has finished, every racer stops where it is, out of its race at full
+// speed, and comes to rest straight in its lane: its car along the road's way (within 15
+// degrees), where a car held behind it can pull out round it through the lane beside. The
+// player finishes at several points of the lap, with the racers in bends and straights.
+TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
+{
+    for (const int racing_frames : {600, 900, 1300}) {
+        SCOPED_TRACE(racing_frames);
+        Start();
+        for (int frame = 0; frame < racing_frames; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        set_player_input_handler(&standing_player);
+        for (int r = 0; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        for (int frame = 0; frame < 300; ++frame)
+            Frame();
+        for (int r = 0; r < kRacers; ++r) {
+            SCOPED_TRACE("racer " + std::to_string(r));
+            const int car = g_RacerInfo[static_cast<std::size_t>(r)].object;
+            const RealObject& body = *main_objects[car].m_physics;
+            const D3DVECTOR v = body.GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "at rest";
+            const D3DMATRIX m = body.GetMatrix();
+            const D3DVECTOR& way = g_road.chunk(main_objects[car].m_chunk).m_direction;
+            const float cosine =
+                std::fabs(m._31 * way.x + m._33 * way.z) / (std::hypot(m._31, m._33) * std::hypot(way.x, way.z));
+            EXPECT_GT(cosine, std::cos(15.0f * 3.14159265f / 180.0f))
+                << "turned " << std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f << " degrees off the way";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The start sequence holds every car until driving is enabled: each racer's car stays on
 // its grid slot, also on the stage's own grid at the end of the lap, whose slots lie on a
 // slope down towards the player's car at the back. From the grid of chunk 4 the four cars

@@ -39,10 +39,10 @@ constexpr int kCopChunk = 20;
 
 class SuperCop : public AiRoad {
 protected:
-    // A road of 60 chunks and 2 lanes, the player's car 0 and the super cop's car 1.
-    void Road(const std::function<void()>& files = {})
+    // A road of 60 chunks (or `chunks`) and 2 lanes, the player's car 0 and the super cop's car 1.
+    void Road(const std::function<void()>& files = {}, int chunks = 60)
     {
-        Build(60, 2, 3, 4, files);
+        Build(chunks, 2, 3, 4, files);
         std::filesystem::copy_file(testsupport::product_dir() / "Game" / "Ini" / "CARS.INI", "Ini/CARS.INI",
                                    std::filesystem::copy_options::overwrite_existing);
         config_files().Register("CARS.INI", kCarConfigurations);
@@ -286,6 +286,39 @@ TEST_F(SuperCop, AtThePlayersFinishTheSuperCopLeavesItsChaseAndDrivesOnAlongTheR
         EXPECT_FALSE(s.m_Controls.m_Handbrake);
         EXPECT_EQ(s.m_Controls.m_Gas, 0.0f) << "above a traffic car's speed";
         EXPECT_GT(s.m_Controls.m_Brake, 0.0f);
+    }
+}
+
+// Out of its chase, once the player is out of its view (more than 30 chunks apart), the super
+// cop leaves play as a cop that gave up does: its car is switched off, so that no car takes
+// it for one standing in its lane; up to 30 chunks apart it drives on. It used to stand there
+// out of the simulation, in its lane, and the traffic behind it waited for it.
+TEST_F(SuperCop, OutOfItsChaseAndOutOfThePlayersViewTheSuperCopLeavesPlay)
+{
+    Road({}, 100);
+    struct Finish {
+        ~Finish() { g_PlayerFinished = 0; }
+    } finish;
+    struct Case {
+        int player_chunk;
+        bool leaves;
+    };
+    for (const Case c : {Case{kCopChunk + 30, false}, Case{kCopChunk + 31, true}, Case{kCopChunk - 31, true}}) {
+        SCOPED_TRACE(c.player_chunk);
+        main_objects[kCopCar].m_active = 1;
+        main_objects[kPlayer].m_chunk = c.player_chunk;
+        Speed(kCopCar, 10);
+        CAISuperCop& s = Cop(PATROL);
+        g_PlayerFinished = 1;
+        s.GetFSM()->Transition();
+        ASSERT_EQ(State(s), SUPERCOP_INACTIVE);
+        for (int frame = 0; frame < 3; ++frame)
+            if (main_objects[kCopCar].m_active != 0)
+                Frame(s);
+        EXPECT_EQ(main_objects[kCopCar].m_active, c.leaves ? 0 : 1);
+        if (!c.leaves) {
+            EXPECT_GT(s.m_Controls.m_Gas, 0.0f) << "it drives on";
+        }
     }
 }
 

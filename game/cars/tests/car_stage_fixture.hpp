@@ -1,7 +1,8 @@
 #pragma once
 // The generated stage E00 loaded into the engine with the generated car kit: the car
 // configuration, the CARS container's meshes in an animation system of the test's own, the
-// player's car 0 ("Arrow") with its dynamics record, ready for init_car_object.
+// player's car 0 ("Arrow") with its dynamics record, ready for init_car_object; the game
+// before the race.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "game/cars/stand_ins.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/vehicle_data.hpp"
@@ -68,6 +70,9 @@ protected:
         reset_car_seams_for_tests();
         reset_dynamics_seams_for_tests();
         reset_vehicle_dynamics_for_tests();
+        // Before the race, whatever a case before this one left (a race it finished or lost).
+        g_GameState = GS_START;
+        g_PlayerFinished = 0;
 
         d3d_init_math(4096);
         const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
