@@ -88,6 +88,8 @@ constexpr float kPlayerHeldMoves = 1.0f;
 constexpr float kContactGap = 2.0f;
 // The longest two cars may stay in contact (the game's seconds).
 constexpr float kLongestContact = 5.0f;
+// The longest a traffic car may stand behind a finished car (the game's seconds).
+constexpr float kLongestQueued = 30.0f;
 // The way ahead of a honking car (game units, from its nose) in which the car that holds it
 // up stands.
 constexpr float kHornWayAhead = 600.0f;
@@ -215,6 +217,18 @@ struct Figures {
         std::int64_t ms = -1;
         float at[3] = {};
     } vanished;
+    // The longest a traffic car stood behind a finished racer's car (or the player's past the
+    // line), which car and from when.
+    std::int64_t queued_ms = 0;
+    int queued_car = -1;
+    std::int64_t queued_from_ms = -1;
+    float queued_at[3] = {};
+    int queued_state = -1;          // its agent's state then
+    int queued_behind = -1;         // the finished car ahead of it
+    float queued_behind_at[3] = {}; // where that car stood
+    float queued_turn = 0.0f;       // and how far it was turned from the traffic car's heading (degrees)
+    int queued_beside = -1;         // the car of the field nearest that finished car (the player's: -2)
+    float queued_beside_at[3] = {}; // where it stood
 };
 
 // The child's watch state.
@@ -232,6 +246,7 @@ struct Watch {
     racewatch::OverWatch over;
     // The pairs of cars in contact at the last step (the lower car first), with their stretch.
     std::map<std::pair<int, int>, Figures::Contact> touching;
+    std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished car since (0: not)
 };
 Watch* g_Watch = nullptr;
 
@@ -593,6 +608,76 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     }
 }
 
+// The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
+// the line ahead of them, up to 50 m along their heading and 6 m across it (the first of a
+// queue behind it or one further back): the longest such stretch of any of them.
+void watch_traffic_behind_finished_racers(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = AI_FIRST_TRAFFIC; e < ai.GetObjectCount(); ++e) {
+        const int car = ai.GetObject(e)->GetObjectIndex();
+        if (car < 0 || car >= kMaxObjects || !used_car(car))
+            continue;
+        const RealObject& body = *main_objects[car].m_physics;
+        const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
+        const D3DMATRIX m = body.GetMatrix();
+        const float fl = std::hypot(m._31, m._33);
+        bool queued = false;
+        int behind = -1;
+        const auto ahead_of_it = [&](int finished) {
+            if (queued || fl <= 0.0f || !used_car(finished))
+                return;
+            const D3DVECTOR q = main_objects[finished].m_physics->GetPosition();
+            const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
+            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
+            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
+            behind = finished;
+        };
+        for (std::size_t r = 0; r < g_RacerInfo.size(); ++r)
+            if (g_RacerInfo[r].finished != 0)
+                ahead_of_it(g_RacerInfo[r].object);
+        if (g_PlayerFinished != 0)
+            ahead_of_it(player_info.object);
+        queued = queued && main_objects[car].m_active != 0 && std::hypot(v.x, v.z) < 1.0f;
+        if (!queued) {
+            w.queued_since[car] = 0;
+            continue;
+        }
+        if (w.queued_since[car] == 0)
+            w.queued_since[car] = now;
+        if (now - w.queued_since[car] > f.queued_ms) {
+            f.queued_ms = now - w.queued_since[car];
+            f.queued_car = car;
+            f.queued_from_ms = w.queued_since[car];
+            copy(p, f.queued_at);
+            f.queued_state = agent_state(e);
+            f.queued_behind = behind;
+            const RealObject& ahead = *main_objects[behind].m_physics;
+            copy(ahead.GetPosition(), f.queued_behind_at);
+            const D3DMATRIX n = ahead.GetMatrix();
+            const float nl = std::hypot(n._31, n._33);
+            const float cosine = nl > 0.0f ? (m._31 * n._31 + m._33 * n._33) / (fl * nl) : 1.0f;
+            f.queued_turn = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+            const D3DVECTOR b = ahead.GetPosition();
+            float nearest = 400.0f;
+            f.queued_beside = -1;
+            racewatch::for_each_field_car([&](int other, int) {
+                if (other == behind || other == car || !used_car(other) || main_objects[other].m_active == 0)
+                    return;
+                const D3DVECTOR o = main_objects[other].m_physics->GetPosition();
+                const float d = std::hypot(o.x - b.x, o.z - b.z);
+                if (d < nearest) {
+                    nearest = d;
+                    f.queued_beside = other == player_info.object ? -2 : other;
+                    copy(o, f.queued_beside_at);
+                }
+            });
+        }
+    }
+}
+
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -692,6 +777,7 @@ void watch_step()
     watch_contacts(w);
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
+    watch_traffic_behind_finished_racers(w);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -1240,6 +1326,32 @@ TEST_P(FullFieldDriven, NoTwoCarsStayInContactForMoreThanFiveSeconds)
     for (int i = 0; i < std::min(f.contacts, Figures::kMaxContacts); ++i)
         all << "\n  " << describe(f.contact[i]);
     EXPECT_EQ(f.contacts, 0) << "pairs of cars in contact for more than " << kLongestContact << " s:" << all.str();
+}
+
+// No traffic car stands for more than 30 s behind a finished car (a finished racer's, the
+// player's past the line): it passes it through the lane beside. The longest stretch is
+// printed with the finished car, how far that was turned from the traffic car's heading and
+// the car of the field nearest it (two finished cars at rest abreast close both lanes).
+TEST_P(FullFieldDriven, NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCar)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    std::printf("%s: the longest a traffic car stood behind a finished car: %.1f s (car %d in %s from %.1f s at (%.0f, "
+                "%.0f, %.0f), behind car %d at (%.0f, %.0f, %.0f) turned %.0f degrees from it)\n",
+                GetParam().name, static_cast<double>(f.queued_ms) / 1000.0, f.queued_car,
+                f.queued_state >= 0 ? ai_state_name(f.queued_state) : "-", at(f.queued_from_ms),
+                static_cast<double>(f.queued_at[0]), static_cast<double>(f.queued_at[1]),
+                static_cast<double>(f.queued_at[2]), f.queued_behind, static_cast<double>(f.queued_behind_at[0]),
+                static_cast<double>(f.queued_behind_at[1]), static_cast<double>(f.queued_behind_at[2]),
+                static_cast<double>(f.queued_turn));
+    std::printf("  the car nearest that car: %d at (%.0f, %.0f, %.0f)\n", f.queued_beside,
+                static_cast<double>(f.queued_beside_at[0]), static_cast<double>(f.queued_beside_at[1]),
+                static_cast<double>(f.queued_beside_at[2]));
+    EXPECT_LE(f.queued_ms, static_cast<std::int64_t>(kLongestQueued * 1000))
+        << "car " << f.queued_car << " stood from " << at(f.queued_from_ms) << " s behind car " << f.queued_behind
+        << (f.queued_behind == f.player_car ? " (the player's)" : "") << " at (" << f.queued_behind_at[0] << ", "
+        << f.queued_behind_at[1] << ", " << f.queued_behind_at[2] << "); the car nearest that one: " << f.queued_beside;
 }
 
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };

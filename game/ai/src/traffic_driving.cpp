@@ -530,8 +530,10 @@ void drive_traffic_car(int entry)
         const D3DVECTOR me = ai_car_position(car);
         const D3DVECTOR t = game_ai_detail::traffic_pass_target(car, pass);
         const float u = traffic_angle_to(car, {t.x - me.x, t.y - me.y, t.z - me.z}, 1024.0f);
-        driver.m_TrafficControl[0] = -(2.0f / 3.0f) * u;
-        game_ai_detail::control_traffic_speed_passing(driver, pass, u);
+        if (!game_ai_detail::back_up_to_pass(driver, pass, u)) {
+            driver.m_TrafficControl[0] = -(2.0f / 3.0f) * u;
+            game_ai_detail::control_traffic_speed_passing(driver, pass, u);
+        }
         drive_simple_car_body(car, driver.m_TrafficControl, false);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "dx3d/mesh.hpp"
@@ -69,6 +70,15 @@ constexpr float kPassSteerTime = 1.0f;
 // How much slower than the car ahead (m/s) a car closer to it than kStandingRoom goes, for
 // each metre it is short of that room.
 constexpr float kDropBackPerMetre = 2.0f / 3.6f;
+// A car that stands with less than kBackUpFrom (metres) of its way to the car it passes backs
+// up, at no more than kBackUpSpeed (m/s, reached at kBackUpRate m/s each second), until it has
+// kPullOutRoom of way, as long as it keeps kBackUpClear behind it: too close to turn out, it
+// stood there for good.
+constexpr float kBackUpFrom = 2.5f;
+constexpr float kPullOutRoom = 6.0f;
+constexpr float kBackUpSpeed = 1.5f;
+constexpr float kBackUpRate = 2.0f;
+constexpr float kBackUpClear = 1.0f;
 
 // Half the car's length (or, with `width`, its width) in metres, from its model's bounds;
 // 2.5 (1) for an object without a model in use.
@@ -119,6 +129,40 @@ void car_corners(int object, Flat (&out)[4])
         const float a = i < 2 ? l : -l, b = i % 2 == 0 ? w : -w;
         out[i] = {c.x + fx * a + fz * b, c.z + fz * a - fx * b};
     }
+}
+
+// How far (metres) the car has along its way, ahead of its nose (`ahead`) or behind its tail,
+// before its outline, widened by `clearance` on each side, meets the outline of `other`
+// (points along every edge of it); FLT_MAX when it never does.
+float way_to_car(int car, int other, float clearance, bool ahead)
+{
+    if (!ai_valid_object(other) || main_objects[other].m_active == 0)
+        return FLT_MAX;
+    const Flat me = flat(ai_car_position(car));
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f)
+        return FLT_MAX;
+    const float fx = f.x / fl, fz = f.z / fl, way = ahead ? 1.0f : -1.0f;
+    const float half = car_half_width(car) + clearance, length = car_half_length(car);
+    Flat corners[4];
+    car_corners(other, corners);
+    // The corners go front right, front left, rear right, rear left: round the outline.
+    const int round[4] = {0, 1, 3, 2};
+    constexpr int kSteps = 4;
+    float least = FLT_MAX;
+    for (int i = 0; i < 4; ++i) {
+        const Flat& a = corners[round[i]];
+        const Flat& b = corners[round[(i + 1) % 4]];
+        for (int k = 0; k < kSteps; ++k) {
+            const float t = static_cast<float>(k) / kSteps;
+            const float dx = a.x + t * (b.x - a.x) - me.x, dz = a.z + t * (b.z - a.z) - me.z;
+            const float along = way * (dx * fx + dz * fz) - length;
+            if (std::fabs(dx * fz - dz * fx) < half && along > -length)
+                least = std::min(least, std::max(0.0f, along));
+        }
+    }
+    return least;
 }
 
 // The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
@@ -280,11 +324,18 @@ bool lane_clear_to_pass(int car, int q, int blocker)
     if (line.size() < 2)
         return false;
     const float room = car_half_width(car) + kPassClearance;
+    const float tail = -car_half_length(car);
     const auto in_lane = [&](int other) {
         if (other == car || !ai_valid_object(other) || main_objects[other].m_active == 0)
             return false;
         Flat corners[4];
         car_corners(other, corners);
+        // A car standing wholly behind the car's tail does not come up the lane (it may be one
+        // the car has just passed).
+        if (std::fabs(ai_forward_speed(other)) < kStandingSpeed &&
+            std::all_of(std::begin(corners), std::end(corners),
+                        [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
+            return false;
         for (const Flat& c : corners)
             for (std::size_t i = 0; i + 1 < line.size(); ++i)
                 if (distance_to_segment(c, line[i], line[i + 1]) < room)
@@ -366,11 +417,11 @@ float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::Traf
     if (look_ahead >= 0 && look_ahead != waypoint_link(w, WPL_NEXT) &&
         traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead, nullptr, skip))
         most = std::min(most, traffic_speed_behind(gap, ahead));
+    // The car it passes, while that lies in its way (turning out, its way goes wide of it).
     if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, pass->lane), pass->blocker)) {
-        const D3DVECTOR p = ai_car_position(car), b = ai_car_position(pass->blocker);
-        const float between =
-            std::hypot(b.x - p.x, b.z - p.z) * kInputUnitsScale - car_half_length(car) - car_half_length(pass->blocker);
-        most = std::min(most, traffic_speed_behind(between, 0.0f));
+        const float way = way_to_car(car, pass->blocker, kPassBlockerClearance, true);
+        if (way < FLT_MAX)
+            most = std::min(most, traffic_speed_behind(way, 0.0f));
     }
     return most;
 }
@@ -464,6 +515,32 @@ D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
     const D3DVECTOR y = ai_car_position(car);
     return {(l.from.x + t * l.along.x + wide * nx) / kInputUnitsScale, y.y,
             (l.from.z + t * l.along.z + wide * nz) / kInputUnitsScale};
+}
+
+bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u)
+{
+    const int car = a.GetObjectIndex();
+    const float v = ai_forward_speed(car);
+    const float way = way_to_car(car, pass.blocker, kPassBlockerClearance, true);
+    const bool backing = v < -0.05f && way < kPullOutRoom;
+    if (!backing && !(v < kStandingSpeed && way < kBackUpFrom))
+        return false;
+    // Room behind it: no car of the field within its width and kPassClearance there.
+    float behind = way_to_car(car, player_info.object, kPassClearance, false);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e) {
+        const int other = ai.GetObject(e)->GetObjectIndex();
+        if (other != car)
+            behind = std::min(behind, way_to_car(car, other, kPassClearance, false));
+    }
+    if (behind < kBackUpClear)
+        return false;
+    // Backing up, the wheels turned away from the lane beside swing its nose towards it.
+    a.m_TrafficControl[0] = (2.0f / 3.0f) * u;
+    a.m_TrafficControl[1] = 0.0f;
+    a.m_TrafficControl[2] = 0.0f;
+    set_traffic_forward_speed(car, std::max(-kBackUpSpeed, std::min(v, 0.0f) - kBackUpRate * ai_frame_time()));
+    return true;
 }
 
 void control_traffic_speed_passing(CAIObject& a, const TrafficPass& pass, float u)

@@ -137,6 +137,32 @@ protected:
         }
         return cars;
     }
+    // The two cars' boxes on the road (from their models' bounds) overlap: a corner of one lies
+    // within the other.
+    static bool Touching(int a, int b) { return CornerIn(a, b) || CornerIn(b, a); }
+    static void Box(int car, float& half_w, float& half_l)
+    {
+        c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
+        m.compute_bounds();
+        half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
+        half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+    }
+    static bool CornerIn(int a, int b)
+    {
+        float aw = 0, al = 0, bw = 0, bl = 0;
+        Box(a, aw, al);
+        Box(b, bw, bl);
+        const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
+        const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(), pb = main_objects[b].m_physics->GetPosition();
+        for (const float i : {-1.0f, 1.0f})
+            for (const float j : {-1.0f, 1.0f}) {
+                const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
+                const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
+                if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw && std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
+                    return true;
+            }
+        return false;
+    }
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
@@ -873,31 +899,6 @@ TEST_F(TrafficStage, ACarHeldBehindACarStandingAcrossItsLanePassesItWhereTheLane
             const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
             return ((p.x - at.x) * d.x + (p.z - at.z) * d.z) * static_cast<float>(way) * kInputUnitsScale;
         };
-        // The two cars' boxes on the road (from their models' bounds) overlap: a corner of one
-        // lies within the other.
-        const auto box = [](int car, float& half_w, float& half_l) {
-            c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
-            m.compute_bounds();
-            half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
-            half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
-        };
-        const auto corner_in = [&](int a, int b) {
-            float aw = 0, al = 0, bw = 0, bl = 0;
-            box(a, aw, al);
-            box(b, bw, bl);
-            const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
-            const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(),
-                            pb = main_objects[b].m_physics->GetPosition();
-            for (const float i : {-1.0f, 1.0f})
-                for (const float j : {-1.0f, 1.0f}) {
-                    const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
-                    const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
-                    if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw &&
-                        std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
-                        return true;
-                }
-            return false;
-        };
         bool touched = false;
         struct Still {
             int car;
@@ -921,7 +922,7 @@ TEST_F(TrafficStage, ACarHeldBehindACarStandingAcrossItsLanePassesItWhereTheLane
                     s.pushed = std::max(s.pushed, std::hypot(v.x, v.z));
                 }
                 horn = horn || g_HornSavedSource != -1;
-                touched = touched || corner_in(coming, standing) || corner_in(standing, coming);
+                touched = touched || Touching(coming, standing);
                 if (past_at < 0 && along(coming) > 10.0f)
                     past_at = frames;
             }
@@ -959,6 +960,51 @@ TEST_F(TrafficStage, ACarHeldBehindACarStandingAcrossItsLanePassesItWhereTheLane
         SetUp();
     }
     g_light = 3;
+}
+
+// A traffic car standing right behind the player's car held in its lane (as a car that
+// followed him stops when he stops past the line), on a straight and in a bend, with the lane
+// beside clear: it backs up and pulls out round the standing car, and drives on past it, never
+// touching it. (The car passing kept the standing gap to the car it passed: standing closer
+// than that, it could not set off and stood behind it, honking, to the end of the wait.)
+TEST_F(TrafficStage, ACarStandingRightBehindThePlayersHeldCarBacksUpAndPassesIt)
+{
+    for (const int chunk : {112, 30}) {
+        for (const float gap : {0.3f, 1.5f}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", " + std::to_string(gap) + " m behind");
+            const int player = Player(chunk);
+            Traffic(0, 1);
+            init_traffic_cars();
+            g_DrivingEnabled = 1;
+            g_MainLoopRunning = 1;
+            const std::vector<int> cars = TrafficCars();
+            ASSERT_EQ(cars.size(), 1u);
+            const int coming = cars[0];
+            float pw = 0, pl = 0, cw = 0, cl = 0;
+            Box(player, pw, pl);
+            Box(coming, cw, cl);
+            PutInLane(coming, 60, chunk, 0, 13.9f, -((pl + cl) * kInputUnitsScale + gap));
+            set_traffic_forward_speed(coming, 0.0f);
+            const D3DVECTOR at = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR& d = g_road.chunk(chunk).m_direction;
+            bool touched = false;
+            int past_at = -1;
+            for (int f = 0; f < 400 && past_at < 0; ++f) {
+                Frame(player);
+                touched = touched || Touching(coming, player);
+                const D3DVECTOR p = main_objects[coming].m_physics->GetPosition();
+                if (((p.x - at.x) * d.x + (p.z - at.z) * d.z) * kInputUnitsScale > 10.0f)
+                    past_at = f;
+            }
+            std::printf("chunk %d, %.1f m behind: past the player's car %.1f s after%s\n", chunk,
+                        static_cast<double>(gap), past_at * 0.05, touched ? "; it touched it" : "");
+            EXPECT_GE(past_at, 0) << "it never drove past the player's standing car in 20 s";
+            EXPECT_FALSE(touched) << "it touched the player's car";
+            EXPECT_GT(main_objects[coming].m_physics->GetMatrix().m(1, 1), 0.95f) << "the car that passed tipped";
+            TearDown();
+            SetUp();
+        }
+    }
 }
 
 } // namespace
