@@ -509,12 +509,11 @@ void CAIOpponent::HandleStateFinished()
         UpdateCarControls(m_FSMIndex);
         return;
     }
-    // Once the player has finished, a racer that would come to rest side by side with a car
-    // standing to the end of the wait rolls on slowly in its lane until it is clear ahead of
-    // it: two cars at rest abreast closed both lanes, and the traffic behind them stood there
+    // Once the player has finished, a racer that would come to rest (or has) side by side with
+    // a car standing to the end of the wait rolls on slowly in its lane until it is clear ahead
+    // of it: two cars at rest abreast closed both lanes, and the traffic behind them stood there
     // to the end of the wait.
-    if (ai_valid_object(m_ObjectIndex) && std::fabs(ai_forward_speed(m_ObjectIndex)) >= kFinishedAtRest &&
-        abreast_of_standing_car(m_FSMIndex, m_ObjectIndex)) {
+    if (ai_valid_object(m_ObjectIndex) && abreast_of_standing_car(m_FSMIndex, m_ObjectIndex)) {
         m_Controls.SetTurbo(false);
         m_Controls.SetHandbrake(false);
         DriveOnLane();

@@ -295,9 +295,11 @@ TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
                 const float dx = (b.x - a.x) * kInputUnitsScale, dz = (b.z - a.z) * kInputUnitsScale;
                 const float along = std::fabs(dx * way.x + dz * way.z) / wl;
                 const float across = std::fabs(dx * way.z - dz * way.x) / wl;
-                if (across > 1.5f && across < 9.0f)
-                    EXPECT_GE(along, 30.0f) << "cars " << standing[i] << " and " << standing[j] << " stand " << across
-                                            << " m apart across the road, side by side";
+                if (across > 1.5f && across < 9.0f) {
+                    EXPECT_GE(along, 30.0f)
+                        << "cars " << standing[i] << (i == 0 ? " (the player's)" : "") << " and " << standing[j]
+                        << " stand " << across << " m apart across the road, side by side";
+                }
             }
         g_PlayerFinished = 0;
         TearDown();
