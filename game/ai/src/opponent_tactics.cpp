@@ -26,7 +26,6 @@
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
-#include "physics/units.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
 #include "vezaroz/gfx.hpp"
@@ -37,16 +36,6 @@ constexpr int kTacticsTextFocus = 1;
 constexpr float kLaneOnlyTime = 3.0f;
 // The most a finished racer drives (metres a second) while the player's race goes on.
 constexpr float kFinishedCruise = 20.0f;
-// Once the player's race is over, a finished racer rolls on at no more than kStaggerCrawl
-// (metres a second) while a car that stands to the end of the wait lies in another lane within
-// kStaggerGap (metres, centre to centre along its way) of it: more than kSameLane and less than
-// kOtherLane across its way (metres).
-constexpr float kStaggerCrawl = 8.0f;
-constexpr float kStaggerGap = 35.0f;
-constexpr float kSameLane = 1.5f;
-constexpr float kOtherLane = 9.0f;
-// Slower than this (metres a second), a finished racer has come to rest.
-constexpr float kFinishedAtRest = 0.5f;
 constexpr int kSpeechRange = 12;
 
 // The first racer to reach the end of its RACING step in a run releases its handbrake.
@@ -460,41 +449,6 @@ void CAIOpponent::HandleStatePenaltyBonus()
     HandleStateTotalLoss();
 }
 
-namespace {
-// Whether the finished racer's car stands side by side with a car that stands to the end of
-// the finish's wait, so that the two would close both lanes of the road's side: the player's
-// car or a finished racer's at rest in another lane within kStaggerGap of it along its way,
-// or a finished racer's still rolling behind or beside it there (of two rolling abreast, the
-// one ahead rolls on and the other stops).
-bool abreast_of_standing_car(int entry, int car)
-{
-    const D3DVECTOR me = ai_car_position(car), f = ai_car_forward(car);
-    const float fl = std::hypot(f.x, f.z);
-    if (fl <= 0.0f)
-        return false;
-    const auto beside = [&](int other, bool rolling) {
-        if (other == car || !ai_valid_object(other) || main_objects[other].m_active == 0)
-            return false;
-        const D3DVECTOR q = ai_car_position(other);
-        const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
-        const float along = (dx * f.x + dz * f.z) / fl, across = std::fabs(dx * f.z - dz * f.x) / fl;
-        return across > kSameLane && across < kOtherLane && along > -kStaggerGap &&
-               along < (rolling ? 0.0f : kStaggerGap);
-    };
-    if (beside(player_info.object, false))
-        return true;
-    for (int r = 0; r < AI_FIRST_LOCALCOP; ++r) {
-        const CAIObject* a = CAIManager::Instance().GetObject(r);
-        if (r == entry || a == nullptr || a->GetFSM() == nullptr || a->GetFSM()->GetCurrentState() != FINISHED)
-            continue;
-        const int other = a->GetObjectIndex();
-        if (ai_valid_object(other) && beside(other, std::fabs(ai_forward_speed(other)) >= kFinishedAtRest))
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 void CAIOpponent::HandleStateFinished()
 {
     // While the player's race goes on, a finished racer rolls on along its lane at no more
@@ -509,20 +463,7 @@ void CAIOpponent::HandleStateFinished()
         UpdateCarControls(m_FSMIndex);
         return;
     }
-    // Once the player has finished, a racer that would come to rest (or has) side by side with
-    // a car standing to the end of the wait rolls on slowly in its lane until it is clear ahead
-    // of it: two cars at rest abreast closed both lanes, and the traffic behind them stood there
-    // to the end of the wait.
-    if (ai_valid_object(m_ObjectIndex) && abreast_of_standing_car(m_FSMIndex, m_ObjectIndex)) {
-        m_Controls.SetTurbo(false);
-        m_Controls.SetHandbrake(false);
-        DriveOnLane();
-        if (ai_forward_speed(m_ObjectIndex) > kStaggerCrawl)
-            SetCarSpeed(m_FSMIndex, kStaggerCrawl);
-        UpdateCarControls(m_FSMIndex);
-        return;
-    }
-    // Then the racer stops where it is with the handbrake on,
+    // Once the player has finished, the racer stops where it is with the handbrake on,
     // steered along its lane (for the lane's point two waypoints ahead), so that it comes to
     // rest straight in that lane and the traffic behind it can pull out round it. Steered
     // towards its grid slot, which mostly lies behind it, it slewed across both lanes.
