@@ -643,8 +643,16 @@ void CAISuperCop::HandleStateBehavior03()
             const c_obj_main& o = main_objects[GetObjectIndex()];
             same_lane = lane_of_waypoint(t.m_chunk, t.m_waypoint) == lane_of_waypoint(o.m_chunk, o.m_waypoint);
         }
-        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30)
+        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30) {
             SetStage(AI_STAGE_REAR_BASH, 3);
+        } else if (m_SuperCopStageKind == kInFront) {
+            // Got in front of its target, the rear manoeuvre is over (as the bash that gets
+            // there ends it): holding its line there only lifts the gas, and it stood in the
+            // lane in front of a target that had slowed, which then pushed it along the road
+            // or stood against it for good.
+            m_Turned = true;
+            Finish();
+        }
         break;
     }
     case AI_STAGE_REAR_BASH:
