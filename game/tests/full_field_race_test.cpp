@@ -858,7 +858,8 @@ constexpr const char* kSlowScript =
 // The product as it comes, with the horn held, in two copies; and the races with the player
 // on the run script's driver and no other key held, each with its sound captured: as it
 // comes, with the super cop, the European cops or both added, in tweak mode, with the speed
-// limits lowered, without the local cops, without the traffic.
+// limits lowered, without the local cops, without the traffic; with four opponents and both
+// kinds of cops, with the player at 60 km/h, alone and with both kinds of cops.
 constexpr FieldRace kAsGenerated{"AsGenerated", nullptr, 2, true, true, kHornScript};
 constexpr FieldRace kWithoutTheHorn{"WithoutTheHorn", nullptr, 1, false, false, kScript, false, false, true};
 constexpr FieldRace kWithTheSuperCop{"WithTheSuperCop", "SuperCops=1", 1, false, true, kScript, false, false, true};
@@ -881,6 +882,10 @@ constexpr FieldRace kWithFourOpponentsAndBothCops{"WithFourOpponentsAndBothCops"
                                                   true,
                                                   4};
 constexpr FieldRace kWithThePlayerAt60{"WithThePlayerAt60", nullptr, 1, false, false, kSlowScript, false, false, true};
+// The player's car at 60 km/h with both kinds of cops: the exits' traffic slows beside the
+// chase at its slower pace.
+constexpr FieldRace kWithThePlayerAt60AndBothCops{
+    "WithThePlayerAt60AndBothCops", "SuperCops=1 EuroCops=1", 1, false, false, kSlowScript, false, false, true};
 
 void PrintTo(const FieldRace& race, std::ostream* out)
 {
@@ -1361,7 +1366,8 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHor
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
                                            kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
-                                           kWithFourOpponentsAndBothCops, kWithThePlayerAt60),
+                                           kWithFourOpponentsAndBothCops, kWithThePlayerAt60,
+                                           kWithThePlayerAt60AndBothCops),
                          kRowName);
 
 } // namespace

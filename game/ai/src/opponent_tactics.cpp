@@ -28,6 +28,7 @@
 #include "game/race/player_info.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
+#include "traffic_speed.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
@@ -475,8 +476,13 @@ void CAIOpponent::HandleStateFinished()
     } else {
         m_Controls.SetSteer(0);
     }
+    // On the handbrake alone it slid on into a car standing ahead in its lane (the player's
+    // held car, a racer that finished just before it) and stood against it: faster than
+    // stops it with room behind that car, it brakes in full as well.
+    const bool closing = ai_valid_object(m_ObjectIndex) &&
+                         ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1);
     m_Controls.SetGas(0);
-    m_Controls.SetBrake(0);
+    m_Controls.SetBrake(closing ? 100.0f : 0.0f);
     m_Controls.SetTurbo(false);
     if (ai_valid_object(m_ObjectIndex))
         update_car_dynamics(m_ObjectIndex, m_Controls);

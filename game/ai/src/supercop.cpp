@@ -1,6 +1,7 @@
 // The super cop: its car's handler, its preparation, the routines of its behaviour engine
 // and the state operations of CAISuperCop; see supercop.hpp and agents.hpp.
 #include "game/ai/supercop.hpp"
+#include "traffic_speed.hpp"
 #include "waypoint_check.hpp"
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "game/race/racer_freeze.hpp"
 #include "physics/kit_ops.hpp"
 #include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -46,6 +48,8 @@ constexpr int kCopRadioMegaphone = 5;
 constexpr int kPositionUnknown = 0;
 constexpr int kInFront = 1;
 constexpr int kBehind = 2;
+// The room (metres) the rear manoeuvre keeps behind its target in the target's lane.
+constexpr float kRearRoom = 2.0f;
 
 float clamp100(float v)
 {
@@ -635,16 +639,31 @@ void CAISuperCop::HandleStateBehavior03()
     switch (m_Stage) {
     case AI_STAGE_REAR_STAYINLANE: {
         m_TargetRelation = compare_target_lane(m_FSMIndex);
-        hold_along_line(m_FSMIndex, ai_car_position(target), unit(ai_car_forward(target)),
-                        -static_cast<float>(b.stayInLaneDistance), 100, false);
         bool same_lane = false;
         if (ai_valid_object(target) && ai_valid_object(GetObjectIndex())) {
             const c_obj_main& t = main_objects[target];
             const c_obj_main& o = main_objects[GetObjectIndex()];
             same_lane = lane_of_waypoint(t.m_chunk, t.m_waypoint) == lane_of_waypoint(o.m_chunk, o.m_waypoint);
         }
-        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30)
+        // Beside the target it holds its line a little behind the target's middle; in the
+        // target's own lane that line lies inside the target, and it pressed against the
+        // target's tail for as long as the manoeuvre went on: there it keeps behind it.
+        float behind = static_cast<float>(b.stayInLaneDistance);
+        if (same_lane)
+            behind = std::max(behind, (game_ai_detail::car_half_length(GetObjectIndex()) +
+                                       game_ai_detail::car_half_length(target) + kRearRoom) /
+                                          kInputUnitsScale);
+        hold_along_line(m_FSMIndex, ai_car_position(target), unit(ai_car_forward(target)), -behind, 100, false);
+        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30) {
             SetStage(AI_STAGE_REAR_BASH, 3);
+        } else if (m_SuperCopStageKind == kInFront) {
+            // Got in front of its target, the rear manoeuvre is over (as the bash that gets
+            // there ends it): holding its line there only lifts the gas, and it stood in the
+            // lane in front of a target that had slowed, which then pushed it along the road
+            // or stood against it for good.
+            m_Turned = true;
+            Finish();
+        }
         break;
     }
     case AI_STAGE_REAR_BASH:

@@ -97,10 +97,7 @@ float car_half_size(int object, bool width = false)
     return 0.5f * kInputUnitsScale * std::fabs(width ? b.x - a.x : b.z - a.z);
 }
 
-float car_half_length(int object)
-{
-    return car_half_size(object);
-}
+using game_ai_detail::car_half_length;
 
 float car_half_width(int object)
 {
@@ -429,6 +426,11 @@ float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::Traf
 } // namespace
 
 namespace game_ai_detail {
+
+float car_half_length(int object)
+{
+    return car_half_size(object);
+}
 
 float room_behind_car_ahead(int car, int look_ahead)
 {

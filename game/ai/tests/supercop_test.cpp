@@ -255,6 +255,65 @@ TEST_F(SuperCop, BashingAStandingTargetDrivesAtItBrakesReversesAndComesBack)
     EXPECT_GE(s.m_Countdown, 11 - 0.1f - 1e-4f);
 }
 
+// The rear manoeuvre holds the super cop a little behind its target. Once it is in front of
+// the target (the target slowed or stood) the manoeuvre is over and it patrols on, driving
+// away in front of it: it used to keep holding its line from there, which only lifts the
+// gas, and stood in the lane against the front of the player's car for good.
+TEST_F(SuperCop, TheRearManoeuvreEndsOnceTheSuperCopIsInFrontOfItsStandingTarget)
+{
+    Road();
+    struct Case {
+        const char* where;
+        float cop_ahead; // how far the cop's car stands ahead of the player's (game units)
+        bool ends;
+    } cases[] = {{"against the front of the player's car", 45, true},
+                 {"a few metres in front", 90, true},
+                 {"behind the player's car", -60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Place(kPlayer, kCopChunk, 0, 0, 20);
+        Place(kCopCar, kCopChunk, 0, 0, 20 + c.cop_ahead);
+        CAISuperCop& s = Cop(BEHAVIOR_03);
+        for (int frame = 0; frame < 5; ++frame) {
+            s.GetFSM()->Transition();
+            Frame(s);
+        }
+        EXPECT_EQ(State(s), c.ends ? PATROL : BEHAVIOR_03);
+        if (c.ends) {
+            EXPECT_GT(s.m_Controls.m_Gas, 0.0f) << "it drives away";
+            EXPECT_EQ(s.m_Controls.m_Brake, 0.0f);
+        }
+    }
+}
+
+// In the rear manoeuvre the super cop comes up a little behind the middle of its target
+// beside it; in the target's own lane it keeps a car's length and some room behind it: it
+// used to hold that same line there, inside the target, and pressed against the player's
+// tail at full gas for as long as the manoeuvre went on.
+TEST_F(SuperCop, TheRearManoeuvreKeepsBehindATargetInItsOwnLaneAndComesUpBesideOne)
+{
+    Road();
+    struct Case {
+        const char* where;
+        float lane;   // the cop's lane (the player's is 0)
+        float behind; // how far behind the player's car (game units)
+        bool gas;
+    } cases[] = {{"against its tail in its lane", 0, 45, false},
+                 {"a few metres behind it in its lane", 0, 60, false},
+                 {"far behind it in its lane", 0, 200, true},
+                 {"half a car behind it in the lane beside", 1, 25, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Place(kPlayer, kCopChunk, 0, 20, 60);
+        Place(kCopCar, kCopChunk, c.lane, 20, 60 - c.behind);
+        CAISuperCop& s = Cop(BEHAVIOR_03);
+        Frame(s);
+        Frame(s);
+        EXPECT_EQ(s.m_Stage, AI_STAGE_REAR_STAYINLANE);
+        EXPECT_EQ(s.m_Controls.m_Gas > 0.0f, c.gas) << "gas " << s.m_Controls.m_Gas;
+    }
+}
+
 // The player's finish ends the super cop's chase, from whichever state it is in: it goes out
 // of its chase (SUPERCOP_INACTIVE) and drives on along the road as a cop that gave up does,
 // handbrake off, gas on from a stand and braking above a traffic car's 16 m/s. It used to
