@@ -1,7 +1,7 @@
 #pragma once
 // What the HUD's characters should look like, written out here rather than taken from the
 // font sheets the game draws from: the small font's shapes five rows high (three columns
-// wide, D, N and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
+// wide, D, K, N and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
 // the digits and the few signs the race's and the requesters' texts show (a speed backward
 // its minus; '#' ink, '.' none; the blank all none). A check reads a character off the screen (or a sheet) into a
 // grid of a shape's width (and a blank column either side) and names the shape it is
@@ -32,16 +32,16 @@ inline const std::vector<Shape>& small_shapes()
         {'E', {"###", "#..", "##.", "#..", "###"}},           {'F', {"###", "#..", "###", "#..", "#.."}},
         {'G', {".##", "#..", "#.#", "#.#", ".##"}},           {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
         {'I', {".#.", ".#.", ".#.", ".#.", ".#."}},           {'J', {"..#", "..#", "..#", "#.#", ".#."}},
-        {'K', {"#.#", "##.", "#..", "##.", "#.#"}},           {'L', {"#..", "#..", "#..", "#..", "###"}},
+        {'K', {"#..#", "#.#.", "##..", "#.#.", "#..#"}},      {'L', {"#..", "#..", "#..", "#..", "###"}},
         {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
-        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"###", "#.#", "#.#", "###", "#.."}},
+        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"##.", "#.#", "##.", "#..", "#.."}},
         {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},           {'R', {"##.", "#.#", "###", "##.", "#.#"}},
         {'S', {".##", "#..", ".#.", "..#", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
         {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},      {'V', {"#.#", "#.#", "#.#", ".#.", ".#."}},
         {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}}, {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
         {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},           {'Z', {"###", "..#", ".#.", "#..", "###"}},
         {'0', {"###", "#.#", "#.#", "#.#", "###"}},           {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-        {'2', {".#.", "#.#", "..#", ".#.", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
+        {'2', {".#.", "#.#", "..#", ".##", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
         {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", "..#", ".#.", ".#."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
@@ -62,7 +62,7 @@ inline const std::vector<Shape>& big_shapes()
         {'D', {"###..", "#..#.", "#...#", "#...#", "#...#", "#..#.", "###.."}},
         {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
         {'F', {"#####", "#....", "#....", "###..", "#....", "#....", "#...."}},
-        {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+        {'G', {".####", "#....", "#....", "#..##", "#...#", "#...#", ".###."}},
         {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
         {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
         {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
@@ -98,6 +98,18 @@ inline const std::vector<Shape>& big_shapes()
         {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
         {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
         {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+    };
+    return s;
+}
+
+// Other forms of the big font's characters that a person also knows them by, though the font
+// draws them otherwise: a letter must stand apart from these as well, or it is read as the
+// character they are a form of (a G whose bowl closes under a hooked top is a 6 with a round
+// top: the count-down's "GO" read "60").
+inline const std::vector<Shape>& big_other_forms()
+{
+    static const std::vector<Shape> s = {
+        {'6', {".###.", "#...#", "#....", "####.", "#...#", "#...#", ".###."}},
     };
     return s;
 }
@@ -168,10 +180,12 @@ Reading read(GridOf grid_of, const std::vector<Shape>& shapes)
         const std::size_t cols = s.rows.front().size() + 2;
         if (!grids.count(cols))
             grids[cols] = grid_of(static_cast<int>(cols));
-        std::vector<std::string> padded;
-        for (std::string_view r : s.rows)
-            padded.push_back("." + std::string(r) + ".");
-        const int d = distance(grids[cols], {padded.begin(), padded.end()});
+        // The grid against the shape with a blank margin either side.
+        const Grid& g = grids[cols];
+        int d = 0;
+        for (std::size_t y = 0; y < g.size() && y < s.rows.size(); ++y)
+            for (std::size_t x = 0; x < g[y].size() && x < cols; ++x)
+                d += g[y][x] != (x == 0 || x == cols - 1 ? '.' : s.rows[y][x - 1]) ? 1 : 0;
         if (d < best.distance) {
             best = {s.c, d, grids[cols]};
             tie = false;

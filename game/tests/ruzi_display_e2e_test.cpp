@@ -5,7 +5,8 @@
 // (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
-// mode, the count-down's items whole on the screen and the timeline's markers on its panel.
+// mode, the count-down's items whole on the screen and the timeline's markers on its panel;
+// the cars' race positions beside the timeline each read as its own figure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,10 +203,13 @@ struct ReadText {
     std::string detail;   // the grids read, for a failure's message
     std::vector<int> off; // each colon's and letter's places off its shape read strictly (blanks before and after gone)
     float line = 0;       // the string's line on the first shot (in pixels) where its glyphs matched best
+    int worst = 0;        // the most places any inked place's reading is off its shape
 };
+// `lift`: the string looked for that many reference units below its place (above when
+// negative), for a text the game moves.
 ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, const char* file, const char* name,
                    std::uint32_t colour, int places = 0, const std::string& text = "", bool hud_units = false,
-                   float shrink = 1.0f)
+                   float shrink = 1.0f, float lift = 0.0f)
 {
     ReadText out;
     const std::string font = ini_text(game, file, name, "Font");
@@ -236,6 +240,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         px += x;
         py += y;
     }
+    py += lift;
     int widest = 0, height = 0, base = 0;
     for (int c = 32; c < 127; ++c)
         if (const auto gl = font_glyph(game, font, static_cast<char>(c)); gl && gl->w >= widest) {
@@ -392,6 +397,8 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                     }
                 }
         out.text += place.c;
+        if (place.c != ' ')
+            out.worst = std::max(out.worst, place.distance);
         out.detail += std::string("\n'") + place.c + "' (" + std::to_string(place.distance) + " off):";
         for (const std::string& row : place.grid)
             out.detail += " " + row;
@@ -749,11 +756,9 @@ TEST_P(RuziDisplay, TheLoadingScreenAndTheCountDownShowTheirItems)
 
 // The loading screen's portrait shows its speaker's face, not a plain box of colour: in the
 // screen's upper left, where the portrait stands, the skin of a head covers at least half
-// the oval the picture draws, at the size the screen draws the picture (in the 16-bit modes,
-// which show the picture's own colours).
-class RuziTexturedDisplay : public RuziDisplay {};
-
-TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
+// the oval the picture draws, at the size the screen draws the picture (the 256-colour modes
+// show it in the palette's nearest colours; the portrait was a black box there).
+TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
@@ -768,6 +773,62 @@ TEST_P(RuziTexturedDisplay, TheLoadingScreensPortraitShowsAFace)
             face +=
                 near(loading.pixels[static_cast<std::size_t>(y * loading.width + x)], hud::kPortraitSkin, 40) ? 1 : 0;
     EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
+}
+
+// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
+// race position reads as a figure of its own: the opponents' right of the strip (looked for
+// two pixels apart over the panel's height, a figure found where it reads with every
+// place on its shape) and the player's at its place; together they are the places 1 to the
+// field's size, each once. The opponents' figures lay on one another in one column.
+TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+{
+    namespace tl = gen::race_hud_timeline;
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::vector<Screenshot> count_down{groups[1].front()};
+    const auto read_figure = [&](const char* name, float lift) {
+        return read_text(m_game, count_down, "ovl_gen.ini", name,
+                         text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, lift);
+    };
+    const auto figure = [](const ReadText& r) {
+        return r.text.size() == 1 && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.worst == 0;
+    };
+    // The player's figure as the nearest shape (at 1600 x 1200 two of its places are off).
+    const ReadText player = read_figure("STRING_POSITION_5", 0.0f);
+    const bool player_read = player.text.size() == 1 && std::isdigit(static_cast<unsigned char>(player.text[0]));
+    EXPECT_TRUE(player_read) << "the player's figure reads \"" << player.text << "\"" << player.detail;
+    // Each opponent's figure by the line it stands on (pixels): one reading a line, the
+    // reader's search of a few pixels finding the same figure from neighbouring places (lines
+    // within four units, three pixels at the least, are one).
+    std::vector<std::pair<float, char>> found;
+    std::string clashes;
+    // Two pixels a step (the reader searches three either way), a unit at the least.
+    const float step = std::max(1.0f, 2.0f / screen_y(count_down.front(), 1.0f));
+    const float near_line = std::max(3.0f, screen_y(count_down.front(), 4.0f));
+    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
+        const ReadText r = read_figure("STRING_POSITION_1", lift);
+        if (!figure(r))
+            continue;
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const auto& f) { return std::abs(f.first - r.line) <= near_line; });
+        if (same == found.end())
+            found.emplace_back(r.line, r.text[0]);
+        else if (same->second != r.text[0])
+            clashes += std::string(" ") + same->second + "/" + r.text[0] + " at y " + std::to_string(r.line);
+    }
+    EXPECT_TRUE(clashes.empty()) << "two figures read at one place:" << clashes;
+    const int opponents = std::min(std::stoi(get("GAME.INI", "OPTIONS", "NrOpponents")), 4);
+    std::string all = player_read ? player.text : "";
+    std::string lines;
+    for (const auto& [line, c] : found) {
+        all += c;
+        lines += std::string(" '") + c + "' at y " + std::to_string(line);
+    }
+    std::sort(all.begin(), all.end());
+    std::string field;
+    for (int i = 1; i <= opponents + 1; ++i)
+        field += static_cast<char>('0' + i);
+    EXPECT_EQ(all, field) << "the player's \"" << player.text << "\", the opponents':" << lines;
 }
 
 // 30 s into the race, in every mode and at every size, a person reads the race's texts:
@@ -1130,10 +1191,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziDisplay,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
 INSTANTIATE_TEST_SUITE_P(Modes, RuziPaletteDisplay, ::testing::Values(kPalette640, kPalette320), mode_name);
-INSTANTIATE_TEST_SUITE_P(Modes, RuziTexturedDisplay,
-                         ::testing::Values(kFirstDevice640, kHiColour, kHiColour800, kAlternate320, kHiColour320,
-                                           kHiColour1024, kHiColour1280, kHiColour1600),
-                         mode_name);
 
 // The font sheets' texels as the product holds them, in one of their forms (the TGA of the
 // textured modes, the PCX of the palette modes): 'i' ink, 'b' black, '.' anything else
@@ -1293,6 +1350,76 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
                          ::testing::Values(kPalette320, kPalette640, kHiColour320, kFirstDevice640), mode_name);
 
+// The quit question's second line ("Y = yes, N = no") reads as written and stands on black
+// with room round it: every pixel from a pixel and a half above its glyphs to a pixel and a
+// half under them, and as far either side of its text, is the line's ink, the black of the
+// box it stands in or, right above it on the smallest screen, the question's ink (on the smallest screen it hung flush
+// under the first line's box, its glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene).
+// Shot while N, the answer that goes on racing, is held.
+class RuziQuitQuestion : public RuziDisplay {};
+
+TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundIt)
+{
+    const DisplayMode& mode = GetParam();
+    ShotsInFullScreen();
+    m_timeout_seconds = 600;
+    script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
+           "key 9500 N up\nkey 9700 08 up\nquit 250\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const Screenshot& shot = groups[0].front();
+    ASSERT_EQ(shot.width, mode.width);
+    ASSERT_EQ(shot.height, mode.height);
+    const char* line = "STRING_REQ_CENTER_LINE2";
+    const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
+    ASSERT_FALSE(text.empty());
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", line, mode.palette);
+    const std::uint32_t question = text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", mode.palette);
+    const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", line, colour, static_cast<int>(text.size()), text);
+    ASSERT_EQ(words_read(read, upper(text)), upper(text)) << "read \"" << read.text << "\"" << read.detail;
+    // The text's glyphs: their rectangles' tops and feet about the line where it read best,
+    // their span about the line's place (centred), each glyph as wide as the font has it.
+    const std::string font = ini_text(m_game, "ovl_gen.ini", line, "Font");
+    const auto a = font_glyph(m_game, font, 'A');
+    ASSERT_TRUE(a.has_value());
+    const float scale = text_scale(shot);
+    float width = 0;
+    for (char c : text) {
+        const auto g = font_glyph(m_game, font, c);
+        ASSERT_TRUE(g.has_value()) << c;
+        width += static_cast<float>(g->w) * scale;
+    }
+    const float unit = scale * screen_y(shot, 1.0f);
+    const float room = 1.5f;
+    const float top = read.line - static_cast<float>(a->h - a->base) * unit - room;
+    const float foot = read.line + static_cast<float>(a->base) * unit + room;
+    const float left = screen_x(shot, hud::kCenterLine2.x - width / 2.0f) - room;
+    const float right = screen_x(shot, hud::kCenterLine2.x + width / 2.0f) + room;
+    std::size_t scene = 0, all = 0;
+    int first_row = -1, last_row = -1;
+    for (int y = static_cast<int>(std::floor(top)); static_cast<float>(y) < foot; ++y)
+        for (int x = static_cast<int>(std::floor(left)); static_cast<float>(x) < right; ++x) {
+            if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+                continue;
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            ++all;
+            if (!near(p, 0, 40) && !near(p, colour, 48) && !near(p, question, 48)) {
+                ++scene;
+                first_row = first_row < 0 ? y : first_row;
+                last_row = y;
+            }
+        }
+    ASSERT_GT(all, 0u);
+    EXPECT_EQ(scene, 0u) << scene << " of " << all << " pixels round the line show the scene (rows " << first_row
+                         << " to " << last_row << "; the box round the line from y " << top << " to " << foot << ", x "
+                         << left << " to " << right << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziQuitQuestion,
+                         ::testing::Values(kPalette320, kHiColour320, kFirstDevice640, kPalette640), mode_name);
+
 // The fonts as the product's sheets hold them, in both forms (the TGA of the textured modes,
 // the PCX of the palette modes): each letter, digit and "=" (the quit question's keys) of
 // each font, read off its sheet at the place ovl_font.ini gives it (one place a stroke of
@@ -1388,6 +1515,19 @@ TEST(HudFonts, EachLetterHasAShapeOfItsOwnInBothSheets)
                             << letters[a].c << " and " << letters[b].c << " differ in "
                             << hud_letters::shape_distance(letters[a], letters[b]) << " places only";
                     }
+            // Each letter against the other forms a person knows a figure by (a G is no 6 with
+            // a round top).
+            // Accepted: B against the round-topped 6, apart by the B's square corners on
+            // the left and its upper bowl closed on the right; a B stands in words, a 6 in
+            // values of figures only.
+            if (std::string_view(font) == "BIGFONT")
+                for (const hud_letters::Shape& letter : letters)
+                    for (const hud_letters::Shape& form : hud_letters::big_other_forms())
+                        if (std::isalpha(static_cast<unsigned char>(letter.c)) && letter.c != 'B') {
+                            EXPECT_TRUE(hud_letters::apart(letter, form))
+                                << letter.c << " and the other form of " << form.c << " differ in "
+                                << hud_letters::shape_distance(letter, form) << " places only";
+                        }
         }
     }
 }
@@ -1530,6 +1670,69 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
 // their size about their places: each mark's glyphs (their rectangles, the black they stand
 // on included) keep at least two pixels, a stroke, across or down from every other mark's,
 // so that no two run together into one black block with their figures stacked.
+// The direction arrows keep blinking whatever the overlay shows (the pause, the quit question,
+// the finish): at every size a screen draws the texts (their own size from 640 x 480 up,
+// twice it at 320 x 200), each arrow's picture, as the product's mesh has it about its place,
+// keeps 4 units clear of the centre lines' glyphs, the first line's black backing and the
+// top line's glyphs (the turn-around arrow touched the top of "Finished!").
+TEST(HudLayout, TheArrowsStandClearOfTheCentreLinesAndTheTopLineAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    const auto place_of = [&](const char* name) {
+        float x = 0, y = 0;
+        EXPECT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &x, &y), 2) << name;
+        return y;
+    };
+    // The texts' rows about their lines at a text scale: the glyphs' rectangles (the backing
+    // a texel more every way, its place's y the middle of the first line's glyphs).
+    struct Rows {
+        const char* what;
+        float top, bottom;
+    };
+    const auto texts = [&](float scale) {
+        std::vector<Rows> rows;
+        for (const char* name : {"STRING_REQ_CENTER_LINE1", "STRING_REQ_CENTER_LINE2", "STRING_REQ_TOP_LINE"}) {
+            const auto g = font_glyph(game, ini_text(game, "ovl_gen.ini", name, "Font"), 'A');
+            EXPECT_TRUE(g.has_value()) << name;
+            if (!g)
+                continue;
+            const float y = place_of(name);
+            rows.push_back(
+                {name, y - static_cast<float>(g->h - g->base) * scale, y + static_cast<float>(g->base) * scale});
+            if (std::strcmp(name, "STRING_REQ_CENTER_LINE1") == 0)
+                rows.push_back({"the first line's backing", rows.back().top - scale, rows.back().bottom + scale});
+        }
+        return rows;
+    };
+    // Each arrow's picture: the mesh's y runs up, the screen's down.
+    const std::pair<const char*, const char*> arrows[] = {{"OVL_ARROW_TURN", "HUDARRT.D3D"},
+                                                          {"OVL_ARROW_LEFT", "HUDARRL.D3D"},
+                                                          {"OVL_ARROW_RIGHT", "HUDARRR.D3D"},
+                                                          {"OVL_ARROW_BOTH", "HUDARRB.D3D"},
+                                                          {"OVL_ARROW_ZIGZAG", "HUDARRZ.D3D"}};
+    for (const auto& [name, mesh_name] : arrows) {
+        SCOPED_TRACE(name);
+        dx3d_files::MeshFile mesh;
+        ASSERT_EQ(dx3d_files::decode_mesh(container_item(game, "HUD.IMG", mesh_name), mesh),
+                  dx3d_files::MeshResult::ok);
+        ASSERT_FALSE(mesh.vertices.empty());
+        float low = mesh.vertices.front().y, high = low;
+        for (const dx3d_files::MeshVertex& v : mesh.vertices) {
+            low = std::min(low, v.y);
+            high = std::max(high, v.y);
+        }
+        const float y = place_of(name);
+        const float top = y - high, bottom = y - low;
+        for (const Screenshot& size : {Screenshot{320, 200, {}}, Screenshot{640, 480, {}}}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            for (const Rows& t : texts(text_scale(size)))
+                EXPECT_GE(std::max(t.top - bottom, top - t.bottom), 4.0f)
+                    << "the arrow from y " << top << " to " << bottom << ", " << t.what << " from y " << t.top << " to "
+                    << t.bottom;
+        }
+    }
+}
+
 TEST(HudLayout, TheDialsMarksStandApartAtTwiceTheirSize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
@@ -1876,6 +2079,25 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsOnItsLabelsLineClearOfTheNe
     }
 }
 
+// In the fourth lap the player's race position beside the timeline reads as its figure, and
+// the first lap row's label reads "L1" with a blank after it where the figure stood against
+// it at 320 x 200 ("L1," and "L12"; in the 256-colour modes, whose ink is white, so is the
+// rain's streaks, and the blank is not read).
+TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabels)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const char* name = "STRING_POSITION_5";
+    const ReadText figure = read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
+                                      text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    // As its nearest shape (at 1600 x 1200 two of its places are off).
+    EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
+        << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
+    const std::string label_text = GetParam().palette ? "L1" : "L1 ";
+    const ReadText label = Read(m_game, groups[2], "ovl_time.ini", "STRING_LAP_TIME_HEADING_1", label_text);
+    EXPECT_EQ(label.text, "L1") << label.detail;
+}
+
 // The top line's messages read whole where the top line stands: "Back on the road" after the
 // reset, and the longest message the game has (a sign the written-out shapes lack, its "!",
 // counts as read where the text has it; in the 256-colour modes, whose ink is white, so is
@@ -1896,6 +2118,36 @@ TEST_P(RuziTimeTrial, TheTopLinesMessagesReadWholeOnTheScreen)
                 seen[k] = want[k];
         EXPECT_EQ(seen, want) << "read \"" << read.text << "\"" << read.detail;
     }
+}
+
+// While a message stands at its full size on the top line, it keeps three pixels clear of
+// the lap times' heading under it: each read as its text where it reads best, the message's
+// glyphs' feet (their backing included) above the heading's glyphs' tops ("Back on the road"
+// stood flush on "Lap time" on the smallest screen).
+TEST_P(RuziTimeTrial, TheTopLinesMessageStandsClearOfTheLapTimesHeading)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const std::string message = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "29");
+    const std::string heading = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "3");
+    const Screenshot& shot = groups[0].front();
+    const auto glyph = font_glyph(m_game, "SMALLFONT", 'A');
+    ASSERT_TRUE(glyph.has_value());
+    const float unit = text_scale(shot) * screen_y(shot, 1.0f); // pixels a unit of a glyph
+    const ReadText top = Read(m_game, groups[0], "ovl_gen.ini", "STRING_REQ_TOP_LINE", message);
+    const ReadText under = Read(m_game, groups[0], "ovl_time.ini", "STRING_LAP_TIME", heading);
+    const auto words = [](const ReadText& r, const std::string& want) {
+        std::string seen = r.text;
+        for (std::size_t k = 0; k < want.size() && k < seen.size(); ++k)
+            if (want[k] == ' ')
+                seen[k] = ' ';
+        return seen;
+    };
+    ASSERT_EQ(words(top, upper(message)), upper(message)) << top.detail;
+    ASSERT_EQ(words(under, upper(heading)), upper(heading)) << under.detail;
+    const float foot = top.line + static_cast<float>(glyph->base) * unit;
+    const float head = under.line - static_cast<float>(glyph->h - glyph->base) * unit;
+    EXPECT_GE(head - foot, 3.0f) << "the message reaches y " << foot << ", the heading begins at y " << head;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
@@ -2013,6 +2265,109 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
                     << std::dec << (box.y0 == 0 ? " above" : " below") << " the panel";
             }
     }
+}
+
+// The count-down's word reads "GO" in every shot that shows it whole: its two glyphs, drawn
+// from the big font's cells side by side about the screen's middle at whatever size the
+// count-down has grown them to, each read as the nearest of the characters' shapes and of
+// the other forms a person knows (hud_letters.hpp), so that a G a person takes for a 6 with
+// a round top reads as that 6. A shot shows the word where some size and place of a pixel
+// or two read both glyphs within three places of a shape of a dozen places of ink or more.
+TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
+{
+    const CountDownMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    // The shapes with ink: a place of the scene without the word reads as none of them.
+    std::vector<hud_letters::Shape> shapes;
+    for (const hud_letters::Shape& s : hud_letters::big_shapes())
+        if (s.c != ' ')
+            shapes.push_back(s);
+    for (const hud_letters::Shape& form : hud_letters::big_other_forms())
+        shapes.push_back(form);
+    std::uint32_t colour = hud::kPaletteInk;
+    if (!mode.palette) {
+        unsigned r = 0, g = 0, b = 0;
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", "OVL_START_GO", "RGBA").c_str(), "%u;%u;%u", &r, &g, &b),
+                  3);
+        colour = r << 16 | g << 8 | b;
+    }
+    // The word's quads: two cells of 16 x 16 texels about its place, the glyphs' strokes two
+    // texels each from the cell's fourth column and second row.
+    float px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", "OVL_START_GO", "Position").c_str(), "%f;%f", &px, &py), 2);
+    int shown = 0;
+    std::string misread;
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& shot = groups[0][k];
+        std::vector<bool> inked(shot.pixels.size());
+        for (std::size_t i = 0; i < inked.size(); ++i)
+            inked[i] = near(shot.pixels[i], colour, 48);
+        const auto ink = [&](float x, float y) {
+            const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            return ix >= 0 && iy >= 0 && ix < shot.width && iy < shot.height &&
+                   inked[static_cast<std::size_t>(iy * shot.width + ix)];
+        };
+        // The word read with `units` reference units a texel, moved (dx, dy) pixels: each
+        // place ink where most of the middle half of its stroke's square is; the word and
+        // its places off the shapes read, the more off of its two glyphs.
+        const auto read_word = [&](float units, float dx, float dy) {
+            const float tx = screen_x(shot, units), ty = screen_y(shot, units);
+            const float left = screen_x(shot, px) - 16 * tx + dx, top = screen_y(shot, py) - 8 * ty + dy;
+            std::string word;
+            int off = 0;
+            for (int cell = 0; cell < 2; ++cell) {
+                const auto grid_of = [&](int cols) {
+                    hud_letters::Grid g;
+                    for (int r = 0; r < 7; ++r) {
+                        g.emplace_back();
+                        for (int c = -1; c < cols - 1; ++c) {
+                            const float x0 = left + static_cast<float>(16 * cell + 3 + 2 * c) * tx;
+                            const float y0 = top + static_cast<float>(1 + 2 * r) * ty;
+                            int n = 0;
+                            for (int i = 0; i < 3; ++i)
+                                for (int j = 0; j < 3; ++j)
+                                    n += ink(x0 + (0.5f + 0.5f * static_cast<float>(i)) * tx,
+                                             y0 + (0.5f + 0.5f * static_cast<float>(j)) * ty)
+                                             ? 1
+                                             : 0;
+                            g.back() += n >= 5 ? '#' : '.';
+                        }
+                    }
+                    return g;
+                };
+                // A glyph of the word has a dozen places of ink or more (a rain streak read
+                // as a "1" or a speck as a "." is no glyph of it).
+                const hud_letters::Reading r = hud_letters::read(grid_of, shapes);
+                const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
+                word += r.c;
+                off = std::max(off, shape && hud_letters::ink(shape->rows) >= 12 ? r.distance : 1 << 20);
+            }
+            return std::pair{word, off};
+        };
+        // The sizes that read best at the word's place, then each of them a little larger
+        // and smaller and a pixel or two aside.
+        std::vector<std::pair<int, float>> sizes;
+        for (float units = 3.0f; units < 40.0f; units *= 1.02f)
+            sizes.push_back({read_word(units, 0, 0).second, units});
+        std::sort(sizes.begin(), sizes.end());
+        sizes.resize(std::min<std::size_t>(sizes.size(), 2));
+        std::pair<std::string, int> best{"", 1 << 20};
+        for (const auto& [off, units] : sizes)
+            for (const float size : {units / 1.01f, units, units * 1.01f})
+                for (int dy = -2; dy <= 2 && off <= 12; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (const auto w = read_word(size, static_cast<float>(dx), static_cast<float>(dy));
+                            w.second < best.second)
+                            best = w;
+        if (best.second > 3)
+            continue;
+        ++shown;
+        if (best.first != "GO")
+            misread += " shot " + std::to_string(k) + ": \"" + best.first + "\"";
+    }
+    EXPECT_GT(shown, 0) << "no shot of the count-down shows its word whole";
+    EXPECT_TRUE(misread.empty()) << "the count-down's word read" << misread;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,

@@ -173,8 +173,24 @@ void COvlPortrait::BindPositionString(const std::string& name)
 {
     m_PositionString = FindString(name);
     OVL_CHECK(m_PositionString != nullptr, "m_PositionString != 0", std::string());
-    if (m_PositionString)
+    if (m_PositionString) {
         m_PositionString->SetVisible(get_nr_opponents() > 0);
+        m_FigureY = m_PositionString->GetPosition().y;
+    }
+}
+
+bool COvlPortrait::FigureShown() const
+{
+    return m_Composite && m_Composite->IsVisible() && m_PositionString && m_PositionString->IsVisible();
+}
+
+void COvlPortrait::SetFigureOffset(float dy)
+{
+    if (!m_PositionString)
+        return;
+    D3DVECTOR p = m_PositionString->GetPosition();
+    p.y = m_FigureY + dy;
+    m_PositionString->SetPosition(p);
 }
 
 void COvlPortrait::SetFlagFrame(int k)

@@ -224,14 +224,30 @@ void COvlRequestors::PlaceBacking(bool shown)
         return;
     }
     // The line is drawn about its place at its scale times the HUD's text scale; the backing
-    // grows with it.
+    // grows with it. Its box in reference units (y down).
     const float drawn = m_Line1->GetScale().x * HudTextScale();
     const D3DVECTOR place = m_Line1->GetPosition();
-    const float x = string_x_to_reference(place.x + (left + right) / 2.0f * drawn);
-    const float y = string_y_to_reference(place.y) - m_BackingRise * drawn;
-    const float half_width = string_x_to_reference((right - left) / 2.0f * drawn) + m_BackingMargin * drawn;
+    float x0 = string_x_to_reference(place.x + left * drawn) - m_BackingMargin * drawn;
+    float x1 = string_x_to_reference(place.x + right * drawn) + m_BackingMargin * drawn;
+    const float middle = string_y_to_reference(place.y) - m_BackingRise * drawn;
+    const float y0 = middle - m_BackingHalfHeight * drawn;
+    float y1 = middle + m_BackingHalfHeight * drawn;
+    // A second line shown under the first stands inside the box: the box reaches down past
+    // its glyphs (both fonts stand a texel under their line) by two texels more than it
+    // reaches under the first line's, and as wide as the wider text, so the second line has
+    // room round it on black instead of hanging flush under the box's edge.
+    float left2 = 0.0f, right2 = 0.0f;
+    if (m_Line2->IsVisible() && m_Line2->TextSpan(left2, right2)) {
+        const float drawn2 = m_Line2->GetScale().x * HudTextScale();
+        const D3DVECTOR place2 = m_Line2->GetPosition();
+        x0 = std::min(x0, string_x_to_reference(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
+        x1 = std::max(x1, string_x_to_reference(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
+        const float under = m_BackingHalfHeight - m_BackingRise + 2.0f;
+        y1 = std::max(y1, string_y_to_reference(place2.y) + under * drawn2);
+    }
+    const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
     m_Backing->SetPosition({kElementPlace * x / 320.0f, -kElementPlace * y / (180.0f * screen_aspect()), m_BackingZ});
-    m_Backing->SetScale({half_width, m_BackingHalfHeight * drawn, 1.0f});
+    m_Backing->SetScale({(x1 - x0) / 2.0f, (y1 - y0) / 2.0f, 1.0f});
     m_Backing->SetVisible(true);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/obj_main.hpp"
 #include "engine/road_records.hpp"
@@ -14,10 +15,14 @@
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/track_triggers.hpp"
+#include "hud/hud_element.hpp"
+#include "hud/hud_font.hpp"
 #include "hud/hud_manager.hpp"
+#include "hud/hud_string.hpp"
 #include "ovl_assert.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/utils.hpp"
+#include "vezaroz/gfx.hpp"
 
 namespace {
 
@@ -115,6 +120,38 @@ float timeline_difference(float player, float marker, int chunks)
     return d;
 }
 
+std::vector<float> spread_apart(const std::vector<float>& wanted, float gap)
+{
+    std::vector<std::size_t> order(wanted.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wanted[a] > wanted[b]; });
+    // Runs of labels a gap apart, top first; `sum` holds each label's wish raised by its
+    // gaps below the run's top, so the run's top is their mean.
+    struct Run {
+        std::size_t first, count;
+        float sum;
+        float top() const { return sum / static_cast<float>(count); }
+        float bottom(float g) const { return top() - static_cast<float>(count - 1) * g; }
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Run run{k, 1, wanted[order[k]]};
+        while (!runs.empty() && runs.back().bottom(gap) - run.top() < gap) {
+            const Run& above = runs.back();
+            run = Run{above.first, above.count + run.count,
+                      above.sum + run.sum + static_cast<float>(above.count * run.count) * gap};
+            runs.pop_back();
+        }
+        runs.push_back(run);
+    }
+    std::vector<float> placed(wanted.size());
+    for (const Run& run : runs)
+        for (std::size_t k = 0; k < run.count; ++k)
+            placed[order[run.first + k]] = run.top() - static_cast<float>(k) * gap;
+    return placed;
+}
+
 // ---- the timeline --------------------------------------------------------------------------
 
 COvlTimeline::~COvlTimeline()
@@ -196,6 +233,36 @@ void COvlTimeline::UpdateMarkers()
         const float m = marker->GetTrackPosition();
         marker->Update(TimelineOffset{timeline_difference(player, m, n), m_PlayerScreenY});
     }
+    SpreadFigures();
+}
+
+void COvlTimeline::SpreadFigures()
+{
+    std::vector<COvlPortrait*> shown;
+    std::vector<float> wanted;
+    for (COvlTimelineObject* marker : m_Markers)
+        if (auto* racer = dynamic_cast<COvlRacerPortrait*>(marker)) {
+            racer->SetFigureOffset(0.0f);
+            if (racer->FigureShown()) {
+                shown.push_back(racer);
+                wanted.push_back(racer->GetScreenY());
+            }
+        }
+    if (shown.size() < 2)
+        return;
+    // A figure's height, with a unit of space, in the portraits' screen y: the font's glyphs
+    // stand that many units of the 640 x 480 reference screen high (more where the HUD draws
+    // its texts larger), and a unit of that screen is 1/240 of screen y on a 4:3 screen, less
+    // on a wider one.
+    const CHudFont* font = shown.front()->GetPositionString()->GetFont();
+    const float aspect = xvga_screen_width > 0 && xvga_screen_height > 0
+                             ? static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height)
+                             : 4.0f / 3.0f;
+    const float units = (font ? font->GetMaxCharHeight() : 0.0f) * HudTextScale() + 1.0f;
+    const float gap = units / 240.0f * (4.0f / 3.0f) / aspect;
+    const std::vector<float> placed = spread_apart(wanted, gap);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i]->SetFigureOffset(placed[i] - wanted[i]);
 }
 
 void COvlTimeline::Update(int state)

@@ -352,3 +352,55 @@ TEST_F(Pixels, TheLapRecordsMessageKeepsClearOfTheTimeTrialsLapRows)
     }
     EXPECT_GE(shown, 10) << "the message shows";
 }
+
+// The turn-around arrow keeps blinking on the end screens and the requesters (it does not
+// depend on the overlay state): shown while the car faces the wrong way, over a grey scene,
+// its pixels keep three pixels clear of the centre lines' texts and their black backing in
+// the pause, the quit question and the finish (it touched the top of "Finished!").
+TEST_F(Pixels, TheTurnArrowKeepsClearOfTheCentreLinesAndTheirBacking)
+{
+    CRaceOverlay& overlay = CRaceOverlay::Instance();
+    overlay.Init(OS_GAME_INIT);
+    overlay.LoadRaceOverlays();
+    g_FakePlayer.forward = 0;
+    g_timer.m_time = 5.0f;
+    struct Box {
+        int x0 = 640, y0 = 480, x1 = -1, y1 = -1;
+        void add(int x, int y)
+        {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+        bool empty() const { return x1 < 0; }
+    };
+    for (const int state : {OS_GAME_PAUSE, OS_GAME_QUIT, OS_GAME_FINISHED}) {
+        SCOPED_TRACE(state);
+        overlay.SetState(state);
+        frame(0.5f);
+        // The arrow's magenta; the lines' colours and the backing's black, at any strength.
+        // The backing's black is looked for beside the lines (the statistics' and the dial's
+        // figures stand on black of their own, further off).
+        Box arrow, lines, texts;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::uint32_t p = shot.at(x, y);
+                if (near(p, hud::kArrowTurn.rgb, 30))
+                    arrow.add(x, y);
+                else if (near(p, hud::kCenterLine1.rgb, 30) || near(p, hud::kCenterLine2.rgb, 30))
+                    lines.add(x, y);
+            }
+        texts = lines;
+        for (int y = std::max(0, lines.y0 - 12); y <= std::min(479, lines.y1 + 12); ++y)
+            for (int x = 0; x < 640; ++x)
+                if (near(shot.at(x, y), 0, 30))
+                    texts.add(x, y);
+        ASSERT_FALSE(arrow.empty()) << "the arrow shows";
+        ASSERT_FALSE(texts.empty()) << "the centre lines show";
+        const int apart =
+            std::max({texts.y0 - arrow.y1, arrow.y0 - texts.y1, texts.x0 - arrow.x1, arrow.x0 - texts.x1});
+        EXPECT_GE(apart, 4) << "the arrow from y " << arrow.y0 << " to " << arrow.y1 << ", the lines from y "
+                            << texts.y0 << " to " << texts.y1;
+    }
+}

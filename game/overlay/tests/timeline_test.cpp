@@ -57,6 +57,31 @@ TEST_F(Timeline, TheDifferenceGoesTheShortWayRoundTheLap)
         EXPECT_FLOAT_EQ(timeline_difference(c.player, c.marker, kChunks), c.difference) << c.player << " " << c.marker;
 }
 
+// Labels nearer than the gap stand the gap apart in their order, as a group centred where
+// it wanted to be; labels far enough apart stay where they want; a group that grows into
+// its neighbour takes it in.
+TEST(TimelineFigures, CloseLabelsStandAGapApartInTheirOrderAboutWhereTheyWanted)
+{
+    struct Case {
+        const char* what;
+        std::vector<float> wanted, placed;
+    };
+    const Case cases[] = {
+        {"apart", {10.0f, 0.0f, -9.0f}, {10.0f, 0.0f, -9.0f}},
+        {"three abreast", {0.0f, 0.0f, 0.0f}, {8.0f, 0.0f, -8.0f}},
+        {"two close, in any order", {-1.0f, 1.0f}, {-4.0f, 4.0f}},
+        {"a group meets its neighbour", {20.0f, 9.0f, 9.0f}, {62.0f / 3, 38.0f / 3, 14.0f / 3}},
+        {"alone", {2.5f}, {2.5f}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> placed = spread_apart(c.wanted, 8.0f);
+        ASSERT_EQ(placed.size(), c.placed.size()) << c.what;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            EXPECT_NEAR(placed[i], c.placed[i], 1e-4f) << c.what << " label " << i;
+    }
+}
+
 TEST_F(Timeline, AMarkerFadesOverTheLastTwoChunksAndHidesBeyondTheRange)
 {
     const int cop = Car(50.0f);

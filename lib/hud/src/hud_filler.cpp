@@ -146,6 +146,7 @@ void CHudFontFiller::DefineChar(CHudFont& font, int code, const std::string& lin
     if (HudAlphaBlendingOption())
         d3d_get_object(object).alpha = 1;
     font.SetChar(code, object, w);
+    font.SetCharHeight(code, h);
 }
 
 // ---- overlay files -------------------------------------------------------------------------

@@ -28,10 +28,18 @@ void CHudFont::SetChar(int code, int object, float width)
     if (width < 0.0f)
         HUD_RAISE("Negative value " + FloatToString(width) + " for character " +
                   std::string(1, static_cast<char>(code)));
-    m_Chars[code] = {object, width};
+    m_Chars[code].object = object;
+    m_Chars[code].width = width;
     m_MaxWidth = 0.0f;
     for (const Char& c : m_Chars)
         m_MaxWidth = std::max(m_MaxWidth, c.width);
+}
+
+void CHudFont::SetCharHeight(int code, float height)
+{
+    CheckRange(code, 0, 255, __FILE__, __LINE__);
+    m_Chars[code].height = height;
+    m_MaxHeight = std::max(m_MaxHeight, height);
 }
 
 void CHudFont::CopyUpperToLower()

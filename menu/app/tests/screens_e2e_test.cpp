@@ -1,12 +1,15 @@
 // Every screen a new user meets, read as a person reads it: the real menu in a copy of
 // the generated product folder walks every flow (the first start with its dialogs, a quick
 // race finished and one abandoned, a championship and the adventure each lost once and
-// then won) and captures each form it meets with the run script's `texts` and `shot`. Between the starts the test
-// writes the race's result where the game would. On every captured form each showing caption fits the room its control
-// gives it, no caption is a text id, and each enabled caption's colour reaches a contrast of 4.5:1 against the pixels
-// around its letters, which its letters' strokes reach as well; every push button without a caption shows a mark of its
-// own; a dialog's OK stands inside its bottom band, the options' tabs share one font, a record table heads its time
-// column; the club's welcome and the screen after an abandoned race say something.
+// then won) and captures each form it meets with the run script's `texts` and `shot`.
+// Between the starts the test writes the race's result where the game would. On every
+// captured form each showing caption fits the room its control gives it, no caption is a
+// text id or shows a format placeholder its screen should have filled, and each enabled
+// caption's colour reaches a contrast of 4.5:1 against the pixels around its letters,
+// which its letters' strokes reach as well; every push button without a caption shows a
+// mark of its own; a dialog's OK stands inside its bottom band, the options' tabs share
+// one font, a record table heads its time column; the club's welcome and the screen after
+// an abandoned race say something.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +250,22 @@ std::string id_in(const std::string& caption)
     return {};
 }
 
+// A format placeholder left in a caption ("%s", "%d", "%.2d", "%1"), or "" when none: a
+// text the screen should have filled shows raw.
+std::string placeholder_in(const std::string& caption)
+{
+    for (std::size_t at = caption.find('%'); at != std::string::npos; at = caption.find('%', at + 1)) {
+        std::size_t end = caption.find_first_not_of("-0.", at + 1);
+        end = caption.find_first_not_of("0123456789", end == std::string::npos ? caption.size() : end);
+        if (end != std::string::npos && std::string("sdiuxXfgc").find(caption[end]) != std::string::npos)
+            return caption.substr(at, end - at + 1);
+        const std::size_t digits = end == std::string::npos ? caption.size() : end;
+        if (digits > at + 1 && std::isdigit(static_cast<unsigned char>(caption[at + 1])))
+            return caption.substr(at, digits - at);
+    }
+    return {};
+}
+
 // Writes a race result into the race interface file as the game does: the player at
 // `position` (finished or not), every racer of the set-up at the other places.
 void write_result(const std::string& ini, bool finished, int position)
@@ -453,6 +472,7 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
         for (const Caption& c : captions) {
             const std::string what = (c.name.empty() ? "a cell" : c.name) + " \"" + c.text + "\"";
             EXPECT_EQ(id_in(c.text), "") << what << " is a text id";
+            EXPECT_EQ(placeholder_in(c.text), "") << what << " shows a placeholder its screen should fill";
             if (!c.hasLook)
                 continue;
             EXPECT_TRUE(c.width <= c.room.Width() && c.height <= c.room.Height())
@@ -524,6 +544,43 @@ TEST(MenuScreens, EveryScreenOfEveryFlowCanBeRead)
             ASSERT_NE(content, captions.end());
             EXPECT_FALSE(content->text.empty()) << "the screen says nothing";
         }
+    }
+}
+
+// The new player's name field stands clear of the line under it: between the field's frame
+// and the dialog's bottom band lie at least 12 rows of the dialog's page (9 on a desktop of
+// 640x480, where the canvas shows at 0.8), as on the first start's name dialog; the field
+// is read on the screen by the rows where a line crosses the column beside it.
+TEST(MenuScreens, TheNewPlayersNameFieldStandsClearOfTheLineUnderIt)
+{
+    testsupport::ScratchDir scratch;
+    const fs::path root = menutest::copy_menu_product(scratch);
+    const fs::path script = scratch.path() / "new.txt";
+    testsupport::write_text(script, "form TfrmIntro2\nkey SPACE\n"
+                                    "form TFrmNameEntryNew\nwait 300\ntexts first.txt\nshot first.png\n"
+                                    "text Tester\nkey RETURN\n"
+                                    "form TFrmMainWindow\nclick BtnPlayerList\n"
+                                    "form TFrmPlayerListDlg\nclick btnNewPlayer\n"
+                                    "form TFrmNameEntryDlg\nwait 300\ntexts new.txt\nshot new.png\nclick BtnCancel\n"
+                                    "form TFrmPlayerListDlg\nclick BtnCancel\n"
+                                    "form TFrmMainWindow\nquit\n");
+    const testsupport::ChildResult r =
+        testsupport::run_child(menutest::headless_menu(root, script, scratch.path() / "stderr.txt", {"/FirstTime"}));
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    for (const char* dialog : {"first", "new"}) {
+        SCOPED_TRACE(dialog);
+        const std::vector<Caption> captions = read_texts(scratch.path() / (std::string(dialog) + ".txt"));
+        const auto field =
+            std::find_if(captions.begin(), captions.end(), [](const Caption& c) { return c.name == "EditBox"; });
+        ASSERT_NE(field, captions.end());
+        plat::PixelBuffer shot;
+        ASSERT_TRUE(plat::LoadPng((scratch.path() / (std::string(dialog) + ".png")).string(), shot));
+        // The first line under the field, beside it (the field's own frame is not crossed there).
+        const std::vector<int> lines =
+            lines_across(shot.View(), field->rect.right + 20, field->rect.bottom, field->rect.bottom + 120);
+        ASSERT_FALSE(lines.empty()) << "no line under the field";
+        EXPECT_GE(lines.front() - field->rect.bottom, 12)
+            << "the field ends at row " << field->rect.bottom << ", the line under it lies at row " << lines.front();
     }
 }
 

@@ -257,8 +257,8 @@ void TDatabaseModule::LoadFile()
         ResetDatabase();
         const std::string what =
             kind == TFileKind::OtherVersion
-                ? std::string("database incorrect version.\nThe player file is another version's: every player and "
-                              "setting starts again.")
+                ? "The player file is of another version: none of its players and settings can be read, so every "
+                  "player and setting starts again."
                 : "The player file cannot be read: every player and setting starts again.";
         menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
                              dsk::qmdOK);

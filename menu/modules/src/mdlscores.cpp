@@ -8,6 +8,7 @@
 
 #include "menu/gamemenuutils.hpp"
 #include "menu/inifiles.hpp"
+#include "menu/languagetext.hpp"
 #include "menu/mdldatabase.hpp"
 #include "menu/menumanager.hpp"
 #include "menu/quormessages.hpp"
@@ -249,8 +250,8 @@ void TScoresModule::LoadFile()
         LoadDefaults();
         const std::string what =
             kind == TFileKind::OtherVersion
-                ? std::string("database incorrect version.\nThe high-score file is another version's: every table "
-                              "starts again.")
+                ? "The high-score file is of another version: none of its scores and records can be read, so every "
+                  "table starts again."
                 : "The high-score file cannot be read: every table starts again.";
         menu::QuorMessageBox(what + "\n" + KeepDamagedFile(file, m_unreadable), dsk::qmtWarning, dsk::qmbOK,
                              dsk::qmdOK);
@@ -292,7 +293,8 @@ void TScoresModule::LoadFile()
         parts.push_back((reset == 1 ? std::string("one entry of ") : std::to_string(reset) + " entries of ") + t.name +
                         (reset == 1 ? " starts" : " start") + " again");
     }
-    static constexpr const char* kRegions[4] = {"West European", "Middle European", "South European", "downloaded"};
+    // A region by the name its tab and radio button show.
+    static constexpr int kRegions[4] = {LT_TC_WESTEUROPE, LT_TC_MIDDLEEUROPE, LT_TC_SOUTHEUROPE, LT_TC_EXTRA};
     for (const auto& [groups, offset, what] :
          {std::tuple{&TScoresBlock::LapRecords, kLapRecordsOffset, "lap records"},
           std::tuple{&TScoresBlock::TrackRecords, kTrackRecordsOffset, "race records"}})
@@ -301,7 +303,7 @@ void TScoresModule::LoadFile()
             if (offset + (r + 1) * kRecordGroupSize <= present && CheckRecordGroup(g))
                 continue;
             g = (first_start().*groups)[r];
-            parts.push_back(std::string("the ") + what + " of the " + kRegions[r] + " tracks start again");
+            parts.push_back(std::string("the ") + what + " of \"" + MenuText(kRegions[r]) + "\" start again");
         }
     if (read->Longer)
         parts.push_back("what follows the tables and records is left out, as the file is longer than any high-score "

@@ -379,8 +379,8 @@ TEST_F(Database, DamagedDatabaseLoadsShowsTheMessageOnceAndKeepsTheGoodRecords)
 // Player files cut inside and between records, with one bad field, longer than any player
 // file, or with another header: every record (and every part of a record) that lies whole
 // in the file's first bytes is kept, the player still in the list with their results; the
-// message names what was lost and where the file as it was is kept, byte for byte;
-// "database incorrect version." only for another version's header.
+// message names what was lost and where the file as it was is kept, byte for byte; the
+// message for another version's header says so in words, with no error line before it.
 TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
 {
     const std::size_t p0 = 9, p2 = 9 + 2 * 2832;
@@ -470,8 +470,8 @@ TEST_F(Database, DamagedPlayerFilesKeepEveryWholeRecord)
          {"", "", "", "", ""},
          {},
          0,
-         "database incorrect version.\nThe player file is another version's: every player and setting starts "
-         "again.\n"},
+         "The player file is of another version: none of its players and settings can be read, so every player "
+         "and setting starts again.\n"},
         {"the high scores' header",
          [](Bytes& b) {
              b[3] = 'H';
@@ -542,12 +542,13 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
     TScoresBlock whole;
     ASSERT_TRUE(DecodeScoresFile(good, whole));
 
-    const std::vector<std::string> westToDownloaded = {"West European", "Middle European", "South European",
-                                                       "downloaded"};
+    // The regions by the names the high-score screen's tabs and the track screen give them.
+    const std::vector<std::string> westToDownloaded = {"Western Europe", "Central Europe", "Southern Europe",
+                                                       "Downloaded tracks"};
     const auto groups = [&](const char* what) {
         std::string lines;
         for (const std::string& r : westToDownloaded)
-            lines += std::string("- the ") + what + " of the " + r + " tracks start again\n";
+            lines += std::string("- the ") + what + " of \"" + r + "\" start again\n";
         return lines;
     };
     enum Keep { kWhole, kFresh, kCut };
@@ -603,21 +604,21 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
          all(kWhole)},
         {"one bad lap record group (count 10)",
          [=](Bytes& b) { b[lap + 408] = 10; },
-         heading + "- the lap records of the Middle European tracks start again\n",
+         heading + "- the lap records of \"Central Europe\" start again\n",
          kWhole,
          {},
          {kWhole, kFresh, kWhole, kWhole},
          all(kWhole)},
         {"one bad race record (car type 4)",
          [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); },
-         heading + "- the race records of the West European tracks start again\n",
+         heading + "- the race records of \"Western Europe\" start again\n",
          kWhole,
          {},
          all(kWhole),
          {kFresh, kWhole, kWhole, kWhole}},
         {"an over-long lap record Count (5 for 2 entries)",
          [=](Bytes& b) { b[lap + 408] = 5; },
-         heading + "- the lap records of the Middle European tracks start again\n",
+         heading + "- the lap records of \"Central Europe\" start again\n",
          kWhole,
          {},
          {kWhole, kFresh, kWhole, kWhole},
@@ -632,7 +633,8 @@ TEST_F(Database, DamagedScoreFilesKeepEveryWholeEntry)
          all(kWhole)},
         {"another version's header",
          [](Bytes& b) { b[8] = '4'; },
-         "database incorrect version.\nThe high-score file is another version's: every table starts again.\n",
+         "The high-score file is of another version: none of its scores and records can be read, so every table "
+         "starts again.\n",
          kFresh,
          {},
          all(kFresh),
@@ -722,17 +724,16 @@ TEST_F(Database, DamagedScoresLoadShowTheMessageOnceAndKeepTheGoodTables)
     const auto fresh = [](const TRecordGroup& g) { return g.Count == 2 && g.Entries[1].Time == 3599990; };
     const auto own = [](const TRecordGroup& g) { return g.Count == 2 && g.Entries[1].Time != 3599990; };
     const std::vector<Case> cases = {
-        {"lap Count 10", [=](Bytes& b) { b[lap + 408] = 10; },
-         "the lap records of the Middle European tracks start again",
+        {"lap Count 10", [=](Bytes& b) { b[lap + 408] = 10; }, "the lap records of \"Central Europe\" start again",
          [=](TScoresModule& s) { return fresh(s.GetLapRecords(1)) && own(s.GetLapRecords(0)); }},
         {"race Count 255", [=](Bytes& b) { b[track + 3 * 408] = 255; },
-         "the race records of the downloaded tracks start again",
+         "the race records of \"Downloaded tracks\" start again",
          [=](TScoresModule& s) { return s.GetTrackRecords(3).Count == 1 && own(s.GetTrackRecords(2)); }},
         {"record car type 4", [=](Bytes& b) { put_i32(b, track + 8 + 16, 4); },
-         "the race records of the West European tracks start again",
+         "the race records of \"Western Europe\" start again",
          [=](TScoresModule& s) { return fresh(s.GetTrackRecords(0)) && own(s.GetLapRecords(0)); }},
         {"record name length 9", [=](Bytes& b) { b[lap + 8 + 40 + 4] = 9; },
-         "the lap records of the West European tracks start again",
+         "the lap records of \"Western Europe\" start again",
          [=](TScoresModule& s) { return fresh(s.GetLapRecords(0)) && own(s.GetTrackRecords(0)); }},
         {"sport club 8", [](Bytes& b) { put_i32(b, 9 + 600 + 40 * 2 + 20, 8); },
          "one entry of the sports cars' championship table starts again",

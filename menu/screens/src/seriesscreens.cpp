@@ -396,7 +396,8 @@ TFrmADSelectCar::TFrmADSelectCar(plat::gui::TComponent* owner) : TSeriesScreen(o
 void TFrmADSelectCar::AfterConstruction()
 {
     TSeriesScreen::AfterConstruction();
-    SetContentText(MenuText(LT_MSG_QRCAR));
+    // The text names what the car is chosen for, as the quick race's car screen does.
+    SetContentText(MenuTextFormat(LT_MSG_QRCAR, MenuText(LT_GT_ADVENTURE)));
     TDatabaseModule& db = sr_db();
     TAdventureRecord& a = db.GetCurrentAdventure();
     const int type = TrackInfoOf(db).GetTrack(sr_stage().Track).CarType;

@@ -219,7 +219,7 @@ TEST_F(Series, TheAdventuresCarScreenUnlocksTheStagesClass)
     std::snprintf(name, sizeof name, "car%.2da", GlobalMenuManager->ClubInfoModule()->GetClubCar(CB_JAPAN, CT_ATV));
     EXPECT_EQ(car->Carousel()->ShownName(1), name);
     EXPECT_EQ(middle(car->ImgCarCur->Graphic()), file_middle(name));
-    EXPECT_EQ(car->TxtContent->Caption(), text(LT_MSG_QRCAR));
+    EXPECT_EQ(car->TxtContent->Caption(), "Choose your car for the Adventure.");
     // A later stage of a class unlocked before leaves the class the player drives.
     a.CarTypeOpen = {1, 1, 0, 0};
     a.CarType = CT_ATV;

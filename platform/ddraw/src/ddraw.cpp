@@ -268,6 +268,24 @@ DDResult DDPalette::set_entries(int first, int count, const DDPaletteEntry* entr
     return DD_OK;
 }
 
+int DDPalette::nearest(int red, int green, int blue, int skip) const
+{
+    int best = skip == 0 ? 1 : 0;
+    long best_d = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (i == skip)
+            continue;
+        const DDPaletteEntry& e = m_entries[static_cast<std::size_t>(i)];
+        const long dr = e.red - red, dg = e.green - green, db = e.blue - blue;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 DDResult DDPalette::get_entries(int first, int count, DDPaletteEntry* out) const
 {
     if (!out || first < 0 || count < 0 || first + count > 256)

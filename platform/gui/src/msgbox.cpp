@@ -11,6 +11,7 @@
 #include "gui_internal.hpp"
 #include "plat/gui.hpp"
 #include "plat/msgbox.hpp"
+#include "plat/sdl_video.hpp"
 
 namespace plat::gui {
 namespace {
@@ -164,7 +165,7 @@ int show_box(const std::string& caption, const std::string& text, unsigned flags
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return set[focused].result;
     const int result = run_box(caption, text, set, focused, escape);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    plat::quit_sdl_video();
     return result;
 }
 
@@ -194,7 +195,7 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
         if (renderer)
             SDL_DestroyRenderer(renderer);
         if (w)
-            SDL_DestroyWindow(w);
+            plat::destroy_sdl_window(w);
         return set[focused].result;
     }
     PixelBuffer pixels(l.box.Width(), l.box.Height());
@@ -290,7 +291,7 @@ int run_box(const std::string& caption, const std::string& text, const std::vect
     }
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(w);
+    plat::destroy_sdl_window(w);
     // The box took the keyboard's focus; without a window manager the X server gives it to
     // nobody when the box goes, and no key would reach the program. Its window takes it back.
     if (parent) {

@@ -6,6 +6,7 @@
 
 #include "plat/desktop_area.hpp"
 #include "plat/gui.hpp"
+#include "plat/sdl_video.hpp"
 #include "plat/window.hpp"
 
 namespace plat::gui {
@@ -58,6 +59,83 @@ std::string to_1252(const char* utf8)
     return out;
 }
 
+// Whether SDL knows a frame round the window (a window manager told it one), and its
+// top and left.
+bool frame_known(SDL_Window* window, int& top, int& left)
+{
+    int bottom = 0, right = 0;
+    top = left = 0;
+    return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top != 0 || left != 0);
+}
+
+// Watches a window a window manager may still be acting on until its client area lies at
+// `place`: with its frame back where it had one, without one where it is to be borderless.
+// The manager frames a window again as its border comes back, when it gets to it, and puts
+// the frame where the window was asked to be while SDL does not know the frame yet: the
+// client area came back lower by the title bar (and right by the edge) after each movie,
+// until its bottom row left the screen. Taking the border away, it may keep the place its
+// frame gave the window: the borderless window that was to cover the desktop from 0,0 stayed
+// 20 rows lower, its bottom off the screen, for as long as the menu loaded. So the window is
+// watched until the manager has acted (where the window had a frame, until the frame is
+// back), and while its client area is off its place it is asked there again, moved by as much
+// as it is off; once SDL learns another frame it is first asked to the place itself (SDL
+// counts the frame in). It stays (a quarter second, a tenth once a frame it is to have is
+// back) or two seconds pass. Without a window manager it stays where it was put.
+enum class Frame { Any, Back, None };
+
+void settle_at(SDL_Window* window, SDL_Point place, Frame frame)
+{
+    const Uint64 end = SDL_GetTicks64() + 2000;
+    SDL_Point asked = place;
+    int top = 0, left = 0;
+    bool known = frame_known(window, top, left);
+    bool requested = true; // the place asked for with the frame SDL knows
+    int still = 0;
+    Uint64 answered = 0; // until when the last request may still be carried out
+    while (SDL_GetTicks64() < end) {
+        SDL_Delay(10);
+        SDL_PumpEvents();
+        int nowTop = 0, nowLeft = 0;
+        const bool nowKnown = frame_known(window, nowTop, nowLeft);
+        if (nowKnown != known || nowTop != top || nowLeft != left) {
+            known = nowKnown;
+            top = nowTop;
+            left = nowLeft;
+            asked = place;
+            requested = false;
+            still = 0;
+        }
+        if ((frame == Frame::Back && !known) || (frame == Frame::None && known))
+            continue; // the manager has not framed the window again or taken its frame away yet
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        if (x == place.x && y == place.y) {
+            if (++still >= (known ? 10 : 25))
+                return;
+            continue;
+        }
+        still = 0;
+        if (SDL_GetTicks64() < answered)
+            continue; // the manager has not answered the last request yet
+        if (requested) {
+            asked.x += place.x - x;
+            asked.y += place.y - y;
+        }
+        requested = true;
+        SDL_SetWindowPosition(window, asked.x, asked.y);
+        answered = SDL_GetTicks64() + 150;
+    }
+}
+
+// Makes the window borderless over its display's usable area, and waits until a window
+// manager (where one runs) has put it there.
+void cover_usable_area(SDL_Window* window)
+{
+    const SDL_Rect area = plat::usable_area(SDL_GetWindowDisplayIndex(window));
+    plat::cover_area(window, area);
+    settle_at(window, {area.x, area.y}, Frame::None);
+}
+
 // Offers 640x480 and 800x600 at the usual depths; a change makes the window cover the
 // screen (the desktop's own mode stays), restoring gives the plain window back at its
 // size and place.
@@ -97,7 +175,7 @@ public:
             SDL_GetWindowPosition(m_window, &m_place.x, &m_place.y);
             SDL_GetWindowSize(m_window, &m_place.w, &m_place.h);
             int top = 0, left = 0;
-            m_framed = frame_known(top, left);
+            m_framed = frame_known(m_window, top, left);
         }
         m_covering = true;
         SDL_SetWindowBordered(m_window, SDL_FALSE);
@@ -110,7 +188,7 @@ public:
         SDL_SetWindowFullscreen(m_window, 0);
         if (m_scaled) {
             m_covering = false;
-            plat::cover_area(m_window, plat::usable_area(SDL_GetWindowDisplayIndex(m_window)));
+            cover_usable_area(m_window);
             return;
         }
         if (!m_covering)
@@ -123,67 +201,7 @@ public:
     }
 
 private:
-    // Whether SDL knows a frame round the window (a window manager told it one), and its
-    // top and left.
-    bool frame_known(int& top, int& left) const
-    {
-        int bottom = 0, right = 0;
-        top = left = 0;
-        return SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 && (top != 0 || left != 0);
-    }
-
-    // A window manager frames the window again as its border comes back, when it gets to
-    // it, and puts the frame where the window was asked to be while SDL does not know the
-    // frame yet: the client area came back lower by the title bar (and right by the edge)
-    // after each movie, until its bottom row left the screen. So the window is watched
-    // until the manager has acted (where the window had a frame, until the frame is back),
-    // and while its client area is off its place it is asked there again, moved by as much
-    // as it is off; once SDL learns another frame it is first asked to the place itself
-    // (SDL counts the frame in). It stays (a quarter second, a tenth once the frame
-    // is back) or two seconds pass. Without a window manager it stays where it was put.
-    void settle_at_place()
-    {
-        const Uint64 end = SDL_GetTicks64() + 2000;
-        SDL_Point asked{m_place.x, m_place.y};
-        int top = 0, left = 0;
-        bool known = frame_known(top, left);
-        bool requested = true; // the place asked for with the frame SDL knows
-        int still = 0;
-        Uint64 answered = 0; // until when the last request may still be carried out
-        while (SDL_GetTicks64() < end) {
-            SDL_Delay(10);
-            SDL_PumpEvents();
-            int nowTop = 0, nowLeft = 0;
-            const bool nowKnown = frame_known(nowTop, nowLeft);
-            if (nowKnown != known || nowTop != top || nowLeft != left) {
-                known = nowKnown;
-                top = nowTop;
-                left = nowLeft;
-                asked = {m_place.x, m_place.y};
-                requested = false;
-                still = 0;
-            }
-            if (m_framed && !known)
-                continue; // the frame is not back yet
-            int x = 0, y = 0;
-            SDL_GetWindowPosition(m_window, &x, &y);
-            if (x == m_place.x && y == m_place.y) {
-                if (++still >= (known ? 10 : 25))
-                    return;
-                continue;
-            }
-            still = 0;
-            if (SDL_GetTicks64() < answered)
-                continue; // the manager has not answered the last request yet
-            if (requested) {
-                asked.x += m_place.x - x;
-                asked.y += m_place.y - y;
-            }
-            requested = true;
-            SDL_SetWindowPosition(m_window, asked.x, asked.y);
-            answered = SDL_GetTicks64() + 150;
-        }
-    }
+    void settle_at_place() { settle_at(m_window, {m_place.x, m_place.y}, m_framed ? Frame::Back : Frame::Any); }
 
     SDL_Window* m_window;
     bool m_scaled; // the window covers the usable area as the plain one does not fit
@@ -216,8 +234,8 @@ public:
             SDL_DestroyTexture(m_texture);
         if (m_renderer)
             SDL_DestroyRenderer(m_renderer);
-        SDL_DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        plat::destroy_sdl_window(m_window);
+        plat::quit_sdl_video();
     }
 
     bool Poll(GuiEvent& e) override
@@ -377,12 +395,12 @@ std::unique_ptr<Backend> CreateSdlBackend(const std::string& title)
                            : SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               kScreenWidth, kScreenHeight, SDL_WINDOW_SHOWN);
     if (!w) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        plat::quit_sdl_video();
         return nullptr;
     }
     if (!scaled && !plat::shown_window_fits(w, kScreenWidth, kScreenHeight)) {
         scaled = true;
-        plat::cover_area(w, plat::usable_area(SDL_GetWindowDisplayIndex(w)));
+        cover_usable_area(w);
     }
     SDL_StartTextInput();
     return std::make_unique<SdlBackend>(w, scaled);

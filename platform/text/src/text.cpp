@@ -117,20 +117,8 @@ std::uint32_t colorref_to_pixel(std::uint32_t colorref, const DDPixelFormat& for
     if (format.flags & DDPF_PALETTEINDEXED8) {
         if (!palette)
             return 0;
-        std::uint32_t best = 0;
-        long best_d = -1;
-        for (int i = 0; i < 256; ++i) {
-            const DDPaletteEntry& e = palette->entry(i);
-            const long dr = static_cast<long>(e.red) - static_cast<long>(r);
-            const long dg = static_cast<long>(e.green) - static_cast<long>(g);
-            const long db = static_cast<long>(e.blue) - static_cast<long>(b);
-            const long d = dr * dr + dg * dg + db * db;
-            if (best_d < 0 || d < best_d) {
-                best_d = d;
-                best = static_cast<std::uint32_t>(i);
-            }
-        }
-        return best;
+        return static_cast<std::uint32_t>(
+            palette->nearest(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)));
     }
     return scale_to_mask(r, format.r_mask) | scale_to_mask(g, format.g_mask) | scale_to_mask(b, format.b_mask);
 }

@@ -20,6 +20,7 @@
 #include "plat/desktop_area.hpp"
 #include "plat/msgbox.hpp"
 #include "plat/process.hpp"
+#include "plat/sdl_video.hpp"
 
 namespace plat {
 
@@ -479,11 +480,11 @@ bool destroy_window(Window* w)
     if (g_windows.empty())
         g_app_active = false;
     if (w->sdl) {
-        SDL_DestroyWindow(w->sdl);
+        plat::destroy_sdl_window(w->sdl);
         // The video subsystem goes with the last window (and starts again with the next).
         const bool any = std::any_of(g_windows.begin(), g_windows.end(), [](const Window* o) { return o->sdl; });
         if (!any && g_sdl_video) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            plat::quit_sdl_video();
             g_sdl_video = false;
         }
     }

@@ -42,7 +42,9 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 
 // 5 x 7 glyphs, one byte a row, bit 4 the left column. Any two letters, and any letter and
 // figure, differ in at least a quarter of the ink of the one with less (C open, F with a
-// short bar, P with a deep bowl, N with a long diagonal, the 0 slashed apart from the O, the
+// short bar, P with a deep bowl, N with a long diagonal, G's bar a spur short of its stem
+// under a top open like the C's (joined to the stem under a hooked top, its bowl closed
+// into a 6: the count-down's "GO" read "60"), the 0 slashed apart from the O, the
 // 8's upper loop narrower than its lower, pinched above its waist, apart from the B; crossed
 // at the waist it was read as a 3), so that a person never takes one for another.
 struct Glyph {
@@ -58,7 +60,7 @@ constexpr Glyph kGlyphs[] = {
     {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}}, {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
     {'C', {0x0F, 0x10, 0x10, 0x10, 0x10, 0x10, 0x0F}}, {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
     {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'F', {0x1F, 0x10, 0x10, 0x1C, 0x10, 0x10, 0x10}},
-    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'G', {0x0F, 0x10, 0x10, 0x13, 0x11, 0x11, 0x0E}}, {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
     {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}}, {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
     {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}}, {'N', {0x11, 0x19, 0x19, 0x15, 0x13, 0x13, 0x11}},
@@ -89,14 +91,19 @@ const Glyph* glyph_of(char c)
 }
 
 // The small font's glyphs, five rows high and three columns wide but for the letters
-// whose diagonals need more (M, W and X five, D, N and U four), one byte a row, bit
+// whose diagonals need more (M, W and X five, D, K, N and U four), one byte a row, bit
 // cols - 1 the left column: drawn twice their size, so every stroke is two texels wide and
 // high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
 // capital's shape; the narrow characters use the two left columns only. Any two letters,
 // and any letter and figure, differ in at least a quarter of the ink of the one with less
 // (M and W are no H with its bar moved, R has its leg under a bowl closed by a whole bar, P
-// its bowl two rows deep between whole bars (shallower it read as an F at 320x200),
-// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 its round top,
+// its round bowl two rows deep over a stem of two (a bowl of whole bars three rows deep
+// over a stem of one read as a D at 320x200, a bowl of whole bars two rows deep as an F),
+// K its arms diagonals from its stem's middle out to the corners, four columns wide (in
+// three columns the arms' ends stood alone in the corners and the K read as an E),
+// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 its round top
+// and a step down to its base joined along its edges (a diagonal of strokes meeting at a
+// corner showed broken at 800x600),
 // the 4 its left arm alone in the top row, the 8 its waist), and still in a fifth of it as
 // the smallest screen draws them, where a row is one or two pixels high and a glyph one or
 // two columns narrower than another is read by its strokes, not by its width: V's point is
@@ -117,7 +124,7 @@ struct SmallGlyph {
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', 3, {7, 5, 5, 5, 7}},
     {'1', 3, {2, 6, 2, 2, 7}},
-    {'2', 3, {2, 5, 1, 2, 7}},
+    {'2', 3, {2, 5, 1, 3, 7}},
     {'3', 3, {7, 1, 3, 1, 7}},
     {'4', 3, {4, 5, 7, 1, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
@@ -135,12 +142,12 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'H', 3, {5, 5, 7, 5, 5}},
     {'I', 3, {2, 2, 2, 2, 2}},
     {'J', 3, {1, 1, 1, 5, 2}},
-    {'K', 3, {5, 6, 4, 6, 5}},
+    {'K', 4, {9, 10, 12, 10, 9}},
     {'L', 3, {4, 4, 4, 4, 7}},
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
     {'N', 4, {9, 13, 11, 9, 9}},
     {'O', 3, {2, 5, 5, 5, 2}},
-    {'P', 3, {7, 5, 5, 7, 4}},
+    {'P', 3, {6, 5, 6, 4, 4}},
     {'Q', 3, {2, 5, 5, 6, 3}},
     {'R', 3, {6, 5, 7, 6, 5}},
     {'S', 3, {3, 4, 2, 1, 6}},

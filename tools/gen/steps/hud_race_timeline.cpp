@@ -199,11 +199,14 @@ OverlayPart overlay_part()
         element(q.name + "_FLAG", q.name, "HUD_FLAG", 0, 0, false);
         element(q.name + "_ARROW", q.name, player ? "HUD_TL_POINTER_R" : "HUD_TL_POINTER_L", -side * 13, 0, false);
         if (!q.position.empty()) {
+            // An opponent's figure right of its flag; the player's above its border (left
+            // of it, at twice its size, it ran into the time trial's lap labels).
             p.strings.push_back(q.position);
             p.sections.insert(p.sections.end(), {"[" + q.position + "]", "Parent=" + q.name, "Length=2", "Type=Fixed",
                                                  "MaxCharWidth=" + std::to_string(gen::race_hud::kSmallNarrowWidth),
-                                                 "Font=SMALLFONT", player ? "Alignment=RIGHT" : "Alignment=LEFT",
-                                                 place(side * 12, 4), rgba_white(), "Visible=false", "Text=", ""});
+                                                 "Font=SMALLFONT", player ? "Alignment=CENTER" : "Alignment=LEFT",
+                                                 player ? place(kPlayerFigureX, kPlayerFigureY) : place(12, 4),
+                                                 rgba_white(), "Visible=false", "Text=", ""});
         }
     }
     // The finish marker's two bars across the strip, drawn over the panel.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "dx3d/picture_files.hpp"
@@ -38,11 +39,17 @@ public:
     ColourMemo() { m_keys.fill(kEmpty); }
     std::uint16_t convert(std::uint32_t colour, int kind)
     {
+        return remember(colour, kind, [&] { return convert_color(colour, kind); });
+    }
+    // The value `make` gives for the colour of that kind, made once while it stays in memory.
+    template <typename Make>
+    std::uint16_t remember(std::uint32_t colour, int kind, Make make)
+    {
         const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(kind)} << 32 | colour;
         const std::size_t slot = (colour * 2654435761u) >> (32 - kBits);
         if (m_keys[slot] != key) {
             m_keys[slot] = key;
-            m_values[slot] = static_cast<std::uint16_t>(convert_color(colour, kind));
+            m_values[slot] = static_cast<std::uint16_t>(make());
         }
         return m_values[slot];
     }
@@ -97,6 +104,11 @@ std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* hei
     auto* pixels = static_cast<std::uint8_t*>(lock_surface(s.get(), &pitch));
     const bool alpha_target = (format.flags & plat::DDPF_ALPHAPIXELS) != 0;
     ColourMemo memo;
+    // On an 8-bit display each pixel takes the palette table's entry nearest to its colour
+    // (never the transparent index), so the picture shows in the screen's palette.
+    std::unique_ptr<plat::DDPalette> palette;
+    if (xvga_screen_depth == 8)
+        palette = std::make_unique<plat::DDPalette>(xvga_palette_table());
     for (int y = 0; y < *height; ++y)
         for (int x = 0; x < *width; ++x) {
             const std::uint32_t argb = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(*width) +
@@ -110,7 +122,11 @@ std::shared_ptr<plat::DDSurface> load_tga(const char* name, int* width, int* hei
                     value = memo.convert(b << 16 | g << 8 | red, 24);
             } else if (xvga_screen_depth == 8) {
                 if (s->bits_per_pixel() == 8)
-                    pixels[static_cast<std::ptrdiff_t>(y) * pitch + x] = 0;
+                    pixels[static_cast<std::ptrdiff_t>(y) * pitch + x] =
+                        static_cast<std::uint8_t>(memo.remember(argb & 0xFFFFFFu, 8, [&] {
+                            return palette->nearest(static_cast<int>(red), static_cast<int>(g), static_cast<int>(b),
+                                                    kTransparentIndex);
+                        }));
                 continue;
             } else {
                 continue; // read, not stored

@@ -2,6 +2,7 @@
 // orientation, tiles, reload and restore.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "dx3d/material.hpp"
 #include "dx3d/picture_files.hpp"
 #include "stage.hpp"
+#include "vezaroz/gfx.hpp"
 
 using dx3d_test::Stage;
 using namespace plat;
@@ -150,6 +152,34 @@ TEST(Dx3dTextures, TgaRowsGoBothWays)
     EXPECT_EQ(w, 96);
     EXPECT_EQ(px(*with_alpha, 70, 70 - 60) & 0x8000, 0x8000); // alpha 0x80 keeps the top bit
     EXPECT_EQ(px(*with_alpha, 95, 63) & 0x8000, 0x0000);      // alpha 0 outside the levels
+}
+
+// On an 8-bit display a TGA picture shows in the palette: each pixel takes the palette
+// table's entry nearest its colour, never the transparent entry, black as it is (every
+// pixel was entry 0, which left the loading screen's portrait a black box).
+TEST(Dx3dTextures, TgaPixelsOnAnEightBitDisplayTakeThePalettesNearestEntries)
+{
+    Stage s;
+    DDPaletteEntry* table = xvga_palette_table();
+    std::vector<DDPaletteEntry> saved(table, table + 256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = {128, 128, 128, 0};
+    table[1] = {1, 0, 0, 0};
+    table[10] = {204, 153, 153, 0};
+    table[20] = {51, 102, 204, 0};
+    table[kTransparentIndex] = {0, 0, 0, 0};
+    const std::vector<std::uint32_t> pixels = {0xFFE0B090u, 0xFF3050D0u, 0xFF000000u, 0xFF808080u, 0xFFE0B090u};
+    Stage::add_container("own", {{"pal8.tga", dx3d_files::encode_tga(5, 1, pixels, false, true)}});
+    const int depth = xvga_screen_depth;
+    xvga_screen_depth = 8;
+    int w = 0, h = 0;
+    auto surf = load_tga("pal8.tga", &w, &h, DDSCAPS_SYSTEMMEMORY, dd_format_8bit());
+    xvga_screen_depth = depth;
+    std::copy(saved.begin(), saved.end(), table);
+    ASSERT_NE(surf, nullptr);
+    ASSERT_EQ(w, 5);
+    const std::vector<int> got(surf->pixels(), surf->pixels() + 5);
+    EXPECT_EQ(got, (std::vector<int>{10, 20, 1, 0, 10}));
 }
 
 TEST(Dx3dTextures, TgaPixelsAreEachConvertedAsTheirOwnColour)

@@ -13,9 +13,13 @@ public:
     int GetCharObject(int code) const;
     float GetCharWidth(int code) const;
     float GetMaxCharWidth() const { return m_MaxWidth; }
+    // How high the tallest character's quad stands (texels, as units at scale 1), for
+    // whoever keeps texts of the font apart.
+    float GetMaxCharHeight() const { return m_MaxHeight; }
     float GetDistance() const { return m_Distance; }
     // A negative width raises "Negative value <w> for character <c>".
     void SetChar(int code, int object, float width);
+    void SetCharHeight(int code, float height);
     void SetDistance(float distance) { m_Distance = distance; }
     // Lower-case letters without an object take their capital's object and width.
     void CopyUpperToLower();
@@ -25,10 +29,12 @@ private:
     struct Char {
         int object = -1;
         float width = 0.0f;
+        float height = 0.0f;
     };
     Char m_Chars[256];
     float m_Distance = 0.0f;
     float m_MaxWidth = 0.0f;
+    float m_MaxHeight = 0.0f;
     std::string m_Name;
 };
 

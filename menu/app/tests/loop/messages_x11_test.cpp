@@ -34,14 +34,9 @@ using looptest::click_control;
 using looptest::control_rect;
 using looptest::menu_window;
 using looptest::on_screen;
+using looptest::text_of;
 using looptest::wait_for;
 using looptest::wait_for_box;
-
-std::string text_of(const testsupport::ScreenRect& r)
-{
-    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-           std::to_string(r.y);
-}
 
 // The controls of a texts file whose names are given, or (none given) those of its bottom
 // row, lie wholly on the screen of w x h where the menu's window shows them; the window's

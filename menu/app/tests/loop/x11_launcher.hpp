@@ -40,6 +40,13 @@ inline bool wait_for(const std::filesystem::path& file, pid_t launcher, int seco
     return false;
 }
 
+// A rectangle of the screen as "WxH+X+Y".
+inline std::string text_of(const testsupport::ScreenRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
 // The screen rectangle (l,t,r,b) of the control `name` in a texts file of the run script.
 inline plat::PixRect control_rect(const std::string& texts, const std::string& name)
 {

@@ -4,8 +4,8 @@
 // block that is read whole from "<program>.VEL" while the framework loads and written
 // whole (atomically) while it saves.
 //
-// A file of another version is replaced by the defaults with the message "database
-// incorrect version."; a file that is no player file at all by the defaults with a message
+// A file of another version is replaced by the defaults with a message saying so (every
+// player and setting starts again); a file that is no player file at all by the defaults with a message
 // saying so. A file cut short keeps every part of a player record that lies whole in it
 // (a record whose name is cut off is gone; the machine-wide settings cut off start
 // again). A file whose records index past a table or name no value of their enumeration

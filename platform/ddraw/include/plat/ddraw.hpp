@@ -211,6 +211,9 @@ public:
     DDResult set_entries(int first, int count, const DDPaletteEntry* entries);
     DDResult get_entries(int first, int count, DDPaletteEntry* out) const;
     const DDPaletteEntry& entry(int i) const { return m_entries[static_cast<std::size_t>(i & 255)]; }
+    // The entry whose colour lies nearest to (red, green, blue) (the least sum of squared
+    // differences; the lowest index of equals), never `skip`.
+    int nearest(int red, int green, int blue, int skip = -1) const;
 
 private:
     DDPaletteEntry m_entries[256];

@@ -40,12 +40,16 @@ inline constexpr float kBarLength = 120;
 inline constexpr std::uint32_t kPaletteInk = 0xFFFFFF;
 inline constexpr std::uint32_t kPaletteMeterBackground = 0x404040;
 
-// The arrows, centred above the middle of the screen.
-inline constexpr Place kArrowTurn{320, 140, 0xFF40FF};
-inline constexpr Place kArrowLeft{320, 140, 0x80FF80};
-inline constexpr Place kArrowRight{320, 140, 0x8080FF};
-inline constexpr Place kArrowBoth{320, 140, 0xFFC080};
-inline constexpr Place kArrowZigzag{320, 140, 0xC0C0FF};
+// The arrows (some 100 units across and 70 high about their place), centred across the
+// screen under the middle: they keep blinking on the pause, the quit question and the finish,
+// so they stand below the centre lines and the top line (and their black) at twice their
+// size, under the time trial's lap rows, above the speed figure and between the bars and the
+// dial's marks.
+inline constexpr Place kArrowTurn{320, 378, 0xFF40FF};
+inline constexpr Place kArrowLeft{320, 378, 0x80FF80};
+inline constexpr Place kArrowRight{320, 378, 0x8080FF};
+inline constexpr Place kArrowBoth{320, 378, 0xFFC080};
+inline constexpr Place kArrowZigzag{320, 378, 0xC0C0FF};
 
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
@@ -80,10 +84,12 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // screen's width): row i's time at y + i * kLapRowStep, its label ("L1" to "L3") on the same
 // line (both fonts' glyphs stand one texel under it, so their feet line up at every size),
 // the rows kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps
-// 8 units clear of the next. A scroll moves each row to the place of the row above it.
-inline constexpr Place kLapRowValue{172, 240, 0xFFFFFF};
+// 8 units clear of the next. A scroll moves each row to the place of the row above it. The
+// heading's glyphs at twice their size begin 15 units under the top line's feet, so a message
+// at its full size stands clear of it (some 6 pixels on the smallest screen).
+inline constexpr Place kLapRowValue{172, 250, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
-inline constexpr float kLapHeadingY = 200;
+inline constexpr float kLapHeadingY = 210;
 
 // The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
 // screen): a face on the speaker's colour, which is darker in the lower half; the head an

@@ -15,6 +15,9 @@ inline constexpr float kStripX = 88, kStripY = 240;
 // The panel behind the strip, about its centre: ten chunks either way and a flag's half.
 inline constexpr float kPanelHalfWidth = 36, kPanelHalfHeight = 62;
 inline constexpr float kPortraitOffsetX = 22;
+// The player's race position above its portrait's border, about the portrait's middle (a
+// figure stands in the first of its string's two places, half a place left of its centre).
+inline constexpr float kPlayerFigureX = 4, kPlayerFigureY = -11;
 inline constexpr float kUnitsPerChunk = 0.022f * 240.0f;
 
 // The flags' frames: countries 0-7, cop kinds 0-2 and ghost groups 0-8 each pick a frame.

@@ -47,6 +47,11 @@ public:
     CHudString* GetPositionString() const { return m_PositionString; }
     // The frame of the flag's animation the flag shows (-1 before one is set).
     int GetFlagFrame() const { return m_ShownFlagFrame; }
+    // The race position's figure is on the screen: the portrait and its figure shown.
+    bool FigureShown() const;
+    // The figure that far up (down when negative) from where the overlay file puts it, in
+    // the units of the portrait's screen y; the flag stays where the car is.
+    void SetFigureOffset(float dy);
 
 protected:
     // The composite of that name, its "_FLAG" and "_ARROW" elements coloured before every
@@ -61,6 +66,7 @@ protected:
     CHudComposite* m_Composite = nullptr;
     CHudElement* m_Portrait = nullptr;
     CHudString* m_PositionString = nullptr;
+    float m_FigureY = 0.0f; // the figure's place in the overlay file
     int m_ShownFlagFrame = -1;
 };
 

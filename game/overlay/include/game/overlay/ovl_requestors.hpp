@@ -62,7 +62,8 @@ private:
     };
     // Writes the language text into the line, kept on the screen.
     static void SetLineText(CHudString* line, const Home& home, int text);
-    // Lays the black backing under the first line's text as it is drawn now, or hides it.
+    // Lays the black backing under the first line's text as it is drawn now (and the second
+    // line's when that shows), or hides it.
     void PlaceBacking(bool shown);
 
     CHudString* m_Line1 = nullptr;

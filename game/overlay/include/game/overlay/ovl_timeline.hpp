@@ -86,6 +86,9 @@ private:
     void AddCop(int marker, int entry, int kind);
     void AddElement(const std::string& name);
     void UpdateMarkers();
+    // The opponents' race positions' figures at least a figure's height apart, so that each
+    // reads as itself where their cars are close (their flags stay at the cars' places).
+    void SpreadFigures();
 
     CHudComposite* m_Composite = nullptr;
     std::vector<CHudComponent*> m_Elements;
@@ -103,3 +106,7 @@ float track_fraction(const D3DVECTOR& point, int chunk);
 // The player's track position minus a marker's on a road of `chunks` chunks, taken the short
 // way round the lap when they are more than half a lap apart.
 float timeline_difference(float player, float marker, int chunks);
+// Places for labels that want to stand at `wanted` (y up) and must stand at least `gap`
+// apart: each keeps the order of its wish, and labels that would come nearer than the gap
+// stand `gap` apart as a group centred where the group wanted to be (least moved in all).
+std::vector<float> spread_apart(const std::vector<float>& wanted, float gap);
