@@ -287,9 +287,9 @@ float distance_to_segment(const Flat& p, const Flat& a, const Flat& b)
 
 // Whether the lane beside the car through waypoint `q` (a side link of its waypoint) is clear
 // for it to pass `blocker`: traffic may use it from kPassLookBehind waypoints behind q to
-// kPassLookPast metres past the blocker, and no car of the field (the blocker too, where it
-// stands across the lanes) comes within the car's half width and kPassClearance of the lane's
-// line there.
+// kPassLookPast metres past the blocker (with no blocker, -1, past the car's own nose), and
+// no car of the field (the blocker too, where it stands across the lanes) comes within the
+// car's half width and kPassClearance of the lane's line there.
 bool lane_clear_to_pass(int car, int q, int blocker)
 {
     if (!lane_ahead_free(car, q, 0))
@@ -299,8 +299,11 @@ bool lane_clear_to_pass(int car, int q, int blocker)
     const float fl = std::hypot(f.x, f.z);
     if (fl <= 0.0f)
         return false;
-    const Flat b = flat(ai_car_position(blocker));
-    const float past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
+    float past = car_half_length(car) + kPassLookPast;
+    if (blocker >= 0) {
+        const Flat b = flat(ai_car_position(blocker));
+        past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
+    }
     std::vector<Flat> line;
     int w = q;
     for (int i = 0; i < kPassLookBehind; ++i) {
@@ -481,6 +484,11 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u)
         target = std::min(target, slowest_car_on_waypoint(car, main_objects[car].m_waypoint));
     }
     hold_traffic_speed(a, look_ahead, target);
+}
+
+bool lane_beside_clear(int car, int q)
+{
+    return lane_clear_to_pass(car, q, -1);
 }
 
 bool find_traffic_pass(int car, TrafficPass* pass)

@@ -36,6 +36,12 @@ float room_behind_car_ahead(int car, int look_ahead);
 // pushed along the road.
 bool stand_behind_car_ahead(int car, float room);
 
+// Whether the lane through waypoint `q` (a lane beside the car's, level with it or ahead)
+// is clear for the car to move over into: traffic may use it, and no car of the field comes
+// within the car's half width and half a metre of its line from six waypoints behind q to
+// 12 m past the car's nose (a car standing wholly behind the car's tail aside).
+bool lane_beside_clear(int car, int q);
+
 // The car standing nearest ahead in the traffic car's lane, when it may be passed (it does
 // not wait for a red light) and a lane beside is clear past it (the left one first): false
 // with none.

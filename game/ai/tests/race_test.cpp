@@ -33,6 +33,7 @@
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/supercop.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
@@ -43,17 +44,20 @@
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/racer_info.hpp"
 #include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "plat/window.hpp"
 #include "shared/singleton.hpp"
+#include "traffic_cars.hpp"
 
 namespace {
 
@@ -727,6 +731,130 @@ TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
     EXPECT_EXIT(is_physics_object_moving(loose), ::testing::ExitedWithCode(1),
                 ::testing::HasSubstr("Test requested for a non-physics object (" + std::to_string(loose) + ")"));
     EXPECT_EQ(racer_car_handler(loose), 1) << "no agent, nothing to do";
+}
+
+// ---- finished racers and the traffic behind them ----
+
+// The race with a pool of four vans for the right side's lanes, put in play by the test.
+class FinishedRacersAndTraffic : public RacerRace {
+protected:
+    void SetUp() override
+    {
+        RacerRace::SetUp();
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        std::vector<std::string> names;
+        get_racer_names(names);
+        const auto it = std::find(names.begin(), names.end(), "Traffic_Van");
+        ASSERT_NE(it, names.end());
+        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
+        const CVehicleData& v = g_VehicleDataList.GetVehicle(g_VehicleDataList.Count() - 1);
+        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=4\r\n"
+                                 "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
+        reset_traffic_for_tests();
+        set_traffic_links({[] { return 3; }, [] { return false; }});
+        g_RaceInfo.visible_chunks = 30;
+        g_RaceOptions.traffic = 1;
+    }
+    void TearDown() override
+    {
+        reset_traffic_for_tests();
+        g_RaceOptions = RaceOptionFlags();
+        RacerRace::TearDown();
+    }
+    int MainObjects() const override { return 400; }
+};
+
+// The three racers finish together, side by side as they left the grid, when the player's
+// race is over (as racers still racing finish on the line right behind him), and vans come up
+// behind them in both lanes of the road's side. The finished racers come to rest where the
+// traffic can pass them: no van stands more than 30 s with a finished racer's car up to 50 m
+// ahead of it (6 m either side of its way), and no finished racer stays in contact with
+// another car for more than 5 s; at the end every racer is at rest. (Each racer stopping in
+// the lane it was in, two of them came to rest abreast and closed both lanes: the vans stood
+// behind them to the end of the wait.)
+TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyTouchNoCar)
+{
+    for (const int racing_frames : {50, 90}) {
+        SCOPED_TRACE("finished " + std::to_string(racing_frames * kFrameMs) + " ms after the start");
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < racing_frames; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        std::vector<int> racers;
+        for (int r = 0; r < kRacers; ++r) {
+            Agent(r).ChangeState(FINISHED);
+            racers.push_back(g_RacerInfo[static_cast<std::size_t>(r)].object);
+        }
+        // The vans: 40 and 80 m behind the hindmost racer, in each lane, at a town's speed.
+        int hindmost = racers[0];
+        for (int car : racers)
+            if (signed_chunk_difference(main_objects[car].m_chunk, main_objects[hindmost].m_chunk) < 0)
+                hindmost = car;
+        std::vector<int> vans;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
+                vans.push_back(o);
+        ASSERT_EQ(vans.size(), 4u);
+        const int behind = main_objects[hindmost].m_chunk;
+        for (int i = 0; i < 4; ++i)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(behind + 40),
+                                     rceng_wrap_chunk(behind - 4 - 3 * (i / 2)), i % 2, 13.9f);
+        std::vector<int> stood(vans.size(), 0), longest_stood(vans.size(), 0);
+        std::vector<std::vector<int>> contact(racers.size(), std::vector<int>(racers.size() + vans.size() + 1, 0));
+        int longest_contact = 0;
+        std::string contact_pair;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                const RealObject& body = *main_objects[vans[v]].m_physics;
+                const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
+                const D3DMATRIX m = body.GetMatrix();
+                const float fl = std::hypot(m._31, m._33);
+                bool queued = false;
+                for (int car : racers) {
+                    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+                    const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
+                    const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
+                    queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
+                }
+                stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
+                longest_stood[v] = std::max(longest_stood[v], stood[v]);
+            }
+            std::vector<int> others = racers;
+            others.insert(others.end(), vans.begin(), vans.end());
+            others.push_back(player_info.object);
+            for (std::size_t r = 0; r < racers.size(); ++r)
+                for (std::size_t o = 0; o < others.size(); ++o) {
+                    if (o < racers.size() && o <= r)
+                        continue;
+                    int& c = contact[r][o];
+                    c = trafficcars::touching(racers[r], others[o]) ? c + 1 : 0;
+                    if (c > longest_contact) {
+                        longest_contact = c;
+                        contact_pair = "racer " + std::to_string(r) + " and car " + std::to_string(others[o]);
+                    }
+                }
+        }
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            std::printf("van %zu (lane %zu): stood behind a finished racer %.1f s at the longest\n", v, v % 2,
+                        longest_stood[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind a finished racer";
+        }
+        std::printf("the longest contact of a finished racer: %.1f s (%s)\n", longest_contact * kFrameS,
+                    contact_pair.c_str());
+        EXPECT_LE(longest_contact * kFrameS, 5.0f) << contact_pair << " in contact";
+        for (std::size_t r = 0; r < racers.size(); ++r) {
+            const D3DVECTOR v = main_objects[racers[r]].m_physics->GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "racer " << r << " at rest";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
 }
 
 // ---- the police on the same stage ----

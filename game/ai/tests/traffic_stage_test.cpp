@@ -35,6 +35,7 @@
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/singleton.hpp"
+#include "traffic_cars.hpp"
 #include "vehicletable/sample_vehicles.hpp"
 
 namespace {
@@ -125,8 +126,8 @@ protected:
                 exit = p;
         return exit;
     }
-    static int Entry(int car) { return CAIManager::Instance().GetTrafficIndex(car); }
-    static CAIObject& AgentOf(int car) { return *CAIManager::Instance().GetObject(Entry(car)); }
+    static int Entry(int car) { return trafficcars::entry_of(car); }
+    static CAIObject& AgentOf(int car) { return trafficcars::agent_of(car); }
     static std::vector<int> TrafficCars()
     {
         std::vector<int> cars;
@@ -137,32 +138,8 @@ protected:
         }
         return cars;
     }
-    // The two cars' boxes on the road (from their models' bounds) overlap: a corner of one lies
-    // within the other.
-    static bool Touching(int a, int b) { return CornerIn(a, b) || CornerIn(b, a); }
-    static void Box(int car, float& half_w, float& half_l)
-    {
-        c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
-        m.compute_bounds();
-        half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
-        half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
-    }
-    static bool CornerIn(int a, int b)
-    {
-        float aw = 0, al = 0, bw = 0, bl = 0;
-        Box(a, aw, al);
-        Box(b, bw, bl);
-        const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
-        const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(), pb = main_objects[b].m_physics->GetPosition();
-        for (const float i : {-1.0f, 1.0f})
-            for (const float j : {-1.0f, 1.0f}) {
-                const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
-                const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
-                if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw && std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
-                    return true;
-            }
-        return false;
-    }
+    static bool Touching(int a, int b) { return trafficcars::touching(a, b); }
+    static void Box(int car, float& half_w, float& half_l) { trafficcars::box(car, half_w, half_l); }
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
@@ -187,44 +164,10 @@ protected:
         rceng_add_object_to_waypoint(player, 0);
         set_physical_object_active(o.m_physics, false);
     }
-    // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),
-    // then moved onto the side's lane at the chunk (side 1: the right, driven in chunk order; 0:
-    // the left, against it), `further` metres along its way and `aside` metres to its right,
-    // turned `turn` degrees to the right of its way, still but for its forward speed, driving
-    // its lane at that cruise speed.
     static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f, int side = 1,
                           float aside = 0.0f, float turn = 0.0f)
     {
-        for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
-            place_traffic_car(car, pool_chunk);
-        ASSERT_NE(main_objects[car].m_active, 0);
-        c_obj_main& o = main_objects[car];
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, lane, side);
-        p.y += 2.0f;
-        rceng_remove_object_from_waypoint(car);
-        const float heading = rceng_get_chunk_heading(chunk, side);
-        o.m_physics->MoveTo(p, {0, heading, 0});
-        const D3DMATRIX m = o.m_physics->GetMatrix();
-        p.x += (further * m.m(2, 0) + aside * m.m(0, 0)) / kInputUnitsScale;
-        p.z += (further * m.m(2, 2) + aside * m.m(0, 2)) / kInputUnitsScale;
-        o.m_physics->MoveTo(p, {0, heading + turn * 4096.0f / 360.0f, 0});
-        kit::Object& k = *o.m_physics->GetKitObject();
-        k.SetCentreVelocity({0, 0, 0});
-        k.SetRotationSpeed({0, 0, 0});
-        c_3dobject& t = d3d_get_object(o.m_object3d);
-        t.world = o.m_physics->GetMatrix();
-        t.position = o.m_physics->GetPosition();
-        o.m_chunk = o.m_prev_chunk = chunk;
-        o.m_side = side;
-        o.m_waypoint = rceng_get_waypoint_index(chunk, lane, side);
-        rceng_add_object_to_waypoint(car, 0);
-        CAIObject& a = AgentOf(car);
-        a.ChangeState(DRIVING);
-        a.m_TrafficSide = side;
-        a.m_CruiseSpeed = speed;
-        a.m_TrafficChunk = chunk;
-        set_traffic_forward_speed(car, speed);
+        trafficcars::put_in_lane(car, pool_chunk, chunk, lane, speed, further, side, aside, turn);
     }
 };
 
