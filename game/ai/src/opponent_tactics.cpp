@@ -45,8 +45,15 @@ constexpr float kFinishedCruise = 20.0f;
 // stands in: one further than kInRestLane (metres) off that lane's line moves over into it at
 // no more than kMoveOverSpeed (m/s), steering for the lane's point kMoveOverAhead waypoints on.
 constexpr float kInRestLane = 1.0f;
+// It is in that lane once it is also turned less than 8 degrees off the lane's way (the
+// cosine), so that it comes to rest straight in it.
+constexpr float kAlongRestLane = 0.99f;
 constexpr float kMoveOverSpeed = 8.0f;
 constexpr int kMoveOverAhead = 2;
+// Slower than kFinishedAtRest (m/s) a finished racer stands; with its handbrake on below
+// kFinishedStopping it is stopping.
+constexpr float kFinishedAtRest = 0.5f;
+constexpr float kFinishedStopping = 2.0f;
 constexpr int kSpeechRange = 12;
 
 // The first racer to reach the end of its RACING step in a run releases its handbrake.
@@ -462,8 +469,8 @@ void CAIOpponent::HandleStatePenaltyBonus()
 
 namespace {
 // The waypoint of the lane a finished racer comes to rest in, kMoveOverAhead waypoints ahead
-// of its car along that lane, while the car lies more than kInRestLane off the lane's line;
-// -1 once it is in it, or where its chunk has no such lane. That lane is the one the player's
+// of its car along that lane, while the car lies more than kInRestLane off the lane's line or
+// is turned off its way; -1 once it is in it, or where its chunk has no such lane. That lane is the one the player's
 // car stands in (lane 0 when that is not known; the outermost lane of the racer's side where
 // it has fewer): the finished cars stand one behind the other in one lane, and the traffic
 // behind them passes them through the lanes beside. Each stopping in the lane it was in, two
@@ -503,7 +510,9 @@ int rest_lane_waypoint(int car)
     if (l <= 0.0f)
         return -1;
     const float off = std::fabs((me.x - a.x) * dz - (me.z - a.z) * dx) / l * kInputUnitsScale;
-    if (off <= kInRestLane)
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    if (off <= kInRestLane && fl > 0.0f && (f.x * dx + f.z * dz) / (fl * l) >= kAlongRestLane)
         return -1;
     int q = next;
     for (int i = 1; i < kMoveOverAhead && game_ai_detail::valid_waypoint(waypoint_link(q, WPL_NEXT)); ++i)
@@ -529,26 +538,32 @@ void CAIOpponent::HandleStateFinished()
     // Once the player has finished, a racer out of the lane the finished cars rest in moves over
     // into it, slowing to a crawl and braking in full for a car ahead; while that lane beside
     // it is taken (by a car standing there, or one coming up it), it rolls on in its own lane
-    // until it is clear. Once it has begun to stop (its handbrake on) it stops where it is.
-    const int rest =
-        ai_valid_object(m_ObjectIndex) && m_Controls.m_Handbrake == 0 ? rest_lane_waypoint(m_ObjectIndex) : -1;
-    if (rest >= 0) {
-        m_Controls.SetTurbo(false);
-        m_Controls.SetHandbrake(false);
-        const bool clear = game_ai_detail::lane_beside_clear(m_ObjectIndex, rest);
-        const int w = clear ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
+    // until it is clear. Once it has begun to stop (its handbrake on at a crawl), or where it
+    // stands held with that lane taken, it stops where it is.
+    const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
+    const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
+    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex) : -1;
+    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest);
+    if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest)) {
+        // Its own dynamics step, as in its stop (the short-term steer turned it away from the
+        // car it came up behind, and it came to rest across the lanes).
+        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
+        const bool closing = v > room;
+        const int w = clear && !closing ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
         if (w >= 0) {
             const D3DVECTOR p = waypoint_position(w);
-            DriveToPosition(m_FSMIndex, w, p.x, p.y, p.z);
+            SteerToPosition(m_FSMIndex, p.x, p.y, p.z);
+        } else {
+            m_Controls.SetSteer(0);
         }
-        const float v = ai_forward_speed(m_ObjectIndex);
-        if (v > kMoveOverSpeed)
-            SetCarSpeed(m_FSMIndex, kMoveOverSpeed);
-        if (v > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1)) {
+        SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
+        if (closing) {
             m_Controls.SetGas(0);
             m_Controls.SetBrake(100.0f);
         }
-        UpdateCarControls(m_FSMIndex);
+        m_Controls.SetHandbrake(false);
+        m_Controls.SetTurbo(false);
+        update_car_dynamics(m_ObjectIndex, m_Controls);
         return;
     }
     // In that lane the racer stops where it is with the handbrake on,
