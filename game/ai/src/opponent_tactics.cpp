@@ -539,12 +539,16 @@ void CAIOpponent::HandleStateFinished()
     // into it, slowing to a crawl and braking in full for a car ahead; while that lane beside
     // it is taken (by a car standing there, or one coming up it), it rolls on in its own lane
     // until it is clear. Once it has begun to stop (its handbrake on at a crawl), or where it
-    // stands held with that lane taken, it stops where it is.
+    // stands held in its own lane with that lane taken, it stops where it is.
     const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
     const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
     const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex) : -1;
-    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest);
-    if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest)) {
+    // That lane is clear where no car comes up it or stands in it beside the racer and it has
+    // room to drive on in it (next to a car standing there, it stood for good).
+    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
+                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, rest) >= kFinishedStopping;
+    if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
+                      game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
         // Its own dynamics step, as in its stop (the short-term steer turned it away from the
         // car it came up behind, and it came to rest across the lanes).
         const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);

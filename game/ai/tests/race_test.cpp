@@ -185,6 +185,27 @@ protected:
         return g_RacerInfo[0].object;
     }
 
+    // Loads the car of the configurations named so, with its animation: its vehicle index, -1
+    // (and a failure) when there is none.
+    int LoadNamedVehicle(const std::string& name)
+    {
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        std::vector<std::string> names;
+        get_racer_names(names);
+        const auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end()) {
+            ADD_FAILURE() << name << " is no car of the configurations";
+            return -1;
+        }
+        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
+        const int vehicle = g_VehicleDataList.FindVehicleIndex(name);
+        if (vehicle >= 0) {
+            const CVehicleData& v = g_VehicleDataList.GetVehicle(vehicle);
+            car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        }
+        return vehicle;
+    }
+
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
@@ -741,14 +762,7 @@ protected:
     void SetUp() override
     {
         RacerRace::SetUp();
-        const std::string file = config_files().GetFileName(kCarConfigurations);
-        std::vector<std::string> names;
-        get_racer_names(names);
-        const auto it = std::find(names.begin(), names.end(), "Traffic_Van");
-        ASSERT_NE(it, names.end());
-        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
-        const CVehicleData& v = g_VehicleDataList.GetVehicle(g_VehicleDataList.Count() - 1);
-        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        ASSERT_GE(LoadNamedVehicle("Traffic_Van"), 0);
         write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=4\r\n"
                                  "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
         reset_traffic_for_tests();
@@ -868,17 +882,9 @@ protected:
     void SetUp() override
     {
         RacerRace::SetUp();
-        const std::string file = config_files().GetFileName(kCarConfigurations);
-        std::vector<std::string> names;
-        get_racer_names(names);
-        const auto it = std::find(names.begin(), names.end(), "Police_Dutch");
-        ASSERT_NE(it, names.end());
-        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
-        m_vehicle = g_VehicleDataList.FindVehicleIndex("Police_Dutch");
+        m_vehicle = LoadNamedVehicle("Police_Dutch");
         ASSERT_GE(m_vehicle, 0);
-        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
-        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
-        LoadRecord(v.m_DynamicsType);
+        LoadRecord(g_VehicleDataList.GetVehicle(m_vehicle).m_DynamicsType);
         reset_player_seams_for_tests();
         reset_cop_settings_for_tests();
     }
