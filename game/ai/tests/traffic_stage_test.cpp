@@ -137,32 +137,6 @@ protected:
         }
         return cars;
     }
-    // The two cars' boxes on the road (from their models' bounds) overlap: a corner of one lies
-    // within the other.
-    static bool Touching(int a, int b) { return CornerIn(a, b) || CornerIn(b, a); }
-    static void Box(int car, float& half_w, float& half_l)
-    {
-        c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
-        m.compute_bounds();
-        half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
-        half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
-    }
-    static bool CornerIn(int a, int b)
-    {
-        float aw = 0, al = 0, bw = 0, bl = 0;
-        Box(a, aw, al);
-        Box(b, bw, bl);
-        const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
-        const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(), pb = main_objects[b].m_physics->GetPosition();
-        for (const float i : {-1.0f, 1.0f})
-            for (const float j : {-1.0f, 1.0f}) {
-                const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
-                const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
-                if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw && std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
-                    return true;
-            }
-        return false;
-    }
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
@@ -981,8 +955,8 @@ TEST_F(TrafficStage, ACarStandingRightBehindThePlayersHeldCarBacksUpAndPassesIt)
             ASSERT_EQ(cars.size(), 1u);
             const int coming = cars[0];
             float pw = 0, pl = 0, cw = 0, cl = 0;
-            Box(player, pw, pl);
-            Box(coming, cw, cl);
+            CarBox(player, pw, pl);
+            CarBox(coming, cw, cl);
             PutInLane(coming, 60, chunk, 0, 13.9f, -((pl + cl) * kInputUnitsScale + gap));
             set_traffic_forward_speed(coming, 0.0f);
             const D3DVECTOR at = main_objects[player].m_physics->GetPosition();
