@@ -92,7 +92,7 @@ namespace {
 
 // How long (s) an agent's car may lie on its side or roof.
 constexpr float kRolledOverTime = 3.0f;
-// A traffic car this many chunks behind the player is out of its sight.
+// A car this many chunks behind the player is out of its sight.
 constexpr int kBehindSight = 2;
 // How far above where it lay a traffic car is set on its wheels (game units).
 constexpr float kUprightLift = 10.0f;
@@ -289,16 +289,8 @@ bool CAIObject::RecoverRolledOverCar()
         return false;
     c_obj_main& o = main_objects[car];
     if (m_FSMIndex >= AI_FIRST_TRAFFIC) {
-        const int player = player_info.object;
-        const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
-        const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
-        // Out of the player's sight the car leaves play: away from his car and among none of
-        // the chunks drawn (the camera after his finish may show the road behind him).
-        const int camera = g_game_cameras[g_active_camera];
-        const int drawn =
-            camera >= 0 && camera < cameras.size() ? signed_chunk_difference(o.m_chunk, get_draw_start_chunk(2)) : -1;
-        const bool shown = drawn >= 0 && drawn <= g_RaceInfo.visible_chunks;
-        if (!shown && (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks)) {
+        // Out of the player's sight the car leaves play.
+        if (ai_out_of_player_sight(car)) {
             m_RolledOverTime = 0;
             take_traffic_car_out_of_play(car);
             return true;
@@ -339,6 +331,21 @@ bool CAIObject::RecoverRolledOverCar()
     body->GetKitObject()->SetRotationSpeed({0, 0, 0});
     write_debug_log("%s: a car on its side or roof has been set back on its wheels.\n", m_AgentTypeName.c_str());
     return false;
+}
+
+bool ai_out_of_player_sight(int object)
+{
+    if (!valid_object(object))
+        return true;
+    const c_obj_main& o = main_objects[object];
+    const int player = player_info.object;
+    const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
+    const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
+    const int camera = g_game_cameras[g_active_camera];
+    const int drawn =
+        camera >= 0 && camera < cameras.size() ? signed_chunk_difference(o.m_chunk, get_draw_start_chunk(2)) : -1;
+    const bool shown = drawn >= 0 && drawn <= g_RaceInfo.visible_chunks;
+    return !shown && (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks);
 }
 
 void CAIObject::RegisterHit(int object)

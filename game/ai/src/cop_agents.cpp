@@ -483,6 +483,9 @@ void CAICop::HandleStateSpeedUp()
     m_StateTimer += ai_frame_time();
 }
 
+// A cop driving on as traffic goes no faster than this (m/s).
+constexpr float kTrafficSpeed = 16.0f;
+
 void CAICop::HandleStateActLikeTraffic()
 {
     const int car = m_ObjectIndex;
@@ -504,11 +507,31 @@ void CAICop::HandleStateActLikeTraffic()
     }
     if (ai_valid_object(car))
         main_objects[car].m_ai_flag = 0;
-    DriveAlongRoad();
     // No turbo a chase left on: it would hold the gas full.
     m_Controls.SetHandbrake(false);
     m_Controls.SetTurbo(false);
-    if (ai_forward_speed(car) > 16) {
+    // A car standing in its lane, with a lane beside clear past it: it pulls out round it as a
+    // traffic car does, backing up first when it stands too close to turn out. (It stood
+    // behind a racer held after its finish to the end of the wait.)
+    game_ai_detail::TrafficPass pass;
+    if (ai_valid_object(car) && game_ai_detail::find_traffic_pass(car, &pass)) {
+        const D3DVECTOR to = game_ai_detail::traffic_pass_target(car, pass);
+        SteerToPosition(m_FSMIndex, to.x, to.y, to.z);
+        if (game_ai_detail::backs_up_to_pass(car, pass)) {
+            // Backing up, the wheels turned away from the lane beside swing its nose towards it.
+            m_Controls.SetSteer(-m_Controls.m_Steer);
+            SetCarSpeed(m_FSMIndex, -game_ai_detail::kBackUpSpeed);
+        } else {
+            SetCarSpeed(m_FSMIndex, std::min(kTrafficSpeed, game_ai_detail::room_passing(car, pass)));
+        }
+        UpdateCarControls(m_FSMIndex);
+        if (body != nullptr)
+            kit_activate(*body);
+        m_StateTimer += ai_frame_time();
+        return;
+    }
+    DriveAlongRoad();
+    if (ai_forward_speed(car) > kTrafficSpeed) {
         m_Controls.SetGas(0);
         m_Controls.AddBrake(200 * ai_frame_time());
     }

@@ -50,6 +50,10 @@ constexpr int kInFront = 1;
 constexpr int kBehind = 2;
 // The room (metres) the rear manoeuvre keeps behind its target in the target's lane.
 constexpr float kRearRoom = 2.0f;
+// Out of its chase, slower than kInactiveStandSpeed (m/s) the super cop stands; standing for
+// longer than kInactiveStandTime (s) out of the player's sight, it leaves play.
+constexpr float kInactiveStandSpeed = 1.0f;
+constexpr float kInactiveStandTime = 5.0f;
 
 float clamp100(float v)
 {
@@ -869,17 +873,22 @@ void CAISuperCop::EnterStateSupercopInactive()
 {
     Stop();
     m_Handbrake = false;
+    m_StandingTime = 0;
 }
 
 // Out of its chase the super cop drives on as a cop that gave up does (along its lane, at
 // no more than a traffic car's speed), and far out of the player's view it leaves play as
 // that cop does: one that stopped where it was stood in its lane, and a racer still racing
-// was held behind it; one held out of the simulation there held the traffic behind it.
+// was held behind it; one held out of the simulation there held the traffic behind it. Held
+// standing in a queue it cannot pass for kInactiveStandTime, it leaves play where the player
+// does not see it (it stood there to the end of the finish's wait).
 void CAISuperCop::HandleStateSupercopInactive()
 {
     check_entry(m_FSMIndex);
     const int car = GetObjectIndex();
-    if (PlayerOutOfView() != 0 && ai_valid_object(car)) {
+    m_StandingTime = std::fabs(ai_forward_speed(car)) > kInactiveStandSpeed ? 0.0f : m_StandingTime + ai_frame_time();
+    if (ai_valid_object(car) &&
+        (PlayerOutOfView() != 0 || (m_StandingTime > kInactiveStandTime && ai_out_of_player_sight(car)))) {
         c_obj_main& o = main_objects[car];
         if (m_OutOfSimulation && o.m_physics != nullptr)
             kit_switch_simulation(*o.m_physics, true);

@@ -76,7 +76,7 @@ constexpr float kDropBackPerMetre = 2.0f / 3.6f;
 // stood there for good.
 constexpr float kBackUpFrom = 2.5f;
 constexpr float kPullOutRoom = 6.0f;
-constexpr float kBackUpSpeed = 1.5f;
+using game_ai_detail::kBackUpSpeed;
 constexpr float kBackUpRate = 2.0f;
 constexpr float kBackUpClear = 1.0f;
 
@@ -527,9 +527,8 @@ D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
             (l.from.z + t * l.along.z + wide * nz) / kInputUnitsScale};
 }
 
-bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u)
+bool backs_up_to_pass(int car, const TrafficPass& pass)
 {
-    const int car = a.GetObjectIndex();
     const float v = ai_forward_speed(car);
     const float way = way_to_car(car, pass.blocker, kPassBlockerClearance, true);
     const bool backing = v < -0.05f && way < kPullOutRoom;
@@ -543,14 +542,26 @@ bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u)
         if (other != car)
             behind = std::min(behind, way_to_car(car, other, kPassClearance, false));
     }
-    if (behind < kBackUpClear)
+    return behind >= kBackUpClear;
+}
+
+bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u)
+{
+    const int car = a.GetObjectIndex();
+    if (!backs_up_to_pass(car, pass))
         return false;
+    const float v = ai_forward_speed(car);
     // Backing up, the wheels turned away from the lane beside swing its nose towards it.
     a.m_TrafficControl[0] = (2.0f / 3.0f) * u;
     a.m_TrafficControl[1] = 0.0f;
     a.m_TrafficControl[2] = 0.0f;
     set_traffic_forward_speed(car, std::max(-kBackUpSpeed, std::min(v, 0.0f) - kBackUpRate * ai_frame_time()));
     return true;
+}
+
+float room_passing(int car, const TrafficPass& pass)
+{
+    return speed_behind_car_ahead(car, pass.lane, &pass);
 }
 
 void control_traffic_speed_passing(CAIObject& a, const TrafficPass& pass, float u)

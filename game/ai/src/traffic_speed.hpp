@@ -48,11 +48,19 @@ bool lane_beside_clear(int car, int q);
 bool find_traffic_pass(int car, TrafficPass* pass);
 // The point (game units) the car passing steers for: on the lane beside, ahead of it.
 D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass);
-// A car standing too close behind the car it passes to turn out round it (its way to it
-// within 2.5 m) backs up, the wheels turned so that its nose swings towards the lane beside
-// (`u`: the angle to the point it steers for), until it has 6 m of way to that car, while it
-// has room behind it: its controls and speed are set and true; false when it drives on.
+// Whether a car passing backs up first: standing too close behind the car it passes to turn
+// out round it (its way to it within 2.5 m), or backing up already with less than 6 m of way
+// to it, while it has room behind it.
+bool backs_up_to_pass(int car, const TrafficPass& pass);
+// The speed (m/s) a car backing up to pass goes at most.
+inline constexpr float kBackUpSpeed = 1.5f;
+// A car that backs_up_to_pass backs up at up to kBackUpSpeed, the wheels turned so that its nose
+// swings towards the lane beside (`u`: the angle to the point it steers for): its controls and
+// speed are set and true; false when it drives on.
 bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u);
+// The most speed (m/s) a car passing may have: behind the nearest car ahead in the lane it
+// takes, and behind the car it passes until it is clear of it (FLT_MAX with none).
+float room_passing(int car, const TrafficPass& pass);
 // The cruising target from the steering angle `u` and the car's cruise speed, held by
 // hold_traffic_speed as the car passes.
 void control_traffic_speed_passing(CAIObject& a, const TrafficPass& pass, float u);

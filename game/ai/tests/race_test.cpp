@@ -846,7 +846,7 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
                     if (o < racers.size() && o <= r)
                         continue;
                     int& c = contact[r][o];
-                    c = trafficcars::touching(racers[r], others[o]) ? c + 1 : 0;
+                    c = Touching(racers[r], others[o]) ? c + 1 : 0;
                     if (c > longest_contact) {
                         longest_contact = c;
                         contact_pair = "racer " + std::to_string(r) + " and car " + std::to_string(others[o]);
@@ -1270,6 +1270,78 @@ TEST_F(SuperCopRace, ThreeSecondsAfterThePlayerStopsNearbyTheSuperCopBashesHim)
             bashed_after = stopped;
     }
     EXPECT_GE(bashed_after, 3.0f - 1e-3f) << "not before the player stood 3 s";
+}
+
+// Out of its chase (the player's race over) the super cop drives on along the road as a
+// traffic car does, and a car standing in its lane (a racer held on its brakes after its
+// finish) does not stop it for good: coming up its lane, or standing right behind that car
+// when the chase ended, it pulls out round it through the lane beside, which is clear, and
+// drives on past it. It never stays against the standing car (the driven races' bound for two
+// cars in contact is 5 s) and never pushes it along the road.
+TEST_F(SuperCopRace, OutOfItsChaseTheSuperCopPullsOutRoundACarStandingInItsLane)
+{
+    struct Case {
+        const char* name;
+        float gap; // metres from the super cop's nose to the standing car's tail
+        float kmh; // the super cop's speed then
+    };
+    for (const Case c : {Case{"coming up its lane", 80.0f, 60.0f}, Case{"standing a few metres behind it", 3.0f, 0.0f},
+                         Case{"standing right behind it", 0.3f, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int kChunk = 20;
+        const int cop = StartWithSuperCop(kChunk - 10, 0.0f);
+        set_player_input_handler(&standing_player);
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        // Racer 0's car stands in the lane, held as a racer after its finish is.
+        const int standing = g_RacerInfo[0].object;
+        main_objects[standing].m_active = 1;
+        ASSERT_TRUE(reposition_on_road(standing, kChunk, 0));
+        Agent(0).ChangeState(FINISHED);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        ASSERT_EQ(State(), SUPERCOP_INACTIVE);
+        // The super cop behind it in its lane, facing the same way.
+        RealObject& body = *main_objects[cop].m_physics;
+        const RealObject& other = *main_objects[standing].m_physics;
+        const D3DMATRIX m = other.GetMatrix();
+        const D3DVECTOR at = other.GetPosition();
+        const float back = (HalfLength(cop) + HalfLength(standing)) / kInputUnitsScale + c.gap / kInputUnitsScale;
+        const float heading = rceng_get_chunk_heading(main_objects[standing].m_chunk, 1);
+        body.MoveTo({at.x - m.m(2, 0) * back, at.y + 1.0f, at.z - m.m(2, 2) * back}, {0.0f, heading, 0.0f});
+        const kit::Vec3 f{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
+        const double v = c.kmh / 3.6 / kInputUnitsScale;
+        body.GetKitObject()->SetCentreVelocity({f.x * v, f.y * v, f.z * v});
+        body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+        main_objects[cop].m_chunk = main_objects[cop].m_prev_chunk = main_objects[standing].m_chunk;
+        D3DVECTOR last = other.GetPosition();
+        float contact = 0.0f, longest = 0.0f, pushed = 0.0f, passed = -1.0f;
+        for (int frame = 0; frame < 1200 && passed < 0.0f; ++frame) {
+            Frame();
+            const bool touching = Touching(cop, standing, 0.2f);
+            contact = touching ? contact + kFrameS : 0.0f;
+            longest = std::max(longest, contact);
+            // How far the standing car moved while the super cop was against it.
+            const D3DVECTOR p = other.GetPosition();
+            if (touching)
+                pushed += std::hypot(p.x - last.x, p.z - last.z) * kInputUnitsScale;
+            last = p;
+            // Wholly past it: its tail ahead of the standing car's nose.
+            const D3DVECTOR q = body.GetPosition();
+            const float ahead = ((q.x - p.x) * m.m(2, 0) + (q.z - p.z) * m.m(2, 2)) * kInputUnitsScale;
+            if (ahead > HalfLength(cop) + HalfLength(standing))
+                passed = static_cast<float>(frame + 1) * kFrameS;
+        }
+        std::printf("%s: past the standing car after %.1f s, the longest against it %.1f s, it moved %.2f m\n", c.name,
+                    static_cast<double>(passed), static_cast<double>(longest), static_cast<double>(pushed));
+        EXPECT_GT(passed, 0.0f) << "it never drove past the standing car in 60 s";
+        EXPECT_LT(longest, 5.0f) << "seconds against the standing car";
+        EXPECT_LT(pushed, 0.5f) << "metres the standing car was pushed along";
+        EXPECT_EQ(State(), SUPERCOP_INACTIVE);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

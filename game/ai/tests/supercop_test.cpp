@@ -381,6 +381,54 @@ TEST_F(SuperCop, OutOfItsChaseAndOutOfThePlayersViewTheSuperCopLeavesPlay)
     }
 }
 
+// Out of its chase, held standing (in a queue it cannot pass) for more than 5 s where the
+// player does not see it (more than 2 chunks behind his car), the super cop leaves play;
+// where he sees it (ahead of him, or right behind him), or while it drives, it stays. It
+// stood in the queue to the end of the finish's wait, the cars behind it held there too.
+TEST_F(SuperCop, OutOfItsChaseTheSuperCopHeldStandingLeavesPlayWhereThePlayerDoesNotSeeIt)
+{
+    Road({}, 100);
+    struct Restore {
+        ~Restore()
+        {
+            g_PlayerFinished = 0;
+            g_RaceInfo.visible_chunks = 0;
+        }
+    } restore;
+    g_RaceInfo.visible_chunks = 30;
+    struct Case {
+        const char* name;
+        int player_chunk;
+        float speed;
+        bool leaves;
+    };
+    for (const Case c : {Case{"standing 5 chunks behind him", kCopChunk + 5, 0.0f, true},
+                         Case{"standing 5 chunks ahead of him", kCopChunk - 5, 0.0f, false},
+                         Case{"standing a chunk behind him", kCopChunk + 1, 0.0f, false},
+                         Case{"driving 5 chunks behind him", kCopChunk + 5, 10.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        main_objects[kCopCar].m_active = 1;
+        main_objects[kPlayer].m_chunk = c.player_chunk;
+        CAISuperCop& s = Cop(PATROL);
+        g_PlayerFinished = 1;
+        s.GetFSM()->Transition();
+        ASSERT_EQ(State(s), SUPERCOP_INACTIVE);
+        float left = -1.0f;
+        for (int frame = 1; frame <= 70 && left < 0.0f; ++frame) {
+            Speed(kCopCar, c.speed);
+            Frame(s);
+            if (main_objects[kCopCar].m_active == 0)
+                left = static_cast<float>(frame) * aitest::kDt;
+        }
+        if (c.leaves) {
+            EXPECT_GT(left, 5.0f) << "not before it stood 5 s";
+            EXPECT_LT(left, 5.5f) << "left play (-1: stayed)";
+        } else {
+            EXPECT_EQ(left, -1.0f) << "left play in the player's sight";
+        }
+    }
+}
+
 TEST_F(SuperCop, ThePreparationTakesTheBehaviourOfSupercop0AndThePlayerAsTarget)
 {
     Road();

@@ -1,7 +1,6 @@
 #pragma once
-// Traffic cars of the generated stage in a test's hands: the agent of a traffic car, a pool
-// car put in a lane at a chosen place and speed, and whether two cars' boxes on the road
-// overlap.
+// Traffic cars of the generated stage in a test's hands: the agent of a traffic car and a pool
+// car put in a lane at a chosen place and speed (whether two cars touch is the stage fixture's).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,40 +26,6 @@ inline int entry_of(int car)
 inline CAIObject& agent_of(int car)
 {
     return *CAIManager::Instance().GetObject(entry_of(car));
-}
-
-// Half the car's width and length (game units) from its model's bounds.
-inline void box(int car, float& half_w, float& half_l)
-{
-    c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
-    m.compute_bounds();
-    half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
-    half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
-}
-
-// A corner of car a's box lies within car b's.
-inline bool corner_in(int a, int b)
-{
-    float aw = 0, al = 0, bw = 0, bl = 0;
-    box(a, aw, al);
-    box(b, bw, bl);
-    const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
-    const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(), pb = main_objects[b].m_physics->GetPosition();
-    for (const float i : {-1.0f, 1.0f})
-        for (const float j : {-1.0f, 1.0f}) {
-            const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
-            const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
-            if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw && std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
-                return true;
-        }
-    return false;
-}
-
-// The two cars' boxes on the road (from their models' bounds) overlap: a corner of one lies
-// within the other.
-inline bool touching(int a, int b)
-{
-    return corner_in(a, b) || corner_in(b, a);
 }
 
 // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),

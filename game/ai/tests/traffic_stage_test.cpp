@@ -138,8 +138,6 @@ protected:
         }
         return cars;
     }
-    static bool Touching(int a, int b) { return trafficcars::touching(a, b); }
-    static void Box(int car, float& half_w, float& half_l) { trafficcars::box(car, half_w, half_l); }
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
@@ -468,14 +466,16 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         float roll; // angle units, 4096 a turn
         int chunk;
         bool in_sight;
-        bool on_exit; // on the generated stage's exit that every car takes, at its third point
-        bool turned;  // its nose turned round, back along its exit
+        bool on_exit;     // on the generated stage's exit that every car takes, at its third point
+        bool turned;      // its nose turned round, back along its exit
+        bool far = false; // further from the player than he sees (the traffic handler's range)
     };
     for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true, false, false},
                          Case{"on its side ahead", 1024.0f, 26, true, false, false},
                          Case{"on its roof behind", 2048.0f, 14, false, false, false},
                          Case{"on its side on an exit ahead", 1024.0f, 0, true, true, false},
-                         Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true}}) {
+                         Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true},
+                         Case{"on its side beyond his sight", 1024.0f, 55, false, false, false, true}}) {
         SCOPED_TRACE(c.name);
         int exit = -1, chunk = c.chunk, player_chunk = 20;
         if (c.on_exit) {
@@ -520,12 +520,14 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, heading, c.roll});
         body.GetKitObject()->SetCentreVelocity({0, 0, 0});
         const auto up = [&] { return body.GetMatrix().m(1, 1); };
-        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f, hardest = 0.0f, last = -1.0f;
+        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f, hardest = 0.0f, last = -1.0f, off = -1.0f;
         for (int f = 1; f <= 200; ++f) {
             Frame(player);
             const float t = static_cast<float>(f) * 0.05f;
             if (left_play < 0.0f && Entry(car) == -1)
                 left_play = t;
+            if (off < 0.0f && main_objects[car].m_active == 0)
+                off = t;
             if (righted < 0.0f && f > 10 && up() > 0.9f)
                 righted = t;
             if (righted > 0.0f && t > righted + 0.5f && main_objects[car].m_active != 0)
@@ -552,6 +554,11 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
                 EXPECT_EQ(main_objects[car].m_active, 1);
                 EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
             }
+        } else if (c.far) {
+            // Out of the handler's range it is switched off at once, as a car at rest there is
+            // (it lay rocking on its side, never at rest, until the player came back round).
+            EXPECT_GE(off, 0.0f) << "switched off (-1: never in 10 s)";
+            EXPECT_LT(off, 0.5f) << "switched off";
         } else {
             EXPECT_GT(left_play, 3.0f);
             EXPECT_LT(left_play, 4.0f) << "out of play (-1: never in 10 s)";
@@ -924,8 +931,8 @@ TEST_F(TrafficStage, ACarStandingRightBehindThePlayersHeldCarBacksUpAndPassesIt)
             ASSERT_EQ(cars.size(), 1u);
             const int coming = cars[0];
             float pw = 0, pl = 0, cw = 0, cl = 0;
-            Box(player, pw, pl);
-            Box(coming, cw, cl);
+            CarBox(player, pw, pl);
+            CarBox(coming, cw, cl);
             PutInLane(coming, 60, chunk, 0, 13.9f, -((pl + cl) * kInputUnitsScale + gap));
             set_traffic_forward_speed(coming, 0.0f);
             const D3DVECTOR at = main_objects[player].m_physics->GetPosition();
