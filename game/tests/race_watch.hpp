@@ -154,7 +154,7 @@ struct OverRecord {
     int state = -1; // that agent's state when it went over
     std::int64_t from_ms = 0;
     std::int64_t longest_ms = 0;
-    int to_the_end = 0; // the stretch lasted to the end of the watch
+    int to_the_end = 0; // the stretch lasted to the end of the watch, the car in play to the last step
     float at[3] = {};
 };
 inline constexpr int kMaxOverRecords = 48;
@@ -180,13 +180,15 @@ public:
                                         (up.x * up.x + up.y * up.y + up.z * up.z));
         const float cosine = lengths > 0.0f ? (normal.x * up.x + normal.y * up.y + normal.z * up.z) / lengths : 1.0f;
         Open& open = m_open[static_cast<std::size_t>(object)];
+        const std::int64_t now = game_ms();
+        open.seen = now;
+        m_last = now;
         if (cosine >= kLiesOverCosine) {
             open.since = -1;
             return;
         }
-        const std::int64_t now = game_ms();
         if (open.since < 0)
-            open = {now, entry, state, {p.x, p.y, p.z}};
+            open = {now, entry, state, {p.x, p.y, p.z}, now};
         OverRecord* r = record(out, object);
         if (r == nullptr || (now - open.since < r->longest_ms && r->longest_ms > 0))
             return;
@@ -196,12 +198,15 @@ public:
         r->longest_ms = now - open.since;
         std::copy(std::begin(open.at), std::end(open.at), std::begin(r->at));
     }
-    // At the end of the watch: which longest stretches were still going on.
+    // At the end of the watch: which longest stretches were still going on, the car still
+    // looked at in the last step (a car taken out of play is no longer looked at: its
+    // stretch ended there).
     void finish(OverFigures& out) const
     {
         for (int i = 0; i < std::min(out.cars, kMaxOverRecords); ++i) {
             const auto o = static_cast<std::size_t>(out.car[i].object);
-            out.car[i].to_the_end = o < m_open.size() && m_open[o].since == out.car[i].from_ms ? 1 : 0;
+            out.car[i].to_the_end =
+                o < m_open.size() && m_open[o].since == out.car[i].from_ms && m_open[o].seen == m_last ? 1 : 0;
         }
     }
 
@@ -211,6 +216,7 @@ private:
         int entry = -1;
         int state = -1;
         float at[3] = {};
+        std::int64_t seen = -1; // the game's time the car was last looked at
     };
     static OverRecord* record(OverFigures& out, int object)
     {
@@ -224,6 +230,7 @@ private:
         return &r;
     }
     std::vector<Open> m_open; // by main object
+    std::int64_t m_last = -1; // the game's time of the last car looked at
 };
 
 // The loudest a tone is in a capture, by half seconds from `from` to `until` (seconds of the

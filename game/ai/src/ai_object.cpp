@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "dx3d/mesh.hpp"
+#include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "game/ai/ai_assert.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -21,9 +23,11 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/car_dynamics.hpp"
 #include "game/cars/reposition.hpp"
+#include "game/race/cameras.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
+#include "game/race/race_frame.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/vehicle_data.hpp"
@@ -88,10 +92,20 @@ namespace {
 
 // How long (s) an agent's car may lie on its side or roof.
 constexpr float kRolledOverTime = 3.0f;
-// A traffic car this many chunks behind the player is out of its sight.
+// A car this many chunks behind the player is out of its sight.
 constexpr int kBehindSight = 2;
 // How far above where it lay a traffic car is set on its wheels (game units).
 constexpr float kUprightLift = 10.0f;
+
+// A road, land or extra plane under the point.
+bool ground_under(const D3DVECTOR& p, int chunk)
+{
+    if (g_road.chunk_count() <= 0)
+        return false;
+    int near = chunk < 0 ? 0 : chunk;
+    int index = -1, kind = -1, triangle = -1;
+    return find_plane_near_chunk(&near, 4, p.x, p.y, p.z, &index, &kind, &triangle) >= 0 && kind >= 0;
+}
 
 bool valid_object(int object)
 {
@@ -275,29 +289,39 @@ bool CAIObject::RecoverRolledOverCar()
         return false;
     c_obj_main& o = main_objects[car];
     if (m_FSMIndex >= AI_FIRST_TRAFFIC) {
-        const int player = player_info.object;
-        const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
-        const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
-        // A car on an exit or merging path, or off the road, leaves play as at its path's
-        // end: set on its wheels there, its path's step (or an exit it then took) drove it on
-        // over no ground.
-        const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
-        const bool on_path = state == AFSLAG || state == INVOEGEN || state == PATH_CROSS;
-        if (on_path || !over_road_triangles(body->GetPosition(), o.m_chunk) || ahead < -kBehindSight ||
-            ahead > g_RaceInfo.visible_chunks) {
+        // Out of the player's sight the car leaves play.
+        if (ai_out_of_player_sight(car)) {
             m_RolledOverTime = 0;
             take_traffic_car_out_of_play(car);
             return true;
         }
-        // On its wheels where it lies, a metre up, facing the way its nose points (along the
-        // road when it points up or down).
+        // In his sight it stays: a car that vanished there was seen to. It is set on its
+        // wheels where it lies (on an exit or merging path, or on the land beside the road, its
+        // path or its lane takes it on from there), and with no ground under it it lies until
+        // he has left it behind.
+        if (!ground_under(body->GetPosition(), o.m_chunk))
+            return false;
+        // On its wheels where it lies, a metre up, facing the next point of the path it takes
+        // (its path drives it on at once, towards that point: turned away from it, it was driven
+        // off the wrong way and went over again as it turned), else the way its nose points
+        // (along the road when it points up or down).
+        const D3DVECTOR p = body->GetPosition();
         const D3DMATRIX m = body->GetMatrix();
-        const double fx = m.m(2, 0), fz = m.m(2, 2);
+        double fx = m.m(2, 0), fz = m.m(2, 2);
+        const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+        if ((state == AFSLAG || state == INVOEGEN || state == PATH_CROSS) && m_PathIndex >= 0 &&
+            m_PathIndex < g_path_count && m_PathPoint >= 0 &&
+            m_PathPoint < std::min(g_paths[m_PathIndex].point_count, kMaxPathPoints)) {
+            const D3DVECTOR& next = g_paths[m_PathIndex].points[m_PathPoint].position;
+            if (std::hypot(next.x - p.x, next.z - p.z) > 1.0f) {
+                fx = next.x - p.x;
+                fz = next.z - p.z;
+            }
+        }
         const double pi = 3.14159265358979323846;
         const float heading = std::hypot(fx, fz) > 0.1
                                   ? static_cast<float>((std::atan2(fz, fx) - pi / 2) * 4096.0 / (2 * pi))
                                   : rceng_get_chunk_heading(o.m_chunk, 1);
-        const D3DVECTOR p = body->GetPosition();
         body->MoveTo({p.x, p.y + kUprightLift, p.z}, {0.0f, heading, 0.0f});
     } else if (!reposition_on_road(car, o.m_chunk, 0)) {
         return false;
@@ -307,6 +331,21 @@ bool CAIObject::RecoverRolledOverCar()
     body->GetKitObject()->SetRotationSpeed({0, 0, 0});
     write_debug_log("%s: a car on its side or roof has been set back on its wheels.\n", m_AgentTypeName.c_str());
     return false;
+}
+
+bool ai_out_of_player_sight(int object)
+{
+    if (!valid_object(object))
+        return true;
+    const c_obj_main& o = main_objects[object];
+    const int player = player_info.object;
+    const int player_chunk = valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
+    const int ahead = signed_chunk_difference(o.m_chunk, player_chunk) * (g_RaceInfo.direction == 0 ? 1 : -1);
+    const int camera = g_game_cameras[g_active_camera];
+    const int drawn =
+        camera >= 0 && camera < cameras.size() ? signed_chunk_difference(o.m_chunk, get_draw_start_chunk(2)) : -1;
+    const bool shown = drawn >= 0 && drawn <= g_RaceInfo.visible_chunks;
+    return !shown && (ahead < -kBehindSight || ahead > g_RaceInfo.visible_chunks);
 }
 
 void CAIObject::RegisterHit(int object)

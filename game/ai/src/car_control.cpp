@@ -39,6 +39,9 @@ constexpr float kTurnedRoundTime = 3.0f;
 constexpr float kClosingSeconds = 1.0f;
 // The least speed (m/s) of a car ahead that a racer follows.
 constexpr float kFollowedSpeed = 5.0f;
+// How much slower than a car ahead (km/h) a racer closer than the standing gap goes, for each
+// game unit it is short of that gap (the scripted driver's rate).
+constexpr float kDropBackKmhPerUnit = 0.2f;
 constexpr const char* kCurveDataFile = "curvedata.ini";
 
 bool g_BrakeForceFactorRead = false;
@@ -78,8 +81,13 @@ float steer_from_angle(int angle)
 // once the gap between them is down to what a standing gap and a second of the closing speed
 // need: it passes it in another lane when the lane choice finds one free, and does not run
 // into it while it gets there or when there is none (an exit's traffic car slowing down in
-// front of it). A car ahead slower than kFollowedSpeed is not followed: one that stands (a
-// traffic car waiting for the racer to pass) would hold the racer for good.
+// front of it). Closer than the standing gap (up against the car's tail, or alongside it with
+// the car's reference point a little ahead: its gap is then below nought) the racer drops
+// back, slower than that car by kDropBackKmhPerUnit for each unit short of the standing gap
+// (but not below kFollowedSpeed: a police car pulling in ahead from its parking place held
+// the racer to a crawl in front of it); at the car's own speed it stayed pressed against it
+// for good, its tail or its side. A car ahead slower than kFollowedSpeed is not followed: one
+// that stands (a traffic car waiting for the racer to pass) would hold the racer for good.
 float racer_follow_speed(const CAIObject& a, float t, float v)
 {
     const c_obj_main& o = main_objects[a.m_ObjectIndex];
@@ -95,7 +103,8 @@ float racer_follow_speed(const CAIObject& a, float t, float v)
     const float closing = std::max(v - other, 0.0f);
     if (gap > kScriptedStandingGap + closing * kClosingSeconds * 10.0f)
         return t;
-    return std::min(t, other);
+    const float short_of = std::max(kScriptedStandingGap - gap, 0.0f);
+    return std::min(t, std::max(other - short_of * kDropBackKmhPerUnit / 3.6f, kFollowedSpeed));
 }
 
 } // namespace

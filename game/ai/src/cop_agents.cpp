@@ -38,6 +38,7 @@
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
+#include "traffic_speed.hpp"
 #include "vezaroz/gfx.hpp"
 
 namespace {
@@ -482,6 +483,9 @@ void CAICop::HandleStateSpeedUp()
     m_StateTimer += ai_frame_time();
 }
 
+// A cop driving on as traffic goes no faster than this (m/s).
+constexpr float kTrafficSpeed = 16.0f;
+
 void CAICop::HandleStateActLikeTraffic()
 {
     const int car = m_ObjectIndex;
@@ -503,15 +507,48 @@ void CAICop::HandleStateActLikeTraffic()
     }
     if (ai_valid_object(car))
         main_objects[car].m_ai_flag = 0;
-    DriveAlongRoad();
     // No turbo a chase left on: it would hold the gas full.
     m_Controls.SetHandbrake(false);
     m_Controls.SetTurbo(false);
-    if (ai_forward_speed(car) > 16) {
+    // A car standing in its lane, with a lane beside clear past it: it pulls out round it as a
+    // traffic car does, backing up first when it stands too close to turn out. (It stood
+    // behind a racer held after its finish to the end of the wait.)
+    game_ai_detail::TrafficPass pass;
+    if (ai_valid_object(car) && game_ai_detail::find_traffic_pass(car, &pass)) {
+        const D3DVECTOR to = game_ai_detail::traffic_pass_target(car, pass);
+        SteerToPosition(m_FSMIndex, to.x, to.y, to.z);
+        if (game_ai_detail::backs_up_to_pass(car, pass)) {
+            // Backing up, the wheels turned away from the lane beside swing its nose towards it.
+            m_Controls.SetSteer(-m_Controls.m_Steer);
+            SetCarSpeed(m_FSMIndex, -game_ai_detail::kBackUpSpeed);
+        } else {
+            SetCarSpeed(m_FSMIndex, std::min(kTrafficSpeed, game_ai_detail::room_passing(car, pass)));
+        }
+        UpdateCarControls(m_FSMIndex);
+        if (body != nullptr)
+            kit_activate(*body);
+        m_StateTimer += ai_frame_time();
+        return;
+    }
+    DriveAlongRoad();
+    if (ai_forward_speed(car) > kTrafficSpeed) {
         m_Controls.SetGas(0);
         m_Controls.AddBrake(200 * ai_frame_time());
     }
+    // As a traffic car does, it keeps its room to the car ahead in its lane and stands behind
+    // one that stands: out of a chase that ended at the player's finish it drove on into the
+    // player's car standing past the line and pushed it along the road.
+    const float room = game_ai_detail::room_behind_car_ahead(car, -1);
+    if (ai_valid_object(car) && ai_forward_speed(car) > room)
+        SetCarSpeed(m_FSMIndex, room);
+    if (ai_valid_object(car) && room <= 0.0f) {
+        m_Controls.SetGas(0);
+        m_Controls.SetSteer(0);
+    }
     UpdateCarControls(m_FSMIndex);
+    if (ai_valid_object(car) && !game_ai_detail::stand_behind_car_ahead(car, room) && body != nullptr &&
+        m_Controls.m_Gas > 0.0f)
+        kit_activate(*body);
     m_StateTimer += ai_frame_time();
 }
 

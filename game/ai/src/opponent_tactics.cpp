@@ -1,6 +1,7 @@
 // How a computer racer drives in each state of its state machine (CAIOpponent's state
 // handlers) and the tactics they use: racing its lane, going for a bonus, revenge on the
 // car that hit it most, harassing the player, breaking free, finishing, following a path.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "game/ai/ai_seams.hpp"
 #include "game/ai/car_control.hpp"
 #include "game/ai/car_view.hpp"
+#include "game/ai/cop_agents.hpp"
 #include "game/ai/goals.hpp"
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
@@ -26,9 +28,12 @@
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/player_info.hpp"
+#include "physics/units.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/settings.hpp"
+#include "traffic_speed.hpp"
 #include "vezaroz/gfx.hpp"
+#include "waypoint_check.hpp"
 
 namespace {
 
@@ -36,6 +41,19 @@ constexpr int kTacticsTextFocus = 1;
 constexpr float kLaneOnlyTime = 3.0f;
 // The most a finished racer drives (metres a second) while the player's race goes on.
 constexpr float kFinishedCruise = 20.0f;
+// Once the player's race is over, a finished racer comes to rest in the lane the player's car
+// stands in: one further than kInRestLane (metres) off that lane's line moves over into it at
+// no more than kMoveOverSpeed (m/s), steering for the lane's point kMoveOverAhead waypoints on.
+constexpr float kInRestLane = 1.0f;
+// It is in that lane once it is also turned less than 8 degrees off the lane's way (the
+// cosine), so that it comes to rest straight in it.
+constexpr float kAlongRestLane = 0.99f;
+constexpr float kMoveOverSpeed = 8.0f;
+constexpr int kMoveOverAhead = 2;
+// Slower than kFinishedAtRest (m/s) a finished racer stands; with its handbrake on below
+// kFinishedStopping it is stopping.
+constexpr float kFinishedAtRest = 0.5f;
+constexpr float kFinishedStopping = 2.0f;
 constexpr int kSpeechRange = 12;
 
 // The first racer to reach the end of its RACING step in a run releases its handbrake.
@@ -449,6 +467,60 @@ void CAIOpponent::HandleStatePenaltyBonus()
     HandleStateTotalLoss();
 }
 
+namespace {
+// The waypoint of the lane a finished racer comes to rest in, kMoveOverAhead waypoints ahead
+// of its car along that lane, while the car lies more than kInRestLane off the lane's line or
+// is turned off its way; -1 once it is in it, or where its chunk has no such lane. That lane is the one the player's
+// car stands in (lane 0 when that is not known; the outermost lane of the racer's side where
+// it has fewer): the finished cars stand one behind the other in one lane, and the traffic
+// behind them passes them through the lanes beside. Each stopping in the lane it was in, two
+// of them came to rest abreast, closing the road's side, and the traffic stood there to the
+// end of the wait.
+int rest_lane_waypoint(int car)
+{
+    const int chunk = main_objects[car].m_chunk;
+    if (chunk < 0 || chunk >= g_road.chunk_count())
+        return -1;
+    // The car's side of the road: the one its waypoint lies on in its chunk, else the side it
+    // was put on.
+    const c_chunk& c = g_road.chunk(chunk);
+    const int w = main_objects[car].m_waypoint;
+    const int* left_end = c.m_left_waypoints + std::clamp(c.m_left_count, 0, kMaxLaneWaypoints);
+    const int* right_end = c.m_right_waypoints + std::clamp(c.m_right_count, 0, kMaxLaneWaypoints);
+    bool right = main_objects[car].m_side != 0;
+    if (std::find(c.m_left_waypoints, left_end, w) != left_end)
+        right = false;
+    else if (std::find(c.m_right_waypoints, right_end, w) != right_end)
+        right = true;
+    const int count = static_cast<int>(right ? right_end - c.m_right_waypoints : left_end - c.m_left_waypoints);
+    if (count < 2)
+        return -1;
+    int lane = 0;
+    const int p = player_info.object;
+    if (ai_valid_object(p) && !find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
+        lane = 0;
+    lane = std::clamp(lane, 0, count - 1);
+    const int at = right ? c.m_right_waypoints[lane] : c.m_left_waypoints[lane];
+    const int next = waypoint_link(at, WPL_NEXT);
+    if (!game_ai_detail::valid_waypoint(at) || !game_ai_detail::valid_waypoint(next))
+        return -1;
+    // How far the car's middle lies off the lane's line, across its way.
+    const D3DVECTOR a = g_driver_map[at].m_position, b = g_driver_map[next].m_position, me = ai_car_position(car);
+    const float dx = b.x - a.x, dz = b.z - a.z, l = std::hypot(dx, dz);
+    if (l <= 0.0f)
+        return -1;
+    const float off = std::fabs((me.x - a.x) * dz - (me.z - a.z) * dx) / l * kInputUnitsScale;
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    if (off <= kInRestLane && fl > 0.0f && (f.x * dx + f.z * dz) / (fl * l) >= kAlongRestLane)
+        return -1;
+    int q = next;
+    for (int i = 1; i < kMoveOverAhead && game_ai_detail::valid_waypoint(waypoint_link(q, WPL_NEXT)); ++i)
+        q = waypoint_link(q, WPL_NEXT);
+    return q;
+}
+} // namespace
+
 void CAIOpponent::HandleStateFinished()
 {
     // While the player's race goes on, a finished racer rolls on along its lane at no more
@@ -463,10 +535,60 @@ void CAIOpponent::HandleStateFinished()
         UpdateCarControls(m_FSMIndex);
         return;
     }
+    // Once the player has finished, a racer out of the lane the finished cars rest in moves over
+    // into it, slowing to a crawl and braking in full for a car ahead; while that lane beside
+    // it is taken (by a car standing there, or one coming up it), it rolls on in its own lane
+    // until it is clear. Once it has begun to stop (its handbrake on at a crawl), or where it
+    // stands held in its own lane with that lane taken, it stops where it is.
+    const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
+    const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
+    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex) : -1;
+    // That lane is clear where no car comes up it or stands in it beside the racer and it has
+    // room to drive on in it (next to a car standing there, it stood for good).
+    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
+                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, rest) >= kFinishedStopping;
+    if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
+                      game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
+        // Its own dynamics step, as in its stop (the short-term steer turned it away from the
+        // car it came up behind, and it came to rest across the lanes).
+        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
+        const bool closing = v > room;
+        const int w = clear && !closing ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
+        if (w >= 0) {
+            const D3DVECTOR p = waypoint_position(w);
+            SteerToPosition(m_FSMIndex, p.x, p.y, p.z);
+        } else {
+            m_Controls.SetSteer(0);
+        }
+        SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
+        if (closing) {
+            m_Controls.SetGas(0);
+            m_Controls.SetBrake(100.0f);
+        }
+        m_Controls.SetHandbrake(false);
+        m_Controls.SetTurbo(false);
+        update_car_dynamics(m_ObjectIndex, m_Controls);
+        return;
+    }
+    // In that lane the racer stops where it is with the handbrake on,
+    // steered along its lane (for the lane's point two waypoints ahead), so that it comes to
+    // rest straight in that lane and the traffic behind it can pull out round it. Steered
+    // towards its grid slot, which mostly lies behind it, it slewed across both lanes.
     m_Controls.SetHandbrake(true);
-    SteerToPosition(m_FSMIndex, m_StartPosition.x, m_StartPosition.y, m_StartPosition.z);
+    const int w = ai_valid_object(m_ObjectIndex) ? waypoint_ahead(m_ObjectIndex, 2) : -1;
+    if (w >= 0) {
+        const D3DVECTOR p = waypoint_position(w);
+        SteerToPosition(m_FSMIndex, p.x, p.y, p.z);
+    } else {
+        m_Controls.SetSteer(0);
+    }
+    // On the handbrake alone it slid on into a car standing ahead in its lane (the player's
+    // held car, a racer that finished just before it) and stood against it: faster than
+    // stops it with room behind that car, it brakes in full as well.
+    const bool closing = ai_valid_object(m_ObjectIndex) &&
+                         ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1);
     m_Controls.SetGas(0);
-    m_Controls.SetBrake(0);
+    m_Controls.SetBrake(closing ? 100.0f : 0.0f);
     m_Controls.SetTurbo(false);
     if (ai_valid_object(m_ObjectIndex))
         update_car_dynamics(m_ObjectIndex, m_Controls);

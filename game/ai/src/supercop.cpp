@@ -1,6 +1,7 @@
 // The super cop: its car's handler, its preparation, the routines of its behaviour engine
 // and the state operations of CAISuperCop; see supercop.hpp and agents.hpp.
 #include "game/ai/supercop.hpp"
+#include "traffic_speed.hpp"
 #include "waypoint_check.hpp"
 
 #include <algorithm>
@@ -26,12 +27,16 @@
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
+#include "game/cars/car_damage.hpp"
 #include "game/cars/car_subobjects.hpp"
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/stand_in_sound.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/racer_freeze.hpp"
+#include "physics/kit_ops.hpp"
+#include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 
@@ -43,6 +48,12 @@ constexpr int kCopRadioMegaphone = 5;
 constexpr int kPositionUnknown = 0;
 constexpr int kInFront = 1;
 constexpr int kBehind = 2;
+// The room (metres) the rear manoeuvre keeps behind its target in the target's lane.
+constexpr float kRearRoom = 2.0f;
+// Out of its chase, slower than kInactiveStandSpeed (m/s) the super cop stands; standing for
+// longer than kInactiveStandTime (s) out of the player's sight, it leaves play.
+constexpr float kInactiveStandSpeed = 1.0f;
+constexpr float kInactiveStandTime = 5.0f;
 
 float clamp100(float v)
 {
@@ -632,16 +643,31 @@ void CAISuperCop::HandleStateBehavior03()
     switch (m_Stage) {
     case AI_STAGE_REAR_STAYINLANE: {
         m_TargetRelation = compare_target_lane(m_FSMIndex);
-        hold_along_line(m_FSMIndex, ai_car_position(target), unit(ai_car_forward(target)),
-                        -static_cast<float>(b.stayInLaneDistance), 100, false);
         bool same_lane = false;
         if (ai_valid_object(target) && ai_valid_object(GetObjectIndex())) {
             const c_obj_main& t = main_objects[target];
             const c_obj_main& o = main_objects[GetObjectIndex()];
             same_lane = lane_of_waypoint(t.m_chunk, t.m_waypoint) == lane_of_waypoint(o.m_chunk, o.m_waypoint);
         }
-        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30)
+        // Beside the target it holds its line a little behind the target's middle; in the
+        // target's own lane that line lies inside the target, and it pressed against the
+        // target's tail for as long as the manoeuvre went on: there it keeps behind it.
+        float behind = static_cast<float>(b.stayInLaneDistance);
+        if (same_lane)
+            behind = std::max(behind, (game_ai_detail::car_half_length(GetObjectIndex()) +
+                                       game_ai_detail::car_half_length(target) + kRearRoom) /
+                                          kInputUnitsScale);
+        hold_along_line(m_FSMIndex, ai_car_position(target), unit(ai_car_forward(target)), -behind, 100, false);
+        if (m_Countdown <= 0 && same_lane && m_SuperCopTargetGap <= 2 && ai_forward_speed(GetObjectIndex()) > 30) {
             SetStage(AI_STAGE_REAR_BASH, 3);
+        } else if (m_SuperCopStageKind == kInFront) {
+            // Got in front of its target, the rear manoeuvre is over (as the bash that gets
+            // there ends it): holding its line there only lifts the gas, and it stood in the
+            // lane in front of a target that had slowed, which then pushed it along the road
+            // or stood against it for good.
+            m_Turned = true;
+            Finish();
+        }
         break;
     }
     case AI_STAGE_REAR_BASH:
@@ -847,14 +873,32 @@ void CAISuperCop::EnterStateSupercopInactive()
 {
     Stop();
     m_Handbrake = false;
+    m_StandingTime = 0;
 }
 
 // Out of its chase the super cop drives on as a cop that gave up does (along its lane, at
-// no more than a traffic car's speed, out of the simulation far from the player): one that
-// stopped where it was stood in its lane, and a racer still racing was held behind it.
+// no more than a traffic car's speed), and far out of the player's view it leaves play as
+// that cop does: one that stopped where it was stood in its lane, and a racer still racing
+// was held behind it; one held out of the simulation there held the traffic behind it. Held
+// standing in a queue it cannot pass for kInactiveStandTime, it leaves play where the player
+// does not see it (it stood there to the end of the finish's wait).
 void CAISuperCop::HandleStateSupercopInactive()
 {
     check_entry(m_FSMIndex);
+    const int car = GetObjectIndex();
+    m_StandingTime = std::fabs(ai_forward_speed(car)) > kInactiveStandSpeed ? 0.0f : m_StandingTime + ai_frame_time();
+    if (ai_valid_object(car) &&
+        (PlayerOutOfView() != 0 || (m_StandingTime > kInactiveStandTime && ai_out_of_player_sight(car)))) {
+        c_obj_main& o = main_objects[car];
+        if (m_OutOfSimulation && o.m_physics != nullptr)
+            kit_switch_simulation(*o.m_physics, true);
+        m_OutOfSimulation = false;
+        ai_seam_stop_object_sound(car);
+        o.m_active = 0;
+        set_physical_object_active(o.m_physics, false);
+        car_damage_manager().SetDamagedPartsActive(car, 0);
+        return;
+    }
     CAICop::HandleStateActLikeTraffic();
     m_Steer = m_Controls.m_Steer;
     m_Gas = m_Controls.m_Gas;

@@ -40,6 +40,7 @@
 
 using game_ai_detail::control_traffic_speed;
 using game_ai_detail::hold_traffic_speed;
+using game_ai_detail::TrafficPass;
 
 namespace {
 
@@ -450,8 +451,11 @@ bool check_traffic_path_exits(int entry)
         path_info& path = g_paths[p];
         bool take = false;
         if (path.type == 11) {
+            // The roll comes before the way-clear look, so that a car held by another beside it
+            // draws from the random numbers as any car coming up to the exit does.
             take = path.trigger_chunk != 0 && path.trigger_chunk == a.m_TrafficChunk && path.started == 0 &&
-                   path_starts_on_right_side(p) == a.m_TrafficSide && plat::crt_rand() % 100 < 50;
+                   path_starts_on_right_side(p) == a.m_TrafficSide && plat::crt_rand() % 100 < 50 &&
+                   !exit_way_taken(p, car);
             if (take)
                 path.started = 1;
         } else if (path.type == 12) {
@@ -517,6 +521,22 @@ void traffic_merge_step(int entry)
 
 void drive_traffic_car(int entry)
 {
+    // A car standing in the lane, with a lane beside clear past it: the car pulls out round it.
+    CAIObject& driver = *tagent(entry);
+    TrafficPass pass;
+    if (driver.GetFSM()->GetCurrentState() == DRIVING &&
+        game_ai_detail::find_traffic_pass(driver.GetObjectIndex(), &pass)) {
+        const int car = driver.GetObjectIndex();
+        const D3DVECTOR me = ai_car_position(car);
+        const D3DVECTOR t = game_ai_detail::traffic_pass_target(car, pass);
+        const float u = traffic_angle_to(car, {t.x - me.x, t.y - me.y, t.z - me.z}, 1024.0f);
+        if (!game_ai_detail::back_up_to_pass(driver, pass, u)) {
+            driver.m_TrafficControl[0] = -(2.0f / 3.0f) * u;
+            game_ai_detail::control_traffic_speed_passing(driver, pass, u);
+        }
+        drive_simple_car_body(car, driver.m_TrafficControl, false);
+        return;
+    }
     int p1 = -1;
     int p2 = -1;
     if (find_traffic_route(entry, &p1, &p2)) {
@@ -756,11 +776,15 @@ int path_traffic_handler(int object)
 
 void drive_simple_car_body(int car, const float control[3], bool path_car)
 {
-    // A body the physics has put to rest takes no constant force: a car given gas is woken.
-    if (control[1] > 0.0f && ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
+    // A body the physics has put to rest takes no constant force: a car given gas is woken,
+    // one given none stays at rest (the model's impulses would wake it).
+    if (ai_valid_object(car) && main_objects[car].m_physics != nullptr) {
         kit::Object* k = main_objects[car].m_physics->GetKitObject();
-        if (k != nullptr && k->IsResting())
+        if (k != nullptr && k->IsResting()) {
+            if (control[1] <= 0.0f)
+                return;
             k->Wake();
+        }
     }
     if (path_car)
         apply_path_traffic_forces(car, control);

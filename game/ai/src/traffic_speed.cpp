@@ -1,9 +1,12 @@
 // A traffic car's speed: what it keeps to behind the nearest car ahead in its lane, looked
-// for as far along the lane as it needs to stop, and the gas and brake that hold it there.
+// for as far along the lane as it needs to stop, and the gas and brake that hold it there;
+// and its way past a car standing in its lane through the lane beside, when that is clear.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "dx3d/mesh.hpp"
 #include "engine/frame_sections.hpp"
@@ -44,33 +47,140 @@ namespace {
 constexpr float kPlannedBraking = 0.75f * kTrafficBraking;
 constexpr float kStandingRoom = 2.0f;
 constexpr int kMostWaypointsAhead = 16;
+// Slower than this (metres a second, either way) a car stands; one with no room left to the
+// car ahead is put to rest there. A car that may be passed is waited behind
+// with kPassingRoom (metres), room to pull out round it from a standstill. The car passing
+// looks along the lane beside from kPassLookBehind waypoints behind it to kPassLookPast metres
+// past the car it passes and keeps kPassClearance (metres) to every car in that lane, and
+// kPassBlockerClearance to the car it passes, steering that much wide of the lane's line
+// where that car reaches into the lane. A queue at a red light is looked along as far as
+// kMostQueued cars.
+constexpr float kStandingSpeed = 1.0f;
+constexpr float kPassingRoom = 18.0f;
+constexpr float kPassClearance = 0.5f;
+constexpr float kPassBlockerClearance = 0.75f;
+constexpr int kPassLookBehind = 6;
+constexpr float kPassLookPast = 12.0f;
+constexpr int kMostQueued = 8;
+// A car passing steers for the point of the lane beside that lies kPassSteerAhead metres
+// ahead of it, or as far as it goes in kPassSteerTime seconds when that is further.
+constexpr float kPassSteerAhead = 4.0f;
+constexpr float kPassSteerTime = 1.0f;
 
-// Half the car's length in metres, from its model's bounds.
-float car_half_length(int object)
+// How much slower than the car ahead (m/s) a car closer to it than kStandingRoom goes, for
+// each metre it is short of that room.
+constexpr float kDropBackPerMetre = 2.0f / 3.6f;
+// A car that stands with less than kBackUpFrom (metres) of its way to the car it passes backs
+// up, at no more than kBackUpSpeed (m/s, reached at kBackUpRate m/s each second), until it has
+// kPullOutRoom of way, as long as it keeps kBackUpClear behind it: too close to turn out, it
+// stood there for good.
+constexpr float kBackUpFrom = 2.5f;
+constexpr float kPullOutRoom = 6.0f;
+using game_ai_detail::kBackUpSpeed;
+constexpr float kBackUpRate = 2.0f;
+constexpr float kBackUpClear = 1.0f;
+
+// Half the car's length (or, with `width`, its width) in metres, from its model's bounds;
+// 2.5 (1) for an object without a model in use.
+float car_half_size(int object, bool width = false)
 {
+    const int model = main_objects[object].m_object3d;
+    if (model < 0 || model >= _d3d_objects.size() || !_d3d_objects.get_used(model))
+        return width ? 1.0f : 2.5f;
     const int mesh = main_objects[object].get_mesh();
     if (mesh < 0 || mesh >= _d3d_mesh_ptr.size())
-        return 2.5f;
+        return width ? 1.0f : 2.5f;
     c_mesh& m = _d3d_mesh_ptr[mesh];
     if (!m.bounds.computed)
         m.compute_bounds();
-    return 0.5f * kInputUnitsScale * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+    const D3DVECTOR &a = m.bounds.corners[0], &b = m.bounds.corners[6];
+    return 0.5f * kInputUnitsScale * std::fabs(width ? b.x - a.x : b.z - a.z);
+}
+
+using game_ai_detail::car_half_length;
+
+float car_half_width(int object)
+{
+    return car_half_size(object, true);
+}
+
+// A point on the road in metres, x and z.
+struct Flat {
+    float x = 0.0f, z = 0.0f;
+};
+
+Flat flat(const D3DVECTOR& p)
+{
+    return {p.x * kInputUnitsScale, p.z * kInputUnitsScale};
+}
+
+// The four corners of the car's box on the road, in metres.
+void car_corners(int object, Flat (&out)[4])
+{
+    const Flat c = flat(ai_car_position(object));
+    const D3DVECTOR f = ai_car_forward(object);
+    const float fl = std::hypot(f.x, f.z);
+    const float fx = fl > 0.0f ? f.x / fl : 0.0f, fz = fl > 0.0f ? f.z / fl : 1.0f;
+    const float l = car_half_length(object), w = car_half_width(object);
+    for (int i = 0; i < 4; ++i) {
+        const float a = i < 2 ? l : -l, b = i % 2 == 0 ? w : -w;
+        out[i] = {c.x + fx * a + fz * b, c.z + fz * a - fx * b};
+    }
+}
+
+// How far (metres) the car has along its way, ahead of its nose (`ahead`) or behind its tail,
+// before its outline, widened by `clearance` on each side, meets the outline of `other`
+// (points along every edge of it); FLT_MAX when it never does.
+float way_to_car(int car, int other, float clearance, bool ahead)
+{
+    if (!ai_valid_object(other) || main_objects[other].m_active == 0)
+        return FLT_MAX;
+    const Flat me = flat(ai_car_position(car));
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f)
+        return FLT_MAX;
+    const float fx = f.x / fl, fz = f.z / fl, way = ahead ? 1.0f : -1.0f;
+    const float half = car_half_width(car) + clearance, length = car_half_length(car);
+    Flat corners[4];
+    car_corners(other, corners);
+    // The corners go front right, front left, rear right, rear left: round the outline.
+    const int round[4] = {0, 1, 3, 2};
+    constexpr int kSteps = 4;
+    float least = FLT_MAX;
+    for (int i = 0; i < 4; ++i) {
+        const Flat& a = corners[round[i]];
+        const Flat& b = corners[round[(i + 1) % 4]];
+        for (int k = 0; k < kSteps; ++k) {
+            const float t = static_cast<float>(k) / kSteps;
+            const float dx = a.x + t * (b.x - a.x) - me.x, dz = a.z + t * (b.z - a.z) - me.z;
+            const float along = way * (dx * fx + dz * fz) - length;
+            if (std::fabs(dx * fz - dz * fx) < half && along > -length)
+                least = std::min(least, std::max(0.0f, along));
+        }
+    }
+    return least;
 }
 
 // The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
 // `gap` metres off, bumper to bumper, going at `ahead` m/s along the way: the speed from
-// which braking at kPlannedBraking stops it kStandingRoom behind a car standing there, or
-// keeps that room to a slower one.
-float traffic_speed_behind(float gap, float ahead)
+// which braking at kPlannedBraking stops it `room` behind a car standing there, or keeps that
+// room to a slower one. Closer than kStandingRoom (against the car's tail, or with its nose
+// beside the car's flank) it drops back, slower than the car by kDropBackPerMetre for each
+// metre short: at the car's own speed it stayed pressed against it.
+float traffic_speed_behind(float gap, float ahead, float room = kStandingRoom)
 {
     const float v = std::max(0.0f, ahead);
-    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - kStandingRoom));
+    if (gap < kStandingRoom)
+        return std::max(0.0f, v - (kStandingRoom - gap) * kDropBackPerMetre);
+    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - room));
 }
 
 // The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
 // the waypoints from w along the lane (as far as the car needs to stop from its speed): the
-// gap in metres and that car's speed along the way. False with none.
-bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
+// gap in metres, that car's speed along the way and, with `which`, the car. A car `skip` is
+// passed over. False with none.
+bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int* which = nullptr, int skip = -1)
 {
     if (!ai_valid_object(object))
         return false;
@@ -81,8 +191,8 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
         return false;
     const float fx = f.x / fl, fz = f.z / fl;
     const float v = std::max(0.0f, ai_forward_speed(object));
-    // As far as it needs to stop, and a chunk more.
-    const float reach = v * v / (2.0f * kPlannedBraking) + kStandingRoom + 15.0f;
+    // As far as it needs to stop with the room kept to a car it may pass, and a chunk more.
+    const float reach = v * v / (2.0f * kPlannedBraking) + kPassingRoom + 15.0f;
     const float mine = car_half_length(object);
     bool found = false;
     float along_road = 0.0f;
@@ -91,27 +201,50 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
         const c_waypoint& p = g_driver_map[w];
         for (int k = 0; k < p.m_obstacle_count && k < kMaxObstacles; ++k) {
             const int o = p.m_obstacles[k];
-            if (o == object || !ai_valid_object(o) || main_objects[o].m_active == 0)
+            if (o == object || o == skip || !ai_valid_object(o) || main_objects[o].m_active == 0)
                 continue;
             const D3DVECTOR q = ai_car_position(o);
             const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
             if (dx * fx + dz * fz <= 0.0f)
                 continue;
+            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             // In the lane: within 2.5 m of its line across the road (a car on the lane beside,
-            // passing or changing lanes, is not in the way).
+            // passing or changing lanes, is not in the way), or close in front of the car's
+            // own nose wherever it is (a car cutting in, or one ahead of it in the next lane
+            // that its nose has reached the flank of).
+            const bool in_front =
+                between < kStandingRoom && std::fabs(dx * fz - dz * fx) < car_half_width(object) + car_half_width(o);
             const int chunk = main_objects[o].m_chunk;
-            if (chunk >= 0 && chunk < g_road.chunk_count()) {
+            if (!in_front && chunk >= 0 && chunk < g_road.chunk_count()) {
                 const D3DVECTOR& across = g_road.chunk(chunk).m_lateral;
                 if (std::fabs((q.x - p.m_position.x) * across.x + (q.z - p.m_position.z) * across.z) > 25.0f)
                     continue;
+                // A car standing at the lane's edge, every corner of it on one side of the lane's
+                // line and at least the car's half width and kPassClearance off it, leaves the
+                // car its way past.
+                if (std::fabs(ai_forward_speed(o)) < kStandingSpeed) {
+                    Flat corners[4];
+                    car_corners(o, corners);
+                    const Flat at = flat(p.m_position);
+                    float least = FLT_MAX, most = -FLT_MAX;
+                    for (const Flat& c : corners) {
+                        const float off = (c.x - at.x) * across.x + (c.z - at.z) * across.z;
+                        least = std::min(least, off);
+                        most = std::max(most, off);
+                    }
+                    const float room = car_half_width(object) + kPassClearance;
+                    if (least >= room || most <= -room)
+                        continue;
+                }
             }
-            const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             if (found && between >= *gap)
                 continue;
             const D3DVECTOR g = ai_car_forward(o);
             found = true;
             *gap = between;
             *speed = ai_forward_speed(o) * (g.x * fx + g.z * fz);
+            if (which != nullptr)
+                *which = o;
         }
         along_road += std::hypot(p.m_position.x - last.x, p.m_position.z - last.z) * kInputUnitsScale;
         last = p.m_position;
@@ -120,17 +253,176 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed)
     return found;
 }
 
+// Whether the car stands for a red light: a traffic car waiting at one, or a traffic car
+// standing in the queue behind such a car (up to `depth` cars further on).
+bool waits_for_red_light(int car, int depth)
+{
+    const int e = CAIManager::Instance().GetTrafficIndex(car);
+    const CAIObject* a = e != -1 ? CAIManager::Instance().GetObject(e) : nullptr;
+    if (a == nullptr || a->GetFSM() == nullptr)
+        return false;
+    if (a->GetFSM()->GetCurrentState() == REDLIGHT)
+        return true;
+    float gap = 0.0f, ahead = 0.0f;
+    int next = -1;
+    return depth > 0 && traffic_car_ahead_in_lane(car, main_objects[car].m_waypoint, &gap, &ahead, &next) &&
+           ahead < kStandingSpeed && gap < kPassingRoom + kStandingRoom && waits_for_red_light(next, depth - 1);
+}
+
+// The car, in a lane ahead of a traffic car, stands and may be passed (it does not wait for a
+// red light).
+bool may_be_passed(int car, float speed)
+{
+    return speed < kStandingSpeed && !waits_for_red_light(car, kMostQueued);
+}
+
+// The distance (metres) from a point to the segment a-b.
+float distance_to_segment(const Flat& p, const Flat& a, const Flat& b)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float l = dx * dx + dz * dz;
+    const float t = l > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(p.x - a.x - t * dx, p.z - a.z - t * dz);
+}
+
+// Whether the lane beside the car through waypoint `q` (a side link of its waypoint) is clear
+// for it to pass `blocker`: traffic may use it from kPassLookBehind waypoints behind q to
+// kPassLookPast metres past the blocker (with no blocker, -1, past the car's own nose), and
+// no car of the field (the blocker too, where it stands across the lanes) comes within the
+// car's half width and kPassClearance of the lane's line there.
+bool lane_clear_to_pass(int car, int q, int blocker)
+{
+    if (!lane_ahead_free(car, q, 0))
+        return false;
+    const Flat me = flat(ai_car_position(car));
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    if (fl <= 0.0f)
+        return false;
+    float past = car_half_length(car) + kPassLookPast;
+    if (blocker >= 0) {
+        const Flat b = flat(ai_car_position(blocker));
+        past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
+    }
+    std::vector<Flat> line;
+    int w = q;
+    for (int i = 0; i < kPassLookBehind; ++i) {
+        const int back = waypoint_link(w, WPL_PREVIOUS);
+        if (!game_ai_detail::valid_waypoint(back))
+            break;
+        w = back;
+    }
+    for (int i = 0; i < kPassLookBehind + kMostWaypointsAhead && game_ai_detail::valid_waypoint(w); ++i) {
+        const Flat p = flat(g_driver_map[w].m_position);
+        line.push_back(p);
+        if (((p.x - me.x) * f.x + (p.z - me.z) * f.z) / fl > past)
+            break;
+        w = waypoint_link(w, WPL_NEXT);
+        if (w >= 0 && (g_driver_map[w].m_type & 4) != 0)
+            return false;
+    }
+    if (line.size() < 2)
+        return false;
+    const float room = car_half_width(car) + kPassClearance;
+    const float tail = -car_half_length(car);
+    const auto in_lane = [&](int other) {
+        if (other == car || !ai_valid_object(other) || main_objects[other].m_active == 0)
+            return false;
+        Flat corners[4];
+        car_corners(other, corners);
+        // A car standing wholly behind the car's tail does not come up the lane (it may be one
+        // the car has just passed).
+        if (std::fabs(ai_forward_speed(other)) < kStandingSpeed &&
+            std::all_of(std::begin(corners), std::end(corners),
+                        [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
+            return false;
+        for (const Flat& c : corners)
+            for (std::size_t i = 0; i + 1 < line.size(); ++i)
+                if (distance_to_segment(c, line[i], line[i + 1]) < room)
+                    return true;
+        return false;
+    };
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e)
+        if (in_lane(ai.GetObject(e)->GetObjectIndex()))
+            return false;
+    return !in_lane(player_info.object);
+}
+
+// The lane beside a car passing: its line from the waypoint beside the car's (`from`) to `q`
+// (x and z, metres), and the side of the car it lies on (+1 towards the line's right).
+struct PassLane {
+    Flat from, to, along;
+    float side = 1.0f;
+};
+
+PassLane pass_lane(int car, int q)
+{
+    PassLane l;
+    const int back = waypoint_link(q, WPL_PREVIOUS);
+    const int next = waypoint_link(q, WPL_NEXT);
+    l.to = flat(g_driver_map[q].m_position);
+    if (game_ai_detail::valid_waypoint(back)) {
+        l.from = flat(g_driver_map[back].m_position);
+    } else if (game_ai_detail::valid_waypoint(next)) {
+        l.from = l.to;
+        l.to = flat(g_driver_map[next].m_position);
+    }
+    const float dx = l.to.x - l.from.x, dz = l.to.z - l.from.z;
+    const float len = std::hypot(dx, dz);
+    l.along = len > 0.0f ? Flat{dx / len, dz / len} : Flat{0.0f, 1.0f};
+    const Flat me = flat(ai_car_position(car));
+    // The lane's line lies on this side of the car, across the lane's way.
+    l.side = (l.from.x - me.x) * l.along.z - (l.from.z - me.z) * l.along.x >= 0.0f ? 1.0f : -1.0f;
+    return l;
+}
+
+// How far across the lane's way (towards the lane beside, metres) the corners of a car reach
+// at most (`most`) and at least (`least`).
+void corners_across(int car, const PassLane& l, float* least, float* most)
+{
+    Flat corners[4];
+    car_corners(car, corners);
+    *least = FLT_MAX;
+    *most = -FLT_MAX;
+    for (const Flat& c : corners) {
+        const float a = l.side * (c.x * l.along.z - c.z * l.along.x);
+        *least = std::min(*least, a);
+        *most = std::max(*most, a);
+    }
+}
+
+// Whether the car passing is clear of the blocker across the lane's way: every corner of it
+// further towards the lane beside than every corner of the blocker, by kPassBlockerClearance.
+bool clear_of_blocker(int car, const PassLane& l, int blocker)
+{
+    float least = 0.0f, most = 0.0f, unused = 0.0f;
+    corners_across(car, l, &least, &unused);
+    corners_across(blocker, l, &unused, &most);
+    return least - most > kPassBlockerClearance;
+}
+
 // The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
-// none): the lane of its waypoint, and from `look_ahead` on when it changes to another.
-float speed_behind_car_ahead(int car, int look_ahead)
+// none): the lane of its waypoint, and from `look_ahead` on when it changes to another. It
+// waits further back behind a car standing that it may pass. A car passing `pass` heeds the
+// car it passes only while it is not yet clear of it, up to kStandingRoom.
+float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::TrafficPass* pass)
 {
     const int w = main_objects[car].m_waypoint;
+    const int skip = pass != nullptr ? pass->blocker : -1;
     float gap = 0.0f, ahead = 0.0f, most = FLT_MAX;
-    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead))
-        most = traffic_speed_behind(gap, ahead);
+    int which = -1;
+    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead, &which, skip))
+        most = traffic_speed_behind(gap, ahead, may_be_passed(which, ahead) ? kPassingRoom : kStandingRoom);
     if (look_ahead >= 0 && look_ahead != waypoint_link(w, WPL_NEXT) &&
-        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead))
+        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead, nullptr, skip))
         most = std::min(most, traffic_speed_behind(gap, ahead));
+    // The car it passes, while that lies in its way (turning out, its way goes wide of it).
+    if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, pass->lane), pass->blocker)) {
+        const float way = way_to_car(car, pass->blocker, kPassBlockerClearance, true);
+        if (way < FLT_MAX)
+            most = std::min(most, traffic_speed_behind(way, 0.0f));
+    }
     return most;
 }
 
@@ -138,14 +430,41 @@ float speed_behind_car_ahead(int car, int look_ahead)
 
 namespace game_ai_detail {
 
+float car_half_length(int object)
+{
+    return car_half_size(object);
+}
+
+float room_behind_car_ahead(int car, int look_ahead)
+{
+    return speed_behind_car_ahead(car, look_ahead, nullptr);
+}
+
+bool stand_behind_car_ahead(int car, float room)
+{
+    if (room > 0.0f || std::fabs(ai_forward_speed(car)) >= kStandingSpeed || main_objects[car].m_physics == nullptr)
+        return false;
+    kit::Object* k = main_objects[car].m_physics->GetKitObject();
+    if (k != nullptr && !k->IsResting())
+        k->Rest();
+    main_objects[car].m_velocity.z = 0.0f;
+    return true;
+}
+
 // Gas below the target, brake above it. The body brakes by its brake's push, which is
 // gentle; for a car ahead in its lane it brakes firmly (kTrafficBraking), so that it stops
 // behind a car standing there instead of running into it. The brake's force would back a car
-// up once it stands (behind a car at rest), so a car at a standstill only coasts.
-void hold_traffic_speed(CAIObject& a, int look_ahead, float target)
+// up once it stands (behind a car at rest), so a car at a standstill only coasts; one with no
+// room left to the car ahead is put to rest there (stand_behind_car_ahead).
+void hold_traffic_speed(CAIObject& a, int look_ahead, float target, const TrafficPass* pass)
 {
     const int car = a.GetObjectIndex();
-    const float behind = speed_behind_car_ahead(car, look_ahead);
+    const float behind = speed_behind_car_ahead(car, look_ahead, pass);
+    if (stand_behind_car_ahead(car, behind)) {
+        a.m_TrafficControl[1] = 0.0f;
+        a.m_TrafficControl[2] = 0.0f;
+        return;
+    }
     target = std::min(target, behind);
     const float v = ai_forward_speed(car);
     const bool faster = v < target;
@@ -165,6 +484,91 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u)
         target = std::min(target, slowest_car_on_waypoint(car, main_objects[car].m_waypoint));
     }
     hold_traffic_speed(a, look_ahead, target);
+}
+
+bool lane_beside_clear(int car, int q)
+{
+    return lane_clear_to_pass(car, q, -1);
+}
+
+bool find_traffic_pass(int car, TrafficPass* pass)
+{
+    const int w = main_objects[car].m_waypoint;
+    float gap = 0.0f, ahead = 0.0f;
+    int blocker = -1;
+    if (!valid_waypoint(w) || !traffic_car_ahead_in_lane(car, w, &gap, &ahead, &blocker) ||
+        !may_be_passed(blocker, ahead))
+        return false;
+    for (const WaypointLink side : {WPL_SECOND_SIDE, WPL_FIRST_SIDE}) {
+        const int q = waypoint_link(w, side);
+        if (valid_waypoint(q) && lane_clear_to_pass(car, q, blocker)) {
+            pass->blocker = blocker;
+            pass->lane = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
+{
+    const PassLane l = pass_lane(car, pass.lane);
+    const Flat me = flat(ai_car_position(car));
+    const float reach = std::max(kPassSteerAhead, std::fabs(ai_forward_speed(car)) * kPassSteerTime);
+    const float t = (me.x - l.from.x) * l.along.x + (me.z - l.from.z) * l.along.z + reach;
+    // Wide of the lane's line where the blocker reaches into the lane.
+    float unused = 0.0f, most = 0.0f;
+    corners_across(pass.blocker, l, &unused, &most);
+    const float line = l.side * (l.from.x * l.along.z - l.from.z * l.along.x);
+    const float wide = std::max(0.0f, most + kPassBlockerClearance + car_half_width(car) - line);
+    const float nx = l.side * l.along.z, nz = -l.side * l.along.x;
+    const D3DVECTOR y = ai_car_position(car);
+    return {(l.from.x + t * l.along.x + wide * nx) / kInputUnitsScale, y.y,
+            (l.from.z + t * l.along.z + wide * nz) / kInputUnitsScale};
+}
+
+bool backs_up_to_pass(int car, const TrafficPass& pass)
+{
+    const float v = ai_forward_speed(car);
+    const float way = way_to_car(car, pass.blocker, kPassBlockerClearance, true);
+    const bool backing = v < -0.05f && way < kPullOutRoom;
+    if (!backing && !(v < kStandingSpeed && way < kBackUpFrom))
+        return false;
+    // Room behind it: no car of the field within its width and kPassClearance there.
+    float behind = way_to_car(car, player_info.object, kPassClearance, false);
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e) {
+        const int other = ai.GetObject(e)->GetObjectIndex();
+        if (other != car)
+            behind = std::min(behind, way_to_car(car, other, kPassClearance, false));
+    }
+    return behind >= kBackUpClear;
+}
+
+bool back_up_to_pass(CAIObject& a, const TrafficPass& pass, float u)
+{
+    const int car = a.GetObjectIndex();
+    if (!backs_up_to_pass(car, pass))
+        return false;
+    const float v = ai_forward_speed(car);
+    // Backing up, the wheels turned away from the lane beside swing its nose towards it.
+    a.m_TrafficControl[0] = (2.0f / 3.0f) * u;
+    a.m_TrafficControl[1] = 0.0f;
+    a.m_TrafficControl[2] = 0.0f;
+    set_traffic_forward_speed(car, std::max(-kBackUpSpeed, std::min(v, 0.0f) - kBackUpRate * ai_frame_time()));
+    return true;
+}
+
+float room_passing(int car, const TrafficPass& pass)
+{
+    return speed_behind_car_ahead(car, pass.lane, &pass);
+}
+
+void control_traffic_speed_passing(CAIObject& a, const TrafficPass& pass, float u)
+{
+    float target = std::max(5.0f, 30.0f - 0.18f * std::fabs(u));
+    target = std::min(target, a.m_CruiseSpeed);
+    hold_traffic_speed(a, pass.lane, target, &pass);
 }
 
 } // namespace game_ai_detail

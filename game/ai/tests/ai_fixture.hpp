@@ -1,7 +1,7 @@
 #pragma once
 // A scratch game folder holding the generated AI files, GAME.INI with three opponents of
 // the sample race's countries, and a clean AI: the manager and curve data freed, the
-// collision bits and the goal tick reset, the frame time fixed.
+// collision bits and the goal tick reset, the frame time fixed, the game before the race.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +99,10 @@ protected:
         g_DrivingEnabled = 0;
         g_MainLoopRunning = 0;
         g_RaceStopped = 0;
+        // Before the race, whatever a case before this one left: the agents act on a race
+        // that is over (a cop drives on as traffic).
+        g_GameState = GS_START;
+        g_PlayerFinished = 0;
         player_info = PlayerInfo();
         reset_cops_for_tests();
         reset_cop_settings_for_tests();

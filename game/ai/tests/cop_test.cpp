@@ -578,6 +578,35 @@ TEST_F(CopAgents, ThePlayersFinishEndsEveryChaseAndSiren)
     EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 150), 1);
 }
 
+// Out of its chase a police car drives on as traffic and, as a traffic car does, keeps its
+// room to the car ahead in its lane: right behind the player's car standing past the line it
+// gives no gas (it drove on into it and pushed it along the road), while with room ahead, or
+// behind a car that drives away, it drives on.
+TEST_F(CopAgents, DrivingOnAsTrafficACopGivesNoGasRightBehindTheStandingPlayersCar)
+{
+    Road();
+    struct Case {
+        const char* name;
+        float behind;       // the cop's centre behind the player's car's (game units)
+        float player_speed; // m/s
+        bool gas;
+    };
+    const Case cases[] = {
+        {"nose to tail with the standing car", 45.0f, 0.0f, false},
+        {"a metre from the standing car", 60.0f, 0.0f, false},
+        {"40 m behind the standing car", 400.0f, 0.0f, true},
+        {"nose to tail with a car driving away", 45.0f, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main_objects[kTarget].m_velocity = {0, 0, c.player_speed};
+        CAICop& cop = Cop(AI_FIRST_LOCALCOP, 0, ACT_LIKE_TRAFFIC);
+        At(cop, 0, -c.behind, 0);
+        cop.HandleStateActLikeTraffic();
+        EXPECT_EQ(cop.m_Controls.m_Gas > 0.0f, c.gas) << "gas " << cop.m_Controls.m_Gas;
+    }
+}
+
 // ---- the generated state table ----
 
 // Every state the cop sections leave or enter (a local cop also leaves FOLLOW_PATH, the

@@ -33,6 +33,7 @@
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 #include "game/ai/supercop.hpp"
+#include "game/ai/traffic.hpp"
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
@@ -43,17 +44,20 @@
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_ins.hpp"
+#include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/paths.hpp"
 #include "game/race/race_timers.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/racer_info.hpp"
 #include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "plat/window.hpp"
 #include "shared/singleton.hpp"
+#include "traffic_cars.hpp"
 
 namespace {
 
@@ -181,6 +185,27 @@ protected:
         return g_RacerInfo[0].object;
     }
 
+    // Loads the car of the configurations named so, with its animation: its vehicle index, -1
+    // (and a failure) when there is none.
+    int LoadNamedVehicle(const std::string& name)
+    {
+        const std::string file = config_files().GetFileName(kCarConfigurations);
+        std::vector<std::string> names;
+        get_racer_names(names);
+        const auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end()) {
+            ADD_FAILURE() << name << " is no car of the configurations";
+            return -1;
+        }
+        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
+        const int vehicle = g_VehicleDataList.FindVehicleIndex(name);
+        if (vehicle >= 0) {
+            const CVehicleData& v = g_VehicleDataList.GetVehicle(vehicle);
+            car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
+        }
+        return vehicle;
+    }
+
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
@@ -246,6 +271,43 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
     SetUp();
     const RaceRun second = run();
     EXPECT_EQ(second.times, first.times) << "the same race, the same times to the millisecond";
+}
+
+// Once the player has finished, every racer stops where it is, out of its race at full
+// speed, and comes to rest straight in its lane: its car along the road's way (within 15
+// degrees), where a car held behind it can pull out round it through the lane beside. The
+// player finishes at several points of the lap, with the racers in bends and straights.
+TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
+{
+    for (const int racing_frames : {600, 900, 1300}) {
+        SCOPED_TRACE(racing_frames);
+        Start();
+        for (int frame = 0; frame < racing_frames; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        set_player_input_handler(&standing_player);
+        for (int r = 0; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        for (int frame = 0; frame < 300; ++frame)
+            Frame();
+        for (int r = 0; r < kRacers; ++r) {
+            SCOPED_TRACE("racer " + std::to_string(r));
+            const int car = g_RacerInfo[static_cast<std::size_t>(r)].object;
+            const RealObject& body = *main_objects[car].m_physics;
+            const D3DVECTOR v = body.GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "at rest";
+            const D3DMATRIX m = body.GetMatrix();
+            const D3DVECTOR& way = g_road.chunk(main_objects[car].m_chunk).m_direction;
+            const float cosine =
+                std::fabs(m._31 * way.x + m._33 * way.z) / (std::hypot(m._31, m._33) * std::hypot(way.x, way.z));
+            EXPECT_GT(cosine, std::cos(15.0f * 3.14159265f / 180.0f))
+                << "turned " << std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f << " degrees off the way";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
 }
 
 // The start sequence holds every car until driving is enabled: each racer's car stays on
@@ -692,6 +754,123 @@ TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
     EXPECT_EQ(racer_car_handler(loose), 1) << "no agent, nothing to do";
 }
 
+// ---- finished racers and the traffic behind them ----
+
+// The race with a pool of four vans for the right side's lanes, put in play by the test.
+class FinishedRacersAndTraffic : public RacerRace {
+protected:
+    void SetUp() override
+    {
+        RacerRace::SetUp();
+        ASSERT_GE(LoadNamedVehicle("Traffic_Van"), 0);
+        write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=4\r\n"
+                                 "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
+        reset_traffic_for_tests();
+        set_traffic_links({[] { return 3; }, [] { return false; }});
+        g_RaceInfo.visible_chunks = 30;
+        g_RaceOptions.traffic = 1;
+    }
+    void TearDown() override
+    {
+        reset_traffic_for_tests();
+        g_RaceOptions = RaceOptionFlags();
+        RacerRace::TearDown();
+    }
+    int MainObjects() const override { return 400; }
+};
+
+// The three racers finish together, side by side as they left the grid, when the player's
+// race is over (as racers still racing finish on the line right behind him), and vans come up
+// behind them in both lanes of the road's side. The finished racers come to rest where the
+// traffic can pass them: no van stands more than 30 s with a finished racer's car up to 50 m
+// ahead of it (6 m either side of its way), and no finished racer stays in contact with
+// another car for more than 5 s; at the end every racer is at rest. (Each racer stopping in
+// the lane it was in, two of them came to rest abreast and closed both lanes: the vans stood
+// behind them to the end of the wait.)
+TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyTouchNoCar)
+{
+    for (const int racing_frames : {50, 90}) {
+        SCOPED_TRACE("finished " + std::to_string(racing_frames * kFrameMs) + " ms after the start");
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < racing_frames; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        std::vector<int> racers;
+        for (int r = 0; r < kRacers; ++r) {
+            Agent(r).ChangeState(FINISHED);
+            racers.push_back(g_RacerInfo[static_cast<std::size_t>(r)].object);
+        }
+        // The vans: 40 and 80 m behind the hindmost racer, in each lane, at a town's speed.
+        int hindmost = racers[0];
+        for (int car : racers)
+            if (signed_chunk_difference(main_objects[car].m_chunk, main_objects[hindmost].m_chunk) < 0)
+                hindmost = car;
+        std::vector<int> vans;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
+                vans.push_back(o);
+        ASSERT_EQ(vans.size(), 4u);
+        const int behind = main_objects[hindmost].m_chunk;
+        for (int i = 0; i < 4; ++i)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(behind + 40),
+                                     rceng_wrap_chunk(behind - 4 - 3 * (i / 2)), i % 2, 13.9f);
+        std::vector<int> stood(vans.size(), 0), longest_stood(vans.size(), 0);
+        std::vector<std::vector<int>> contact(racers.size(), std::vector<int>(racers.size() + vans.size() + 1, 0));
+        int longest_contact = 0;
+        std::string contact_pair;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                const RealObject& body = *main_objects[vans[v]].m_physics;
+                const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
+                const D3DMATRIX m = body.GetMatrix();
+                const float fl = std::hypot(m._31, m._33);
+                bool queued = false;
+                for (int car : racers) {
+                    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+                    const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
+                    const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
+                    queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
+                }
+                stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
+                longest_stood[v] = std::max(longest_stood[v], stood[v]);
+            }
+            std::vector<int> others = racers;
+            others.insert(others.end(), vans.begin(), vans.end());
+            others.push_back(player_info.object);
+            for (std::size_t r = 0; r < racers.size(); ++r)
+                for (std::size_t o = 0; o < others.size(); ++o) {
+                    if (o < racers.size() && o <= r)
+                        continue;
+                    int& c = contact[r][o];
+                    c = Touching(racers[r], others[o]) ? c + 1 : 0;
+                    if (c > longest_contact) {
+                        longest_contact = c;
+                        contact_pair = "racer " + std::to_string(r) + " and car " + std::to_string(others[o]);
+                    }
+                }
+        }
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            std::printf("van %zu (lane %zu): stood behind a finished racer %.1f s at the longest\n", v, v % 2,
+                        longest_stood[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind a finished racer";
+        }
+        std::printf("the longest contact of a finished racer: %.1f s (%s)\n", longest_contact * kFrameS,
+                    contact_pair.c_str());
+        EXPECT_LE(longest_contact * kFrameS, 5.0f) << contact_pair << " in contact";
+        for (std::size_t r = 0; r < racers.size(); ++r) {
+            const D3DVECTOR v = main_objects[racers[r]].m_physics->GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "racer " << r << " at rest";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
@@ -703,17 +882,9 @@ protected:
     void SetUp() override
     {
         RacerRace::SetUp();
-        const std::string file = config_files().GetFileName(kCarConfigurations);
-        std::vector<std::string> names;
-        get_racer_names(names);
-        const auto it = std::find(names.begin(), names.end(), "Police_Dutch");
-        ASSERT_NE(it, names.end());
-        g_VehicleDataList.LoadVehicle(file, "cars", static_cast<int>(it - names.begin()));
-        m_vehicle = g_VehicleDataList.FindVehicleIndex("Police_Dutch");
+        m_vehicle = LoadNamedVehicle("Police_Dutch");
         ASSERT_GE(m_vehicle, 0);
-        const CVehicleData& v = g_VehicleDataList.GetVehicle(m_vehicle);
-        car_seam_values().animations.push_back({v.m_AnimationName, LoadSection(v.m_AnimationName)});
-        LoadRecord(v.m_DynamicsType);
+        LoadRecord(g_VehicleDataList.GetVehicle(m_vehicle).m_DynamicsType);
         reset_player_seams_for_tests();
         reset_cop_settings_for_tests();
     }
@@ -1099,6 +1270,78 @@ TEST_F(SuperCopRace, ThreeSecondsAfterThePlayerStopsNearbyTheSuperCopBashesHim)
             bashed_after = stopped;
     }
     EXPECT_GE(bashed_after, 3.0f - 1e-3f) << "not before the player stood 3 s";
+}
+
+// Out of its chase (the player's race over) the super cop drives on along the road as a
+// traffic car does, and a car standing in its lane (a racer held on its brakes after its
+// finish) does not stop it for good: coming up its lane, or standing right behind that car
+// when the chase ended, it pulls out round it through the lane beside, which is clear, and
+// drives on past it. It never stays against the standing car (the driven races' bound for two
+// cars in contact is 5 s) and never pushes it along the road.
+TEST_F(SuperCopRace, OutOfItsChaseTheSuperCopPullsOutRoundACarStandingInItsLane)
+{
+    struct Case {
+        const char* name;
+        float gap; // metres from the super cop's nose to the standing car's tail
+        float kmh; // the super cop's speed then
+    };
+    for (const Case c : {Case{"coming up its lane", 80.0f, 60.0f}, Case{"standing a few metres behind it", 3.0f, 0.0f},
+                         Case{"standing right behind it", 0.3f, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int kChunk = 20;
+        const int cop = StartWithSuperCop(kChunk - 10, 0.0f);
+        set_player_input_handler(&standing_player);
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        // Racer 0's car stands in the lane, held as a racer after its finish is.
+        const int standing = g_RacerInfo[0].object;
+        main_objects[standing].m_active = 1;
+        ASSERT_TRUE(reposition_on_road(standing, kChunk, 0));
+        Agent(0).ChangeState(FINISHED);
+        for (int frame = 0; frame < 60; ++frame)
+            Frame();
+        ASSERT_EQ(State(), SUPERCOP_INACTIVE);
+        // The super cop behind it in its lane, facing the same way.
+        RealObject& body = *main_objects[cop].m_physics;
+        const RealObject& other = *main_objects[standing].m_physics;
+        const D3DMATRIX m = other.GetMatrix();
+        const D3DVECTOR at = other.GetPosition();
+        const float back = (HalfLength(cop) + HalfLength(standing)) / kInputUnitsScale + c.gap / kInputUnitsScale;
+        const float heading = rceng_get_chunk_heading(main_objects[standing].m_chunk, 1);
+        body.MoveTo({at.x - m.m(2, 0) * back, at.y + 1.0f, at.z - m.m(2, 2) * back}, {0.0f, heading, 0.0f});
+        const kit::Vec3 f{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
+        const double v = c.kmh / 3.6 / kInputUnitsScale;
+        body.GetKitObject()->SetCentreVelocity({f.x * v, f.y * v, f.z * v});
+        body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+        main_objects[cop].m_chunk = main_objects[cop].m_prev_chunk = main_objects[standing].m_chunk;
+        D3DVECTOR last = other.GetPosition();
+        float contact = 0.0f, longest = 0.0f, pushed = 0.0f, passed = -1.0f;
+        for (int frame = 0; frame < 1200 && passed < 0.0f; ++frame) {
+            Frame();
+            const bool touching = Touching(cop, standing, 0.2f);
+            contact = touching ? contact + kFrameS : 0.0f;
+            longest = std::max(longest, contact);
+            // How far the standing car moved while the super cop was against it.
+            const D3DVECTOR p = other.GetPosition();
+            if (touching)
+                pushed += std::hypot(p.x - last.x, p.z - last.z) * kInputUnitsScale;
+            last = p;
+            // Wholly past it: its tail ahead of the standing car's nose.
+            const D3DVECTOR q = body.GetPosition();
+            const float ahead = ((q.x - p.x) * m.m(2, 0) + (q.z - p.z) * m.m(2, 2)) * kInputUnitsScale;
+            if (ahead > HalfLength(cop) + HalfLength(standing))
+                passed = static_cast<float>(frame + 1) * kFrameS;
+        }
+        std::printf("%s: past the standing car after %.1f s, the longest against it %.1f s, it moved %.2f m\n", c.name,
+                    static_cast<double>(passed), static_cast<double>(longest), static_cast<double>(pushed));
+        EXPECT_GT(passed, 0.0f) << "it never drove past the standing car in 60 s";
+        EXPECT_LT(longest, 5.0f) << "seconds against the standing car";
+        EXPECT_LT(pushed, 0.5f) << "metres the standing car was pushed along";
+        EXPECT_EQ(State(), SUPERCOP_INACTIVE);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

@@ -39,10 +39,10 @@ constexpr int kCopChunk = 20;
 
 class SuperCop : public AiRoad {
 protected:
-    // A road of 60 chunks and 2 lanes, the player's car 0 and the super cop's car 1.
-    void Road(const std::function<void()>& files = {})
+    // A road of 60 chunks (or `chunks`) and 2 lanes, the player's car 0 and the super cop's car 1.
+    void Road(const std::function<void()>& files = {}, int chunks = 60)
     {
-        Build(60, 2, 3, 4, files);
+        Build(chunks, 2, 3, 4, files);
         std::filesystem::copy_file(testsupport::product_dir() / "Game" / "Ini" / "CARS.INI", "Ini/CARS.INI",
                                    std::filesystem::copy_options::overwrite_existing);
         config_files().Register("CARS.INI", kCarConfigurations);
@@ -255,6 +255,65 @@ TEST_F(SuperCop, BashingAStandingTargetDrivesAtItBrakesReversesAndComesBack)
     EXPECT_GE(s.m_Countdown, 11 - 0.1f - 1e-4f);
 }
 
+// The rear manoeuvre holds the super cop a little behind its target. Once it is in front of
+// the target (the target slowed or stood) the manoeuvre is over and it patrols on, driving
+// away in front of it: it used to keep holding its line from there, which only lifts the
+// gas, and stood in the lane against the front of the player's car for good.
+TEST_F(SuperCop, TheRearManoeuvreEndsOnceTheSuperCopIsInFrontOfItsStandingTarget)
+{
+    Road();
+    struct Case {
+        const char* where;
+        float cop_ahead; // how far the cop's car stands ahead of the player's (game units)
+        bool ends;
+    } cases[] = {{"against the front of the player's car", 45, true},
+                 {"a few metres in front", 90, true},
+                 {"behind the player's car", -60, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Place(kPlayer, kCopChunk, 0, 0, 20);
+        Place(kCopCar, kCopChunk, 0, 0, 20 + c.cop_ahead);
+        CAISuperCop& s = Cop(BEHAVIOR_03);
+        for (int frame = 0; frame < 5; ++frame) {
+            s.GetFSM()->Transition();
+            Frame(s);
+        }
+        EXPECT_EQ(State(s), c.ends ? PATROL : BEHAVIOR_03);
+        if (c.ends) {
+            EXPECT_GT(s.m_Controls.m_Gas, 0.0f) << "it drives away";
+            EXPECT_EQ(s.m_Controls.m_Brake, 0.0f);
+        }
+    }
+}
+
+// In the rear manoeuvre the super cop comes up a little behind the middle of its target
+// beside it; in the target's own lane it keeps a car's length and some room behind it: it
+// used to hold that same line there, inside the target, and pressed against the player's
+// tail at full gas for as long as the manoeuvre went on.
+TEST_F(SuperCop, TheRearManoeuvreKeepsBehindATargetInItsOwnLaneAndComesUpBesideOne)
+{
+    Road();
+    struct Case {
+        const char* where;
+        float lane;   // the cop's lane (the player's is 0)
+        float behind; // how far behind the player's car (game units)
+        bool gas;
+    } cases[] = {{"against its tail in its lane", 0, 45, false},
+                 {"a few metres behind it in its lane", 0, 60, false},
+                 {"far behind it in its lane", 0, 200, true},
+                 {"half a car behind it in the lane beside", 1, 25, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Place(kPlayer, kCopChunk, 0, 20, 60);
+        Place(kCopCar, kCopChunk, c.lane, 20, 60 - c.behind);
+        CAISuperCop& s = Cop(BEHAVIOR_03);
+        Frame(s);
+        Frame(s);
+        EXPECT_EQ(s.m_Stage, AI_STAGE_REAR_STAYINLANE);
+        EXPECT_EQ(s.m_Controls.m_Gas > 0.0f, c.gas) << "gas " << s.m_Controls.m_Gas;
+    }
+}
+
 // The player's finish ends the super cop's chase, from whichever state it is in: it goes out
 // of its chase (SUPERCOP_INACTIVE) and drives on along the road as a cop that gave up does,
 // handbrake off, gas on from a stand and braking above a traffic car's 16 m/s. It used to
@@ -286,6 +345,87 @@ TEST_F(SuperCop, AtThePlayersFinishTheSuperCopLeavesItsChaseAndDrivesOnAlongTheR
         EXPECT_FALSE(s.m_Controls.m_Handbrake);
         EXPECT_EQ(s.m_Controls.m_Gas, 0.0f) << "above a traffic car's speed";
         EXPECT_GT(s.m_Controls.m_Brake, 0.0f);
+    }
+}
+
+// Out of its chase, once the player is out of its view (more than 30 chunks apart), the super
+// cop leaves play as a cop that gave up does: its car is switched off, so that no car takes
+// it for one standing in its lane; up to 30 chunks apart it drives on. It used to stand there
+// out of the simulation, in its lane, and the traffic behind it waited for it.
+TEST_F(SuperCop, OutOfItsChaseAndOutOfThePlayersViewTheSuperCopLeavesPlay)
+{
+    Road({}, 100);
+    struct Finish {
+        ~Finish() { g_PlayerFinished = 0; }
+    } finish;
+    struct Case {
+        int player_chunk;
+        bool leaves;
+    };
+    for (const Case c : {Case{kCopChunk + 30, false}, Case{kCopChunk + 31, true}, Case{kCopChunk - 31, true}}) {
+        SCOPED_TRACE(c.player_chunk);
+        main_objects[kCopCar].m_active = 1;
+        main_objects[kPlayer].m_chunk = c.player_chunk;
+        Speed(kCopCar, 10);
+        CAISuperCop& s = Cop(PATROL);
+        g_PlayerFinished = 1;
+        s.GetFSM()->Transition();
+        ASSERT_EQ(State(s), SUPERCOP_INACTIVE);
+        for (int frame = 0; frame < 3; ++frame)
+            if (main_objects[kCopCar].m_active != 0)
+                Frame(s);
+        EXPECT_EQ(main_objects[kCopCar].m_active, c.leaves ? 0 : 1);
+        if (!c.leaves) {
+            EXPECT_GT(s.m_Controls.m_Gas, 0.0f) << "it drives on";
+        }
+    }
+}
+
+// Out of its chase, held standing (in a queue it cannot pass) for more than 5 s where the
+// player does not see it (more than 2 chunks behind his car), the super cop leaves play;
+// where he sees it (ahead of him, or right behind him), or while it drives, it stays. It
+// stood in the queue to the end of the finish's wait, the cars behind it held there too.
+TEST_F(SuperCop, OutOfItsChaseTheSuperCopHeldStandingLeavesPlayWhereThePlayerDoesNotSeeIt)
+{
+    Road({}, 100);
+    struct Restore {
+        ~Restore()
+        {
+            g_PlayerFinished = 0;
+            g_RaceInfo.visible_chunks = 0;
+        }
+    } restore;
+    g_RaceInfo.visible_chunks = 30;
+    struct Case {
+        const char* name;
+        int player_chunk;
+        float speed;
+        bool leaves;
+    };
+    for (const Case c : {Case{"standing 5 chunks behind him", kCopChunk + 5, 0.0f, true},
+                         Case{"standing 5 chunks ahead of him", kCopChunk - 5, 0.0f, false},
+                         Case{"standing a chunk behind him", kCopChunk + 1, 0.0f, false},
+                         Case{"driving 5 chunks behind him", kCopChunk + 5, 10.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        main_objects[kCopCar].m_active = 1;
+        main_objects[kPlayer].m_chunk = c.player_chunk;
+        CAISuperCop& s = Cop(PATROL);
+        g_PlayerFinished = 1;
+        s.GetFSM()->Transition();
+        ASSERT_EQ(State(s), SUPERCOP_INACTIVE);
+        float left = -1.0f;
+        for (int frame = 1; frame <= 70 && left < 0.0f; ++frame) {
+            Speed(kCopCar, c.speed);
+            Frame(s);
+            if (main_objects[kCopCar].m_active == 0)
+                left = static_cast<float>(frame) * aitest::kDt;
+        }
+        if (c.leaves) {
+            EXPECT_GT(left, 5.0f) << "not before it stood 5 s";
+            EXPECT_LT(left, 5.5f) << "left play (-1: stayed)";
+        } else {
+            EXPECT_EQ(left, -1.0f) << "left play in the player's sight";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/singleton.hpp"
+#include "traffic_cars.hpp"
 #include "vehicletable/sample_vehicles.hpp"
 
 namespace {
@@ -111,8 +113,21 @@ protected:
         Teleport(p, chunk);
         return p;
     }
-    static int Entry(int car) { return CAIManager::Instance().GetTrafficIndex(car); }
-    static CAIObject& AgentOf(int car) { return *CAIManager::Instance().GetObject(Entry(car)); }
+    // The generated stage's paths loaded; the index of its (last) exit of the kind, -1 if none.
+    static int GeneratedStageExit(int kind)
+    {
+        std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
+                                   std::filesystem::copy_options::overwrite_existing);
+        g_RaceInfo.etappe = 0;
+        init_3d_paths();
+        int exit = -1;
+        for (int p = 0; p < g_path_count; ++p)
+            if (g_paths[p].type == kind)
+                exit = p;
+        return exit;
+    }
+    static int Entry(int car) { return trafficcars::entry_of(car); }
+    static CAIObject& AgentOf(int car) { return trafficcars::agent_of(car); }
     static std::vector<int> TrafficCars()
     {
         std::vector<int> cars;
@@ -147,38 +162,10 @@ protected:
         rceng_add_object_to_waypoint(player, 0);
         set_physical_object_active(o.m_physics, false);
     }
-    // A pool car put in play where the pool places cars (`pool_chunk`, away from the others),
-    // then moved onto the right side's lane at the chunk, `further` metres along the road, still
-    // but for its forward speed, driving its lane at that cruise speed.
-    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f)
+    static void PutInLane(int car, int pool_chunk, int chunk, int lane, float speed, float further = 0.0f, int side = 1,
+                          float aside = 0.0f, float turn = 0.0f)
     {
-        for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
-            place_traffic_car(car, pool_chunk);
-        ASSERT_NE(main_objects[car].m_active, 0);
-        c_obj_main& o = main_objects[car];
-        D3DVECTOR p;
-        rceng_get_waypoint_position(&p, chunk, lane, 1);
-        p.y += 2.0f;
-        rceng_remove_object_from_waypoint(car);
-        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
-        const D3DMATRIX m = o.m_physics->GetMatrix();
-        p.x += further / kInputUnitsScale * m.m(2, 0);
-        p.z += further / kInputUnitsScale * m.m(2, 2);
-        o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(chunk, 1), 0});
-        kit::Object& k = *o.m_physics->GetKitObject();
-        k.SetCentreVelocity({0, 0, 0});
-        k.SetRotationSpeed({0, 0, 0});
-        c_3dobject& t = d3d_get_object(o.m_object3d);
-        t.world = o.m_physics->GetMatrix();
-        t.position = o.m_physics->GetPosition();
-        o.m_chunk = o.m_prev_chunk = chunk;
-        o.m_waypoint = rceng_get_waypoint_index(chunk, lane, 1);
-        rceng_add_object_to_waypoint(car, 0);
-        CAIObject& a = AgentOf(car);
-        a.ChangeState(DRIVING);
-        a.m_CruiseSpeed = speed;
-        a.m_TrafficChunk = chunk;
-        set_traffic_forward_speed(car, speed);
+        trafficcars::put_in_lane(car, pool_chunk, chunk, lane, speed, further, side, aside, turn);
     }
 };
 
@@ -464,10 +451,14 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
     }
 }
 
-// A traffic car knocked onto its roof or side on the road: after 3 s lying there it is set
-// back on its wheels where it lies, in the player's sight (ahead of the player), and drives
-// on; behind the player, out of its sight, it is taken out of play (switched off, its entry
-// free). (A car hit onto its side lay there to the race's end.)
+// A traffic car knocked onto its roof or side: after 3 s lying there it is set back on its
+// wheels where it lies, in the player's sight (ahead of the player), and drives on, on the
+// road or on the exit it was taking; behind the player, out of its sight, it is taken out of
+// play (switched off, its entry free); it comes down and drives off with no knock. (A car hit
+// onto its side lay there to the race's end; one on an exit was taken out of play wherever the
+// player was, and vanished in his sight; one set on its wheels on its exit with its nose turned
+// back was driven off that way at the exit's least speed, knocked as it turned, and went over
+// again.)
 TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutOfSight)
 {
     struct Case {
@@ -475,44 +466,99 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         float roll; // angle units, 4096 a turn
         int chunk;
         bool in_sight;
+        bool on_exit;     // on the generated stage's exit that every car takes, at its third point
+        bool turned;      // its nose turned round, back along its exit
+        bool far = false; // further from the player than he sees (the traffic handler's range)
     };
-    for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true}, Case{"on its side ahead", 1024.0f, 26, true},
-                         Case{"on its roof behind", 2048.0f, 14, false}}) {
+    for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true, false, false},
+                         Case{"on its side ahead", 1024.0f, 26, true, false, false},
+                         Case{"on its roof behind", 2048.0f, 14, false, false, false},
+                         Case{"on its side on an exit ahead", 1024.0f, 0, true, true, false},
+                         Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true},
+                         Case{"on its side beyond his sight", 1024.0f, 55, false, false, false, true}}) {
         SCOPED_TRACE(c.name);
-        const int player = Player(20);
+        int exit = -1, chunk = c.chunk, player_chunk = 20;
+        if (c.on_exit) {
+            std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
+                                       std::filesystem::copy_options::overwrite_existing);
+            g_RaceInfo.etappe = 0;
+            init_3d_paths();
+            for (int p = 0; p < g_path_count; ++p)
+                if (g_paths[p].type == 12)
+                    exit = p;
+            ASSERT_GE(exit, 0);
+            chunk = g_paths[exit].trigger_chunk;
+            player_chunk = chunk - 6;
+        }
+        const int player = Player(player_chunk);
         Traffic(0, 1);
         init_traffic_cars();
         g_DrivingEnabled = 1;
         g_MainLoopRunning = 1;
         const int car = TrafficCars().at(0);
         for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
-            place_traffic_car(car, c.chunk);
+            place_traffic_car(car, chunk);
         ASSERT_NE(main_objects[car].m_active, 0);
         for (int f = 0; f < 20; ++f)
             Frame(player);
         RealObject& body = *main_objects[car].m_physics;
-        const D3DVECTOR p = body.GetPosition();
-        body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, rceng_get_chunk_heading(main_objects[car].m_chunk, 1), c.roll});
+        D3DVECTOR p = body.GetPosition();
+        float heading = rceng_get_chunk_heading(main_objects[car].m_chunk, 1);
+        if (c.on_exit) {
+            CAIObject& a = AgentOf(car);
+            a.ChangeState(AFSLAG);
+            a.m_PathIndex = exit;
+            a.m_PathPoint = 3;
+            g_paths[exit].started = 1;
+            // At its third point, facing along it.
+            const D3DVECTOR& from = g_paths[exit].points[1].position;
+            p = g_paths[exit].points[2].position;
+            heading = -static_cast<float>(direction_to_angle({p.x - from.x, p.y - from.y, p.z - from.z}));
+            if (c.turned)
+                heading += 2048.0f;
+        }
+        body.MoveTo({p.x, p.y + 20.0f, p.z}, {0.0f, heading, c.roll});
         body.GetKitObject()->SetCentreVelocity({0, 0, 0});
         const auto up = [&] { return body.GetMatrix().m(1, 1); };
-        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f;
+        float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f, hardest = 0.0f, last = -1.0f, off = -1.0f;
         for (int f = 1; f <= 200; ++f) {
             Frame(player);
             const float t = static_cast<float>(f) * 0.05f;
             if (left_play < 0.0f && Entry(car) == -1)
                 left_play = t;
+            if (off < 0.0f && main_objects[car].m_active == 0)
+                off = t;
             if (righted < 0.0f && f > 10 && up() > 0.9f)
                 righted = t;
-            if (righted > 0.0f && t > righted + 0.5f)
+            if (righted > 0.0f && t > righted + 0.5f && main_objects[car].m_active != 0)
                 lowest_after = std::min(lowest_after, up());
+            // From its righting on, the hardest it slowed in a frame.
+            const D3DVECTOR v = body.GetVelocity();
+            const float now = std::hypot(v.x, v.z);
+            if (righted > 0.0f && main_objects[car].m_active != 0 && last >= 0.0f)
+                hardest = std::max(hardest, (last - now) / 0.05f);
+            last = righted > 0.0f && main_objects[car].m_active != 0 ? now : -1.0f;
         }
         if (c.in_sight) {
             EXPECT_GT(righted, 3.0f) << "not before it lay there 3 s";
             EXPECT_LT(righted, 4.0f) << "on its wheels (-1: never in 10 s)";
             EXPECT_GT(lowest_after, 0.9f) << "and stays on them";
-            EXPECT_EQ(left_play, -1.0f);
-            EXPECT_EQ(main_objects[car].m_active, 1);
-            EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+            EXPECT_LE(hardest, kTrafficBraking + 2.0f) << "knocked as it came down or drove off";
+            EXPECT_EQ(left_play, -1.0f) << "taken out of play in the player's sight";
+            if (c.on_exit) {
+                // Its exit takes it on towards its end.
+                if (Entry(car) != -1) {
+                    EXPECT_GT(AgentOf(car).m_PathPoint, 3) << "driving on along its exit";
+                }
+            } else {
+                EXPECT_EQ(main_objects[car].m_active, 1);
+                EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+            }
+        } else if (c.far) {
+            // Out of the handler's range it is switched off at once, as a car at rest there is
+            // (it lay rocking on its side, never at rest, until the player came back round).
+            EXPECT_GE(off, 0.0f) << "switched off (-1: never in 10 s)";
+            EXPECT_LT(off, 0.5f) << "switched off";
         } else {
             EXPECT_GT(left_play, 3.0f);
             EXPECT_LT(left_play, 4.0f) << "out of play (-1: never in 10 s)";
@@ -660,6 +706,255 @@ TEST_F(TrafficStage, ACarComingUpToAStandingCarStopsBehindItAndNeverLiftsIt)
         SetUp();
     }
     g_light = 3;
+}
+
+// A traffic car coming up its lane to the player's car standing in it (as it is held after
+// the player's finish, on the stage's slope down towards it), with the lane beside taken by a
+// car waiting for a red light so that it cannot pass, stops behind it and stays there, in the
+// run script's frames and in tweak mode's longer ones. (Set to a standstill each frame it took
+// the slope's pull in every physics step and crept on at 3 cm/s, up to the player's car and
+// on, pushing it 3 m along the road in the rest of the wait.)
+TEST_F(TrafficStage, ACarBehindThePlayersStandingCarStopsThereAndStays)
+{
+    for (const float frame : {0.05f, 0.1f}) {
+        for (const float v : {13.9f, 26.7f}) {
+            SCOPED_TRACE(std::to_string(v) + " m/s, frames of " + std::to_string(frame) + " s");
+            g_timer.m_frame_time = frame;
+            set_ai_frame_time_for_tests(frame);
+            const int player = Player(22);
+            Traffic(0, 2);
+            init_traffic_cars();
+            g_DrivingEnabled = 1;
+            g_MainLoopRunning = 1;
+            g_light = 0;
+            set_traffic_links({[] { return g_light; }, [] { return false; }});
+            const std::vector<int> cars = TrafficCars();
+            ASSERT_EQ(cars.size(), 2u);
+            const int coming = cars[0];
+            PutInLane(coming, 60, 12, 0, v);
+            PutInLane(cars[1], 60, 22, 1, 13.9f);
+            AgentOf(cars[1]).ChangeState(REDLIGHT);
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            float closest = 1e9f, crept = 0.0f;
+            D3DVECTOR stood{};
+            int stood_frame = -1;
+            const int frames = static_cast<int>(60.0f / frame);
+            for (int f = 0; f < frames; ++f) {
+                Frame(player);
+                const D3DVECTOR q = main_objects[coming].m_physics->GetPosition();
+                closest = std::min(closest, std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale);
+                const D3DVECTOR w = main_objects[coming].m_physics->GetVelocity();
+                if (stood_frame < 0 && std::hypot(w.x, w.z) < 0.5f) {
+                    stood_frame = f;
+                    stood = q;
+                }
+                if (stood_frame >= 0)
+                    crept = std::max(crept, std::hypot(q.x - stood.x, q.z - stood.z) * kInputUnitsScale);
+            }
+            std::printf("%.1f m/s, frames of %.2f s: stood at %.1f s, %.2f m (centre to centre) from the player's car "
+                        "at the closest, then moved %.2f m\n",
+                        static_cast<double>(v), static_cast<double>(frame), stood_frame * static_cast<double>(frame),
+                        static_cast<double>(closest), static_cast<double>(crept));
+            ASSERT_GE(stood_frame, 0) << "it stopped";
+            // The van's and the player's car's halves (2 m and 2.2 m) and a standing gap of 1 m.
+            EXPECT_GT(closest, 5.2f) << "metres, centre to centre";
+            EXPECT_LT(crept, 0.1f) << "metres after it stood";
+            TearDown();
+            SetUp();
+        }
+    }
+    g_light = 3;
+}
+
+// A traffic car coming up its lane to a racer's car standing in it with its brakes held,
+// turned 50 degrees across the lane (as a racer stops after its finish), on a straight and in
+// a bend, on either side of the road: with the lane beside it clear, it pulls out round the
+// standing car and drives on past it; with a car stopped in that lane too, it waits behind
+// them (no car of the race is the player's: no horn), and once that car has driven off it
+// pulls out from where it waited and passes. It never touches either car: neither is pushed
+// or lifted. (A car looked only at the waypoint ahead for a lane change, and a car standing
+// there is no slower than a car stopped behind it: it stood behind the standing car for good.)
+TEST_F(TrafficStage, ACarHeldBehindACarStandingAcrossItsLanePassesItWhereTheLaneBesideIsClear)
+{
+    struct Case {
+        const char* name;
+        int side;    // 1: the right, driven in chunk order; 0: the left, against it
+        int chunk;   // where the car stands
+        int lane;    // its lane; the car passes in the other
+        bool busy;   // a car stops in the other lane beside it, and drives off later
+        float speed; // of the car coming up, metres a second
+    };
+    std::vector<Case> cases;
+    for (const bool busy : {false, true}) {
+        cases.push_back({"a straight, the right side", 1, 112, 0, busy, 13.9f});
+        cases.push_back({"a straight, the left side", 0, 116, 0, busy, 13.9f});
+        cases.push_back({"a bend, the right side", 1, 30, 1, busy, 13.9f});
+        cases.push_back({"a bend, the left side", 0, 26, 1, busy, 13.9f});
+    }
+    cases.push_back({"a straight at a main road's speed, the right side", 1, 112, 1, false, 26.7f});
+    cases.push_back({"a bend at a main road's speed, the left side", 0, 26, 0, false, 26.7f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", lane " + std::to_string(c.lane) +
+                     (c.busy ? ", the lane beside taken" : ", the lane beside clear") + ", " + std::to_string(c.speed) +
+                     " m/s");
+        const int way = c.side == 1 ? 1 : -1; // chunks along the way driven
+        const int player = Player(c.chunk + 12 * way);
+        Traffic(0, 4);
+        init_traffic_cars();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        // The light is red (no stop line on the way): the car beside waits for it.
+        g_light = 0;
+        set_traffic_links({[] { return g_light; }, [] { return false; }});
+        const std::vector<int> cars = TrafficCars();
+        ASSERT_EQ(cars.size(), 4u);
+        const int beside = cars[1], coming = cars[2];
+        main_objects[cars[0]].m_active = 0;
+        main_objects[cars[3]].m_active = 0;
+        // The racer's car, on its wheels with its brakes held, turned across the lane.
+        car_creation_record r = Record(CK_RACER, c.chunk, c.side);
+        r.lane = c.lane;
+        r.direction = c.side;
+        const int standing = init_car_object(r);
+        {
+            c_obj_main& o = main_objects[standing];
+            D3DVECTOR p;
+            rceng_get_waypoint_position(&p, c.chunk, c.lane, c.side);
+            p.y += 5.0f;
+            o.m_physics->MoveTo(p, {0, rceng_get_chunk_heading(c.chunk, c.side) + 50.0f * 4096.0f / 360.0f, 0});
+            Settle(standing, 100);
+            d3d_get_object(o.m_object3d).position = o.m_physics->GetPosition();
+            rceng_remove_object_from_waypoint(standing);
+            rceng_add_object_to_waypoint(standing, 0);
+        }
+        // Held where it stands, as a finished racer is.
+        set_physical_object_active(main_objects[standing].m_physics, false);
+        if (c.busy) {
+            PutInLane(beside, 60, c.chunk, 1 - c.lane, 13.9f, 0.0f, c.side);
+            AgentOf(beside).ChangeState(REDLIGHT);
+        } else {
+            main_objects[beside].m_active = 0;
+        }
+        const auto frame = [&] {
+            rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+            update_physics_objects();
+            ai_check_cars_outside_handling_range(player);
+        };
+        for (int f = 0; f < 60; ++f)
+            frame();
+        // Where a car is along the way driven, from the standing car (metres).
+        const D3DVECTOR at = main_objects[standing].m_physics->GetPosition();
+        const D3DVECTOR& d = g_road.chunk(c.chunk).m_direction;
+        const auto along = [&](int car) {
+            const D3DVECTOR p = main_objects[car].m_physics->GetPosition();
+            return ((p.x - at.x) * d.x + (p.z - at.z) * d.z) * static_cast<float>(way) * kInputUnitsScale;
+        };
+        bool touched = false;
+        struct Still {
+            int car;
+            D3DVECTOR from;
+            float rise = 0.0f, pushed = 0.0f;
+        };
+        std::vector<Still> still;
+        if (c.busy)
+            still.push_back({beside, main_objects[beside].m_physics->GetPosition()});
+        // The car coming up: ten chunks (120 m) back, in the standing car's lane.
+        PutInLane(coming, 60, c.chunk - 10 * way, c.lane, c.speed, 0.0f, c.side);
+        int frames = 0, past_at = -1;
+        bool horn = false;
+        const auto drive = [&](int n) {
+            for (int f = 0; f < n; ++f, ++frames) {
+                frame();
+                for (Still& s : still) {
+                    const D3DVECTOR p = main_objects[s.car].m_physics->GetPosition();
+                    const D3DVECTOR v = main_objects[s.car].m_physics->GetVelocity();
+                    s.rise = std::max(s.rise, (p.y - s.from.y) * kInputUnitsScale);
+                    s.pushed = std::max(s.pushed, std::hypot(v.x, v.z));
+                }
+                horn = horn || g_HornSavedSource != -1;
+                touched = touched || Touching(coming, standing);
+                if (past_at < 0 && along(coming) > 10.0f)
+                    past_at = frames;
+            }
+        };
+        if (c.busy) {
+            // 30 s: it waits behind the two cars.
+            drive(600);
+            const D3DVECTOR v = main_objects[coming].m_physics->GetVelocity();
+            EXPECT_LT(past_at, 0) << "it drove past with the lane beside taken";
+            EXPECT_LT(std::hypot(v.x, v.z), 1.0f) << "it waits";
+            EXPECT_LT(along(coming), -4.0f) << "behind the standing car";
+            // The light changes: the car beside drives off, and is watched no more.
+            g_light = 3;
+            still.clear();
+        }
+        const int waited = frames;
+        drive(600);
+        std::printf(
+            "%s, lane %d%s, %.1f m/s: past the standing car %.1f s after %s;%s the car coming up ended %.1f m along\n",
+            c.name, c.lane, c.busy ? ", the lane beside taken" : "", static_cast<double>(c.speed),
+            past_at < 0 ? -1.0 : (past_at - waited) * 0.05, c.busy ? "the car beside drove off" : "it set off",
+            touched ? " it touched it;" : "", static_cast<double>(along(coming)));
+        EXPECT_GE(past_at, 0) << "it never drove past the standing car";
+        EXPECT_LE(past_at - waited, 400) << "it took over 20 s to drive past";
+        EXPECT_FALSE(touched) << "it touched the standing car";
+        for (const Still& s : still) {
+            EXPECT_LT(s.rise, 0.1f) << "the car beside lifted";
+            EXPECT_LT(s.pushed, 0.5f) << "the car beside set moving";
+        }
+        EXPECT_GT(main_objects[coming].m_physics->GetMatrix().m(1, 1), 0.95f) << "the car that passed tipped";
+        EXPECT_TRUE(over_road_triangles(main_objects[coming].m_physics->GetPosition(), main_objects[coming].m_chunk))
+            << "off the road";
+        EXPECT_FALSE(horn) << "a horn";
+        TearDown();
+        SetUp();
+    }
+    g_light = 3;
+}
+
+// A traffic car standing right behind the player's car held in its lane (as a car that
+// followed him stops when he stops past the line), on a straight and in a bend, with the lane
+// beside clear: it backs up and pulls out round the standing car, and drives on past it, never
+// touching it. (The car passing kept the standing gap to the car it passed: standing closer
+// than that, it could not set off and stood behind it, honking, to the end of the wait.)
+TEST_F(TrafficStage, ACarStandingRightBehindThePlayersHeldCarBacksUpAndPassesIt)
+{
+    for (const int chunk : {112, 30}) {
+        for (const float gap : {0.3f, 1.5f}) {
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", " + std::to_string(gap) + " m behind");
+            const int player = Player(chunk);
+            Traffic(0, 1);
+            init_traffic_cars();
+            g_DrivingEnabled = 1;
+            g_MainLoopRunning = 1;
+            const std::vector<int> cars = TrafficCars();
+            ASSERT_EQ(cars.size(), 1u);
+            const int coming = cars[0];
+            float pw = 0, pl = 0, cw = 0, cl = 0;
+            CarBox(player, pw, pl);
+            CarBox(coming, cw, cl);
+            PutInLane(coming, 60, chunk, 0, 13.9f, -((pl + cl) * kInputUnitsScale + gap));
+            set_traffic_forward_speed(coming, 0.0f);
+            const D3DVECTOR at = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR& d = g_road.chunk(chunk).m_direction;
+            bool touched = false;
+            int past_at = -1;
+            for (int f = 0; f < 400 && past_at < 0; ++f) {
+                Frame(player);
+                touched = touched || Touching(coming, player);
+                const D3DVECTOR p = main_objects[coming].m_physics->GetPosition();
+                if (((p.x - at.x) * d.x + (p.z - at.z) * d.z) * kInputUnitsScale > 10.0f)
+                    past_at = f;
+            }
+            std::printf("chunk %d, %.1f m behind: past the player's car %.1f s after%s\n", chunk,
+                        static_cast<double>(gap), past_at * 0.05, touched ? "; it touched it" : "");
+            EXPECT_GE(past_at, 0) << "it never drove past the player's standing car in 20 s";
+            EXPECT_FALSE(touched) << "it touched the player's car";
+            EXPECT_GT(main_objects[coming].m_physics->GetMatrix().m(1, 1), 0.95f) << "the car that passed tipped";
+            TearDown();
+            SetUp();
+        }
+    }
 }
 
 } // namespace
@@ -810,22 +1105,18 @@ TEST_F(TrafficStage, ACarTakingAnExitBrakesAsItsBrakesGiveAndKeepsOverTheLandToI
     }
 }
 
-// Two cars in the two lanes, abreast or one a car's length ahead, come up together to the exit
-// that every car takes: one takes it and the other drives on in its lane, and both keep on
-// their wheels with no knock (no loss of speed beyond a car's braking). Both taking it went
-// through the barrier's one opening side by side: one was pushed onto its roof.
+// Two cars in the two lanes, abreast or one a car's length ahead, come up together to an exit:
+// the one that takes it has its way clear and the other drives on in its lane, and both keep
+// on their wheels with no knock (no loss of speed beyond a car's braking). At the exit that
+// every car takes one of them takes it; at the one that half the cars take (kind 11, here on
+// the same opening) at most one does, whichever its roll picks. Both taking it went through the
+// barrier's one opening side by side: one was pushed onto its roof; the inner car taking the
+// half-the-cars exit cut across the outer one beside it.
 TEST_F(TrafficStage, OfTwoCarsAbreastAtAnExitOnlyOneTakesIt)
 {
-    std::filesystem::copy_file(testsupport::product_dir() / "Game" / "etappe00.pth", "etappe00.pth",
-                               std::filesystem::copy_options::overwrite_existing);
-    g_RaceInfo.etappe = 0;
-    init_3d_paths();
-    int exit = -1;
-    for (int p = 0; p < g_path_count; ++p)
-        if (g_paths[p].type == 12)
-            exit = p;
+    const int exit = GeneratedStageExit(12);
     ASSERT_GE(exit, 0);
-    const path_info& path = g_paths[exit];
+    path_info& path = g_paths[exit];
     const int player = Player(path.trigger_chunk - 10);
     Traffic(0, 2);
     init_traffic_cars();
@@ -833,46 +1124,143 @@ TEST_F(TrafficStage, OfTwoCarsAbreastAtAnExitOnlyOneTakesIt)
     g_MainLoopRunning = 1;
     const std::vector<int> cars = TrafficCars();
     ASSERT_EQ(cars.size(), 2u);
-    for (const float ahead : {0.0f, 2.4f, 5.0f}) {
-        for (const float v : {16.7f, 24.0f, 30.0f}) {
-            SCOPED_TRACE(std::to_string(v) + " m/s, lane 1 " + std::to_string(ahead) + " m ahead");
-            // Four chunks before the exit's trigger: lane i, at the speed.
-            for (int i = 0; i < 2; ++i)
-                PutInLane(cars[static_cast<std::size_t>(i)], 100 + 10 * i, path.trigger_chunk - 4, i, v,
-                          i == 1 ? ahead : 0.0f);
-            float lowest_up[2] = {1, 1}, hardest[2] = {0, 0};
-            bool took[2] = {false, false};
-            float last[2] = {-1, -1};
-            for (int f = 0; f < 300; ++f) {
-                Frame(player);
-                for (int i = 0; i < 2; ++i) {
-                    const int car = cars[static_cast<std::size_t>(i)];
-                    const c_obj_main& o = main_objects[car];
-                    // In play, up to the exit's end (80.5 chunks, the trigger's 72 and 8.5).
-                    if (o.m_active == 0 || signed_chunk_difference(o.m_chunk, path.trigger_chunk, kStageChunks) > 9) {
-                        last[i] = -1;
-                        continue;
+    struct Case {
+        int kind;
+        std::uint32_t seed; // the rolls of the half-the-cars exit
+    };
+    for (const Case c : {Case{12, 1}, Case{11, 1}, Case{11, 2}, Case{11, 3}}) {
+        path.type = c.kind;
+        plat::crt_srand(c.seed);
+        for (const float ahead : {0.0f, 2.4f, 5.0f}) {
+            for (const float v : {16.7f, 24.0f, 30.0f}) {
+                SCOPED_TRACE("exit kind " + std::to_string(c.kind) + ", seed " + std::to_string(c.seed) + ", " +
+                             std::to_string(v) + " m/s, lane 1 " + std::to_string(ahead) + " m ahead");
+                path.started = 0;
+                // Four chunks before the exit's trigger: lane i, at the speed.
+                for (int i = 0; i < 2; ++i)
+                    PutInLane(cars[static_cast<std::size_t>(i)], 100 + 10 * i, path.trigger_chunk - 4, i, v,
+                              i == 1 ? ahead : 0.0f);
+                float lowest_up[2] = {1, 1}, hardest[2] = {0, 0};
+                bool took[2] = {false, false};
+                float last[2] = {-1, -1};
+                for (int f = 0; f < 300; ++f) {
+                    Frame(player);
+                    for (int i = 0; i < 2; ++i) {
+                        const int car = cars[static_cast<std::size_t>(i)];
+                        const c_obj_main& o = main_objects[car];
+                        // In play, up to the exit's end (80.5 chunks, the trigger's 72 and 8.5).
+                        if (o.m_active == 0 ||
+                            signed_chunk_difference(o.m_chunk, path.trigger_chunk, kStageChunks) > 9) {
+                            last[i] = -1;
+                            continue;
+                        }
+                        took[i] = took[i] || AgentOf(car).GetFSM()->GetCurrentState() == AFSLAG;
+                        lowest_up[i] = std::min(lowest_up[i], d3d_get_object(o.m_object3d).world._22);
+                        const D3DVECTOR vel = o.m_physics->GetVelocity();
+                        const float now = std::hypot(vel.x, vel.z);
+                        if (last[i] >= 0.0f)
+                            hardest[i] = std::max(hardest[i], (last[i] - now) / 0.05f);
+                        last[i] = now;
                     }
-                    took[i] = took[i] || AgentOf(car).GetFSM()->GetCurrentState() == AFSLAG;
-                    lowest_up[i] = std::min(lowest_up[i], d3d_get_object(o.m_object3d).world._22);
-                    const D3DVECTOR vel = o.m_physics->GetVelocity();
-                    const float now = std::hypot(vel.x, vel.z);
-                    if (last[i] >= 0.0f)
-                        hardest[i] = std::max(hardest[i], (last[i] - now) / 0.05f);
-                    last[i] = now;
+                }
+                std::printf("kind %d, seed %u, %.1f m/s, lane 1 %.1f m ahead: took the exit %d %d; lowest up %.2f "
+                            "%.2f; hardest slowing %.1f %.1f m/s2\n",
+                            c.kind, c.seed, static_cast<double>(v), static_cast<double>(ahead), took[0], took[1],
+                            static_cast<double>(lowest_up[0]), static_cast<double>(lowest_up[1]),
+                            static_cast<double>(hardest[0]), static_cast<double>(hardest[1]));
+                if (c.kind == 12)
+                    EXPECT_EQ(took[0] + took[1], 1) << "one of them takes the exit";
+                else
+                    EXPECT_LE(took[0] + took[1], 1) << "at most one of them takes the exit";
+                for (int i = 0; i < 2; ++i) {
+                    SCOPED_TRACE("lane " + std::to_string(i));
+                    EXPECT_GT(lowest_up[i], 0.9f) << "on its wheels";
+                    EXPECT_LT(hardest[i], kTrafficBraking + 2.0f) << "knocked";
                 }
             }
-            std::printf("%.1f m/s, lane 1 %.1f m ahead: took the exit %d %d; lowest up %.2f %.2f; hardest slowing "
-                        "%.1f %.1f m/s2\n",
-                        static_cast<double>(v), static_cast<double>(ahead), took[0], took[1],
-                        static_cast<double>(lowest_up[0]), static_cast<double>(lowest_up[1]),
-                        static_cast<double>(hardest[0]), static_cast<double>(hardest[1]));
-            EXPECT_EQ(took[0] + took[1], 1) << "one of them takes the exit";
-            for (int i = 0; i < 2; ++i) {
-                SCOPED_TRACE("lane " + std::to_string(i));
-                EXPECT_GT(lowest_up[i], 0.9f) << "on its wheels";
-                EXPECT_LT(hardest[i], kTrafficBraking + 2.0f) << "knocked";
+        }
+    }
+}
+
+// A car comes up to the exit that every car takes somewhat off its lane's line: a little to
+// either side, turned a little, at a crawl or at the road's speeds, in the run script's frames
+// and tweak mode's longer ones. Each goes through the barrier's opening onto the land: it
+// keeps on its wheels over road or land and never slows harder than its brakes (a knock on
+// the barrier's end).
+TEST_F(TrafficStage, ACarOffItsLaneLineTakesTheExitThroughTheOpening)
+{
+    const int exit = GeneratedStageExit(12);
+    ASSERT_GE(exit, 0);
+    const path_info& path = g_paths[exit];
+    const int player = Player(path.trigger_chunk - 10);
+    Traffic(0, 1);
+    init_traffic_cars();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    const std::vector<int> cars = TrafficCars();
+    ASSERT_EQ(cars.size(), 1u);
+    const int car = cars[0];
+    struct Case {
+        int lane;
+        float aside; // metres to the right of the lane's line
+        float yaw;   // degrees to the right of the road's way
+        float speed;
+        int before; // chunks before the exit's trigger
+    };
+    std::vector<Case> cases;
+    for (const int lane : {0, 1})
+        for (const float aside : {-2.0f, 2.0f})
+            for (const float yaw : {-12.0f, 12.0f})
+                for (const float v : {6.0f, 16.7f, 33.3f})
+                    for (const int before : {1, 3})
+                        cases.push_back({lane, aside, yaw, v, before});
+    for (const float frame : {0.05f, 0.078f}) {
+        g_timer.m_frame_time = frame;
+        set_ai_frame_time_for_tests(frame);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(frame * 1000) + " ms frames, lane " + std::to_string(c.lane) + ", " +
+                         std::to_string(c.aside) + " m aside, turned " + std::to_string(c.yaw) + " degrees, " +
+                         std::to_string(c.speed) + " m/s, " + std::to_string(c.before) + " chunks before");
+            PutInLane(car, 100, path.trigger_chunk - c.before, c.lane, c.speed, 0.0f, 1, c.aside, c.yaw);
+            bool took = false, ended = false;
+            int off_land = 0;
+            float lowest_up = 1, hardest = 0, last = -1;
+            D3DVECTOR first_off{};
+            for (int f = 0; f < 500; ++f) {
+                Frame(player);
+                const c_obj_main& o = main_objects[car];
+                // At the exit's end the car goes back to the pool, which may put it in play
+                // again elsewhere within the frame.
+                const bool on_exit =
+                    o.m_active != 0 && Entry(car) != -1 && AgentOf(car).GetFSM()->GetCurrentState() == AFSLAG;
+                if (took && !on_exit) {
+                    ended = true;
+                    break;
+                }
+                took = took || on_exit;
+                lowest_up = std::min(lowest_up, d3d_get_object(o.m_object3d).world._22);
+                const D3DVECTOR vel = o.m_physics->GetVelocity();
+                const float now = std::hypot(vel.x, vel.z);
+                if (last >= 0.0f)
+                    hardest = std::max(hardest, (last - now) / frame);
+                last = now;
+                const D3DVECTOR p = o.m_physics->GetPosition();
+                int chunk = o.m_chunk, index = -1, kind = -1, triangle = -1;
+                if ((find_plane_near_chunk(&chunk, 4, p.x, p.y, p.z, &index, &kind, &triangle) < 0 || kind < 0) &&
+                    off_land++ == 0)
+                    first_off = p;
             }
+            std::printf(
+                "%.0f ms, %d before, lane %d, %.1f m aside, %.0f degrees, %.1f m/s: took %d, ended %d, lowest up %.2f, "
+                "hardest slowing %.1f m/s2, %d frames off the land\n",
+                static_cast<double>(frame * 1000), c.before, c.lane, static_cast<double>(c.aside),
+                static_cast<double>(c.yaw), static_cast<double>(c.speed), took, ended, static_cast<double>(lowest_up),
+                static_cast<double>(hardest), off_land);
+            ASSERT_TRUE(took);
+            EXPECT_TRUE(ended) << "switched off at the exit's end";
+            EXPECT_GT(lowest_up, 0.9f) << "on its wheels";
+            EXPECT_LE(hardest, kTrafficBraking + 2.0f) << "knocked";
+            EXPECT_EQ(off_land, 0) << "first at (" << first_off.x << ", " << first_off.y << ", " << first_off.z << ")";
         }
     }
 }

@@ -492,23 +492,31 @@ protected:
     }
 };
 
-TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATime)
+// The exit that half the cars take: a car coming up to it takes it on half its rolls, one car
+// at a time, and only with its way clear: of two abreast only the one on the exit's side (lane
+// 1) may, the other would cut across it (as it did, and rolled the car beside it over).
+TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATimeWithItsWayClear)
 {
     Path(0, 11, 6);
     EXPECT_EQ(path_starts_on_right_side(0), 1);
     const int a = Car(1, 5, 0);
     const int b = Car(2, 5, 1);
-    int taken = 0;
-    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        // Both cars come up to the exit's chunk in DRIVING, the exit free.
+    // Both cars in DRIVING, the exit free, car a coming up to the exit's chunk and car b at
+    // `b_chunk` in the lane beside it.
+    const auto come_up = [&](std::uint32_t seed, int b_chunk) {
         for (const int e : {a, b}) {
             Agent(e).ChangeState(DRIVING);
             Agent(e).m_TrafficChunk = 5;
         }
         g_paths[0].started = 0;
         Move(1, 6, 0);
-        Move(2, 6, 1);
+        Move(2, b_chunk, 1);
         plat::crt_srand(seed);
+    };
+    int taken = 0, inner = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        // Both come up to the exit's chunk together.
+        come_up(seed, 6);
         handle_traffic_state(a);
         handle_traffic_state(b);
         const int took = (State(a) == AFSLAG ? 1 : 0) + (State(b) == AFSLAG ? 1 : 0);
@@ -520,10 +528,21 @@ TEST_F(TrafficPaths, AnExitOfKind11TakesOneCarAtATime)
             EXPECT_EQ(Agent(e).m_PathPoint, 0);
         }
         taken += took;
+        inner += State(a) == AFSLAG ? 1 : 0;
     }
-    // Each car takes it on half its rolls: about three rounds in four one car does.
-    EXPECT_GT(taken, 125);
-    EXPECT_LT(taken, 175);
+    EXPECT_EQ(inner, 0) << "the inner car cut across the outer one";
+    // The outer car takes it on half its rolls.
+    EXPECT_GT(taken, 75);
+    EXPECT_LT(taken, 125);
+    // Alone, the inner car takes it on half its rolls too.
+    int alone = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        come_up(seed, 1);
+        handle_traffic_state(a);
+        alone += State(a) == AFSLAG ? 1 : 0;
+    }
+    EXPECT_GT(alone, 75);
+    EXPECT_LT(alone, 125);
 }
 
 // Every car of the exit's side takes it with its way clear; of two abreast, one does (the

@@ -213,7 +213,11 @@ void check_game_keys()
         if (reposition_on_road(player_info.object, rceng_wrap_chunk(g_RaceInfo.start_chunk + 1), 1))
             g_PendingOverlayText = kPlacedOnRoadText;
     }
-    if (CGameInputManager::Instance()->IsActionActive("Reset")) {
+    // Once the player's race is over its car is held where it stopped: the key that ends
+    // the finish's wait (Return, also the reset's) put it back into a lane among the cars
+    // there as the race ended.
+    const bool over = g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED;
+    if (!over && CGameInputManager::Instance()->IsActionActive("Reset")) {
         if (reposition_on_road(player_info.object, player_chunk(player_info.object), 1))
             g_PendingOverlayText = kPlacedOnRoadText;
     }

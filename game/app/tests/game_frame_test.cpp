@@ -331,7 +331,7 @@ TEST_F(GameFrame, TheRaceKeys)
 // Ctrl+Space+B puts the player's car back on the road at the chunk after the start chunk,
 // the action "Reset" at the car's own chunk: 10 above lane 0's waypoint of its side there,
 // upright, facing the road, and the overlay's text 29. Held down, a key places the car
-// once a second.
+// once a second. Once the player's race is over Return no longer moves it.
 TEST_F(GameFrame, TheResetKeysPutThePlayersCarOnTheRoadOnceASecond)
 {
     reset_reposition_for_tests();
@@ -404,6 +404,24 @@ TEST_F(GameFrame, TheResetKeysPutThePlayersCarOnTheRoadOnceASecond)
         g_PendingOverlayText = -1;
         m_clock.advance_ms(1001);
     }
+    // Once the player's race is over Return (which ends the finish's wait) leaves the car
+    // where it stopped.
+    const int state = g_GameState;
+    for (const int over : {GS_PLAYER_FINISHED, GS_GAME_OVER}) {
+        SCOPED_TRACE(over);
+        g_GameState = over;
+        put_off();
+        keys({plat::VK_RETURN}, true);
+        press();
+        EXPECT_EQ(g_PendingOverlayText, -1);
+        const D3DVECTOR p = body->GetPosition();
+        EXPECT_NEAR(p.x, off.x, 1e-2f);
+        EXPECT_NEAR(p.z, off.z, 1e-2f);
+        keys({plat::VK_RETURN}, false);
+        press();
+        m_clock.advance_ms(1001);
+    }
+    g_GameState = state;
     o.m_physics = nullptr;
     reset_reposition_for_tests();
 }

@@ -43,8 +43,10 @@
 #include "game/race/vehicle_data.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
+#include "physics/kit_ops.hpp"
 #include "physics/objects.hpp"
 #include "physics/vehicle.hpp"
+#include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/rand.hpp"
 #include "plat/run_script.hpp"
@@ -67,6 +69,8 @@ constexpr float kTurboFovStep = 0.075f;
 constexpr int kSuperCopAgent = 26;
 constexpr int kCopRadioPlayerEvent = 9;
 constexpr float kScriptedDriveKmh = 100.0f;
+// Slower than this (metres a second) the car of a player whose race is over is held still.
+constexpr float kHeldSpeed = 0.5f;
 
 // The per-race state of the car's frame handler, turbo and effects.
 struct PlayerState {
@@ -82,6 +86,7 @@ struct PlayerState {
     int turbo = -1, fast1 = -1, fast2 = -1, slip = -1; // static sound sources
     int body_type = -1;    // the car type of the player's vehicle (wheel and exhaust places)
     int scripted_lane = 0; // the scripted driver's lane of its side (scripted_pick_lane)
+    bool held = false;     // the car of a race that is over, put to rest where it stopped
 };
 PlayerState g_State;
 PlayerInputHandler g_InputHandler = nullptr;
@@ -315,11 +320,14 @@ int player_car_handler(int index)
         // lane 0 of the car's side in place of the player's input and passes a slower car
         // ahead in the side's other lane when that is free.
         if (plat::run_script_drive()) {
-            g_State.scripted_lane = scripted_pick_lane(index, o.m_side, g_State.scripted_lane, kScriptedDriveKmh);
-            scripted_drive(index, kScriptedDriveKmh, g_State.scripted_lane, o.m_side, player_info.controls,
+            const float asked = plat::run_script_drive_speed();
+            const float kmh = asked < 0.0f ? kScriptedDriveKmh : asked;
+            g_State.scripted_lane = scripted_pick_lane(index, o.m_side, g_State.scripted_lane, kmh);
+            scripted_drive(index, kmh, g_State.scripted_lane, o.m_side, player_info.controls,
                            plat::run_script_drive_aside());
-            // Stuck while racing, it resets its car onto the road as a player would.
-            if (g_GameState == GS_RACING)
+            // Stuck while racing, it resets its car onto the road as a player would (one
+            // told to stand is not stuck).
+            if (g_GameState == GS_RACING && kmh > 0.0f)
                 scripted_drive_unstick(index, ft, g_ScriptedStood);
             else
                 g_ScriptedStood = 0.0f;
@@ -331,12 +339,35 @@ int player_car_handler(int index)
     const D3DMATRIX m = d3d_get_object(o.m_object3d).world;
     update_moving_sky_position(m._33);
 
-    if (g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED) {
+    // Once the player's race is over the car is held as a finished racer's is: with the
+    // handbrake on. (With gas and brake at 0 alone it rolled back down a slope into the
+    // cars behind it.) Once it has stopped its wheels stay straight and its body is put to
+    // rest where it stands: locked rear wheels alone let it creep down a slope, and a
+    // steered car's body never comes to rest. A car that runs into it wakes it.
+    const bool over = g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED;
+    if (over) {
         player_info.controls.SetGas(0.0f);
         player_info.controls.SetBrake(0.0f);
         player_info.controls.SetTurbo(false);
+        player_info.controls.SetHandbrake(true);
     }
+    const D3DVECTOR moving = o.m_physics != nullptr ? o.m_physics->GetVelocity() : D3DVECTOR{};
+    const bool stopped = over && o.m_physics != nullptr && std::hypot(moving.x, moving.z) < kHeldSpeed;
+    if (stopped)
+        player_info.controls.SetSteer(0.0f);
+    else
+        g_State.held = false;
     update_car_dynamics(index, player_info.controls);
+    // Put to rest again whenever it was woken while it stands (a car coming to stand beside
+    // it wakes it): awake on its locked rear wheels alone it crept down a slope. Its speed
+    // as the others read it goes to 0 with it (a body at rest is not read again): left at
+    // the last half metre a second, a traffic car behind followed it at that speed into it.
+    const kit::Object* body = stopped ? o.m_physics->GetKitObject() : nullptr;
+    if (stopped && (!g_State.held || (body != nullptr && !body->IsResting()))) {
+        kit_deactivate(*o.m_physics);
+        o.m_velocity = {0.0f, 0.0f, 0.0f};
+        g_State.held = true;
+    }
     player_info.cop_timer += ft;
 
     CInputManager* input = CInputManager::Instance();

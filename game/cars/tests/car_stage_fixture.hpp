@@ -1,9 +1,11 @@
 #pragma once
 // The generated stage E00 loaded into the engine with the generated car kit: the car
 // configuration, the CARS container's meshes in an animation system of the test's own, the
-// player's car 0 ("Arrow") with its dynamics record, ready for init_car_object.
+// player's car 0 ("Arrow") with its dynamics record, ready for init_car_object; the game
+// before the race.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,9 +28,11 @@
 #include "game/cars/stand_ins.hpp"
 #include "game/cars/vehicle_dynamics.hpp"
 #include "game/race/config_files.hpp"
+#include "game/race/game_state.hpp"
 #include "game/race/player_info.hpp"
 #include "game/race/race_setup.hpp"
 #include "game/race/vehicle_data.hpp"
+#include "physics/units.hpp"
 #include "physics/vehicle.hpp"
 #include "physics/world.hpp"
 #include "shared/settings.hpp"
@@ -68,6 +72,9 @@ protected:
         reset_car_seams_for_tests();
         reset_dynamics_seams_for_tests();
         reset_vehicle_dynamics_for_tests();
+        // Before the race, whatever a case before this one left (a race it finished or lost).
+        g_GameState = GS_START;
+        g_PlayerFinished = 0;
 
         d3d_init_math(4096);
         const auto res = testsupport::product_dir() / "Game" / "CARS.IMG";
@@ -213,6 +220,44 @@ protected:
         g_RaceInfo = race;
         g_PlayerSetup = setup;
         player_info = player;
+    }
+
+    // Half the width and half the length of the car's box on the road (game units), from its
+    // model's bounds.
+    static void CarBox(int car, float& half_w, float& half_l)
+    {
+        c_mesh& m = d3d_get_mesh(main_objects[car].get_mesh());
+        m.compute_bounds();
+        half_w = 0.5f * std::fabs(m.bounds.corners[6].x - m.bounds.corners[0].x);
+        half_l = 0.5f * std::fabs(m.bounds.corners[6].z - m.bounds.corners[0].z);
+    }
+    // Half the car's length in metres.
+    static float HalfLength(int car)
+    {
+        float w = 0.0f, l = 0.0f;
+        CarBox(car, w, l);
+        return l * kInputUnitsScale;
+    }
+    // The two cars' boxes on the road overlap, or come within `margin` metres: a corner of one
+    // lies within the other's box widened by the margin.
+    static bool Touching(int a, int b, float margin = 0.0f) { return CornerIn(a, b, margin) || CornerIn(b, a, margin); }
+    static bool CornerIn(int a, int b, float margin = 0.0f)
+    {
+        float aw = 0, al = 0, bw = 0, bl = 0;
+        CarBox(a, aw, al);
+        CarBox(b, bw, bl);
+        bw += margin / kInputUnitsScale;
+        bl += margin / kInputUnitsScale;
+        const D3DMATRIX ma = main_objects[a].m_physics->GetMatrix(), mb = main_objects[b].m_physics->GetMatrix();
+        const D3DVECTOR pa = main_objects[a].m_physics->GetPosition(), pb = main_objects[b].m_physics->GetPosition();
+        for (const float i : {-1.0f, 1.0f})
+            for (const float j : {-1.0f, 1.0f}) {
+                const float x = pa.x + ma.m(0, 0) * aw * i + ma.m(2, 0) * al * j - pb.x;
+                const float z = pa.z + ma.m(0, 2) * aw * i + ma.m(2, 2) * al * j - pb.z;
+                if (std::fabs(x * mb.m(0, 0) + z * mb.m(0, 2)) < bw && std::fabs(x * mb.m(2, 0) + z * mb.m(2, 2)) < bl)
+                    return true;
+            }
+        return false;
     }
 
     // A fixture that draws starts the 3D device here, before the car kit loads; true when

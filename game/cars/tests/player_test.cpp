@@ -18,6 +18,7 @@
 #include "game/cars/connected_parts.hpp"
 #include "game/cars/cops.hpp"
 #include "game/cars/player.hpp"
+#include "game/cars/scripted_driver.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/cars/upgrades.hpp"
 #include "game/race/bonus.hpp"
@@ -31,6 +32,7 @@
 #include "game/race/stand_in_damage.hpp"
 #include "game/race/stand_ins.hpp"
 #include "input/input_manager.hpp"
+#include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/clock.hpp"
 #include "plat/input.hpp"
@@ -240,6 +242,66 @@ TEST_F(PlayerCar, WithoutControlTheCarIsHeldAndFinishedCarsLoseTheirPedals)
         EXPECT_EQ(player_info.controls.m_Gas, 0.0f) << state;
         EXPECT_EQ(player_info.controls.m_Brake, 0.0f) << state;
         EXPECT_EQ(player_info.controls.m_Turbo, 0) << state;
+    }
+}
+
+// Once the player's race is over its car is held where it came to a stop: on the stage's
+// steepest stretch, driven there at 60 km/h with the player's input still steering and asking
+// for gas, it stops and then moves less than a metre in a minute. (With gas and brake at 0
+// it rolled back down the slope; held by its rear wheels alone it crept down it.) The other
+// cars read its speed as 0 (left at the half metre a second it stopped at, a traffic car
+// behind followed it at that speed into it).
+TEST_F(PlayerCar, OnceItsRaceIsOverTheCarStaysWhereItStoppedOnTheSteepestSlope)
+{
+    int steepest = 0;
+    float most = 0.0f;
+    for (int c = 0; c < kStageChunks; ++c) {
+        const D3DVECTOR& a = g_road.chunk(c).m_point;
+        const D3DVECTOR& b = g_road.chunk((c + 1) % kStageChunks).m_point;
+        const float slope = std::fabs(b.y - a.y) / std::max(1.0f, std::hypot(b.x - a.x, b.z - a.z));
+        if (slope > most) {
+            most = slope;
+            steepest = c;
+        }
+    }
+    ASSERT_GT(most, 0.02f) << "the stage has a slope";
+    for (const int before : {3, 1}) {
+        SCOPED_TRACE("from " + std::to_string(before) + " chunks before the steepest");
+        g_RaceInfo.start_chunk = (steepest - before + kStageChunks) % kStageChunks;
+        init_player_car();
+        for (int frame = 0; frame < 50; ++frame)
+            Frame();
+        init_player_info();
+        set_player_input_handler(
+            [](int index) { scripted_drive(index, 60.0f, 0, main_objects[index].m_side, player_info.controls); });
+        g_GameState = GS_RACING;
+        g_PlayerControlsEnabled = 1;
+        g_DrivingEnabled = 1;
+        for (int frame = 0; frame < 150; ++frame)
+            Frame();
+        ASSERT_GT(player_info.speed, 30) << "driving";
+        g_GameState = GS_PLAYER_FINISHED;
+        const auto ground_speed = [this] {
+            const D3DVECTOR v = Car().m_physics->GetVelocity();
+            return std::hypot(v.x, v.z);
+        };
+        int frame = 0;
+        for (; frame < 1000 && ground_speed() >= 0.5f; ++frame)
+            Frame();
+        ASSERT_LT(ground_speed(), 0.5f) << "stopped";
+        const D3DVECTOR stood = Car().m_physics->GetPosition();
+        float moved = 0.0f;
+        for (frame = 0; frame < static_cast<int>(60.0f / g_timer.m_frame_time); ++frame) {
+            Frame();
+            const D3DVECTOR p = Car().m_physics->GetPosition();
+            moved = std::max(moved, std::hypot(p.x - stood.x, p.z - stood.z) * kInputUnitsScale);
+        }
+        EXPECT_LT(moved, 1.0f) << "metres from where it stopped";
+        // The other cars read it standing: a traffic car behind keeps to the speed it reads.
+        EXPECT_LT(std::fabs(Car().m_velocity.z), 0.05f) << "its speed as the others read it";
+        set_player_input_handler(nullptr);
+        TearDown();
+        SetUp();
     }
 }
 

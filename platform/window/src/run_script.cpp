@@ -137,6 +137,19 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.asides.push_back(a);
         return true;
     }
+    if (cmd == "drive_speed") {
+        RunScriptSpeed a;
+        char* end = nullptr;
+        const float kmh = w.size() == 3 ? std::strtof(w[2].c_str(), &end) : 0.0f;
+        if (w.size() != 3 || !parse_number(w[1], UINT32_MAX, a.time_ms) || end == w[2].c_str() || *end != '\0' ||
+            !std::isfinite(kmh) || kmh < 0.0f || kmh > 400.0f) {
+            what = "drive_speed takes a time and km/h 0..400";
+            return false;
+        }
+        a.kmh = kmh;
+        out.speeds.push_back(a);
+        return true;
+    }
     if (cmd == "sound_capture") {
         if (w.size() != 2) {
             what = "sound_capture takes one file name";
@@ -197,6 +210,8 @@ bool parse_run_script(std::string_view text, RunScript& out, RunScriptError& err
                      [](const RunScriptKey& a, const RunScriptKey& b) { return a.time_ms < b.time_ms; });
     std::stable_sort(script.asides.begin(), script.asides.end(),
                      [](const RunScriptAside& a, const RunScriptAside& b) { return a.time_ms < b.time_ms; });
+    std::stable_sort(script.speeds.begin(), script.speeds.end(),
+                     [](const RunScriptSpeed& a, const RunScriptSpeed& b) { return a.time_ms < b.time_ms; });
     out = std::move(script);
     return true;
 }
@@ -283,6 +298,18 @@ float run_script_drive_aside()
         if (a.time_ms <= now)
             units = a.units;
     return units;
+}
+
+float run_script_drive_speed()
+{
+    if (!g_active)
+        return -1.0f;
+    const std::uint64_t now = g_active->clock.now_ms();
+    float kmh = -1.0f;
+    for (const RunScriptSpeed& s : g_active->script.speeds)
+        if (s.time_ms <= now)
+            kmh = s.kmh;
+    return kmh;
 }
 
 std::string run_script_sound_capture()

@@ -109,6 +109,11 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"drive_aside -1 5\n", 1},
         {"drive_aside 1000 inf\n", 1},
         {"drive_aside 1000 5 6\n", 1},
+        {"drive_speed 1000\n", 1},
+        {"drive_speed 1000 -5\n", 1},
+        {"drive_speed 1000 fast\n", 1},
+        {"drive_speed 1000 500\n", 1},
+        {"drive_speed 1000 nan\n", 1},
         {"draw_3d\n", 1},
         {"draw_3d no\n", 1},
         {"draw_3d OFF\n", 1},
@@ -193,6 +198,19 @@ TEST_F(RunScriptTest, DriveAsideFollowsTheClockLineByLine)
     }
     plat::remove_run_script();
     EXPECT_EQ(plat::run_script_drive_aside(), 0.0f);
+}
+
+TEST_F(RunScriptTest, DriveSpeedFollowsTheClockLineByLine)
+{
+    EXPECT_LT(plat::run_script_drive_speed(), 0.0f) << "no script";
+    plat::install_run_script(parse("drive\ndrive_speed 1060 100\ndrive_speed 1020 0\ndrive_speed 1040 60\n"));
+    const float want[] = {-1.0f, 0.0f, 60.0f, 100.0f, 100.0f};
+    for (std::size_t pump = 0; pump < 5; ++pump) {
+        EXPECT_EQ(plat::run_script_drive_speed(), want[pump]) << "pump " << pump;
+        plat::run_script_main_loop_pump();
+    }
+    plat::remove_run_script();
+    EXPECT_LT(plat::run_script_drive_speed(), 0.0f);
 }
 
 TEST_F(RunScriptTest, DriveHoldsOnlyWhileAScriptWithItIsInstalled)

@@ -42,12 +42,18 @@ struct RunScriptAside {
     float units = 0.0f;
 };
 
+struct RunScriptSpeed {
+    std::uint64_t time_ms = 0;
+    float kmh = 0.0f;
+};
+
 struct RunScript {
     std::uint32_t frame_ms = 20;
     std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
     std::optional<std::uint64_t> quit_pass;
     bool drive = false;
     std::vector<RunScriptAside> asides; // by time (file order within one time)
+    std::vector<RunScriptSpeed> speeds; // by time (file order within one time)
     std::string sound_capture;          // empty: play on the sound device
     bool draw_3d = true;                // false: the 3D device draws nothing
 };
@@ -81,6 +87,9 @@ bool run_script_drive();
 // How far to the right of its lane the scripted driver aims now: the units of the last
 // drive_aside line whose time has come, 0 before the first and without a script.
 float run_script_drive_aside();
+// The km/h the scripted driver keeps to now: the last drive_speed line whose time has come;
+// negative before the first and without a script (the driver's own speed).
+float run_script_drive_speed();
 // The file of an installed script's sound_capture line; empty when there is none.
 std::string run_script_sound_capture();
 // False while an installed script has a "draw_3d off" line; true otherwise.

@@ -255,3 +255,8 @@ private:
     std::unique_ptr<CAIFiniteStateMachine> m_FSM;
     std::unique_ptr<CAIShortTerm> m_ShortTerm;
 };
+
+// Whether the car is out of the player's sight: more than 2 chunks behind his car or further
+// ahead than he sees, and its chunk among none drawn (after his finish the camera may show the
+// road behind him). A car may leave play there unseen.
+bool ai_out_of_player_sight(int object);
