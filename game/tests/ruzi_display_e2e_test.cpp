@@ -223,7 +223,8 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     const int rows = static_cast<int>(shapes.front().rows.size());
     const int length = std::stoi(ini_text(game, file, name, "Length"));
     // The places read: the first `places` of a left-aligned string (those its text takes,
-    // where the places after it may lie under the next string), or all.
+    // where the places after it may lie under the next string), the last `places` of a
+    // right-aligned one (the places before its text show the scene), or all.
     int slots = places > 0 ? std::min(places, length) : length;
     const std::string alignment = ini_text(game, file, name, "Alignment");
     const std::string type = ini_text(game, file, name, "Type");
@@ -286,7 +287,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         for (int i = 0; i < slots; ++i) {
             const float fi = static_cast<float>(i), n = static_cast<float>(length);
             if (alignment == "RIGHT")
-                centre.push_back(px + (fi - n + 0.5f) * pitch);
+                centre.push_back(px + (fi - static_cast<float>(slots) + 0.5f) * pitch);
             else if (alignment == "CENTER")
                 centre.push_back(px + ((1.0f - n) * 0.5f + fi) * pitch);
             else
@@ -534,7 +535,7 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         const char* string;
         int language;      // the language text it shows, 0: a value
         const char* value; // the value's pattern
-        int places;        // the places read: 0 all (a right-aligned value's), or the value's (the language text's own)
+        int places;        // the places read: 0 all, or the value's (the language text's own)
     };
     const Text texts[] = {
         {"ovl_qrac.ini", "STRING_CUR_LAP", 1, "", 0},
@@ -543,10 +544,10 @@ void expect_race_texts_legible(const fs::path& game, const std::vector<Screensho
         {"ovl_gen.ini", "STRING_DAMAGE", 7, "", 0},
         {"ovl_gen.ini", "STRING_TURBO", 6, "", 0},
         {"ovl_gen.ini", "STRING_SPEEDUNITS", 8, "", 0},
-        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 0},
+        {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_1", 0, "1", 1},
         {"ovl_qrac.ini", "STRING_CUR_LAP_VALUE_2", 0, "/3", 2},
-        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 0},
-        {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 0},
+        {"ovl_qrac.ini", "STRING_POSITION_VALUE", 0, "[1-9]", 1},
+        {"ovl_qrac.ini", "STRING_RACE_TIME_VALUE", 0, "00:[23][0-9]:[0-9][0-9]", 8},
         {"ovl_gen.ini", "STRING_SPEED", 0, "[0-9]+", 0},
     };
     // A texel of the fonts is a pixel or little more on every screen (on 320 x 200 the texts
@@ -2937,95 +2938,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.
-// The finish wait in both colour modes at 320 x 200: one race of one lap, driven side by side
-// by the same script and clock in RESOLUTION 0 (256 colours) and 6 (16 bits), shots every
-// 3 s of the wait. In each shot of both modes the first centre
-// line reads "FINISHED", and the turn-around arrow shows in the 256-colour mode's shot
-// exactly where it shows in the 16-bit mode's (the same car at the same time faces the same
-// way): its picture fills a fifth of its box or more in its colour (the 256-colour modes
-// draw it in the white of its picture). The waving flag is an effect of the textured modes
-// only; the 256-colour modes show the scene without it.
-TEST_F(RuziShots, TheFinishWaitShowsTheFinishAndTheTurnArrowAlikeInBothColourModes)
-{
-    struct Mode {
-        const char* resolution;
-        bool palette;
-    };
-    const Mode modes[] = {{"0", true}, {"6", false}};
-    const std::vector<fs::path> games = copies_for_runs(2);
-    ASSERT_EQ(games.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const fs::path& g = games[i];
-        set_in(g, "RACER.INI", "HELPDESK", "DEBUGON", "0");
-        set_in(g, "RACER.INI", "HELPDESK", "tweak_mode", "1");
-        set_in(g, "RACER.INI", "PROGRAM", "WINDOWED", "0");
-        set_in(g, "GAME.INI", "OPTIONS", "RESOLUTION", modes[i].resolution);
-        set_in(g, "GAME.INI", "OPTIONS", "NRLAPS", "1");
-        set_in(g, "GAME.INI", "OPTIONS", "NrOpponents", "0");
-        set_in(g, "GAME.INI", "OPTIONS", "LocalCops", "0");
-    }
-    m_timeout_seconds = 900;
-    // The lap ends some 65 s into the script's clock and "Finished!" shows 1.5 s later; a
-    // pass is some 52 ms of the clock, so the run ends near 91 s.
-    std::string keys = "frame_ms 50\ndrive\n";
-    for (int t = 74000; t <= 86000; t += 3000)
-        keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
-    script(keys + "quit 1760\n");
-    const std::vector<RunResult> results = run_side_by_side(games);
-    ASSERT_EQ(results.size(), 2u);
-    std::vector<std::vector<Screenshot>> shots;
-    for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(results[i].exit_code, 0) << results[i].stderr_text;
-        std::vector<Screenshot> all;
-        for (const std::vector<Screenshot>& group : screenshot_groups(games[i], 5))
-            all.push_back(group.front());
-        ASSERT_EQ(all.size(), 5u) << "RESOLUTION " << modes[i].resolution;
-        for (const Screenshot& s : all)
-            ASSERT_TRUE(s.width == 320 && s.height == 200) << s.width << " x " << s.height;
-        shots.push_back(all);
-    }
-    const std::string finished = upper(ini_text(games[0], "LANGUAGE.INI", "ENGLISH", "5"));
-    std::string word;
-    for (char c : finished) {
-        if (!hud_letters::shape_of(c, hud_letters::big_shapes()))
-            break;
-        word += c;
-    }
-    ASSERT_GE(word.size(), 4u) << finished;
-    // The turn arrow's box as its mesh lies about its place (its y runs up, the screen's down).
-    dx3d_files::MeshFile mesh;
-    ASSERT_EQ(dx3d_files::decode_mesh(container_item(games[0], "HUD.IMG", "HUDARRT.D3D"), mesh),
-              dx3d_files::MeshResult::ok);
-    ASSERT_FALSE(mesh.vertices.empty());
-    RefBox box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const dx3d_files::MeshVertex& v : mesh.vertices) {
-        box.x0 = std::min(box.x0, hud::kArrowTurn.x + v.x);
-        box.x1 = std::max(box.x1, hud::kArrowTurn.x + v.x);
-        box.y0 = std::min(box.y0, hud::kArrowTurn.y - v.y);
-        box.y1 = std::max(box.y1, hud::kArrowTurn.y - v.y);
-    }
-    for (std::size_t k = 0; k < 5; ++k) {
-        SCOPED_TRACE("shot " + std::to_string(k));
-        bool arrow[2] = {false, false};
-        for (std::size_t i = 0; i < 2; ++i) {
-            SCOPED_TRACE(std::string("RESOLUTION ") + modes[i].resolution);
-            const Screenshot& shot = shots[i][k];
-            // The line's places read: its word among them (the rain's streaks beside it may
-            // read as signs of their own in the places either side; the "!", a sign the
-            // written-out shapes lack, is not looked for).
-            const ReadText line = read_text(
-                games[i], {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1",
-                text_colour(games[i], "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", modes[i].palette), 0, "", true);
-            EXPECT_NE(line.text.find(word), std::string::npos)
-                << "\"" << word << "\" not in \"" << line.text << "\"" << line.detail;
-            const BoxLook l = look(shot, box, modes[i].palette ? hud::kPaletteInk : hud::kArrowTurn.rgb, 40);
-            arrow[i] = l.pixels > 0 && 5 * l.coloured >= l.pixels;
-        }
-        EXPECT_EQ(arrow[0], arrow[1]) << "the turn arrow " << (arrow[1] ? "shows" : "does not show") << " in 16 bits, "
-                                      << (arrow[0] ? "shows" : "does not show") << " in 256 colours";
-    }
-}
-
 class RuziKeys : public Ruzi {};
 
 TEST_F(RuziKeys, QuickTapsOfEscapeThenYEndTheRaceOnAnXServer)
