@@ -2367,16 +2367,19 @@ protected:
         // after its key's release, while the message stands at its full size; the rows in
         // the fourth lap; then the pause (P, shot while A is held) and the quit question
         // (Escape, shot while N, the answer that goes on racing, is held). A pass is some 52 ms
-        // of the clock.
+        // of the clock. The groups are told apart by the widest gaps in the shots' write
+        // times: the pause's and the question's waits take their clock by polling, at once,
+        // so each group stands some 130 passes after the one before, where a pass stalled by
+        // a loaded machine cannot be mistaken for the gap.
         script("frame_ms 50\ndrive\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
                "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
                "key 225000 08 down\nkey 225300 08 up\n"
-               "key 226000 P down\nkey 226080 P up\nkey 226300 A down\nkey 226400 08 down\nkey 226500 A up\n"
-               "key 226700 08 up\n"
-               "key 227500 27 down\nkey 227580 27 up\nkey 227800 08 down\nkey 227900 N down\nkey 228000 N up\n"
-               "key 228200 08 up\nquit 4500\n");
+               "key 232000 P down\nkey 232080 P up\nkey 232300 A down\nkey 232400 08 down\nkey 232500 A up\n"
+               "key 232700 08 up\n"
+               "key 239500 27 down\nkey 239580 27 up\nkey 239800 08 down\nkey 239900 N down\nkey 240000 N up\n"
+               "key 240200 08 up\nquit 4900\n");
         const RunResult r = run();
         run_of_mode.exit_code = r.exit_code;
         run_of_mode.stderr_text = r.stderr_text;
