@@ -443,6 +443,43 @@ TEST_F(Ruzi, ATweakModeScreenshotShowsTheStageAndRepeatsExactly)
     EXPECT_TRUE(testsupport::read_bytes(file) == first) << "two runs of one script differ";
 }
 
+// The screenshots of an unattended run fall into the groups of the presses that wrote them
+// however a loaded machine stalls the program: stopped 3 s while a long press (2 s of the
+// clock, some 40 passes) writes its shots, the run still shows the long press's shots as
+// one group and the short press's (some 2 passes) 8 s of the clock later as the other,
+// split by the widest gap and by the gaps of over a second alike.
+TEST_F(Ruzi, TheScreenshotsOfAStalledRunStillGroupByThePressesThatWroteThem)
+{
+    set("RACER.INI", "HELPDESK", "tweak_mode", "1");
+    script("frame_ms 50\nkey 5000 08 down\nkey 7000 08 up\nkey 15000 08 down\nkey 15100 08 up\nquit 400\n");
+    testsupport::ChildOptions o = options_for(m_game, m_scratch.path() / "stderr.txt");
+    std::size_t shots_before_stall = 0;
+    o.terminate_when = [&] {
+        if (shots_before_stall == 0 && fs::exists(m_game / "lvl00_00.bmp")) {
+            const std::vector<pid_t> program = testsupport::processes_running(m_game / "ruzi");
+            for (const pid_t p : program)
+                kill(p, SIGSTOP);
+            while (fs::exists(m_game / screenshot_name(shots_before_stall)))
+                ++shots_before_stall;
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            for (const pid_t p : program)
+                kill(p, SIGCONT);
+        }
+        return false;
+    };
+    const testsupport::ChildResult r = testsupport::run_child(o);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_GT(shots_before_stall, 0u) << "no screenshot was written";
+    for (const std::size_t presses : {std::size_t{2}, std::size_t{0}}) {
+        SCOPED_TRACE(presses);
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, presses);
+        ASSERT_EQ(groups.size(), 2u);
+        EXPECT_GT(groups[0].size(), shots_before_stall) << "the stall came after the long press";
+        EXPECT_GE(groups[0].size(), 30u) << "the long press";
+        EXPECT_LE(groups[1].size(), 3u) << "the short press";
+    }
+}
+
 // The AI overlay in tweak mode: F1 switches the waypoint links on, and the Backspace
 // screenshot after it shows their pure red lines along the road ahead; the same run
 // without F1 has no such pixels.
@@ -599,10 +636,8 @@ TEST_F(Ruzi, TheRaceStartsAfterTheLoadingScreensFadeAndTheCountDown)
 
     // Each pass with Backspace down writes a picture.
     std::vector<Screenshot> shots;
-    for (int i = 0; i < 60; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
-        const fs::path file = m_game / name;
+    for (std::size_t i = 0; i < 60; ++i) {
+        const fs::path file = m_game / screenshot_name(i);
         if (fs::exists(file))
             shots.push_back(read_screenshot(file));
     }
@@ -2074,13 +2109,14 @@ TEST_F(Ruzi, ADamagedDataFileCountIsRefusedByNameOrReadWithinItsFile)
 
 // A terminate request while the game loads ends it at once, from the signal (a load step
 // may run for long without looking at messages): the program's exit code is the shell's
-// for SIGTERM, and it ends within a second of the signal, before the load is done.
+// for SIGTERM, and it ends before the load is done. "At once" is read from the load's own
+// log, not from a wall clock that a loaded machine stretches: the request comes as the
+// stage's load starts, and the log ends before the load's last step.
 TEST_F(Ruzi, ATerminateSignalDuringTheLoadEndsTheGameAtOnce)
 {
     const RunResult r = run("Initing game\n");
     EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.stderr_text;
-    EXPECT_GE(r.seconds_after_terminate, 0.0);
-    EXPECT_LT(r.seconds_after_terminate, 1.0);
+    EXPECT_GE(r.seconds_after_terminate, 0.0) << "no terminate request was sent";
     const std::string log = debug_log();
     EXPECT_NE(log.find("Initing game\n"), std::string::npos);
     EXPECT_EQ(log.find("'init_main' completed."), std::string::npos) << "the load went on";

@@ -171,17 +171,26 @@ inline ::testing::AssertionResult in_order(const std::string& text, const std::v
 using screenshots::read_screenshot;
 using screenshots::Screenshot;
 
+// The name of the `i`th screenshot (from 0) that Backspace writes in tweak mode on the
+// first stage.
+inline std::string screenshot_name(std::size_t i)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "lvl00_%02zu.bmp", i);
+    return name;
+}
+
 // The screenshots of a run, in groups of the presses that wrote them: with `presses` given,
 // split at that many less one of the widest gaps between the files' times; otherwise at each
-// gap of more than a second.
+// gap of more than a second. Under a run script the files' times are the script's clock
+// (the game stamps each shot with it), so a pass that a loaded machine stalls in real time
+// does not open a gap.
 inline std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game, std::size_t presses = 0)
 {
     std::vector<fs::path> files;
     std::vector<fs::file_time_type> times;
-    for (int i = 0; i < 100; ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "lvl00_%02d.bmp", i);
-        const fs::path file = game / name;
+    for (std::size_t i = 0; i < 100; ++i) {
+        const fs::path file = game / screenshot_name(i);
         if (!fs::exists(file))
             break;
         files.push_back(file);

@@ -95,7 +95,9 @@ void handle_debug_keys()
     if (g_RaceInfo.tweak_mode == 0)
         return;
     if (get_key_state(kVkBack) != 0) {
-        save_bmp(FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter).c_str());
+        const std::string name = FormatString("lvl%2.2d_%2.2d.bmp", g_RaceInfo.etappe, g_ScreenshotCounter);
+        save_bmp(name.c_str());
+        plat::run_script_stamp_file(name); // an unattended run's shots carry its clock
         ++g_ScreenshotCounter;
     }
     if (get_key_state(kVkControl) != 0 && get_key_state('D') != 0) {

@@ -9,7 +9,11 @@
 #include <memory>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "plat/clock.hpp"
+#include "plat/path.hpp"
 #include "plat/process.hpp"
 #include "plat/window.hpp"
 
@@ -320,6 +324,18 @@ std::string run_script_sound_capture()
 bool run_script_draw_3d()
 {
     return !g_active || g_active->script.draw_3d;
+}
+
+bool run_script_stamp_file(std::string_view name)
+{
+    if (!g_active)
+        return false;
+    const std::uint64_t now = g_active->clock.now_ms();
+    timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(now / 1000);
+    times[0].tv_nsec = static_cast<long>(now % 1000) * 1000000L;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, resolve_path(name).c_str(), times, 0) == 0;
 }
 
 } // namespace plat

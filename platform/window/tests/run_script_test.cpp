@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "plat/clock.hpp"
 #include "plat/run_script.hpp"
@@ -149,6 +154,42 @@ TEST_F(RunScriptTest, ClockMovesWithPumpsAndKeyPolls)
     plat::run_script_main_loop_pump();
     plat::run_script_key_poll();
     EXPECT_EQ(plat::run_script_pass(), 0u);
+}
+
+// A file stamped under a script carries the clock as its write time (ms after the epoch):
+// two files a pass of the clock apart stay that far apart however long the real pass took;
+// without a script a file keeps the time it was written at.
+TEST_F(RunScriptTest, StampedFilesCarryTheClockNotTheRealTime)
+{
+    testsupport::ScratchDir dir;
+    const auto write_time_ms = [](const std::filesystem::path& p) -> long long {
+        struct stat st {};
+        if (stat(p.c_str(), &st) != 0)
+            return -1;
+        return static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    };
+    const std::filesystem::path first = dir.path() / "lvl00_00.bmp", second = dir.path() / "lvl00_01.bmp";
+    plat::install_run_script(parse("frame_ms 50\n"));
+    plat::run_script_main_loop_pump(); // 1050
+    testsupport::write_text(first, "a");
+    EXPECT_TRUE(plat::run_script_stamp_file(first.string()));
+    // The pass stalls: a loaded machine holds the program 300 ms between two frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    plat::run_script_main_loop_pump(); // 1100
+    plat::run_script_key_poll();       // 1101
+    testsupport::write_text(second, "b");
+    EXPECT_TRUE(plat::run_script_stamp_file(second.string()));
+    EXPECT_EQ(write_time_ms(first), 1050);
+    EXPECT_EQ(write_time_ms(second), 1101);
+    EXPECT_FALSE(plat::run_script_stamp_file((dir.path() / "missing.bmp").string()));
+
+    plat::remove_run_script();
+    const std::filesystem::path unscripted = dir.path() / "lvl00_02.bmp";
+    testsupport::write_text(unscripted, "c");
+    const long long written = write_time_ms(unscripted);
+    EXPECT_FALSE(plat::run_script_stamp_file(unscripted.string()));
+    EXPECT_EQ(write_time_ms(unscripted), written);
+    EXPECT_GT(written, 1000LL * 1000 * 1000) << "a real time, long after the epoch";
 }
 
 TEST_F(RunScriptTest, KeysChangeTheKeyStateWhenTheirTimeComes)

@@ -21,6 +21,10 @@
 // each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
 // see time pass; key lines act on the window layer's key state once the clock reaches
 // their time. A bad line is fatal with its number.
+// While a script is installed, the screenshots the game's tweak mode writes (Backspace) get
+// the script's clock as their write time, N ms of the clock standing N ms after the epoch
+// (run_script_stamp_file): a test tells the presses that wrote them apart by the clock,
+// which a stalled pass on a loaded machine does not move, instead of by real time.
 #pragma once
 
 #include <cstdint>
@@ -94,5 +98,9 @@ float run_script_drive_speed();
 std::string run_script_sound_capture();
 // False while an installed script has a "draw_3d off" line; true otherwise.
 bool run_script_draw_3d();
+// With a script installed, sets the write time of the file `name` (through the path
+// resolver) to the script's clock, N ms of the clock as N ms after the epoch; false without
+// a script or when the file's time cannot be set.
+bool run_script_stamp_file(std::string_view name);
 
 } // namespace plat
