@@ -153,18 +153,17 @@ TEST(GuiSdlOnX, UnderAWindowManagerTheClickThatFocusesTheWindowActsToo)
 }
 
 // The busy cursor is the X server's watch over the program's window, and the arrow the
-// window showed comes back when it ends.
-// Disabled while it fails intermittently: alone and in its suite run by hand it passes, but
-// in full ctest runs (and once with only this suite's two processes side by side) the watch
-// never matched within the wait, even over 10 s; the cause is not found (the desktop's
-// cursor theme draws the watch animated, which the one-image comparison may miss). Run it
-// with --gtest_also_run_disabled_tests.
-TEST(GuiSdlOnX, DISABLED_TheBusyCursorShowsOverTheWindowUntilItEnds)
+// window showed comes back when it ends. The desktop's cursor theme may draw the watch
+// turning: the window shows one of its frames at a time.
+TEST(GuiSdlOnX, TheBusyCursorShowsOverTheWindowUntilItEnds)
 {
     testsupport::XServer x{800, 600};
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    const testsupport::CursorImage watch = x.font_cursor(XC_watch);
-    ASSERT_FALSE(watch.pixels.empty()) << "the server showed no cursor";
+    const std::vector<testsupport::CursorImage> watch = x.font_cursor(XC_watch);
+    ASSERT_FALSE(watch.empty()) << "the server showed no cursor";
+    const auto is_watch = [&](const testsupport::CursorImage& shown) {
+        return std::find(watch.begin(), watch.end(), shown) != watch.end();
+    };
     testsupport::ScopedEnv env;
     ASSERT_NO_FATAL_FAILURE(use_sdl_backend_on(x, env));
     auto& app = gui::Application();
@@ -176,10 +175,11 @@ TEST(GuiSdlOnX, DISABLED_TheBusyCursorShowsOverTheWindowUntilItEnds)
     testsupport::CursorImage arrow;
     ASSERT_TRUE(run_until([&] {
         arrow = x.cursor();
-        return !arrow.pixels.empty() && arrow != watch;
+        return !arrow.pixels.empty() && !is_watch(arrow);
     }));
     app.GetBackend().SetBusyCursor(true);
-    EXPECT_TRUE(run_until([&] { return x.cursor() == watch; })) << "no watch over the window";
+    EXPECT_TRUE(run_until([&] { return is_watch(x.cursor()); }))
+        << "no watch over the window (" << watch.size() << " frames of it seen)";
     app.GetBackend().SetBusyCursor(false);
     EXPECT_TRUE(run_until([&] { return x.cursor() == arrow; })) << "the arrow did not come back";
     gui::FreeApplication();

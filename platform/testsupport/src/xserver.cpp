@@ -484,7 +484,7 @@ CursorImage XServer::cursor() const
     return c.clean() ? out : CursorImage{};
 }
 
-CursorImage XServer::font_cursor(unsigned shape) const
+std::vector<CursorImage> XServer::font_cursor(unsigned shape) const
 {
     Connection c(m_display);
     if (!c.get())
@@ -503,14 +503,29 @@ CursorImage XServer::font_cursor(unsigned shape) const
     const CursorImage before = cursor_on(d);
     XMapRaised(d, w);
     XSync(d, False);
-    CursorImage out = cursor_on(d);
-    for (int i = 0; i < 100 && out == before; ++i) {
+    CursorImage shown = cursor_on(d);
+    for (int i = 0; i < 100 && shown == before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        out = cursor_on(d);
+        shown = cursor_on(d);
+    }
+    std::vector<CursorImage> out;
+    if (shown != before) {
+        // Then read often for 2 s, longer than a theme's animation takes to come round
+        // (about a second): a frame stays some 16 ms or more, several looks long.
+        out.push_back(shown);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            shown = cursor_on(d);
+            if (!shown.pixels.empty() && std::find(out.begin(), out.end(), shown) == out.end())
+                out.push_back(shown);
+        }
     }
     XDestroyWindow(d, w);
     XFreeCursor(d, a.cursor);
-    return c.clean() ? out : CursorImage{};
+    if (!c.clean())
+        out.clear();
+    return out;
 }
 
 BellCounter::BellCounter(const XServer& server)

@@ -64,10 +64,13 @@ public:
     ScreenImage grab(const ScreenRect& r) const;
     // The cursor the screen shows now at the pointer; empty when the server does not answer.
     CursorImage cursor() const;
-    // The image of a cursor of the X cursor font ("X11/cursorfont.h": XC_watch, ...), shown
-    // a moment at the pointer over a window of its own that covers the screen; empty when
-    // the server does not answer.
-    CursorImage font_cursor(unsigned shape) const;
+    // The images of a cursor of the X cursor font ("X11/cursorfont.h": XC_watch, ...) as
+    // the screen shows it at the pointer over a window of its own that covers the screen,
+    // read for a while: each image once, in the order first seen. A cursor theme draws some
+    // shapes animated (the watch turns, a frame every few milliseconds), and a program's
+    // window shows whichever frame is due, so a look at it is compared with every frame;
+    // empty when the server does not answer.
+    std::vector<CursorImage> font_cursor(unsigned shape) const;
 
     // A person's input on this server, through xdotool (the X test extension): the
     // pointer moved to (x, y) and the left button clicked `count` times; keys pressed
