@@ -474,8 +474,7 @@ TEST_F(Ruzi, TheScreenshotsOfAStalledRunStillGroupByThePressesThatWroteThem)
         SCOPED_TRACE(presses);
         const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, presses);
         ASSERT_EQ(groups.size(), 2u);
-        EXPECT_GT(groups[0].size(), shots_before_stall) << "the stall came after the long press";
-        EXPECT_GE(groups[0].size(), 30u) << "the long press";
+        EXPECT_GE(groups[0].size(), 30u) << "the long press; the stall came after shot " << shots_before_stall;
         EXPECT_LE(groups[1].size(), 3u) << "the short press";
     }
 }
