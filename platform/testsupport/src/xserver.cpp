@@ -508,17 +508,23 @@ std::vector<CursorImage> XServer::font_cursor(unsigned shape) const
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         shown = cursor_on(d);
     }
+    // Then read often for 2 s, longer than a theme's animation takes to come round (about
+    // a second): a frame stays some 16 ms or more, several looks long. An image that shows
+    // nothing is left out: the server reports an animated cursor as a blank 1x1 image at
+    // the moment it is set, before its first frame.
+    const auto visible = [](const CursorImage& image) {
+        return std::any_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+    };
     std::vector<CursorImage> out;
     if (shown != before) {
-        // Then read often for 2 s, longer than a theme's animation takes to come round
-        // (about a second): a frame stays some 16 ms or more, several looks long.
-        out.push_back(shown);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
+            if (visible(shown) && std::find(out.begin(), out.end(), shown) == out.end())
+                out.push_back(shown);
+            if (std::chrono::steady_clock::now() >= end)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             shown = cursor_on(d);
-            if (!shown.pixels.empty() && std::find(out.begin(), out.end(), shown) == out.end())
-                out.push_back(shown);
         }
     }
     XDestroyWindow(d, w);

@@ -66,10 +66,10 @@ public:
     CursorImage cursor() const;
     // The images of a cursor of the X cursor font ("X11/cursorfont.h": XC_watch, ...) as
     // the screen shows it at the pointer over a window of its own that covers the screen,
-    // read for a while: each image once, in the order first seen. A cursor theme draws some
-    // shapes animated (the watch turns, a frame every few milliseconds), and a program's
-    // window shows whichever frame is due, so a look at it is compared with every frame;
-    // empty when the server does not answer.
+    // read for a while: each visible image once, in the order first seen. A cursor theme
+    // draws some shapes animated (the watch turns, a frame every few milliseconds), and a
+    // program's window shows whichever frame is due, so a look at it is compared with every
+    // frame; empty when the server does not answer.
     std::vector<CursorImage> font_cursor(unsigned shape) const;
 
     // A person's input on this server, through xdotool (the X test extension): the
