@@ -1757,6 +1757,138 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
     }
 }
 
+// A glyph's pixels as a person sees them at their real size: the eye spreads each pixel over
+// about its neighbours (a Gaussian of a pixel), and a person takes for ink what stands at
+// least half as bright as the glyph's brightest stroke. A stroke drawn a pixel thinner than
+// the others beside it, or a block that touches the rest only at a corner, fades below that
+// (the P's right side, one pixel high where its bars are two, or two where they are three:
+// "POS" read "FOS"). `pixels`: '#' ink, '.' none; the picture comes back with a margin of
+// three pixels every way.
+std::vector<std::vector<float>> seen_at_real_size(const hud_letters::Grid& pixels)
+{
+    constexpr int kMargin = 3;
+    constexpr float kSpread = 1.0f;
+    const int h = static_cast<int>(pixels.size()) + 2 * kMargin;
+    const int w = static_cast<int>(pixels.front().size()) + 2 * kMargin;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(h), std::vector<float>(static_cast<std::size_t>(w)));
+    for (std::size_t y = 0; y < pixels.size(); ++y)
+        for (std::size_t x = 0; x < pixels[y].size(); ++x)
+            in[y + kMargin][x + kMargin] = pixels[y][x] == '#' ? 1.0f : 0.0f;
+    std::array<float, 2 * kMargin + 1> kernel{};
+    float sum = 0;
+    for (int k = -kMargin; k <= kMargin; ++k)
+        sum += kernel[static_cast<std::size_t>(k + kMargin)] =
+            std::exp(-static_cast<float>(k * k) / (2.0f * kSpread * kSpread));
+    for (float& k : kernel)
+        k /= sum;
+    const auto spread = [&](const std::vector<std::vector<float>>& from, bool across) {
+        std::vector<std::vector<float>> out(from.size(), std::vector<float>(from.front().size()));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = -kMargin; k <= kMargin; ++k) {
+                    const int sx = across ? x + k : x, sy = across ? y : y + k;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                        out[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] +=
+                            kernel[static_cast<std::size_t>(k + kMargin)] *
+                            from[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)];
+                }
+        return out;
+    };
+    std::vector<std::vector<float>> seen = spread(spread(in, true), false);
+    float brightest = 0;
+    for (const auto& row : seen)
+        for (float v : row)
+            brightest = std::max(brightest, v);
+    for (auto& row : seen)
+        for (float& v : row)
+            v = brightest > 0 && v >= brightest / 2 ? 1.0f : 0.0f;
+    return seen;
+}
+
+// The small font's letters and figures where a person reads them at their real size: at
+// 320 x 200 (twice their size, a texel 0.99 pixel wide and 0.825 high), 640 x 480 and
+// 800 x 600 (their own size, a texel 0.99 and 1.24 pixels), at every place a text may stand
+// between pixels, each glyph drawn as the screen draws it (unfiltered), seen as the eye sees
+// it at that size (seen_at_real_size) and read place by place (ink where at least half of the
+// place is): it reads nearer a form a person knows the character by than any form of the mark
+// it may be taken for (hud_letters.hpp's look-alike table, each pair with its reason), or a
+// person reads the mark (the lap label "L2" read "L?", "POS" read "FOS").
+TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    FontSheets sheets(game, false);
+    for (const auto& [width, height] : {std::pair{320, 200}, std::pair{640, 480}, std::pair{800, 600}}) {
+        const Screenshot screen{width, height, {}};
+        const float texel_w = screen_x(screen, text_scale(screen));
+        const float texel_h = screen_y(screen, text_scale(screen));
+        for (const hud_letters::LookAlike& pair : hud_letters::small_look_alikes()) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ": " + pair.c + " against " +
+                         pair.mark + " (" + std::string(pair.why) + ")");
+            const auto gl = font_glyph(game, "SMALLFONT", pair.c);
+            ASSERT_TRUE(gl.has_value());
+            const hud_letters::Grid glyph = glyph_texels(sheets, *gl, 0);
+            int own_forms = 0, mark_forms = 0;
+            for (const hud_letters::Shape& form : hud_letters::small_known_forms()) {
+                own_forms += form.c == pair.c ? 1 : 0;
+                mark_forms += form.c == pair.mark ? 1 : 0;
+            }
+            ASSERT_GT(own_forms, 0) << "no form of " << pair.c;
+            ASSERT_GT(mark_forms, 0) << "no form of " << pair.mark;
+            // The glyph's places: each two texels square, the first a texel in from the
+            // rectangle's top left corner.
+            const int cols = (gl->w - 2) / 2;
+            int misread = 0;
+            std::string first;
+            for (int across = 0; across < 4; ++across)
+                for (int down = 0; down < 8; ++down) {
+                    const float dx = static_cast<float>(across) / 4.0f, dy = static_cast<float>(down) / 8.0f;
+                    const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
+                    const std::vector<std::vector<float>> seen = seen_at_real_size(drawn);
+                    hud_letters::Grid places;
+                    for (int r = 0; r < 5; ++r) {
+                        places.emplace_back();
+                        for (int c = 0; c < cols; ++c) {
+                            // The place's square on the screen, in the seen picture's pixels
+                            // (its margin of three).
+                            const float x0 = dx + static_cast<float>(1 + 2 * c) * texel_w + 3.0f;
+                            const float x1 = x0 + 2.0f * texel_w;
+                            const float y0 = dy + static_cast<float>(1 + 2 * r) * texel_h + 3.0f;
+                            const float y1 = y0 + 2.0f * texel_h;
+                            float inked = 0;
+                            for (int y = static_cast<int>(std::floor(y0)); static_cast<float>(y) < y1; ++y)
+                                for (int x = static_cast<int>(std::floor(x0)); static_cast<float>(x) < x1; ++x) {
+                                    const float part =
+                                        (std::min(x1, static_cast<float>(x + 1)) -
+                                         std::max(x0, static_cast<float>(x))) *
+                                        (std::min(y1, static_cast<float>(y + 1)) - std::max(y0, static_cast<float>(y)));
+                                    inked += part * seen[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                                }
+                            places.back() += 2.0f * inked >= (x1 - x0) * (y1 - y0) ? '#' : '.';
+                        }
+                    }
+                    const hud_letters::Shape read{pair.c, {places.begin(), places.end()}};
+                    int own = 1 << 20, mark = 1 << 20;
+                    for (const hud_letters::Shape& form : hud_letters::small_known_forms())
+                        if (form.c == pair.c)
+                            own = std::min(own, hud_letters::shape_distance(read, form));
+                        else if (form.c == pair.mark)
+                            mark = std::min(mark, hud_letters::shape_distance(read, form));
+                    if (own < mark)
+                        continue;
+                    if (misread++ == 0) {
+                        first = " first drawn " + std::to_string(dx) + " pixel across and " + std::to_string(dy) +
+                                " down, read " + std::to_string(own) + " places off the nearest " + pair.c + " and " +
+                                std::to_string(mark) + " off the nearest " + pair.mark + ":";
+                        for (const std::string& row : places)
+                            first += " " + row;
+                    }
+                }
+            EXPECT_EQ(misread, 0) << pair.c << " read nearer " << pair.mark << " at " << misread
+                                  << " of 32 places between pixels;" << first;
+        }
+    }
+}
+
 // The dial's marks 0 to 10 on the smallest screen (320 x 200), where the HUD draws them twice
 // their size about their places: each mark's glyphs (their rectangles, the black they stand
 // on included) keep at least two pixels, a stroke, across or down from every other mark's,
