@@ -1849,10 +1849,12 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
                         places.emplace_back();
                         for (int c = 0; c < cols; ++c) {
                             // The place's square on the screen, in the seen picture's pixels
-                            // (its margin of three).
+                            // (its margin of three; the drawn rows begin at the first pixel
+                            // whose middle the glyph covers).
                             const float x0 = dx + static_cast<float>(1 + 2 * c) * texel_w + 3.0f;
                             const float x1 = x0 + 2.0f * texel_w;
-                            const float y0 = dy + static_cast<float>(1 + 2 * r) * texel_h + 3.0f;
+                            const float y0 =
+                                dy - (dy > 0.5f ? 1.0f : 0.0f) + static_cast<float>(1 + 2 * r) * texel_h + 3.0f;
                             const float y1 = y0 + 2.0f * texel_h;
                             float inked = 0;
                             for (int y = static_cast<int>(std::floor(y0)); static_cast<float>(y) < y1; ++y)
