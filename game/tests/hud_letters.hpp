@@ -1,7 +1,7 @@
 #pragma once
 // What the HUD's characters should look like, written out here rather than taken from the
 // font sheets the game draws from: the small font's shapes five rows high (three columns
-// wide, D, K, N and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
+// wide, D, K, N, P and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
 // the digits and the few signs the race's and the requesters' texts show (a speed backward
 // its minus; '#' ink, '.' none; the blank all none). A check reads a character off the screen (or a sheet) into a
 // grid of a shape's width (and a blank column either side) and names the shape it is
@@ -32,16 +32,16 @@ inline const std::vector<Shape>& small_shapes()
         {'E', {"###", "#..", "##.", "#..", "###"}},           {'F', {"###", "#..", "###", "#..", "#.."}},
         {'G', {".##", "#..", "#.#", "#.#", ".##"}},           {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
         {'I', {".#.", ".#.", ".#.", ".#.", ".#."}},           {'J', {"..#", "..#", "..#", "#.#", ".#."}},
-        {'K', {"#..#", "#.#.", "##..", "#.#.", "#..#"}},      {'L', {"#..", "#..", "#..", "#..", "###"}},
+        {'K', {"#..#", "#.##", "##..", "#.##", "#..#"}},      {'L', {"#..", "#..", "#..", "#..", "###"}},
         {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
-        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"##.", "#.#", "##.", "#..", "#.."}},
+        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"####", "#..#", "#..#", "###.", "#..."}},
         {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},           {'R', {"##.", "#.#", "###", "##.", "#.#"}},
         {'S', {".##", "#..", ".#.", "..#", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
         {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},      {'V', {"#.#", "#.#", "#.#", ".#.", ".#."}},
         {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}}, {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
         {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},           {'Z', {"###", "..#", ".#.", "#..", "###"}},
         {'0', {"###", "#.#", "#.#", "#.#", "###"}},           {'1', {".#.", "##.", ".#.", ".#.", "###"}},
-        {'2', {"##.", "..#", ".##", "##.", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
+        {'2', {"##.", "..#", "###", "#..", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
         {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", "..#", ".#.", ".#."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
@@ -134,12 +134,20 @@ inline const std::vector<Shape>& small_known_forms()
         // An R: a closed bowl over a leg.
         {'R', {"##.", "#.#", "##.", "#.#", "#.#"}},
         {'R', {"###", "#.#", "##.", "#.#", "#.#"}},
-        // A P: a closed bowl, round or square, over its stem.
+        // A P: a closed bowl, round or square, three or four columns wide, over its stem.
         {'P', {"##.", "#.#", "##.", "#..", "#.."}},
         {'P', {"###", "#.#", "###", "#..", "#.."}},
+        {'P', {"###.", "#..#", "###.", "#...", "#..."}},
+        {'P', {"####", "#..#", "####", "#...", "#..."}},
         // An F: two bars out from its stem, the lower short or whole.
         {'F', {"###", "#..", "##.", "#..", "#.."}},
         {'F', {"###", "#..", "###", "#..", "#.."}},
+        // A 7: a bar over a stem that leans or steps to the left.
+        {'7', {"###", "..#", "..#", ".#.", ".#."}},
+        {'7', {"###", "..#", ".#.", ".#.", ".#."}},
+        // A D: a stem and a round side, the bars running past the stem or not.
+        {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
+        {'D', {"###.", ".#.#", ".#.#", ".#.#", "###."}},
     };
     return s;
 }
@@ -157,6 +165,8 @@ inline const std::vector<LookAlike>& small_look_alikes()
          "read \"L?\")"},
         {'K', 'R', "a K whose arms close towards its stem reads as an R's bowl and leg"},
         {'P', 'F', "a P whose bowl shows open at its right reads as an F's bars"},
+        {'P', 'D', "a P whose bowl runs down to a stem of one row reads as a D"},
+        {'?', '7', "a question mark whose hook runs down into its dot reads as a 7's bar and leg"},
     };
     return s;
 }

@@ -1690,30 +1690,15 @@ TEST(HudFonts, EachLetterReadsAsItselfAsTheSmallestScreenDrawsIt)
     }
 }
 
-// The small font's letters and figures as the screen draws them where a person reads them at
-// their real size: at 320 x 200 (twice their size, a texel 0.99 pixel wide and 0.825 high),
-// 640 x 480 and 800 x 600 (their own size, a texel 0.99 and 1.24 pixels), at every place a
-// text may stand between pixels, each read against the forms a person knows it by and those
-// of the mark it may be taken for (hud_letters.hpp's look-alike table, each pair with its
-// reason), all drawn alike: it stands nearer a form of its own than any of the mark's, or
-// a person reads the mark (the lap label "L2" read "L?").
-TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
+// Each of the small font's look-alikes (hud_letters.hpp's table) on each screen where a person
+// reads it at its real size: 320 x 200 (twice its size, a texel 0.99 pixel wide and 0.825
+// high), 640 x 480 and 800 x 600 (its own size, a texel 0.99 and 1.24 pixels); `check` gets
+// the pair, its glyph, the glyph's texels and a texel's width and height in pixels. The table
+// must give forms of both the character and its mark.
+template <class Check>
+void for_each_small_look_alike(const fs::path& game, Check check)
 {
-    const fs::path game = testsupport::product_dir() / "Game";
     FontSheets sheets(game, false);
-    // A form's texels as the sheet lays out a glyph: each place two texels by two, a texel
-    // of margin round them, twelve rows.
-    const auto form_texels = [](const hud_letters::Shape& s) {
-        const std::size_t cols = s.rows.front().size();
-        hud_letters::Grid t(12, std::string(2 * cols + 2, '.'));
-        for (std::size_t r = 0; r < s.rows.size(); ++r)
-            for (std::size_t c = 0; c < cols; ++c)
-                if (s.rows[r][c] == '#')
-                    for (std::size_t k = 0; k < 4; ++k)
-                        t[1 + 2 * r + k / 2][1 + 2 * c + k % 2] = '#';
-        return t;
-    };
-    const auto shape = [](char c, const hud_letters::Grid& g) { return hud_letters::Shape{c, {g.begin(), g.end()}}; };
     for (const auto& [width, height] : {std::pair{320, 200}, std::pair{640, 480}, std::pair{800, 600}}) {
         const Screenshot screen{width, height, {}};
         const float texel_w = screen_x(screen, text_scale(screen));
@@ -1731,30 +1716,174 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
             }
             ASSERT_GT(own_forms, 0) << "no form of " << pair.c;
             ASSERT_GT(mark_forms, 0) << "no form of " << pair.mark;
-            bool read = true;
-            for (int across = 0; across < 4 && read; ++across)
-                for (int down = 0; down < 8 && read; ++down) {
-                    const float dx = static_cast<float>(across) / 4.0f, dy = static_cast<float>(down) / 8.0f;
-                    const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
-                    int own = 1 << 20, mark = 1 << 20;
-                    for (const hud_letters::Shape& form : hud_letters::small_known_forms()) {
-                        if (form.c != pair.c && form.c != pair.mark)
-                            continue;
-                        const int d = hud_letters::shape_distance(
-                            shape(pair.c, drawn),
-                            shape(form.c, drawn_texels(form_texels(form), texel_w, texel_h, dx, dy)));
-                        (form.c == pair.c ? own : mark) = std::min(form.c == pair.c ? own : mark, d);
-                    }
-                    read = own < mark;
-                    std::string pixels;
-                    for (const std::string& row : drawn)
-                        pixels += " " + row;
-                    EXPECT_LT(own, mark) << pair.c << " drawn " << dx << " pixel across and " << dy << " down stands "
-                                         << own << " pixels off the nearest " << pair.c << " a person knows and "
-                                         << mark << " off the nearest " << pair.mark << ":" << pixels;
-                }
+            check(pair, *gl, glyph, texel_w, texel_h);
         }
     }
+}
+
+// The small font's letters and figures as the screen draws them where a person reads them at
+// their real size: at 320 x 200 (twice their size, a texel 0.99 pixel wide and 0.825 high),
+// 640 x 480 and 800 x 600 (their own size, a texel 0.99 and 1.24 pixels), at every place a
+// text may stand between pixels, each read against the forms a person knows it by and those
+// of the mark it may be taken for (hud_letters.hpp's look-alike table, each pair with its
+// reason), all drawn alike: it stands nearer a form of its own than any of the mark's, or
+// a person reads the mark (the lap label "L2" read "L?").
+TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    // A form's texels as the sheet lays out a glyph: each place two texels by two, a texel
+    // of margin round them, twelve rows.
+    const auto form_texels = [](const hud_letters::Shape& s) {
+        const std::size_t cols = s.rows.front().size();
+        hud_letters::Grid t(12, std::string(2 * cols + 2, '.'));
+        for (std::size_t r = 0; r < s.rows.size(); ++r)
+            for (std::size_t c = 0; c < cols; ++c)
+                if (s.rows[r][c] == '#')
+                    for (std::size_t k = 0; k < 4; ++k)
+                        t[1 + 2 * r + k / 2][1 + 2 * c + k % 2] = '#';
+        return t;
+    };
+    const auto shape = [](char c, const hud_letters::Grid& g) { return hud_letters::Shape{c, {g.begin(), g.end()}}; };
+    for_each_small_look_alike(game, [&](const hud_letters::LookAlike& pair, const Glyph&,
+                                        const hud_letters::Grid& glyph, float texel_w, float texel_h) {
+        bool read = true;
+        for (int across = 0; across < 4 && read; ++across)
+            for (int down = 0; down < 8 && read; ++down) {
+                const float dx = static_cast<float>(across) / 4.0f, dy = static_cast<float>(down) / 8.0f;
+                const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
+                int own = 1 << 20, mark = 1 << 20;
+                for (const hud_letters::Shape& form : hud_letters::small_known_forms()) {
+                    if (form.c != pair.c && form.c != pair.mark)
+                        continue;
+                    const int d = hud_letters::shape_distance(
+                        shape(pair.c, drawn), shape(form.c, drawn_texels(form_texels(form), texel_w, texel_h, dx, dy)));
+                    (form.c == pair.c ? own : mark) = std::min(form.c == pair.c ? own : mark, d);
+                }
+                read = own < mark;
+                std::string pixels;
+                for (const std::string& row : drawn)
+                    pixels += " " + row;
+                EXPECT_LT(own, mark) << pair.c << " drawn " << dx << " pixel across and " << dy << " down stands "
+                                     << own << " pixels off the nearest " << pair.c << " a person knows and " << mark
+                                     << " off the nearest " << pair.mark << ":" << pixels;
+            }
+    });
+}
+
+// A glyph's pixels as a person sees them at their real size: the eye spreads each pixel over
+// about its neighbours (a Gaussian of a pixel), and a person takes for ink what stands at
+// least half as bright as the glyph's brightest stroke. A stroke drawn a pixel thinner than
+// the others beside it, or a block that touches the rest only at a corner, fades below that
+// (the P's right side, one pixel high where its bars are two, or two where they are three:
+// "POS" read "FOS"). `pixels`: '#' ink, '.' none; the picture comes back with a margin of
+// three pixels every way.
+std::vector<std::vector<float>> seen_at_real_size(const hud_letters::Grid& pixels)
+{
+    constexpr int kMargin = 3;
+    constexpr float kSpread = 1.0f;
+    const int h = static_cast<int>(pixels.size()) + 2 * kMargin;
+    const int w = static_cast<int>(pixels.front().size()) + 2 * kMargin;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(h), std::vector<float>(static_cast<std::size_t>(w)));
+    for (std::size_t y = 0; y < pixels.size(); ++y)
+        for (std::size_t x = 0; x < pixels[y].size(); ++x)
+            in[y + kMargin][x + kMargin] = pixels[y][x] == '#' ? 1.0f : 0.0f;
+    std::array<float, 2 * kMargin + 1> kernel{};
+    float sum = 0;
+    for (int k = -kMargin; k <= kMargin; ++k)
+        sum += kernel[static_cast<std::size_t>(k + kMargin)] =
+            std::exp(-static_cast<float>(k * k) / (2.0f * kSpread * kSpread));
+    for (float& k : kernel)
+        k /= sum;
+    const auto spread = [&](const std::vector<std::vector<float>>& from, bool across) {
+        std::vector<std::vector<float>> out(from.size(), std::vector<float>(from.front().size()));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = -kMargin; k <= kMargin; ++k) {
+                    const int sx = across ? x + k : x, sy = across ? y : y + k;
+                    if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                        out[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] +=
+                            kernel[static_cast<std::size_t>(k + kMargin)] *
+                            from[static_cast<std::size_t>(sy)][static_cast<std::size_t>(sx)];
+                }
+        return out;
+    };
+    std::vector<std::vector<float>> seen = spread(spread(in, true), false);
+    float brightest = 0;
+    for (const auto& row : seen)
+        for (float v : row)
+            brightest = std::max(brightest, v);
+    for (auto& row : seen)
+        for (float& v : row)
+            v = brightest > 0 && v >= brightest / 2 ? 1.0f : 0.0f;
+    return seen;
+}
+
+// The small font's letters and figures where a person reads them at their real size: at
+// 320 x 200 (twice their size, a texel 0.99 pixel wide and 0.825 high), 640 x 480 and
+// 800 x 600 (their own size, a texel 0.99 and 1.24 pixels), at every place a text may stand
+// between pixels, each glyph drawn as the screen draws it (unfiltered), seen as the eye sees
+// it at that size (seen_at_real_size) and read place by place (ink where at least half of the
+// place is): it reads nearer a form a person knows the character by than any form of the mark
+// it may be taken for (hud_letters.hpp's look-alike table, each pair with its reason), or a
+// person reads the mark (the lap label "L2" read "L?", "POS" read "FOS").
+TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
+{
+    const fs::path game = testsupport::product_dir() / "Game";
+    for_each_small_look_alike(game, [&](const hud_letters::LookAlike& pair, const Glyph& gl,
+                                        const hud_letters::Grid& glyph, float texel_w, float texel_h) {
+        // The glyph's places: each two texels square, the first a texel in from the
+        // rectangle's top left corner.
+        const int cols = (gl.w - 2) / 2;
+        int misread = 0;
+        std::string first;
+        for (int across = 0; across < 4; ++across)
+            for (int down = 0; down < 8; ++down) {
+                const float dx = static_cast<float>(across) / 4.0f, dy = static_cast<float>(down) / 8.0f;
+                const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
+                const std::vector<std::vector<float>> seen = seen_at_real_size(drawn);
+                hud_letters::Grid places;
+                for (int r = 0; r < 5; ++r) {
+                    places.emplace_back();
+                    for (int c = 0; c < cols; ++c) {
+                        // The place's square on the screen, in the seen picture's pixels
+                        // (its margin of three; the drawn rows begin at the first pixel
+                        // whose middle the glyph covers).
+                        const float x0 = dx + static_cast<float>(1 + 2 * c) * texel_w + 3.0f;
+                        const float x1 = x0 + 2.0f * texel_w;
+                        const float y0 =
+                            dy - (dy > 0.5f ? 1.0f : 0.0f) + static_cast<float>(1 + 2 * r) * texel_h + 3.0f;
+                        const float y1 = y0 + 2.0f * texel_h;
+                        float inked = 0;
+                        for (int y = static_cast<int>(std::floor(y0)); static_cast<float>(y) < y1; ++y)
+                            for (int x = static_cast<int>(std::floor(x0)); static_cast<float>(x) < x1; ++x) {
+                                const float part =
+                                    (std::min(x1, static_cast<float>(x + 1)) - std::max(x0, static_cast<float>(x))) *
+                                    (std::min(y1, static_cast<float>(y + 1)) - std::max(y0, static_cast<float>(y)));
+                                inked += part * seen[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                            }
+                        places.back() += 2.0f * inked >= (x1 - x0) * (y1 - y0) ? '#' : '.';
+                    }
+                }
+                const hud_letters::Shape read{pair.c, {places.begin(), places.end()}};
+                int own = 1 << 20, mark = 1 << 20;
+                for (const hud_letters::Shape& form : hud_letters::small_known_forms())
+                    if (form.c == pair.c)
+                        own = std::min(own, hud_letters::shape_distance(read, form));
+                    else if (form.c == pair.mark)
+                        mark = std::min(mark, hud_letters::shape_distance(read, form));
+                if (own < mark)
+                    continue;
+                if (misread++ == 0) {
+                    first = " first drawn " + std::to_string(dx) + " pixel across and " + std::to_string(dy) +
+                            " down, read " + std::to_string(own) + " places off the nearest " + pair.c + " and " +
+                            std::to_string(mark) + " off the nearest " + pair.mark + ":";
+                    for (const std::string& row : places)
+                        first += " " + row;
+                }
+            }
+        EXPECT_EQ(misread, 0) << pair.c << " read nearer " << pair.mark << " at " << misread
+                              << " of 32 places between pixels;" << first;
+    });
 }
 
 // The dial's marks 0 to 10 on the smallest screen (320 x 200), where the HUD draws them twice

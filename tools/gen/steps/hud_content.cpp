@@ -91,32 +91,38 @@ const Glyph* glyph_of(char c)
 }
 
 // The small font's glyphs, five rows high and three columns wide but for the letters
-// whose diagonals need more (M, W and X five, D, K, N and U four), one byte a row, bit
-// cols - 1 the left column: drawn twice their size, so every stroke is two texels wide and
-// high and keeps a pixel at every size the HUD draws it. Lower-case letters draw their
-// capital's shape; the narrow characters use the two left columns only. Any two letters,
-// and any letter and figure, differ in at least a quarter of the ink of the one with less
-// (M and W are no H with its bar moved, R has its leg under a bowl closed by a whole bar, P
-// its round bowl two rows deep over a stem of two (a bowl of whole bars three rows deep
-// over a stem of one read as a D at 320x200, a bowl of whole bars two rows deep as an F),
-// K its arms diagonals from its stem's middle out to the corners, four columns wide (in
-// three columns the arms' ends stood alone in the corners and the K read as an E),
-// U its round bottom; the 1 has its flag and the I is a bare stroke, the 2 a top stroke
-// across into a rounded corner and steps down to its base joined along their edges (a top
-// of one place, a point over its sides, read as a question mark's hook at 320x200 and
-// 640x480; a diagonal of strokes meeting at a corner showed broken at 800x600),
-// the 4 its left arm alone in the top row, the 8 its waist), and still in a fifth of it as
-// the smallest screen draws them, where a row is one or two pixels high and a glyph one or
-// two columns narrower than another is read by its strokes, not by its width: V's point is
-// two rows deep (a U's bottom is one), F's middle bar is whole, A's bar lies below H's,
-// D's bars run past its stem (no 0, no B), and I has no cap (no T); N keeps its diagonal
-// in its middle rows (started in the top corner it read as an M on the screen), so at
-// 320x200 it stands nearer H and M than a fifth. The figures are those a person knows in
-// three columns by five rows (the 4 open at the top, the 6 with its top bent, the 7
-// with its leg bent, the 8 of two loops): at 320x200 a 4 with a slant read as a "d", a 7
-// of a bar and a stem as a black block, an 8 of round bowls as a chequer. Some figures
-// stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or opens a
-// bowl). The comma is a dot with a tail, not the slash's stroke.
+// whose diagonals or bowls need more (M, W and X five, D, K, N, P and U four), one byte a
+// row, bit cols - 1 the left column: drawn twice their size, so every stroke is two texels
+// wide and high and keeps a pixel at every size the HUD draws it. Lower-case letters draw
+// their capital's shape; the narrow characters use the two left columns only. Any two
+// letters, and any letter and figure, differ in at least a quarter of the ink of the one
+// with less (M and W are no H with its bar moved, R has its leg under a bowl closed by a
+// whole bar, U its round bottom; the 1 has its flag and the I is a bare stroke, the 4 its
+// left arm alone in the top row, the 8 its waist), and still in a fifth of it as the
+// smallest screen draws them, where a row is one or two pixels high and a glyph one or two
+// columns narrower than another is read by its strokes, not by its width: V's point is two
+// rows deep (a U's bottom is one), F's middle bar is whole, A's bar lies below H's, D's bars
+// run past its stem (no 0, no B), and I has no cap (no T); N keeps its diagonal in its
+// middle rows (started in the top corner it read as an M on the screen), so at 320x200 it
+// stands nearer H and M than a fifth.
+// Read at their real size, where the screens draw a place one pixel high beside places of
+// two (320x200) or two beside three (800x600), a stroke that meets the rest only at a
+// corner, or is thinner than the strokes beside it, fades from a person's sight. So each
+// stroke that tells a letter from its look-alike is joined along an edge: P's bowl is four
+// columns wide, whole bars square at the top, three rows deep and rounded into its stem of
+// one (round, three columns wide, its right side of one place read as an F's bars, "POS"
+// as "FOS"; of whole bars three columns wide it read as a D or an F); K's arms run two
+// places across in the rows beside its stem's middle and on into the corners (arms of
+// single places, corner to corner, read as an R's bowl and leg); the 2 is a top stroke into
+// a rounded corner, down its right side to a whole middle bar and down its left side to its
+// base (steps joined at corners read as a question mark's hook at 800x600, a top of one
+// place at 320x200 and 640x480); the question mark is
+// a round hook over its dot (a square one read as a 7 at 320x200). The figures are those a
+// person knows in three columns by five rows (the 4 open at the top, the 6 with its top
+// bent, the 7 with its leg bent, the 8 of two loops): at 320x200 a 4 with a slant read as
+// a "d", a 7 of a bar and a stem as a black block, an 8 of round bowls as a chequer. Some
+// figures stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or
+// opens a bowl). The comma is a dot with a tail, not the slash's stroke.
 struct SmallGlyph {
     char c;
     int cols;
@@ -125,7 +131,7 @@ struct SmallGlyph {
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', 3, {7, 5, 5, 5, 7}},
     {'1', 3, {2, 6, 2, 2, 7}},
-    {'2', 3, {6, 1, 3, 6, 7}},
+    {'2', 3, {6, 1, 7, 4, 7}},
     {'3', 3, {7, 1, 3, 1, 7}},
     {'4', 3, {4, 5, 7, 1, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
@@ -143,12 +149,12 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'H', 3, {5, 5, 7, 5, 5}},
     {'I', 3, {2, 2, 2, 2, 2}},
     {'J', 3, {1, 1, 1, 5, 2}},
-    {'K', 4, {9, 10, 12, 10, 9}},
+    {'K', 4, {9, 11, 12, 11, 9}},
     {'L', 3, {4, 4, 4, 4, 7}},
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
     {'N', 4, {9, 13, 11, 9, 9}},
     {'O', 3, {2, 5, 5, 5, 2}},
-    {'P', 3, {6, 5, 6, 4, 4}},
+    {'P', 4, {15, 9, 9, 14, 8}},
     {'Q', 3, {2, 5, 5, 6, 3}},
     {'R', 3, {6, 5, 7, 6, 5}},
     {'S', 3, {3, 4, 2, 1, 6}},
@@ -165,7 +171,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {';', 3, {0, 2, 0, 2, 4}},
     {'-', 3, {0, 0, 7, 0, 0}},
     {'!', 3, {2, 2, 2, 0, 2}},
-    {'?', 3, {7, 1, 3, 0, 2}},
+    {'?', 3, {2, 5, 3, 0, 2}},
     {'\'', 3, {2, 2, 0, 0, 0}},
     {'/', 3, {1, 1, 2, 4, 4}},
     {'%', 3, {5, 1, 2, 4, 5}},
