@@ -2699,6 +2699,36 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const std::string heading = upper(language(3));
         const ReadText head = Read(m_game, shots, "ovl_time.ini", "STRING_LAP_TIME", language(3));
         EXPECT_EQ(words_read(head, heading), heading) << "read \"" << head.text << "\"" << head.detail;
+        // The black box round the two lines ends above the heading's black: in the heading's
+        // columns a row between the second line's glyphs and the heading's shows the scene
+        // (at 320 x 200 the box's last row lay on the row above the heading's black, so the
+        // heading read as a third line of the box).
+        const Screenshot& shot = shots.front();
+        const PixelRect over =
+            string_rect(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second, shot, line2.dx, line2.dy);
+        const PixelRect below =
+            string_rect(m_game, "ovl_time.ini", "STRING_LAP_TIME", language(3), shot, head.dx, head.dy);
+        ASSERT_TRUE(over.valid && below.valid);
+        const auto black = [](std::uint32_t c) {
+            return ((c >> 16) & 0xFF) <= 16 && ((c >> 8) & 0xFF) <= 16 && (c & 0xFF) <= 16;
+        };
+        const int x0 = std::max(0, static_cast<int>(std::ceil(below.x0)));
+        const int x1 = std::min(shot.width, static_cast<int>(std::floor(below.x1)));
+        std::string rows;
+        bool parted = false;
+        for (int y = std::max(0, static_cast<int>(std::floor(over.y1 - 0.5f)));
+             y < shot.height && static_cast<float>(y) + 0.5f < below.y0; ++y) {
+            if (static_cast<float>(y) + 0.5f <= over.y1)
+                continue;
+            int dark = 0;
+            for (int x = x0; x < x1; ++x)
+                dark += black(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
+            rows += " " + std::to_string(y) + ": " + std::to_string(dark) + " of " + std::to_string(x1 - x0);
+            parted = parted || 2 * dark < x1 - x0;
+        }
+        EXPECT_TRUE(parted) << "no row of the scene between the second line (to y " << over.y1
+                            << ") and the heading (from y " << below.y0
+                            << "); black pixels in the heading's columns:" << rows;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
