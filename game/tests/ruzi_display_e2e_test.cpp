@@ -2374,13 +2374,18 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 
 // The pause and the quit question in a time trial, on the screen of every RESOLUTION 0 to 9:
 // each centre line's text (the pause's "Paused" and "Press any key to continue", the quit
-// question and its answers), and the first line's black, stand whole on the screen and keep
-// clear of every text the time trial shows with them (the statistics, the lap times' heading,
-// the three lap rows with their labels, the dial's marks, the speed and its unit, the bars'
-// labels): a word's space across (the small font's blank) or a pixel down, their glyphs'
-// black apart ("Paused" lay over the heading and the second line over the first lap row at
-// 320 x 200; from 640 x 480 up "Quit the race?" stood a few pixels after "Lap time" on its
-// line and read as one line with it).
+// question and its answers), the first line's black and the black box the two lines stand in
+// (as the requesters place it round them), stand whole on the screen and keep clear of every
+// text the time trial shows with them (the statistics, the lap times' heading, the three lap
+// rows with their labels, the dial's marks, the speed and its unit, the bars' labels): a
+// word's space across (the small font's blank) or a pixel down, their glyphs' black apart
+// ("Paused" lay over the heading and the second line over the first lap row at 320 x 200;
+// from 640 x 480 up "Quit the race?" stood a few pixels after "Lap time" on its line and read
+// as one line with it; at 320 x 200 the box's last row lay on the row above the heading's
+// black, which read as a third line of the box). A message of the top line, at its full size
+// when the pause or the question comes (the game's clock, which drives its growing and
+// fading, stands still then), keeps the same room from the box, the lines and those texts
+// (at 320 x 200 it reached 0.4 pixels into the box).
 TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsAtEverySize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
@@ -2427,15 +2432,62 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
         }
         for (const Question& q : {Question{"the pause", 9, 10}, Question{"the quit question", 12, 13}}) {
             SCOPED_TRACE(q.what);
-            std::vector<Text> lines = {{"ovl_gen.ini", "STRING_REQ_CENTER_LINE1", language(q.line1)},
-                                       {"ovl_gen.ini", "STRING_REQ_CENTER_LINE2", language(q.line2)},
-                                       {"ovl_gen.ini", "the first line's black", language(q.line1)}};
-            for (const Text& l : lines) {
-                const bool black = l.name == "the first line's black";
-                PixelRect r = string_rect(game, l.file, black ? "STRING_REQ_CENTER_LINE1" : l.name, l.text, size);
-                ASSERT_TRUE(r.valid) << l.name;
-                if (black)
-                    r = {r.x0 - texel, r.y0 - texel, r.x1 + texel, r.y1 + texel, true};
+            const PixelRect line1 =
+                string_rect(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", language(q.line1), size);
+            const PixelRect line2 =
+                string_rect(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", language(q.line2), size);
+            ASSERT_TRUE(line1.valid && line2.valid);
+            // The box: about the first line's glyphs (its place's y their middle), its margin
+            // beyond the texts either side, down past the second line's glyphs by its margin
+            // under the first line's, all at the lines' drawn size.
+            float bx = 0, by = 0, margin = 0, half = 0;
+            ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "OVL_REQ_CENTER_BACKING", "Position").c_str(), "%f;%f",
+                                  &bx, &by),
+                      2);
+            ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "OVL_REQ_CENTER_BACKING", "Scale").c_str(), "%f;%f",
+                                  &margin, &half),
+                      2);
+            float l1x = 0, l1y = 0, l2x = 0, l2y = 0;
+            ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", "Position").c_str(), "%f;%f",
+                                  &l1x, &l1y),
+                      2);
+            ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", "Position").c_str(), "%f;%f",
+                                  &l2x, &l2y),
+                      2);
+            const float drawn = text_scale(size), rise = l1y - by;
+            const float middle = l1y - rise * drawn;
+            const float beside = screen_x(size, margin * drawn);
+            const PixelRect box{
+                std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
+                std::max(line1.x1, line2.x1) + beside,
+                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise) * drawn)), true};
+            const PixelRect top = string_rect(game, "ovl_gen.ini", "STRING_REQ_TOP_LINE", language(29), size);
+            ASSERT_TRUE(top.valid);
+            struct Line {
+                std::string what, text;
+                PixelRect r;
+            };
+            const Line lines[] = {
+                {"STRING_REQ_CENTER_LINE1", language(q.line1), line1},
+                {"STRING_REQ_CENTER_LINE2", language(q.line2), line2},
+                {"the first line's black",
+                 language(q.line1),
+                 {line1.x0 - texel, line1.y0 - texel, line1.x1 + texel, line1.y1 + texel, true}},
+                {"the lines' box", language(q.line1) + " / " + language(q.line2), box},
+            };
+            // The top line against the lines and their box.
+            for (const Line& l : lines) {
+                const auto [a, d] = gaps(top, l.r);
+                EXPECT_TRUE(a >= word || d >= 1.0f)
+                    << "the top line (\"" << language(29) << "\") from x " << top.x0 << " to " << top.x1 << ", y "
+                    << top.y0 << " to " << top.y1 << "; " << l.what << " from x " << l.r.x0 << " to " << l.r.x1
+                    << ", y " << l.r.y0 << " to " << l.r.y1 << ": " << a << " pixels across, " << d << " down";
+            }
+            std::vector<Line> all(std::begin(lines), std::end(lines));
+            all.push_back({"STRING_REQ_TOP_LINE", language(29), top});
+            for (const Line& line : all) {
+                const PixelRect& r = line.r;
+                const Text l{"ovl_gen.ini", line.what, line.text};
                 EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= static_cast<float>(size.width) &&
                             r.y1 <= static_cast<float>(size.height))
                     << l.name << " (\"" << l.text << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0 << " to "
@@ -2776,6 +2828,36 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const std::string heading = upper(language(3));
         const ReadText head = Read(m_game, shots, "ovl_time.ini", "STRING_LAP_TIME", language(3));
         EXPECT_EQ(words_read(head, heading), heading) << "read \"" << head.text << "\"" << head.detail;
+        // The black box round the two lines ends above the heading's black: in the heading's
+        // columns a row between the second line's glyphs and the heading's shows the scene
+        // (at 320 x 200 the box's last row lay on the row above the heading's black, so the
+        // heading read as a third line of the box).
+        const Screenshot& shot = shots.front();
+        const PixelRect over =
+            string_rect(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second, shot, line2.dx, line2.dy);
+        const PixelRect below =
+            string_rect(m_game, "ovl_time.ini", "STRING_LAP_TIME", language(3), shot, head.dx, head.dy);
+        ASSERT_TRUE(over.valid && below.valid);
+        const auto black = [](std::uint32_t c) {
+            return ((c >> 16) & 0xFF) <= 16 && ((c >> 8) & 0xFF) <= 16 && (c & 0xFF) <= 16;
+        };
+        const int x0 = std::max(0, static_cast<int>(std::ceil(below.x0)));
+        const int x1 = std::min(shot.width, static_cast<int>(std::floor(below.x1)));
+        std::string rows;
+        bool parted = false;
+        for (int y = std::max(0, static_cast<int>(std::floor(over.y1 - 0.5f)));
+             y < shot.height && static_cast<float>(y) + 0.5f < below.y0; ++y) {
+            if (static_cast<float>(y) + 0.5f <= over.y1)
+                continue;
+            int dark = 0;
+            for (int x = x0; x < x1; ++x)
+                dark += black(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
+            rows += " " + std::to_string(y) + ": " + std::to_string(dark) + " of " + std::to_string(x1 - x0);
+            parted = parted || 2 * dark < x1 - x0;
+        }
+        EXPECT_TRUE(parted) << "no row of the scene between the second line (to y " << over.y1
+                            << ") and the heading (from y " << below.y0
+                            << "); black pixels in the heading's columns:" << rows;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
@@ -3067,6 +3149,114 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
                                            CountDownMode{"HiColour640", "3", 640, 480, false, true},
                                            CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
                          [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
+
+// The turn-around arrow as a person sees it, in both colour modes at 320 x 200: one race
+// driven side by side in RESOLUTION 0 (256 colours) and 6 (16 bits) by the same keys and
+// clock. The car drives off along the road, turns round (Left held with the gas) and backs
+// away facing the wrong way. Shots every 200 ms over more than a second of each: while the
+// car faces along the road no shot shows the arrow; facing the wrong way it blinks (shown in
+// some shots, gone in others, a blink being a second), each shot alike in both modes. The
+// arrow counts as shown where the pixels wholly inside its picture's triangles are its
+// colour (the 256-colour modes draw it in the white of its picture) and as gone where few
+// of them are: white road markings and rain in its box fill neither its bars nor its head.
+TEST_F(RuziShots, TheTurnArrowBlinksWhileTheCarFacesTheWrongWayInBothColourModes)
+{
+    struct Mode {
+        const char* resolution;
+        bool palette;
+    };
+    const Mode modes[] = {{"0", true}, {"6", false}};
+    const std::vector<fs::path> games = copies_for_runs(2);
+    ASSERT_EQ(games.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const fs::path& g = games[i];
+        set_in(g, "RACER.INI", "HELPDESK", "DEBUGON", "0");
+        set_in(g, "RACER.INI", "HELPDESK", "tweak_mode", "1");
+        set_in(g, "RACER.INI", "PROGRAM", "WINDOWED", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "RESOLUTION", modes[i].resolution);
+        set_in(g, "GAME.INI", "OPTIONS", "NrOpponents", "0");
+        set_in(g, "GAME.INI", "OPTIONS", "LocalCops", "0");
+    }
+    m_timeout_seconds = 600;
+    // The gas from 8 s; shots from 9.4 s (facing along the road); Left from 11 s to 13.5 s
+    // turns the car round, then it backs away; shots from 16 s.
+    std::string keys = "frame_ms 50\nkey 8000 38 down\nkey 11000 37 down\nkey 13500 37 up\nkey 13500 38 up\n"
+                       "key 13500 40 down\n";
+    for (const int from : {9400, 16000})
+        for (int t = from; t <= from + 1200; t += 200)
+            keys += "key " + std::to_string(t) + " 08 down\nkey " + std::to_string(t + 100) + " 08 up\n";
+    script(keys + "quit 400\n");
+    const std::vector<RunResult> results = run_side_by_side(games);
+    ASSERT_EQ(results.size(), 2u);
+    // The arrow's picture about its place (its y runs up, the screen's down).
+    dx3d_files::MeshFile mesh;
+    ASSERT_EQ(dx3d_files::decode_mesh(container_item(games[0], "HUD.IMG", "HUDARRT.D3D"), mesh),
+              dx3d_files::MeshResult::ok);
+    ASSERT_FALSE(mesh.vertices.empty());
+    float px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(ini_text(games[0], "ovl_gen.ini", "OVL_ARROW_TURN", "Position").c_str(), "%f;%f", &px, &py),
+              2);
+    const auto inside = [&](float x, float y) { // a point of the screen in reference units
+        const float mx = x - px, my = py - y;
+        for (const std::array<std::uint16_t, 3>& t : mesh.triangles) {
+            const dx3d_files::MeshVertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
+            const auto side = [&](const dx3d_files::MeshVertex& p, const dx3d_files::MeshVertex& q) {
+                return (q.x - p.x) * (my - p.y) - (q.y - p.y) * (mx - p.x);
+            };
+            const float s0 = side(a, b), s1 = side(b, c), s2 = side(c, a);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0))
+                return true;
+        }
+        return false;
+    };
+    // The share of the pixels wholly inside the picture that show the arrow's colour.
+    const auto arrow_share = [&](const Screenshot& shot, std::uint32_t colour) {
+        const float ux = screen_x(shot, 1.0f), uy = screen_y(shot, 1.0f); // pixels a unit
+        std::size_t pixels = 0, coloured = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const float x0 = static_cast<float>(x) / ux, x1 = static_cast<float>(x + 1) / ux;
+                const float y0 = static_cast<float>(y) / uy, y1 = static_cast<float>(y + 1) / uy;
+                if (!(inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)))
+                    continue;
+                ++pixels;
+                coloured += near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], colour, 40) ? 1 : 0;
+            }
+        return pixels == 0 ? -1.0 : static_cast<double>(coloured) / static_cast<double>(pixels);
+    };
+    const std::uint32_t arrow_rgb = hud::kArrowTurn.rgb;
+    // shown[mode][group][shot]
+    std::vector<std::vector<std::vector<bool>>> shown(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(std::string("RESOLUTION ") + modes[i].resolution);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].stderr_text;
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(games[i], 2);
+        ASSERT_EQ(groups.size(), 2u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "facing along the road" : "facing the wrong way");
+            ASSERT_GE(groups[k].size(), 5u);
+            shown[i].emplace_back();
+            for (std::size_t n = 0; n < groups[k].size(); ++n) {
+                const Screenshot& shot = groups[k][n];
+                ASSERT_TRUE(shot.width == 320 && shot.height == 200) << shot.width << " x " << shot.height;
+                const double share = arrow_share(shot, modes[i].palette ? hud::kPaletteInk : arrow_rgb);
+                ASSERT_GE(share, 0.0) << "the arrow's picture covers no whole pixel";
+                EXPECT_TRUE(share >= 0.8 || share <= 0.2)
+                    << "shot " << n << ": " << share << " of the arrow's pixels in its colour, neither shown nor gone";
+                shown[i].back().push_back(share >= 0.8);
+            }
+        }
+        const std::vector<bool>& along = shown[i][0];
+        const std::vector<bool>& away = shown[i][1];
+        EXPECT_EQ(std::count(along.begin(), along.end(), true), 0)
+            << "the arrow shows while the car faces along the road";
+        EXPECT_GT(std::count(away.begin(), away.end(), true), 0) << "no shot shows the arrow while the car faces away";
+        EXPECT_GT(std::count(away.begin(), away.end(), false), 0) << "the arrow does not blink";
+    }
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_EQ(shown[0][k], shown[1][k])
+            << "group " << k << ": the arrow shown in 256 colours and in 16 bits differ";
+}
 
 // Quick taps on an X server, each key pressed and released with no delay between (what a
 // slow frame makes of any tap): Escape asks whether to quit the race, Y ends it.

@@ -24,8 +24,8 @@ struct Place {
 // each with its label before it. The marks stand 20 degrees apart: on that circle each
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and "10" keeps on the screen.
-inline constexpr Place kDial{540, 350, 0x3070FF};
-inline constexpr Place kNeedle{540, 350, 0xFF40A0};
+inline constexpr Place kDial{540, 357, 0x3070FF};
+inline constexpr Place kNeedle{540, 357, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
@@ -43,7 +43,7 @@ inline constexpr std::uint32_t kPaletteMeterBackground = 0x404040;
 // The arrows (some 100 units across, from 30 units above their place to 36 below), centred
 // across the screen low down: they keep blinking on the pause, the quit question and the
 // finish, so they stand below the centre lines and the top line (and their black) at twice
-// their size, under the time trial's lap rows (some 14 units below the third), between the
+// their size, under the time trial's lap rows (some 10 units below the third), between the
 // bars (8 units either side) and the speed figure with the dial's lowest marks.
 inline constexpr Place kArrowTurn{320, 428, 0xFF40FF};
 inline constexpr Place kArrowLeft{320, 428, 0x80FF80};
@@ -57,9 +57,12 @@ inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 // twice its size). At twice their size (line 1 in the big font 30 units above its place,
 // the others 22, each 2 below) each keeps a few units from the next, the top line from the
 // money's row above it, and the second line from the dial's highest marks below it (their
-// tops at y 234), which a text as wide as the screen passes over.
-inline constexpr Place kCenterLine1{320, 204, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 229, 0xC0FFC0};
+// tops at y 241), which a text as wide as the screen passes over. The black box the pause
+// and the quit question stand in (a texel above the first line's glyphs and under the
+// second's) keeps a pixel of the smallest screen from a top-line message at its full size
+// above it (from y 204 the box's top reached into the message) and from those marks.
+inline constexpr Place kCenterLine1{320, 208, 0xFF80C0};
+inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
 inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
@@ -82,8 +85,9 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // The time trial's lap rows under their heading (over the times' column), below the
 // centre lines: the statistics stay on the screen at the pause and the quit question, whose
 // lines are as wide as the times' column, so the heading's glyphs at twice their size begin
-// some 8 units (3 pixels of the smallest screen) under the second line's feet and its black
-// (at y 210 the heading lay under "Paused" and the second line over the first row). Row i's
+// some 6 units (2 pixels of the smallest screen) under the black box round the lines (at y
+// 210 the heading lay under "Paused" and the second line over the first row; at y 262 the
+// box's last row touched the heading's black, which read as a third line of it). Row i's
 // time at y + i * kLapRowStep, its label ("L1" to "L3") on the same line (both fonts'
 // glyphs stand one texel under it, so their feet line up at every size), the rows
 // kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
@@ -92,9 +96,9 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // column begins a word's space right of the timeline's panel (its right edge at x 124): a
 // time at twice its size then ends some 40 units left of the dial's marks "0" to "2" beside
 // the rows (from x 172 it ended 7 units from them and read as one text with the mark).
-inline constexpr Place kLapRowValue{136, 302, 0xFFFFFF};
+inline constexpr Place kLapRowValue{136, 305, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
-inline constexpr float kLapHeadingY = 262;
+inline constexpr float kLapHeadingY = 265;
 
 // The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
 // screen): a face on the speaker's colour, which is darker in the lower half; the head an
