@@ -276,10 +276,13 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
 // Once the player has finished, every racer stops where it is, out of its race at full
 // speed, and comes to rest straight in its lane: its car along the road's way (within 15
 // degrees), where a car held behind it can pull out round it through the lane beside. The
-// player finishes at several points of the lap, with the racers in bends and straights.
-TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
+// player finishes at several points of the lap, with the racers in bends and straights, and
+// at once, with the racers on the grid, which lies up a hill. Then it stays at rest to the end
+// of the wait: it moves less than 30 cm in the next minute. (On its handbrake alone it crept
+// back down the hill and stood pressed against the car behind it.)
+TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLaneAndStaysThere)
 {
-    for (const int racing_frames : {600, 900, 1300}) {
+    for (const int racing_frames : {0, 600, 900, 1300}) {
         SCOPED_TRACE(racing_frames);
         Start();
         for (int frame = 0; frame < racing_frames; ++frame)
@@ -303,6 +306,17 @@ TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
                 std::fabs(m._31 * way.x + m._33 * way.z) / (std::hypot(m._31, m._33) * std::hypot(way.x, way.z));
             EXPECT_GT(cosine, std::cos(15.0f * 3.14159265f / 180.0f))
                 << "turned " << std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f << " degrees off the way";
+        }
+        D3DVECTOR rested[kRacers];
+        for (int r = 0; r < kRacers; ++r)
+            rested[r] = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+        for (int frame = 0; frame < 1200; ++frame)
+            Frame();
+        for (int r = 0; r < kRacers; ++r) {
+            const D3DVECTOR p = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+            const float moved = std::hypot(p.x - rested[r].x, p.z - rested[r].z) * kInputUnitsScale;
+            std::printf("racer %d moved %.2f m in the minute after it came to rest\n", r, static_cast<double>(moved));
+            EXPECT_LT(moved, 0.3f) << "racer " << r << " stays at rest";
         }
         g_PlayerFinished = 0;
         TearDown();
