@@ -792,6 +792,38 @@ protected:
         RacerRace::TearDown();
     }
     int MainObjects() const override { return 400; }
+
+    // The cars of the traffic agents.
+    static std::vector<int> Vans()
+    {
+        std::vector<int> vans;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
+                vans.push_back(o);
+        return vans;
+    }
+    // One frame of each van's standing (slower than 1 m/s) with one of the cars `ahead` up to
+    // 50 m ahead of it, 6 m either side of its way: `stood` counts the frames it has stood so,
+    // `longest` the most it stood.
+    static void CountStanding(const std::vector<int>& vans, const std::vector<int>& ahead, std::vector<int>& stood,
+                              std::vector<int>& longest)
+    {
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            const RealObject& body = *main_objects[vans[v]].m_physics;
+            const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
+            const D3DMATRIX m = body.GetMatrix();
+            const float fl = std::hypot(m._31, m._33);
+            bool queued = false;
+            for (int car : ahead) {
+                const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+                const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
+                const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
+                queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
+            }
+            stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
+            longest[v] = std::max(longest[v], stood[v]);
+        }
+    }
 };
 
 // The three racers finish together, side by side as they left the grid, when the player's
@@ -823,10 +855,7 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
         for (int car : racers)
             if (signed_chunk_difference(main_objects[car].m_chunk, main_objects[hindmost].m_chunk) < 0)
                 hindmost = car;
-        std::vector<int> vans;
-        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
-            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
-                vans.push_back(o);
+        const std::vector<int> vans = Vans();
         ASSERT_EQ(vans.size(), 4u);
         const int behind = main_objects[hindmost].m_chunk;
         for (int i = 0; i < 4; ++i)
@@ -838,21 +867,7 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
         std::string contact_pair;
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
-            for (std::size_t v = 0; v < vans.size(); ++v) {
-                const RealObject& body = *main_objects[vans[v]].m_physics;
-                const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
-                const D3DMATRIX m = body.GetMatrix();
-                const float fl = std::hypot(m._31, m._33);
-                bool queued = false;
-                for (int car : racers) {
-                    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
-                    const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
-                    const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
-                    queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
-                }
-                stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
-                longest_stood[v] = std::max(longest_stood[v], stood[v]);
-            }
+            CountStanding(vans, racers, stood, longest_stood);
             std::vector<int> others = racers;
             others.insert(others.end(), vans.begin(), vans.end());
             others.push_back(player_info.object);
@@ -956,10 +971,7 @@ TEST_F(FinishedRacersAndTraffic,
         put_on_lane(racer, rceng_wrap_chunk(kChunk - c.chunks_behind), c.racer_lane, 0.0f, 26.6f);
         Frame();
         Agent(0).ChangeState(FINISHED);
-        std::vector<int> vans;
-        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
-            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
-                vans.push_back(o);
+        const std::vector<int> vans = Vans();
         ASSERT_EQ(vans.size(), 4u);
         for (int i = 0; i < 4; ++i)
             trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(kChunk + 40),
@@ -969,21 +981,7 @@ TEST_F(FinishedRacersAndTraffic,
         int contact = 0, longest_contact = 0;
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
-            for (std::size_t v = 0; v < vans.size(); ++v) {
-                const RealObject& body = *main_objects[vans[v]].m_physics;
-                const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
-                const D3DMATRIX m = body.GetMatrix();
-                const float fl = std::hypot(m._31, m._33);
-                bool queued = false;
-                for (int car : {racer, player}) {
-                    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
-                    const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
-                    const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
-                    queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
-                }
-                stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
-                longest_stood[v] = std::max(longest_stood[v], stood[v]);
-            }
+            CountStanding(vans, {racer, player}, stood, longest_stood);
             contact = Touching(racer, player) ? contact + 1 : 0;
             longest_contact = std::max(longest_contact, contact);
         }
