@@ -50,11 +50,6 @@ constexpr float kInRestLane = 1.0f;
 constexpr float kAlongRestLane = 0.99f;
 constexpr float kMoveOverSpeed = 8.0f;
 constexpr int kMoveOverAhead = 2;
-// More than halfway over into that lane but short of the room a car keeps behind a car
-// standing ahead in it, a racer crawls on into it at kSqueezeSpeed (m/s), steering for the
-// lane's next waypoint, as long as that car lies more than kSqueezeRoom (metres) ahead.
-constexpr float kSqueezeSpeed = 2.0f;
-constexpr float kSqueezeRoom = 6.0f;
 // Slower than kFinishedAtRest (m/s) a finished racer stands; with its handbrake on below
 // kFinishedStopping it is stopping.
 constexpr float kFinishedAtRest = 0.5f;
@@ -524,15 +519,6 @@ int rest_lane_waypoint(int car)
         q = waypoint_link(q, WPL_NEXT);
     return q;
 }
-// Whether waypoint `rest` lies on the lane of waypoint `w`, at most kMoveOverAhead + 1
-// waypoints on from it.
-bool on_lane_of(int w, int rest)
-{
-    for (int i = 0; i <= kMoveOverAhead + 1 && game_ai_detail::valid_waypoint(w); ++i, w = waypoint_link(w, WPL_NEXT))
-        if (w == rest)
-            return true;
-    return false;
-}
 } // namespace
 
 void CAIOpponent::HandleStateFinished()
@@ -561,23 +547,13 @@ void CAIOpponent::HandleStateFinished()
     // room to drive on in it (next to a car standing there, it stood for good).
     const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
                        game_ai_detail::room_behind_car_ahead(m_ObjectIndex, rest) >= kFinishedStopping;
-    // More than halfway over into that lane (its waypoint is that lane's), it goes on into it
-    // however short of room it is behind a car standing there: come up behind the player's held
-    // car, or with a car coming up that lane, it stopped halfway over, across both lanes, and the
-    // traffic behind stood there for good.
-    const bool squeeze = rest >= 0 && !clear && on_lane_of(main_objects[m_ObjectIndex].m_waypoint, rest) &&
-                         game_ai_detail::gap_to_car_ahead(m_ObjectIndex, rest) > kSqueezeRoom;
-    if (rest >= 0 && (clear || squeeze || std::fabs(v) >= kFinishedAtRest ||
+    if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
         // Its own dynamics step, as in its stop (the short-term steer turned it away from the
         // car it came up behind, and it came to rest across the lanes).
-        const float room =
-            squeeze ? kSqueezeSpeed : game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
+        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
         const bool closing = v > room;
-        const int before = waypoint_link(rest, WPL_PREVIOUS);
-        const int w = squeeze && !closing && game_ai_detail::valid_waypoint(before) ? before
-                      : (clear || squeeze) && !closing                              ? rest
-                                                       : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
+        const int w = clear && !closing ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
         if (w >= 0) {
             const D3DVECTOR p = waypoint_position(w);
             SteerToPosition(m_FSMIndex, p.x, p.y, p.z);

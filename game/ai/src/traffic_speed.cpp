@@ -491,12 +491,6 @@ bool lane_beside_clear(int car, int q)
     return lane_clear_to_pass(car, q, -1);
 }
 
-float gap_to_car_ahead(int car, int w)
-{
-    float gap = 0.0f, ahead = 0.0f;
-    return traffic_car_ahead_in_lane(car, w, &gap, &ahead) ? gap : FLT_MAX;
-}
-
 bool find_traffic_pass(int car, TrafficPass* pass)
 {
     const int w = main_objects[car].m_waypoint;

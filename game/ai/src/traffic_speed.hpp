@@ -41,9 +41,6 @@ bool stand_behind_car_ahead(int car, float room);
 // within the car's half width and half a metre of its line from six waypoints behind q to
 // 12 m past the car's nose (a car standing wholly behind the car's tail aside).
 bool lane_beside_clear(int car, int q);
-// The gap (metres, bumper to bumper) from the car to the nearest car ahead of it in the lane
-// of waypoint `w`, looked for from w on as traffic does; FLT_MAX with none.
-float gap_to_car_ahead(int car, int w);
 
 // The car standing nearest ahead in the traffic car's lane, when it may be passed (it does
 // not wait for a red light) and a lane beside is clear past it (the left one first): false
