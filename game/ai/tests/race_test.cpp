@@ -939,9 +939,9 @@ void put_on_lane(int car, int chunk, int lane, float along, float speed)
 // the road's edge beside the player's car and crept there, closing the lane beside it: the
 // traffic stood behind the player's car to the end of the wait.)
 // Disabled while it fails: with the player's car in lane 0 and the racer coming up lane 1, the
-// racer moves over and stops 22 m behind the player's car, about 1 m off lane 0's line towards
-// lane 1, and the van behind it in lane 0 stands there 48 s (its way through lane 1 is not
-// clear of the racer's corners).
+// racer, moving over, is stopped short of the room kept behind the player's car halfway over,
+// 1.9 m off lane 0's line and 2.1 m off lane 1's, across both lanes, and the vans coming up
+// lane 0 behind it stand there about 40-48 s.
 TEST_F(FinishedRacersAndTraffic,
        DISABLED_ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
 {
