@@ -575,7 +575,13 @@ void CAIOpponent::HandleStateFinished()
     // rest straight in that lane and the traffic behind it can pull out round it. Steered
     // towards its grid slot, which mostly lies behind it, it slewed across both lanes.
     m_Controls.SetHandbrake(true);
-    const int w = ai_valid_object(m_ObjectIndex) ? waypoint_ahead(m_ObjectIndex, 2) : -1;
+    // Once it stands its wheels stay straight and it is held where it stands (its handbrake
+    // alone let it creep back down a slope into the car behind it, and stand against it to
+    // the end of the wait).
+    const bool standing = ai_valid_object(m_ObjectIndex) && main_objects[m_ObjectIndex].m_physics != nullptr &&
+                          std::hypot(main_objects[m_ObjectIndex].m_physics->GetVelocity().x,
+                                     main_objects[m_ObjectIndex].m_physics->GetVelocity().z) < kFinishedAtRest;
+    const int w = ai_valid_object(m_ObjectIndex) && !standing ? waypoint_ahead(m_ObjectIndex, 2) : -1;
     if (w >= 0) {
         const D3DVECTOR p = waypoint_position(w);
         SteerToPosition(m_FSMIndex, p.x, p.y, p.z);
@@ -592,6 +598,8 @@ void CAIOpponent::HandleStateFinished()
     m_Controls.SetTurbo(false);
     if (ai_valid_object(m_ObjectIndex))
         update_car_dynamics(m_ObjectIndex, m_Controls);
+    if (standing)
+        hold_standing_car(m_ObjectIndex, kFinishedAtRest);
 }
 
 void CAIOpponent::HandleStateFollowPath()

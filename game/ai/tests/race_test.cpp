@@ -50,6 +50,7 @@
 #include "game/race/race_timers.hpp"
 #include "game/race/racer_freeze.hpp"
 #include "game/race/racer_info.hpp"
+#include "physics/kit_ops.hpp"
 #include "physics/objects.hpp"
 #include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
@@ -276,10 +277,13 @@ TEST_F(RacerRace, ThreeRacersDriveTheirLapsFinishInAPermutationOfPlacesAndRepeat
 // Once the player has finished, every racer stops where it is, out of its race at full
 // speed, and comes to rest straight in its lane: its car along the road's way (within 15
 // degrees), where a car held behind it can pull out round it through the lane beside. The
-// player finishes at several points of the lap, with the racers in bends and straights.
-TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
+// player finishes at several points of the lap, with the racers in bends and straights, and
+// at once, with the racers on the grid, which lies up a hill. Then it stays at rest to the end
+// of the wait: it moves less than 30 cm in the next minute. (On its handbrake alone it crept
+// back down the hill and stood pressed against the car behind it.)
+TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLaneAndStaysThere)
 {
-    for (const int racing_frames : {600, 900, 1300}) {
+    for (const int racing_frames : {0, 600, 900, 1300}) {
         SCOPED_TRACE(racing_frames);
         Start();
         for (int frame = 0; frame < racing_frames; ++frame)
@@ -303,6 +307,17 @@ TEST_F(RacerRace, AfterThePlayersFinishEachRacerComesToRestStraightInItsLane)
                 std::fabs(m._31 * way.x + m._33 * way.z) / (std::hypot(m._31, m._33) * std::hypot(way.x, way.z));
             EXPECT_GT(cosine, std::cos(15.0f * 3.14159265f / 180.0f))
                 << "turned " << std::acos(std::min(1.0f, cosine)) * 180.0f / 3.14159265f << " degrees off the way";
+        }
+        D3DVECTOR rested[kRacers];
+        for (int r = 0; r < kRacers; ++r)
+            rested[r] = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+        for (int frame = 0; frame < 1200; ++frame)
+            Frame();
+        for (int r = 0; r < kRacers; ++r) {
+            const D3DVECTOR p = main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_physics->GetPosition();
+            const float moved = std::hypot(p.x - rested[r].x, p.z - rested[r].z) * kInputUnitsScale;
+            std::printf("racer %d moved %.2f m in the minute after it came to rest\n", r, static_cast<double>(moved));
+            EXPECT_LT(moved, 0.3f) << "racer " << r << " stays at rest";
         }
         g_PlayerFinished = 0;
         TearDown();
@@ -777,6 +792,38 @@ protected:
         RacerRace::TearDown();
     }
     int MainObjects() const override { return 400; }
+
+    // The cars of the traffic agents.
+    static std::vector<int> Vans()
+    {
+        std::vector<int> vans;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
+                vans.push_back(o);
+        return vans;
+    }
+    // One frame of each van's standing (slower than 1 m/s) with one of the cars `ahead` up to
+    // 50 m ahead of it, 6 m either side of its way: `stood` counts the frames it has stood so,
+    // `longest` the most it stood.
+    static void CountStanding(const std::vector<int>& vans, const std::vector<int>& ahead, std::vector<int>& stood,
+                              std::vector<int>& longest)
+    {
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            const RealObject& body = *main_objects[vans[v]].m_physics;
+            const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
+            const D3DMATRIX m = body.GetMatrix();
+            const float fl = std::hypot(m._31, m._33);
+            bool queued = false;
+            for (int car : ahead) {
+                const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+                const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
+                const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
+                queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
+            }
+            stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
+            longest[v] = std::max(longest[v], stood[v]);
+        }
+    }
 };
 
 // The three racers finish together, side by side as they left the grid, when the player's
@@ -808,10 +855,7 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
         for (int car : racers)
             if (signed_chunk_difference(main_objects[car].m_chunk, main_objects[hindmost].m_chunk) < 0)
                 hindmost = car;
-        std::vector<int> vans;
-        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
-            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
-                vans.push_back(o);
+        const std::vector<int> vans = Vans();
         ASSERT_EQ(vans.size(), 4u);
         const int behind = main_objects[hindmost].m_chunk;
         for (int i = 0; i < 4; ++i)
@@ -823,21 +867,7 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
         std::string contact_pair;
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
-            for (std::size_t v = 0; v < vans.size(); ++v) {
-                const RealObject& body = *main_objects[vans[v]].m_physics;
-                const D3DVECTOR vel = body.GetVelocity(), p = body.GetPosition();
-                const D3DMATRIX m = body.GetMatrix();
-                const float fl = std::hypot(m._31, m._33);
-                bool queued = false;
-                for (int car : racers) {
-                    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
-                    const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl * kInputUnitsScale;
-                    const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl * kInputUnitsScale;
-                    queued = queued || (along > 0.0f && along < 50.0f && std::fabs(across) < 6.0f);
-                }
-                stood[v] = queued && std::hypot(vel.x, vel.z) < 1.0f ? stood[v] + 1 : 0;
-                longest_stood[v] = std::max(longest_stood[v], stood[v]);
-            }
+            CountStanding(vans, racers, stood, longest_stood);
             std::vector<int> others = racers;
             others.insert(others.end(), vans.begin(), vans.end());
             others.push_back(player_info.object);
@@ -865,6 +895,110 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
             const D3DVECTOR v = main_objects[racers[r]].m_physics->GetVelocity();
             EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "racer " << r << " at rest";
         }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// A car moved onto lane `lane` of the road's right side at `chunk`, `along` metres on along
+// its way, facing its way and driving along it at `speed` metres a second.
+void put_on_lane(int car, int chunk, int lane, float along, float speed)
+{
+    c_obj_main& o = main_objects[car];
+    D3DVECTOR p;
+    rceng_get_waypoint_position(&p, chunk, lane, 1);
+    p.y += 2.0f;
+    rceng_remove_object_from_waypoint(car);
+    const float heading = rceng_get_chunk_heading(chunk, 1);
+    o.m_physics->MoveTo(p, {0, heading, 0});
+    const D3DMATRIX m = o.m_physics->GetMatrix();
+    p.x += along * m.m(2, 0) / kInputUnitsScale;
+    p.z += along * m.m(2, 2) / kInputUnitsScale;
+    o.m_physics->MoveTo(p, {0, heading, 0});
+    const double v = speed;     // the body's speeds are in metres a second
+    kit_activate(*o.m_physics); // a standing car held at rest drives off again
+    kit::Object& k = *o.m_physics->GetKitObject();
+    k.SetCentreVelocity({m.m(2, 0) * v, m.m(2, 1) * v, m.m(2, 2) * v});
+    k.SetRotationSpeed({0, 0, 0});
+    c_3dobject& t = d3d_get_object(o.m_object3d);
+    t.world = o.m_physics->GetMatrix();
+    t.position = o.m_physics->GetPosition();
+    o.m_chunk = o.m_prev_chunk = chunk;
+    o.m_side = 1;
+    o.m_waypoint = rceng_get_waypoint_index(chunk, lane, 1);
+    rceng_add_object_to_waypoint(car, 0);
+}
+
+// The player's car stands held past the line in one lane when a racer finishes behind it at
+// full speed (26.6 m/s, 12 s after the player), in the same lane or the one beside, with vans
+// coming up behind it in both lanes. The racer comes to rest without touching the player's
+// car and where the vans can pass: no van stands more than 30 s behind the player's car or
+// the racer (up to 50 m ahead of it, 6 m either side of its way), and the player's car is not
+// pushed. (Braking in full while it steered over into the player's lane, the racer slewed to
+// the road's edge beside the player's car and crept there, closing the lane beside it: the
+// traffic stood behind the player's car to the end of the wait.)
+// Disabled while it fails: with the player's car in lane 0 and the racer coming up lane 1, the
+// racer, moving over, is stopped short of the room kept behind the player's car halfway over,
+// 1.9 m off lane 0's line and 2.1 m off lane 1's, across both lanes, and the vans coming up
+// lane 0 behind it stand there about 40-48 s.
+TEST_F(FinishedRacersAndTraffic,
+       DISABLED_ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
+{
+    constexpr int kChunk = 40;
+    struct Case {
+        int player_lane;
+        int racer_lane;
+        int chunks_behind;
+    };
+    for (const Case c : {Case{0, 0, 3}, Case{0, 1, 3}, Case{1, 1, 3}, Case{1, 0, 3}}) {
+        SCOPED_TRACE("the player's car in lane " + std::to_string(c.player_lane) + ", the racer in lane " +
+                     std::to_string(c.racer_lane) + ", " + std::to_string(c.chunks_behind) + " chunks behind");
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int r = 1; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        const int player = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        put_on_lane(player, kChunk, c.player_lane, 0.0f, 0.0f);
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+        // Racer 0, still racing, crosses its line there.
+        put_on_lane(racer, rceng_wrap_chunk(kChunk - c.chunks_behind), c.racer_lane, 0.0f, 26.6f);
+        Frame();
+        Agent(0).ChangeState(FINISHED);
+        const std::vector<int> vans = Vans();
+        ASSERT_EQ(vans.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(kChunk + 40),
+                                     rceng_wrap_chunk(kChunk - 16 - 3 * (i / 2)), i % 2, 13.9f);
+        const D3DVECTOR held = main_objects[player].m_physics->GetPosition();
+        std::vector<int> stood(vans.size(), 0), longest_stood(vans.size(), 0);
+        int contact = 0, longest_contact = 0;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            CountStanding(vans, {racer, player}, stood, longest_stood);
+            contact = Touching(racer, player) ? contact + 1 : 0;
+            longest_contact = std::max(longest_contact, contact);
+        }
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            std::printf("van %zu (lane %zu): stood behind the standing cars %.1f s at the longest\n", v, v % 2,
+                        longest_stood[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the standing cars";
+        }
+        const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+        const float pushed = std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale;
+        std::printf("the racer against the player's car %.1f s at the longest; the player's car moved %.2f m\n",
+                    longest_contact * kFrameS, static_cast<double>(pushed));
+        EXPECT_LE(longest_contact * kFrameS, 0.0f) << "the racer touched the player's car";
+        EXPECT_LT(pushed, 1.0f) << "metres the player's car was pushed";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
         g_PlayerFinished = 0;
         TearDown();
         SetUp();

@@ -20,6 +20,7 @@
 #include "game/race/race_setup.hpp"
 #include "game/race/stand_in_racers.hpp"
 #include "game/race/texture_dump.hpp"
+#include "physics/kit_ops.hpp"
 #include "physics/units.hpp"
 #include "physics/vehicle.hpp"
 #include "physics_kit/ops.hpp"
@@ -236,6 +237,22 @@ void on_dynamics_car(int object, Step step)
 void update_car_dynamics(int object, CCarControls& controls)
 {
     on_dynamics_car(object, [&](const DynamicsCar& car) { update_car_dynamics(car, controls); });
+}
+
+bool hold_standing_car(int object, float at_rest)
+{
+    if (object < 0 || main_objects.status() == 0 || object >= main_objects.size() ||
+        main_objects[object].m_physics == nullptr)
+        return false;
+    c_obj_main& o = main_objects[object];
+    const D3DVECTOR v = o.m_physics->GetVelocity();
+    if (!(std::hypot(v.x, v.z) < at_rest))
+        return false;
+    const kit::Object* body = o.m_physics->GetKitObject();
+    if (body == nullptr || !body->IsResting())
+        kit_deactivate(*o.m_physics);
+    o.m_velocity = {0.0f, 0.0f, 0.0f};
+    return true;
 }
 
 void run_car_controller(int object, CCarControls& controls)

@@ -43,7 +43,6 @@
 #include "game/race/vehicle_data.hpp"
 #include "gameini/keys.hpp"
 #include "input/input_manager.hpp"
-#include "physics/kit_ops.hpp"
 #include "physics/objects.hpp"
 #include "physics/vehicle.hpp"
 #include "physics_kit/kit.hpp"
@@ -86,7 +85,6 @@ struct PlayerState {
     int turbo = -1, fast1 = -1, fast2 = -1, slip = -1; // static sound sources
     int body_type = -1;    // the car type of the player's vehicle (wheel and exhaust places)
     int scripted_lane = 0; // the scripted driver's lane of its side (scripted_pick_lane)
-    bool held = false;     // the car of a race that is over, put to rest where it stopped
 };
 PlayerState g_State;
 PlayerInputHandler g_InputHandler = nullptr;
@@ -355,19 +353,11 @@ int player_car_handler(int index)
     const bool stopped = over && o.m_physics != nullptr && std::hypot(moving.x, moving.z) < kHeldSpeed;
     if (stopped)
         player_info.controls.SetSteer(0.0f);
-    else
-        g_State.held = false;
     update_car_dynamics(index, player_info.controls);
     // Put to rest again whenever it was woken while it stands (a car coming to stand beside
-    // it wakes it): awake on its locked rear wheels alone it crept down a slope. Its speed
-    // as the others read it goes to 0 with it (a body at rest is not read again): left at
-    // the last half metre a second, a traffic car behind followed it at that speed into it.
-    const kit::Object* body = stopped ? o.m_physics->GetKitObject() : nullptr;
-    if (stopped && (!g_State.held || (body != nullptr && !body->IsResting()))) {
-        kit_deactivate(*o.m_physics);
-        o.m_velocity = {0.0f, 0.0f, 0.0f};
-        g_State.held = true;
-    }
+    // it wakes it): awake on its locked rear wheels alone it crept down a slope.
+    if (stopped)
+        hold_standing_car(index, kHeldSpeed);
     player_info.cop_timer += ft;
 
     CInputManager* input = CInputManager::Instance();

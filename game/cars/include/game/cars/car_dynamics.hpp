@@ -63,6 +63,12 @@ struct DynamicsCar {
 // dumps the textures, Ctrl+Space+C opens the tweak main menu) and the controller.
 void update_car_dynamics(int object, CCarControls& controls);
 void update_car_dynamics(const DynamicsCar& car, CCarControls& controls);
+// Holds a standing car where it stands: slower than `at_rest` (metres a second, over the
+// road) its body is put to rest, again whenever something woke it, and its speed as the
+// others read it goes to 0 with it (a body at rest is not read again). Locked rear wheels
+// alone let a car creep down a slope, and a car behind followed the last speed read into it.
+// True when the car is held so. A car that runs into it wakes it.
+bool hold_standing_car(int object, float at_rest);
 // The controller alone on a car's physics: no turbo and none of the tweak keys, which
 // belong to a car a person drives (a computer racer held on its grid slot before the start).
 void run_car_controller(int object, CCarControls& controls);
