@@ -141,9 +141,15 @@ protected:
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
+        Drive(player);
+        ai_check_cars_outside_handling_range(player);
+    }
+    // One frame with no placing of cars: the handlers of the window round the player and the
+    // physics.
+    static void Drive(int player)
+    {
         rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
         update_physics_objects();
-        ai_check_cars_outside_handling_range(player);
     }
     // Moves the player's car (at rest) to a chunk of lane 0 on the right.
     static void Teleport(int player, int chunk)
@@ -414,11 +420,10 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
     }
     std::vector<LaneDrive> drives(cars.size());
     for (int f = 0; f < 600; ++f) {
-        // The handlers and the physics, with no placing of cars: a car that drove on past the
-        // player's sight is switched off there and stays off (placed again, it would set off
-        // once more from behind where it was).
-        rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
-        update_physics_objects();
+        // No placing of cars: a car that drove on past the player's sight is switched off
+        // there and stays off (placed again, it would set off once more from behind where it
+        // was).
+        Drive(player);
         for (std::size_t i = 0; i < cars.size(); ++i) {
             const c_obj_main& o = main_objects[cars[i]];
             LaneDrive& d = drives[i];
@@ -597,10 +602,8 @@ TEST_F(TrafficStage, TwoCarsDrivingNoseToTailPastThePlayersSightNeverRunIntoEach
         PutInLane(behind, 60, 30, 0, v);
         float touch = 0.0f, longest = 0.0f;
         int frames = 0;
-        // The handlers of the window round the player and the physics, with no placing of cars.
         for (; frames < 300 && (main_objects[ahead].m_active != 0 || main_objects[behind].m_active != 0); ++frames) {
-            rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
-            update_physics_objects();
+            Drive(player);
             const bool both = main_objects[ahead].m_active != 0 && main_objects[behind].m_active != 0;
             touch = both && Touching(ahead, behind, 0.2f) ? touch + 0.05f : 0.0f;
             longest = std::max(longest, touch);
