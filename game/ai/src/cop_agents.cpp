@@ -587,9 +587,6 @@ void CAICop::HandleStateFollowPath()
     UpdateCarControls(m_FSMIndex);
     if (dynamic_cast<VehicleObject*>(main_objects[car].m_physics) == nullptr)
         slow_traffic_body(car, 3.0f, ai_frame_time());
-    // Once it stands it is put to rest there: merely slowed, it took the slope's pull in each
-    // physics step and crept back into the car that had stopped behind it.
-    game_ai_detail::stand_behind_car_ahead(car, 0.0f);
 }
 
 void CAICop::HandleStateCopWait()

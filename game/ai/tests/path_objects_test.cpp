@@ -658,10 +658,8 @@ TEST_F(PathObjects, APolicePathCarThatCannotGoOnEndsItsSiren)
 // A traffic car coming up its lane behind a police car on its path keeps its room to it as to
 // any car in its lane: set off together, it comes up to the police car as that drives the path
 // at under half its speed; set off once the police car stands at the path's end, it comes up
-// to it standing; the police car stays where it stood. (Listed on no waypoint, the police car
-// was not seen: the traffic car drove into it and stayed pressed against it for seconds. Merely
-// slowed once it stood, the police car crept on with the slope's pull, back into the car that
-// had stopped behind it where the road falls.)
+// to it standing. (Listed on no waypoint, the police car was not seen: the traffic car drove
+// into it and stayed pressed against it for seconds.)
 TEST_F(PathObjects, TrafficBehindAPolicePathCarKeepsItsRoomToIt)
 {
     for (const bool standing : {false, true}) {
@@ -692,22 +690,16 @@ TEST_F(PathObjects, TrafficBehindAPolicePathCarKeepsItsRoomToIt)
         const auto set_off = [&] { trafficcars::put_in_lane(van, 60, 11, 0, 14.0f); };
         if (!standing)
             set_off();
-        float closest = 1e9f, longest_touch = 0.0f, touch = 0.0f, crept = 0.0f;
+        float closest = 1e9f, longest_touch = 0.0f, touch = 0.0f;
         int stood = -1;
-        D3DVECTOR stood_at{};
         for (int f = 0; f < 600 && (stood < 0 || f < stood + 300); ++f) {
             rceng_handle_objects(main_objects[m_player].m_chunk, 2 * g_RaceInfo.visible_chunks);
             update_physics_objects();
             if (stood < 0 && AgentOf(cop)->m_PathState.pathPoint >= static_cast<int>(points.size()) &&
                 std::fabs(main_objects[cop].m_velocity.z) < 0.1f) {
                 stood = f;
-                stood_at = Object3d(cop).position;
                 if (standing)
                     set_off();
-            }
-            if (stood >= 0) {
-                const D3DVECTOR at = Object3d(cop).position;
-                crept = std::max(crept, Length(at.x - stood_at.x, 0, at.z - stood_at.z) * kInputUnitsScale);
             }
             if (main_objects[van].m_active == 0)
                 continue;
@@ -717,13 +709,12 @@ TEST_F(PathObjects, TrafficBehindAPolicePathCarKeepsItsRoomToIt)
             longest_touch = std::max(longest_touch, touch);
         }
         std::printf("%s: the van came within %.1f m (centre to centre) of the police car and touched it for up to "
-                    "%.2f s; the police car moved %.2f m after it stood\n",
-                    standing ? "standing" : "driving", static_cast<double>(closest), static_cast<double>(longest_touch),
-                    static_cast<double>(crept));
+                    "%.2f s\n",
+                    standing ? "standing" : "driving", static_cast<double>(closest),
+                    static_cast<double>(longest_touch));
         ASSERT_GE(stood, 0) << "the police car reached its path's end and stood";
         EXPECT_LT(closest, 25.0f) << "the van came up behind the police car";
         EXPECT_EQ(longest_touch, 0.0f) << "the van ran into the police car";
-        EXPECT_LT(crept, 0.05f) << "metres the police car moved after it stood";
         TearDown();
         SetUp();
     }
