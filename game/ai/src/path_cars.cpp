@@ -205,7 +205,14 @@ int start_cop_path(int path)
         return 1;
     const path_info& p = g_paths[path];
     put_path_car(car, p.points[0].position, get_path_start_angles(path));
-    main_objects[car].m_chunk = path_car_chunk(path_car_player_chunk(), p.points[0].position);
+    c_obj_main& o = main_objects[car];
+    o.m_chunk = path_car_chunk(path_car_player_chunk(), p.points[0].position);
+    o.m_prev_chunk = o.m_chunk;
+    // Listed on the waypoint nearest it (of either side), moved along with it each physics
+    // step (flag bit 0), it is seen as any car in its lane is: unlisted, the traffic behind
+    // it drove into it and pushed it along its path.
+    o.m_both_sides = 1;
+    o.m_flags |= 1;
     switch_path_car(car, true);
     set_cop_active(car, true);
     // A free local cop drives it along the path (CAICop's FOLLOW_PATH) with the player as its

@@ -422,15 +422,15 @@ int traffic_car_handler(int object)
     const int player = player_info.object;
     const int player_chunk = ai_valid_object(player) ? main_objects[player].m_chunk : o.m_chunk;
     if (std::abs(signed_chunk_difference(player_chunk, o.m_chunk)) > g_RaceInfo.visible_chunks) {
-        // Left behind: its last drive force would keep it going; let it come to rest. One on
-        // its side or roof, which may rock there without coming to rest (its agent, which
-        // sets it back on its wheels, does not run here), is switched off where the player
-        // does not see it.
+        // Left behind, no agent drives it: where the player does not see it, it is switched
+        // off at once. Slowed to a stop there within a second or two, far harder than any car
+        // brakes, it was run into by a car still driven close behind it, and the two, pressed
+        // together on a slope, crept on without ever coming to rest. Where the player may see
+        // it, its last drive force would keep it going: it is let come to rest.
         if (o.m_physics != nullptr)
             o.m_physics->SetConstantForce({0, 0, 0});
         slow_traffic_body(object, 3.0f, ai_frame_time());
-        if (o.m_physics == nullptr || !o.m_physics->IsActive() ||
-            (ai_car_rolled_over(object) && ai_out_of_player_sight(object)))
+        if (o.m_physics == nullptr || !o.m_physics->IsActive() || ai_out_of_player_sight(object))
             switch_traffic_car_off(object);
     } else {
         const int e = CAIManager::Exists() ? CAIManager::Instance().GetTrafficIndex(object) : -1;

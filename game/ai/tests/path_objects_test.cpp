@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,12 @@
 #include "game/race/stand_in_sound.hpp"
 #include "pathfile/path_file.hpp"
 #include "physics/objects.hpp"
+#include "physics/units.hpp"
 #include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/singleton.hpp"
+#include "traffic_cars.hpp"
 #include "vehicletable/sample_vehicles.hpp"
 
 namespace {
@@ -650,6 +653,71 @@ TEST_F(PathObjects, APolicePathCarThatCannotGoOnEndsItsSiren)
     EXPECT_FALSE(frames(1, 10.0f)) << "the player's race is over";
     EXPECT_GT(std::count(g_Sound.stopped.begin(), g_Sound.stopped.end(), siren), 0);
     EXPECT_EQ(AgentOf(car)->GetFSM()->GetCurrentState(), FOLLOW_PATH) << "it keeps to its path";
+}
+
+// A traffic car coming up its lane behind a police car on its path keeps its room to it as to
+// any car in its lane: set off together, it comes up to the police car as that drives the path
+// at under half its speed; set off once the police car stands at the path's end, it comes up
+// to it standing. (Listed on no waypoint, the police car was not seen: the traffic car drove
+// into it and stayed pressed against it for seconds.)
+TEST_F(PathObjects, TrafficBehindAPolicePathCarKeepsItsRoomToIt)
+{
+    for (const bool standing : {false, true}) {
+        SCOPED_TRACE(standing ? "standing at its path's end" : "driving its path");
+        // A van in the pool; the player's car held in chunk 10 of the right side's lane 0.
+        write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=1\r\n"
+                                 "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
+        load_traffic_settings();
+        create_traffic_car(0, 1);
+        const int van = CAIManager::Instance().GetObject(AI_FIRST_TRAFFIC)->GetObjectIndex();
+        ASSERT_GE(van, 0);
+        // The police car's path along that lane from chunk 14 to chunk 20 (72 m) in 12 s: 6 m/s.
+        std::vector<D3DVECTOR> points;
+        for (int chunk = 14; chunk <= 20; chunk += 2) {
+            D3DVECTOR p;
+            rceng_get_waypoint_position(&p, chunk, 0, 1);
+            p.y += 2.0f;
+            points.push_back(p);
+        }
+        Load({Path(2, 12, 0, 12000, points)});
+        const int cop = g_paths[0].object;
+        reset_physics_average_for_tests();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        Enter(12);
+        ASSERT_NE(AgentOf(cop), nullptr);
+        // The van sets off 30 m behind the police car's start, cruising at 14 m/s.
+        const auto set_off = [&] { trafficcars::put_in_lane(van, 60, 11, 0, 14.0f); };
+        if (!standing)
+            set_off();
+        float closest = 1e9f, longest_touch = 0.0f, touch = 0.0f;
+        int stood = -1;
+        for (int f = 0; f < 600 && (stood < 0 || f < stood + 300); ++f) {
+            rceng_handle_objects(main_objects[m_player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+            update_physics_objects();
+            if (stood < 0 && AgentOf(cop)->m_PathState.pathPoint >= static_cast<int>(points.size()) &&
+                std::fabs(main_objects[cop].m_velocity.z) < 0.1f) {
+                stood = f;
+                if (standing)
+                    set_off();
+            }
+            if (main_objects[van].m_active == 0)
+                continue;
+            const D3DVECTOR a = Object3d(van).position, b = Object3d(cop).position;
+            closest = std::min(closest, Length(a.x - b.x, 0, a.z - b.z) * kInputUnitsScale);
+            touch = Touching(van, cop, 0.2f) ? touch + 0.05f : 0.0f;
+            longest_touch = std::max(longest_touch, touch);
+        }
+        std::printf("%s: the van came within %.1f m (centre to centre) of the police car and touched it for up to "
+                    "%.2f s\n",
+                    standing ? "standing" : "driving", static_cast<double>(closest),
+                    static_cast<double>(longest_touch));
+        ASSERT_GE(stood, 0) << "the police car reached its path's end and stood";
+        EXPECT_LT(closest, 25.0f) << "the van came up behind the police car";
+        EXPECT_EQ(longest_touch, 0.0f) << "the van ran into the police car";
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PathObjectsDeathTest, PathCarsNeedTheirVehiclesAndTrafficTypes)

@@ -141,9 +141,15 @@ protected:
     // One frame: the handlers of the window round the player, the physics, the placement.
     static void Frame(int player)
     {
+        Drive(player);
+        ai_check_cars_outside_handling_range(player);
+    }
+    // One frame with no placing of cars: the handlers of the window round the player and the
+    // physics.
+    static void Drive(int player)
+    {
         rceng_handle_objects(main_objects[player].m_chunk, 2 * g_RaceInfo.visible_chunks);
         update_physics_objects();
-        ai_check_cars_outside_handling_range(player);
     }
     // Moves the player's car (at rest) to a chunk of lane 0 on the right.
     static void Teleport(int player, int chunk)
@@ -414,7 +420,10 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
     }
     std::vector<LaneDrive> drives(cars.size());
     for (int f = 0; f < 600; ++f) {
-        Frame(player);
+        // No placing of cars: a car that drove on past the player's sight is switched off
+        // there and stays off (placed again, it would set off once more from behind where it
+        // was).
+        Drive(player);
         for (std::size_t i = 0; i < cars.size(); ++i) {
             const c_obj_main& o = main_objects[cars[i]];
             LaneDrive& d = drives[i];
@@ -499,7 +508,9 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         for (int i = 0; i < 200 && main_objects[car].m_active == 0; ++i)
             place_traffic_car(car, chunk);
         ASSERT_NE(main_objects[car].m_active, 0);
-        for (int f = 0; f < 20; ++f)
+        // Settled on its wheels first where the player sees it (beyond his sight a car is
+        // switched off at once).
+        for (int f = 0; f < (c.far ? 0 : 20); ++f)
             Frame(player);
         RealObject& body = *main_objects[car].m_physics;
         D3DVECTOR p = body.GetPosition();
@@ -564,6 +575,46 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
             EXPECT_LT(left_play, 4.0f) << "out of play (-1: never in 10 s)";
             EXPECT_EQ(main_objects[car].m_active, 0);
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Two traffic cars driving on nose to tail, 8 m apart, past the range the player sees (his car
+// standing, as after his finish) never run into each other, and both are taken out of play
+// there. (The car ahead, left behind, was slowed to a stop within a second while the car
+// behind still drove at speed: the car behind ran into it, and the two, pressed together on
+// the road's slope, crept on for good without coming to rest.)
+TEST_F(TrafficStage, TwoCarsDrivingNoseToTailPastThePlayersSightNeverRunIntoEachOther)
+{
+    for (const float v : {13.9f, 26.7f}) {
+        SCOPED_TRACE(std::to_string(v) + " m/s");
+        const int player = Player(2);
+        Traffic(0, 2);
+        init_traffic_cars();
+        g_DrivingEnabled = 1;
+        g_MainLoopRunning = 1;
+        const std::vector<int> cars = TrafficCars();
+        ASSERT_EQ(cars.size(), 2u);
+        const int ahead = cars[0], behind = cars[1];
+        // Two chunks short of the range, on the right side's lane 0: the vans are 4 m long.
+        PutInLane(ahead, 60, 31, 0, v);
+        PutInLane(behind, 60, 30, 0, v);
+        float touch = 0.0f, longest = 0.0f;
+        int frames = 0;
+        for (; frames < 300 && (main_objects[ahead].m_active != 0 || main_objects[behind].m_active != 0); ++frames) {
+            Drive(player);
+            const bool both = main_objects[ahead].m_active != 0 && main_objects[behind].m_active != 0;
+            touch = both && Touching(ahead, behind, 0.2f) ? touch + 0.05f : 0.0f;
+            longest = std::max(longest, touch);
+        }
+        std::printf("%.1f m/s: the cars touched for up to %.2f s; %s out of play after %.2f s\n",
+                    static_cast<double>(v), static_cast<double>(longest),
+                    main_objects[ahead].m_active == 0 && main_objects[behind].m_active == 0 ? "both" : "not both",
+                    frames * 0.05);
+        EXPECT_EQ(longest, 0.0f) << "the car behind ran into the car ahead";
+        EXPECT_EQ(main_objects[ahead].m_active, 0) << "out of play";
+        EXPECT_EQ(main_objects[behind].m_active, 0) << "out of play";
         TearDown();
         SetUp();
     }
