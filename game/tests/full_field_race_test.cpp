@@ -1372,13 +1372,11 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHor
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
                                            kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
-                                           kWithThePlayerAt60),
+                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops),
                          kRowName);
-// Disabled until their checks hold: with four opponents and both cops a racer finishes 35 s
-// after the first (the bound is 30 s); with the player at 60 km/h and both cops a traffic car
-// sounds its horn against the player's car after his finish. Run them with
+// Disabled until its checks hold: with the player at 60 km/h and both cops a traffic car
+// sounds its horn against the player's car after his finish. Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven,
-                         ::testing::Values(kWithFourOpponentsAndBothCops, kWithThePlayerAt60AndBothCops), kRowName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kWithThePlayerAt60AndBothCops), kRowName);
 
 } // namespace
