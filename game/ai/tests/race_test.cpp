@@ -871,6 +871,71 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
     }
 }
 
+// The player drives his lane at 60 km/h with a van following him in it at his speed, its
+// standing gap (2.6 m) from his tail, and his race ends there (as it does when he crosses the
+// line): his car comes to a stop and stands, and the van stops behind it without touching it.
+// (Held by its handbrake from the player's finish, his car stopped from 60 km/h within a
+// second; the van following it ran into its tail, lost parts and sounded its horn against it.)
+TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisRaceEnds)
+{
+    for (const float gap : {2.6f, 4.0f}) {
+        SCOPED_TRACE("the van " + std::to_string(gap) + " m behind");
+        write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=1\r\n"
+                                 "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(
+            [](int index) { scripted_drive(index, 60.0f, 0, main_objects[index].m_side, player_info.controls); });
+        for (int r = 0; r < kRacers; ++r)
+            main_objects[g_RacerInfo[static_cast<std::size_t>(r)].object].m_active = 0;
+        for (int frame = 0; frame < 200; ++frame)
+            Frame();
+        const int player = player_info.object;
+        const D3DVECTOR v = main_objects[player].m_physics->GetVelocity();
+        const float speed = std::hypot(v.x, v.z);
+        ASSERT_GT(speed, 15.0f) << "the player drives at 60 km/h";
+        std::vector<int> vans;
+        for (int e = AI_FIRST_TRAFFIC; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const int o = CAIManager::Instance().GetObject(e)->GetObjectIndex(); o != -1)
+                vans.push_back(o);
+        ASSERT_EQ(vans.size(), 1u);
+        const int van = vans[0];
+        // The van in the player's lane at his speed, `gap` metres from his tail to its nose.
+        const c_obj_main& p = main_objects[player];
+        const int side = p.m_side == 0 ? 0 : 1;
+        D3DVECTOR w;
+        rceng_get_waypoint_position(&w, p.m_chunk, 0, side);
+        const D3DMATRIX m = p.m_physics->GetMatrix();
+        const D3DVECTOR at = p.m_physics->GetPosition();
+        const float along = ((at.x - w.x) * m.m(2, 0) + (at.z - w.z) * m.m(2, 2)) * kInputUnitsScale;
+        trafficcars::put_in_lane(van, rceng_wrap_chunk(p.m_chunk + 40), p.m_chunk, 0, speed,
+                                 along - HalfLength(player) - HalfLength(van) - gap, side);
+        // His race ends.
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        bool touched = false;
+        float last = speed;
+        int crawl = -1; // the frame it came down to 2 m/s
+        for (int frame = 0; frame < 400; ++frame) {
+            Frame();
+            touched = touched || Touching(van, player);
+            const D3DVECTOR u = main_objects[player].m_physics->GetVelocity();
+            const float now = std::hypot(u.x, u.z);
+            if (crawl < 0 && now < 2.0f)
+                crawl = frame;
+            last = now;
+        }
+        std::printf("the van %.1f m behind: the player's car came down from %.1f m/s to 2 m/s in %.2f s; %s\n",
+                    static_cast<double>(gap), static_cast<double>(speed), (crawl + 1) * kFrameS,
+                    touched ? "the van touched it" : "the van never touched it");
+        EXPECT_FALSE(touched) << "the van touched the player's car";
+        EXPECT_LT(last, 0.5f) << "the player's car stands";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
