@@ -872,19 +872,14 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
 }
 
 // The player drives his lane at 60 km/h with a van following him in it at his speed, its
-// standing gap (2.6 m) or a little more from his tail, and his race ends there (as it does when
-// he crosses the line): his car comes to a stop and stands, and the van stops behind it
-// without touching it. With the van standing 20 m ahead of him in his lane instead (a racer
-// that finished before him stops in his lane), his car stops behind it without touching it.
+// standing gap (2.6 m) from his tail, and his race ends there (as it does when he crosses the
+// line): his car comes to a stop and stands, and the van stops behind it without touching it.
 // (Held by its handbrake from the player's finish, his car stopped from 60 km/h within a
 // second; the van following it ran into its tail, lost parts and sounded its horn against it.)
 TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisRaceEnds)
 {
-    // Metres from the player's tail to the van's nose behind him; negative: from his nose to
-    // the tail of the van standing ahead of him.
-    for (const float gap : {2.6f, 4.0f, -20.0f}) {
-        SCOPED_TRACE(gap > 0.0f ? "the van " + std::to_string(gap) + " m behind"
-                                : "the van standing " + std::to_string(-gap) + " m ahead");
+    for (const float gap : {2.6f, 4.0f}) {
+        SCOPED_TRACE("the van " + std::to_string(gap) + " m behind");
         write_ini("TRAFFIC.INI", "[Traffic Track 0]\r\nRANDOM=1\r\nCOUNT=1\r\nMAX_TRAFFIC_RIGHT=1\r\n"
                                  "MAX_TRAFFIC_LEFT=0\r\n0=Traffic_Van,100\r\n");
         Start();
@@ -913,11 +908,8 @@ TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisR
         const D3DMATRIX m = p.m_physics->GetMatrix();
         const D3DVECTOR at = p.m_physics->GetPosition();
         const float along = ((at.x - w.x) * m.m(2, 0) + (at.z - w.z) * m.m(2, 2)) * kInputUnitsScale;
-        const float apart = HalfLength(player) + HalfLength(van) + std::fabs(gap);
-        trafficcars::put_in_lane(van, rceng_wrap_chunk(p.m_chunk + 40), p.m_chunk, 0, gap > 0.0f ? speed : 0.0f,
-                                 gap > 0.0f ? along - apart : along + apart, side);
-        if (gap < 0.0f)
-            trafficcars::agent_of(van).ChangeState(REDLIGHT);
+        trafficcars::put_in_lane(van, rceng_wrap_chunk(p.m_chunk + 40), p.m_chunk, 0, speed,
+                                 along - HalfLength(player) - HalfLength(van) - gap, side);
         // His race ends.
         g_PlayerFinished = 1;
         g_GameState = GS_PLAYER_FINISHED;
@@ -933,9 +925,9 @@ TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisR
                 crawl = frame;
             last = now;
         }
-        std::printf("the van %.1f m %s: the player's car came down from %.1f m/s to 2 m/s in %.2f s; %s\n",
-                    static_cast<double>(std::fabs(gap)), gap > 0.0f ? "behind" : "ahead", static_cast<double>(speed),
-                    (crawl + 1) * kFrameS, touched ? "the cars touched" : "the cars never touched");
+        std::printf("the van %.1f m behind: the player's car came down from %.1f m/s to 2 m/s in %.2f s; %s\n",
+                    static_cast<double>(gap), static_cast<double>(speed), (crawl + 1) * kFrameS,
+                    touched ? "the van touched it" : "the van never touched it");
         EXPECT_FALSE(touched) << "the van touched the player's car";
         EXPECT_LT(last, 0.5f) << "the player's car stands";
         g_PlayerFinished = 0;

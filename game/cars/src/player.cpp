@@ -361,22 +361,14 @@ int player_car_handler(int index)
     // eased or pressed harder as it slows more or less than kFinishedBraking: held by the
     // handbrake from the line, it stopped from 60 km/h within a second (some 20 m/s2), and the
     // traffic car following it in its lane, which brakes no harder than kTrafficBraking, ran
-    // into its tail. With a car ahead too close to stop behind so, it stops at once.
+    // into its tail.
     const bool over = g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED;
     const D3DVECTOR moving = o.m_physics != nullptr ? o.m_physics->GetVelocity() : D3DVECTOR{};
     const float ground_speed = std::hypot(moving.x, moving.z);
     if (over) {
         player_info.controls.SetGas(0.0f);
         player_info.controls.SetTurbo(false);
-        // A car ahead on its side of the road (in either lane) closer than the car stops in so
-        // and its standing gap: it stops at once on its handbrake, as it did before.
-        bool car_close_ahead = false;
-        const float stops_in = ground_speed * ground_speed / (2.0f * kFinishedBraking) * 10.0f + kScriptedStandingGap;
-        for (int lane = 0; lane < 2 && !car_close_ahead; ++lane) {
-            float gap = 0.0f, other_kmh = 0.0f;
-            car_close_ahead = scripted_car_ahead(index, lane, o.m_side == 0 ? 0 : 1, gap, other_kmh) && gap < stops_in;
-        }
-        const bool braking = ground_speed >= kFinishedCrawl && !car_close_ahead;
+        const bool braking = ground_speed >= kFinishedCrawl;
         if (braking && g_State.finished_speed >= 0.0f && ft > 0.0f) {
             const float slowing = (g_State.finished_speed - ground_speed) / ft;
             g_State.finished_brake =
