@@ -71,15 +71,6 @@ constexpr int kCopRadioPlayerEvent = 9;
 constexpr float kScriptedDriveKmh = 100.0f;
 // Slower than this (metres a second) the car of a player whose race is over is held still.
 constexpr float kHeldSpeed = 0.5f;
-// Once the player's race is over the car brakes down to kFinishedCrawl (metres a second)
-// slowing by kFinishedBraking (metres a second a second), below what a traffic car following
-// it brakes at (kTrafficBraking, 8): from its first brake level its brake is pressed harder
-// by kFinishedBrakeGain for each m/s2 it slowed less than that in the frame before, eased
-// as much for each it slowed more. At the crawl its handbrake holds it.
-constexpr float kFinishedCrawl = 2.0f;
-constexpr float kFinishedBraking = 6.0f;
-constexpr float kFinishedFirstBrake = 30.0f;
-constexpr float kFinishedBrakeGain = 4.0f;
 
 // The per-race state of the car's frame handler, turbo and effects.
 struct PlayerState {
@@ -96,10 +87,6 @@ struct PlayerState {
     int body_type = -1;    // the car type of the player's vehicle (wheel and exhaust places)
     int scripted_lane = 0; // the scripted driver's lane of its side (scripted_pick_lane)
     bool held = false;     // the car of a race that is over, put to rest where it stopped
-    // The race over: the car's ground speed in the frame before (-1 before the first such
-    // frame) and its brake while it brakes to a crawl.
-    float finished_speed = -1.0f;
-    float finished_brake = kFinishedFirstBrake;
 };
 PlayerState g_State;
 PlayerInputHandler g_InputHandler = nullptr;
@@ -357,31 +344,15 @@ int player_car_handler(int index)
     // cars behind it.) Once it has stopped its wheels stay straight and its body is put to
     // rest where it stands: locked rear wheels alone let it creep down a slope, and a
     // steered car's body never comes to rest. A car that runs into it wakes it.
-    // Faster than a crawl it first brakes to one as a car braking firmly does, by its brake
-    // eased or pressed harder as it slows more or less than kFinishedBraking: held by the
-    // handbrake from the line, it stopped from 60 km/h within a second (some 20 m/s2), and the
-    // traffic car following it in its lane, which brakes no harder than kTrafficBraking, ran
-    // into its tail.
     const bool over = g_GameState == GS_PLAYER_FINISHED || g_GameState == GS_GAME_OVER || g_GameState == GS_REFUSED;
-    const D3DVECTOR moving = o.m_physics != nullptr ? o.m_physics->GetVelocity() : D3DVECTOR{};
-    const float ground_speed = std::hypot(moving.x, moving.z);
     if (over) {
         player_info.controls.SetGas(0.0f);
+        player_info.controls.SetBrake(0.0f);
         player_info.controls.SetTurbo(false);
-        const bool braking = ground_speed >= kFinishedCrawl;
-        if (braking && g_State.finished_speed >= 0.0f && ft > 0.0f) {
-            const float slowing = (g_State.finished_speed - ground_speed) / ft;
-            g_State.finished_brake =
-                std::clamp(g_State.finished_brake + kFinishedBrakeGain * (kFinishedBraking - slowing), 0.0f, 100.0f);
-        }
-        player_info.controls.SetBrake(braking ? g_State.finished_brake : 0.0f);
-        player_info.controls.SetHandbrake(!braking);
-        g_State.finished_speed = ground_speed;
-    } else {
-        g_State.finished_speed = -1.0f;
-        g_State.finished_brake = kFinishedFirstBrake;
+        player_info.controls.SetHandbrake(true);
     }
-    const bool stopped = over && o.m_physics != nullptr && ground_speed < kHeldSpeed;
+    const D3DVECTOR moving = o.m_physics != nullptr ? o.m_physics->GetVelocity() : D3DVECTOR{};
+    const bool stopped = over && o.m_physics != nullptr && std::hypot(moving.x, moving.z) < kHeldSpeed;
     if (stopped)
         player_info.controls.SetSteer(0.0f);
     else
