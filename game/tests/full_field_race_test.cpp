@@ -1375,7 +1375,8 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops),
                          kRowName);
 // Disabled until its checks hold: with the player at 60 km/h and both cops a traffic car
-// sounds its horn against the player's car after his finish. Run it with
+// sounds its horn against the player's car after his finish (following him at its standing
+// gap, it runs into his car, which its handbrake stops from 60 km/h within a second). Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/*'.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kWithThePlayerAt60AndBothCops), kRowName);
 
