@@ -47,6 +47,15 @@ struct Script {
     std::uint64_t formSince = 0;
     std::unique_ptr<ManualClock> clock;
     std::function<void(bool&)> chained;
+
+    // A script still installed when the process exits ends with it: the real clock is in
+    // force again for what the exit handlers after it do (the display going away ends the
+    // program through exit(), and the exception logger's note reads the clock).
+    ~Script()
+    {
+        if (clock && &plat::clock() == clock.get())
+            plat::set_clock(nullptr);
+    }
 };
 
 std::unique_ptr<Script> g_script;
