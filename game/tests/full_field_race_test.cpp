@@ -1341,9 +1341,7 @@ TEST_P(FullFieldDriven, DISABLED_NoTwoCarsStayInContactForMoreThanFiveSeconds)
 // player's past the line): it passes it through the lane beside. The longest stretch is
 // printed with the finished car, how far that was turned from the traffic car's heading and
 // the car of the field nearest it (two finished cars at rest abreast close both lanes).
-// Disabled until it holds in every row: WithoutLocalCops still has a traffic car standing
-// 90 s behind the player's car, a finished racer stuck beside it at the road's edge.
-TEST_P(FullFieldDriven, DISABLED_NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCar)
+TEST_P(FullFieldDriven, NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCar)
 {
     const Figures& f = Race().front().f;
     ASSERT_EQ(f.exit_code, 0);
