@@ -2460,7 +2460,7 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
             const PixelRect box{
                 std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
                 std::max(line1.x1, line2.x1) + beside,
-                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise) * drawn)), true};
+                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise + 1.0f) * drawn)), true};
             const PixelRect top = string_rect(game, "ovl_gen.ini", "STRING_REQ_TOP_LINE", language(29), size);
             ASSERT_TRUE(top.valid);
             struct Line {

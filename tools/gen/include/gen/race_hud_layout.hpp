@@ -24,8 +24,8 @@ struct Place {
 // each with its label before it. The marks stand 20 degrees apart: on that circle each
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and "10" keeps on the screen.
-inline constexpr Place kDial{540, 357, 0x3070FF};
-inline constexpr Place kNeedle{540, 357, 0xFF40A0};
+inline constexpr Place kDial{540, 360, 0x3070FF};
+inline constexpr Place kNeedle{540, 360, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
