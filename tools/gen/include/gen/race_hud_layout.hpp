@@ -57,7 +57,7 @@ inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 // twice its size). At twice their size (line 1 in the big font 30 units above its place,
 // the others 22, each 2 below) each keeps a few units from the next, the top line from the
 // money's row above it, and the second line from the dial's highest marks below it (their
-// tops at y 241), which a text as wide as the screen passes over. The black box the pause
+// tops at y 244), which a text as wide as the screen passes over. The black box the pause
 // and the quit question stand in (a texel above the first line's glyphs, two under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
