@@ -2438,8 +2438,8 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
                 string_rect(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", language(q.line2), size);
             ASSERT_TRUE(line1.valid && line2.valid);
             // The box: about the first line's glyphs (its place's y their middle), its margin
-            // beyond the texts either side, down past the second line's glyphs by its margin
-            // under the first line's, all at the lines' drawn size.
+            // beyond the texts either side, down past the second line's glyphs by a texel more
+            // than its margin under the first line's, all at the lines' drawn size.
             float bx = 0, by = 0, margin = 0, half = 0;
             ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "OVL_REQ_CENTER_BACKING", "Position").c_str(), "%f;%f",
                                   &bx, &by),
@@ -2460,7 +2460,8 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
             const PixelRect box{
                 std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
                 std::max(line1.x1, line2.x1) + beside,
-                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise + 1.0f) * drawn)), true};
+                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise + 1.0f) * drawn)),
+                true};
             const PixelRect top = string_rect(game, "ovl_gen.ini", "STRING_REQ_TOP_LINE", language(29), size);
             ASSERT_TRUE(top.valid);
             struct Line {
