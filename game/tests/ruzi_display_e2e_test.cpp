@@ -2720,7 +2720,10 @@ TEST_P(RuziTimeTrial, InTheFourthLapEachLapTimeStandsAWordsSpaceFromTheDialsMark
 // In the fourth lap the player's race position beside the timeline reads as its figure, and
 // the first lap row's label reads "L1" with a blank after it where the figure stood against
 // it at 320 x 200 ("L1," and "L12"; in the 256-colour modes, whose ink is white, so is the
-// rain's streaks, and the blank is not read).
+// rain's streaks, and the blank is not read). The label's light grey ink is near the rain's
+// white too, so the blank is read in each shot of the lap on its own: the figure stands in
+// every shot, a streak of rain falls on through them, and one shot with the place blank shows
+// the figure clear of it.
 TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabels)
 {
     std::vector<std::vector<Screenshot>> groups;
@@ -2732,8 +2735,14 @@ TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabe
     EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
     const std::string label_text = GetParam().palette ? "L1" : "L1 ";
-    const ReadText label = Read(m_game, groups[2], "ovl_time.ini", "STRING_LAP_TIME_HEADING_1", label_text);
-    EXPECT_EQ(label.text, "L1") << label.detail;
+    bool clear = false;
+    std::string read;
+    for (const Screenshot& shot : groups[2]) {
+        const ReadText label = Read(m_game, {shot}, "ovl_time.ini", "STRING_LAP_TIME_HEADING_1", label_text);
+        clear = clear || label.text == "L1";
+        read += "\n\"" + label.text + "\"" + label.detail;
+    }
+    EXPECT_TRUE(clear) << "in no shot of the lap does the label read \"L1\" with a blank after it:" << read;
 }
 
 // The top line's messages read whole where the top line stands: "Back on the road" after the
