@@ -42,10 +42,14 @@ D3DVECTOR placed_angles(const c_obj_main& o)
 
 } // namespace
 
+// Once per race: the count and the flag belong to the race as the array does, so a race
+// starts with no cop active whatever an earlier race in the same run left.
 void init_active_cops()
 {
     g_ActiveCops.fill(-1);
     g_ActiveCopsInitialised = true;
+    g_ActiveCopCount = 0;
+    g_AnyCopActive = false;
 }
 
 void set_cop_active(int object, bool active)

@@ -79,6 +79,15 @@ TEST_F(ActiveCops, TheListHoldsEachCarOnceWhileTheCountFollowsEveryCall)
     EXPECT_EQ(Listed(-1), 0);
     EXPECT_EQ(Listed(100 + kMaxActiveCops - 3), 1);
     EXPECT_EQ(Listed(100 + kMaxActiveCops - 2), 0);
+
+    // The next race's set-up starts it with no cop active: no siren's blink, no count left
+    // over from the cars of the race before.
+    init_active_cops();
+    EXPECT_EQ(Listed(-1), kMaxActiveCops);
+    EXPECT_EQ(active_cop_count(), 0);
+    EXPECT_FALSE(any_cop_active());
+    set_cop_active(7, true);
+    EXPECT_EQ(active_cop_count(), 1);
 }
 
 TEST_F(ActiveCops, TheBlinkPhaseChangesOnlyWhileACopIsActiveAndAtMostEvery200Ms)
