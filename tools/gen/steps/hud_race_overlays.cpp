@@ -159,10 +159,11 @@ void write_general_file(const gen::Context& ctx)
     // smudge). Each stands on whole pixels of the 320 x 200 screen, where a texel of the
     // text is 0.825 of a pixel high and about one wide: a label placed between two pixels
     // loses the row of its black box above or below its figure (the 6 at the top lost both),
-    // or its column beside it (the 7's right side ran into the road). Its place across is
-    // snapped so that its box's edges fall between the pixels there (half a screen's width
-    // over 320 a unit, 0.99 of it for the place) and at 640 x 480 (twice that), each texel
-    // then a whole pixel.
+    // or its column beside it (the 7's right side ran into the road: its box's edge lay on a
+    // pixel's middle). Its place across is snapped to a whole pixel of that screen (0.495 of
+    // a pixel a unit there, 0.99 at 640 x 480, so a whole pixel there too): the box's edges,
+    // a whole number of texels of one pixel across from the place, then fall between pixels
+    // on both screens.
     std::vector<String> strings;
     static constexpr const char* kLabelNames = "0123456789A";
     constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
