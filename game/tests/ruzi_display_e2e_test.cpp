@@ -983,6 +983,92 @@ TEST_P(RuziDisplay, EachDialMarkStandsOnItsBlackBox)
     }
 }
 
+// A colour's brightness as the eye weighs its channels (0 to 255).
+double brightness(std::uint32_t p)
+{
+    return 0.299 * channel(p, 16) + 0.587 * channel(p, 8) + 0.114 * channel(p, 0);
+}
+
+// At their real size over the road a person reads the dial's marks: 30 s into the race, in
+// each shot as it stands (the scene around the marks left in), each mark reads as its
+// figure, every place on its shape; a ring of black lies round its ink (beside each pixel of
+// its ink, across and corner to corner, only ink of the marks or black), so no stroke runs
+// into the scene; and its ink stands out from the scene beside its box, brighter by a quarter
+// of the scale than half the pixels in the two pixels round the box (a mark drawn about the
+// road's grey reads as a grey smudge at real size, its figures 5 to 8 alike; a streak of rain
+// across the box's edge is not the scene it stands on).
+TEST_P(RuziDisplay, EachDialMarkReadsAsItsFigureInARingOfBlackOverTheRoad)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const int tolerance = GetParam().palette ? 24 : 12;
+    for (std::size_t k = 0; k < groups[2].size(); ++k) {
+        const Screenshot& shot = groups[2][k];
+        SCOPED_TRACE("shot " + std::to_string(k) + " of the race's third group");
+        const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+        std::vector<bool> in_a_box(shot.pixels.size(), false);
+        for (const DialGlyph& g : glyphs) {
+            const PixelBox p = pixels_in(shot, g.box);
+            for (int y = p.y0; y < p.y1; ++y)
+                for (int x = p.x0; x < p.x1; ++x)
+                    in_a_box[static_cast<std::size_t>(y * shot.width + x)] = true;
+        }
+        for (int mark = 0; mark <= 10; ++mark) {
+            const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
+            const std::string figures = std::to_string(mark);
+            const std::uint32_t ink = text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette);
+            const ReadText read =
+                read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(), ink, static_cast<int>(figures.size()));
+            EXPECT_EQ(read.text, figures) << name << read.detail;
+            EXPECT_EQ(read.worst, 0) << name << " read \"" << read.text << "\"" << read.detail;
+            for (const DialGlyph& g : glyphs) {
+                if (g.mark != mark)
+                    continue;
+                const PixelBox p = pixels_in(shot, g.box);
+                int open = 0, inked = 0;
+                double ink_sum = 0;
+                std::string where;
+                for (int y = p.y0; y < p.y1; ++y)
+                    for (int x = p.x0; x < p.x1; ++x) {
+                        if (!near(at(x, y), ink, tolerance))
+                            continue;
+                        ++inked;
+                        ink_sum += brightness(at(x, y));
+                        bool ringed = true;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = x + dx, ny = y + dy;
+                                if (nx < 0 || ny < 0 || nx >= shot.width || ny >= shot.height)
+                                    continue;
+                                ringed = ringed && (near(at(nx, ny), 0x000000, 40) ||
+                                                    (in_a_box[static_cast<std::size_t>(ny * shot.width + nx)] &&
+                                                     near(at(nx, ny), ink, tolerance)));
+                            }
+                        if (!ringed && ++open <= 4)
+                            where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                    }
+                ASSERT_GT(inked, 0) << name << " '" << g.figure << "' shows no ink";
+                EXPECT_EQ(open, 0) << name << " '" << g.figure << "': " << open << " of " << inked
+                                   << " pixels of its ink with the scene beside them, at" << where;
+                std::vector<double> scene;
+                for (int y = p.y0 - 2; y < p.y1 + 2; ++y)
+                    for (int x = p.x0 - 2; x < p.x1 + 2; ++x)
+                        if (x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
+                            !in_a_box[static_cast<std::size_t>(y * shot.width + x)])
+                            scene.push_back(brightness(at(x, y)));
+                ASSERT_FALSE(scene.empty());
+                std::sort(scene.begin(), scene.end());
+                const double ink_brightness = ink_sum / inked;
+                EXPECT_GE(ink_brightness, scene[scene.size() / 2] + 64.0)
+                    << name << " '" << g.figure << "': its ink " << ink_brightness << ", the scene round its box "
+                    << scene[scene.size() / 2] << " (half its pixels), " << scene.front() << " to " << scene.back();
+            }
+        }
+    }
+}
+
 // The full stop after the position's figure is a dot, not a black box with a speck in it:
 // above its dot (the glyph's rows over the black a texel above the dot), where the scene
 // shows through, few pixels are black.
@@ -1388,7 +1474,9 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsReadWholeOnTheScreen)
 // The pause's longest texts leave the dial to read: each of the marks at the dial's top (4
 // to 8, the nearest to the centre lines) reads as its figure in the pause's shot (on the
 // smallest screen, where the lines are drawn twice their size and fill its width, the second
-// line lay over the marks 5 to 7).
+// line lay over the marks 5 to 7). The places of its figure are read: a single figure stands
+// in the first of its string's two places, and the blank place after it reaches into the
+// next mark's box on the smallest screen.
 TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
 {
     Screenshot shot;
@@ -1397,9 +1485,9 @@ TEST_P(RuziCentreLines, TheLongestPauseTextsLeaveTheDialsMarksToRead)
         const std::string name = std::string("STRING_SPEED_") + id;
         SCOPED_TRACE(name);
         const std::string figure = ini_text(m_game, "ovl_gen.ini", name, "Text");
-        const ReadText read =
-            read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(),
-                      text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette), 0, figure);
+        const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(),
+                                        text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette),
+                                        static_cast<int>(figure.size()), figure);
         EXPECT_EQ(read.text, figure) << read.detail;
     }
 }

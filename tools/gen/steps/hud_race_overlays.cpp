@@ -154,20 +154,28 @@ void write_general_file(const gen::Context& ctx)
         {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;9;1"},
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
-    // from -120 degrees to +80 degrees clockwise from the top. Each stands on a whole pixel
-    // of the 320 x 200 screen (0.4125 of a pixel a unit there), where a texel of the text is
-    // 0.825 of a pixel high: a label placed between two pixels loses the row of its black
-    // box above or below its figure (the 6 at the top lost both).
+    // from -120 degrees to +80 degrees clockwise from the top, in the fonts' white ink as the
+    // 256-colour modes draw every text (a grey label lay in the road's grey and read as a
+    // smudge). Each stands on whole pixels of the 320 x 200 screen, where a texel of the
+    // text is 0.825 of a pixel high and about one wide: a label placed between two pixels
+    // loses the row of its black box above or below its figure (the 6 at the top lost both),
+    // or its column beside it (the 7's right side ran into the road: its box's edge lay on a
+    // pixel's middle). Its place across is snapped to a whole pixel of that screen (0.495 of
+    // a pixel a unit there, 0.99 at 640 x 480, so a whole pixel there too): the box's edges,
+    // a whole number of texels of one pixel across from the place, then fall between pixels
+    // on both screens.
     std::vector<String> strings;
     static constexpr const char* kLabelNames = "0123456789A";
     constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
+    constexpr double kSmallScreenPixelsAcross = 0.99 * 320.0 / 640.0;
     for (int i = 0; i <= 10; ++i) {
         const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
-        const float x = h::kDial.x + h::kDialMarkRadius * static_cast<float>(std::sin(a));
+        const double across = h::kDial.x + h::kDialMarkRadius * std::sin(a);
+        const auto x = static_cast<float>(std::round(across * kSmallScreenPixelsAcross) / kSmallScreenPixelsAcross);
         const double ring = h::kDial.y - h::kDialMarkRadius * std::cos(a) - 4.0;
         const auto y = static_cast<float>(std::round(ring * kSmallScreenPixelsPerUnit) / kSmallScreenPixelsPerUnit);
-        strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y, 0xA0A0A0,
-                           i == 10 ? "10" : std::to_string(i), true});
+        strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y,
+                           h::kPaletteInk, i == 10 ? "10" : std::to_string(i), true});
     }
     strings.insert(
         strings.end(),
