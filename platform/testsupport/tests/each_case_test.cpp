@@ -52,10 +52,12 @@ struct ProbeRun {
 };
 
 // The probe run with the arguments, after the environment's assignments of `env` if any.
+// The probe takes no seed from this program's own environment: a rerun of this program's
+// shuffled order through GTEST_RANDOM_SEED would hand it on to every probe run.
 ProbeRun run_probe(const std::string& args, const std::string& env = "")
 {
     ProbeRun run;
-    const std::string command = env + " " + EACH_CASE_PROBE + " " + args + " 2>&1";
+    const std::string command = "env -u GTEST_RANDOM_SEED " + env + " " + EACH_CASE_PROBE + " " + args + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot start " << command;

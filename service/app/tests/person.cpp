@@ -104,6 +104,17 @@ bool Person::Drawn(const Shown& s) const
     return false;
 }
 
+bool Person::WhereTheMapSays(const ControlMap& m, const std::string& form) const
+{
+    const auto w = m.window(form, true);
+    if (!w)
+        return false;
+    for (const testsupport::XServer::Placed& p : m_x.windows_titled(w->text))
+        if (p.window.x == w->x && p.window.y == w->y && p.window.width == w->width && p.window.height == w->height)
+            return true;
+    return false;
+}
+
 Person& Person::Await(const std::string& windowClass)
 {
     return Then(
@@ -118,7 +129,7 @@ Person& Person::Click(const std::string& form, const std::string& control, int c
         "a click on " + form + "." + control,
         [this, form, control](const ControlMap& m) {
             const auto c = m.control(form, control);
-            return m.window(form, true) && c && c->enabled && Drawn(*c);
+            return c && c->enabled && WhereTheMapSays(m, form) && Drawn(*c);
         },
         [this, form, control, count](const ControlMap& m) {
             const Shown c = *m.control(form, control);
@@ -132,7 +143,7 @@ Person& Person::DoubleClickItem(const std::string& form, const std::string& list
         "a double click on the item " + prefix + " of " + form + "." + list,
         [this, form, list, prefix](const ControlMap& m) {
             const auto i = m.item(form, list, prefix);
-            return m.window(form, true) && i && Drawn(*i);
+            return i && WhereTheMapSays(m, form) && Drawn(*i);
         },
         [this, form, list, prefix](const ControlMap& m) {
             const Shown i = *m.item(form, list, prefix);
@@ -146,7 +157,7 @@ Person& Person::ClickItemAt(const std::string& form, const std::string& list, co
         "a click in the item " + prefix + " of " + form + "." + list,
         [this, form, list, prefix](const ControlMap& m) {
             const auto i = m.item(form, list, prefix);
-            return m.window(form, true) && i && Drawn(*i);
+            return i && WhereTheMapSays(m, form) && Drawn(*i);
         },
         [this, form, list, prefix, fromLeft](const ControlMap& m) {
             const Shown i = *m.item(form, list, prefix);

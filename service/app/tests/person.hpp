@@ -53,7 +53,8 @@ public:
     // Waits for the active window of that class.
     Person& Await(const std::string& windowClass);
     // Clicks the middle of a shown, enabled control of the active form, once the screen
-    // shows something drawn there.
+    // shows something drawn there. Each click waits until the server shows the form where
+    // the map places it.
     Person& Click(const std::string& form, const std::string& control, int count = 1);
     // Double-clicks the list view's item whose caption begins with the text.
     Person& DoubleClickItem(const std::string& form, const std::string& list, const std::string& prefix);
@@ -81,6 +82,11 @@ private:
     };
     // True when the screen shows at least two colours in the place.
     bool Drawn(const Shown& s) const;
+    // True when the X server shows the active window of the form where the map says it is.
+    // A window manager moves a window (a dialog that grew, into the screen) on the server
+    // before the program learns of it and writes its map anew; a click at the map's place
+    // of a control would until then land where the control no longer is.
+    bool WhereTheMapSays(const ControlMap& m, const std::string& form) const;
 
     const testsupport::XServer& m_x;
     std::filesystem::path m_map;

@@ -525,13 +525,17 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
             return out;
         };
         // Once the window is active (and shows the control), every window lies on the
-        // screen within the step's wait; what the window's controls say is kept.
+        // screen within the step's wait; what the window's controls say is kept. The windows
+        // off the screen at the last look are told when a wait ends without them on it.
+        std::vector<std::string> lastOff;
         const auto look = [&](persontest::Person& p, const std::string& window, const std::string& ready = {}) {
             p.Then(
                 window + " and every window on the screen",
-                [window, ready, offScreen](const persontest::ControlMap& m) {
-                    return m.window(window, true).has_value() &&
-                           (ready.empty() || m.control(window, ready).has_value()) && offScreen().empty();
+                [window, ready, offScreen, &lastOff](const persontest::ControlMap& m) {
+                    if (!m.window(window, true) || (!ready.empty() && !m.control(window, ready)))
+                        return false;
+                    lastOff = offScreen();
+                    return lastOff.empty();
                 },
                 [&, window](const persontest::ControlMap& m) {
                     seen.push_back(window);
@@ -585,6 +589,7 @@ TEST_F(PersonAtASmallDesktop, EveryWindowLiesOnTheScreenAndThePrintDialogsSpeakD
         p.Click("QMessageBox", "buttonBox.accept").Await("TfrmProblemSolver");
         p.Click("TfrmProblemSolver", "CancelButton").Await("TfrmMain").Keys("TfrmMain", "alt+F4");
         const Run r = Start(p);
+        EXPECT_TRUE(lastOff.empty()) << "off the screen at the last look: " << ::testing::PrintToString(lastOff);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         EXPECT_EQ(seen, (std::vector<std::string>{"QPageSetupDialog", "TfrmMain", "TfrmProblemSolver", "QPrintDialog",
