@@ -207,6 +207,11 @@ protected:
         return vehicle;
     }
 
+    static bool AtRest(int car)
+    {
+        const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+        return std::hypot(v.x, v.z) < 0.1f;
+    }
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
@@ -928,6 +933,77 @@ void put_on_lane(int car, int chunk, int lane, float along, float speed)
     o.m_side = 1;
     o.m_waypoint = rceng_get_waypoint_index(chunk, lane, 1);
     rceng_add_object_to_waypoint(car, 0);
+}
+
+// The player's car stands held past the line, where it stopped once his race was over. A
+// racer still racing comes up behind it from 150 m back, in the same lane or the one beside,
+// and crosses its line 17 m behind the player's car (where the player's car, held on its
+// handbrake, stops from racing speed). The racer stops without touching his car, and the car
+// stays where it stood: it moves less than 30 cm.
+TEST_F(RacerRace, ARacerFinishingBehindThePlayersHeldCarStopsShortOfIt)
+{
+    constexpr int kChunk = 40;
+    constexpr float kComesFrom = 150.0f; // metres behind the player's car
+    constexpr float kLineBehind = 17.0f; // metres from the line to the player's car
+    struct Case {
+        int standing_lane;
+        int racer_lane;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the player's car in lane " + std::to_string(c.standing_lane) + ", the racer in lane " +
+                     std::to_string(c.racer_lane));
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int r = 1; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        const int standing = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        put_on_lane(standing, kChunk, c.standing_lane, 0.0f, 0.0f);
+        for (int frame = 0; frame < 200 && (frame < 40 || !AtRest(standing)); ++frame)
+            Frame();
+        ASSERT_TRUE(AtRest(standing));
+        const D3DVECTOR held = main_objects[standing].m_physics->GetPosition();
+        // Racer 0, still racing, that far behind on the chunk it lies on.
+        D3DVECTOR a{}, b{};
+        rceng_get_waypoint_position(&a, kChunk, c.racer_lane, 1);
+        rceng_get_waypoint_position(&b, kChunk + 1, c.racer_lane, 1);
+        const float chunk_length = std::hypot(b.x - a.x, b.z - a.z) * kInputUnitsScale;
+        const int chunks = static_cast<int>(std::ceil(kComesFrom / chunk_length));
+        put_on_lane(racer, kChunk - chunks, c.racer_lane, chunks * chunk_length - kComesFrom, 0.0f);
+        float pushed = 0.0f;
+        int contact = 0;
+        bool finished = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            const D3DVECTOR p = main_objects[standing].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[standing].m_physics->GetMatrix();
+            const float ahead = ((p.x - q.x) * m._31 + (p.z - q.z) * m._33) / std::hypot(m._31, m._33);
+            if (!finished && ahead * kInputUnitsScale < kLineBehind) {
+                std::printf("the racer crosses its line at %.1f m/s\n", static_cast<double>(ai_forward_speed(racer)));
+                Agent(0).ChangeState(FINISHED);
+                finished = true;
+            }
+            Frame();
+            const D3DVECTOR now = main_objects[standing].m_physics->GetPosition();
+            pushed = std::max(pushed, std::hypot(now.x - held.x, now.z - held.z) * kInputUnitsScale);
+            contact += Touching(racer, standing) ? 1 : 0;
+        }
+        std::printf("the player's car moved %.2f m; the racer touched it %.2f s\n", static_cast<double>(pushed),
+                    static_cast<double>(contact * kFrameS));
+        EXPECT_TRUE(finished) << "the racer reached its line";
+        EXPECT_LT(pushed, 0.3f) << "metres the player's car was pushed";
+        EXPECT_EQ(contact, 0) << "steps the racer touched the player's car";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
 }
 
 // The player's car stands held past the line in one lane when a racer finishes behind it at
