@@ -273,13 +273,8 @@ void SetRacerSpeed(int agent)
     const float factor = a.GetSlowdownFactor();
     t *= factor == 0.0f ? 1.0f : factor;
     const float v = ai_forward_speed(a.m_ObjectIndex);
-    a.m_HeldBehindFrom = 0.0f;
-    if (a.IsRacer() && ai_valid_object(a.m_ObjectIndex)) {
-        const float followed = racer_follow_speed(a, t, v);
-        if (followed < t)
-            a.m_HeldBehindFrom = t;
-        t = followed;
-    }
+    if (a.IsRacer() && ai_valid_object(a.m_ObjectIndex))
+        t = racer_follow_speed(a, t, v);
     if (t - v < -6.0f) {
         a.m_Controls.SetHandbrake(true);
         a.m_Controls.SetTurbo(false);

@@ -273,10 +273,7 @@ int choose_agent_lane(int entry)
     const CAIObject* agent = CAIManager::Instance().GetObject(entry);
     const int o = agent->m_ObjectIndex;
     const int w = start_waypoint(o);
-    // A racer held back behind a slower car ahead has taken that car's speed: by its own speed
-    // the car was no slower, the lane straight on counted as fully open and the racer followed
-    // the car for good. Held so, it compares with the speed it would drive.
-    const float own = std::max(ai_forward_speed(o), agent->m_HeldBehindFrom);
+    const float own = ai_forward_speed(o);
     for (LaneChoice& c : g_LaneChoices)
         c = LaneChoice{1, FLT_MAX, -1};
 

@@ -228,10 +228,6 @@ public:
     // How long a racer's point has stayed behind it (turned round, it reverses): put back
     // on the road facing its way after a while.
     float m_BehindTime = 0;
-    // The speed a racer held back behind a slower car ahead in its lane would drive without
-    // it (0 while it is not held): the lane choice takes a car ahead as slower than the racer
-    // by this speed, not by the car's own that it has taken.
-    float m_HeldBehindFrom = 0;
     float m_SpinTimer = 0;
     // A police car on its path: how long it has stood (its siren ends when it cannot go on).
     float m_PathStandTime = 0;
