@@ -81,6 +81,8 @@ void standing_player(int index)
     scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
+void put_on_lane(int car, int chunk, int lane, float along, float speed);
+
 class RacerRace : public gametest::CarStage {
 protected:
     void SetUp() override
@@ -207,6 +209,21 @@ protected:
         return vehicle;
     }
 
+    // A second into the race the player's race is over, racers 1 and on have finished, and the
+    // player's car is moved to lane `lane` of `chunk`, where it is held and comes to rest.
+    void FinishWithThePlayersCarHeldAt(int chunk, int lane)
+    {
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int r = 1; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        put_on_lane(player_info.object, chunk, lane, 0.0f, 0.0f);
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+    }
     static bool AtRest(int car)
     {
         const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
@@ -954,17 +971,10 @@ TEST_F(RacerRace, ARacerFinishingBehindThePlayersHeldCarStopsShortOfIt)
         SCOPED_TRACE("the player's car in lane " + std::to_string(c.standing_lane) + ", the racer in lane " +
                      std::to_string(c.racer_lane));
         Start();
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        g_PlayerFinished = 1;
-        g_GameState = GS_PLAYER_FINISHED;
-        for (int r = 1; r < kRacers; ++r)
-            Agent(r).ChangeState(FINISHED);
+        FinishWithThePlayersCarHeldAt(kChunk, c.standing_lane);
         const int standing = player_info.object;
         const int racer = g_RacerInfo[0].object;
-        put_on_lane(standing, kChunk, c.standing_lane, 0.0f, 0.0f);
-        for (int frame = 0; frame < 200 && (frame < 40 || !AtRest(standing)); ++frame)
+        for (int frame = 0; frame < 160 && !AtRest(standing); ++frame)
             Frame();
         ASSERT_TRUE(AtRest(standing));
         const D3DVECTOR held = main_objects[standing].m_physics->GetPosition();
@@ -1032,18 +1042,9 @@ TEST_F(FinishedRacersAndTraffic,
                      std::to_string(c.racer_lane) + ", " + std::to_string(c.chunks_behind) + " chunks behind");
         Start();
         init_traffic_cars();
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        g_PlayerFinished = 1;
-        g_GameState = GS_PLAYER_FINISHED;
-        for (int r = 1; r < kRacers; ++r)
-            Agent(r).ChangeState(FINISHED);
+        FinishWithThePlayersCarHeldAt(kChunk, c.player_lane);
         const int player = player_info.object;
         const int racer = g_RacerInfo[0].object;
-        put_on_lane(player, kChunk, c.player_lane, 0.0f, 0.0f);
-        for (int frame = 0; frame < 40; ++frame)
-            Frame();
         // Racer 0, still racing, crosses its line there.
         put_on_lane(racer, rceng_wrap_chunk(kChunk - c.chunks_behind), c.racer_lane, 0.0f, 26.6f);
         Frame();
