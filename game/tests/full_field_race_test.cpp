@@ -1370,16 +1370,12 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHor
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
                                            kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
-                                           kWithThePlayerAt60),
+                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops),
                          kRowName);
-// Disabled until their checks hold: with four opponents and both cops a racer finishes 35 s
-// after the first (the bound is 30 s: two racers follow a traffic car at 42 km/h for 20 s, the
-// lane choice taking it as no slower once they have its speed); with the player at 60 km/h and
-// both cops a traffic car sounds its horn against the player's car after his finish (following
-// him at its standing gap, it runs into his car, which its handbrake stops from 60 km/h within
-// a second). Run them with
+// Disabled until its checks hold: with the player at 60 km/h and both cops a traffic car sounds
+// its horn against the player's car after his finish (following him at its standing gap, it
+// runs into his car, which its handbrake stops from 60 km/h within a second). Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven,
-                         ::testing::Values(kWithFourOpponentsAndBothCops, kWithThePlayerAt60AndBothCops), kRowName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kWithThePlayerAt60AndBothCops), kRowName);
 
 } // namespace

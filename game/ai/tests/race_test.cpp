@@ -81,6 +81,8 @@ void standing_player(int index)
     scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
+void put_on_lane(int car, int chunk, int lane, float along, float speed);
+
 class RacerRace : public gametest::CarStage {
 protected:
     void SetUp() override
@@ -207,6 +209,26 @@ protected:
         return vehicle;
     }
 
+    // A second into the race the player's race is over, racers 1 and on have finished, and the
+    // player's car is moved to lane `lane` of `chunk`, where it is held and comes to rest.
+    void FinishWithThePlayersCarHeldAt(int chunk, int lane)
+    {
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int r = 1; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        put_on_lane(player_info.object, chunk, lane, 0.0f, 0.0f);
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+    }
+    static bool AtRest(int car)
+    {
+        const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+        return std::hypot(v.x, v.z) < 0.1f;
+    }
     static CAIOpponent& Racer() { return *static_cast<CAIOpponent*>(CAIManager::Instance().GetObject(0)); }
     static CAIObject& Agent(int r) { return *CAIManager::Instance().GetObject(r); }
 
@@ -930,6 +952,70 @@ void put_on_lane(int car, int chunk, int lane, float along, float speed)
     rceng_add_object_to_waypoint(car, 0);
 }
 
+// The player's car stands held past the line, where it stopped once his race was over. A
+// racer still racing comes up behind it from 150 m back, in the same lane or the one beside,
+// and crosses its line 17 m behind the player's car (where the player's car, held on its
+// handbrake, stops from racing speed). The racer stops without touching his car, and the car
+// stays where it stood: it moves less than 30 cm.
+TEST_F(RacerRace, ARacerFinishingBehindThePlayersHeldCarStopsShortOfIt)
+{
+    constexpr int kChunk = 40;
+    constexpr float kComesFrom = 150.0f; // metres behind the player's car
+    constexpr float kLineBehind = 17.0f; // metres from the line to the player's car
+    struct Case {
+        int standing_lane;
+        int racer_lane;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the player's car in lane " + std::to_string(c.standing_lane) + ", the racer in lane " +
+                     std::to_string(c.racer_lane));
+        Start();
+        FinishWithThePlayersCarHeldAt(kChunk, c.standing_lane);
+        const int standing = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        for (int frame = 0; frame < 160 && !AtRest(standing); ++frame)
+            Frame();
+        ASSERT_TRUE(AtRest(standing));
+        const D3DVECTOR held = main_objects[standing].m_physics->GetPosition();
+        // Racer 0, still racing, that far behind on the chunk it lies on.
+        D3DVECTOR a{}, b{};
+        rceng_get_waypoint_position(&a, kChunk, c.racer_lane, 1);
+        rceng_get_waypoint_position(&b, kChunk + 1, c.racer_lane, 1);
+        const float chunk_length = std::hypot(b.x - a.x, b.z - a.z) * kInputUnitsScale;
+        const int chunks = static_cast<int>(std::ceil(kComesFrom / chunk_length));
+        put_on_lane(racer, kChunk - chunks, c.racer_lane, chunks * chunk_length - kComesFrom, 0.0f);
+        float pushed = 0.0f;
+        int contact = 0;
+        bool finished = false;
+        for (int frame = 0; frame < 600; ++frame) {
+            const D3DVECTOR p = main_objects[standing].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[standing].m_physics->GetMatrix();
+            const float ahead = ((p.x - q.x) * m._31 + (p.z - q.z) * m._33) / std::hypot(m._31, m._33);
+            if (!finished && ahead * kInputUnitsScale < kLineBehind) {
+                std::printf("the racer crosses its line at %.1f m/s\n", static_cast<double>(ai_forward_speed(racer)));
+                Agent(0).ChangeState(FINISHED);
+                finished = true;
+            }
+            Frame();
+            const D3DVECTOR now = main_objects[standing].m_physics->GetPosition();
+            pushed = std::max(pushed, std::hypot(now.x - held.x, now.z - held.z) * kInputUnitsScale);
+            contact += Touching(racer, standing) ? 1 : 0;
+        }
+        std::printf("the player's car moved %.2f m; the racer touched it %.2f s\n", static_cast<double>(pushed),
+                    static_cast<double>(contact * kFrameS));
+        EXPECT_TRUE(finished) << "the racer reached its line";
+        EXPECT_LT(pushed, 0.3f) << "metres the player's car was pushed";
+        EXPECT_EQ(contact, 0) << "steps the racer touched the player's car";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The player's car stands held past the line in one lane when a racer finishes behind it at
 // full speed (26.6 m/s, 12 s after the player), in the same lane or the one beside, with vans
 // coming up behind it in both lanes. The racer comes to rest without touching the player's
@@ -956,18 +1042,9 @@ TEST_F(FinishedRacersAndTraffic,
                      std::to_string(c.racer_lane) + ", " + std::to_string(c.chunks_behind) + " chunks behind");
         Start();
         init_traffic_cars();
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        g_PlayerFinished = 1;
-        g_GameState = GS_PLAYER_FINISHED;
-        for (int r = 1; r < kRacers; ++r)
-            Agent(r).ChangeState(FINISHED);
+        FinishWithThePlayersCarHeldAt(kChunk, c.player_lane);
         const int player = player_info.object;
         const int racer = g_RacerInfo[0].object;
-        put_on_lane(player, kChunk, c.player_lane, 0.0f, 0.0f);
-        for (int frame = 0; frame < 40; ++frame)
-            Frame();
         // Racer 0, still racing, crosses its line there.
         put_on_lane(racer, rceng_wrap_chunk(kChunk - c.chunks_behind), c.racer_lane, 0.0f, 26.6f);
         Frame();
