@@ -429,9 +429,19 @@ void watch_horn(Watch& w)
     }
 }
 
+// The super cop and the player's car while its chase is on: it drives at him by design (its
+// gas eases off only where he is, and its bash stages steer into him).
+bool super_cop_pursuing(const FieldCar& a, const FieldCar& b)
+{
+    const FieldCar& cop = a.entry == AI_SUPERCOP ? a : b;
+    const FieldCar& other = a.entry == AI_SUPERCOP ? b : a;
+    return cop.entry == AI_SUPERCOP && other.car == player_info.object && agent_state(AI_SUPERCOP) != SUPERCOP_INACTIVE;
+}
+
 // Every pair of cars of the field in play whose outlines come within kContactGap of each
 // other, at every step: how long each stretch of contact lasts. A stretch ends in the first
-// step the two are apart (or one is out of play).
+// step the two are apart (or one is out of play). The super cop's pursuit of the player's car
+// is no such contact.
 void watch_contacts(Watch& w)
 {
     Figures& f = w.f;
@@ -442,6 +452,8 @@ void watch_contacts(Watch& w)
         for (std::size_t j = i + 1; j < cars.size(); ++j) {
             const FieldCar* a = &cars[i];
             const FieldCar* b = &cars[j];
+            if (super_cop_pursuing(*a, *b))
+                continue;
             const float reach = std::hypot(a->outline.half_across, a->outline.half_along) +
                                 std::hypot(b->outline.half_across, b->outline.half_along) + kContactGap;
             if (std::hypot(b->outline.cx - a->outline.cx, b->outline.cz - a->outline.cz) > reach ||
@@ -992,6 +1004,8 @@ double RaceSeconds(const Figures& f, std::int64_t ms)
 class FullFieldResult : public FullFieldRace {};
 class FullFieldWatch : public FullFieldRace {};
 class FullFieldDriven : public FullFieldRace {};
+// The driven rows' check that no two cars stay in contact, on the rows where it holds.
+class FullFieldApart : public FullFieldRace {};
 
 // Every copy ended normally, the player and every racer finished by their own laps (no
 // estimate, as its debug log shows), every place is taken once, the player's car is no total
@@ -1306,12 +1320,9 @@ TEST(OverWatch, OnlyACarStillInPlayAndOverAtTheLastStepLiesOverToTheEnd)
 // more than 5 s: a car pressed against another, by its own driving or by the other's, is
 // driven apart again. Each pair that stayed longer is printed with its cars' kinds, their
 // states as the stretch began, from when, how long, where and how fast the first went; the
-// longest stretch of any pair is printed too.
-// Disabled until it holds in every row: traffic cars queued nose to tail at a crawl, traffic
-// pushing a police car along its path, the super cop in its chase against traffic and racers
-// against each other still stay in contact for 5 to 98 s in five rows. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_P(FullFieldDriven, DISABLED_NoTwoCarsStayInContactForMoreThanFiveSeconds)
+// longest stretch of any pair is printed too. The super cop pursuing the player's car is not
+// counted: it drives at him by design until his race is over.
+TEST_P(FullFieldApart, NoTwoCarsStayInContactForMoreThanFiveSeconds)
 {
     const Figures& f = Race().front().f;
     ASSERT_EQ(f.exit_code, 0);
@@ -1377,5 +1388,17 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
 // runs into his car, which its handbrake stops from 60 km/h within a second). Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/*'.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kWithThePlayerAt60AndBothCops), kRowName);
+INSTANTIATE_TEST_SUITE_P(Field, FullFieldApart,
+                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithBothCops, kWithTheSpeedLimitsLowered,
+                                           kWithoutLocalCops, kWithoutTraffic, kWithThePlayerAt60,
+                                           kWithFourOpponentsAndBothCops),
+                         kRowName);
+// Disabled in the rows where two cars still stay in contact: with the European cops a traffic
+// car stands 52 s against a police car at its path's end, which creeps back into it down the
+// slope; in tweak mode a traffic car stands 7 s against a finished racer; and in the row whose
+// other checks are disabled above. Run them with
+// --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart,
+                         ::testing::Values(kWithEuroCops, kInTweakMode, kWithThePlayerAt60AndBothCops), kRowName);
 
 } // namespace

@@ -110,6 +110,33 @@ void check_entry(int entry)
         fatal_error("%s(%d) : Illegal FSM object index (%d)", __FILE__, __LINE__, entry);
 }
 
+// Driving after its target, the super cop keeps its room to any other car ahead in its lane
+// as traffic does: its drive values give full gas whenever it is more than two chunks behind
+// its target, and it ran into a racer or a traffic car ahead and pushed it along the road for
+// many seconds. Faster than that room allows, it brakes as a cop driving on as traffic does
+// and takes the turbo off (which would hold the gas full); with no room left it coasts and is
+// put to rest where it stands (a brake held at rest would back it up). Its target is not heeded
+// here: bashing the target is what its behaviours are for.
+void keep_room_ahead(CAISuperCop& s)
+{
+    const int car = s.GetObjectIndex();
+    if (!ai_valid_object(car))
+        return;
+    const float room = game_ai_detail::room_behind_car_ahead(car, -1, s.m_SuperCopStageTarget);
+    if (game_ai_detail::stand_behind_car_ahead(car, room)) {
+        s.m_Gas = s.m_Brake = 0;
+        s.m_Turbo = false;
+        return;
+    }
+    if (ai_forward_speed(car) <= room)
+        return;
+    SetCarSpeed(s.m_FSMIndex, room);
+    s.m_Gas = s.m_Controls.m_Gas;
+    s.m_Brake = s.m_Controls.m_Brake;
+    s.m_Turbo = false;
+    clamp_drive(s);
+}
+
 void update_view(const CAISuperCop& s)
 {
     AiSuperCopView& v = ai_supercop_view();
@@ -446,6 +473,7 @@ void CAISuperCop::HandleStatePatrol()
         m_Turbo = m_CurveAngle < 50.0f;
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     if (b.cheat && m_SuperCopTargetGap >= b.cheatThreshHoldDistance && ai_valid_object(m_SuperCopStageTarget))
         reposition_on_road(GetObjectIndex(),
                            rceng_wrap_chunk(main_objects[m_SuperCopStageTarget].m_chunk - b.cheatReplaceDistance), 0);
@@ -469,6 +497,7 @@ void CAISuperCop::HandleStateChase()
         m_Turbo = m_CurveAngle < 50.0f;
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     FrameStep();
     if (m_SuperCopTargetGap <= 2)
         ChangeState(m_ChosenBehaviour);
@@ -555,6 +584,7 @@ void CAISuperCop::HandleStateBehavior01()
         break;
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     FrameStep();
 }
 
@@ -622,6 +652,7 @@ void CAISuperCop::HandleStateBehavior02()
             follow_from_behind(m_FSMIndex);
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     FrameStep();
 }
 
@@ -685,6 +716,7 @@ void CAISuperCop::HandleStateBehavior03()
         break;
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     FrameStep();
 }
 
@@ -720,6 +752,7 @@ void CAISuperCop::HandleStateBehavior04()
         break;
     }
     limit_corner_speed(m_FSMIndex);
+    keep_room_ahead(*this);
     FrameStep();
 }
 

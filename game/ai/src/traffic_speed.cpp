@@ -405,11 +405,12 @@ bool clear_of_blocker(int car, const PassLane& l, int blocker)
 // The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
 // none): the lane of its waypoint, and from `look_ahead` on when it changes to another. It
 // waits further back behind a car standing that it may pass. A car passing `pass` heeds the
-// car it passes only while it is not yet clear of it, up to kStandingRoom.
-float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::TrafficPass* pass)
+// car it passes only while it is not yet clear of it, up to kStandingRoom. A car `ignore` is
+// passed over.
+float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::TrafficPass* pass, int ignore = -1)
 {
     const int w = main_objects[car].m_waypoint;
-    const int skip = pass != nullptr ? pass->blocker : -1;
+    const int skip = pass != nullptr ? pass->blocker : ignore;
     float gap = 0.0f, ahead = 0.0f, most = FLT_MAX;
     int which = -1;
     if (traffic_car_ahead_in_lane(car, w, &gap, &ahead, &which, skip))
@@ -435,9 +436,9 @@ float car_half_length(int object)
     return car_half_size(object);
 }
 
-float room_behind_car_ahead(int car, int look_ahead)
+float room_behind_car_ahead(int car, int look_ahead, int ignore)
 {
-    return speed_behind_car_ahead(car, look_ahead, nullptr);
+    return speed_behind_car_ahead(car, look_ahead, nullptr, ignore);
 }
 
 bool stand_behind_car_ahead(int car, float room)

@@ -28,8 +28,9 @@ void hold_traffic_speed(CAIObject& a, int look_ahead, float target, const Traffi
 // car on its waypoint and on `look_ahead`, held by hold_traffic_speed.
 void control_traffic_speed(CAIObject& a, int look_ahead, float u);
 // The most speed (m/s) the car may have behind the nearest car ahead in its lane (as
-// hold_traffic_speed keeps to; FLT_MAX with none), 0 once it has no room left to it.
-float room_behind_car_ahead(int car, int look_ahead);
+// hold_traffic_speed keeps to; FLT_MAX with none), 0 once it has no room left to it. A car
+// `ignore` is passed over (the super cop's target, which it bashes on purpose).
+float room_behind_car_ahead(int car, int look_ahead, int ignore = -1);
 // With no room left to the car ahead (`room` 0) a car slower than a metre a second is
 // put to rest where it stands, and true. Merely set to a standstill each frame, it took the
 // pull of a slope in each physics step and crept on into the car ahead, which it then

@@ -37,6 +37,7 @@
 #include "game/ai/waypoints.hpp"
 #include "game/cars/ai_link.hpp"
 #include "game/cars/anim_main.hpp"
+#include "game/cars/car_dynamics.hpp"
 #include "game/cars/car_objects.hpp"
 #include "game/cars/connected_parts.hpp"
 #include "game/cars/cops.hpp"
@@ -1521,7 +1522,7 @@ TEST_F(SuperCopRace, OutOfItsChaseTheSuperCopPullsOutRoundACarStandingInItsLane)
         const float heading = rceng_get_chunk_heading(main_objects[standing].m_chunk, 1);
         body.MoveTo({at.x - m.m(2, 0) * back, at.y + 1.0f, at.z - m.m(2, 2) * back}, {0.0f, heading, 0.0f});
         const kit::Vec3 f{m.m(2, 0), m.m(2, 1), m.m(2, 2)};
-        const double v = c.kmh / 3.6 / kInputUnitsScale;
+        const double v = c.kmh / 3.6; // the body's speeds are in metres a second
         body.GetKitObject()->SetCentreVelocity({f.x * v, f.y * v, f.z * v});
         body.GetKitObject()->SetRotationSpeed({0, 0, 0});
         main_objects[cop].m_chunk = main_objects[cop].m_prev_chunk = main_objects[standing].m_chunk;
@@ -1553,6 +1554,69 @@ TEST_F(SuperCopRace, OutOfItsChaseTheSuperCopPullsOutRoundACarStandingInItsLane)
         TearDown();
         SetUp();
     }
+}
+
+// Driving after the player, the super cop keeps its room to the other cars in its lane: coming
+// up at speed behind two cars standing abreast across both lanes of its side (a queue it
+// cannot pass), patrolling with its target twelve chunks on, so that its drive values give
+// full gas, it stops behind them and stays there; it never stays against them (the driven
+// races' bound for two cars in contact is 5 s) and never pushes them along the road.
+TEST_F(SuperCopRace, PatrollingTheSuperCopStopsBehindCarsStandingAcrossItsLanes)
+{
+    const int cop = StartWithSuperCop(rceng_wrap_chunk(kStartChunk - 18), 0.0f);
+    set_player_input_handler(&standing_player);
+    const int chunk = rceng_wrap_chunk(main_objects[player_info.object].m_chunk - 12);
+    // Racers 0 and 1 stand abreast in the two lanes, no agent driving them, on the handbrake
+    // and held where they stand until something pushes them.
+    std::vector<int> standing;
+    for (int lane = 0; lane < 2; ++lane) {
+        const int car = g_RacerInfo[static_cast<std::size_t>(lane)].object;
+        main_objects[car].m_active = 1;
+        main_objects[car].m_handler = [](int object) {
+            CCarControls held = Agent(CAIManager::GetFSMIndex(object)).m_Controls;
+            held.SetGas(0.0f);
+            held.SetBrake(0.0f);
+            held.SetHandbrake(true);
+            run_car_controller(object, held);
+            hold_standing_car(object, 0.5f);
+            return 0;
+        };
+        put_on_lane(car, chunk, lane, 0.0f, 0.0f);
+        standing.push_back(car);
+    }
+    // The super cop 50 m behind them in lane 0 at 80 km/h.
+    put_on_lane(cop, chunk, 0, -50.0f, 80.0f / 3.6f);
+    std::vector<D3DVECTOR> last;
+    for (int car : standing)
+        last.push_back(main_objects[car].m_physics->GetPosition());
+    std::vector<float> contact(standing.size(), 0.0f);
+    float longest = 0.0f, pushed = 0.0f;
+    bool came_up = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        Frame();
+        for (std::size_t i = 0; i < standing.size(); ++i) {
+            const bool touching = Touching(cop, standing[i], 0.2f);
+            contact[i] = touching ? contact[i] + kFrameS : 0.0f;
+            longest = std::max(longest, contact[i]);
+            const D3DVECTOR p = main_objects[standing[i]].m_physics->GetPosition();
+            if (touching)
+                pushed = std::max(pushed, std::hypot(p.x - last[i].x, p.z - last[i].z) * kInputUnitsScale);
+            else
+                last[i] = p;
+        }
+        // Patrolling as it comes within 30 m of them.
+        const D3DVECTOR q = main_objects[cop].m_physics->GetPosition();
+        const D3DVECTOR p = main_objects[standing[0]].m_physics->GetPosition();
+        if (!came_up && std::hypot(q.x - p.x, q.z - p.z) * kInputUnitsScale < 30.0f) {
+            came_up = true;
+            EXPECT_EQ(State(), PATROL) << ai_state_name(State());
+        }
+    }
+    std::printf("the longest against a standing car %.1f s, pushed %.2f m\n", static_cast<double>(longest),
+                static_cast<double>(pushed));
+    EXPECT_TRUE(came_up);
+    EXPECT_LT(longest, 5.0f) << "seconds against a standing car";
+    EXPECT_LT(pushed, 0.5f) << "metres a standing car was pushed along while the super cop was against it";
 }
 
 } // namespace
