@@ -718,6 +718,30 @@ protected:
                    GetParam().height, groups);
     }
 
+    // The mode's race, full screen, shot at the pause and at the quit question, each as its
+    // wait ends (Backspace goes down while the key that ends it is held): racing from about
+    // 7.5 s, P pauses at 9 s and A ends the pause; Escape asks at 12 s and N answers. With or
+    // without the product's civilian traffic. Each shot of the mode's size; a failure ends
+    // the case.
+    void PauseAndQuestionShots(std::vector<Screenshot>& shots, bool traffic)
+    {
+        ShotsInFullScreen();
+        m_traffic = traffic;
+        m_timeout_seconds = 600;
+        script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+               "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
+               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
+        ASSERT_EQ(groups.size(), 2u);
+        for (const auto& group : groups) {
+            shots.push_back(group.front());
+            ASSERT_EQ(shots.back().width, GetParam().width);
+            ASSERT_EQ(shots.back().height, GetParam().height);
+        }
+    }
+
     // Fewer pixels on the smaller screen.
     std::size_t least() const
     {
@@ -1153,19 +1177,8 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
 // before a new frame is drawn.
 TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
 {
-    const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
-    m_traffic = true;
-    m_timeout_seconds = 600;
-    // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
-    // answers.
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
-           "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
-    ASSERT_EQ(groups.size(), 2u);
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, true));
     struct Asked {
         const char* what;
         int text; // the language text of the second line
@@ -1173,9 +1186,7 @@ TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
     const Asked asked[] = {{"the pause", 10}, {"the quit question", 13}};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(asked[i].what);
-        const Screenshot& shot = groups[i].front();
-        ASSERT_EQ(shot.width, mode.width);
-        ASSERT_EQ(shot.height, mode.height);
+        const Screenshot& shot = shots[i];
         const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(asked[i].text));
         ASSERT_FALSE(text.empty());
         const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", hud::kPaletteInk,
@@ -2514,24 +2525,14 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
 // line's glyphs (over the first line, under the second) the black reaches past the line's
 // ink by its glyphs' own black and a texel more either side, so the box holds the whole
 // line with room (at 640 x 480 "PRESS ANY KEY TO CONTINUE" had 6 pixels of black on its
-// left and 1 on its right, its last glyph's black jutting out of the box). Shot as each
-// wait ends: Backspace goes down while the key that ends it is held.
+// left and 1 on its right, its last glyph's black jutting out of the box).
 class RuziCentreLineBox : public RuziDisplay {};
 
 TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherSide)
 {
     const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
-    m_timeout_seconds = 600;
-    // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
-    // answers.
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
-           "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
-    ASSERT_EQ(groups.size(), 2u);
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, false));
     const auto language = [&](int n) { return ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(n)); };
     struct Asked {
         const char* what;
@@ -2540,9 +2541,7 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
     const Asked asked[] = {{"the pause", 9, 10}, {"the quit question", 12, 13}};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(asked[i].what);
-        const Screenshot& shot = groups[i].front();
-        ASSERT_EQ(shot.width, mode.width);
-        ASSERT_EQ(shot.height, mode.height);
+        const Screenshot& shot = shots[i];
         const auto black = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
                    near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], 0, 12);
