@@ -1143,9 +1143,11 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
     for (const std::string& story : loading_stories(m_game))
         stories.push_back(wrap_story(m_game, story).lines);
     ASSERT_FALSE(stories.empty());
+    // Each line's glyphs read where the HUD draws them, a glyph's width apart in its own units
+    // (read a reference unit apart, a line's end drifted a stroke off its glyphs).
     const auto read_line = [&](std::size_t i, const std::string& text) {
         return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
-                         static_cast<int>(text.size()), text);
+                         static_cast<int>(text.size()), text, true);
     };
     const auto alike = [](const std::string& a, const std::string& b) {
         std::size_t n = 0;
@@ -1161,8 +1163,7 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
         }
     ASSERT_GT(best, 0u) << "no story's first line shows";
     // The words and their commas read; a full stop, one stroke's square, is left to the gap
-    // it ends in (at a line's end the places read drift a stroke from where the screen draws
-    // them, which the letters bear and a lone square does not).
+    // it ends in.
     for (std::size_t i = 0; i < stories[chosen].size(); ++i) {
         const std::string text = upper(stories[chosen][i]);
         const ReadText read = read_line(i, stories[chosen][i]);
