@@ -1,7 +1,7 @@
 #pragma once
 // What the HUD's characters should look like, written out here rather than taken from the
 // font sheets the game draws from: the small font's shapes five rows high (three columns
-// wide, D, K, N, P and U four, M, W and X five) and the big font's 5 x 7 shapes of the capitals,
+// wide, D, K, N, P and U four, M, O, W and X five) and the big font's 5 x 7 shapes of the capitals,
 // the digits and the few signs the race's and the requesters' texts show (a speed backward
 // its minus; '#' ink, '.' none; the blank all none). A check reads a character off the screen (or a sheet) into a
 // grid of a shape's width (and a blank column either side) and names the shape it is
@@ -34,7 +34,7 @@ inline const std::vector<Shape>& small_shapes()
         {'I', {".#.", ".#.", ".#.", ".#.", ".#."}},           {'J', {"..#", "..#", "..#", "#.#", ".#."}},
         {'K', {"#..#", "#.##", "##..", "#.##", "#..#"}},      {'L', {"#..", "#..", "#..", "#..", "###"}},
         {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
-        {'O', {".#.", "#.#", "#.#", "#.#", ".#."}},           {'P', {"####", "#..#", "#..#", "###.", "#..."}},
+        {'O', {".###.", "#...#", "#...#", "#...#", ".###."}}, {'P', {"####", "#..#", "#..#", "###.", "#..."}},
         {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},           {'R', {"##.", "#.#", "###", "##.", "#.#"}},
         {'S', {".##", "#..", ".#.", "..#", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
         {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},      {'V', {"#.#", "#.#", "#.#", ".#.", ".#."}},
@@ -148,6 +148,28 @@ inline const std::vector<Shape>& small_known_forms()
         // A D: a stem and a round side, the bars running past the stem or not.
         {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
         {'D', {"###.", ".#.#", ".#.#", ".#.#", "###."}},
+        // An O: round and wider than a figure, four or five columns.
+        {'O', {".##.", "#..#", "#..#", "#..#", ".##."}},
+        {'O', {".###.", "#...#", "#...#", "#...#", ".###."}},
+        // A 0: as narrow as the other figures, a box or an oval.
+        {'0', {"###", "#.#", "#.#", "#.#", "###"}},
+        {'0', {".#.", "#.#", "#.#", "#.#", ".#."}},
+        // An S: from its top right round to its bottom left, by steps or through a whole
+        // middle bar, its corners round, three or four columns wide.
+        {'S', {".##", "#..", ".#.", "..#", "##."}},
+        {'S', {".##", "#..", "###", "..#", "##."}},
+        {'S', {".###", "#...", ".##.", "...#", "###."}},
+        // A 5: a square corner of top bar and stem over its bowl, square or round.
+        {'5', {"###", "#..", "###", "..#", "###"}},
+        {'5', {"###", "#..", "##.", "..#", "##."}},
+        // A comma: a dot on the line with its tail down to the left.
+        {',', {"...", "...", "...", ".#.", "#.."}},
+        {',', {"...", "...", "...", "##.", "#.."}},
+        {',', {"...", "...", "...", "##.", ".#."}},
+        // A semicolon: a dot above a comma.
+        {';', {"...", ".#.", "...", ".#.", "#.."}},
+        {';', {".#.", "...", "...", ".#.", "#.."}},
+        {';', {"...", ".#.", "...", "##.", "#.."}},
     };
     return s;
 }
@@ -167,6 +189,11 @@ inline const std::vector<LookAlike>& small_look_alikes()
         {'P', 'F', "a P whose bowl shows open at its right reads as an F's bars"},
         {'P', 'D', "a P whose bowl runs down to a stem of one row reads as a D"},
         {'?', '7', "a question mark whose hook runs down into its dot reads as a 7's bar and leg"},
+        {'O', '0', "an O as narrow as a figure reads as a 0 (\"POS\" read \"P0S\")"},
+        {'0', 'O', "a 0 as round and wide as a letter reads as an O"},
+        {'5', 'S', "a 5 with round corners reads as an S"},
+        {',', ';',
+         "a comma that stands up to the middle of the line reads as a semicolon (\"YES, N\" read \"YES; N\")"},
     };
     return s;
 }

@@ -718,6 +718,30 @@ protected:
                    GetParam().height, groups);
     }
 
+    // The mode's race, full screen, shot at the pause and at the quit question, each as its
+    // wait ends (Backspace goes down while the key that ends it is held): racing from about
+    // 7.5 s, P pauses at 9 s and A ends the pause; Escape asks at 12 s and N answers. With or
+    // without the product's civilian traffic. Each shot of the mode's size; a failure ends
+    // the case.
+    void PauseAndQuestionShots(std::vector<Screenshot>& shots, bool traffic)
+    {
+        ShotsInFullScreen();
+        m_traffic = traffic;
+        m_timeout_seconds = 600;
+        script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
+               "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
+               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
+        ASSERT_EQ(groups.size(), 2u);
+        for (const auto& group : groups) {
+            shots.push_back(group.front());
+            ASSERT_EQ(shots.back().width, GetParam().width);
+            ASSERT_EQ(shots.back().height, GetParam().height);
+        }
+    }
+
     // Fewer pixels on the smaller screen.
     std::size_t least() const
     {
@@ -1205,9 +1229,11 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
     for (const std::string& story : loading_stories(m_game))
         stories.push_back(wrap_story(m_game, story).lines);
     ASSERT_FALSE(stories.empty());
+    // Each line's glyphs read where the HUD draws them, a glyph's width apart in its own units
+    // (read a reference unit apart, a line's end drifted a stroke off its glyphs).
     const auto read_line = [&](std::size_t i, const std::string& text) {
         return read_text(m_game, groups[0], "ovl_wait.ini", line_name(i).c_str(), hud::kPaletteInk,
-                         static_cast<int>(text.size()), text);
+                         static_cast<int>(text.size()), text, true);
     };
     const auto alike = [](const std::string& a, const std::string& b) {
         std::size_t n = 0;
@@ -1223,8 +1249,7 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
         }
     ASSERT_GT(best, 0u) << "no story's first line shows";
     // The words and their commas read; a full stop, one stroke's square, is left to the gap
-    // it ends in (at a line's end the places read drift a stroke from where the screen draws
-    // them, which the letters bear and a lone square does not).
+    // it ends in.
     for (std::size_t i = 0; i < stories[chosen].size(); ++i) {
         const std::string text = upper(stories[chosen][i]);
         const ReadText read = read_line(i, stories[chosen][i]);
@@ -1239,19 +1264,8 @@ TEST_P(RuziPaletteDisplay, TheLoadingScreensStoryReadsOverTheRain)
 // before a new frame is drawn.
 TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
 {
-    const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
-    m_traffic = true;
-    m_timeout_seconds = 600;
-    // Racing from about 7.5 s: P pauses at 9 s, A ends the pause; Escape asks at 12 s, N
-    // answers.
-    script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
-           "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
-           "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
-    ASSERT_EQ(groups.size(), 2u);
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, true));
     struct Asked {
         const char* what;
         int text; // the language text of the second line
@@ -1259,9 +1273,7 @@ TEST_P(RuziPaletteDisplay, ThePauseAndTheQuitQuestionReadOverTheRain)
     const Asked asked[] = {{"the pause", 10}, {"the quit question", 13}};
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(asked[i].what);
-        const Screenshot& shot = groups[i].front();
-        ASSERT_EQ(shot.width, mode.width);
-        ASSERT_EQ(shot.height, mode.height);
+        const Screenshot& shot = shots[i];
         const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(asked[i].text));
         ASSERT_FALSE(text.empty());
         const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", hud::kPaletteInk,
@@ -2595,6 +2607,132 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
         }
     }
 }
+
+// The pause's and the quit question's lines stand in the middle of their black box, as a
+// person sees it at every RESOLUTION: along each line's glyphs there is as much black to the
+// left of its ink as to the right, within about a pixel, and in the box's row beyond the
+// line's glyphs (over the first line, under the second) the black reaches past the line's
+// ink by its glyphs' own black and a texel more either side, so the box holds the whole
+// line with room (at 640 x 480 "PRESS ANY KEY TO CONTINUE" had 6 pixels of black on its
+// left and 1 on its right, its last glyph's black jutting out of the box).
+class RuziCentreLineBox : public RuziDisplay {};
+
+TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherSide)
+{
+    const DisplayMode& mode = GetParam();
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, false));
+    const auto language = [&](int n) { return ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(n)); };
+    struct Asked {
+        const char* what;
+        int line1, line2; // their language texts
+    };
+    const Asked asked[] = {{"the pause", 9, 10}, {"the quit question", 12, 13}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(asked[i].what);
+        const Screenshot& shot = shots[i];
+        const auto black = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
+                   near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], 0, 12);
+        };
+        // Each line's ink: where its glyphs' rectangles lie, the rows of their ink (a texel
+        // inside the rectangles' top and foot) and its first and last columns there.
+        struct Inked {
+            std::string want;
+            int first = -1, last = -1, top = 0, foot = 0;
+            float room = 0; // a texel past the black either side of a glyph's ink (as the A's)
+            int under = 0;  // the row half a texel under the glyphs' rectangles
+        };
+        std::vector<Inked> lines;
+        for (const auto& [string, text] : {std::pair{"STRING_REQ_CENTER_LINE1", language(asked[i].line1)},
+                                           std::pair{"STRING_REQ_CENTER_LINE2", language(asked[i].line2)}}) {
+            SCOPED_TRACE(string);
+            ASSERT_FALSE(text.empty());
+            const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", string, mode.palette);
+            // The first line's slots are read whole (the text stands among them, the scene
+            // in the slots beyond the box), the second line's glyphs where they stand.
+            const bool fixed = ini_text(m_game, "ovl_gen.ini", string, "Type") == "Fixed";
+            const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", string, colour,
+                                            fixed ? 0 : static_cast<int>(text.size()), fixed ? "" : text, true);
+            Inked line;
+            line.want = upper(text);
+            bool found = false;
+            for (std::size_t at = 0; !found && at + line.want.size() <= read.text.size(); ++at) {
+                ReadText part;
+                part.text = read.text.substr(at, line.want.size());
+                found = words_read(part, line.want, " ,?") == line.want;
+            }
+            ASSERT_TRUE(found) << "read \"" << read.text << "\" for \"" << line.want << "\"" << read.detail;
+            const PixelRect glyphs = string_rect(m_game, "ovl_gen.ini", string, text, shot, read.dx, read.dy);
+            ASSERT_TRUE(glyphs.valid);
+            const std::string font = ini_text(m_game, "ovl_gen.ini", string, "Font");
+            const auto a = font_glyph(m_game, font, 'A');
+            const hud_letters::Shape* a_shape = hud_letters::shape_of(
+                'A', font == "SMALLFONT" ? hud_letters::small_shapes() : hud_letters::big_shapes());
+            ASSERT_TRUE(a.has_value() && a_shape);
+            const float across = text_scale(shot) * static_cast<float>(shot.width) / 640.0f;
+            const float down = text_scale(shot) * static_cast<float>(shot.height) / 480.0f;
+            const float glyph_black =
+                static_cast<float>(a->w - 2 * static_cast<int>(a_shape->rows.front().size())) / 2.0f;
+            line.room = (glyph_black + 1.0f) * across - 0.5f;
+            line.top = static_cast<int>(std::ceil(glyphs.y0 + 1.25f * down - 0.5f));
+            line.foot = static_cast<int>(std::floor(glyphs.y1 - 1.25f * down - 0.5f));
+            line.under = static_cast<int>(std::floor(glyphs.y1 + 0.5f * down));
+            ASSERT_LT(line.top, line.foot);
+            for (int x = std::max(0, static_cast<int>(std::ceil(glyphs.x0)));
+                 x < std::min(shot.width, static_cast<int>(std::floor(glyphs.x1))); ++x)
+                for (int y = line.top; y <= line.foot; ++y)
+                    if (near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], colour, 48)) {
+                        line.first = line.first < 0 ? x : line.first;
+                        line.last = x;
+                        break;
+                    }
+            ASSERT_GE(line.first, 0);
+            lines.push_back(line);
+        }
+        // The box's rows looked at for its reach: for the first line the row midway between
+        // the lines' ink (the box's, beside the glyphs' own black), for the second the row
+        // half a texel under its glyphs.
+        const int rows[] = {(lines[0].foot + lines[1].top + 1) / 2, lines[1].under};
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Inked& line = lines[k];
+            SCOPED_TRACE(line.want);
+            // The black beside the ink along the glyphs: columns black in every row of the ink.
+            const auto column_black = [&](int x) {
+                for (int y = line.top; y <= line.foot; ++y)
+                    if (!black(x, y))
+                        return false;
+                return true;
+            };
+            int left = 0, right = 0;
+            while (column_black(line.first - 1 - left))
+                ++left;
+            while (column_black(line.last + 1 + right))
+                ++right;
+            EXPECT_LE(std::abs(left - right), 1)
+                << "inked from x " << line.first << " to " << line.last << " (rows " << line.top << " to " << line.foot
+                << "): " << left << " pixels of black on its left, " << right << " on its right";
+            // The box's row, black from the line's middle out past its ink by the glyphs'
+            // black and a texel.
+            const int row = rows[k];
+            int box0 = (line.first + line.last) / 2, box1 = box0;
+            while (black(box0 - 1, row))
+                --box0;
+            while (black(box1 + 1, row))
+                ++box1;
+            EXPECT_TRUE(static_cast<float>(line.first - box0) >= line.room &&
+                        static_cast<float>(box1 - line.last) >= line.room)
+                << "inked from x " << line.first << " to " << line.last << "; the box's row " << row << " black from x "
+                << box0 << " to " << box1 << ": " << line.first - box0 << " pixels of it on the left, "
+                << box1 - line.last << " on the right, less than " << line.room;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
+                         ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
+                                           kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
 
 // A time trial of four laps at 320 x 200 and at 640 x 480 (in both colour modes) and at 1600 x
 // 1200, made once per mode and read by the checks of that mode: a person resets the car onto the road ("Back on the

@@ -71,24 +71,25 @@ constexpr EffectKey EffectKeys[2][kMaxKeys] = {
 // glyphs' own rounding to pixels).
 constexpr float kScreenMargin = 0.02f;
 
-// A place of the screen composite in the overlay files' reference units (640 x 480) and
-// back: a string's place as the overlay files' reader sets it (x 0 to 2 across the screen, y
-// down by the screen's shape), an element's at 0.99 of that.
+// A place of the screen composite in the units the HUD draws in (a glyph's texel, the
+// backing's mesh unit: 640 across the screen, 480 down) and back. The overlay files' reader
+// sets strings' and elements' places alike (x 0 to 2 across the screen, y down by the
+// screen's shape, each at 0.99 of the file's reference place), so a box placed from a
+// string's place stands where the string is drawn.
 float screen_aspect()
 {
     return xvga_screen_width > 0 && xvga_screen_height > 0
                ? static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height)
                : 4.0f / 3.0f;
 }
-float string_x_to_reference(float x)
+float place_x_to_units(float x)
 {
     return 320.0f * x;
 }
-float string_y_to_reference(float y)
+float place_y_to_units(float y)
 {
     return -180.0f * screen_aspect() * y;
 }
-constexpr float kElementPlace = 0.99f;
 
 constexpr int kStuckMessage = 30;
 constexpr int kStuckSecondLine = 31;
@@ -192,9 +193,9 @@ void COvlRequestors::Init()
     m_Backing = m_Manager->FindElement("OVL_REQ_CENTER_BACKING");
     if (m_Backing && m_Line1) {
         const D3DVECTOR place = m_Backing->GetPosition();
-        const float middle = string_y_to_reference(place.y / kElementPlace);
+        const float middle = place_y_to_units(place.y);
         m_BackingZ = place.z;
-        m_BackingRise = string_y_to_reference(m_Line1->GetPosition().y) - middle;
+        m_BackingRise = place_y_to_units(m_Line1->GetPosition().y) - middle;
         m_BackingHalfHeight = m_Backing->GetSize().y;
         m_BackingMargin = m_Backing->GetSize().x;
         m_Backing->SetVisible(false);
@@ -224,12 +225,12 @@ void COvlRequestors::PlaceBacking(bool shown)
         return;
     }
     // The line is drawn about its place at its scale times the HUD's text scale; the backing
-    // grows with it. Its box in reference units (y down).
+    // grows with it. Its box in the HUD's units (y down).
     const float drawn = m_Line1->GetScale().x * HudTextScale();
     const D3DVECTOR place = m_Line1->GetPosition();
-    float x0 = string_x_to_reference(place.x + left * drawn) - m_BackingMargin * drawn;
-    float x1 = string_x_to_reference(place.x + right * drawn) + m_BackingMargin * drawn;
-    const float middle = string_y_to_reference(place.y) - m_BackingRise * drawn;
+    float x0 = place_x_to_units(place.x + left * drawn) - m_BackingMargin * drawn;
+    float x1 = place_x_to_units(place.x + right * drawn) + m_BackingMargin * drawn;
+    const float middle = place_y_to_units(place.y) - m_BackingRise * drawn;
     const float y0 = middle - m_BackingHalfHeight * drawn;
     float y1 = middle + m_BackingHalfHeight * drawn;
     // A second line shown under the first stands inside the box: the box reaches down past
@@ -241,13 +242,13 @@ void COvlRequestors::PlaceBacking(bool shown)
     if (m_Line2->IsVisible() && m_Line2->TextSpan(left2, right2)) {
         const float drawn2 = m_Line2->GetScale().x * HudTextScale();
         const D3DVECTOR place2 = m_Line2->GetPosition();
-        x0 = std::min(x0, string_x_to_reference(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
-        x1 = std::max(x1, string_x_to_reference(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
+        x0 = std::min(x0, place_x_to_units(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
+        x1 = std::max(x1, place_x_to_units(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
         const float under = m_BackingHalfHeight - m_BackingRise + 1.0f;
-        y1 = std::max(y1, string_y_to_reference(place2.y) + under * drawn2);
+        y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
-    m_Backing->SetPosition({kElementPlace * x / 320.0f, -kElementPlace * y / (180.0f * screen_aspect()), m_BackingZ});
+    m_Backing->SetPosition({x / 320.0f, -y / (180.0f * screen_aspect()), m_BackingZ});
     m_Backing->SetScale({(x1 - x0) / 2.0f, (y1 - y0) / 2.0f, 1.0f});
     m_Backing->SetVisible(true);
 }

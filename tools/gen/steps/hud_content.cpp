@@ -91,7 +91,7 @@ const Glyph* glyph_of(char c)
 }
 
 // The small font's glyphs, five rows high and three columns wide but for the letters
-// whose diagonals or bowls need more (M, W and X five, D, K, N, P and U four), one byte a
+// whose diagonals or bowls need more (M, O, W and X five, D, K, N, P and U four), one byte a
 // row, bit cols - 1 the left column: drawn twice their size, so every stroke is two texels
 // wide and high and keeps a pixel at every size the HUD draws it. Lower-case letters draw
 // their capital's shape; the narrow characters use the two left columns only. Any two
@@ -117,7 +117,9 @@ const Glyph* glyph_of(char c)
 // a rounded corner, down its right side to a whole middle bar and down its left side to its
 // base (steps joined at corners read as a question mark's hook at 800x600, a top of one
 // place at 320x200 and 640x480); the question mark is
-// a round hook over its dot (a square one read as a 7 at 320x200). The figures are those a
+// a round hook over its dot (a square one read as a 7 at 320x200); the O is round and five
+// columns wide, wider than the figures (three columns wide, round, it read as a 0: "POS" as
+// "P0S"; four wide, its inside filled at 320x200 where a row is one pixel high). The figures are those a
 // person knows in three columns by five rows (the 4 open at the top, the 6 with its top
 // bent, the 7 with its leg bent, the 8 of two loops): at 320x200 a 4 with a slant read as
 // a "d", a 7 of a bar and a stem as a black block, an 8 of round bowls as a chequer. Some
@@ -153,7 +155,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'L', 3, {4, 4, 4, 4, 7}},
     {'M', 5, {0x11, 0x1B, 0x15, 0x11, 0x11}},
     {'N', 4, {9, 13, 11, 9, 9}},
-    {'O', 3, {2, 5, 5, 5, 2}},
+    {'O', 5, {14, 17, 17, 17, 14}},
     {'P', 4, {15, 9, 9, 14, 8}},
     {'Q', 3, {2, 5, 5, 6, 3}},
     {'R', 3, {6, 5, 7, 6, 5}},
