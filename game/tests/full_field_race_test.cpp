@@ -1381,24 +1381,18 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHor
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
                                            kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
-                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops),
+                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
+                                           kWithThePlayerAt60AndBothCops),
                          kRowName);
-// Disabled until its checks hold: with the player at 60 km/h and both cops a traffic car sounds
-// its horn against the player's car after his finish (following him at its standing gap, it
-// runs into his car, which its handbrake stops from 60 km/h within a second). Run it with
-// --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kWithThePlayerAt60AndBothCops), kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldApart,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithBothCops, kWithTheSpeedLimitsLowered,
                                            kWithoutLocalCops, kWithoutTraffic, kWithThePlayerAt60,
-                                           kWithFourOpponentsAndBothCops),
+                                           kWithFourOpponentsAndBothCops, kWithThePlayerAt60AndBothCops),
                          kRowName);
 // Disabled in the rows where two cars still stay in contact: with the European cops a traffic
 // car stands 52 s against a police car at its path's end, which creeps back into it down the
-// slope; in tweak mode a traffic car stands 7 s against a finished racer; and in the row whose
-// other checks are disabled above. Run them with
+// slope; in tweak mode a traffic car stands 7 s against a finished racer. Run them with
 // --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart,
-                         ::testing::Values(kWithEuroCops, kInTweakMode, kWithThePlayerAt60AndBothCops), kRowName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart, ::testing::Values(kWithEuroCops, kInTweakMode), kRowName);
 
 } // namespace
