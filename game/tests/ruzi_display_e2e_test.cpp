@@ -1119,6 +1119,68 @@ TEST_P(RuziDisplay, ThePositionsFullStopIsADotOnTheScene)
     EXPECT_LE(4 * l.coloured, l.pixels) << l.coloured << " of " << l.pixels << " pixels above the dot are black";
 }
 
+// The position's full stop reads as the figure's own ("4."), 30 s into the race: its dot is in
+// the figure's ink and stands on the figure's base line, its lowest row of ink within a pixel
+// of the figure's. The dot is looked for in the figure's ink and in its own colour; ink counts
+// where each pixel round it is of its colour or black (the figure's strokes on their backing,
+// the dot in its black ring), so the white rain of the palette modes beside them does not.
+TEST_P(RuziDisplay, ThePositionsFullStopStandsOnItsFiguresBaseLineInItsInk)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    const float scale = text_scale(racing);
+    const char* figure = "STRING_POSITION_VALUE";
+    const char* postfix = "STRING_POSITION_POSTFIX";
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Text"), ".");
+    ASSERT_EQ(ini_text(m_game, "ovl_qrac.ini", postfix, "Alignment"), "LEFT");
+    const auto dot = font_glyph(m_game, ini_text(m_game, "ovl_qrac.ini", postfix, "Font"), '.');
+    ASSERT_TRUE(dot.has_value());
+    float fx = 0, fy = 0, nx = 0, ny = 0;
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", figure, "Position").c_str(), "%f;%f", &fx, &fy), 2);
+    ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_qrac.ini", postfix, "Position").c_str(), "%f;%f", &nx, &ny), 2);
+    const std::uint32_t ink = text_colour(m_game, "ovl_qrac.ini", figure, GetParam().palette);
+    const std::uint32_t dot_ink = text_colour(m_game, "ovl_qrac.ini", postfix, GetParam().palette);
+    const auto at = [&](int x, int y) { return racing.pixels[static_cast<std::size_t>(y * racing.width + x)]; };
+    // A pixel of a text's ink: of the colour, each pixel round it of the colour or black.
+    const auto inked = [&](int x, int y, std::uint32_t colour) {
+        if (!near(at(x, y), colour, 40))
+            return false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int ax = x + dx, ay = y + dy;
+                if (ax >= 0 && ay >= 0 && ax < racing.width && ay < racing.height && !near(at(ax, ay), colour, 40) &&
+                    !near(at(ax, ay), 0x000000, 40))
+                    return false;
+            }
+        return true;
+    };
+    // The rows of both texts; the figure left of where the full stop begins, the full stop
+    // over its glyph's width and a texel, in the figure's ink or its own colour.
+    const PixelBox box =
+        on_screen(racing, RefBox{nx - 40 * scale, std::min(fy, ny) - 20 * scale,
+                                 nx + static_cast<float>(dot->w + 1) * scale, std::max(fy, ny) + 6 * scale});
+    const int split = static_cast<int>(screen_x(racing, nx));
+    int figure_foot = -1, dot_foot = -1, dot_pixels = 0, dot_in_ink = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            if (x < split) {
+                if (inked(x, y, ink))
+                    figure_foot = std::max(figure_foot, y);
+            } else if (inked(x, y, ink) || inked(x, y, dot_ink)) {
+                dot_foot = std::max(dot_foot, y);
+                ++dot_pixels;
+                dot_in_ink += near(at(x, y), ink, 40) ? 1 : 0;
+            }
+        }
+    ASSERT_GE(figure_foot, 0) << "the figure shows no ink left of x " << split;
+    ASSERT_GT(dot_pixels, 0) << "no dot right of x " << split << " (rows " << box.y0 << " to " << box.y1 << ")";
+    EXPECT_EQ(dot_in_ink, dot_pixels) << dot_in_ink << " of the dot's " << dot_pixels << " pixels in the figure's ink "
+                                      << std::hex << ink << ", the others " << dot_ink;
+    EXPECT_LE(std::abs(dot_foot - figure_foot), 1)
+        << "the figure's ink ends at row " << figure_foot << ", the dot's at row " << dot_foot;
+}
+
 // The lap's figure and its count ("1" and "/3"), and the position's figure and its full stop,
 // each read as one text 30 s into the race: between the figure's ink and the ink of what
 // follows it lies no more than the room between two glyphs of one text (their rectangles' two

@@ -216,8 +216,10 @@ std::vector<String> position_strings()
         {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
         {"STRING_POSITION_VALUE", 2, "BIGFONT", "RIGHT", h::kPositionValue.x, h::kPositionValue.y,
          h::kPositionValue.rgb, "1"},
-        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y + 4, 0xE0E0E0,
-         "."},
+        // The figure's full stop ("4."): on the figure's line and in its ink, so that it reads
+        // as part of the figure, not as a grey speck below it.
+        {"STRING_POSITION_POSTFIX", 3, "SMALLFONT", "LEFT", h::kPositionValue.x, h::kPositionValue.y,
+         h::kPositionValue.rgb, "."},
     };
 }
 
