@@ -220,7 +220,11 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     const std::vector<hud_letters::Shape>& shapes = read_as ? *read_as
                                                     : small ? hud_letters::small_shapes()
                                                             : hud_letters::big_shapes();
-    const int rows = static_cast<int>(shapes.front().rows.size());
+    // The rows of places read: the letters' and those under the line a descender reaches (a
+    // shape is compared over its own rows, see hud_letters::read).
+    int rows = 0;
+    for (const hud_letters::Shape& s : shapes)
+        rows = std::max(rows, static_cast<int>(s.rows.size()));
     const int length = std::stoi(ini_text(game, file, name, "Length"));
     // The places read: the first `places` of a left-aligned string (those its text takes,
     // where the places after it may lie under the next string), the last `places` of a
@@ -434,7 +438,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         const float left =
             centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
         int off = 0;
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < static_cast<int>(shape->rows.size()); ++r)
             for (int c = 0; c < cols; ++c) {
                 const float y0 = screen_y(shot, top + static_cast<float>(2 * r) * scale) + dy;
                 const float y1 = screen_y(shot, top + static_cast<float>(2 * r + 2) * scale) + dy;
@@ -1575,22 +1579,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
 // box it stands in or, right above it on the smallest screen, the question's ink (on the smallest screen it hung flush
 // under the first line's box, its glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene).
 // Shot while N, the answer that goes on racing, is held.
-class RuziQuitQuestion : public RuziDisplay {};
+class RuziQuitQuestion : public RuziDisplay {
+protected:
+    // The quit question shot as N is held; a failure ends the case.
+    void AnswerShot(Screenshot& shot)
+    {
+        ShotsInFullScreen();
+        m_timeout_seconds = 600;
+        script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
+               "key 9500 N up\nkey 9700 08 up\nquit 250\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+        ASSERT_EQ(groups.size(), 1u);
+        shot = groups[0].front();
+        ASSERT_EQ(shot.width, GetParam().width);
+        ASSERT_EQ(shot.height, GetParam().height);
+    }
+};
 
 TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundIt)
 {
     const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
-    m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
-           "key 9500 N up\nkey 9700 08 up\nquit 250\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
-    ASSERT_EQ(groups.size(), 1u);
-    const Screenshot& shot = groups[0].front();
-    ASSERT_EQ(shot.width, mode.width);
-    ASSERT_EQ(shot.height, mode.height);
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(AnswerShot(shot));
     const char* line = "STRING_REQ_CENTER_LINE2";
     const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
     ASSERT_FALSE(text.empty());
@@ -1634,6 +1646,91 @@ TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundI
     EXPECT_EQ(scene, 0u) << scene << " of " << all << " pixels round the line show the scene (rows " << first_row
                          << " to " << last_row << "; the box round the line from y " << top << " to " << foot << ", x "
                          << left << " to " << right << ")";
+}
+
+// The quit question's comma ("Y = yes, N = no") as a person sees it on the screen: its ink
+// stands low, its top in the lower third of the letters' height and its tail under their
+// feet, right of the letter before it with a pixel of no ink between, and the black of its
+// backing round its tail (standing up to the middle of the letters it read as a semicolon
+// or a ">" hooked against the S: "YES;", "YES>").
+TEST_P(RuziQuitQuestion, TheAnswersCommaSitsOnTheLineWithItsTailUnderIt)
+{
+    const DisplayMode& mode = GetParam();
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(AnswerShot(shot));
+    const char* line = "STRING_REQ_CENTER_LINE2";
+    const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
+    const std::size_t comma = text.find(',');
+    ASSERT_NE(comma, std::string::npos) << text;
+    ASSERT_GT(comma, 0u);
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", line, mode.palette);
+    const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", line, colour, static_cast<int>(text.size()), text);
+    // Each glyph's columns on the screen: the text centred on the line's place, each glyph as
+    // wide as the font has it, where the line read best.
+    const std::string font = ini_text(m_game, "ovl_gen.ini", line, "Font");
+    const float scale = text_scale(shot);
+    std::vector<float> edges{0.0f};
+    for (char c : text) {
+        const auto g = font_glyph(m_game, font, c);
+        ASSERT_TRUE(g.has_value()) << c;
+        edges.push_back(edges.back() + static_cast<float>(g->w) * scale);
+    }
+    const auto column = [&](std::size_t i) {
+        return screen_x(shot, hud::kCenterLine2.x - edges.back() / 2.0f + edges[i]) + read.dx;
+    };
+    const auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
+               near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], colour, 48);
+    };
+    // The rows the letters' ink spans, and the ink of one glyph: its top and bottom row and
+    // its leftmost and rightmost column (searched from a letter's height and a stroke above
+    // the line, where the line read best, to a letter's half under it).
+    const int up = static_cast<int>(std::ceil(screen_y(shot, 12.0f * scale)));
+    const int down = static_cast<int>(std::ceil(screen_y(shot, 5.0f * scale)));
+    const int line_y = static_cast<int>(std::lround(read.line));
+    struct Ink {
+        int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
+    };
+    const auto ink_of = [&](std::size_t i) {
+        Ink k;
+        for (int y = line_y - up; y <= line_y + down; ++y)
+            for (int x = static_cast<int>(std::floor(column(i))); static_cast<float>(x) < column(i + 1); ++x)
+                if (inked(x, y)) {
+                    k.top = std::min(k.top, y);
+                    k.bottom = std::max(k.bottom, y);
+                    k.left = std::min(k.left, x);
+                    k.right = std::max(k.right, x);
+                }
+        return k;
+    };
+    Ink letters;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) {
+            const Ink k = ink_of(i);
+            letters.top = std::min(letters.top, k.top);
+            letters.bottom = std::max(letters.bottom, k.bottom);
+        }
+    const Ink before = ink_of(comma - 1);
+    const Ink mark = ink_of(comma);
+    ASSERT_GE(letters.bottom, 0) << "no letter's ink on the line";
+    ASSERT_GE(mark.bottom, 0) << "no ink where the comma stands";
+    const int height = letters.bottom - letters.top + 1;
+    EXPECT_GT(3 * (mark.top - letters.top), 2 * height)
+        << "the comma's top at row " << mark.top << ", the letters' ink from row " << letters.top << " to "
+        << letters.bottom;
+    EXPECT_GT(mark.bottom, letters.bottom)
+        << "the comma's tail ends at row " << mark.bottom << ", the letters' feet at row " << letters.bottom;
+    EXPECT_GT(mark.left, before.right + 1) << "the comma's ink from column " << mark.left << ", the " << text[comma - 1]
+                                           << "'s ink to column " << before.right;
+    // Round the tail, under the letters' feet: its ink or black.
+    int scene = 0;
+    for (int y = letters.bottom + 1; y <= mark.bottom + 1; ++y)
+        for (int x = mark.left - 1; x <= mark.right + 1; ++x)
+            if (x >= 0 && y >= 0 && x < shot.width && y < shot.height) {
+                const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+                scene += near(p, colour, 48) || near(p, 0, 40) ? 0 : 1;
+            }
+    EXPECT_EQ(scene, 0) << "pixels of the scene round the comma's tail";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziQuitQuestion,
@@ -1894,10 +1991,10 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
     // A form's texels as the sheet lays out a glyph: each place two texels by two, a texel
-    // of margin round them, twelve rows.
+    // of margin round them (twelve rows, fourteen with a descender).
     const auto form_texels = [](const hud_letters::Shape& s) {
         const std::size_t cols = s.rows.front().size();
-        hud_letters::Grid t(12, std::string(2 * cols + 2, '.'));
+        hud_letters::Grid t(2 * s.rows.size() + 2, std::string(2 * cols + 2, '.'));
         for (std::size_t r = 0; r < s.rows.size(); ++r)
             for (std::size_t c = 0; c < cols; ++c)
                 if (s.rows[r][c] == '#')
@@ -1994,8 +2091,9 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
     for_each_small_look_alike(game, [&](const hud_letters::LookAlike& pair, const Glyph& gl,
                                         const hud_letters::Grid& glyph, float texel_w, float texel_h) {
         // The glyph's places: each two texels square, the first a texel in from the
-        // rectangle's top left corner.
+        // rectangle's top left corner (five rows, six with a descender).
         const int cols = (gl.w - 2) / 2;
+        const int place_rows = (gl.h - 2) / 2;
         int misread = 0;
         std::string first;
         for (int across = 0; across < 4; ++across)
@@ -2004,7 +2102,7 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
                 const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
                 const std::vector<std::vector<float>> seen = seen_at_real_size(drawn);
                 hud_letters::Grid places;
-                for (int r = 0; r < 5; ++r) {
+                for (int r = 0; r < place_rows; ++r) {
                     places.emplace_back();
                     for (int c = 0; c < cols; ++c) {
                         // The place's square on the screen, in the seen picture's pixels
