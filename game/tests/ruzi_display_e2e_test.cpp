@@ -1683,16 +1683,17 @@ TEST_P(RuziQuitQuestion, TheAnswersCommaSitsOnTheLineWithItsTailUnderIt)
                near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], colour, 48);
     };
     // The rows the letters' ink spans, and the ink of one glyph: its top and bottom row and
-    // its leftmost and rightmost column (searched from a letter's height and a stroke above
-    // the line, where the line read best, to a letter's half under it).
+    // its leftmost and rightmost column, searched from a letter's height and a stroke above
+    // the line (where the line read best) down to `under` units under it: a letter's backing
+    // (the scene under the question's box shows white streaks), a comma's tail and backing.
     const int up = static_cast<int>(std::ceil(screen_y(shot, 12.0f * scale)));
-    const int down = static_cast<int>(std::ceil(screen_y(shot, 5.0f * scale)));
     const int line_y = static_cast<int>(std::lround(read.line));
     struct Ink {
         int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
     };
-    const auto ink_of = [&](std::size_t i) {
+    const auto ink_of = [&](std::size_t i, float under) {
         Ink k;
+        const int down = static_cast<int>(std::lround(screen_y(shot, under * scale)));
         for (int y = line_y - up; y <= line_y + down; ++y)
             for (int x = static_cast<int>(std::floor(column(i))); static_cast<float>(x) < column(i + 1); ++x)
                 if (inked(x, y)) {
@@ -1706,12 +1707,12 @@ TEST_P(RuziQuitQuestion, TheAnswersCommaSitsOnTheLineWithItsTailUnderIt)
     Ink letters;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (std::isalpha(static_cast<unsigned char>(text[i]))) {
-            const Ink k = ink_of(i);
+            const Ink k = ink_of(i, 1.0f);
             letters.top = std::min(letters.top, k.top);
             letters.bottom = std::max(letters.bottom, k.bottom);
         }
-    const Ink before = ink_of(comma - 1);
-    const Ink mark = ink_of(comma);
+    const Ink before = ink_of(comma - 1, 1.0f);
+    const Ink mark = ink_of(comma, 3.0f);
     ASSERT_GE(letters.bottom, 0) << "no letter's ink on the line";
     ASSERT_GE(mark.bottom, 0) << "no ink where the comma stands";
     const int height = letters.bottom - letters.top + 1;
