@@ -262,17 +262,21 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     // wide for the screen), about its place.
     const float scale = text_scale(shots.front()) * shrink;
     const float distance = std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
-    // Where each place's glyph is centred, in reference units.
+    // Where each place's glyph is centred, in reference units; a proportional string's glyph
+    // narrower than the A (the small font's full stop and comma: two columns) by its width.
     std::vector<float> centre;
+    std::vector<float> narrow;
     if (proportional) {
         // Each glyph as wide as the font has it, the font's distance apart.
         slots = std::min(slots, static_cast<int>(text.size()));
         std::vector<float> w;
         float total = distance * static_cast<float>(length - 1);
+        const auto a_wide = font_glyph(game, font, 'A');
         for (int i = 0; i < slots; ++i) {
             const auto gl = font_glyph(game, font, text[static_cast<std::size_t>(i)]);
             w.push_back(gl ? static_cast<float>(gl->w) : 0.0f);
             total += w.back();
+            narrow.push_back(gl && a_wide && gl->w < a_wide->w ? w.back() : 0.0f);
         }
         float pen = alignment == "CENTER" ? -total / 2 : 0;
         if (alignment == "RIGHT")
@@ -315,6 +319,14 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                 : 0.0f;
     const auto glyph_width = [&](int cols) { return static_cast<float>(2 * cols) + margins; };
     const float top = py - static_cast<float>(height - base - 1) * scale;
+    // The left edge of place i read as a shape of cols - 2 columns with its margins: centred on
+    // the glyph, or for a narrow glyph its first column on the glyph's first (a shape centred
+    // on a glyph of two columns stands half a column off its ink).
+    const auto place_left = [&](int i, int cols) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const float width = k < narrow.size() && narrow[k] > 0.0f ? narrow[k] : glyph_width(cols - 2);
+        return centre[k] + (ink_left - width / 2.0f - 2.0f) * scale;
+    };
     const auto ink = [&](const Screenshot& shot, int x, int y) {
         if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
             return false;
@@ -328,8 +340,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     // offset (in pixels): a place of the grid is ink when a pixel of the middle half of its
     // square (or the pixel at its middle) is.
     const auto grid_of = [&](const Screenshot& shot, int i, int cols, float dx, float dy) {
-        const float left =
-            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
+        const float left = place_left(i, cols);
         hud_letters::Grid g;
         for (int r = 0; r < rows; ++r) {
             g.emplace_back();
@@ -435,8 +446,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             return 0;
         const int cols = static_cast<int>(shape->rows.front().size()) + 2;
         const Screenshot& shot = shots.front();
-        const float left =
-            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
+        const float left = place_left(i, cols);
         int off = 0;
         for (int r = 0; r < static_cast<int>(shape->rows.size()); ++r)
             for (int c = 0; c < cols; ++c) {
