@@ -2813,7 +2813,6 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
             int first = -1, last = -1, top = 0, foot = 0;
             float room = 0; // a texel past the black either side of a glyph's ink (as the A's)
             int under = 0;  // the row half a texel under the glyphs' rectangles
-            std::uint32_t colour = 0;
         };
         std::vector<Inked> lines;
         for (const auto& [string, text] : {std::pair{"STRING_REQ_CENTER_LINE1", language(asked[i].line1)},
@@ -2860,7 +2859,6 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
                         break;
                     }
             ASSERT_GE(line.first, 0);
-            line.colour = colour;
             lines.push_back(line);
         }
         // The box's rows looked at for its reach: for the first line the row midway between
@@ -2886,17 +2884,12 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
                 << "inked from x " << line.first << " to " << line.last << " (rows " << line.top << " to " << line.foot
                 << "): " << left << " pixels of black on its left, " << right << " on its right";
             // The box's row, black from the line's middle out past its ink by the glyphs'
-            // black and a texel (a comma's tail under the line is its own ink there).
+            // black and a texel.
             const int row = rows[k];
-            const auto boxed = [&](int x) {
-                return black(x, row) ||
-                       (x >= line.first && x <= line.last &&
-                        near(shot.pixels[static_cast<std::size_t>(row * shot.width + x)], line.colour, 48));
-            };
             int box0 = (line.first + line.last) / 2, box1 = box0;
-            while (boxed(box0 - 1))
+            while (black(box0 - 1, row))
                 --box0;
-            while (boxed(box1 + 1))
+            while (black(box1 + 1, row))
                 ++box1;
             EXPECT_TRUE(static_cast<float>(line.first - box0) >= line.room &&
                         static_cast<float>(box1 - line.last) >= line.room)
