@@ -244,7 +244,13 @@ void COvlRequestors::PlaceBacking(bool shown)
         const D3DVECTOR place2 = m_Line2->GetPosition();
         x0 = std::min(x0, place_x_to_units(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
         x1 = std::max(x1, place_x_to_units(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
-        const float under = m_BackingHalfHeight - m_BackingRise + 1.0f;
+        // A glyph that reaches further under the line than the letters (a comma's tail) takes
+        // the box down with it.
+        float deepest = 1.0f;
+        if (const CHudFont* font = m_Line2->GetFont())
+            for (char c : m_Line2->GetText())
+                deepest = std::max(deepest, font->GetCharBase(static_cast<unsigned char>(c)));
+        const float under = m_BackingHalfHeight - m_BackingRise + deepest;
         y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
