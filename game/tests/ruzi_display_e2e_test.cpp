@@ -1277,6 +1277,66 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
     EXPECT_LE(kept, least()) << "of " << pixels << " pixels show the rain's streaks in both shots";
 }
 
+// Round the dial's ring its square's picture is transparent, to the square's edges: 30 s
+// into the race, along the first and the last row and column of the square's pixels, each
+// pixel shows the scene as the pixel beside it across the edge or the square's next pixel
+// inward shows it, not a line of another picture drawn along the edge. The dial's marks,
+// whose black boxes reach over the square's corners, are left out with a pixel round them.
+// In the 256-colour modes, where the ring is drawn unfiltered in white (in the textured modes
+// the filtered ring's fringe reaches the square's edges at their middles).
+TEST_P(RuziPaletteDisplay, AlongTheDialsSquareTheSceneShowsRoundItsRing)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const float half = hud::kDialHalfSide;
+    const RefBox square{hud::kDial.x - half, hud::kDial.y - half, hud::kDial.x + half, hud::kDial.y + half};
+    const int tolerance = 24;
+    for (std::size_t k = 0; k < groups[2].size(); ++k) {
+        const Screenshot& shot = groups[2][k];
+        const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+        std::vector<bool> by_a_mark(shot.pixels.size(), false);
+        for (const DialGlyph& g : glyphs) {
+            const PixelBox p = pixels_in(shot, g.box);
+            for (int y = std::max(p.y0 - 1, 0); y <= std::min(p.y1, shot.height - 1); ++y)
+                for (int x = std::max(p.x0 - 1, 0); x <= std::min(p.x1, shot.width - 1); ++x)
+                    by_a_mark[static_cast<std::size_t>(y * shot.width + x)] = true;
+        }
+        const PixelBox p = pixels_in(shot, square);
+        ASSERT_TRUE(p.x0 > 0 && p.y0 > 0 && p.x1 < shot.width && p.y1 < shot.height) << "the square reaches the edge";
+        // Each edge: its first pixel, the step along it and the step out of the square.
+        struct Edge {
+            const char* name;
+            int x, y, along_x, along_y, out_x, out_y, length;
+        };
+        const Edge edges[] = {{"first row", p.x0, p.y0, 1, 0, 0, -1, p.x1 - p.x0},
+                              {"last row", p.x0, p.y1 - 1, 1, 0, 0, 1, p.x1 - p.x0},
+                              {"first column", p.x0, p.y0, 0, 1, -1, 0, p.y1 - p.y0},
+                              {"last column", p.x1 - 1, p.y0, 0, 1, 1, 0, p.y1 - p.y0}};
+        for (const Edge& e : edges) {
+            int foreign = 0, first = -1, last = -1;
+            for (int i = 0; i < e.length; ++i) {
+                const int x = e.x + i * e.along_x, y = e.y + i * e.along_y;
+                const int ox = x + e.out_x, oy = y + e.out_y, ix = x - e.out_x, iy = y - e.out_y;
+                if (by_a_mark[static_cast<std::size_t>(y * shot.width + x)] ||
+                    by_a_mark[static_cast<std::size_t>(oy * shot.width + ox)] ||
+                    by_a_mark[static_cast<std::size_t>(iy * shot.width + ix)])
+                    continue;
+                if (near(at(x, y), at(ox, oy), tolerance) || near(at(x, y), at(ix, iy), tolerance))
+                    continue;
+                ++foreign;
+                last = e.along_x ? x : y;
+                if (first < 0)
+                    first = last;
+            }
+            EXPECT_EQ(foreign, 0) << "shot " << k << ": " << foreign << " pixels of the " << e.name << " "
+                                  << (e.along_x ? e.y : e.x) << " from " << (e.along_x ? "x " : "y ") << first << " to "
+                                  << last << " are neither the scene beyond the square nor the scene inside it";
+        }
+    }
+}
+
 // The loading screen's story in the palette modes, where its lines are the small font's
 // white over the rain's white streaks and the light road: each line reads letter for letter
 // as the story the game chose, wrapped at the lines' length as the loading screen wraps it

@@ -531,7 +531,8 @@ void write_container(const gen::Context& ctx)
         {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
         {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
-        {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
+        {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-gen::race_hud::kDialHalfSide, -gen::race_hud::kDialHalfSide,
+                                                         gen::race_hud::kDialHalfSide, gen::race_hud::kDialHalfSide))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
         {"HUDMETER.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kWhiteBand))},

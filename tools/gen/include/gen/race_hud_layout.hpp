@@ -25,6 +25,9 @@ struct Place {
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and "10" keeps on the screen.
 inline constexpr Place kDial{540, 360, 0x3070FF};
+// Half the side of the dial's square, its ring's outer radius: the dial's picture covers
+// kDial less this to kDial plus this each way, transparent outside the ring.
+inline constexpr float kDialHalfSide = 64;
 inline constexpr Place kNeedle{540, 360, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
