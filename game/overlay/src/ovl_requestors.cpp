@@ -234,12 +234,11 @@ void COvlRequestors::PlaceBacking(bool shown)
     const float y0 = middle - m_BackingHalfHeight * drawn;
     float y1 = middle + m_BackingHalfHeight * drawn;
     // A second line shown under the first stands inside the box: the box reaches down past
-    // its glyphs (both fonts stand a texel under their line) by the texel it reaches over the
-    // first line's, and as wide as the wider text, so the two lines stand in its middle top
-    // to bottom as they do side to side, each with its glyphs' own black and a texel more
-    // round its ink. (A texel more under the second line left more black under it than over
-    // the first line, "Paused" near the box's top, and ran the box on the smallest screen to
-    // a row above the lap times' heading, which then read as a third line of it.)
+    // its glyphs (both fonts stand a texel under their line) by as much as it reaches up past
+    // the first line's, and as wide as the wider text, so the two lines stand in its middle
+    // top to bottom as they do side to side, with room round them on black instead of
+    // hanging flush under the box's edge. (Two texels more ran the box on the smallest
+    // screen into the dial's marks below.)
     float left2 = 0.0f, right2 = 0.0f;
     if (m_Line2->IsVisible() && m_Line2->TextSpan(left2, right2)) {
         const float drawn2 = m_Line2->GetScale().x * HudTextScale();

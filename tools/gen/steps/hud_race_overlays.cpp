@@ -151,8 +151,11 @@ void write_general_file(const gen::Context& ctx)
         // The black the first centre line stands on, laid under its text by the overlay: its
         // place's y the middle of the big font's glyphs on the line (15 units above it, 1
         // below), its scale its half height and its margin either side of the text, a
-        // texel more than the glyphs every way.
-        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;9;1"},
+        // texel more than the glyphs across and two up and down (the overlay reaches as far
+        // under a second line's glyphs, so the lines stand in the middle of the box; with
+        // one, "Paused" had a row of black over its ink at 320 x 200 and three under the
+        // second line).
+        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;10;1"},
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
     // from -120 degrees to +80 degrees clockwise from the top, in the fonts' white ink as the

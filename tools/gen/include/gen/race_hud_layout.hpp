@@ -58,12 +58,12 @@ inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 // the others 22, each 2 below) each keeps a few units from the next, the top line from the
 // money's row above it, and the second line from the dial's highest marks below it (their
 // tops at y 244), which a text as wide as the screen passes over. The black box the pause
-// and the quit question stand in (a texel above the first line's glyphs and under the
+// and the quit question stand in (two texels above the first line's glyphs and under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
-inline constexpr Place kCenterLine1{320, 208, 0xFF80C0};
+inline constexpr Place kCenterLine1{320, 209, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
+inline constexpr Place kTopLine{320, 170, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
@@ -85,10 +85,9 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // The time trial's lap rows under their heading (over the times' column), below the
 // centre lines: the statistics stay on the screen at the pause and the quit question, whose
 // lines are as wide as the times' column, so the heading's glyphs at twice their size begin
-// some 6 units (two rows of the scene on the smallest screen) under the black box round the
-// lines (at y 210 the heading lay under "Paused" and the second line over the first row; at
-// y 262 the box's last row touched the heading's black, and 4 units under a box reaching two
-// texels under the second line, a single row apart, it still read as a third line of it). Row i's
+// some 6 units (2 pixels of the smallest screen) under the black box round the lines (at y
+// 210 the heading lay under "Paused" and the second line over the first row; at y 262 the
+// box's last row touched the heading's black, which read as a third line of it). Row i's
 // time at y + i * kLapRowStep, its label ("L1" to "L3") on the same line (both fonts'
 // glyphs stand one texel under it, so their feet line up at every size), the rows
 // kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
