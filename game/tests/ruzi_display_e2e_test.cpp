@@ -370,9 +370,24 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             n += static_cast<long>(std::count(row.begin(), row.end(), '#'));
         return n;
     };
+    // The ink of a place read over the rows of the shape it reads as: the row under the line
+    // is a place's own only where its shape reaches there (a comma's tail); under a letter it
+    // shows the letter's neighbourhood (a road's white line under "L1" drew the string's
+    // offset a pixel down, the letters' own feet in that row drew it up).
+    const std::size_t letter_rows = [&] {
+        std::size_t n = static_cast<std::size_t>(rows);
+        for (const hud_letters::Shape& s : shapes)
+            n = std::min(n, s.rows.size());
+        return n;
+    }();
+    const auto ink_read = [&](const hud_letters::Reading& r) {
+        const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
+        const std::size_t n = std::min(r.grid.size(), shape ? shape->rows.size() : letter_rows);
+        return ink_of(hud_letters::Grid(r.grid.begin(), r.grid.begin() + static_cast<std::ptrdiff_t>(n)));
+    };
     // The offset of the whole string where the first shot's glyphs match best: the fewest
-    // places off their shapes (ten times), then the most ink; searched in whole pixels up to
-    // three away, then in thirds of a pixel around the best.
+    // places off their shapes (ten times), then the most ink of their shapes' rows; searched in
+    // whole pixels up to three away, then in thirds of a pixel around the best.
     long best_score = 0;
     float best_dx = 0, best_dy = 0;
     bool found = false;
@@ -380,7 +395,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         long score = 0;
         for (int i = 0; i < slots; ++i) {
             const hud_letters::Reading r = read_place(shots.front(), i, dx, dy);
-            score += 10L * r.distance - ink_of(r.grid);
+            score += 10L * r.distance - ink_read(r);
         }
         if (!found || score < best_score) {
             found = true;
@@ -2756,8 +2771,11 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 // ("Paused" lay over the heading and the second line over the first lap row at 320 x 200;
 // from 640 x 480 up "Quit the race?" stood a few pixels after "Lap time" on its line and read
 // as one line with it; at 320 x 200 the box's last row lay on the row above the heading's
-// black, which read as a third line of the box). A message of the top line, at its full size
-// when the pause or the question comes (the game's clock, which drives its growing and
+// black, which read as a third line of the box). The lines and their box keep more from the
+// lap times' heading under them, in the box's columns: 4.8 texels of the lines' drawn size,
+// nearly 4 pixels at 320 x 200 (a single row of the scene between the box and the heading
+// there made the heading look joined to the box). A message of the top line, at its full
+// size when the pause or the question comes (the game's clock, which drives its growing and
 // fading, stands still then), keeps the same room from the box, the lines and those texts
 // (at 320 x 200 it reached 0.4 pixels into the box).
 TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsAtEverySize)
@@ -2877,7 +2895,8 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
                     const Text& t = shown[k];
                     const PixelRect& o = others[k];
                     const auto [across, down] = gaps(r, o);
-                    EXPECT_TRUE(across >= word || down >= 1.0f)
+                    const float apart = t.name == "STRING_LAP_TIME" ? 4.8f * texel : 1.0f;
+                    EXPECT_TRUE(across >= word || down >= apart)
                         << l.name << " (\"" << l.text << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0
                         << " to " << r.y1 << "; " << t.name << " (\"" << t.text << "\") from x " << o.x0 << " to "
                         << o.x1 << ", y " << o.y0 << " to " << o.y1 << ": " << across << " pixels across, " << down
@@ -3386,10 +3405,12 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const std::string heading = upper(language(3));
         const ReadText head = Read(m_game, shots, "ovl_time.ini", "STRING_LAP_TIME", language(3));
         EXPECT_EQ(words_read(head, heading), heading) << "read \"" << head.text << "\"" << head.detail;
-        // The black box round the two lines ends above the heading's black: in the heading's
-        // columns a row between the second line's glyphs and the heading's shows the scene
-        // (at 320 x 200 the box's last row lay on the row above the heading's black, so the
-        // heading read as a third line of the box).
+        // The black box round the two lines ends well above the heading's black: in the
+        // heading's columns, between the second line's glyphs and the heading's, rows of 3.64
+        // texels of the lines' size show the scene, 3 pixels at 320 x 200 (there the box's last
+        // row lay on the row above the heading's black, so the heading read as a third line of
+        // the box; then a single row of the scene between them made the heading look joined to
+        // the box).
         const Screenshot& shot = shots.front();
         const PixelRect over =
             string_rect(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second, shot, line2.dx, line2.dy);
@@ -3402,7 +3423,7 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const int x0 = std::max(0, static_cast<int>(std::ceil(below.x0)));
         const int x1 = std::min(shot.width, static_cast<int>(std::floor(below.x1)));
         std::string rows;
-        bool parted = false;
+        int scene = 0;
         for (int y = std::max(0, static_cast<int>(std::floor(over.y1 - 0.5f)));
              y < shot.height && static_cast<float>(y) + 0.5f < below.y0; ++y) {
             if (static_cast<float>(y) + 0.5f <= over.y1)
@@ -3411,11 +3432,12 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
             for (int x = x0; x < x1; ++x)
                 dark += black(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
             rows += " " + std::to_string(y) + ": " + std::to_string(dark) + " of " + std::to_string(x1 - x0);
-            parted = parted || 2 * dark < x1 - x0;
+            scene += 2 * dark < x1 - x0 ? 1 : 0;
         }
-        EXPECT_TRUE(parted) << "no row of the scene between the second line (to y " << over.y1
-                            << ") and the heading (from y " << below.y0
-                            << "); black pixels in the heading's columns:" << rows;
+        const int apart = static_cast<int>(std::floor(3.64f * text_scale(shot) * screen_y(shot, 1.0f)));
+        EXPECT_GE(scene, apart) << "rows of the scene between the second line (to y " << over.y1
+                                << ") and the heading (from y " << below.y0
+                                << "); black pixels in the heading's columns:" << rows;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
