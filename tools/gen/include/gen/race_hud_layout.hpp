@@ -24,16 +24,19 @@ struct Place {
 // each with its label before it. The marks stand 20 degrees apart: on that circle each
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and "10" keeps on the screen. The dashboard
-// stands so low that the highest mark ("6", its top at y 249.5) stands 2.7 pixels of the
-// smallest screen under the quit question's box, which a comma's tail in its answer takes
-// down to y 243 (with the dial at y 360 the box came within a pixel of the "6").
-inline constexpr Place kDial{540, 365, 0x3070FF};
+// stands kDashboardDrop under y 360, two whole pixels of the smallest screen (a unit 0.99 *
+// 200 / 480 of its pixels there), so that its pictures and marks stand on the pixels there
+// as they did: the highest mark ("6", its top at y 249.5) then stands 2.7 pixels under the
+// quit question's box, which a comma's tail in its answer takes down to y 243 (with the dial
+// at y 360 the box came within a pixel of the "6").
+inline constexpr float kDashboardDrop = 2.0f * 480.0f / (0.99f * 200.0f);
+inline constexpr Place kDial{540, 360 + kDashboardDrop, 0x3070FF};
 // Half the side of the dial's square, its ring's outer radius: the dial's picture covers
 // kDial less this to kDial plus this each way, transparent outside the ring.
 inline constexpr float kDialHalfSide = 64;
-inline constexpr Place kNeedle{540, 365, 0xFF40A0};
+inline constexpr Place kNeedle{540, 360 + kDashboardDrop, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
-inline constexpr Place kSpeedFigure{540, 461, 0xA0FF00};
+inline constexpr Place kSpeedFigure{540, 456 + kDashboardDrop, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
 inline constexpr Place kDamageBackground{200, 430, 0x404040};
 inline constexpr Place kTurboBar{200, 458, 0xC0C000};
