@@ -1351,8 +1351,10 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
 
 // Round the dial's ring its square's picture is transparent, to the square's edges: 30 s
 // into the race, along the first and the last row and column of the square's pixels, each
-// pixel shows the scene as the pixel beside it across the edge or the square's next pixel
-// inward shows it, not a line of another picture drawn along the edge. The dial's marks,
+// pixel shows the scene as a pixel beside it across the edge or one of the square's next
+// pixels inward shows it (that pixel or its neighbours along the edge: a streak of rain
+// crossing the edge slantwise over the ring's top lies above the road's grey on the edge and
+// the ring below it), not a line of another picture drawn along the edge. The dial's marks,
 // whose black boxes reach over the square's corners, are left out with a pixel round them.
 // In the 256-colour modes, where the ring is drawn unfiltered in white (in the textured modes
 // the filtered ring's fringe reaches the square's edges at their middles).
@@ -1395,7 +1397,15 @@ TEST_P(RuziPaletteDisplay, AlongTheDialsSquareTheSceneShowsRoundItsRing)
                     by_a_mark[static_cast<std::size_t>(oy * shot.width + ox)] ||
                     by_a_mark[static_cast<std::size_t>(iy * shot.width + ix)])
                     continue;
-                if (near(at(x, y), at(ox, oy), tolerance) || near(at(x, y), at(ix, iy), tolerance))
+                bool scene = false;
+                for (int d = -1; d <= 1 && !scene; ++d) {
+                    const int ax = d * e.along_x, ay = d * e.along_y;
+                    if (i + d < 0 || i + d >= e.length)
+                        continue;
+                    scene = near(at(x, y), at(ox + ax, oy + ay), tolerance) ||
+                            near(at(x, y), at(ix + ax, iy + ay), tolerance);
+                }
+                if (scene)
                     continue;
                 ++foreign;
                 last = e.along_x ? x : y;
