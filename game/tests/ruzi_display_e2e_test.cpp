@@ -2459,6 +2459,49 @@ std::pair<float, float> gaps(const PixelRect& a, const PixelRect& b)
     return {std::max(b.x0 - a.x1, a.x0 - b.x1), std::max(b.y0 - a.y1, a.y0 - b.y1)};
 }
 
+// At the count-down the player's race position stands alone beside the timeline: right of
+// its figure, over the place after it and a blank's room more, the figure's rows show the
+// strip's panel and black only, none of the timeline's marks (the checkpoint's or the
+// finish's bar, the cars' pointers) in whatever colour the mode shows them. With the cars
+// abreast on the grid the checkpoint's bar stood there over the opponents' pointers and read
+// as a second figure ("4 7").
+TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTimeline)
+{
+    namespace tl = gen::race_hud_timeline;
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& shot = groups[1].front();
+    const char* name = "STRING_POSITION_5";
+    const ReadText figure =
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
+        << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    ASSERT_TRUE(rect.valid);
+    // The figure's rows without the texel of black above and below its ink.
+    const float texel = screen_y(shot, text_scale(shot));
+    const int x0 = static_cast<int>(std::ceil(rect.x1 - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(rect.x1 + 2.0f * (rect.x1 - rect.x0) - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(rect.y0 + texel - 0.5f));
+    const int y1 = static_cast<int>(std::ceil(rect.y1 - texel - 0.5f));
+    const std::uint32_t panel = GetParam().palette ? in_palette(tl::kPanelColour) : tl::kPanelColour;
+    std::map<std::uint32_t, int> marks;
+    for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (!near(p, panel, 24) && !near(p, 0x000000, 40))
+                ++marks[p];
+        }
+    std::string seen;
+    for (const auto& [colour, n] : marks) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %06X x %d", static_cast<unsigned>(colour & 0xFFFFFFu), n);
+        seen += buf;
+    }
+    EXPECT_TRUE(marks.empty()) << "beside the player's \"" << figure.text << "\" (pixels " << x0 << " to " << x1
+                               << " across, " << y0 << " to " << y1 << " down) stand marks of the colours" << seen;
+}
+
 // The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
 // same places).
 struct ResolutionSize {

@@ -125,7 +125,10 @@ const Glyph* glyph_of(char c)
 // with a slant read as a "d", a 7 of a bar and a stem as a black block, a 7 whose stem
 // stepped sideways halfway down as a question mark, an 8 of round bowls as a chequer. Some
 // figures stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or
-// opens a bowl). The comma is a dot with a tail, not the slash's stroke.
+// opens a bowl). The comma is a dot with a tail, not the slash's stroke. The slash's steps
+// overlap a place from corner to corner, so it reads as one stroke: steps meeting at their
+// corners read at 320x200 as a stroke from half its height with a spur at its top ("KM/H" as
+// "KM7H").
 struct SmallGlyph {
     char c;
     int cols;
@@ -176,7 +179,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'!', 3, {2, 2, 2, 0, 2}},
     {'?', 3, {2, 5, 3, 0, 2}},
     {'\'', 3, {2, 2, 0, 0, 0}},
-    {'/', 3, {1, 1, 2, 4, 4}},
+    {'/', 3, {1, 3, 2, 6, 4}},
     {'%', 3, {5, 1, 2, 4, 5}},
     {'(', 3, {1, 2, 2, 2, 1}},
     {')', 3, {4, 2, 2, 2, 4}},
