@@ -468,7 +468,7 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
 // player was, and vanished in his sight; one set on its wheels on its exit with its nose turned
 // back was driven off that way at the exit's least speed, knocked as it turned, and went over
 // again; one in its lane with its nose turned back across the road was set on its wheels that
-// way and stood there for good.)
+// way and crept round at best: in a race one stood so across the road for 80 s.)
 TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutOfSight)
 {
     struct Case {
