@@ -46,7 +46,7 @@ inline const std::vector<Shape>& small_shapes()
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
         {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
-        {'/', {"..#", "..#", ".#.", "#..", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
+        {'/', {"..#", ".##", ".#.", "##.", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
         {'=', {"...", "###", "...", "###", "..."}},           {'.', {"...", "...", "...", "...", ".#."}},
         {',', {"...", "...", "...", "...", "##.", "#.."}},    {' ', {"...", "...", "...", "...", "..."}},
         {'-', {"...", "...", "###", "...", "..."}},
@@ -143,11 +143,15 @@ inline const std::vector<Shape>& small_known_forms()
         // An F: two bars out from its stem, the lower short or whole.
         {'F', {"###", "#..", "##.", "#..", "#.."}},
         {'F', {"###", "#..", "###", "#..", "#.."}},
-        // A 7: a bar over a stem that runs straight down to the left, or leans and then falls
-        // straight (a stem that steps sideways halfway down is a question mark's hook over its
-        // dot).
+        // A 7: a bar, whole or short, over a stem that runs straight down to the left, or
+        // leans and then falls straight (a stem that steps sideways halfway down is a question
+        // mark's hook over its dot).
         {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'7', {"###", "..#", ".#.", ".#.", ".#."}},
+        {'7', {".##", "..#", ".#.", "#..", "#.."}},
+        // A slash: one stroke from the bottom left corner to the top right, each step
+        // overlapping the next.
+        {'/', {"..#", ".##", ".#.", "##.", "#.."}},
         // A D: a stem and a round side, the bars running past the stem or not.
         {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
         {'D', {"###.", ".#.#", ".#.#", ".#.#", "###."}},
@@ -214,6 +218,9 @@ inline const std::vector<LookAlike>& small_look_alikes()
         {'B', 'R',
          "a B of two bowls alike differs from an R by its bottom row alone and reads as one at 320x200 "
          "(\"BACK ON THE ROAD\" read \"RACK ON THE ROAD\")"},
+        {'/', '7',
+         "a slash whose steps meet only at their corners reads as a stroke from half its height with a spur "
+         "at its top, a 7's bar over its leg (\"KM/H\" read \"KM7H\")"},
         {',', ';',
          "a comma that stands up to the middle of the line reads as a semicolon (\"YES, N\" read \"YES; N\")"},
         {',', '>',

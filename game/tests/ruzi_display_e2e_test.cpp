@@ -732,8 +732,11 @@ protected:
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
         // about 3.9 s, GO ends near 7.5 s; a pass is some 52 ms of the clock. The first two
         // presses are held for more than a pass, so each writes one or two shots; the last
-        // for some six passes.
-        script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
+        // for some six passes. No check reads the picture between the count-down's shot and
+        // two seconds before the last press, nor after it: the race runs on there without its
+        // 3D drawing (the shots are those of the race drawn throughout, pixel for pixel).
+        script("frame_ms 50\ndrive\ndraw_3d_off 5000 35500\ndraw_3d_off 38500 4294967295\n"
+               "key 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
                "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
         run_of_mode = RunShots(3);
         return run_of_mode;
@@ -757,9 +760,11 @@ protected:
         ShotsInFullScreen();
         m_traffic = traffic;
         m_timeout_seconds = 600;
+        // After the question's shot no check reads the picture: the race runs on to its quit
+        // without its 3D drawing.
         script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
                "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
-               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
+               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\ndraw_3d_off 13500 4294967295\nquit 400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
@@ -2593,6 +2598,49 @@ std::pair<float, float> gaps(const PixelRect& a, const PixelRect& b)
     return {std::max(b.x0 - a.x1, a.x0 - b.x1), std::max(b.y0 - a.y1, a.y0 - b.y1)};
 }
 
+// At the count-down the player's race position stands alone beside the timeline: right of
+// its figure, over the place after it and a blank's room more, the figure's rows show the
+// strip's panel and black only, none of the timeline's marks (the checkpoint's or the
+// finish's bar, the cars' pointers) in whatever colour the mode shows them. With the cars
+// abreast on the grid the checkpoint's bar stood there over the opponents' pointers and read
+// as a second figure ("4 7").
+TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTimeline)
+{
+    namespace tl = gen::race_hud_timeline;
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& shot = groups[1].front();
+    const char* name = "STRING_POSITION_5";
+    const ReadText figure =
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
+        << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    ASSERT_TRUE(rect.valid);
+    // The figure's rows without the texel of black above and below its ink.
+    const float texel = screen_y(shot, text_scale(shot));
+    const int x0 = static_cast<int>(std::ceil(rect.x1 - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(rect.x1 + 2.0f * (rect.x1 - rect.x0) - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(rect.y0 + texel - 0.5f));
+    const int y1 = static_cast<int>(std::ceil(rect.y1 - texel - 0.5f));
+    const std::uint32_t panel = GetParam().palette ? in_palette(tl::kPanelColour) : tl::kPanelColour;
+    std::map<std::uint32_t, int> marks;
+    for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (!near(p, panel, 24) && !near(p, 0x000000, 40))
+                ++marks[p];
+        }
+    std::string seen;
+    for (const auto& [colour, n] : marks) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %06X x %d", static_cast<unsigned>(colour & 0xFFFFFFu), n);
+        seen += buf;
+    }
+    EXPECT_TRUE(marks.empty()) << "beside the player's \"" << figure.text << "\" (pixels " << x0 << " to " << x1
+                               << " across, " << y0 << " to " << y1 << " down) stand marks of the colours" << seen;
+}
+
 // The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
 // same places).
 struct ResolutionSize {
@@ -3129,8 +3177,11 @@ protected:
         // of the clock. The groups are told apart by the widest gaps in the shots' write
         // times: the pause's and the question's waits take their clock by polling, at once,
         // so each group stands some 130 passes after the one before, where a pass stalled by
-        // a loaded machine cannot be mistaken for the gap.
-        script("frame_ms 50\ndrive\n"
+        // a loaded machine cannot be mistaken for the gap. No check reads the picture before
+        // the first group, between the second and the third, nor after the last: the race
+        // runs on there without its 3D drawing, which resumes two seconds before the next shot
+        // (the shots are those of the race drawn throughout, pixel for pixel).
+        script("frame_ms 50\ndrive\ndraw_3d_off 0 18000\ndraw_3d_off 31000 223000\ndraw_3d_off 241000 4294967295\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
                "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
@@ -3500,8 +3551,11 @@ protected:
                 set("GAME.INI", "GFX OPTIONS", "alpha_blending", "0");
             m_traffic = true;
             m_timeout_seconds = 300;
+            // Between the count-down's shots and two seconds before the race's, and after
+            // those, no check reads the picture: the race runs on there without its 3D
+            // drawing (the shots are those of the race drawn throughout, pixel for pixel).
             script("frame_ms 50\ndrive\nkey 3800 08 down\nkey 7900 08 up\nkey 30000 08 down\nkey 30200 08 up\n"
-                   "quit 600\n");
+                   "draw_3d_off 8500 28000\ndraw_3d_off 31000 4294967295\nquit 600\n");
             const RunResult r = run();
             run_of_mode.exit_code = r.exit_code;
             run_of_mode.stderr_text = r.stderr_text;

@@ -132,7 +132,9 @@ const Glyph* glyph_of(char c)
 // opens a bowl). The comma is a dot on the line with a tail under it, down to the left (not
 // the slash's stroke; standing up to the middle of the line it read as a semicolon or a ">",
 // its head hooked against the letter before it: "YES," as "YES;"): the sixth row, under the
-// line, is the descender that only the comma's tail reaches.
+// line, is the descender that only the comma's tail reaches. The slash's steps overlap a place
+// from corner to corner, so it reads as one stroke: steps meeting at their corners read at
+// 320x200 as a stroke from half its height with a spur at its top ("KM/H" as "KM7H").
 struct SmallGlyph {
     char c;
     int cols;
@@ -183,7 +185,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'!', 3, {2, 2, 2, 0, 2}},
     {'?', 3, {2, 5, 3, 0, 2}},
     {'\'', 3, {2, 2, 0, 0, 0}},
-    {'/', 3, {1, 1, 2, 4, 4}},
+    {'/', 3, {1, 3, 2, 6, 4}},
     {'%', 3, {5, 1, 2, 4, 5}},
     {'(', 3, {1, 2, 2, 2, 1}},
     {')', 3, {4, 2, 2, 2, 4}},
