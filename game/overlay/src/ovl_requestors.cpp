@@ -245,7 +245,14 @@ void COvlRequestors::PlaceBacking(bool shown)
         const D3DVECTOR place2 = m_Line2->GetPosition();
         x0 = std::min(x0, place_x_to_units(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
         x1 = std::max(x1, place_x_to_units(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
-        const float under = m_BackingHalfHeight - m_BackingRise;
+        // A glyph that reaches further under the line than the letters' texel (a comma's
+        // tail) takes the box down with it by as much, so the room under the deepest ink is
+        // the room over the first line's.
+        float deepest = 1.0f;
+        if (const CHudFont* font = m_Line2->GetFont())
+            for (char c : m_Line2->GetText())
+                deepest = std::max(deepest, font->GetCharBase(static_cast<unsigned char>(c)));
+        const float under = m_BackingHalfHeight - m_BackingRise + (deepest - 1.0f);
         y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
