@@ -277,8 +277,8 @@ float COvlRequestors::TextsAboveTopLine() const
     // The race's statistics on the left stand in rows above the top line (the lap, the race
     // time, the position and, where the race pays, the money); a message growing up from its
     // line keeps below the lowest of those the race's files hold, the texel of black under
-    // their line included. The statistics have their own files, the
-    // race overlay's other managers.
+    // their line included. The statistics have their own files: the race overlay's other
+    // managers hold them.
     static const char* const kStatistics[] = {
         "STRING_CUR_LAP",        "STRING_CUR_LAP_VALUE_1",  "STRING_CUR_LAP_VALUE_2",
         "STRING_RACE_TIME",      "STRING_RACE_TIME_VALUE",  "STRING_POSITION",
