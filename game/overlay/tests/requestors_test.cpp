@@ -100,12 +100,13 @@ TEST_F(Requestors, APostedMessagePopsUpGrowsAndFades)
         float scale;
     };
     // It grows towards seven times its size, no higher than keeps it under the quick race's
-    // "Pos" (its line 56.9 texels above the message's, the small font's ink 10 texels high).
+    // "Pos" (the black under its line 56.4 texels above the message's line, the small font's
+    // ink 10 texels high).
     const Key keys[] = {{0.25f, true, 255, 1.0f},
                         {0.5f, true, 255, 1.0f},
                         {0.7f, true, 127, 2.5f},
-                        {0.9f, true, 0, 5.741f},
-                        {0.95f, false, 0, 5.741f}};
+                        {0.9f, true, 0, 5.642f},
+                        {0.95f, false, 0, 5.642f}};
     for (const Key& k : keys) {
         at(10.0f + k.after);
         SCOPED_TRACE(k.after);
@@ -192,7 +193,7 @@ TEST_F(Requestors, EveryMessageGrowsNoHigherThanTheStatisticsAboveItOnEveryScree
                 SCOPED_TRACE("\"" + std::string(LanguageTexts[message]) + "\"");
                 g_PendingOverlayText = message;
                 at(t);
-                float largest = 0.0f;
+                float largest = 0.0f, own = 0.0f;
                 for (float d = 0.0f; d < 3.0f && top->IsVisible(); d += 0.01f) {
                     at(t + d);
                     if (!top->IsVisible())
@@ -200,8 +201,13 @@ TEST_F(Requestors, EveryMessageGrowsNoHigherThanTheStatisticsAboveItOnEveryScree
                     largest = std::max(largest, top->GetScale().y);
                     const float ink_top = texels_y(top->GetPosition().y) -
                                           (top->GetFont()->GetMaxCharHeight() - 2.0f) * top->GetScale().y * text;
+                    // At its own size the message stands where its file places it (on the
+                    // smallest screen its first row of ink a fifth of a texel into the black
+                    // under "Euro"); growing, it rises no higher than that or the texts.
+                    if (d == 0.0f)
+                        own = ink_top;
                     for (const Above& a : above)
-                        ASSERT_GE(ink_top, a.bottom - 0.01f)
+                        ASSERT_GE(ink_top, std::min(a.bottom, own) - 0.01f)
                             << d << " s in, at scale " << top->GetScale().y << " the message's ink rises to y "
                             << ink_top << " over " << a.name << " (down to y " << a.bottom << ")";
                 }

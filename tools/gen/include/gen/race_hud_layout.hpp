@@ -58,16 +58,15 @@ inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 // the screen above them, below the statistics of the race and championship files, in the
 // small font (so that the longest message, near 40 characters, fits the screen's width at
 // twice its size). At twice their size (line 1 in the big font 30 units above its place,
-// the others 22, each 2 below) each keeps a few units from the next, the top line's ink
-// from the money's row above it and the black under that row's line (at y 170 its first
-// row of ink lay under the black of "Euro"), and the second line from the dial's highest
-// marks below it (their tops at y 244), which a text as wide as the screen passes over. The black box the pause
+// the others 22, each 2 below) each keeps a few units from the next, the top line from the
+// money's row above it, and the second line from the dial's highest marks below it (their
+// tops at y 244), which a text as wide as the screen passes over. The black box the pause
 // and the quit question stand in (two texels above the first line's glyphs and under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
 inline constexpr Place kCenterLine1{320, 209, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
+inline constexpr Place kTopLine{320, 170, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
