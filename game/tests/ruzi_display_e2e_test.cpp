@@ -3138,19 +3138,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
 // road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
 // text 15 takes text 17's words, the top line shows either alike), and looks at the lap rows in the fourth lap, when
 // they hold laps 1 to 3. Shots (Backspace in tweak mode) in three groups: right after each message, and in the fourth
-// lap.
+// lap. At 320 x 200 in 16-bit colour the race runs on to its finish, and a group more is shot between the line and the
+// flag.
 struct TrialMode {
     const char* name;
     const char* resolution;
     int width, height;
     bool palette = false; // the 256-colour modes: the fonts' white ink
+    bool finish = false;  // run to the finish, shot between the line and the flag
 };
+
+const TrialMode kTrialHiColour320{"HiColour320", "6", 320, 200, false, true};
 
 struct TrialRun {
     int exit_code = -1;
     std::string stderr_text;
     std::vector<std::vector<Screenshot>> groups;
     std::vector<int> laps; // the completed laps' times in ms, as the race wrote them
+    int track_time = -1;   // the race's time in ms, as the race wrote it
     std::string longest;   // the longest message's text
 };
 
@@ -3181,7 +3186,12 @@ protected:
         // the first group, between the second and the third, nor after the last: the race
         // runs on there without its 3D drawing, which resumes two seconds before the next shot
         // (the shots are those of the race drawn throughout, pixel for pixel).
-        script("frame_ms 50\ndrive\ndraw_3d_off 0 18000\ndraw_3d_off 31000 223000\ndraw_3d_off 241000 4294967295\n"
+        // Run to the finish, the race crosses the line near 277.2 s and its flag comes some 1.5 s
+        // later: the last group is shot from 0.4 s after the line for 0.7 s.
+        const std::string last = mode.finish ? "draw_3d_off 241000 275600\ndraw_3d_off 279000 4294967295\n"
+                                               "key 277600 08 down\nkey 278300 08 up\nquit 5700\n"
+                                             : "draw_3d_off 241000 4294967295\nquit 4900\n";
+        script("frame_ms 50\ndrive\ndraw_3d_off 0 18000\ndraw_3d_off 31000 223000\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
                "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
@@ -3189,16 +3199,19 @@ protected:
                "key 232000 P down\nkey 232080 P up\nkey 232300 A down\nkey 232400 08 down\nkey 232500 A up\n"
                "key 232700 08 up\n"
                "key 239500 27 down\nkey 239580 27 up\nkey 239800 08 down\nkey 239900 N down\nkey 240000 N up\n"
-               "key 240200 08 up\nquit 4900\n");
+               "key 240200 08 up\n" +
+               last);
         const RunResult r = run();
         run_of_mode.exit_code = r.exit_code;
         run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 5);
+        run_of_mode.groups = screenshot_groups(m_game, Groups());
         for (int lap = 1; lap <= 3; ++lap) {
             const std::string key = "lap_" + std::to_string(lap) + "_time";
             const std::string ms = get("GAME.INI", "PLAYER", key.c_str());
             run_of_mode.laps.push_back(ms.empty() ? -1 : std::stoi(ms));
         }
+        const std::string track_time = get("GAME.INI", "PLAYER", "tracktime");
+        run_of_mode.track_time = track_time.empty() ? -1 : std::stoi(track_time);
         return run_of_mode;
     }
 
@@ -3207,8 +3220,10 @@ protected:
     {
         const TrialRun& run_of_mode = Race();
         race_shots(run_of_mode.exit_code, run_of_mode.stderr_text, run_of_mode.groups, GetParam().width,
-                   GetParam().height, groups, 5);
+                   GetParam().height, groups, Groups());
     }
+
+    std::size_t Groups() const { return GetParam().finish ? 6 : 5; }
 
     // A lap's time as its row writes it: minutes, seconds and hundredths.
     static std::string LapText(int ms)
@@ -3433,7 +3448,7 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    ASSERT_EQ(groups.size(), 5u);
+    ASSERT_EQ(groups.size(), Groups());
     const std::vector<int>& laps = Race().laps;
     ASSERT_EQ(laps.size(), 3u);
     struct Question {
@@ -3514,11 +3529,41 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
-                         ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
-                                           TrialMode{"HiColour640", "3", 640, 480},
+                         ::testing::Values(kTrialHiColour320, TrialMode{"HiColour640", "3", 640, 480},
                                            TrialMode{"Palette320", "0", 320, 200, true},
                                            TrialMode{"Palette640", "1", 640, 480, true},
                                            TrialMode{"HiColour1600", "9", 1600, 1200}),
+                         [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
+
+// The time trial run to its finish: from the step that crosses the line to the flag, in each
+// shot the race time reads the race's time as the race wrote it (its hundredths cut; the frames
+// before the line showed the clock a step, 50 ms, short and the race time stopped there), and
+// the rows the laps 1 to 3 they hold.
+class RuziTimeTrialFinish : public RuziTimeTrial {};
+
+TEST_P(RuziTimeTrialFinish, BetweenTheLineAndTheFlagTheRaceTimeAndTheRowsReadTheTimesTheRaceWrote)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const TrialRun& run_of_mode = Race();
+    ASSERT_GT(run_of_mode.track_time, 0) << "the race did not finish";
+    ASSERT_EQ(run_of_mode.laps.size(), 3u);
+    const std::string race_time = LapText(run_of_mode.track_time);
+    const std::vector<Screenshot>& finish = groups.back();
+    for (std::size_t k = 0; k < finish.size(); ++k) {
+        SCOPED_TRACE("shot " + std::to_string(k + 1) + " of " + std::to_string(finish.size()) + " at the finish");
+        const ReadText value = Read(m_game, {finish[k]}, "ovl_time.ini", "STRING_RACE_TIME_VALUE", race_time);
+        EXPECT_EQ(value.text, race_time) << value.detail;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
+            const std::string time = LapText(run_of_mode.laps[static_cast<std::size_t>(i)]);
+            const ReadText row = Read(m_game, {finish[k]}, "ovl_time.ini", name.c_str(), time);
+            EXPECT_EQ(row.text, time) << name << row.detail;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrialFinish, ::testing::Values(kTrialHiColour320),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
 // A short race per mode, made once per test process and read by the checks of that mode
