@@ -100,13 +100,13 @@ TEST_F(Requestors, APostedMessagePopsUpGrowsAndFades)
         float scale;
     };
     // It grows towards seven times its size, no higher than keeps it under the quick race's
-    // "Pos" (the black under its line 56.4 texels above the message's line, the small font's
-    // ink 10 texels high).
+    // "Pos" (the black under its line 56.4 texels above the message's line; the small font's
+    // tallest quad, the comma's with its tail, 14 texels: ink counted 12 texels high).
     const Key keys[] = {{0.25f, true, 255, 1.0f},
                         {0.5f, true, 255, 1.0f},
                         {0.7f, true, 127, 2.5f},
-                        {0.9f, true, 0, 5.642f},
-                        {0.95f, false, 0, 5.642f}};
+                        {0.9f, true, 0, 4.702f},
+                        {0.95f, false, 0, 4.702f}};
     for (const Key& k : keys) {
         at(10.0f + k.after);
         SCOPED_TRACE(k.after);
