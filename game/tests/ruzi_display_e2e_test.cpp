@@ -3839,6 +3839,79 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
                                            CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
                          [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
 
+// The black layers the race fades through, the loading screen's fade out and the race's fade
+// in at the count-down, as a person sees them: a shot each pass from 1 s to 4 s of the
+// script's clock. In every shot where the layer lies (nearly) opaque over a band just inside
+// the screen's right edge, and over one just above its bottom edge, the columns at the right
+// edge and the rows at the bottom are as black: the layer covers the whole screen. It covered
+// the HUD's reference screen alone, 0.99 of the screen from its top left corner, and the last
+// columns and rows showed the race's picture (or, where nothing blends, an earlier frame's).
+// Where nothing blends (the 256-colour modes, a 16-bit mode with GAME.INI's alpha_blending
+// off) and where the layers blend, at each shape of screen.
+class RuziFadeLayers : public RuziShots, public ::testing::WithParamInterface<CountDownMode> {};
+
+TEST_P(RuziFadeLayers, TheFadesBlackReachesTheScreensRightAndBottomEdges)
+{
+    const CountDownMode& mode = GetParam();
+    ShotRace(mode.resolution, false);
+    if (!mode.blending)
+        set("GAME.INI", "GFX OPTIONS", "alpha_blending", "0");
+    m_timeout_seconds = 300;
+    // The fade out runs from about 0.9 s to 2.9 s of the clock, the fade in to 3.9 s; a pass
+    // is some 52 ms.
+    script("frame_ms 50\nkey 1000 08 down\nkey 4000 08 up\nquit 90\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_GE(groups[0].size(), 40u) << "shots over the fades";
+    // The brightest channel over a box of the shot (x0, y0 inclusive, x1, y1 not).
+    const auto brightest = [](const Screenshot& s, int x0, int y0, int x1, int y1) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = s.pixels[static_cast<std::size_t>(y * s.width + x)];
+                most = std::max({most, static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                 static_cast<int>(p & 0xFF)});
+            }
+        return most;
+    };
+    constexpr int kOpaque = 16; // the band inside: the layer at 94% or more
+    constexpr int kBlack = 32;  // the edge under the same layer
+    int right_seen = 0, bottom_seen = 0;
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& s = groups[0][k];
+        ASSERT_EQ(s.width, mode.width);
+        ASSERT_EQ(s.height, mode.height);
+        const int w = s.width, h = s.height;
+        // The right edge's last columns and the bottom's last rows (a quarter of a percent
+        // and more of the screen), beside the bands inside them: the rows above the dial's
+        // marks, the columns between the dashboard's items.
+        const int cols = std::max(1, w / 160), rows = std::max(1, h / 160);
+        if (brightest(s, w * 88 / 100, h / 5, w * 92 / 100, h * 55 / 100) <= kOpaque) {
+            ++right_seen;
+            const int edge = brightest(s, w - cols, h / 5, w, h * 55 / 100);
+            EXPECT_LE(edge, kBlack) << "shot " << k << ": the last " << cols << " columns at the right";
+        }
+        if (brightest(s, w * 45 / 100, h * 88 / 100, w * 55 / 100, h * 92 / 100) <= kOpaque) {
+            ++bottom_seen;
+            const int edge = brightest(s, w * 45 / 100, h - rows, w * 55 / 100, h);
+            EXPECT_LE(edge, kBlack) << "shot " << k << ": the last " << rows << " rows at the bottom";
+        }
+    }
+    EXPECT_GT(right_seen, 0) << "no shot shows a fade's layer opaque at the right";
+    EXPECT_GT(bottom_seen, 0) << "no shot shows a fade's layer opaque at the bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziFadeLayers,
+                         ::testing::Values(CountDownMode{"Palette320", "0", 320, 200, true, false},
+                                           CountDownMode{"Palette640", "1", 640, 480, true, false},
+                                           CountDownMode{"HiColour800WithoutBlending", "4", 800, 600, false, false},
+                                           CountDownMode{"HiColour1280WithoutBlending", "8", 1280, 1024, false, false},
+                                           CountDownMode{"HiColour640", "3", 640, 480, false, true},
+                                           CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
+                         [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
+
 // The turn-around arrow as a person sees it, in both colour modes at 320 x 200: one race
 // driven side by side in RESOLUTION 0 (256 colours) and 6 (16 bits) by the same keys and
 // clock. The car drives off along the road, turns round (Left held with the gas) and backs

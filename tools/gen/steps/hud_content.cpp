@@ -543,9 +543,13 @@ void write_container(const gen::Context& ctx)
         {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
         {"HUDDIAL.PCX", palette_pcx(64, 64, dial)},
-        // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
-        // right), the needle (pivoting at its origin, pointing up), the dial.
-        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-320, -240, 320, 240, kBlackBand))},
+        // The layer over the whole screen, the lamp, the bar (from its origin to the right), the
+        // needle (pivoting at its origin, pointing up), the dial. The layer, placed at the
+        // reference screen's middle, reaches half a reference screen past each of its edges: the
+        // HUD lays the 640 x 480 reference out over 0.99 of the screen from its top left corner
+        // (and down by the screen's shape), so a layer of the reference's size left the screen's
+        // last columns and rows uncovered.
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-640, -480, 640, 480, kBlackBand))},
         {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
         {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
