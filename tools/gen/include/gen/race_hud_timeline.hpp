@@ -9,11 +9,11 @@ namespace gen::race_hud_timeline {
 // The strip's centre in the overlay files' 640 x 480 units; the player's portrait sits left
 // of it at its height, every other portrait right of it; a chunk is 0.022 composite units
 // (5.28 units of 480) up for a car ahead. The panel behind it reaches kPanelHalfWidth and
-// kPanelHalfHeight from its centre; its left edge stands right of the time trial's lap rows'
-// labels at twice their size (x 12 to 44).
+// kPanelHalfHeight from (kPanelX, kStripY); its left edge stands right of the time trial's
+// lap rows' labels at twice their size (x 12 to 44).
 inline constexpr float kStripX = 88, kStripY = 240;
 // The panel behind the strip, about its centre: ten chunks either way and a flag's half.
-inline constexpr float kPanelHalfWidth = 36, kPanelHalfHeight = 62;
+inline constexpr float kPanelX = 88, kPanelHalfWidth = 36, kPanelHalfHeight = 62;
 inline constexpr float kPortraitOffsetX = 22;
 // The player's race position under its portrait's border, about the portrait's middle (a
 // figure stands in the first of its string's two places, half a place left of its centre),
