@@ -841,6 +841,15 @@ TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
     EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
 }
 
+// How far (reference units) a string on the timeline stands below the place the reader puts
+// it at: the reader places a string at 0.99 of its place, but the strip's composite stands at
+// its place itself (the items on it at 0.99 of their units about it).
+float timeline_lift()
+{
+    namespace tl = gen::race_hud_timeline;
+    return tl::kStripY / 0.99f - tl::kStripY;
+}
+
 // The opponents' race positions beside the timeline as a person reads them on a shot: their
 // figures right of the strip, looked for two pixels apart over the panel's height (a unit at
 // the least), a figure found where it reads with every place on its shape; one reading a
@@ -861,7 +870,8 @@ std::vector<OpponentFigure> opponents_figures(const fs::path& game, const Screen
     std::vector<OpponentFigure> found;
     const float step = std::max(1.0f, 2.0f / screen_y(shot, 1.0f));
     const float near_line = std::max(3.0f, screen_y(shot, 4.0f));
-    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
+    for (float lift = timeline_lift() - tl::kPanelHalfHeight; lift <= timeline_lift() + tl::kPanelHalfHeight;
+         lift += step) {
         const ReadText r = read_text(game, {shot}, "ovl_gen.ini", name, colour, 1, "", false, 1.0f, lift);
         if (r.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(r.text[0])) || r.worst != 0)
             continue;
@@ -886,9 +896,9 @@ TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwn
     const std::vector<Screenshot> count_down{groups[1].front()};
     // The player's figure as the nearest shape (at 1600 x 1200 two of its places are off).
     const char* player_name = "STRING_POSITION_5";
-    const ReadText player =
-        read_text(m_game, count_down, "ovl_gen.ini", player_name,
-                  text_colour(m_game, "ovl_gen.ini", player_name, GetParam().palette), 1, "", false, 1.0f, 0.0f);
+    const ReadText player = read_text(m_game, count_down, "ovl_gen.ini", player_name,
+                                      text_colour(m_game, "ovl_gen.ini", player_name, GetParam().palette), 1, "", false,
+                                      1.0f, timeline_lift());
     const bool player_read = player.text.size() == 1 && std::isdigit(static_cast<unsigned char>(player.text[0]));
     EXPECT_TRUE(player_read) << "the player's figure reads \"" << player.text << "\"" << player.detail;
     std::string clashes;
@@ -2624,10 +2634,12 @@ TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTime
     const Screenshot& shot = groups[1].front();
     const char* name = "STRING_POSITION_5";
     const ReadText figure =
-        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1,
+                  "", false, 1.0f, timeline_lift());
     ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
-    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx,
+                                       figure.dy + screen_y(shot, timeline_lift()));
     ASSERT_TRUE(rect.valid);
     // The figure's rows without the texel of black above and below its ink.
     const float texel = screen_y(shot, text_scale(shot));
@@ -2695,16 +2707,29 @@ std::string timeline_panel_faults(const fs::path& game, const Screenshot& shot, 
                                         f.read.dy + screen_y(shot, f.lift));
         if (!r.valid)
             continue;
-        // The column after the figure's black, over the rows of its ink (a texel in).
+        // The column after the figure's black, over the rows of its ink (a texel in): the
+        // black's edge, found to a pixel or so by the reader, is looked for up to two texels
+        // on.
         const float texel = screen_y(shot, text_scale(shot));
-        const int after = static_cast<int>(std::ceil(r.x1 - 0.5f));
-        for (int y = static_cast<int>(std::ceil(r.y0 + texel - 0.5f));
-             y < static_cast<int>(std::ceil(r.y1 - texel - 0.5f)); ++y)
-            if (after >= shot.width || y < 0 || y >= shot.height || !near(at(after, y), panel, 24)) {
-                if (after < shot.width && y >= 0 && y < shot.height)
-                    off_panel("right of the figure " + f.read.text, after, y);
-                else
-                    faults += "; the figure " + f.read.text + " at the screen's edge";
+        const int ink0 = std::max(0, static_cast<int>(std::ceil(r.y0 + texel - 0.5f)));
+        const int ink1 = std::min(shot.height, static_cast<int>(std::ceil(r.y1 - texel - 0.5f)));
+        const auto column_black = [&](int x) {
+            for (int y = ink0; y < ink1; ++y)
+                if (!near(at(x, y), 0x000000, 40))
+                    return false;
+            return true;
+        };
+        int after = static_cast<int>(std::ceil(r.x1 - 0.5f));
+        const int last = after + static_cast<int>(std::ceil(2.0f * screen_x(shot, text_scale(shot))));
+        while (after < last && after < shot.width && column_black(after))
+            ++after;
+        if (after >= shot.width) {
+            faults += "; the figure " + f.read.text + " at the screen's edge";
+            continue;
+        }
+        for (int y = ink0; y < ink1; ++y)
+            if (!near(at(after, y), panel, 24)) {
+                off_panel("right of the figure " + f.read.text, after, y);
                 break;
             }
     }
@@ -3469,8 +3494,9 @@ TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabe
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const char* name = "STRING_POSITION_5";
-    const ReadText figure = read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
-                                      text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    const ReadText figure =
+        read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
+                  text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, timeline_lift());
     // As its nearest shape (at 1600 x 1200 two of its places are off).
     EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;

@@ -18,12 +18,12 @@ inline constexpr float kStripX = 92, kStripY = 320;
 // The panel behind the strip, about (kPanelX, kStripY): the visible range (ten chunks either
 // way), the portraits on both sides, and right of the opponents' flags their race positions
 // whole at twice their size, at the range's ends too (a figure from x 126 to 142, and from
-// 18 units above its car's place to 6 under it); it reaches further right of the strip
-// than left of it. Its top stands some 14 units (6 pixels of that screen) under the box, its
-// bottom over the bars' labels, its left edge right of the time trial's lap rows' labels at
-// twice their size (x 12 to 44), the player's figure under its border 3 pixels of that
-// screen inside it.
-inline constexpr float kPanelX = 99, kPanelHalfWidth = 47, kPanelHalfHeight = 66;
+// 18 units above its car's place to 6 under it), with a few pixels of that screen to spare;
+// it reaches further right of the strip than left of it. Its top stands 10 units (4 pixels
+// of that screen) under the box, its bottom over the bars' labels, its left edge right of
+// the time trial's lap rows' labels at twice their size (x 12 to 44), the player's figure
+// under its border 3 pixels of that screen inside it.
+inline constexpr float kPanelX = 99, kPanelHalfWidth = 47, kPanelHalfHeight = 70;
 inline constexpr float kPortraitOffsetX = 22;
 // The player's race position under its portrait's border, about the portrait's middle (a
 // figure stands in the first of its string's two places, half a place left of its centre),
