@@ -841,54 +841,76 @@ TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
     EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
 }
 
-// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
-// race position reads as a figure of its own: the opponents' right of the strip (looked for
-// two pixels apart over the panel's height, a figure found where it reads with every
-// place on its shape) and the player's at its place; together they are the places 1 to the
-// field's size, each once. The opponents' figures lay on one another in one column.
-TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+// How far (reference units) a string on the timeline stands below the place the reader puts
+// it at: the reader places a string at 0.99 of its place, but the strip's composite stands at
+// its place itself (the items on it at 0.99 of their units about it).
+float timeline_lift()
 {
     namespace tl = gen::race_hud_timeline;
+    return tl::kStripY / 0.99f - tl::kStripY;
+}
+
+// The opponents' race positions beside the timeline as a person reads them on a shot: their
+// figures right of the strip, looked for two pixels apart over the panel's height (a unit at
+// the least), a figure found where it reads with every place on its shape; one reading a
+// line, the reader's search of a few pixels finding the same figure from neighbouring places
+// (lines within four units, three pixels at the least, are one). `clashes` names the lines
+// where two figures read at one place.
+struct OpponentFigure {
+    float line; // pixels
+    float lift; // reference units below the string's place
+    ReadText read;
+};
+std::vector<OpponentFigure> opponents_figures(const fs::path& game, const Screenshot& shot, bool palette,
+                                              std::string& clashes)
+{
+    namespace tl = gen::race_hud_timeline;
+    const char* name = "STRING_POSITION_1";
+    const std::uint32_t colour = text_colour(game, "ovl_gen.ini", name, palette);
+    std::vector<OpponentFigure> found;
+    const float step = std::max(1.0f, 2.0f / screen_y(shot, 1.0f));
+    const float near_line = std::max(3.0f, screen_y(shot, 4.0f));
+    for (float lift = timeline_lift() - tl::kPanelHalfHeight; lift <= timeline_lift() + tl::kPanelHalfHeight;
+         lift += step) {
+        const ReadText r = read_text(game, {shot}, "ovl_gen.ini", name, colour, 1, "", false, 1.0f, lift);
+        if (r.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(r.text[0])) || r.worst != 0)
+            continue;
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const OpponentFigure& f) { return std::abs(f.line - r.line) <= near_line; });
+        if (same == found.end())
+            found.push_back({r.line, lift, r});
+        else if (same->read.text != r.text)
+            clashes += " " + same->read.text + "/" + r.text + " at y " + std::to_string(r.line);
+    }
+    return found;
+}
+
+// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
+// race position reads as a figure of its own: the opponents' right of the strip and the
+// player's at its place; together they are the places 1 to the field's size, each once. The
+// opponents' figures lay on one another in one column.
+TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+{
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const std::vector<Screenshot> count_down{groups[1].front()};
-    const auto read_figure = [&](const char* name, float lift) {
-        return read_text(m_game, count_down, "ovl_gen.ini", name,
-                         text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, lift);
-    };
-    const auto figure = [](const ReadText& r) {
-        return r.text.size() == 1 && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.worst == 0;
-    };
     // The player's figure as the nearest shape (at 1600 x 1200 two of its places are off).
-    const ReadText player = read_figure("STRING_POSITION_5", 0.0f);
+    const char* player_name = "STRING_POSITION_5";
+    const ReadText player = read_text(m_game, count_down, "ovl_gen.ini", player_name,
+                                      text_colour(m_game, "ovl_gen.ini", player_name, GetParam().palette), 1, "", false,
+                                      1.0f, timeline_lift());
     const bool player_read = player.text.size() == 1 && std::isdigit(static_cast<unsigned char>(player.text[0]));
     EXPECT_TRUE(player_read) << "the player's figure reads \"" << player.text << "\"" << player.detail;
-    // Each opponent's figure by the line it stands on (pixels): one reading a line, the
-    // reader's search of a few pixels finding the same figure from neighbouring places (lines
-    // within four units, three pixels at the least, are one).
-    std::vector<std::pair<float, char>> found;
     std::string clashes;
-    // Two pixels a step (the reader searches three either way), a unit at the least.
-    const float step = std::max(1.0f, 2.0f / screen_y(count_down.front(), 1.0f));
-    const float near_line = std::max(3.0f, screen_y(count_down.front(), 4.0f));
-    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
-        const ReadText r = read_figure("STRING_POSITION_1", lift);
-        if (!figure(r))
-            continue;
-        const auto same = std::find_if(found.begin(), found.end(),
-                                       [&](const auto& f) { return std::abs(f.first - r.line) <= near_line; });
-        if (same == found.end())
-            found.emplace_back(r.line, r.text[0]);
-        else if (same->second != r.text[0])
-            clashes += std::string(" ") + same->second + "/" + r.text[0] + " at y " + std::to_string(r.line);
-    }
+    const std::vector<OpponentFigure> found =
+        opponents_figures(m_game, count_down.front(), GetParam().palette, clashes);
     EXPECT_TRUE(clashes.empty()) << "two figures read at one place:" << clashes;
     const int opponents = std::min(std::stoi(get("GAME.INI", "OPTIONS", "NrOpponents")), 4);
     std::string all = player_read ? player.text : "";
     std::string lines;
-    for (const auto& [line, c] : found) {
-        all += c;
-        lines += std::string(" '") + c + "' at y " + std::to_string(line);
+    for (const OpponentFigure& f : found) {
+        all += f.read.text;
+        lines += " '" + f.read.text + "' at y " + std::to_string(f.line);
     }
     std::sort(all.begin(), all.end());
     std::string field;
@@ -2497,12 +2519,12 @@ TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
             top = std::min(top, y - static_cast<float>(gl->h - gl->base) * scale);
             bottom = std::max(bottom, y + static_cast<float>(gl->base) * scale);
         }
-        const float across = tl::kStripX - tl::kPanelHalfWidth - right;
+        const float across = tl::kPanelX - tl::kPanelHalfWidth - right;
         const float down =
             std::max(tl::kStripY - tl::kPanelHalfHeight - bottom, top - (tl::kStripY + tl::kPanelHalfHeight));
         EXPECT_TRUE(across > 0 || down > 0)
             << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
-            << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
+            << tl::kPanelX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
             << tl::kStripY + tl::kPanelHalfHeight;
     }
 }
@@ -2612,10 +2634,12 @@ TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTime
     const Screenshot& shot = groups[1].front();
     const char* name = "STRING_POSITION_5";
     const ReadText figure =
-        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1,
+                  "", false, 1.0f, timeline_lift());
     ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
-    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx,
+                                       figure.dy + screen_y(shot, timeline_lift()));
     ASSERT_TRUE(rect.valid);
     // The figure's rows without the texel of black above and below its ink.
     const float texel = screen_y(shot, text_scale(shot));
@@ -2639,6 +2663,91 @@ TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTime
     }
     EXPECT_TRUE(marks.empty()) << "beside the player's \"" << figure.text << "\" (pixels " << x0 << " to " << x1
                                << " across, " << y0 << " to " << y1 << " down) stand marks of the colours" << seen;
+}
+
+// What keeps a person from seeing the timeline whole on a shot where it shows, "" for
+// nothing: its panel's colour runs all round a ring a pixel inside the panel's edges (nothing
+// lies over its edge: not the pause's or the quit question's black box, not a figure half on
+// the panel), and right of each opponent's figure that reads beside the strip, over its
+// ink's rows, the panel shows (the figures stood half, at 320 x 200 wholly, past its right
+// edge on the scene).
+std::string timeline_panel_faults(const fs::path& game, const Screenshot& shot, bool palette)
+{
+    namespace tl = gen::race_hud_timeline;
+    const std::uint32_t panel = palette ? in_palette(tl::kPanelColour) : tl::kPanelColour;
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    std::string faults;
+    const auto off_panel = [&](const std::string& where, int x, int y) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " (%d, %d) %06X", x, y, static_cast<unsigned>(at(x, y) & 0xFFFFFFu));
+        faults += "; " + where + buf;
+    };
+    // The strip's centre stands at its place itself (a composite's place is not drawn at 0.99
+    // of it as an element's is), the panel about it at 0.99 of its reference units.
+    const auto across = [&](float x) {
+        return (tl::kStripX + 0.99f * (x - tl::kStripX)) * static_cast<float>(shot.width) / 640.0f;
+    };
+    const auto down = [&](float y) {
+        return (tl::kStripY + 0.99f * (y - tl::kStripY)) * static_cast<float>(shot.height) / 480.0f;
+    };
+    const int x0 = static_cast<int>(std::ceil(across(tl::kPanelX - tl::kPanelHalfWidth))) + 1;
+    const int x1 = static_cast<int>(std::floor(across(tl::kPanelX + tl::kPanelHalfWidth))) - 1;
+    const int y0 = static_cast<int>(std::ceil(down(tl::kStripY - tl::kPanelHalfHeight))) + 1;
+    const int y1 = static_cast<int>(std::floor(down(tl::kStripY + tl::kPanelHalfHeight))) - 1;
+    std::size_t ring = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if ((x == x0 || x == x1 || y == y0 || y == y1) && !near(at(x, y), panel, 24) && ring++ < 4)
+                off_panel("the panel's edge", x, y);
+    if (ring > 4)
+        faults += " and " + std::to_string(ring - 4) + " more of its edge";
+    std::string clashes;
+    for (const OpponentFigure& f : opponents_figures(game, shot, palette, clashes)) {
+        const PixelRect r = string_rect(game, "ovl_gen.ini", "STRING_POSITION_1", f.read.text, shot, f.read.dx,
+                                        f.read.dy + screen_y(shot, f.lift));
+        if (!r.valid)
+            continue;
+        // The column after the figure's black, over the rows of its ink (a texel in): the
+        // black's edge, found to a pixel or so by the reader, is looked for up to two texels
+        // on.
+        const float texel = screen_y(shot, text_scale(shot));
+        const int ink0 = std::max(0, static_cast<int>(std::ceil(r.y0 + texel - 0.5f)));
+        const int ink1 = std::min(shot.height, static_cast<int>(std::ceil(r.y1 - texel - 0.5f)));
+        const auto column_black = [&](int x) {
+            for (int y = ink0; y < ink1; ++y)
+                if (!near(at(x, y), 0x000000, 40))
+                    return false;
+            return true;
+        };
+        int after = static_cast<int>(std::ceil(r.x1 - 0.5f));
+        const int last = after + static_cast<int>(std::ceil(2.0f * screen_x(shot, text_scale(shot))));
+        while (after < last && after < shot.width && column_black(after))
+            ++after;
+        if (after >= shot.width) {
+            faults += "; the figure " + f.read.text + " at the screen's edge";
+            continue;
+        }
+        for (int y = ink0; y < ink1; ++y)
+            if (!near(at(after, y), panel, 24)) {
+                off_panel("right of the figure " + f.read.text, after, y);
+                break;
+            }
+    }
+    return faults;
+}
+
+// The timeline's panel shows whole with every figure beside the strip on it, at the
+// count-down (the cars abreast on the grid, their figures spread by the player's portrait)
+// and 30 s into the race.
+TEST_P(RuziDisplay, TheTimelinesPanelShowsWholeWithEachOpponentsFigureOnIt)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<std::pair<std::string, const Screenshot*>> shots = {{"the count-down", &groups[1].front()}};
+    for (std::size_t k = 0; k < groups[2].size(); ++k)
+        shots.emplace_back("the race's shot " + std::to_string(k), &groups[2][k]);
+    for (const auto& [what, shot] : shots)
+        EXPECT_EQ(timeline_panel_faults(m_game, *shot, GetParam().palette), "") << what;
 }
 
 // The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
@@ -2693,7 +2802,7 @@ TEST(HudLayout, TheLapRowsStandClearOfTheDialAndEveryItemBesideThemAtEverySize)
         {"the dial", {hud::kDial.x - 66, hud::kDial.y - 66, hud::kDial.x + 66, hud::kDial.y + 66}},
         {"the needle", {hud::kNeedle.x - 66, hud::kNeedle.y - 66, hud::kNeedle.x + 66, hud::kNeedle.y + 66}},
         {"the timeline's panel",
-         {tl::kStripX - tl::kPanelHalfWidth, tl::kStripY - tl::kPanelHalfHeight, tl::kStripX + tl::kPanelHalfWidth,
+         {tl::kPanelX - tl::kPanelHalfWidth, tl::kStripY - tl::kPanelHalfHeight, tl::kPanelX + tl::kPanelHalfWidth,
           tl::kStripY + tl::kPanelHalfHeight}}};
     for (const auto& [name, mesh_name] :
          {std::pair{"OVL_ARROW_TURN", "HUDARRT.D3D"}, std::pair{"OVL_ARROW_LEFT", "HUDARRL.D3D"},
@@ -3128,6 +3237,19 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomRoundIt
     }
 }
 
+// At the pause and at the quit question the timeline stands whole beside their black box:
+// its panel's colour all round its edge and each opponent's figure on it (at 320 x 200 the
+// box lay over the opponents' flags and figures, a figure's lower half sticking out under
+// its edge).
+TEST_P(RuziCentreLineBox, TheTimelineStandsWholeBesideTheBox)
+{
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, false));
+    const char* const asked[] = {"the pause", "the quit question"};
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(timeline_panel_faults(m_game, shots[i], GetParam().palette), "") << asked[i];
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
                          ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
@@ -3372,8 +3494,9 @@ TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabe
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const char* name = "STRING_POSITION_5";
-    const ReadText figure = read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
-                                      text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    const ReadText figure =
+        read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
+                  text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, timeline_lift());
     // As its nearest shape (at 1600 x 1200 two of its places are off).
     EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
@@ -3661,7 +3784,7 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
     for (std::uint32_t& c : colours)
         c = mode.palette ? in_palette(c) : c;
     const int tolerance = mode.palette ? 0 : 12;
-    const float left = tl::kStripX - tl::kPanelHalfWidth - 16, right = tl::kStripX + tl::kPanelHalfWidth + 16;
+    const float left = tl::kPanelX - tl::kPanelHalfWidth - 16, right = tl::kPanelX + tl::kPanelHalfWidth + 16;
     const RefBox above{left, 0, right, tl::kStripY - tl::kPanelHalfHeight - 2};
     const RefBox below{left, tl::kStripY + tl::kPanelHalfHeight + 2, right, 480};
     for (std::size_t k = 0; k < groups[1].size(); ++k) {

@@ -105,10 +105,10 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
 // units clear of the next. A scroll moves each row to the place of the row above it. The
 // rows stand under the top line's band too (its messages grow up from it). The times'
-// column begins a word's space right of the timeline's panel (its right edge at x 124): a
-// time at twice its size then ends some 40 units left of the dial's marks "0" to "2" beside
+// column begins a word's space right of the timeline's panel (its right edge at x 146): a
+// time at twice its size then ends some 20 units left of the dial's marks "0" to "2" beside
 // the rows (from x 172 it ended 7 units from them and read as one text with the mark).
-inline constexpr Place kLapRowValue{136, 315, 0xFFFFFF};
+inline constexpr Place kLapRowValue{156, 315, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
 inline constexpr float kLapHeadingY = 275;
 
