@@ -125,6 +125,17 @@ Element element(const char* name, const char* anim, const Place& p)
     return {name, anim, p.x, p.y, p.rgb};
 }
 
+// The smallest screen (320 x 200) draws a small-font text twice its size, a texel of it 0.825
+// of a pixel high: the single texel of black over a glyph's ink and the one under it each keep
+// a row of pixels there when the text's line falls on a whole pixel of that screen (between two,
+// the row over the ink may fall between the pixels' middles: "KM/H" lost it and its letters'
+// tops met the scene). A line down the screen, moved to the nearest whole pixel there.
+constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
+float on_small_screen_pixel(double y)
+{
+    return static_cast<float>(std::round(y * kSmallScreenPixelsPerUnit) / kSmallScreenPixelsPerUnit);
+}
+
 // The count-down (the black fade-in layer over the whole screen, then the digits and the
 // word, centred), the dashboard (bar backgrounds before their bars, the dial before its
 // needle) and the five arrows.
@@ -172,7 +183,6 @@ void write_general_file(const gen::Context& ctx)
     // off): a mark nearer is drawn in along its row, under the marks above it.
     std::vector<String> strings;
     static constexpr const char* kLabelNames = "0123456789A";
-    constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
     constexpr double kSmallScreenPixelsAcross = 0.99 * 320.0 / 640.0;
     constexpr double kSmallScreenEdgeRoom = 4.0;
     for (int i = 0; i <= 10; ++i) {
@@ -186,7 +196,7 @@ void write_general_file(const gen::Context& ctx)
             std::min(std::round(across * kSmallScreenPixelsAcross), 320.0 - kSmallScreenEdgeRoom - ink_half);
         const auto x = static_cast<float>(pixel / kSmallScreenPixelsAcross);
         const double ring = h::kDial.y - h::kDialMarkRadius * std::cos(a) - 4.0;
-        const auto y = static_cast<float>(std::round(ring * kSmallScreenPixelsPerUnit) / kSmallScreenPixelsPerUnit);
+        const float y = on_small_screen_pixel(ring);
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y,
                            h::kPaletteInk, i == 10 ? "10" : std::to_string(i), true});
     }
@@ -194,8 +204,8 @@ void write_general_file(const gen::Context& ctx)
         strings.end(),
         {
             {"STRING_SPEED", 4, "BIGFONT", "RIGHT", h::kSpeedFigure.x, h::kSpeedFigure.y, h::kSpeedFigure.rgb, "0"},
-            {"STRING_SPEEDUNITS", 5, "SMALLFONT", "LEFT", h::kSpeedFigure.x + 6, h::kSpeedFigure.y + 4, 0xE0E0E0,
-             "km/h"},
+            {"STRING_SPEEDUNITS", 5, "SMALLFONT", "LEFT", h::kSpeedFigure.x + 6,
+             on_small_screen_pixel(h::kSpeedFigure.y + 4.0), 0xE0E0E0, "km/h"},
             {"STRING_DAMAGE", 8, "SMALLFONT", "LEFT", 20, h::kDamageBar.y + 6, 0xE0E0E0, "Damage"},
             {"STRING_TURBO", 8, "SMALLFONT", "LEFT", 20, h::kTurboBar.y + 6, 0xE0E0E0, "Turbo"},
             {"STRING_REQ_CENTER_LINE1", 30, "BIGFONT", "CENTER", h::kCenterLine1.x, h::kCenterLine1.y,
