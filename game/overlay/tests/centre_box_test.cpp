@@ -79,9 +79,9 @@ TEST_P(CentreBox, TheFirstLinesInkStandsInTheMiddleOfItsBoxAndTheBoxInTheMiddleO
             ++left;
         while (column_black(last + 1 + right))
             ++right;
-        EXPECT_LE(std::abs(left - right), 1) << "inked from x " << first << " to " << last << " (rows " << top
-                                             << " to " << foot << "): " << left << " pixels of black on its left, "
-                                             << right << " on its right";
+        EXPECT_LE(std::abs(left - right), 1)
+            << "inked from x " << first << " to " << last << " (rows " << top << " to " << foot << "): " << left
+            << " pixels of black on its left, " << right << " on its right";
         // The box's columns along the ink, from x0 to x1 inclusive: their middle on the screen's.
         const int x0 = first - left, x1 = last + right;
         const float middle = static_cast<float>(x0 + x1 + 1) / 2.0f;
