@@ -3080,7 +3080,9 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
 // line's glyphs (over the first line, under the second) the black reaches past the line's
 // ink by its glyphs' own black and a texel more either side, so the box holds the whole
 // line with room (at 640 x 480 "PRESS ANY KEY TO CONTINUE" had 6 pixels of black on its
-// left and 1 on its right, its last glyph's black jutting out of the box). Top to bottom
+// left and 1 on its right, its last glyph's black jutting out of the box), and the box's
+// middle in those rows is the screen's within a pixel (at 1600 x 1200 it stood 8 pixels left
+// of it, the HUD placing the lines at 0.99 of their files' place). Top to bottom
 // alike: the rows of black over the first line's ink and under the second line's, across
 // each line's inked columns, are as many within a pixel, and at least one each ("PAUSED"
 // had 1 row over it and "PRESS ANY KEY TO CONTINUE" 3 under it at 320 x 200, 5 and 7 at
@@ -3197,6 +3199,11 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomRoundIt
                 << "inked from x " << line.first << " to " << line.last << "; the box's row " << row << " black from x "
                 << box0 << " to " << box1 << ": " << line.first - box0 << " pixels of it on the left, "
                 << box1 - line.last << " on the right, less than " << line.room;
+            // The box in the middle of the screen, within a pixel.
+            const float box_middle = static_cast<float>(box0 + box1 + 1) / 2.0f;
+            EXPECT_LE(std::abs(box_middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+                << "the box's row " << row << " black from x " << box0 << " to " << box1 << ", its middle at "
+                << box_middle << " of " << shot.width;
         }
         // The rows of black beyond the ink, over the first line and under the second: from
         // the line's outermost row with ink in its columns, the rows black across them.
@@ -3251,6 +3258,154 @@ TEST_P(RuziCentreLineBox, TheTimelineStandsWholeBesideTheBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
+                         ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
+                                           kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
+
+// Every label of the race's HUD stands on a row of black over its ink and one under it, as a
+// person sees it 30 s into the race in every RESOLUTION: over and under each column the label
+// has ink in, the pixel beside its outermost row of ink is black, so no letter's top or foot
+// meets the scene (at 320 x 200 "KM/H" had none over it: the tops of its K, M and H lay on a
+// light road). Each label's first word is looked at, where the glyphs' black lies side by side.
+TEST_P(RuziDisplay, EachLabelStandsOnARowOfBlackOverAndUnderItsInk)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    struct Label {
+        const char* file;
+        const char* string;
+        int language; // the language text it shows
+    };
+    const Label labels[] = {
+        {"ovl_qrac.ini", "STRING_CUR_LAP", 1},   {"ovl_qrac.ini", "STRING_RACE_TIME", 2},
+        {"ovl_qrac.ini", "STRING_POSITION", 41}, {"ovl_gen.ini", "STRING_DAMAGE", 7},
+        {"ovl_gen.ini", "STRING_TURBO", 6},      {"ovl_gen.ini", "STRING_SPEEDUNITS", 8},
+    };
+    const auto at = [&](int x, int y) { return racing.pixels[static_cast<std::size_t>(y * racing.width + x)]; };
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.string);
+        ASSERT_EQ(ini_text(m_game, l.file, l.string, "Alignment"), "LEFT");
+        const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(l.language));
+        const std::string word = text.substr(0, text.find(' '));
+        const std::uint32_t colour = text_colour(m_game, l.file, l.string, GetParam().palette);
+        const ReadText read =
+            read_text(m_game, {racing}, l.file, l.string, colour, static_cast<int>(text.size()), text);
+        ASSERT_EQ(read.text, upper(text)) << read.detail;
+        // The word's glyphs: the pixels whose middles lie in their rectangles.
+        const PixelRect r = string_rect(m_game, l.file, l.string, word, racing, read.dx, read.dy);
+        ASSERT_TRUE(r.valid);
+        const int x0 = std::max(0, static_cast<int>(std::ceil(r.x0 - 0.5f)));
+        const int x1 = std::min(racing.width - 1, static_cast<int>(std::floor(r.x1 - 0.5f)));
+        const int y0 = std::max(1, static_cast<int>(std::ceil(r.y0 - 0.5f)));
+        const int y1 = std::min(racing.height - 2, static_cast<int>(std::floor(r.y1 - 0.5f)));
+        int top = -1, foot = -1;
+        std::vector<int> columns;
+        for (int x = x0; x <= x1; ++x) {
+            bool inked = false;
+            for (int y = y0; y <= y1; ++y)
+                if (near(at(x, y), colour, 48)) {
+                    inked = true;
+                    top = top < 0 ? y : std::min(top, y);
+                    foot = std::max(foot, y);
+                }
+            if (inked)
+                columns.push_back(x);
+        }
+        ASSERT_FALSE(columns.empty()) << "no ink of \"" << word << "\" from x " << x0 << " to " << x1 << ", y " << y0
+                                      << " to " << y1;
+        for (const auto& [row, where] : {std::pair{top - 1, "over"}, std::pair{foot + 1, "under"}}) {
+            std::string bare;
+            for (int x : columns)
+                if (!near(at(x, row), 0, 12))
+                    bare += " " + std::to_string(x);
+            EXPECT_TRUE(bare.empty()) << "\"" << word << "\" inked in rows " << top << " to " << foot << ": the row "
+                                      << row << " " << where << " it not black at x" << bare;
+        }
+    }
+}
+
+// "Finished!" after the line stands in the middle of the black box laid under it, and the box
+// in the middle of the screen, as a person sees it in every RESOLUTION: in a race of one lap
+// without opponents, shot some 15 s after the finish, the box's row over the first centre
+// line's ink (black from the screen's middle out) reaches as far past the line's ink on its
+// left as on its right (where the scene shows its edges), and its middle and the ink's are
+// the screen's, each within a pixel ("Finished!" had 4 pixels of black left
+// of its F and 9 right of its "!" at 320 x 200, its box's middle at x 150 of 320).
+class RuziFinishBox : public RuziDisplay {};
+
+TEST_P(RuziFinishBox, FinishedStandsInTheMiddleOfItsBoxInTheMiddleOfTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    ShotsInFullScreen();
+    set("GAME.INI", "OPTIONS", "opponents", "0");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    m_timeout_seconds = 900;
+    // The finish comes at about 65 s of the script's clock; a pass is some 52 ms of it. No
+    // check reads the picture before two seconds ahead of the shot at 80 s.
+    script("frame_ms 50\ndrive\ndraw_3d_off 0 78000\nkey 80000 08 down\nkey 80100 08 up\n"
+           "draw_3d_off 81000 4294967295\nquit 1620\n");
+    const RunResult run_result = run();
+    ASSERT_EQ(run_result.exit_code, 0) << run_result.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const Screenshot& shot = groups.front().front();
+    ASSERT_EQ(shot.width, mode.width);
+    ASSERT_EQ(shot.height, mode.height);
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", mode.palette);
+    float lx = 0, ly = 0;
+    ASSERT_EQ(
+        std::sscanf(ini_text(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", "Position").c_str(), "%f;%f", &lx, &ly),
+        2);
+    // The line's rows of ink: its glyphs' 14 over their line (their rectangles' top and foot
+    // rows black), a pixel in from either end; the box's row over them, a texel and a half over
+    // their ink (the box reaches two texels over the glyphs' rectangles).
+    const float scale = text_scale(shot);
+    const int top = static_cast<int>(std::ceil(screen_y(shot, ly - 14.0f * scale))) + 1;
+    const int foot = static_cast<int>(std::floor(screen_y(shot, ly))) - 2;
+    const int over = static_cast<int>(std::floor(screen_y(shot, ly - 15.5f * scale)));
+    ASSERT_LT(top, foot);
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    const auto black = [&](int x) { return x >= 0 && x < shot.width && near(at(x, over), 0, 12); };
+    const auto inked = [&](int x) {
+        for (int y = top; y <= foot; ++y)
+            if (near(at(x, y), colour, 48))
+                return true;
+        return false;
+    };
+    int x0 = shot.width / 2, x1 = x0;
+    ASSERT_TRUE(black(x0)) << "no box at the screen's middle in row " << over;
+    while (black(x0 - 1))
+        --x0;
+    while (black(x1 + 1))
+        ++x1;
+    int first = x0, last = x1;
+    while (first <= x1 && !inked(first))
+        ++first;
+    while (last >= x0 && !inked(last))
+        --last;
+    ASSERT_LE(first, last) << "no ink of \"Finished!\" in the box from x " << x0 << " to " << x1;
+    // The ink in the middle of the screen.
+    const float ink_middle = static_cast<float>(first + last + 1) / 2.0f;
+    EXPECT_LE(std::abs(ink_middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+        << "inked from x " << first << " to " << last << ", its middle at " << ink_middle << " of " << shot.width;
+    // The box's edges where a person sees them: over a scene that is not black there, as the
+    // row two texels over the box shows it above each end of the black (where the scene is
+    // black beside the box, as the sky of RESOLUTION 5 there, the black runs on into it).
+    const int above = static_cast<int>(std::floor(screen_y(shot, ly - 19.0f * scale)));
+    ASSERT_GE(above, 0);
+    if (near(at(x0, above), 0, 12) || near(at(x1, above), 0, 12))
+        return;
+    const int left = first - x0, right = x1 - last;
+    EXPECT_LE(std::abs(left - right), 1) << "inked from x " << first << " to " << last << " (rows " << top << " to "
+                                         << foot << "): " << left << " pixels of black on its left, " << right
+                                         << " on its right";
+    const float middle = static_cast<float>(x0 + x1 + 1) / 2.0f;
+    EXPECT_LE(std::abs(middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+        << "the box from x " << x0 << " to " << x1 << ", its middle at " << middle << " of " << shot.width;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziFinishBox,
                          ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);

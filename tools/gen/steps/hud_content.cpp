@@ -11,7 +11,9 @@
 // its own colours (the bars' backgrounds their grey, the fade layers their black). The
 // second sheet, HUDSHEET, holds the small font and, below it, the plain bands the lamps,
 // bars, needle, arrows, fade layers and bars' backgrounds are drawn from.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -591,10 +593,32 @@ void write_container(const gen::Context& ctx)
 
 // A character line: the sheet, the glyph's rectangle and its base (the rows of the
 // rectangle under the line: the backing's row under the ink, and the two a descender reaches).
+// A letter's, a figure's and the colon's rectangle is the cell's 14 columns that its black can
+// reach (the values' figures keep one width, the colon is black over the whole of it); a
+// punctuation mark's holds only the columns its ink and the two texels of black either side
+// take, as the small font's narrow characters do, so that a text measured by its glyphs'
+// rectangles is measured by its ink ("Finished!" stood in the box laid under it with 4
+// pixels of black left of the F and 9 right of the "!").
 std::string big_line(int code)
 {
-    const Cell c = big_cell(static_cast<char>(code));
-    return "FONT," + std::to_string(c.x + 1) + "," + std::to_string(c.y) + ",14,16,1";
+    const char ch = static_cast<char>(code);
+    const Cell c = big_cell(ch);
+    int x = c.x + 1, w = 14;
+    const Glyph* g = glyph_of(ch);
+    if (g && !std::isalnum(static_cast<unsigned char>(ch)) && ch != ':') {
+        int first = 5, last = -1;
+        for (std::uint8_t row : g->rows)
+            for (int col = 0; col < 5; ++col)
+                if (row & (0x10 >> col)) {
+                    first = std::min(first, col);
+                    last = std::max(last, col);
+                }
+        if (last >= first) {
+            x = c.x + 3 + 2 * first - 2;
+            w = 2 * (last - first + 1) + 4;
+        }
+    }
+    return "FONT," + std::to_string(x) + "," + std::to_string(c.y) + "," + std::to_string(w) + ",16,1";
 }
 std::string small_line(int code)
 {

@@ -71,9 +71,12 @@ inline constexpr Place kArrowZigzag{320, 437, 0xC0C0FF};
 // and the quit question stand in (two texels above the first line's glyphs and under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
-inline constexpr Place kCenterLine1{320, 209, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 170, 0xFFFFA0};
+// Their place across is the screen's middle: the HUD places an item at 0.99 of its file's
+// place, so x 320 stood 1.6 pixels left of the middle at 320 x 200 and 8 at 1600 x 1200.
+inline constexpr float kScreenMiddleX = 320.0f / 0.99f;
+inline constexpr Place kCenterLine1{kScreenMiddleX, 209, 0xFF80C0};
+inline constexpr Place kCenterLine2{kScreenMiddleX, 233, 0xC0FFC0};
+inline constexpr Place kTopLine{kScreenMiddleX, 170, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
