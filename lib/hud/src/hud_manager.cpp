@@ -23,11 +23,13 @@ std::unique_ptr<T> Make(const std::string& failure, Args&&... args)
     }
 }
 
-// Whether a component of the composite's tree is on top.
+// Whether a visible component of the composite's tree is on top (the frames without one draw
+// nothing more).
 bool holds_on_top(const CHudComposite& composite)
 {
     for (const auto& child : composite.GetChildren())
-        if (child && (child->IsOnTop() || (child->GetComposite() && holds_on_top(*child->GetComposite()))))
+        if (child && ((child->IsOnTop() && child->IsVisible()) ||
+                      (child->GetComposite() && holds_on_top(*child->GetComposite()))))
             return true;
     return false;
 }

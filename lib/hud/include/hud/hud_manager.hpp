@@ -46,7 +46,7 @@ public:
 
     // Draws the tree but its components on top.
     void Render();
-    // Draws the components on top (nothing when there are none) with the states Render draws
+    // Draws the components on top (nothing when none is visible) with the states Render draws
     // with, each where the last Render placed it: called after every manager's Render, so that
     // they lie over all of them.
     void RenderOnTop();
