@@ -5,7 +5,8 @@
 // (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
-// mode, the count-down's items whole on the screen and the timeline's markers on its panel;
+// mode, the count-down's items whole on the screen and the timeline's markers on its panel,
+// and where nothing blends each item at its largest lying over the rest of the HUD;
 // the cars' race positions beside the timeline each read as its own figure; the finish wait
 // of one race driven in both colour modes side by side.
 #include <gtest/gtest.h>
@@ -1550,6 +1551,14 @@ public:
         const std::vector<char>& px = m_sheets[sheet];
         const std::size_t i = static_cast<std::size_t>(y * w + x);
         return x >= 0 && y >= 0 && x < w && i < px.size() ? px[i] : '.';
+    }
+    // The sheet's width and height in texels.
+    std::pair<int, int> size(const std::string& sheet)
+    {
+        if (!m_sheets.count(sheet))
+            load(sheet);
+        const int w = m_widths[sheet];
+        return {w, w > 0 ? static_cast<int>(m_sheets[sheet].size()) / w : 0};
     }
 
 private:
@@ -4109,13 +4118,273 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
     EXPECT_TRUE(holed.empty()) << "places of the word's counters showing the scene:" << holed;
 }
 
+constexpr CountDownMode kCountDownPalette320{"Palette320", "0", 320, 200, true, false};
+constexpr CountDownMode kCountDownPalette640{"Palette640", "1", 640, 480, true, false};
+constexpr CountDownMode kCountDownHiColour320WithoutBlending{"HiColour320WithoutBlending", "6", 320, 200, false, false};
+
+std::string count_down_mode_name(const ::testing::TestParamInfo<CountDownMode>& p)
+{
+    return p.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
-                         ::testing::Values(CountDownMode{"Palette320", "0", 320, 200, true, false},
-                                           CountDownMode{"Palette640", "1", 640, 480, true, false},
-                                           CountDownMode{"HiColour320WithoutBlending", "6", 320, 200, false, false},
+                         ::testing::Values(kCountDownPalette320, kCountDownPalette640,
+                                           kCountDownHiColour320WithoutBlending,
                                            CountDownMode{"HiColour640", "3", 640, 480, false, true},
                                            CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
-                         [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });
+                         count_down_mode_name);
+
+// The count-down where nothing blends (the 256-colour modes, a 16-bit mode with alpha
+// blending off): its items are drawn solid, ink on their black, and show while at least half
+// opaque, up to some five times their own size, where they reach over the dial, the
+// timeline's strip and the statistics.
+class RuziSolidCountDown : public RuziCountDown {};
+
+// A count-down item as its mesh draws it: the cells of the big font's sheet its quads show
+// side by side, each texel as the sheet holds it ('i' ink, 'b' its black, '.' nothing
+// drawn), and where the cells lie in the mesh's units (x to the right, y up).
+struct CountDownItem {
+    std::string name; // its section of ovl_gen.ini
+    hud_letters::Grid texels;
+    float left = 0, top = 0, texel = 0;
+};
+
+void count_down_item(const fs::path& game, FontSheets& sheets, const std::string& name, const std::string& mesh_name,
+                     CountDownItem& item)
+{
+    // The count-down's meshes show the big font's sheet (ANIMGEN.INI); each quad is four
+    // vertices.
+    const std::string sheet = "FONT";
+    const auto [w, h] = sheets.size(sheet);
+    ASSERT_GT(w, 0);
+    dx3d_files::MeshFile mesh;
+    ASSERT_EQ(dx3d_files::decode_mesh(container_item(game, "HUD.IMG", mesh_name), mesh), dx3d_files::MeshResult::ok);
+    ASSERT_TRUE(!mesh.vertices.empty() && mesh.vertices.size() % 4 == 0) << mesh_name;
+    struct Quad {
+        float x0, x1, y1, u0, v0, u1, v1;
+    };
+    std::vector<Quad> quads;
+    for (std::size_t i = 0; i < mesh.vertices.size(); i += 4) {
+        Quad q{1e9f, -1e9f, -1e9f, 1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::size_t k = i; k < i + 4; ++k) {
+            const dx3d_files::MeshVertex& v = mesh.vertices[k];
+            q = {std::min(q.x0, v.x), std::max(q.x1, v.x), std::max(q.y1, v.y), std::min(q.u0, v.u),
+                 std::min(q.v0, v.v), std::max(q.u1, v.u), std::max(q.v1, v.v)};
+        }
+        quads.push_back(q);
+    }
+    std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.x0 < b.x0; });
+    const auto texel_of = [](float t, int n) { return static_cast<int>(std::lround(t * static_cast<float>(n))); };
+    const int rows = texel_of(quads.front().v1, h) - texel_of(quads.front().v0, h);
+    item = {name, hud_letters::Grid(static_cast<std::size_t>(rows)), quads.front().x0, quads.front().y1, 0};
+    for (const Quad& q : quads) {
+        const int u0 = texel_of(q.u0, w), cols = texel_of(q.u1, w) - u0, v0 = texel_of(q.v0, h);
+        ASSERT_GT(cols, 0);
+        item.texel = (q.x1 - q.x0) / static_cast<float>(cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                item.texels[static_cast<std::size_t>(r)] += sheets.texel(sheet, u0 + c, v0 + r);
+    }
+}
+
+// Whether a pixel shows a count-down item's ink (`ink_side`) or its black: a shade of the ink
+// between black and it (the screen's filtering mixes a texel's neighbours into its edge),
+// nearer the ink or nearer black. Anything else (the dial's white or blue, the statistics'
+// colours, the scene) is none of the item.
+bool shows_item(std::uint32_t p, std::uint32_t ink, bool ink_side)
+{
+    double dot = 0, norm = 0;
+    for (int shift : {0, 8, 16}) {
+        dot += channel(p, shift) * channel(ink, shift);
+        norm += channel(ink, shift) * channel(ink, shift);
+    }
+    const double k = std::clamp(dot / norm, 0.0, 1.0);
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(p, shift) - k * channel(ink, shift)) > 40)
+            return false;
+    return ink_side ? k >= 0.5 : k <= 0.5;
+}
+
+// How a shot shows a count-down item drawn at `scale` times its size about its place (px, py
+// in reference units), moved (dx, dy) pixels: of its texels of ink and of black, how many show
+// otherwise, each looked at over its square (n x n points spread evenly, `points_off` counting
+// those that show otherwise, most of which must show it) or, with n 0, at every pixel of the
+// middle half of its square, and whether all of them lie on the screen.
+struct ItemLook {
+    int texels = 0, off = 0, points_off = 0;
+    bool whole = true;
+    std::string where; // the first texels off: column, row and the colour shown
+};
+struct ItemFit {
+    float scale = 0, dx = 0, dy = 0;
+};
+ItemLook look_item(const Screenshot& shot, const CountDownItem& item, float px, float py, std::uint32_t ink,
+                   const ItemFit& fit, int n)
+{
+    const bool every = n == 0;
+    const auto shows = [&](char kind, int x, int y) {
+        return shows_item(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], ink, kind == 'i');
+    };
+    ItemLook l;
+    const float side = fit.scale * item.texel;
+    for (std::size_t r = 0; r < item.texels.size(); ++r)
+        for (std::size_t c = 0; c < item.texels[r].size(); ++c) {
+            const char kind = item.texels[r][c];
+            if (kind != 'i' && kind != 'b')
+                continue;
+            ++l.texels;
+            const float x0 = screen_x(shot, px + fit.scale * item.left + side * static_cast<float>(c)) + fit.dx;
+            const float y0 = screen_y(shot, py - fit.scale * item.top + side * static_cast<float>(r)) + fit.dy;
+            const float w = screen_x(shot, side), h = screen_y(shot, side);
+            const float mx0 = x0 + 0.25f * w, mx1 = x0 + 0.75f * w, my0 = y0 + 0.25f * h, my1 = y0 + 0.75f * h;
+            if (x0 < 0 || y0 < 0 || x0 + w > static_cast<float>(shot.width) ||
+                y0 + h > static_cast<float>(shot.height)) {
+                l.whole = false;
+                continue;
+            }
+            bool off = false;
+            int bad_x = -1, bad_y = -1;
+            if (every) {
+                for (int y = static_cast<int>(std::ceil(my0 - 0.5f)); static_cast<float>(y) + 0.5f < my1; ++y)
+                    for (int x = static_cast<int>(std::ceil(mx0 - 0.5f)); static_cast<float>(x) + 0.5f < mx1; ++x)
+                        if (!shows(kind, x, y) && !off)
+                            off = true, bad_x = x, bad_y = y;
+            } else {
+                int shown = 0;
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        const float fx = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+                        const float fy = (static_cast<float>(j) + 0.5f) / static_cast<float>(n);
+                        shown += shows(kind, static_cast<int>(x0 + fx * w), static_cast<int>(y0 + fy * h)) ? 1 : 0;
+                    }
+                off = 2 * shown <= n * n;
+                l.points_off += n * n - shown;
+            }
+            if (!off)
+                continue;
+            ++l.off;
+            if (every && l.off <= 6) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, " (%zu, %zu) %s shows %06x at (%d, %d);", c, r,
+                              kind == 'i' ? "ink" : "black",
+                              shot.pixels[static_cast<std::size_t>(bad_y * shot.width + bad_x)], bad_x, bad_y);
+                l.where += buf;
+            }
+        }
+    return l;
+}
+
+// At the largest size each of the count-down's 3, 2, 1 and GO shows (some five times its own,
+// the last shot of it still half opaque), its figure reads whole: every texel of its ink shows
+// the ink and every texel of its black shows black, over the middle half of the texel's
+// square. Nothing else the HUD draws lies inside the figure: the dial's ring and marks stood
+// drawn inside the O of GO and over the 3's black, the race's statistics over the corners.
+// Each shot is read as the item (its cells from the HUD's container and the font's sheet)
+// that fits it best, at the size and a pixel or two aside where it fits best; the largest
+// shot of each is fitted again in finer steps.
+TEST_P(RuziSolidCountDown, AtItsLargestEachItemLiesOverTheRestOfTheHud)
+{
+    const CountDownMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    FontSheets sheets(m_game, mode.palette);
+    struct Item {
+        CountDownItem item;
+        float px = 0, py = 0;
+        std::uint32_t ink = hud::kPaletteInk;
+    };
+    std::vector<Item> items;
+    for (const auto& [name, mesh] :
+         {std::pair{"OVL_START_DIGIT_3", "HUDDIG3.D3D"}, std::pair{"OVL_START_DIGIT_2", "HUDDIG2.D3D"},
+          std::pair{"OVL_START_DIGIT_1", "HUDDIG1.D3D"}, std::pair{"OVL_START_GO", "HUDGO.D3D"}}) {
+        Item it;
+        ASSERT_NO_FATAL_FAILURE(count_down_item(m_game, sheets, name, mesh, it.item));
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &it.px, &it.py), 2);
+        if (!mode.palette) {
+            unsigned r = 0, g = 0, b = 0;
+            ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3);
+            it.ink = r << 16 | g << 8 | b;
+        }
+        items.push_back(it);
+    }
+    // The share of an item's points (n x n a texel) that show otherwise at a fit (all of them
+    // when it is not whole on the screen), and the fit of the least share among the sizes
+    // about each of `sizes` (`steps` either way, each `step` larger) and the offsets up to
+    // `reach` pixels either way.
+    const auto share = [](const Screenshot& shot, const Item& it, const ItemFit& fit, int n) {
+        const ItemLook l = look_item(shot, it.item, it.px, it.py, it.ink, fit, n);
+        return l.whole && l.texels > 0 ? static_cast<double>(l.points_off) / (n * n * l.texels) : 1.0;
+    };
+    struct Search {
+        int steps;
+        float step, reach, offset_step;
+        int n;
+    };
+    const auto best_fit = [&](const Screenshot& shot, const Item& it, const std::vector<float>& sizes,
+                              const Search& search, double& least) {
+        ItemFit best;
+        least = 1.0;
+        for (const float units : sizes)
+            for (int k = -search.steps; k <= search.steps; ++k)
+                for (float dy = -search.reach; dy <= search.reach; dy += search.offset_step)
+                    for (float dx = -search.reach; dx <= search.reach; dx += search.offset_step) {
+                        const ItemFit fit{units * std::pow(1.0f + search.step, static_cast<float>(k)), dx, dy};
+                        if (const double s = share(shot, it, fit, search.n); s < least)
+                            least = s, best = fit;
+                    }
+        return best;
+    };
+    // Each item's largest shot that shows it (three quarters of its points or more as they
+    // should be).
+    struct Largest {
+        std::size_t shot = 0;
+        float scale = 0;
+    };
+    std::vector<Largest> largest(items.size());
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& shot = groups[0][k];
+        std::size_t best_item = 0;
+        ItemFit best;
+        double best_share = 1.0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::vector<std::pair<double, float>> sizes;
+            for (float scale = 1.0f; scale < 9.5f; scale *= 1.01f)
+                sizes.push_back({share(shot, items[i], {scale, 0, 0}, 3), scale});
+            std::sort(sizes.begin(), sizes.end());
+            if (sizes.front().first > 0.5)
+                continue;
+            double least = 1.0;
+            // About the two sizes that fit best: a size half a percent either way, a pixel or
+            // two aside, nine points a texel.
+            const ItemFit fit =
+                best_fit(shot, items[i], {sizes[0].second, sizes[1].second}, {1, 0.005f, 2, 1, 3}, least);
+            if (least < best_share)
+                best_share = least, best_item = i, best = fit;
+        }
+        if (best_share <= 0.25 && best.scale > largest[best_item].scale)
+            largest[best_item] = {k, best.scale};
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        // Where nothing blends an item shows until it is half transparent: about five times its size.
+        EXPECT_GE(largest[i].scale, 4.0f) << it.item.name << ": no shot shows it near its largest";
+        if (largest[i].scale < 4.0f)
+            continue;
+        const Screenshot& shot = groups[0][largest[i].shot];
+        double least = 1.0;
+        // Again in finer steps: sizes a quarter percent apart up to 2 % either way, half pixels up
+        // to three aside, sixteen points a texel.
+        const ItemFit fit = best_fit(shot, it, {largest[i].scale}, {8, 0.0025f, 3, 0.5f, 4}, least);
+        const ItemLook l = look_item(shot, it.item, it.px, it.py, it.ink, fit, 0);
+        EXPECT_EQ(l.off, 0) << it.item.name << " at " << fit.scale << " times its size (shot " << largest[i].shot
+                            << "): " << l.off << " of its " << l.texels << " texels show something else:" << l.where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziSolidCountDown,
+                         ::testing::Values(kCountDownPalette320, kCountDownPalette640,
+                                           kCountDownHiColour320WithoutBlending),
+                         count_down_mode_name);
 
 // The black layers the race fades through, the loading screen's fade out and the race's fade
 // in at the count-down, as a person sees them: a shot each pass from 1 s to 4 s of the
