@@ -100,7 +100,7 @@ inline void install_fake_player()
 
 class OverlayRig : public ::testing::Test {
 protected:
-    explicit OverlayRig(bool gl = false) : m_Rig(gl)
+    explicit OverlayRig(bool gl = false, int width = 640, int height = 480) : m_Rig(gl, width, height)
     {
         for (const auto& [anim, mesh] : {std::pair{"HUD_DIGIT2", "HUDDIG2.D3D"}, std::pair{"HUD_DIGIT3", "HUDDIG3.D3D"},
                                          std::pair{"HUD_GO", "HUDGO.D3D"}})

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <tuple>
 
-#include "dx3d/device.hpp"
-#include "dx3d/material.hpp"
 #include "gen/race_hud_timeline.hpp"
 #include "hud/hud_env.hpp"
 #include "timeline_rig.hpp"
@@ -31,6 +31,12 @@ int channel_of(std::uint32_t c, int shift)
     return ::testing::AssertionSuccess();
 }
 
+// A figure's ink: brighter in every channel than the panel and the black.
+bool ink(std::uint32_t c)
+{
+    return channel_of(c, 0) > 0x50 && channel_of(c, 8) > 0x50 && channel_of(c, 16) > 0x50;
+}
+
 // Half of each channel of a over b: the ghost's alpha of 127.
 std::uint32_t half_over(std::uint32_t a, std::uint32_t b)
 {
@@ -44,15 +50,7 @@ class TimelinePixels : public TimelineRig {
 protected:
     TimelinePixels() : TimelineRig(true) { HudSetAlphaBlendingOption(true); }
 
-    static hud_test::Rig::Shot Frame()
-    {
-        c_material* background = d3d_background_material();
-        background->SetDiffuse(0.0f, 0.0f, 0.0f);
-        d3d_get_viewport(d3d_current_viewport)->set_background(background->handle);
-        d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
-        render();
-        return hud_test::Rig::shot();
-    }
+    static hud_test::Rig::Shot Frame() { return FrameOn(0.0f); }
     // Screen y of a marker `d` chunks ahead of the player.
     static int Ahead(float d) { return static_cast<int>(tl::kStripY - d * tl::kUnitsPerChunk + 0.5f); }
 };
@@ -136,14 +134,10 @@ TEST_F(TimelinePixels, FourFiguresTogetherNearTheEndOfTheStripStayOnThePanel)
     Frame();
     const hud_test::Rig::Shot shot = Frame();
     // The panel's first row (the strip's centre at its place, the panel about it at 0.99 of
-    // its units), and the column of the figures right of the opponents' flags; ink is what
-    // is brighter there than the panel and the black.
+    // its units), and the column of the figures right of the opponents' flags.
     const int top = static_cast<int>(std::ceil(tl::kStripY - 0.99f * tl::kPanelHalfHeight));
     const auto across = [](float units) { return static_cast<int>(tl::kStripX + 0.99f * units); };
     const int x0 = across(tl::kPortraitOffsetX + 10.0f), x1 = across(tl::kPortraitOffsetX + 22.0f);
-    const auto ink = [](std::uint32_t c) {
-        return channel_of(c, 0) > 0x50 && channel_of(c, 8) > 0x50 && channel_of(c, 16) > 0x50;
-    };
     int on_panel = 0, over_it = 0;
     for (int y = top - 30; y < top + 60; ++y)
         for (int x = x0; x <= x1; ++x)
@@ -152,3 +146,102 @@ TEST_F(TimelinePixels, FourFiguresTogetherNearTheEndOfTheStripStayOnThePanel)
     EXPECT_GT(on_panel, 0) << "no figure's ink on the panel's top";
     EXPECT_EQ(over_it, 0) << "pixels of the figures' ink over the panel's top (row " << top << ")";
 }
+
+namespace {
+
+struct TimelineScreen {
+    int width, height;
+};
+// Which end of the strip the opponents race near: the cars' track place (the player's is 50)
+// and whether that is the panel's top edge.
+struct TimelineEnd {
+    const char* name;
+    float place;
+    bool top;
+};
+
+class TimelineEnds : public TimelineRig, public ::testing::WithParamInterface<std::tuple<TimelineScreen, TimelineEnd>> {
+protected:
+    TimelineEnds() : TimelineRig(true, std::get<0>(GetParam()).width, std::get<0>(GetParam()).height)
+    {
+        HudSetAlphaBlendingOption(true);
+    }
+};
+
+} // namespace
+
+// Four opponents together eight chunks ahead of the player, or eight behind: their race
+// positions spread a figure's height apart in their column, the highest up to the strip's top
+// end, the lowest down to its bottom end. On every screen, the 320 x 200 one too (its texts
+// at twice their size, its shape wider than 4:3), each figure stands whole on the panel: the
+// panel's own first and last rows run whole across the figures' column, and beyond them the
+// column shows the scene's grey alone (at 320 x 200 the highest figure's black box stood over
+// the panel's top edge on the scene, the lowest one's on its last row).
+TEST_P(TimelineEnds, TheFiguresAtTheStripsEndsStandWholeOnItsPanel)
+{
+    const auto& [size, end] = GetParam();
+    const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+    SetOpponents(4);
+    bonus_seam_values().racer_objects = {Car(end.place), Car(end.place), Car(end.place), Car(end.place)};
+    Loaded();
+    FrameOn(0.5f);
+    const hud_test::Rig::Shot shot = FrameOn(0.5f);
+    const std::uint32_t grey = shot.at(0, 0);
+    // The strip's centre stands at its place, the panel and the portraits' items about it at
+    // 0.99 of their units; a pixel row is the panel's where the panel covers its middle.
+    const auto across = [&](float units) { return static_cast<int>((tl::kStripX + 0.99f * units) * w / 640.0f); };
+    const auto row = [&](float units) {
+        return static_cast<int>(std::ceil((tl::kStripY + 0.99f * units) * h / 480.0f - 0.5f));
+    };
+    const int top = row(-tl::kPanelHalfHeight), bottom = row(tl::kPanelHalfHeight) - 1;
+    // The figures' column, right of the opponents' flags: a figure at twice its size reaches
+    // 28 units right of its portrait's place.
+    const int x0 = across(tl::kPortraitOffsetX + 12.0f), x1 = across(tl::kPortraitOffsetX + 27.0f);
+    const int edge = end.top ? top : bottom, out = end.top ? -1 : 1;
+    // The figure nearest the edge: its ink's row nearest it, within 20 units (its car's place
+    // at the strip's end).
+    int nearest = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (ink(shot.at(x, y)) && (nearest < 0 || std::abs(y - edge) < std::abs(nearest - edge)))
+                nearest = y;
+    ASSERT_GE(nearest, 0) << "no figure's ink on the panel";
+    EXPECT_LE(static_cast<float>(std::abs(nearest - edge)), 20.0f * h / 480.0f)
+        << "the figure nearest the panel's " << end.name << " edge stands at row " << nearest;
+    // The panel's edge row whole across the column, and 20 units of the scene beyond it.
+    std::string faults;
+    const auto check_row = [&](int y, std::uint32_t want, const char* what) {
+        int off = 0, first = -1;
+        for (int x = x0; x <= x1; ++x)
+            if (!looks_like(shot.at(x, y), want)) {
+                ++off;
+                first = first < 0 ? x : first;
+            }
+        if (off > 0)
+            faults += "; " + std::string(what) + " row " + std::to_string(y) + ": " + std::to_string(off) +
+                      " pixels from x " + std::to_string(first);
+    };
+    check_row(edge, tl::kPanelColour, "the panel's edge");
+    const int reach = static_cast<int>(std::ceil(20.0f * h / 480.0f));
+    for (int k = 1; k <= reach; ++k)
+        check_row(edge + out * k, grey, "the scene's");
+    EXPECT_EQ(faults, "") << "the figures' column, x " << x0 << " to " << x1 << ", at the panel's " << end.name
+                          << " edge (row " << edge << ")";
+}
+
+namespace {
+
+std::string timeline_ends_name(const ::testing::TestParamInfo<std::tuple<TimelineScreen, TimelineEnd>>& info)
+{
+    const TimelineScreen& size = std::get<0>(info.param);
+    return std::to_string(size.width) + "x" + std::to_string(size.height) + "_" + std::get<1>(info.param).name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Screens, TimelineEnds,
+                         ::testing::Combine(::testing::Values(TimelineScreen{320, 200}, TimelineScreen{640, 480},
+                                                              TimelineScreen{1280, 1024}),
+                                            ::testing::Values(TimelineEnd{"top", 58.0f, true},
+                                                              TimelineEnd{"bottom", 42.0f, false})),
+                         timeline_ends_name);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "dx3d/device.hpp"
+#include "dx3d/material.hpp"
 #include "dx3d/mesh.hpp"
 #include "dx3d_anim/frames.hpp"
 #include "engine/obj_main.hpp"
@@ -28,7 +30,7 @@ inline constexpr float kChunkLength = 10.0f;
 
 class TimelineRig : public OverlayRig {
 protected:
-    explicit TimelineRig(bool gl = false) : OverlayRig(gl)
+    explicit TimelineRig(bool gl = false, int width = 640, int height = 480) : OverlayRig(gl, width, height)
     {
         alloc_road_for_tests(kChunks);
         for (int i = 0; i < kChunks; ++i)
@@ -101,6 +103,16 @@ protected:
             if (auto* x = dynamic_cast<T*>(m))
                 out.push_back(x);
         return out;
+    }
+    // The overlay drawn over the screen cleared to a grey, read back.
+    static hud_test::Rig::Shot FrameOn(float grey)
+    {
+        c_material* background = d3d_background_material();
+        background->SetDiffuse(grey, grey, grey);
+        d3d_get_viewport(d3d_current_viewport)->set_background(background->handle);
+        d3d_clear_viewport(plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER);
+        render();
+        return hud_test::Rig::shot();
     }
     static int Alpha(const CHudComponent* c) { return static_cast<int>(c->GetRGBA() >> 24); }
     // A ghost file of the sample stage for a car type, two records at chunk 50.

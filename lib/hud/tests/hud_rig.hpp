@@ -1,5 +1,5 @@
 #pragma once
-// The HUD's test rig: the 2D layer at 640 x 480 x 16 (null window), the 3D library on its
+// The HUD's test rig: the 2D layer at 640 x 480 x 16 or another size (null window), the 3D library on its
 // back screen with the recording or the GL backend, the generated HUD container, and an
 // animation system holding a few of the HUD's animations (with the font sheets) for the
 // HUD library to use.
@@ -65,11 +65,12 @@ struct Rig {
     std::shared_ptr<plat::D3DRecorder> rec = std::make_shared<plat::D3DRecorder>();
     c_animsys anims;
 
-    explicit Rig(bool gl = false)
+    // The screen is 640 x 480 in 16 bits unless a size is given.
+    explicit Rig(bool gl = false, int width = 640, int height = 480)
     {
         quor_detail::reset_debug_log_for_tests();
         reset_animsys_loaders();
-        EXPECT_EQ(xvga_start_test_screen(), 1);
+        EXPECT_EQ(xvga_start_test_screen(16, width, height), 1);
         set_color_key_rgb(0x7F00FF);
         d3d_set_screen(d3d_screen_info{});
         plat::set_direct3d_factory(gl ? plat::gl_direct3d_factory(rec) : plat::recording_direct3d_factory(rec));

@@ -635,15 +635,22 @@ void xvga_reset_for_tests()
     plat::dd_clear_failures();
 }
 
-int xvga_start_test_screen(int depth)
+int xvga_start_test_screen(int depth, int width, int height)
 {
     plat::set_window_backend(plat::WindowBackend::Null);
     xvga_reset_for_tests();
     plat::dd_set_drivers({{false, {}, "Primary Display Driver", "display"}});
-    plat::dd_set_display_modes({{640, 480, depth == 8 ? 8 : 16}});
+    const int bits = depth == 8 ? 8 : 16;
+    plat::dd_set_display_modes({{width, height, bits}});
     plat::dd_set_16bit_format(plat::dd_format_565());
-    // 640 x 480 in 256 colours only full screen: a window keeps the desktop's format.
-    set_xvga_var(0, depth == 8 ? 3 : 9, 0);
+    int mode = -1;
+    for (int i = 0; i < kXvgaModeCount && mode < 0; ++i)
+        if (g_modes[i].width == width && g_modes[i].height == height && g_modes[i].depth == bits)
+            mode = i;
+    if (mode < 0)
+        fatal_error(" %s(%d) : no screen mode of %d x %d in %d bits", __FILE__, __LINE__, width, height, bits);
+    // 256 colours only full screen: a window keeps the desktop's format.
+    set_xvga_var(0, mode, 0);
     set_windowed_mode(depth == 8 ? 0 : 1);
     return init_xvga_lib(nullptr, plat::SW_SHOWNORMAL, "Quorvani Entertainment", "test");
 }

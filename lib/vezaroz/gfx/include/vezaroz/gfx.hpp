@@ -83,8 +83,9 @@ const char* dd_error_string(plat::DDResult code);
 void xvga_reset_for_tests();
 // Resets the layer and starts it windowed at 640x480 in 16 bits (5:6:5) on the null
 // window backend: the screen other layers' tests draw on. Gives init_xvga_lib's result.
-// With depth 8: full screen at 640x480 in 256 colours.
-int xvga_start_test_screen(int depth = 16);
+// With depth 8: full screen at 640x480 in 256 colours. Another size of the predefined modes
+// (320 x 200, 1280 x 1024, ...) in that depth starts that mode instead.
+int xvga_start_test_screen(int depth = 16, int width = 640, int height = 480);
 
 // ---------------------------------------------------------------------------------------
 // Window messages
