@@ -1,6 +1,7 @@
 // The requesters and the effect text; see ovl_requestors.hpp.
 #include "game/overlay/ovl_requestors.hpp"
 #include "ovl_colour.hpp"
+#include "ovl_units.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -74,25 +75,13 @@ constexpr EffectKey EffectKeys[2][kMaxKeys] = {
 // glyphs' own rounding to pixels).
 constexpr float kScreenMargin = 0.02f;
 
-// A place of the screen composite in the units the HUD draws in (a glyph's texel, the
-// backing's mesh unit: 640 across the screen, 480 down) and back. The overlay files' reader
-// sets strings' and elements' places alike (x 0 to 2 across the screen, y down by the
-// screen's shape, each at 0.99 of the file's reference place), so a box placed from a
-// string's place stands where the string is drawn.
-float screen_aspect()
-{
-    return xvga_screen_width > 0 && xvga_screen_height > 0
-               ? static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height)
-               : 4.0f / 3.0f;
-}
-float place_x_to_units(float x)
-{
-    return 320.0f * x;
-}
-float place_y_to_units(float y)
-{
-    return -180.0f * screen_aspect() * y;
-}
+// The overlay files' reader sets strings' and elements' places alike (each at 0.99 of the
+// file's reference place), so a box placed from a string's place stands where the string is
+// drawn.
+using game_overlay_detail::place_x_to_units;
+using game_overlay_detail::place_y_to_units;
+using game_overlay_detail::units_to_place_x;
+using game_overlay_detail::units_to_place_y;
 
 constexpr int kStuckMessage = 30;
 constexpr int kStuckSecondLine = 31;
@@ -278,7 +267,7 @@ void COvlRequestors::PlaceBacking(bool shown)
         y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
-    m_Backing->SetPosition({x / 320.0f, -y / (180.0f * screen_aspect()), m_BackingZ});
+    m_Backing->SetPosition({units_to_place_x(x), units_to_place_y(y), m_BackingZ});
     m_Backing->SetScale({(x1 - x0) / 2.0f, (y1 - y0) / 2.0f, 1.0f});
     m_Backing->SetVisible(true);
 }

@@ -20,18 +20,24 @@
 #include "hud/hud_manager.hpp"
 #include "hud/hud_string.hpp"
 #include "ovl_assert.hpp"
+#include "ovl_units.hpp"
 #include "quorsupport/debuglog.hpp"
 #include "shared/utils.hpp"
-#include "vezaroz/gfx.hpp"
+
+using game_overlay_detail::units_to_place_y;
 
 namespace {
 
 constexpr int kMaxRacerPortraits = 4;
 constexpr int kMaxCopMarkers = 21;
-constexpr float kScreenYPerChunk = 0.022f;
-// The strip shows the cars at most ten chunks either way, what its panel holds at 0.022 a
-// chunk. The stage's VISIBLECHUNKS may reach further (the stage draws 30): a car beyond
-// the strip's reach would be drawn off the panel, over the HUD's texts.
+// A chunk's length along the strip, in the units the HUD draws in (480 down the screen): the
+// same on every screen shape. Given in the tree's places (0.022 a chunk) it stood longer on a
+// screen wider than 4:3, and at 320 x 200 the cars near the strip's ends and their race
+// positions stood past the panel's edges.
+constexpr float kUnitsPerChunk = 5.28f;
+// The strip shows the cars at most ten chunks either way, what its panel holds. The stage's
+// VISIBLECHUNKS may reach further (the stage draws 30): a car beyond the strip's reach would
+// be drawn off the panel, over the HUD's texts.
 constexpr int kStripChunks = 10;
 
 // The cops' AI entries: the local cops, the European cops and the super cop, with the
@@ -85,7 +91,7 @@ void COvlTimelineObject::Update(const TimelineOffset& offset)
     if (a > range - 2.0f)
         alpha = static_cast<int>(255.0f - (a - (range - 2.0f)) * 255.0f * 0.5f);
     SetAlpha(alpha);
-    SetScreenY(offset.base - kScreenYPerChunk * offset.difference);
+    SetScreenY(offset.base + units_to_place_y(kUnitsPerChunk * offset.difference));
     SetVisible(true);
 }
 
@@ -257,19 +263,14 @@ void COvlTimeline::SpreadFigures()
         }
     if (shown.size() < 2)
         return;
-    // A figure's height, with a unit of space, in the portraits' screen y: the font's glyphs
-    // stand that many units of the 640 x 480 reference screen high (more where the HUD draws
-    // its texts larger), and a unit of that screen is 1/240 of screen y on a 4:3 screen, less
-    // on a wider one.
+    // A figure's height, with a unit of space, in the portraits' places: the font's glyphs
+    // stand that many units high (more where the HUD draws its texts larger).
     const CHudFont* font = shown.front()->GetPositionString()->GetFont();
-    const float aspect = xvga_screen_width > 0 && xvga_screen_height > 0
-                             ? static_cast<float>(xvga_screen_width) / static_cast<float>(xvga_screen_height)
-                             : 4.0f / 3.0f;
     const float units = (font ? font->GetMaxCharHeight() : 0.0f) * HudTextScale() + 1.0f;
-    const float gap = units / 240.0f * (4.0f / 3.0f) / aspect;
+    const float gap = -units_to_place_y(units);
     // The figures stay on the strip's panel, which holds a figure beside its car's flag as far
     // as the strip shows cars either way.
-    const float reach = kScreenYPerChunk * static_cast<float>(COvlTimelineObject::GetVisibleRange());
+    const float reach = -units_to_place_y(kUnitsPerChunk * static_cast<float>(COvlTimelineObject::GetVisibleRange()));
     const std::vector<float> placed = spread_apart(wanted, gap, m_PlayerScreenY - reach, m_PlayerScreenY + reach);
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i]->SetFigureOffset(placed[i] - wanted[i]);

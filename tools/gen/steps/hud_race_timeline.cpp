@@ -208,7 +208,8 @@ OverlayPart overlay_part()
             p.sections.insert(p.sections.end(), {"[" + q.position + "]", "Parent=" + q.name, "Length=2", "Type=Fixed",
                                                  "MaxCharWidth=" + std::to_string(gen::race_hud::kSmallNarrowWidth),
                                                  "Font=SMALLFONT", player ? "Alignment=CENTER" : "Alignment=LEFT",
-                                                 player ? place(kPlayerFigureX, kPlayerFigureY) : place(12, 4),
+                                                 player ? place(kPlayerFigureX, kPlayerFigureY)
+                                                        : place(kOpponentFigureX, kOpponentFigureY),
                                                  rgba_white(), "Visible=false", "Text=", ""});
         }
     }

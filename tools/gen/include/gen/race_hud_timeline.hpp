@@ -6,25 +6,31 @@
 
 namespace gen::race_hud_timeline {
 
-// The strip's centre in the overlay files' 640 x 480 units (a composite's place, drawn at
-// that place itself; the items on it stand about it at 0.99 of their units); the player's
-// portrait sits left of it at its height, every other portrait right of it; a chunk is 0.022
-// composite units (5.28 units of 480 on a 4:3 screen) up for a car ahead. The strip stands
+// The strip's centre in the overlay files' 640 x 480 units (a composite's place, drawn at that
+// place itself; the items on it stand about it at 0.99 of their units); the player's portrait
+// sits left of it at its height, every other portrait right of it; a chunk is 5.28 units up
+// for a car ahead on every screen (0.022 composite units on a 4:3 screen). The strip stands
 // low on the left, under the black box of the pause and the quit question: on the 320 x 200
-// screen that box (its lines at twice their size) reaches across from x 97 to 536 and down
-// to y 243, and with the strip at the screen's middle height it lay over the opponents'
-// flags and figures (a figure's lower half stuck out under its edge).
+// screen that box (its lines at twice their size) reaches across from x 97 to 536 and down to
+// y 243, and with the strip at the screen's middle height it lay over the opponents' flags and
+// figures (a figure's lower half stuck out under its edge).
 inline constexpr float kStripX = 92, kStripY = 320;
 // The panel behind the strip, about (kPanelX, kStripY): the visible range (ten chunks either
 // way), the portraits on both sides, and right of the opponents' flags their race positions
-// whole at twice their size, at the range's ends too (a figure from x 126 to 142, and from
-// 18 units above its car's place to 6 under it), with a few pixels of that screen to spare;
-// it reaches further right of the strip than left of it. Its top stands 10 units (4 pixels
-// of that screen) under the box, its bottom over the bars' labels, its left edge right of
-// the time trial's lap rows' labels at twice their size (x 12 to 44), the player's figure
-// under its border 3 pixels of that screen inside it.
+// whole at twice their size, at the range's ends too (a figure from x 126 to 142, and its
+// black from 14 units above its car's place to 10 under it), with a row or more of that
+// screen's pixels of the panel beyond it at either end; it reaches further right of the strip
+// than left of it. Its top stands 10 units (4 pixels of that screen) under the box, its bottom
+// over the bars' labels, its left edge right of the time trial's lap rows' labels at twice
+// their size (x 12 to 44), the player's figure under its border 3 pixels of that screen
+// inside it.
 inline constexpr float kPanelX = 99, kPanelHalfWidth = 47, kPanelHalfHeight = 70;
 inline constexpr float kPortraitOffsetX = 22;
+// An opponent's race position right of its flag, about the flag's middle at twice its size
+// (the string's place is the foot of its first glyph's ink; the black reaches a texel under
+// it and eleven over it). With its foot 4 units under the car's place, the leader's figure
+// at the strip's top end stood on the panel's top edge at 320 x 200.
+inline constexpr float kOpponentFigureX = 12, kOpponentFigureY = 8;
 // The player's race position under its portrait's border, about the portrait's middle (a
 // figure stands in the first of its string's two places, half a place left of its centre),
 // its ink three units under the border at twice its size. Above the border it stood on the

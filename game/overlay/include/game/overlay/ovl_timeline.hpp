@@ -39,8 +39,8 @@ public:
     virtual void SetAlpha(int alpha) = 0;
     virtual void SetVisible(bool visible) = 0;
     // Hidden beyond the visible range; else its alpha (255, falling to 0 over the last two
-    // chunks of the range), then placed 0.022 screen units a chunk from the base (ahead is
-    // up) and shown.
+    // chunks of the range), then placed 5.28 units of the 640 x 480 reference screen a chunk
+    // from the base (ahead is up; 0.022 of the tree's places on a 4:3 screen) and shown.
     virtual void Update(const TimelineOffset& offset);
 
     // The stage's VISIBLECHUNKS, at most the ten chunks the strip holds either way, copied
