@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -159,6 +160,15 @@ struct TimelineEnd {
     float place;
     bool top;
 };
+
+void PrintTo(const TimelineScreen& s, std::ostream* os)
+{
+    *os << s.width << " x " << s.height;
+}
+void PrintTo(const TimelineEnd& e, std::ostream* os)
+{
+    *os << "the " << e.name << " end";
+}
 
 class TimelineEnds : public TimelineRig, public ::testing::WithParamInterface<std::tuple<TimelineScreen, TimelineEnd>> {
 protected:
