@@ -1083,6 +1083,81 @@ TEST_F(FinishedRacersAndTraffic,
     }
 }
 
+// The player drives along lane 0 at a town's or a country road's speed with a van following
+// him in his lane (it comes up from 30 m behind, cruising faster than he drives), and after
+// 15 s his race is over: his car, held on its handbrake, stops in about a second and a half.
+// The van stops behind it without touching it, and his car stays where it stopped. (Keeping
+// only the room it keeps to a standing car, the van followed him 4.5 m behind and ran into his
+// car as it stopped.)
+TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisRaceEnds)
+{
+    constexpr int kChunk = 50;
+    static float player_kmh = 0.0f;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, player_kmh, 0, main_objects[index].m_side, player_info.controls);
+    };
+    for (const float kmh : {40.0f, 60.0f}) {
+        SCOPED_TRACE("the player at " + std::to_string(static_cast<int>(kmh)) + " km/h");
+        player_kmh = kmh;
+        Start();
+        init_traffic_cars();
+        // The racers stand frozen on the grid, far behind.
+        set_penalty_bonus_active(true);
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, 0, 0.0f, kmh / 3.6f);
+        const int van = Vans().front();
+        trafficcars::put_in_lane(van, rceng_wrap_chunk(kChunk + 40), kChunk, 0, kmh / 3.6f + 5.0f, -30.0f);
+        const auto gap = [&] {
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[van].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[player].m_physics->GetMatrix();
+            const float along = ((p.x - q.x) * m._31 + (p.z - q.z) * m._33) / std::hypot(m._31, m._33);
+            return along * kInputUnitsScale - HalfLength(player) - HalfLength(van);
+        };
+        int contact = 0;
+        for (int frame = 0; frame < 300; ++frame) {
+            Frame();
+            contact += Touching(van, player) ? 1 : 0;
+        }
+        const float followed = gap();
+        std::printf("at %.0f km/h the van followed %.1f m behind the player's car\n", static_cast<double>(kmh),
+                    static_cast<double>(followed));
+        EXPECT_LT(followed, 40.0f) << "the van came up behind the player's car";
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        float stopped_in = -1.0f, least = followed;
+        D3DVECTOR held{};
+        float pushed = 0.0f;
+        for (int frame = 0; frame < 400; ++frame) {
+            Frame();
+            contact += Touching(van, player) ? 1 : 0;
+            least = std::min(least, gap());
+            if (stopped_in < 0.0f && AtRest(player)) {
+                stopped_in = (frame + 1) * kFrameS;
+                held = main_objects[player].m_physics->GetPosition();
+            }
+            if (stopped_in >= 0.0f) {
+                const D3DVECTOR now = main_objects[player].m_physics->GetPosition();
+                pushed = std::max(pushed, std::hypot(now.x - held.x, now.z - held.z) * kInputUnitsScale);
+            }
+        }
+        std::printf("the player's car stopped in %.2f s; the van came within %.1f m of it\n",
+                    static_cast<double>(stopped_in), static_cast<double>(least));
+        EXPECT_GE(stopped_in, 0.0f) << "the player's car stopped";
+        EXPECT_EQ(contact, 0) << "steps the van touched the player's car";
+        EXPECT_LT(pushed, 0.3f) << "metres the player's car was pushed";
+        EXPECT_LT(
+            std::hypot(main_objects[van].m_physics->GetVelocity().x, main_objects[van].m_physics->GetVelocity().z),
+            0.5f)
+            << "the van stands behind him";
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
