@@ -67,8 +67,12 @@ constexpr int kMostQueued = 8;
 constexpr float kPassSteerAhead = 4.0f;
 constexpr float kPassSteerTime = 1.0f;
 
-// How much slower than the car ahead (m/s) a car closer to it than kStandingRoom goes, for
-// each metre it is short of that room.
+// Behind a moving car a car keeps kStandingRoom and kTimeGap seconds of that car's speed:
+// with the standing room alone it followed a car a few metres behind and ran into it when
+// that car stopped (the player's car held on its handbrake stops in a second and a half).
+constexpr float kTimeGap = 1.5f;
+// How much slower than the car ahead (m/s) a car closer to it than the room it keeps goes,
+// for each metre it is short of that room.
 constexpr float kDropBackPerMetre = 2.0f / 3.6f;
 // A car that stands with less than kBackUpFrom (metres) of its way to the car it passes backs
 // up, at no more than kBackUpSpeed (m/s, reached at kBackUpRate m/s each second), until it has
@@ -165,15 +169,17 @@ float way_to_car(int car, int other, float clearance, bool ahead)
 // The speed (metres a second) a traffic car may have with the nearest car ahead in its lane
 // `gap` metres off, bumper to bumper, going at `ahead` m/s along the way: the speed from
 // which braking at kPlannedBraking stops it `room` behind a car standing there, or keeps that
-// room to a slower one. Closer than kStandingRoom (against the car's tail, or with its nose
-// beside the car's flank) it drops back, slower than the car by kDropBackPerMetre for each
-// metre short: at the car's own speed it stayed pressed against it.
+// room (and at least kTimeGap seconds of the car's speed) to a slower one. Closer than that
+// (against the car's tail, with its nose beside the car's flank, or following a moving car
+// closely) it drops back, slower than the car by kDropBackPerMetre for each metre short: at
+// the car's own speed it stayed as close as it was.
 float traffic_speed_behind(float gap, float ahead, float room = kStandingRoom)
 {
     const float v = std::max(0.0f, ahead);
-    if (gap < kStandingRoom)
-        return std::max(0.0f, v - (kStandingRoom - gap) * kDropBackPerMetre);
-    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - room));
+    const float keep = kStandingRoom + kTimeGap * v;
+    if (gap < keep)
+        return std::max(0.0f, v - (keep - gap) * kDropBackPerMetre);
+    return std::sqrt(v * v + 2.0f * kPlannedBraking * std::max(0.0f, gap - std::max(room, keep)));
 }
 
 // The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
