@@ -50,6 +50,10 @@ constexpr float kInRestLane = 1.0f;
 constexpr float kAlongRestLane = 0.99f;
 constexpr float kMoveOverSpeed = 8.0f;
 constexpr int kMoveOverAhead = 2;
+// It moves over with kMoveOverWay metres of way ahead in that lane for each metre across, and
+// kMoveOverRoom metres more.
+constexpr float kMoveOverWay = 7.0f;
+constexpr float kMoveOverRoom = 2.0f;
 // Slower than kFinishedAtRest (m/s) a finished racer stands; with its handbrake on below
 // kFinishedStopping it is stopping.
 constexpr float kFinishedAtRest = 0.5f;
@@ -475,8 +479,9 @@ namespace {
 // it has fewer): the finished cars stand one behind the other in one lane, and the traffic
 // behind them passes them through the lanes beside. Each stopping in the lane it was in, two
 // of them came to rest abreast, closing the road's side, and the traffic stood there to the
-// end of the wait.
-int rest_lane_waypoint(int car)
+// end of the wait. `level` takes that lane's waypoint of the car's chunk and `off` how far
+// (metres) the car's middle lies off the lane's line.
+int rest_lane_waypoint(int car, int* level, float* off_line)
 {
     const int chunk = main_objects[car].m_chunk;
     if (chunk < 0 || chunk >= g_road.chunk_count())
@@ -510,6 +515,8 @@ int rest_lane_waypoint(int car)
     if (l <= 0.0f)
         return -1;
     const float off = std::fabs((me.x - a.x) * dz - (me.z - a.z) * dx) / l * kInputUnitsScale;
+    *level = at;
+    *off_line = off;
     const D3DVECTOR f = ai_car_forward(car);
     const float fl = std::hypot(f.x, f.z);
     if (off <= kInRestLane && fl > 0.0f && (f.x * dx + f.z * dz) / (fl * l) >= kAlongRestLane)
@@ -542,16 +549,24 @@ void CAIOpponent::HandleStateFinished()
     // stands held in its own lane with that lane taken, it stops where it is.
     const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
     const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
-    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex) : -1;
+    int level = -1;
+    float off = 0.0f;
+    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, &level, &off) : -1;
     // That lane is clear where no car comes up it or stands in it beside the racer and it has
-    // room to drive on in it (next to a car standing there, it stood for good).
-    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
-                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, rest) >= kFinishedStopping;
+    // room to move over and stop in it: the car nearest ahead in it, looked for from level with
+    // the racer, is kMoveOverWay metres on for each metre the racer has yet to go across (and
+    // the room a car keeps further), and the racer can stop behind it from its speed. (Looked
+    // for from the lane's point two waypoints on, a car nearer went unseen; and with room only
+    // to stop it was stopped halfway over, across both lanes.)
+    const bool clear =
+        rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
+        game_ai_detail::room_behind_car_ahead(m_ObjectIndex, level) >= std::max(kFinishedStopping, std::fabs(v)) &&
+        game_ai_detail::gap_ahead_in_lane(m_ObjectIndex, level) >= kMoveOverRoom + kMoveOverWay * off;
     if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
         // Its own dynamics step, as in its stop (the short-term steer turned it away from the
         // car it came up behind, and it came to rest across the lanes).
-        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
+        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? level : -1);
         const bool closing = v > room;
         const int w = clear && !closing ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
         if (w >= 0) {

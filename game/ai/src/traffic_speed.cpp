@@ -447,6 +447,12 @@ float room_behind_car_ahead(int car, int look_ahead, int ignore)
     return speed_behind_car_ahead(car, look_ahead, nullptr, ignore);
 }
 
+float gap_ahead_in_lane(int car, int w)
+{
+    float gap = 0.0f, ahead = 0.0f;
+    return traffic_car_ahead_in_lane(car, w, &gap, &ahead) ? gap : FLT_MAX;
+}
+
 bool stand_behind_car_ahead(int car, float room)
 {
     if (room > 0.0f || std::fabs(ai_forward_speed(car)) >= kStandingSpeed || main_objects[car].m_physics == nullptr)

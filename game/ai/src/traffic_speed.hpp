@@ -31,6 +31,9 @@ void control_traffic_speed(CAIObject& a, int look_ahead, float u);
 // hold_traffic_speed keeps to; FLT_MAX with none), 0 once it has no room left to it. A car
 // `ignore` is passed over (the super cop's target, which it bashes on purpose).
 float room_behind_car_ahead(int car, int look_ahead, int ignore = -1);
+// How far (metres, bumper to bumper) the nearest car ahead of the car lies in the lane through
+// waypoint `w`, looked for as room_behind_car_ahead looks; FLT_MAX with none.
+float gap_ahead_in_lane(int car, int w);
 // With no room left to the car ahead (`room` 0) a car slower than a metre a second is
 // put to rest where it stands, and true. Merely set to a standstill each frame, it took the
 // pull of a slope in each physics step and crept on into the car ahead, which it then

@@ -1024,13 +1024,11 @@ TEST_F(RacerRace, ARacerFinishingBehindThePlayersHeldCarStopsShortOfIt)
 // the racer (up to 50 m ahead of it, 6 m either side of its way), and the player's car is not
 // pushed. (Braking in full while it steered over into the player's lane, the racer slewed to
 // the road's edge beside the player's car and crept there, closing the lane beside it: the
-// traffic stood behind the player's car to the end of the wait.)
-// Disabled while it fails: with the player's car in lane 0 and the racer coming up lane 1, the
-// racer, moving over, is stopped short of the room kept behind the player's car halfway over,
-// 1.9 m off lane 0's line and 2.1 m off lane 1's, across both lanes, and the vans coming up
-// lane 0 behind it stand there about 40-48 s.
-TEST_F(FinishedRacersAndTraffic,
-       DISABLED_ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
+// traffic stood behind the player's car to the end of the wait. With the player's car in lane
+// 0 and the racer coming up lane 1, the racer, moving over with room only to stop, was stopped
+// short of the room kept behind the player's car halfway over, 1.9 m off lane 0's line and
+// 2.1 m off lane 1's, across both lanes, and a van coming up lane 0 behind it stood there 48 s.)
+TEST_F(FinishedRacersAndTraffic, ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
 {
     constexpr int kChunk = 40;
     struct Case {
