@@ -69,7 +69,7 @@ constexpr float kPassSteerTime = 1.0f;
 
 // Behind a moving car a car keeps kStandingRoom and kTimeGap seconds of that car's speed:
 // with the standing room alone it followed a car a few metres behind and ran into it when
-// that car stopped (the player's car held on its handbrake stops in a second and a half).
+// that car stopped (the player's car held on its handbrake stops in about a second).
 constexpr float kTimeGap = 1.5f;
 // How much slower than the car ahead (m/s) a car closer to it than the room it keeps goes,
 // for each metre it is short of that room.
