@@ -1162,6 +1162,83 @@ TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisR
     }
 }
 
+// How far (metres) a car's middle lies across the road from the line of lane 0 of the
+// road's right side on its chunk, signed by the side of that line it lies on.
+float across_lane0(int car)
+{
+    D3DVECTOR a{}, b{};
+    const int chunk = main_objects[car].m_chunk;
+    rceng_get_waypoint_position(&a, chunk, 0, 1);
+    rceng_get_waypoint_position(&b, rceng_wrap_chunk(chunk + 1), 0, 1);
+    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return ((q.x - a.x) * dz - (q.z - a.z) * dx) / std::hypot(dx, dz) * kInputUnitsScale;
+}
+
+// The player drives along one lane at 60 km/h behind two racers that finished before him,
+// rolling on ahead of him, one in his lane 30 m ahead and one in the lane beside 40 m ahead.
+// Just as his race ends he steers over for the other lane: his car, held on its handbrake,
+// slides across the lanes for a second before it stands. The racers come to rest one behind
+// the other in one lane, their middles less than 2 m apart across the road (lanes lie 4 m
+// apart), and stand. (With the lane to rest in read afresh each step from the lane of his
+// sliding car, the racer in the lane he left had begun to stop there and stayed, 4.7 m across
+// from the other, which moved over into his new lane: the two closed both lanes.)
+TEST_F(FinishedRacersAndTraffic, RacersFinishedAheadOfThePlayersSlidingCarRestInOneLane)
+{
+    constexpr int kChunk = 40;
+    static int player_lane = 0, new_lane = 0;
+    static bool changing = false;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, 60.0f, changing ? new_lane : player_lane, main_objects[index].m_side,
+                       player_info.controls);
+    };
+    struct Case {
+        int from;
+        int into;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE("the player's car from lane " + std::to_string(c.from) + " into lane " + std::to_string(c.into));
+        player_lane = c.from;
+        new_lane = c.into;
+        changing = false;
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, c.from, 0.0f, 60.0f / 3.6f);
+        const std::vector<int> racers = {g_RacerInfo[0].object, g_RacerInfo[1].object};
+        put_on_lane(racers[0], kChunk, c.from, 30.0f, 60.0f / 3.6f);
+        put_on_lane(racers[1], kChunk, c.into, 40.0f, 60.0f / 3.6f);
+        put_on_lane(g_RacerInfo[2].object, rceng_wrap_chunk(kChunk + 20), 0, 0.0f, 0.0f);
+        for (int r = 0; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        // Three seconds on at his speed; he steers for the other lane for the last 0.3 s.
+        for (int frame = 0; frame < 60; ++frame) {
+            changing = frame >= 54;
+            Frame();
+        }
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int frame = 0; frame < 600; ++frame)
+            Frame();
+        const float apart = std::fabs(across_lane0(racers[0]) - across_lane0(racers[1]));
+        std::printf("the player's car stands %.1f m across lane 0's line, the racers %.1f and %.1f m\n",
+                    static_cast<double>(across_lane0(player)), static_cast<double>(across_lane0(racers[0])),
+                    static_cast<double>(across_lane0(racers[1])));
+        EXPECT_LT(apart, 2.0f) << "metres across between the two racers";
+        for (const int car : racers) {
+            const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "car " << car << " at rest";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
