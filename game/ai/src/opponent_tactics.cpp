@@ -472,16 +472,36 @@ void CAIOpponent::HandleStatePenaltyBonus()
 }
 
 namespace {
-// The waypoint of the lane a finished racer comes to rest in, kMoveOverAhead waypoints ahead
-// of its car along that lane, while the car lies more than kInRestLane off the lane's line or
-// is turned off its way; -1 once it is in it, or where its chunk has no such lane. That lane is the one the player's
-// car stands in (lane 0 when that is not known; the outermost lane of the racer's side where
-// it has fewer): the finished cars stand one behind the other in one lane, and the traffic
-// behind them passes them through the lanes beside. Each stopping in the lane it was in, two
-// of them came to rest abreast, closing the road's side, and the traffic stood there to the
-// end of the wait. `level` takes that lane's waypoint of the car's chunk and `off` how far
-// (metres) the car's middle lies off the lane's line.
-int rest_lane_waypoint(int car, int* level, float* off_line)
+// The lane the finished racers come to rest in: the one the player's car stands in (lane 0
+// when that is not known), read once his car stands after his race is over (or once the game
+// is over); -1 while it still moves. Held on its handbrake it slides on for a second or more,
+// at times across into the lane beside: read afresh each step, the lane changed under racers
+// that had begun to stop in the one he left, and two of them came to rest in both lanes.
+int player_rest_lane()
+{
+    const int p = player_info.object;
+    if (!ai_valid_object(p))
+        return 0;
+    const RealObject* body = main_objects[p].m_physics;
+    const D3DVECTOR v = body != nullptr ? body->GetVelocity() : D3DVECTOR{};
+    if (g_GameState != GS_GAME_OVER && std::hypot(v.x, v.z) >= kFinishedAtRest)
+        return -1;
+    int lane = 0;
+    if (!find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
+        lane = 0;
+    return lane;
+}
+
+// The waypoint of the lane a finished racer comes to rest in (`lane` of its side's lanes;
+// the outermost where it has fewer), kMoveOverAhead waypoints ahead of its car along that
+// lane, while the car lies more than kInRestLane off the lane's line or is turned off its
+// way; -1 once it is in it, or where its chunk has no such lane. The finished cars stand one
+// behind the other in one lane, and the traffic behind them passes them through the lanes
+// beside. Each stopping in the lane it was in, two of them came to rest abreast, closing the
+// road's side, and the traffic stood there to the end of the wait. `level` takes that lane's
+// waypoint of the car's chunk and `off` how far (metres) the car's middle lies off the lane's
+// line.
+int rest_lane_waypoint(int car, int lane, int* level, float* off_line)
 {
     const int chunk = main_objects[car].m_chunk;
     if (chunk < 0 || chunk >= g_road.chunk_count())
@@ -500,10 +520,6 @@ int rest_lane_waypoint(int car, int* level, float* off_line)
     const int count = static_cast<int>(right ? right_end - c.m_right_waypoints : left_end - c.m_left_waypoints);
     if (count < 2)
         return -1;
-    int lane = 0;
-    const int p = player_info.object;
-    if (ai_valid_object(p) && !find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
-        lane = 0;
     lane = std::clamp(lane, 0, count - 1);
     const int at = right ? c.m_right_waypoints[lane] : c.m_left_waypoints[lane];
     const int next = waypoint_link(at, WPL_NEXT);
@@ -532,8 +548,14 @@ void CAIOpponent::HandleStateFinished()
 {
     // While the player's race goes on, a finished racer rolls on along its lane at no more
     // than a cruise: one that stopped in its lane past the line held the traffic behind it
-    // on the line, and the player behind that, for good.
-    if (g_PlayerFinished == 0 && g_GameState != GS_GAME_OVER && ai_valid_object(m_ObjectIndex)) {
+    // on the line, and the player behind that, for good. So it does once his race is over
+    // until the lane to rest in is fixed (his car stands).
+    const bool over = g_PlayerFinished != 0 || g_GameState == GS_GAME_OVER;
+    if (!over)
+        m_RestLane = -1;
+    else if (m_RestLane < 0)
+        m_RestLane = player_rest_lane();
+    if (m_RestLane < 0 && ai_valid_object(m_ObjectIndex)) {
         m_Controls.SetTurbo(false);
         DriveOnLane();
         m_Controls.SetHandbrake(false);
@@ -551,7 +573,8 @@ void CAIOpponent::HandleStateFinished()
     const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
     int level = -1;
     float off = 0.0f;
-    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, &level, &off) : -1;
+    const int rest =
+        ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, m_RestLane, &level, &off) : -1;
     // That lane is clear where no car comes up it or stands in it beside the racer and it has
     // room to move over and stop in it: the car nearest ahead in it, looked for from level with
     // the racer, is kMoveOverWay metres on for each metre the racer has yet to go across (and

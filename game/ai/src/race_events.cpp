@@ -158,6 +158,7 @@ void init_ai_agents()
         a.CreateFSM(RACING);
         init_path_state(r);
         a.m_AgentKind = AI_KIND_RACER;
+        a.m_RestLane = -1;
         if (a.m_ObjectIndex >= 0) {
             int speed = 0, lane = 0;
             backtrack_speed_trigger(a.m_ObjectIndex, &speed, &lane);
