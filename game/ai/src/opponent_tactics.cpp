@@ -472,20 +472,19 @@ void CAIOpponent::HandleStatePenaltyBonus()
 }
 
 namespace {
-// The lane the finished racers come to rest in: the one the player's car stands in (lane 0
-// when that is not known), read once his car stands after his race is over (or once the game
-// is over); -1 while it still moves. Held on its handbrake it slides on for a second or more,
-// at times across into the lane beside: read afresh each step, the lane changed under racers
-// that had begun to stop in the one he left, and two of them came to rest in both lanes.
-int player_rest_lane()
+// The lane the finished racers come to rest in: the one the player's car is in (lane 0 when
+// that is not known), and whether that lane is settled: his car stands (or the game is
+// over). Held on its handbrake his car slides on for a second or more after his race ends, at
+// times across into the lane beside.
+int player_rest_lane(bool* settled)
 {
     const int p = player_info.object;
+    *settled = true;
     if (!ai_valid_object(p))
         return 0;
     const RealObject* body = main_objects[p].m_physics;
     const D3DVECTOR v = body != nullptr ? body->GetVelocity() : D3DVECTOR{};
-    if (g_GameState != GS_GAME_OVER && std::hypot(v.x, v.z) >= kFinishedAtRest)
-        return -1;
+    *settled = g_GameState == GS_GAME_OVER || std::hypot(v.x, v.z) < kFinishedAtRest;
     int lane = 0;
     if (!find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
         lane = 0;
@@ -548,33 +547,39 @@ void CAIOpponent::HandleStateFinished()
 {
     // While the player's race goes on, a finished racer rolls on along its lane at no more
     // than a cruise: one that stopped in its lane past the line held the traffic behind it
-    // on the line, and the player behind that, for good. So it does once his race is over
-    // until the lane to rest in is fixed (his car stands).
-    const bool over = g_PlayerFinished != 0 || g_GameState == GS_GAME_OVER;
-    if (!over)
+    // on the line, and the player behind that, for good.
+    if (g_PlayerFinished == 0 && g_GameState != GS_GAME_OVER) {
         m_RestLane = -1;
-    else if (m_RestLane < 0)
-        m_RestLane = player_rest_lane();
-    if (m_RestLane < 0 && ai_valid_object(m_ObjectIndex)) {
-        m_Controls.SetTurbo(false);
-        DriveOnLane();
-        m_Controls.SetHandbrake(false);
-        if (m_TargetBehind == 0 && ai_forward_speed(m_ObjectIndex) > kFinishedCruise)
-            SetCarSpeed(m_FSMIndex, kFinishedCruise);
-        UpdateCarControls(m_FSMIndex);
-        return;
+        if (ai_valid_object(m_ObjectIndex)) {
+            m_Controls.SetTurbo(false);
+            DriveOnLane();
+            m_Controls.SetHandbrake(false);
+            if (m_TargetBehind == 0 && ai_forward_speed(m_ObjectIndex) > kFinishedCruise)
+                SetCarSpeed(m_FSMIndex, kFinishedCruise);
+            UpdateCarControls(m_FSMIndex);
+            return;
+        }
     }
+    // The lane to rest in is fixed once the player's car stands; until then it is the one his
+    // car is in, and a racer that has begun to stop looks for it again once it is fixed (read
+    // afresh each step, the lane changed under a racer that had begun to stop in the lane his
+    // sliding car left, and it stayed there, across from the others in his new lane).
+    bool settled = false;
+    const int lane = m_RestLane >= 0 ? m_RestLane : player_rest_lane(&settled);
+    const bool fixed_now = m_RestLane < 0 && settled;
+    if (settled)
+        m_RestLane = lane;
     // Once the player has finished, a racer out of the lane the finished cars rest in moves over
     // into it, slowing to a crawl and braking in full for a car ahead; while that lane beside
     // it is taken (by a car standing there, or one coming up it), it rolls on in its own lane
     // until it is clear. Once it has begun to stop (its handbrake on at a crawl), or where it
     // stands held in its own lane with that lane taken, it stops where it is.
     const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
-    const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
+    const bool stopping = !fixed_now && m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
     int level = -1;
     float off = 0.0f;
     const int rest =
-        ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, m_RestLane, &level, &off) : -1;
+        ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, lane, &level, &off) : -1;
     // That lane is clear where no car comes up it or stands in it beside the racer and it has
     // room to move over and stop in it: the car nearest ahead in it, looked for from level with
     // the racer, is kMoveOverWay metres on for each metre the racer has yet to go across (and
