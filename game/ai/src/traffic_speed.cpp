@@ -66,6 +66,13 @@ constexpr int kMostQueued = 8;
 // ahead of it, or as far as it goes in kPassSteerTime seconds when that is further.
 constexpr float kPassSteerAhead = 4.0f;
 constexpr float kPassSteerTime = 1.0f;
+// A car standing across the lane's edge that leaves the car room beside it within its own lane
+// (its outer side no more than kLaneHalfWidth metres off the lane's line) is passed there, wide
+// of it: standing across two lanes, it left no lane beside clear to pass it.
+constexpr float kLaneHalfWidth = 2.0f;
+// The successor kinds of the waypoints level with a waypoint on its first and second side.
+constexpr int kLevelFirstSide = 6;
+constexpr int kLevelSecondSide = 7;
 
 // Behind a moving car a car keeps kStandingRoom and kTimeGap seconds of that car's speed:
 // with the standing room alone it followed a car a few metres behind and ran into it when
@@ -205,8 +212,22 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
     D3DVECTOR last = me;
     for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w) && along_road < reach; ++i) {
         const c_waypoint& p = g_driver_map[w];
-        for (int k = 0; k < p.m_obstacle_count && k < kMaxObstacles; ++k) {
-            const int o = p.m_obstacles[k];
+        // The cars on the waypoint, and those standing on the waypoints level with it in the
+        // lanes beside: a car stands on the one waypoint nearest it, and one that came to rest
+        // across two lanes reaches into the lane whose waypoint it does not stand on.
+        std::vector<int> cars(p.m_obstacles, p.m_obstacles + std::min(p.m_obstacle_count, kMaxObstacles));
+        for (const int level : {kLevelFirstSide, kLevelSecondSide}) {
+            const int b = get_waypoint_successor(w, level);
+            if (!game_ai_detail::valid_waypoint(b))
+                continue;
+            const c_waypoint& beside = g_driver_map[b];
+            for (int k = 0; k < beside.m_obstacle_count && k < kMaxObstacles; ++k) {
+                const int o = beside.m_obstacles[k];
+                if (ai_valid_object(o) && std::fabs(ai_forward_speed(o)) < kStandingSpeed)
+                    cars.push_back(o);
+            }
+        }
+        for (const int o : cars) {
             if (o == object || o == skip || !ai_valid_object(o) || main_objects[o].m_active == 0)
                 continue;
             const D3DVECTOR q = ai_car_position(o);
@@ -291,12 +312,75 @@ float distance_to_segment(const Flat& p, const Flat& a, const Flat& b)
     return std::hypot(p.x - a.x - t * dx, p.z - a.z - t * dz);
 }
 
-// Whether the lane beside the car through waypoint `q` (a side link of its waypoint) is clear
-// for it to pass `blocker`: traffic may use it from kPassLookBehind waypoints behind q to
-// kPassLookPast metres past the blocker (with no blocker, -1, past the car's own nose), and
-// no car of the field (the blocker too, where it stands across the lanes) comes within the
-// car's half width and kPassClearance of the lane's line there.
-bool lane_clear_to_pass(int car, int q, int blocker)
+// The lane a car passes in: its line from the waypoint behind `q` (`from`) to `q` (x and z,
+// metres), and the side of `from_car` it lies on (+1 towards the line's right): the lane
+// beside lies on the car's side of its line; the car's own lane, on the side away from the
+// car it passes.
+struct PassLane {
+    Flat from, to, along;
+    float side = 1.0f;
+};
+
+PassLane pass_lane(int from_car, int q)
+{
+    PassLane l;
+    const int back = waypoint_link(q, WPL_PREVIOUS);
+    const int next = waypoint_link(q, WPL_NEXT);
+    l.to = flat(g_driver_map[q].m_position);
+    if (game_ai_detail::valid_waypoint(back)) {
+        l.from = flat(g_driver_map[back].m_position);
+    } else if (game_ai_detail::valid_waypoint(next)) {
+        l.from = l.to;
+        l.to = flat(g_driver_map[next].m_position);
+    }
+    const float dx = l.to.x - l.from.x, dz = l.to.z - l.from.z;
+    const float len = std::hypot(dx, dz);
+    l.along = len > 0.0f ? Flat{dx / len, dz / len} : Flat{0.0f, 1.0f};
+    const Flat me = flat(ai_car_position(from_car));
+    // The lane's line lies on this side of the car, across the lane's way.
+    l.side = (l.from.x - me.x) * l.along.z - (l.from.z - me.z) * l.along.x >= 0.0f ? 1.0f : -1.0f;
+    return l;
+}
+
+PassLane pass_lane(int car, const game_ai_detail::TrafficPass& pass)
+{
+    return pass_lane(pass.own_lane ? pass.blocker : car, pass.lane);
+}
+
+// How far across the lane's way (towards the lane beside, metres) the corners of a car reach
+// at most (`most`) and at least (`least`).
+void corners_across(int car, const PassLane& l, float* least, float* most)
+{
+    Flat corners[4];
+    car_corners(car, corners);
+    *least = FLT_MAX;
+    *most = -FLT_MAX;
+    for (const Flat& c : corners) {
+        const float a = l.side * (c.x * l.along.z - c.z * l.along.x);
+        *least = std::min(*least, a);
+        *most = std::max(*most, a);
+    }
+}
+
+// How far (metres) the car passing keeps wide of the lane's line, away from the blocker, so
+// that kPassBlockerClearance lies between them where the blocker reaches into the lane.
+float pass_wide(int car, const PassLane& l, int blocker)
+{
+    float unused = 0.0f, most = 0.0f;
+    corners_across(blocker, l, &unused, &most);
+    const float line = l.side * (l.from.x * l.along.z - l.from.z * l.along.x);
+    return std::max(0.0f, most + kPassBlockerClearance + car_half_width(car) - line);
+}
+
+// Whether the lane through waypoint `q` is clear for the car to pass `blocker`: traffic may
+// use it from kPassLookBehind waypoints behind q to kPassLookPast metres past the blocker
+// (with no blocker, -1, past the car's own nose), and no car of the field comes within the
+// car's half width and kPassClearance of the lane's line there. In the lane beside (a side
+// link of the car's waypoint) that holds the blocker too, where it stands across the lanes.
+// In the car's own lane (`own`, q the next waypoint of its lane) the blocker must leave it room
+// to keep wide of it within the lane (kLaneHalfWidth); the cars behind its tail follow it, and
+// the others must leave it that much more room.
+bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
 {
     if (!lane_ahead_free(car, q, 0))
         return false;
@@ -309,6 +393,12 @@ bool lane_clear_to_pass(int car, int q, int blocker)
     if (blocker >= 0) {
         const Flat b = flat(ai_car_position(blocker));
         past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
+    }
+    float wide = 0.0f;
+    if (own) {
+        wide = pass_wide(car, pass_lane(blocker, q), blocker);
+        if (wide + car_half_width(car) > kLaneHalfWidth)
+            return false;
     }
     std::vector<Flat> line;
     int w = q;
@@ -329,16 +419,16 @@ bool lane_clear_to_pass(int car, int q, int blocker)
     }
     if (line.size() < 2)
         return false;
-    const float room = car_half_width(car) + kPassClearance;
+    const float room = car_half_width(car) + kPassClearance + wide;
     const float tail = -car_half_length(car);
     const auto in_lane = [&](int other) {
-        if (other == car || !ai_valid_object(other) || main_objects[other].m_active == 0)
+        if (other == car || (own && other == blocker) || !ai_valid_object(other) || main_objects[other].m_active == 0)
             return false;
         Flat corners[4];
         car_corners(other, corners);
         // A car standing wholly behind the car's tail does not come up the lane (it may be one
-        // the car has just passed).
-        if (std::fabs(ai_forward_speed(other)) < kStandingSpeed &&
+        // the car has just passed); in its own lane none behind it does.
+        if ((own || std::fabs(ai_forward_speed(other)) < kStandingSpeed) &&
             std::all_of(std::begin(corners), std::end(corners),
                         [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
             return false;
@@ -353,49 +443,6 @@ bool lane_clear_to_pass(int car, int q, int blocker)
         if (in_lane(ai.GetObject(e)->GetObjectIndex()))
             return false;
     return !in_lane(player_info.object);
-}
-
-// The lane beside a car passing: its line from the waypoint beside the car's (`from`) to `q`
-// (x and z, metres), and the side of the car it lies on (+1 towards the line's right).
-struct PassLane {
-    Flat from, to, along;
-    float side = 1.0f;
-};
-
-PassLane pass_lane(int car, int q)
-{
-    PassLane l;
-    const int back = waypoint_link(q, WPL_PREVIOUS);
-    const int next = waypoint_link(q, WPL_NEXT);
-    l.to = flat(g_driver_map[q].m_position);
-    if (game_ai_detail::valid_waypoint(back)) {
-        l.from = flat(g_driver_map[back].m_position);
-    } else if (game_ai_detail::valid_waypoint(next)) {
-        l.from = l.to;
-        l.to = flat(g_driver_map[next].m_position);
-    }
-    const float dx = l.to.x - l.from.x, dz = l.to.z - l.from.z;
-    const float len = std::hypot(dx, dz);
-    l.along = len > 0.0f ? Flat{dx / len, dz / len} : Flat{0.0f, 1.0f};
-    const Flat me = flat(ai_car_position(car));
-    // The lane's line lies on this side of the car, across the lane's way.
-    l.side = (l.from.x - me.x) * l.along.z - (l.from.z - me.z) * l.along.x >= 0.0f ? 1.0f : -1.0f;
-    return l;
-}
-
-// How far across the lane's way (towards the lane beside, metres) the corners of a car reach
-// at most (`most`) and at least (`least`).
-void corners_across(int car, const PassLane& l, float* least, float* most)
-{
-    Flat corners[4];
-    car_corners(car, corners);
-    *least = FLT_MAX;
-    *most = -FLT_MAX;
-    for (const Flat& c : corners) {
-        const float a = l.side * (c.x * l.along.z - c.z * l.along.x);
-        *least = std::min(*least, a);
-        *most = std::max(*most, a);
-    }
 }
 
 // Whether the car passing is clear of the blocker across the lane's way: every corner of it
@@ -425,7 +472,7 @@ float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::Traf
         traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead, nullptr, skip))
         most = std::min(most, traffic_speed_behind(gap, ahead));
     // The car it passes, while that lies in its way (turning out, its way goes wide of it).
-    if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, pass->lane), pass->blocker)) {
+    if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, *pass), pass->blocker)) {
         const float way = way_to_car(car, pass->blocker, kPassBlockerClearance, true);
         if (way < FLT_MAX)
             most = std::min(most, traffic_speed_behind(way, 0.0f));
@@ -517,23 +564,30 @@ bool find_traffic_pass(int car, TrafficPass* pass)
         if (valid_waypoint(q) && lane_clear_to_pass(car, q, blocker)) {
             pass->blocker = blocker;
             pass->lane = q;
+            pass->own_lane = false;
             return true;
         }
+    }
+    // No lane beside is clear (a car standing across two lanes reaches into both): the car
+    // passes it in its own lane, wide of it, where it leaves room.
+    const int q = waypoint_link(w, WPL_NEXT);
+    if (valid_waypoint(q) && lane_clear_to_pass(car, q, blocker, true)) {
+        pass->blocker = blocker;
+        pass->lane = q;
+        pass->own_lane = true;
+        return true;
     }
     return false;
 }
 
 D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
 {
-    const PassLane l = pass_lane(car, pass.lane);
+    const PassLane l = pass_lane(car, pass);
     const Flat me = flat(ai_car_position(car));
     const float reach = std::max(kPassSteerAhead, std::fabs(ai_forward_speed(car)) * kPassSteerTime);
     const float t = (me.x - l.from.x) * l.along.x + (me.z - l.from.z) * l.along.z + reach;
     // Wide of the lane's line where the blocker reaches into the lane.
-    float unused = 0.0f, most = 0.0f;
-    corners_across(pass.blocker, l, &unused, &most);
-    const float line = l.side * (l.from.x * l.along.z - l.from.z * l.along.x);
-    const float wide = std::max(0.0f, most + kPassBlockerClearance + car_half_width(car) - line);
+    const float wide = pass_wide(car, l, pass.blocker);
     const float nx = l.side * l.along.z, nz = -l.side * l.along.x;
     const D3DVECTOR y = ai_car_position(car);
     return {(l.from.x + t * l.along.x + wide * nx) / kInputUnitsScale, y.y,

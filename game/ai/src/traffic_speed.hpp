@@ -13,10 +13,12 @@ namespace game_ai_detail {
 float car_half_length(int object);
 
 // A car standing in a traffic car's lane (`blocker`) that it passes through the lane beside,
-// entered at waypoint `lane` (a side link of its waypoint).
+// entered at waypoint `lane` (a side link of its waypoint), or (`own_lane`) in its own lane,
+// wide of it, `lane` then the next waypoint of its lane.
 struct TrafficPass {
     int blocker = -1;
     int lane = -1;
+    bool own_lane = false;
 };
 
 // Gas below `target` (m/s), brake above it, never faster than stops the car behind the
@@ -47,8 +49,8 @@ bool stand_behind_car_ahead(int car, float room);
 bool lane_beside_clear(int car, int q);
 
 // The car standing nearest ahead in the traffic car's lane, when it may be passed (it does
-// not wait for a red light) and a lane beside is clear past it (the left one first): false
-// with none.
+// not wait for a red light) and a lane beside is clear past it (the left one first), or else
+// it leaves the car room beside it within its own lane: false with none.
 bool find_traffic_pass(int car, TrafficPass* pass);
 // The point (game units) the car passing steers for: on the lane beside, ahead of it.
 D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass);

@@ -1239,6 +1239,89 @@ TEST_F(FinishedRacersAndTraffic, RacersFinishedAheadOfThePlayersSlidingCarRestIn
     }
 }
 
+// The player drives along one lane at 60 km/h with vans following him in both lanes of the
+// road's side, 36 and 72 m behind him at his pace. Just as his race ends he steers over for
+// the other lane: his car, held on its handbrake, slides on across the lanes and comes to rest
+// between them. The vans get past it: none stands more than 30 s with his car up to 50 m
+// ahead of it (6 m either side of its way), none comes within 25 cm of his car (a scrape to
+// the eye), and his car stays where it stopped. (Seen only by the traffic of the lane whose
+// waypoint it stood on, it was passed at full speed a hand's breadth off in the other lane,
+// and a van in the lane it stood on stood 12 m behind it to the end of the wait.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarHeldAcrossTwoLanes)
+{
+    constexpr int kChunk = 40;
+    constexpr float kScrape = 0.25f;
+    static int player_lane = 0, new_lane = 0;
+    static bool changing = false;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, 60.0f, changing ? new_lane : player_lane, main_objects[index].m_side,
+                       player_info.controls);
+    };
+    struct Case {
+        int from;
+        int into;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE("the player's car from lane " + std::to_string(c.from) + " into lane " + std::to_string(c.into));
+        player_lane = c.from;
+        new_lane = c.into;
+        changing = false;
+        Start();
+        init_traffic_cars();
+        // The racers stand frozen on the grid, far behind.
+        set_penalty_bonus_active(true);
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, c.from, 0.0f, 60.0f / 3.6f);
+        const std::vector<int> vans = Vans();
+        ASSERT_EQ(vans.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(kChunk + 40),
+                                     rceng_wrap_chunk(kChunk - 3 - 3 * (i / 2)), i % 2, 60.0f / 3.6f);
+        // Three seconds on at his speed; he steers for the other lane for the last 0.3 s.
+        for (int frame = 0; frame < 60; ++frame) {
+            changing = frame >= 54;
+            Frame();
+        }
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        std::vector<int> stood(vans.size(), 0), longest_stood(vans.size(), 0);
+        std::vector<int> contact(vans.size(), 0), longest_contact(vans.size(), 0);
+        D3DVECTOR held{};
+        bool stopped = false;
+        float moved = 0.0f;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            CountStanding(vans, {player}, stood, longest_stood);
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                contact[v] = Touching(vans[v], player, kScrape) ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+            }
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            if (!stopped && AtRest(player)) {
+                stopped = true;
+                held = p;
+            }
+            if (stopped)
+                moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+        }
+        std::printf("the player's car stands %.1f m across lane 0's line\n", static_cast<double>(across_lane0(player)));
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            std::printf(
+                "van %zu (lane %zu): stood behind the player's car %.1f s, within 25 cm of it %.2f s at the longest\n",
+                v, v % 2, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
+            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of the player's car";
+        }
+        EXPECT_TRUE(stopped) << "the player's car came to rest";
+        EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
