@@ -2,6 +2,7 @@
 // for as far along the lane as it needs to stop, and the gas and brake that hold it there;
 // and its way past a car standing in its lane through the lane beside, when that is clear.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -66,9 +67,10 @@ constexpr int kMostQueued = 8;
 // ahead of it, or as far as it goes in kPassSteerTime seconds when that is further.
 constexpr float kPassSteerAhead = 4.0f;
 constexpr float kPassSteerTime = 1.0f;
-// A car standing across the lane's edge that leaves the car room beside it within its own lane
-// (its outer side no more than kLaneHalfWidth metres off the lane's line) is passed there, wide
-// of it: standing across two lanes, it left no lane beside clear to pass it.
+// Once the player's race is over, a car standing across the lane's edge that leaves the car
+// room beside it within its own lane (its outer side no more than kLaneHalfWidth metres off the
+// lane's line) is passed there, wide of it: held across two lanes, it left no lane beside clear
+// to pass it.
 constexpr float kLaneHalfWidth = 2.0f;
 // The successor kinds of the waypoints level with a waypoint on its first and second side.
 constexpr int kLevelFirstSide = 6;
@@ -207,16 +209,23 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
     // As far as it needs to stop with the room kept to a car it may pass, and a chunk more.
     const float reach = v * v / (2.0f * kPlannedBraking) + kPassingRoom + 15.0f;
     const float mine = car_half_length(object);
+    const bool held = ai_player_race_over();
     bool found = false;
     float along_road = 0.0f;
     D3DVECTOR last = me;
     for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w) && along_road < reach; ++i) {
         const c_waypoint& p = g_driver_map[w];
-        // The cars on the waypoint, and those standing on the waypoints level with it in the
-        // lanes beside: a car stands on the one waypoint nearest it, and one that came to rest
-        // across two lanes reaches into the lane whose waypoint it does not stand on.
-        std::vector<int> cars(p.m_obstacles, p.m_obstacles + std::min(p.m_obstacle_count, kMaxObstacles));
+        // The cars on the waypoint and, once the player's race is over, those standing on the
+        // waypoints level with it in the lanes beside: a car is listed on the one waypoint
+        // nearest it, and a car held where it came to rest across two lanes (his car, a
+        // finished racer) reaches for good into the lane whose waypoint it is not listed on.
+        std::array<int, 3 * kMaxObstacles> cars{};
+        std::size_t count = 0;
+        for (int k = 0; k < p.m_obstacle_count && k < kMaxObstacles; ++k)
+            cars[count++] = p.m_obstacles[k];
         for (const int level : {kLevelFirstSide, kLevelSecondSide}) {
+            if (!held)
+                break;
             const int b = get_waypoint_successor(w, level);
             if (!game_ai_detail::valid_waypoint(b))
                 continue;
@@ -224,10 +233,11 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
             for (int k = 0; k < beside.m_obstacle_count && k < kMaxObstacles; ++k) {
                 const int o = beside.m_obstacles[k];
                 if (ai_valid_object(o) && std::fabs(ai_forward_speed(o)) < kStandingSpeed)
-                    cars.push_back(o);
+                    cars[count++] = o;
             }
         }
-        for (const int o : cars) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const int o = cars[n];
             if (o == object || o == skip || !ai_valid_object(o) || main_objects[o].m_active == 0)
                 continue;
             const D3DVECTOR q = ai_car_position(o);
@@ -568,10 +578,10 @@ bool find_traffic_pass(int car, TrafficPass* pass)
             return true;
         }
     }
-    // No lane beside is clear (a car standing across two lanes reaches into both): the car
-    // passes it in its own lane, wide of it, where it leaves room.
+    // No lane beside is clear (a car held across two lanes once the player's race is over
+    // reaches into both): the car passes it in its own lane, wide of it, where it leaves room.
     const int q = waypoint_link(w, WPL_NEXT);
-    if (valid_waypoint(q) && lane_clear_to_pass(car, q, blocker, true)) {
+    if (ai_player_race_over() && valid_waypoint(q) && lane_clear_to_pass(car, q, blocker, true)) {
         pass->blocker = blocker;
         pass->lane = q;
         pass->own_lane = true;

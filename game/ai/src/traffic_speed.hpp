@@ -49,8 +49,9 @@ bool stand_behind_car_ahead(int car, float room);
 bool lane_beside_clear(int car, int q);
 
 // The car standing nearest ahead in the traffic car's lane, when it may be passed (it does
-// not wait for a red light) and a lane beside is clear past it (the left one first), or else
-// it leaves the car room beside it within its own lane: false with none.
+// not wait for a red light) and a lane beside is clear past it (the left one first), or else,
+// once the player's race is over, it leaves the car room beside it within its own lane: false
+// with none.
 bool find_traffic_pass(int car, TrafficPass* pass);
 // The point (game units) the car passing steers for: on the lane beside, ahead of it.
 D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass);
