@@ -1385,14 +1385,14 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                                            kWithThePlayerAt60AndBothCops),
                          kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldApart,
-                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithBothCops, kWithTheSpeedLimitsLowered,
-                                           kWithoutLocalCops, kWithoutTraffic, kWithThePlayerAt60,
-                                           kWithFourOpponentsAndBothCops, kWithThePlayerAt60AndBothCops),
+                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
+                                           kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
+                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
+                                           kWithThePlayerAt60AndBothCops),
                          kRowName);
-// Disabled in the rows where two cars still stay in contact: with the European cops a traffic
-// car stands 52 s against a police car at its path's end, which creeps back into it down the
-// slope; in tweak mode a traffic car stands 7 s against a finished racer. Run them with
-// --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart, ::testing::Values(kWithEuroCops, kInTweakMode), kRowName);
+// Disabled in tweak mode, where two cars still stay in contact: a traffic car that followed a
+// finished racer 1 m behind at 18 m/s runs into it as it stops and stands 7 s against it. Run
+// it with --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart, ::testing::Values(kInTweakMode), kRowName);
 
 } // namespace
