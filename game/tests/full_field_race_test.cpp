@@ -1004,8 +1004,6 @@ double RaceSeconds(const Figures& f, std::int64_t ms)
 class FullFieldResult : public FullFieldRace {};
 class FullFieldWatch : public FullFieldRace {};
 class FullFieldDriven : public FullFieldRace {};
-// The driven rows' check that no two cars stay in contact, on the rows where it holds.
-class FullFieldApart : public FullFieldRace {};
 
 // Every copy ended normally, the player and every racer finished by their own laps (no
 // estimate, as its debug log shows), every place is taken once, the player's car is no total
@@ -1322,7 +1320,7 @@ TEST(OverWatch, OnlyACarStillInPlayAndOverAtTheLastStepLiesOverToTheEnd)
 // states as the stretch began, from when, how long, where and how fast the first went; the
 // longest stretch of any pair is printed too. The super cop pursuing the player's car is not
 // counted: it drives at him by design until his race is over.
-TEST_P(FullFieldApart, NoTwoCarsStayInContactForMoreThanFiveSeconds)
+TEST_P(FullFieldDriven, NoTwoCarsStayInContactForMoreThanFiveSeconds)
 {
     const Figures& f = Race().front().f;
     ASSERT_EQ(f.exit_code, 0);
@@ -1384,15 +1382,5 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
                                            kWithThePlayerAt60AndBothCops),
                          kRowName);
-INSTANTIATE_TEST_SUITE_P(Field, FullFieldApart,
-                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithBothCops, kWithTheSpeedLimitsLowered,
-                                           kWithoutLocalCops, kWithoutTraffic, kWithThePlayerAt60,
-                                           kWithFourOpponentsAndBothCops, kWithThePlayerAt60AndBothCops),
-                         kRowName);
-// Disabled in the rows where two cars still stay in contact: with the European cops a traffic
-// car stands 52 s against a police car at its path's end, which creeps back into it down the
-// slope; in tweak mode a traffic car stands 7 s against a finished racer. Run them with
-// --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart, ::testing::Values(kWithEuroCops, kInTweakMode), kRowName);
 
 } // namespace

@@ -43,7 +43,7 @@ inline const std::vector<Shape>& small_shapes()
         {'0', {"###", "#.#", "#.#", "#.#", "###"}},           {'1', {".#.", "##.", ".#.", ".#.", "###"}},
         {'2', {"##.", "..#", "###", "#..", "###"}},           {'3', {"###", "..#", ".##", "..#", "###"}},
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
-        {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", "..#", ".#.", ".#."}},
+        {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
         {'/', {"..#", "..#", ".#.", "#..", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
         {'=', {"...", "###", "...", "###", "..."}},           {'.', {"...", "...", "...", "...", ".#."}},
@@ -142,8 +142,10 @@ inline const std::vector<Shape>& small_known_forms()
         // An F: two bars out from its stem, the lower short or whole.
         {'F', {"###", "#..", "##.", "#..", "#.."}},
         {'F', {"###", "#..", "###", "#..", "#.."}},
-        // A 7: a bar over a stem that leans or steps to the left.
-        {'7', {"###", "..#", "..#", ".#.", ".#."}},
+        // A 7: a bar over a stem that runs straight down to the left, or leans and then falls
+        // straight (a stem that steps sideways halfway down is a question mark's hook over its
+        // dot).
+        {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'7', {"###", "..#", ".#.", ".#.", ".#."}},
         // A D: a stem and a round side, the bars running past the stem or not.
         {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
@@ -189,6 +191,9 @@ inline const std::vector<LookAlike>& small_look_alikes()
         {'P', 'F', "a P whose bowl shows open at its right reads as an F's bars"},
         {'P', 'D', "a P whose bowl runs down to a stem of one row reads as a D"},
         {'?', '7', "a question mark whose hook runs down into its dot reads as a 7's bar and leg"},
+        {'7', '?',
+         "a 7 whose stem steps sideways halfway down reads as a question mark's hook over its dot (the dial's "
+         "\"7\" at 320 x 200)"},
         {'O', '0', "an O as narrow as a figure reads as a 0 (\"POS\" read \"P0S\")"},
         {'0', 'O', "a 0 as round and wide as a letter reads as an O"},
         {'5', 'S', "a 5 with round corners reads as an S"},

@@ -1093,6 +1093,49 @@ TEST_P(RuziDisplay, EachDialMarkReadsAsItsFigureInARingOfBlackOverTheRoad)
     }
 }
 
+// Each of the dial's marks keeps room from the screen's edges: 30 s into the race, in each
+// shot, the ink of its figures stands at least 4 pixels of the 320 x 200 screen (that share
+// of the width or height at any size) inside every edge ("10" ended 2 pixels from the
+// right edge at 320 x 200, where it read as cut off).
+TEST_P(RuziDisplay, EachDialMarkKeepsRoomFromTheScreensEdges)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const int tolerance = GetParam().palette ? 24 : 12;
+    for (std::size_t k = 0; k < groups[2].size(); ++k) {
+        const Screenshot& shot = groups[2][k];
+        SCOPED_TRACE("shot " + std::to_string(k) + " of the race's third group");
+        const float across = 4.0f * static_cast<float>(shot.width) / 320.0f;
+        const float down = 4.0f * static_cast<float>(shot.height) / 200.0f;
+        for (int mark = 0; mark <= 10; ++mark) {
+            const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
+            const std::uint32_t ink = text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette);
+            PixelBox inked{shot.width, shot.height, -1, -1};
+            for (const DialGlyph& g : glyphs) {
+                if (g.mark != mark)
+                    continue;
+                const PixelBox p = pixels_in(shot, g.box);
+                for (int y = p.y0; y < p.y1; ++y)
+                    for (int x = p.x0; x < p.x1; ++x)
+                        if (near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], ink, tolerance))
+                            inked = {std::min(inked.x0, x), std::min(inked.y0, y), std::max(inked.x1, x),
+                                     std::max(inked.y1, y)};
+            }
+            ASSERT_GE(inked.x1, 0) << name << " shows no ink";
+            const int left = inked.x0, right = shot.width - 1 - inked.x1;
+            const int top = inked.y0, bottom = shot.height - 1 - inked.y1;
+            EXPECT_TRUE(static_cast<float>(std::min(left, right)) >= across &&
+                        static_cast<float>(std::min(top, bottom)) >= down)
+                << name << " (\"" << std::to_string(mark) << "\") inked from x " << inked.x0 << " to " << inked.x1
+                << ", y " << inked.y0 << " to " << inked.y1 << ": " << left << " pixels from the left edge, " << right
+                << " from the right, " << top << " from the top, " << bottom << " from the bottom (at least " << across
+                << " across and " << down << " down)";
+        }
+    }
+}
+
 // The full stop after the position's figure is a dot, not a black box with a speck in it:
 // above its dot (the glyph's rows over the black a texel above the dot), where the scene
 // shows through, few pixels are black.
@@ -1275,6 +1318,66 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
                                     << " shots";
     EXPECT_EQ(changed, 0u) << "of " << pixels << " pixels changed, not by the rain";
     EXPECT_LE(kept, least()) << "of " << pixels << " pixels show the rain's streaks in both shots";
+}
+
+// Round the dial's ring its square's picture is transparent, to the square's edges: 30 s
+// into the race, along the first and the last row and column of the square's pixels, each
+// pixel shows the scene as the pixel beside it across the edge or the square's next pixel
+// inward shows it, not a line of another picture drawn along the edge. The dial's marks,
+// whose black boxes reach over the square's corners, are left out with a pixel round them.
+// In the 256-colour modes, where the ring is drawn unfiltered in white (in the textured modes
+// the filtered ring's fringe reaches the square's edges at their middles).
+TEST_P(RuziPaletteDisplay, AlongTheDialsSquareTheSceneShowsRoundItsRing)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<DialGlyph> glyphs;
+    ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
+    const float half = hud::kDialHalfSide;
+    const RefBox square{hud::kDial.x - half, hud::kDial.y - half, hud::kDial.x + half, hud::kDial.y + half};
+    const int tolerance = 24;
+    for (std::size_t k = 0; k < groups[2].size(); ++k) {
+        const Screenshot& shot = groups[2][k];
+        const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+        std::vector<bool> by_a_mark(shot.pixels.size(), false);
+        for (const DialGlyph& g : glyphs) {
+            const PixelBox p = pixels_in(shot, g.box);
+            for (int y = std::max(p.y0 - 1, 0); y <= std::min(p.y1, shot.height - 1); ++y)
+                for (int x = std::max(p.x0 - 1, 0); x <= std::min(p.x1, shot.width - 1); ++x)
+                    by_a_mark[static_cast<std::size_t>(y * shot.width + x)] = true;
+        }
+        const PixelBox p = pixels_in(shot, square);
+        ASSERT_TRUE(p.x0 > 0 && p.y0 > 0 && p.x1 < shot.width && p.y1 < shot.height) << "the square reaches the edge";
+        // Each edge: its first pixel, the step along it and the step out of the square.
+        struct Edge {
+            const char* name;
+            int x, y, along_x, along_y, out_x, out_y, length;
+        };
+        const Edge edges[] = {{"first row", p.x0, p.y0, 1, 0, 0, -1, p.x1 - p.x0},
+                              {"last row", p.x0, p.y1 - 1, 1, 0, 0, 1, p.x1 - p.x0},
+                              {"first column", p.x0, p.y0, 0, 1, -1, 0, p.y1 - p.y0},
+                              {"last column", p.x1 - 1, p.y0, 0, 1, 1, 0, p.y1 - p.y0}};
+        for (const Edge& e : edges) {
+            int foreign = 0, first = -1, last = -1;
+            for (int i = 0; i < e.length; ++i) {
+                const int x = e.x + i * e.along_x, y = e.y + i * e.along_y;
+                const int ox = x + e.out_x, oy = y + e.out_y, ix = x - e.out_x, iy = y - e.out_y;
+                if (by_a_mark[static_cast<std::size_t>(y * shot.width + x)] ||
+                    by_a_mark[static_cast<std::size_t>(oy * shot.width + ox)] ||
+                    by_a_mark[static_cast<std::size_t>(iy * shot.width + ix)])
+                    continue;
+                if (near(at(x, y), at(ox, oy), tolerance) || near(at(x, y), at(ix, iy), tolerance))
+                    continue;
+                ++foreign;
+                last = e.along_x ? x : y;
+                if (first < 0)
+                    first = last;
+            }
+            EXPECT_EQ(foreign, 0) << "shot " << k << ": " << foreign << " pixels of the " << e.name << " "
+                                  << (e.along_x ? e.y : e.x) << " from " << (e.along_x ? "x " : "y ") << first << " to "
+                                  << last << " are neither the scene beyond the square nor the scene inside it";
+        }
+    }
 }
 
 // The loading screen's story in the palette modes, where its lines are the small font's
@@ -2600,8 +2703,8 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
                 string_rect(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", language(q.line2), size);
             ASSERT_TRUE(line1.valid && line2.valid);
             // The box: about the first line's glyphs (its place's y their middle), its margin
-            // beyond the texts either side, down past the second line's glyphs by a texel more
-            // than its margin under the first line's, all at the lines' drawn size.
+            // beyond the texts either side, down past the second line's glyphs by as much as
+            // over the first line's, all at the lines' drawn size.
             float bx = 0, by = 0, margin = 0, half = 0;
             ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "OVL_REQ_CENTER_BACKING", "Position").c_str(), "%f;%f",
                                   &bx, &by),
@@ -2622,8 +2725,7 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
             const PixelRect box{
                 std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
                 std::max(line1.x1, line2.x1) + beside,
-                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise + 1.0f) * drawn)),
-                true};
+                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise) * drawn)), true};
             const PixelRect top = string_rect(game, "ovl_gen.ini", "STRING_REQ_TOP_LINE", language(29), size);
             ASSERT_TRUE(top.valid);
             struct Line {
@@ -2676,10 +2778,14 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
 // line's glyphs (over the first line, under the second) the black reaches past the line's
 // ink by its glyphs' own black and a texel more either side, so the box holds the whole
 // line with room (at 640 x 480 "PRESS ANY KEY TO CONTINUE" had 6 pixels of black on its
-// left and 1 on its right, its last glyph's black jutting out of the box).
+// left and 1 on its right, its last glyph's black jutting out of the box). Top to bottom
+// alike: the rows of black over the first line's ink and under the second line's, across
+// each line's inked columns, are as many within a pixel, and at least one each ("PAUSED"
+// had 1 row over it and "PRESS ANY KEY TO CONTINUE" 3 under it at 320 x 200, 5 and 7 at
+// 1600 x 1200).
 class RuziCentreLineBox : public RuziDisplay {};
 
-TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherSide)
+TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomRoundIt)
 {
     const DisplayMode& mode = GetParam();
     std::vector<Screenshot> shots;
@@ -2701,6 +2807,7 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
         // inside the rectangles' top and foot) and its first and last columns there.
         struct Inked {
             std::string want;
+            std::uint32_t colour = 0;
             int first = -1, last = -1, top = 0, foot = 0;
             float room = 0; // a texel past the black either side of a glyph's ink (as the A's)
             int under = 0;  // the row half a texel under the glyphs' rectangles
@@ -2718,6 +2825,7 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
                                             fixed ? 0 : static_cast<int>(text.size()), fixed ? "" : text, true);
             Inked line;
             line.want = upper(text);
+            line.colour = colour;
             bool found = false;
             for (std::size_t at = 0; !found && at + line.want.size() <= read.text.size(); ++at) {
                 ReadText part;
@@ -2788,6 +2896,42 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomEitherS
                 << box0 << " to " << box1 << ": " << line.first - box0 << " pixels of it on the left, "
                 << box1 - line.last << " on the right, less than " << line.room;
         }
+        // The rows of black beyond the ink, over the first line and under the second: from
+        // the line's outermost row with ink in its columns, the rows black across them.
+        const auto inked_row = [&](const Inked& line, int y) {
+            for (int x = line.first; x <= line.last; ++x)
+                if (y >= 0 && y < shot.height &&
+                    near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], line.colour, 48))
+                    return true;
+            return false;
+        };
+        const auto black_row = [&](const Inked& line, int y) {
+            for (int x = line.first; x <= line.last; ++x)
+                if (!black(x, y))
+                    return false;
+            return true;
+        };
+        struct Beyond {
+            const Inked& line;
+            int edge, step; // the row of ink looked beyond, and the way out of the box
+            const char* where;
+            int rows = 0;
+        };
+        Beyond beyond[] = {{lines.front(), lines.front().top, -1, "over"},
+                           {lines.back(), lines.back().foot, 1, "under"}};
+        for (Beyond& b : beyond) {
+            while (inked_row(b.line, b.edge + b.step))
+                b.edge += b.step;
+            while (black_row(b.line, b.edge + b.step * (b.rows + 1)))
+                ++b.rows;
+        }
+        for (const Beyond& b : beyond)
+            EXPECT_GE(b.rows, 1) << "no row of black " << b.where << " \"" << b.line.want << "\"'s ink (its row "
+                                 << b.edge << ")";
+        EXPECT_LE(std::abs(beyond[0].rows - beyond[1].rows), 1)
+            << beyond[0].rows << " rows of black over \"" << beyond[0].line.want << "\"'s ink (from row "
+            << beyond[0].edge << " up), " << beyond[1].rows << " under \"" << beyond[1].line.want << "\"'s (from row "
+            << beyond[1].edge << " down)";
     }
 }
 

@@ -48,6 +48,9 @@ constexpr int kCopTextFocus = 1;
 constexpr int kCopRadioGiveUp = 2;
 constexpr int kCopPerson = 8;
 constexpr int kCopMegaphoneEvent = 7;
+// Slower than this (metres a second) a police car at its path's end stands: it brakes while
+// it goes faster.
+constexpr float kPathEndAtRest = 0.5f;
 
 // The slot offsets of the local cops and of every other kind, read once per run.
 struct CopOffsets {
@@ -583,10 +586,15 @@ void CAICop::HandleStateFollowPath()
     // its body as a traffic car at a red light is.
     m_Controls.SetSteer(0);
     m_Controls.SetGas(0);
-    m_Controls.SetBrake(ai_forward_speed(car) > 0.5f ? 100.0f : 0.0f);
+    m_Controls.SetBrake(ai_forward_speed(car) > kPathEndAtRest ? 100.0f : 0.0f);
     UpdateCarControls(m_FSMIndex);
     if (dynamic_cast<VehicleObject*>(main_objects[car].m_physics) == nullptr)
         slow_traffic_body(car, 3.0f, ai_frame_time());
+    // Once the player's race is over it stays here for good: standing, it is held where it
+    // stands, as a finished racer is (merely slowed, it rolled back down a slope into the car
+    // that had stopped behind it).
+    if (ai_player_race_over())
+        hold_standing_car(car, kPathEndAtRest);
 }
 
 void CAICop::HandleStateCopWait()

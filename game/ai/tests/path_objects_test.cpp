@@ -720,6 +720,53 @@ TEST_F(PathObjects, TrafficBehindAPolicePathCarKeepsItsRoomToIt)
     }
 }
 
+// A police car that stands at its path's end once the player's race is over (it keeps to its
+// path then, for good) stays where it stood: its path climbs the stage's rise from chunk 58
+// to chunk 64, and in the 15 s after it stood it moves less than 5 cm. (Merely slowed on its
+// body, it rolled back down the slope at some 4 cm/s, into the car that had stopped behind it.)
+TEST_F(PathObjects, APolicePathCarStandingAtItsPathsEndOnceThePlayersRaceIsOverStaysThere)
+{
+    std::vector<D3DVECTOR> points;
+    for (int chunk = 58; chunk <= 64; chunk += 2) {
+        D3DVECTOR p;
+        rceng_get_waypoint_position(&p, chunk, 0, 1);
+        p.y += 2.0f;
+        points.push_back(p);
+    }
+    ASSERT_GT(points.back().y - points.front().y, 10.0f) << "the path climbs";
+    Load({Path(2, 58, 0, 6000, points)});
+    const int cop = g_paths[0].object;
+    reset_physics_average_for_tests();
+    g_DrivingEnabled = 1;
+    g_MainLoopRunning = 1;
+    Enter(58);
+    ASSERT_NE(AgentOf(cop), nullptr);
+    struct Finish {
+        ~Finish() { g_PlayerFinished = 0; }
+    } finish;
+    g_PlayerFinished = 1;
+    int stood = -1;
+    D3DVECTOR stood_at{};
+    float moved = 0.0f;
+    for (int f = 0; f < 600 && (stood < 0 || f < stood + 300); ++f) {
+        rceng_handle_objects(main_objects[m_player].m_chunk, 2 * g_RaceInfo.visible_chunks);
+        update_physics_objects();
+        const D3DVECTOR at = Object3d(cop).position;
+        if (stood < 0 && AgentOf(cop)->m_PathState.pathPoint >= static_cast<int>(points.size()) &&
+            std::fabs(main_objects[cop].m_velocity.z) < 0.1f) {
+            stood = f;
+            stood_at = at;
+        }
+        if (stood >= 0)
+            moved = std::max(moved, Length(at.x - stood_at.x, 0, at.z - stood_at.z) * kInputUnitsScale);
+    }
+    std::printf("the police car stood %.1f s after it set off, then moved %.3f m\n", stood * 0.05,
+                static_cast<double>(moved));
+    ASSERT_GE(stood, 0) << "the police car reached its path's end and stood";
+    EXPECT_LT(moved, 0.05f) << "metres it moved after it stood";
+    EXPECT_EQ(AgentOf(cop)->GetFSM()->GetCurrentState(), FOLLOW_PATH) << "it keeps to its path";
+}
+
 TEST_F(PathObjectsDeathTest, PathCarsNeedTheirVehiclesAndTrafficTypes)
 {
     // With high_poly_path 0 the low-detail police car must be in the race's vehicle list.

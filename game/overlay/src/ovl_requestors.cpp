@@ -234,17 +234,18 @@ void COvlRequestors::PlaceBacking(bool shown)
     const float y0 = middle - m_BackingHalfHeight * drawn;
     float y1 = middle + m_BackingHalfHeight * drawn;
     // A second line shown under the first stands inside the box: the box reaches down past
-    // its glyphs (both fonts stand a texel under their line) by a texel more than it reaches
-    // under the first line's, and as wide as the wider text, so the second line has room
-    // round it on black instead of hanging flush under the box's edge. (Two texels more ran
-    // the box on the smallest screen into the dial's marks below.)
+    // its glyphs (both fonts stand a texel under their line) by as much as it reaches up past
+    // the first line's, and as wide as the wider text, so the two lines stand in its middle
+    // top to bottom as they do side to side, with room round them on black instead of
+    // hanging flush under the box's edge. (Two texels more ran the box on the smallest
+    // screen into the dial's marks below.)
     float left2 = 0.0f, right2 = 0.0f;
     if (m_Line2->IsVisible() && m_Line2->TextSpan(left2, right2)) {
         const float drawn2 = m_Line2->GetScale().x * HudTextScale();
         const D3DVECTOR place2 = m_Line2->GetPosition();
         x0 = std::min(x0, place_x_to_units(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
         x1 = std::max(x1, place_x_to_units(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
-        const float under = m_BackingHalfHeight - m_BackingRise + 1.0f;
+        const float under = m_BackingHalfHeight - m_BackingRise;
         y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;

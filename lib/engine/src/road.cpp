@@ -169,10 +169,8 @@ void add_plane(c_road_list& list, int texture, bool textured, const engine_files
     const std::uint16_t base = static_cast<std::uint16_t>(list.vertices.size());
     for (const engine_files::PlaneVertex& v : p.vertices) {
         plat::D3DLVERTEX l{v.x, v.y, v.z, 0, v.colour, 0, v.u, v.v};
-        if (tile != nullptr && tile->tile) {
-            l.tu = tile->left + (tile->right - tile->left) * std::fabs(v.u);
-            l.tv = tile->top + (tile->bottom - tile->top) * std::fabs(v.v);
-        }
+        if (tile != nullptr && tile->tile)
+            d3d_tile_coords(*tile, l.tu, l.tv);
         list.vertices.push_back(l);
     }
     for (int t = 0; t < 2; ++t) {

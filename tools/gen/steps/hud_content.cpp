@@ -121,8 +121,9 @@ const Glyph* glyph_of(char c)
 // columns wide, wider than the figures (three columns wide, round, it read as a 0: "POS" as
 // "P0S"; four wide, its inside filled at 320x200 where a row is one pixel high). The figures are those a
 // person knows in three columns by five rows (the 4 open at the top, the 6 with its top
-// bent, the 7 with its leg bent, the 8 of two loops): at 320x200 a 4 with a slant read as
-// a "d", a 7 of a bar and a stem as a black block, an 8 of round bowls as a chequer. Some
+// bent, the 7 with its stem straight down to the left, the 8 of two loops): at 320x200 a 4
+// with a slant read as a "d", a 7 of a bar and a stem as a black block, a 7 whose stem
+// stepped sideways halfway down as a question mark, an 8 of round bowls as a chequer. Some
 // figures stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or
 // opens a bowl). The comma is a dot with a tail, not the slash's stroke.
 struct SmallGlyph {
@@ -138,7 +139,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'4', 3, {4, 5, 7, 1, 1}},
     {'5', 3, {7, 4, 7, 1, 7}},
     {'6', 3, {6, 4, 7, 5, 7}},
-    {'7', 3, {7, 1, 1, 2, 2}},
+    {'7', 3, {7, 1, 2, 2, 4}},
     {'8', 3, {7, 5, 2, 5, 7}},
     {'9', 3, {7, 5, 7, 1, 7}},
     {'A', 3, {2, 5, 5, 7, 5}},
@@ -531,7 +532,8 @@ void write_container(const gen::Context& ctx)
         {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
         {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
-        {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-64, -64, 64, 64))},
+        {"HUDDIAL.D3D", dx3d_files::encode_mesh(hud_quad(-gen::race_hud::kDialHalfSide, -gen::race_hud::kDialHalfSide,
+                                                         gen::race_hud::kDialHalfSide, gen::race_hud::kDialHalfSide))},
         // The dashboard's bars, centred on their origin (a meter shrinks toward its left
         // edge by moving), and the direction arrows.
         {"HUDMETER.D3D", dx3d_files::encode_mesh(band_quad(-60, -6, 60, 6, kWhiteBand))},

@@ -3,6 +3,7 @@
 // ovl_time.ini. Places and colours of what the tests look for are in gen/race_hud_layout.hpp;
 // the meshes are in the HUD container (hud_content), the animations in ANIMGEN.INI
 // (game_car_kit). Every item starts hidden: the overlay's elements show them.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -150,8 +151,11 @@ void write_general_file(const gen::Context& ctx)
         // The black the first centre line stands on, laid under its text by the overlay: its
         // place's y the middle of the big font's glyphs on the line (15 units above it, 1
         // below), its scale its half height and its margin either side of the text, a
-        // texel more than the glyphs every way.
-        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;9;1"},
+        // texel more than the glyphs across and two up and down (the overlay reaches as far
+        // under a second line's glyphs, so the lines stand in the middle of the box; with
+        // one, "Paused" had a row of black over its ink at 320 x 200 and three under the
+        // second line).
+        {"OVL_REQ_CENTER_BACKING", "HUD_BACKING", h::kCenterLine1.x, h::kCenterLine1.y - 7, 0x000000, "3;10;1"},
     };
     // The dial's labels 0 to 10 (thousands of revolutions, "A" for ten) around its ring,
     // from -120 degrees to +80 degrees clockwise from the top, in the fonts' white ink as the
@@ -163,15 +167,24 @@ void write_general_file(const gen::Context& ctx)
     // pixel's middle). Its place across is snapped to a whole pixel of that screen (0.495 of
     // a pixel a unit there, 0.99 at 640 x 480, so a whole pixel there too): the box's edges,
     // a whole number of texels of one pixel across from the place, then fall between pixels
-    // on both screens.
+    // on both screens. A mark's ink keeps 4 pixels of that screen inside its right edge (the
+    // "10", two figures wide on the ring's right, ended 2 pixels from it and read as cut
+    // off): a mark nearer is drawn in along its row, under the marks above it.
     std::vector<String> strings;
     static constexpr const char* kLabelNames = "0123456789A";
     constexpr double kSmallScreenPixelsPerUnit = 0.99 * 200.0 / 480.0;
     constexpr double kSmallScreenPixelsAcross = 0.99 * 320.0 / 640.0;
+    constexpr double kSmallScreenEdgeRoom = 4.0;
     for (int i = 0; i <= 10; ++i) {
         const double a = (-120.0 + 20.0 * i) * 3.14159265358979 / 180.0;
         const double across = h::kDial.x + h::kDialMarkRadius * std::sin(a);
-        const auto x = static_cast<float>(std::round(across * kSmallScreenPixelsAcross) / kSmallScreenPixelsAcross);
+        // Half the mark's ink in pixels of that screen: its figures' slots at twice their
+        // size (a unit of them half a pixel there), less a texel of black at either end.
+        const double figures = i == 10 ? 2.0 : 1.0;
+        const double ink_half = (figures * h::kSmallNarrowWidth - 2.0) * 2.0 * 0.5 / 2.0;
+        const double pixel =
+            std::min(std::round(across * kSmallScreenPixelsAcross), 320.0 - kSmallScreenEdgeRoom - ink_half);
+        const auto x = static_cast<float>(pixel / kSmallScreenPixelsAcross);
         const double ring = h::kDial.y - h::kDialMarkRadius * std::cos(a) - 4.0;
         const auto y = static_cast<float>(std::round(ring * kSmallScreenPixelsPerUnit) / kSmallScreenPixelsPerUnit);
         strings.push_back({std::string("STRING_SPEED_") + kLabelNames[i], 2, "SMALLFONT", "CENTER", x, y,

@@ -308,17 +308,23 @@ void c_texture::load_into_accumulator(const char* a_name, int mode)
     std::shared_ptr<DDSurface> picture = read_picture(a_name, &w, &h);
     width = w;
     height = h;
-    left = d3d_accumulator_u;
-    top = d3d_accumulator_v;
-    right = left + d3d_tile_size;
-    bottom = top + d3d_tile_size;
     c_texture* acc = d3d_get_texture(0);
     if (!acc || acc->memory_surface.empty())
         fatal_error(" %s(%d) : no accumulator texture for tile <%s>\n", __FILE__, __LINE__, a_name);
     DDSurface& dst = *acc->memory_surface[0];
     const int aw = acc->width, ah = acc->height;
-    const DDRect d{static_cast<int>(static_cast<float>(aw) * left), static_cast<int>(static_cast<float>(ah) * top),
-                   static_cast<int>(static_cast<float>(aw) * right), static_cast<int>(static_cast<float>(ah) * bottom)};
+    const auto fw = static_cast<float>(aw), fh = static_cast<float>(ah);
+    // The cell is a fraction of the page (a sixth of 512 texels is not a whole number): the
+    // picture is copied into the whole texels the cell covers, and the tile's coordinates are
+    // those texels' edges, so a mesh drawn with the tile samples its picture up to its last
+    // row and column and never the next cell's first.
+    const DDRect d{static_cast<int>(fw * d3d_accumulator_u), static_cast<int>(fh * d3d_accumulator_v),
+                   static_cast<int>(fw * (d3d_accumulator_u + d3d_tile_size)),
+                   static_cast<int>(fh * (d3d_accumulator_v + d3d_tile_size))};
+    left = static_cast<float>(d.left) / fw;
+    top = static_cast<float>(d.top) / fh;
+    right = static_cast<float>(d.right) / fw;
+    bottom = static_cast<float>(d.bottom) / fh;
     write_debug_log("dest %d,%d: %d,%d\n", d.left, d.top, d.right, d.bottom);
     write_debug_log("src %d,%d: %d,%d\n", 0, 0, w, h);
     const DDResult r = blit(dst, d, *picture, {0, 0, w, h});

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "dx3d/material.hpp"
 #include "dx3d/texture_format.hpp"
@@ -138,9 +141,9 @@ TEST(Dx3dPalette, TileDrawnFromItsCellShowsItsIndicesOnTheScreen)
     EXPECT_EQ(right, 20);
 }
 
-// The screen's palette indices at the left and the right of its middle row after a frame
-// drawn with identity transforms and COPY (no vertex colour in the picture).
-std::pair<int, int> drawn_indices(const std::function<void()>& draw)
+// The screen's palette indices (rows from the top) after a frame drawn with identity
+// transforms and COPY (no vertex colour in the picture); empty when the screen cannot be read.
+std::vector<std::uint8_t> drawn_screen(const std::function<void()>& draw)
 {
     d3d_device.set_world_transform(d3d_identity());
     d3d_device.set_view_transform(d3d_identity());
@@ -153,10 +156,22 @@ std::pair<int, int> drawn_indices(const std::function<void()>& draw)
     int pitch = 0;
     const auto* px = static_cast<const std::uint8_t*>(lock_surface(xvga_back_screen.get(), &pitch));
     if (px == nullptr)
-        return {-1, -1};
-    const std::pair<int, int> out{px[240 * pitch + 100], px[240 * pitch + 540]};
+        return {};
+    const int w = xvga_back_screen->width(), h = xvga_back_screen->height();
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        out.insert(out.end(), px + y * pitch, px + y * pitch + w);
     unlock_surface(xvga_back_screen.get(), const_cast<std::uint8_t*>(px));
     return out;
+}
+
+// The indices at the left and the right of the screen's middle row after such a frame.
+std::pair<int, int> drawn_indices(const std::function<void()>& draw)
+{
+    const std::vector<std::uint8_t> px = drawn_screen(draw);
+    if (px.size() < 640 * 480)
+        return {-1, -1};
+    return {px[240 * 640 + 100], px[240 * 640 + 540]};
 }
 
 // A tile draws from its cell of the accumulator whatever texture was current before: a mesh
@@ -190,6 +205,66 @@ TEST(Dx3dPalette, ATileDrawsFromItsCellWhateverTextureWasCurrentBefore)
     }
     // The caller's vertices are left as they were.
     EXPECT_FLOAT_EQ(corners[1].tu, 1.0f);
+}
+
+// In a grid of six cells a cell of the 64-texel page is 10 2/3 texels across, and the cells
+// are 10 or 11 whole texels. Each tile's picture (a frame two pixels wide round its middle,
+// both its own indices) is copied into the whole texels of its cell, and a quad drawn with the
+// tile over the screen shows that picture alone: its frame along all four edges of the quad,
+// to the last row and column, and nowhere the first texels of the next cell or the page.
+TEST(Dx3dPalette, InAGridOfSixEachTileShowsItsWholePictureAndNothingBeyondIt)
+{
+    Stage8 s(true);
+    const auto pal = test_palette();
+    std::vector<respack::Item> items{{"acc.pcx", picfile::write_pcx(64, 64, halves(64, 1, 1).data(), 64, pal.data())}};
+    constexpr int kTiles = 9; // the first row and three cells of the second
+    const auto frame = [](int i) { return 100 + i; };
+    const auto middle = [](int i) { return 150 + i; };
+    for (int i = 0; i < kTiles; ++i) {
+        std::vector<std::uint8_t> px(16 * 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                px[static_cast<std::size_t>(y * 16 + x)] =
+                    static_cast<std::uint8_t>(x < 2 || y < 2 || x >= 14 || y >= 14 ? frame(i) : middle(i));
+        items.push_back({"cell" + std::to_string(i) + ".pcx", picfile::write_pcx(16, 16, px.data(), 16, pal.data())});
+    }
+    Stage::add_container("grid", items);
+    d3d_set_texture_partition(6.0f);
+    d3d_init_textures(20);
+    ASSERT_EQ(d3d_add_accumulator_texture("acc"), 0);
+    std::vector<int> tiles;
+    for (int i = 0; i < kTiles; ++i)
+        tiles.push_back(d3d_add_texture_tiled(("cell" + std::to_string(i)).c_str()));
+    const auto lv = [](float x, float y, float u, float v) { return D3DLVERTEX{x, y, 0.5f, 0, 0xFF808080u, 0, u, v}; };
+    const D3DLVERTEX corners[4] = {lv(-1, 0.75f, 0, 0), lv(1, 0.75f, 1, 0), lv(1, -0.75f, 1, 1), lv(-1, -0.75f, 0, 1)};
+    const std::uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
+    // The quad covers the whole screen.
+    constexpr int kTop = 0, kBottom = 479, kRight = 639;
+    for (int i = 0; i < kTiles; ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        const int quad = d3d_create_mesh(corners, 4, fan, 6);
+        const std::vector<std::uint8_t> px = drawn_screen([&] { d3d_set_mesh_texture(quad, tiles[i]); });
+        ASSERT_EQ(px.size(), 640u * 480u);
+        const auto at = [&](int x, int y) { return static_cast<int>(px[static_cast<std::size_t>(y * 640 + x)]); };
+        int foreign = 0;
+        std::map<int, int> seen;
+        for (int y = kTop; y <= kBottom; ++y)
+            for (int x = 0; x <= kRight; ++x)
+                if (at(x, y) != frame(i) && at(x, y) != middle(i)) {
+                    ++foreign;
+                    ++seen[at(x, y)];
+                }
+        std::string indices;
+        for (const auto& [index, n] : seen)
+            indices += " " + std::to_string(n) + " of index " + std::to_string(index);
+        EXPECT_EQ(foreign, 0) << "pixels of another picture:" << indices;
+        const std::map<std::string, std::pair<int, int>> edges{{"first row", {kRight / 2, kTop}},
+                                                               {"last row", {kRight / 2, kBottom}},
+                                                               {"first column", {0, (kTop + kBottom) / 2}},
+                                                               {"last column", {kRight, (kTop + kBottom) / 2}}};
+        for (const auto& [edge, p] : edges)
+            EXPECT_EQ(at(p.first, p.second), frame(i)) << "the " << edge << " shows index " << at(p.first, p.second);
+    }
 }
 
 } // namespace

@@ -278,9 +278,10 @@ TEST(Dx3dTexturesDeathTest, GridOfSixHoldsThirtyFiveTiles)
             d3d_add_accumulator_texture("tex64");
             for (int i = 1; i <= 35; ++i)
                 d3d_add_texture_tiled("keyed");
-            // The 35th tile sits in the fifth cell of the last row.
+            // The 35th tile sits in the fifth cell of the last row, from the whole texels its
+            // picture begins at on the 64-texel page: 42 (of 42 2/3) across and 53 (of 53 1/3) down.
             const c_texture& last = *d3d_get_texture(35);
-            if (std::fabs(last.left - 4.0f / 6) < 1e-4f && std::fabs(last.top - 5.0f / 6) < 1e-4f)
+            if (last.left == 42.0f / 64 && last.top == 53.0f / 64)
                 std::fprintf(stderr, "35 tiles placed\n");
             d3d_add_texture_tiled("keyed");
         },

@@ -25,6 +25,9 @@ struct Place {
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
 // they run together where the ring turns), and "10" keeps on the screen.
 inline constexpr Place kDial{540, 360, 0x3070FF};
+// Half the side of the dial's square, its ring's outer radius: the dial's picture covers
+// kDial less this to kDial plus this each way, transparent outside the ring.
+inline constexpr float kDialHalfSide = 64;
 inline constexpr Place kNeedle{540, 360, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
 inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
@@ -58,12 +61,12 @@ inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
 // the others 22, each 2 below) each keeps a few units from the next, the top line from the
 // money's row above it, and the second line from the dial's highest marks below it (their
 // tops at y 244), which a text as wide as the screen passes over. The black box the pause
-// and the quit question stand in (a texel above the first line's glyphs, two under the
+// and the quit question stand in (two texels above the first line's glyphs and under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
-inline constexpr Place kCenterLine1{320, 208, 0xFF80C0};
+inline constexpr Place kCenterLine1{320, 209, 0xFF80C0};
 inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 171, 0xFFFFA0};
+inline constexpr Place kTopLine{320, 170, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
