@@ -513,9 +513,10 @@ void CAICop::HandleStateActLikeTraffic()
     // No turbo a chase left on: it would hold the gas full.
     m_Controls.SetHandbrake(false);
     m_Controls.SetTurbo(false);
-    // A car standing in its lane, with a lane beside clear past it: it pulls out round it as a
-    // traffic car does, backing up first when it stands too close to turn out. (It stood
-    // behind a racer held after its finish to the end of the wait.)
+    // A car standing in its lane, with a lane beside clear past it (or, once the player's race
+    // is over, room beside it in its own lane): it pulls out round it as a traffic car does,
+    // backing up first when it stands too close to turn out. (It stood behind a racer held
+    // after its finish to the end of the wait.)
     game_ai_detail::TrafficPass pass;
     if (ai_valid_object(car) && game_ai_detail::find_traffic_pass(car, &pass)) {
         const D3DVECTOR to = game_ai_detail::traffic_pass_target(car, pass);
