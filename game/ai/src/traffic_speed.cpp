@@ -352,9 +352,34 @@ PassLane pass_lane(int from_car, int q)
     return l;
 }
 
+// The line of the car's own lane level with `blocker`: through the waypoint of the lane (from
+// the car's waypoint on) nearest the blocker, on the side away from it. (Its line drawn on from
+// the car's waypoint misses the lane at the blocker where the road bends.)
+PassLane own_lane_at(int car, int blocker)
+{
+    const Flat b = flat(ai_car_position(blocker));
+    int w = main_objects[car].m_waypoint, best = -1;
+    float nearest = FLT_MAX;
+    for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w); ++i) {
+        const Flat p = flat(g_driver_map[w].m_position);
+        const float d = std::hypot(p.x - b.x, p.z - b.z);
+        if (d < nearest && game_ai_detail::valid_waypoint(waypoint_link(w, WPL_PREVIOUS))) {
+            nearest = d;
+            best = w;
+        }
+        w = waypoint_link(w, WPL_NEXT);
+    }
+    return pass_lane(blocker, best >= 0 ? best : waypoint_link(main_objects[car].m_waypoint, WPL_NEXT));
+}
+
+// The lane the car passes in: the lane beside's line, or its own lane's (`lane` its next
+// waypoint) on the side away from the blocker.
 PassLane pass_lane(int car, const game_ai_detail::TrafficPass& pass)
 {
-    return pass_lane(pass.own_lane ? pass.blocker : car, pass.lane);
+    PassLane l = pass_lane(car, pass.lane);
+    if (pass.own_lane)
+        l.side = own_lane_at(car, pass.blocker).side;
+    return l;
 }
 
 // How far across the lane's way (towards the lane beside, metres) the corners of a car reach
@@ -406,7 +431,7 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
     }
     float wide = 0.0f;
     if (own) {
-        wide = pass_wide(car, pass_lane(blocker, q), blocker);
+        wide = pass_wide(car, own_lane_at(car, blocker), blocker);
         if (wide + car_half_width(car) > kLaneHalfWidth)
             return false;
     }
@@ -597,7 +622,7 @@ D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
     const float reach = std::max(kPassSteerAhead, std::fabs(ai_forward_speed(car)) * kPassSteerTime);
     const float t = (me.x - l.from.x) * l.along.x + (me.z - l.from.z) * l.along.z + reach;
     // Wide of the lane's line where the blocker reaches into the lane.
-    const float wide = pass_wide(car, l, pass.blocker);
+    const float wide = pass_wide(car, pass.own_lane ? own_lane_at(car, pass.blocker) : l, pass.blocker);
     const float nx = l.side * l.along.z, nz = -l.side * l.along.x;
     const D3DVECTOR y = ai_car_position(car);
     return {(l.from.x + t * l.along.x + wide * nx) / kInputUnitsScale, y.y,
