@@ -640,10 +640,12 @@ void watch_traffic_behind_finished_racers(Watch& w)
         const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
         const D3DMATRIX m = body.GetMatrix();
         const float fl = std::hypot(m._31, m._33);
+        // The nearest finished car ahead in its lane is the one it stands behind.
         bool queued = false;
         int behind = -1;
+        float nearest_along = 500.0f;
         const auto ahead_of_it = [&](int finished) {
-            if (queued || fl <= 0.0f || !used_car(finished))
+            if (fl <= 0.0f || !used_car(finished))
                 return;
             const D3DVECTOR q = main_objects[finished].m_physics->GetPosition();
             const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
@@ -652,8 +654,11 @@ void watch_traffic_behind_finished_racers(Watch& w)
                 return;
             const D3DVECTOR& lateral = g_road.chunk(chunk).m_lateral;
             const float across = (q.x - p.x) * lateral.x + (q.z - p.z) * lateral.z;
-            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 25.0f;
-            behind = finished;
+            if (along > 0.0f && along < nearest_along && std::fabs(across) < 25.0f) {
+                queued = true;
+                nearest_along = along;
+                behind = finished;
+            }
         };
         for (std::size_t r = 0; r < g_RacerInfo.size(); ++r)
             if (g_RacerInfo[r].finished != 0)
