@@ -35,6 +35,7 @@
 #include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -621,8 +622,11 @@ void watch_cars_leaving_play(Figures::Vanished& out)
 }
 
 // The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
-// the line ahead of them, up to 50 m along their heading and 6 m across it (the first of a
-// queue behind it or one further back): the longest such stretch of any of them.
+// the line ahead of them in their lane, up to 50 m along their heading and less than 2.5 m
+// across the road from them (the first of a queue behind it or one further back): the longest
+// such stretch of any of them. Across is measured along the road, not the traffic car's
+// heading: a car turned a few degrees from the lanes would count a car 50 m on in the lane
+// beside. A car in the lane beside does not hold it.
 void watch_traffic_behind_finished_racers(Watch& w)
 {
     Figures& f = w.f;
@@ -636,16 +640,25 @@ void watch_traffic_behind_finished_racers(Watch& w)
         const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
         const D3DMATRIX m = body.GetMatrix();
         const float fl = std::hypot(m._31, m._33);
+        // The nearest finished car ahead in its lane is the one it stands behind.
         bool queued = false;
         int behind = -1;
+        float nearest_along = 500.0f;
         const auto ahead_of_it = [&](int finished) {
-            if (queued || fl <= 0.0f || !used_car(finished))
+            if (fl <= 0.0f || !used_car(finished))
                 return;
             const D3DVECTOR q = main_objects[finished].m_physics->GetPosition();
             const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
-            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
-            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
-            behind = finished;
+            const int chunk = main_objects[finished].m_chunk;
+            if (chunk < 0 || chunk >= g_road.chunk_count())
+                return;
+            const D3DVECTOR& lateral = g_road.chunk(chunk).m_lateral;
+            const float across = (q.x - p.x) * lateral.x + (q.z - p.z) * lateral.z;
+            if (along > 0.0f && along < nearest_along && std::fabs(across) < 25.0f) {
+                queued = true;
+                nearest_along = along;
+                behind = finished;
+            }
         };
         for (std::size_t r = 0; r < g_RacerInfo.size(); ++r)
             if (g_RacerInfo[r].finished != 0)
