@@ -414,7 +414,7 @@ float pass_wide(int car, const PassLane& l, int blocker)
 // link of the car's waypoint) that holds the blocker too, where it stands across the lanes.
 // In the car's own lane (`own`, q the next waypoint of its lane) the blocker must leave it room
 // to keep wide of it within the lane (kLaneHalfWidth); the cars behind its tail follow it, and
-// the others must leave it that much more room.
+// the others must keep that room from its way wide of the line.
 bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
 {
     if (!lane_ahead_free(car, q, 0))
@@ -429,9 +429,11 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
         const Flat b = flat(ai_car_position(blocker));
         past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
     }
-    float wide = 0.0f;
+    float wide = 0.0f, side = 1.0f;
     if (own) {
-        wide = pass_wide(car, own_lane_at(car, blocker), blocker);
+        const PassLane at = own_lane_at(car, blocker);
+        wide = pass_wide(car, at, blocker);
+        side = at.side;
         if (wide + car_half_width(car) > kLaneHalfWidth)
             return false;
     }
@@ -454,8 +456,29 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
     }
     if (line.size() < 2)
         return false;
-    const float room = car_half_width(car) + kPassClearance + wide;
+    const float room = car_half_width(car) + kPassClearance;
     const float tail = -car_half_length(car);
+    // Whether the corner lies within `room` of the car's way: the lane's line, or in its own
+    // lane the line `wide` off it away from the blocker (a car on the blocker's side of that
+    // way, clear of it, is no hindrance).
+    const auto near_way = [&](const Flat& c) {
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            if (!own) {
+                if (distance_to_segment(c, line[i], line[i + 1]) < room)
+                    return true;
+                continue;
+            }
+            const float dx = line[i + 1].x - line[i].x, dz = line[i + 1].z - line[i].z;
+            const float l = std::hypot(dx, dz);
+            if (l <= 0.0f)
+                continue;
+            const float t = ((c.x - line[i].x) * dx + (c.z - line[i].z) * dz) / (l * l);
+            const float off = side * ((c.x - line[i].x) * dz - (c.z - line[i].z) * dx) / l;
+            if (t >= 0.0f && t <= 1.0f && std::fabs(off - wide) < room)
+                return true;
+        }
+        return false;
+    };
     const auto in_lane = [&](int other) {
         if (other == car || (own && other == blocker) || !ai_valid_object(other) || main_objects[other].m_active == 0)
             return false;
@@ -467,11 +490,7 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
             std::all_of(std::begin(corners), std::end(corners),
                         [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
             return false;
-        for (const Flat& c : corners)
-            for (std::size_t i = 0; i + 1 < line.size(); ++i)
-                if (distance_to_segment(c, line[i], line[i + 1]) < room)
-                    return true;
-        return false;
+        return std::any_of(std::begin(corners), std::end(corners), near_way);
     };
     CAIManager& ai = CAIManager::Instance();
     for (int e = 0; e < ai.GetObjectCount(); ++e)
