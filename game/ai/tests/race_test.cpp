@@ -771,62 +771,6 @@ TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
     }
 }
 
-// A racer harassing the player (its character IRRITATING, ahead of him in the race) stands
-// with its nose against the side of a car across its lane, a wrecked racer's car held where it
-// stands. The player's car stands in the lane beside, two chunks back (the racer harasses him
-// in every step) or on the same chunk (it harasses him and races in turns, a step each). It
-// presses against the standing car no more than 5 s, then backs off and drives round it:
-// within 20 s it races on more than a chunk past the standing car. (Tested for
-// being stuck only while racing, a harassing racer held by a car pressed into it for as long
-// as the player stayed near; tested while harassing too, but after the harassment's own test,
-// it took 8.6 s, its stuck time running in every other step.)
-TEST_F(RacerRace, ARacerHarassingThePlayerDoesNotPressLongAgainstACarStandingAcrossItsLane)
-{
-    constexpr int kChunk = kStartChunk + 4;
-    struct Case {
-        int chunk;   // the player's car's
-        float along; // metres on along that chunk
-    };
-    for (const Case& c : {Case{kChunk - 2, 0.0f}, Case{kChunk, 8.0f}}) {
-        SCOPED_TRACE("the player's car on chunk " + std::to_string(c.chunk));
-        Start();
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        Agent(1).ChangeState(TOTAL_LOSS);
-        Agent(2).ChangeState(TOTAL_LOSS);
-        const int racer = g_RacerInfo[0].object, standing = g_RacerInfo[1].object, other = g_RacerInfo[2].object;
-        put_on_lane(other, kChunk - 8, 1, 0.0f, 0.0f); // out of the way
-        put_on_lane(player_info.object, c.chunk, 1, c.along, 0.0f);
-        Agent(0).m_CharacterFlags = 8; // IRRITATING
-        put_on_lane(racer, kChunk, 0, 0.0f, 0.0f);
-        put_on_lane(standing, kChunk, 0, 3.6f, 0.0f);
-        RealObject& body = *main_objects[standing].m_physics;
-        body.MoveTo(body.GetPosition(), {0, rceng_get_chunk_heading(kChunk, 1) + 1024.0f, 0}); // across the lane
-        const D3DVECTOR hold = body.GetPosition();
-        const D3DMATRIX held = body.GetMatrix();
-        int contact = 0, longest = 0;
-        bool harassing = false;
-        for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS); ++frame) {
-            Frame();
-            body.MoveToMatrix(hold, held);
-            body.GetKitObject()->SetCentreVelocity({0, 0, 0});
-            body.GetKitObject()->SetRotationSpeed({0, 0, 0});
-            contact = Touching(racer, standing) ? contact + 1 : 0;
-            longest = std::max(longest, contact);
-            harassing = harassing || (contact > 0 && Agent(0).GetFSM()->GetCurrentState() == IRRITATING);
-        }
-        std::printf("the racer pressed against the standing car %.2f s at the longest\n",
-                    static_cast<double>(longest * kFrameS));
-        EXPECT_TRUE(harassing) << "the racer stood against the standing car harassing the player";
-        EXPECT_LE(longest * kFrameS, 5.0f) << "seconds the racer pressed against the standing car";
-        EXPECT_GE(signed_chunk_difference(main_objects[racer].m_chunk, main_objects[standing].m_chunk), 2)
-            << "racing on past the standing car";
-        TearDown();
-        SetUp();
-    }
-}
-
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
 // without an agent is fatal, as is asking for the spin of a car without physics.
 TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)

@@ -77,19 +77,11 @@ std::vector<std::string> statetable_ini()
 {
     std::vector<std::string> l = {"; Transitions of the agents' state machines: COUNT, then lines",
                                   "; \"from-state, to-state, expected result, decision\"."};
-    // The racers: the stuck test first, in racing and in each harassment of the player, so
-    // that it runs in every frame of them (a racer near the player goes from racing to
-    // harassing him and back in turns: tested after the harassment's own test, its stuck time
-    // ran at half the time, and held against a car that did not move it pressed into it twice
-    // as long); a wreck, the penalty bonus's freeze and the characters' harassment of the
-    // player, each left again when its condition ends. No ANY line: it would fire from
-    // FINISHED.
+    // The racers: the stuck test first, so it runs in every RACING frame; a wreck, the
+    // penalty bonus's freeze and the characters' harassment of the player, each left again
+    // when its condition ends. No ANY line: it would fire from FINISHED.
     static const std::vector<std::string> racer = {
         "RACING, BREAK_FREE, 1, ObjectStuck",
-        "IRRITATING, BREAK_FREE, 1, ObjectStuck",
-        "AGGRESSIVE, BREAK_FREE, 1, ObjectStuck",
-        "PUSHING_LEFT, BREAK_FREE, 1, ObjectStuck",
-        "PUSHING_RIGHT, BREAK_FREE, 1, ObjectStuck",
         "BREAK_FREE, RACING, 1, BreakTimeElapsed",
         "RACING, TOTAL_LOSS, 1, IsTotalLoss",
         "RACING, PENALTY_BONUS, 1, PenaltyBonusActive",
