@@ -91,6 +91,9 @@ constexpr float kContactGap = 2.0f;
 constexpr float kLongestContact = 5.0f;
 // The longest a traffic car may stand behind a finished car (the game's seconds).
 constexpr float kLongestQueued = 30.0f;
+// The longest a traffic car set back on its wheels while the player races may stand before
+// it drives on (the game's seconds).
+constexpr float kLongestStanding = 30.0f;
 // The way ahead of a honking car (game units, from its nose) in which the car that holds it
 // up stands.
 constexpr float kHornWayAhead = 600.0f;
@@ -230,6 +233,17 @@ struct Figures {
     float queued_turn = 0.0f;       // and how far it was turned from the traffic car's heading (degrees)
     int queued_beside = -1;         // the car of the field nearest that finished car (the player's: -2)
     float queued_beside_at[3] = {}; // where it stood
+    // Before the player's finish, the longest a traffic car stood once set back on its wheels
+    // (from then until it first drove, or to the player's finish): which car, from when,
+    // where, how far it was turned from the road's way there (degrees) and how far from the
+    // player's car (game units) then.
+    struct Standing {
+        int car = -1, entry = -1;
+        std::int64_t from_ms = -1, longest_ms = 0;
+        float at[3] = {};
+        float turn = 0.0f;
+        float from_player = 0.0f;
+    } standing;
 };
 
 // The child's watch state.
@@ -248,6 +262,8 @@ struct Watch {
     // The pairs of cars in contact at the last step (the lower car first), with their stretch.
     std::map<std::pair<int, int>, Figures::Contact> touching;
     std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished car since (0: not)
+    bool lay_over[kMaxObjects] = {};             // on its side or roof at the last step
+    Figures::Standing standing[kMaxObjects];     // set back on its wheels and not yet driven (from_ms -1: none)
 };
 Watch* g_Watch = nullptr;
 
@@ -703,6 +719,56 @@ void watch_traffic_behind_finished_racers(Watch& w)
     }
 }
 
+// The traffic cars while the player races: each car that lay on its side or roof and is on
+// its wheels again, from then until it first drives (kDrivingSpeed), and the longest such
+// stretch.
+void watch_righted_traffic(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = AI_FIRST_TRAFFIC; e < ai.GetObjectCount(); ++e) {
+        const int car = ai.GetObject(e)->GetObjectIndex();
+        if (car < 0 || car >= kMaxObjects)
+            continue;
+        Figures::Standing& s = w.standing[car];
+        if (f.racing_from < 0 || f.player_finished != 0 || !used_car(car) || main_objects[car].m_active == 0) {
+            s.from_ms = -1;
+            w.lay_over[car] = false;
+            continue;
+        }
+        const RealObject& body = *main_objects[car].m_physics;
+        const D3DMATRIX m = body.GetMatrix();
+        const D3DVECTOR v = body.GetVelocity();
+        if (m._22 < racewatch::kLiesOverCosine) {
+            w.lay_over[car] = true;
+            s.from_ms = -1;
+            continue;
+        }
+        if (w.lay_over[car]) {
+            w.lay_over[car] = false;
+            s = {car, e, now, 0, {}, 0.0f, 0.0f};
+            copy(body.GetPosition(), s.at);
+            const int chunk = main_objects[car].m_chunk;
+            if (chunk >= 0 && chunk < g_road.chunk_count()) {
+                const D3DVECTOR& d = g_road.chunk(chunk).m_direction;
+                const float l = std::hypot(d.x, d.z) * std::hypot(m._31, m._33);
+                const float cosine = l > 0.0f ? std::fabs(d.x * m._31 + d.z * m._33) / l : 1.0f;
+                s.turn = std::acos(std::clamp(cosine, 0.0f, 1.0f)) * 180.0f / 3.14159265f;
+            }
+            const D3DVECTOR pp = main_objects[player_info.object].m_physics->GetPosition();
+            s.from_player = std::hypot(pp.x - s.at[0], pp.z - s.at[2]);
+        }
+        if (s.from_ms < 0)
+            continue;
+        s.longest_ms = now - s.from_ms;
+        if (s.longest_ms > f.standing.longest_ms)
+            f.standing = s;
+        if (std::hypot(v.x, v.z) >= kDrivingSpeed)
+            s.from_ms = -1; // it drives on
+    }
+}
+
 void watch_step()
 {
     Watch& w = *g_Watch;
@@ -803,6 +869,7 @@ void watch_step()
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
     watch_traffic_behind_finished_racers(w);
+    watch_righted_traffic(w);
     w.parts.step(f.parts);
     check_field(w);
     // The police cars and the traffic, while an agent drives them.
@@ -906,6 +973,8 @@ constexpr FieldRace kWithFourOpponentsAndBothCops{"WithFourOpponentsAndBothCops"
                                                   false,
                                                   true,
                                                   4};
+// The product as it comes over one lap, in the 320 x 200 window, with the debug log written.
+constexpr FieldRace kInOneLap{"InOneLap", "NRLAPS=1 RESOLUTION=0", 1, false, true, kScript, false, false, true};
 constexpr FieldRace kWithThePlayerAt60{"WithThePlayerAt60", nullptr, 1, false, false, kSlowScript, false, false, true};
 // The player's car at 60 km/h with both kinds of cops: the exits' traffic slows beside the
 // chase at its slower pace.
@@ -1385,6 +1454,27 @@ TEST_P(FullFieldDriven, NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCa
         << f.queued_behind_at[1] << ", " << f.queued_behind_at[2] << "); the car nearest that one: " << f.queued_beside;
 }
 
+// While the player races, a traffic car set back on its wheels after it lay on its side or
+// roof drives on within 30 s (one set on its wheels across the road, its way behind its side,
+// stood there for good, a car behind it in the lane and the player's car behind both). The
+// longest a car stood so is printed with how far it was turned from the road's way and from
+// the player's car.
+TEST_P(FullFieldDriven, ATrafficCarSetBackOnItsWheelsWhileThePlayerRacesDrivesOnWithinThirtySeconds)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    ASSERT_GE(f.racing_from, 0) << "the race started";
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    const Figures::Standing& s = f.standing;
+    std::ostringstream what;
+    what << "car " << s.car << " (" << entry_name(s.entry) << ") from " << at(s.from_ms) << " s at (" << s.at[0] << ", "
+         << s.at[1] << ", " << s.at[2] << "), turned " << s.turn << " degrees from the road's way, " << s.from_player
+         << " from the player's car";
+    std::printf("%s: the longest a traffic car stood once set back on its wheels while the player raced: %.1f s (%s)\n",
+                GetParam().name, static_cast<double>(s.longest_ms) / 1000.0, what.str().c_str());
+    EXPECT_LE(s.longest_ms, static_cast<std::int64_t>(kLongestStanding * 1000)) << what.str();
+}
+
 const auto kRowName = [](const ::testing::TestParamInfo<FieldRace>& p) { return std::string(p.param.name); };
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated, kWithTheSuperCop, kWithEuroCops),
                          kRowName);
@@ -1393,7 +1483,7 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
                                            kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
-                                           kWithThePlayerAt60AndBothCops),
+                                           kWithThePlayerAt60AndBothCops, kInOneLap),
                          kRowName);
 
 } // namespace

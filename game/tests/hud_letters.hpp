@@ -1,7 +1,8 @@
 #pragma once
 // What the HUD's characters should look like, written out here rather than taken from the
 // font sheets the game draws from: the small font's shapes five rows high (three columns
-// wide, D, K, N, P and U four, M, O, W and X five) and the big font's 5 x 7 shapes of the capitals,
+// wide, B, D, K, N, P and U four, M, O, W and X five; the comma's sixth row its tail under
+// the line, a row a shape without it leaves blank) and the big font's 5 x 7 shapes of the capitals,
 // the digits and the few signs the race's and the requesters' texts show (a speed backward
 // its minus; '#' ink, '.' none; the blank all none). A check reads a character off the screen (or a sheet) into a
 // grid of a shape's width (and a blank column either side) and names the shape it is
@@ -27,7 +28,7 @@ struct Shape {
 inline const std::vector<Shape>& small_shapes()
 {
     static const std::vector<Shape> s = {
-        {'A', {".#.", "#.#", "#.#", "###", "#.#"}},           {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+        {'A', {".#.", "#.#", "#.#", "###", "#.#"}},           {'B', {"##..", "#.#.", "####", "#..#", "###."}},
         {'C', {".##", "#..", "#..", "#..", ".##"}},           {'D', {"###.", ".#.#", ".#.#", ".#.#", "###."}},
         {'E', {"###", "#..", "##.", "#..", "###"}},           {'F', {"###", "#..", "###", "#..", "#.."}},
         {'G', {".##", "#..", "#.#", "#.#", ".##"}},           {'H', {"#.#", "#.#", "###", "#.#", "#.#"}},
@@ -36,7 +37,7 @@ inline const std::vector<Shape>& small_shapes()
         {'M', {"#...#", "##.##", "#.#.#", "#...#", "#...#"}}, {'N', {"#..#", "##.#", "#.##", "#..#", "#..#"}},
         {'O', {".###.", "#...#", "#...#", "#...#", ".###."}}, {'P', {"####", "#..#", "#..#", "###.", "#..."}},
         {'Q', {".#.", "#.#", "#.#", "##.", ".##"}},           {'R', {"##.", "#.#", "###", "##.", "#.#"}},
-        {'S', {".##", "#..", ".#.", "..#", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
+        {'S', {".##", "#..", ".#.", ".##", "##."}},           {'T', {"###", ".#.", ".#.", ".#.", ".#."}},
         {'U', {"#..#", "#..#", "#..#", "#..#", ".##."}},      {'V', {"#.#", "#.#", "#.#", ".#.", ".#."}},
         {'W', {"#...#", "#...#", "#.#.#", "##.##", "#...#"}}, {'X', {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
         {'Y', {"#.#", "#.#", ".#.", ".#.", ".#."}},           {'Z', {"###", "..#", ".#.", "#..", "###"}},
@@ -45,9 +46,9 @@ inline const std::vector<Shape>& small_shapes()
         {'4', {"#..", "#.#", "###", "..#", "..#"}},           {'5', {"###", "#..", "###", "..#", "###"}},
         {'6', {"##.", "#..", "###", "#.#", "###"}},           {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'8', {"###", "#.#", ".#.", "#.#", "###"}},           {'9', {"###", "#.#", "###", "..#", "###"}},
-        {'/', {"..#", "..#", ".#.", "#..", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
+        {'/', {"..#", ".##", ".#.", "##.", "#.."}},           {':', {"...", ".#.", "...", ".#.", "..."}},
         {'=', {"...", "###", "...", "###", "..."}},           {'.', {"...", "...", "...", "...", ".#."}},
-        {',', {"...", "...", "##.", ".#.", "#.."}},           {' ', {"...", "...", "...", "...", "..."}},
+        {',', {"...", "...", "...", "...", "##.", "#.."}},    {' ', {"...", "...", "...", "...", "..."}},
         {'-', {"...", "...", "###", "...", "..."}},
     };
     return s;
@@ -142,11 +143,15 @@ inline const std::vector<Shape>& small_known_forms()
         // An F: two bars out from its stem, the lower short or whole.
         {'F', {"###", "#..", "##.", "#..", "#.."}},
         {'F', {"###", "#..", "###", "#..", "#.."}},
-        // A 7: a bar over a stem that runs straight down to the left, or leans and then falls
-        // straight (a stem that steps sideways halfway down is a question mark's hook over its
-        // dot).
+        // A 7: a bar, whole or short, over a stem that runs straight down to the left, or
+        // leans and then falls straight (a stem that steps sideways halfway down is a question
+        // mark's hook over its dot).
         {'7', {"###", "..#", ".#.", ".#.", "#.."}},
         {'7', {"###", "..#", ".#.", ".#.", ".#."}},
+        {'7', {".##", "..#", ".#.", "#..", "#.."}},
+        // A slash: one stroke from the bottom left corner to the top right, each step
+        // overlapping the next.
+        {'/', {"..#", ".##", ".#.", "##.", "#.."}},
         // A D: a stem and a round side, the bars running past the stem or not.
         {'D', {"##.", "#.#", "#.#", "#.#", "##."}},
         {'D', {"###.", ".#.#", ".#.#", ".#.#", "###."}},
@@ -161,13 +166,25 @@ inline const std::vector<Shape>& small_known_forms()
         {'S', {".##", "#..", ".#.", "..#", "##."}},
         {'S', {".##", "#..", "###", "..#", "##."}},
         {'S', {".###", "#...", ".##.", "...#", "###."}},
+        // A B: a stem with two closed bowls, round or square, the lower as wide as the upper
+        // or wider.
+        {'B', {"##.", "#.#", "##.", "#.#", "##."}},
+        {'B', {"###", "#.#", "##.", "#.#", "###"}},
+        {'B', {"##.", "#.#", "###", "#.#", "##."}},
+        {'B', {"###.", "#..#", "###.", "#..#", "###."}},
         // A 5: a square corner of top bar and stem over its bowl, square or round.
         {'5', {"###", "#..", "###", "..#", "###"}},
         {'5', {"###", "#..", "##.", "..#", "##."}},
-        // A comma: a dot on the line with its tail down to the left.
-        {',', {"...", "...", "...", ".#.", "#.."}},
-        {',', {"...", "...", "...", "##.", "#.."}},
-        {',', {"...", "...", "...", "##.", ".#."}},
+        // A comma: a dot on the line with its tail under the line, down to the left.
+        {',', {"...", "...", "...", "...", ".#.", "#.."}},
+        {',', {"...", "...", "...", "...", "##.", "#.."}},
+        {',', {"...", "...", "...", "...", "##.", ".#."}},
+        // A "greater than": two strokes that meet in a point on the right, as tall as a
+        // letter or in its lower part.
+        {'>', {"#..", ".#.", "..#", ".#.", "#.."}},
+        {'>', {"...", "#..", ".#.", "#..", "..."}},
+        {'>', {"...", "...", "#..", ".#.", "#.."}},
+        {'>', {"...", "...", "##.", ".#.", "#.."}},
         // A semicolon: a dot above a comma.
         {';', {"...", ".#.", "...", ".#.", "#.."}},
         {';', {".#.", "...", "...", ".#.", "#.."}},
@@ -197,8 +214,17 @@ inline const std::vector<LookAlike>& small_look_alikes()
         {'O', '0', "an O as narrow as a figure reads as a 0 (\"POS\" read \"P0S\")"},
         {'0', 'O', "a 0 as round and wide as a letter reads as an O"},
         {'5', 'S', "a 5 with round corners reads as an S"},
+        {'S', '5', "an S whose steps meet only at their corners reads as a 5 (\"POS\" read \"PO5\")"},
+        {'B', 'R',
+         "a B of two bowls alike differs from an R by its bottom row alone and reads as one at 320x200 "
+         "(\"BACK ON THE ROAD\" read \"RACK ON THE ROAD\")"},
+        {'/', '7',
+         "a slash whose steps meet only at their corners reads as a stroke from half its height with a spur "
+         "at its top, a 7's bar over its leg (\"KM/H\" read \"KM7H\")"},
         {',', ';',
          "a comma that stands up to the middle of the line reads as a semicolon (\"YES, N\" read \"YES; N\")"},
+        {',', '>',
+         "a comma whose head stands above the line hooks against the letter before it (\"YES,\" read \"YES>\")"},
     };
     return s;
 }
@@ -226,13 +252,18 @@ inline std::vector<Shape> small_shapes_as_known()
 // A grid read off a picture: rows of '#' and '.'.
 using Grid = std::vector<std::string>;
 
-// How many places two grids of one size differ in.
+// How many places two grids of one size differ in; the rows under the shorter one (under
+// the line, where only a descender reaches) count the longer one's ink.
 inline int distance(const Grid& a, const std::vector<std::string_view>& b)
 {
     int d = 0;
     for (std::size_t y = 0; y < a.size() && y < b.size(); ++y)
         for (std::size_t x = 0; x < a[y].size() && x < b[y].size(); ++x)
             d += a[y][x] != b[y][x] ? 1 : 0;
+    for (std::size_t y = b.size(); y < a.size(); ++y)
+        d += static_cast<int>(std::count(a[y].begin(), a[y].end(), '#'));
+    for (std::size_t y = a.size(); y < b.size(); ++y)
+        d += static_cast<int>(std::count(b[y].begin(), b[y].end(), '#'));
     return d;
 }
 

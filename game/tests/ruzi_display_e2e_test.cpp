@@ -220,7 +220,11 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     const std::vector<hud_letters::Shape>& shapes = read_as ? *read_as
                                                     : small ? hud_letters::small_shapes()
                                                             : hud_letters::big_shapes();
-    const int rows = static_cast<int>(shapes.front().rows.size());
+    // The rows of places read: the letters' and those under the line a descender reaches (a
+    // shape is compared over its own rows, see hud_letters::read).
+    int rows = 0;
+    for (const hud_letters::Shape& s : shapes)
+        rows = std::max(rows, static_cast<int>(s.rows.size()));
     const int length = std::stoi(ini_text(game, file, name, "Length"));
     // The places read: the first `places` of a left-aligned string (those its text takes,
     // where the places after it may lie under the next string), the last `places` of a
@@ -258,17 +262,21 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     // wide for the screen), about its place.
     const float scale = text_scale(shots.front()) * shrink;
     const float distance = std::stof(ini_text(game, "ovl_font.ini", font, "DISTANCE"));
-    // Where each place's glyph is centred, in reference units.
+    // Where each place's glyph is centred, in reference units; a proportional string's glyph
+    // narrower than the A (the small font's full stop and comma: two columns) by its width.
     std::vector<float> centre;
+    std::vector<float> narrow;
     if (proportional) {
         // Each glyph as wide as the font has it, the font's distance apart.
         slots = std::min(slots, static_cast<int>(text.size()));
         std::vector<float> w;
         float total = distance * static_cast<float>(length - 1);
+        const auto a_wide = font_glyph(game, font, 'A');
         for (int i = 0; i < slots; ++i) {
             const auto gl = font_glyph(game, font, text[static_cast<std::size_t>(i)]);
             w.push_back(gl ? static_cast<float>(gl->w) : 0.0f);
             total += w.back();
+            narrow.push_back(gl && a_wide && gl->w < a_wide->w ? w.back() : 0.0f);
         }
         float pen = alignment == "CENTER" ? -total / 2 : 0;
         if (alignment == "RIGHT")
@@ -311,6 +319,14 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
                 : 0.0f;
     const auto glyph_width = [&](int cols) { return static_cast<float>(2 * cols) + margins; };
     const float top = py - static_cast<float>(height - base - 1) * scale;
+    // The left edge of place i read as a shape of cols - 2 columns with its margins: centred on
+    // the glyph, or for a narrow glyph its first column on the glyph's first (a shape centred
+    // on a glyph of two columns stands half a column off its ink).
+    const auto place_left = [&](int i, int cols) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const float width = k < narrow.size() && narrow[k] > 0.0f ? narrow[k] : glyph_width(cols - 2);
+        return centre[k] + (ink_left - width / 2.0f - 2.0f) * scale;
+    };
     const auto ink = [&](const Screenshot& shot, int x, int y) {
         if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
             return false;
@@ -324,8 +340,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
     // offset (in pixels): a place of the grid is ink when a pixel of the middle half of its
     // square (or the pixel at its middle) is.
     const auto grid_of = [&](const Screenshot& shot, int i, int cols, float dx, float dy) {
-        const float left =
-            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
+        const float left = place_left(i, cols);
         hud_letters::Grid g;
         for (int r = 0; r < rows; ++r) {
             g.emplace_back();
@@ -355,9 +370,24 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             n += static_cast<long>(std::count(row.begin(), row.end(), '#'));
         return n;
     };
+    // The ink of a place read over the rows of the shape it reads as: the row under the line
+    // is a place's own only where its shape reaches there (a comma's tail); under a letter it
+    // shows the letter's neighbourhood (a road's white line under "L1" drew the string's
+    // offset a pixel down, the letters' own feet in that row drew it up).
+    const std::size_t letter_rows = [&] {
+        std::size_t n = static_cast<std::size_t>(rows);
+        for (const hud_letters::Shape& s : shapes)
+            n = std::min(n, s.rows.size());
+        return n;
+    }();
+    const auto ink_read = [&](const hud_letters::Reading& r) {
+        const hud_letters::Shape* shape = hud_letters::shape_of(r.c, shapes);
+        const std::size_t n = std::min(r.grid.size(), shape ? shape->rows.size() : letter_rows);
+        return ink_of(hud_letters::Grid(r.grid.begin(), r.grid.begin() + static_cast<std::ptrdiff_t>(n)));
+    };
     // The offset of the whole string where the first shot's glyphs match best: the fewest
-    // places off their shapes (ten times), then the most ink; searched in whole pixels up to
-    // three away, then in thirds of a pixel around the best.
+    // places off their shapes (ten times), then the most ink of their shapes' rows; searched in
+    // whole pixels up to three away, then in thirds of a pixel around the best.
     long best_score = 0;
     float best_dx = 0, best_dy = 0;
     bool found = false;
@@ -365,7 +395,7 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
         long score = 0;
         for (int i = 0; i < slots; ++i) {
             const hud_letters::Reading r = read_place(shots.front(), i, dx, dy);
-            score += 10L * r.distance - ink_of(r.grid);
+            score += 10L * r.distance - ink_read(r);
         }
         if (!found || score < best_score) {
             found = true;
@@ -431,10 +461,9 @@ ReadText read_text(const fs::path& game, const std::vector<Screenshot>& shots, c
             return 0;
         const int cols = static_cast<int>(shape->rows.front().size()) + 2;
         const Screenshot& shot = shots.front();
-        const float left =
-            centre[static_cast<std::size_t>(i)] + (ink_left - glyph_width(cols - 2) / 2.0f - 2.0f) * scale;
+        const float left = place_left(i, cols);
         int off = 0;
-        for (int r = 0; r < rows; ++r)
+        for (int r = 0; r < static_cast<int>(shape->rows.size()); ++r)
             for (int c = 0; c < cols; ++c) {
                 const float y0 = screen_y(shot, top + static_cast<float>(2 * r) * scale) + dy;
                 const float y1 = screen_y(shot, top + static_cast<float>(2 * r + 2) * scale) + dy;
@@ -703,8 +732,11 @@ protected:
         // The fade begins near 900 ms of the script's clock, the count-down's 3 shows from
         // about 3.9 s, GO ends near 7.5 s; a pass is some 52 ms of the clock. The first two
         // presses are held for more than a pass, so each writes one or two shots; the last
-        // for some six passes.
-        script("frame_ms 50\ndrive\nkey 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
+        // for some six passes. No check reads the picture between the count-down's shot and
+        // two seconds before the last press, nor after it: the race runs on there without its
+        // 3D drawing (the shots are those of the race drawn throughout, pixel for pixel).
+        script("frame_ms 50\ndrive\ndraw_3d_off 5000 35500\ndraw_3d_off 38500 4294967295\n"
+               "key 1000 08 down\nkey 1080 08 up\nkey 4200 08 down\nkey 4280 08 up\n"
                "key 37500 08 down\nkey 37800 08 up\nquit 760\n");
         run_of_mode = RunShots(3);
         return run_of_mode;
@@ -728,9 +760,11 @@ protected:
         ShotsInFullScreen();
         m_traffic = traffic;
         m_timeout_seconds = 600;
+        // After the question's shot no check reads the picture: the race runs on to its quit
+        // without its 3D drawing.
         script("frame_ms 50\ndrive\nkey 9000 P down\nkey 9080 P up\nkey 9300 A down\nkey 9400 08 down\n"
                "key 9500 A up\nkey 9700 08 up\nkey 12000 27 down\nkey 12080 27 up\nkey 12300 08 down\n"
-               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\nquit 400\n");
+               "key 12400 N down\nkey 12500 N up\nkey 12700 08 up\ndraw_3d_off 13500 4294967295\nquit 400\n");
         const RunResult r = run();
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 2);
@@ -1322,8 +1356,10 @@ TEST_P(RuziPaletteDisplay, TheRowsAboveTheHorizonHoldStillWhereNothingMoves)
 
 // Round the dial's ring its square's picture is transparent, to the square's edges: 30 s
 // into the race, along the first and the last row and column of the square's pixels, each
-// pixel shows the scene as the pixel beside it across the edge or the square's next pixel
-// inward shows it, not a line of another picture drawn along the edge. The dial's marks,
+// pixel shows the scene as a pixel beside it across the edge or one of the square's next
+// pixels inward shows it (that pixel or its neighbours along the edge: a streak of rain
+// crossing the edge slantwise over the ring's top lies above the road's grey on the edge and
+// the ring below it), not a line of another picture drawn along the edge. The dial's marks,
 // whose black boxes reach over the square's corners, are left out with a pixel round them.
 // In the 256-colour modes, where the ring is drawn unfiltered in white (in the textured modes
 // the filtered ring's fringe reaches the square's edges at their middles).
@@ -1366,7 +1402,15 @@ TEST_P(RuziPaletteDisplay, AlongTheDialsSquareTheSceneShowsRoundItsRing)
                     by_a_mark[static_cast<std::size_t>(oy * shot.width + ox)] ||
                     by_a_mark[static_cast<std::size_t>(iy * shot.width + ix)])
                     continue;
-                if (near(at(x, y), at(ox, oy), tolerance) || near(at(x, y), at(ix, iy), tolerance))
+                bool scene = false;
+                for (int d = -1; d <= 1 && !scene; ++d) {
+                    const int ax = d * e.along_x, ay = d * e.along_y;
+                    if (i + d < 0 || i + d >= e.length)
+                        continue;
+                    scene = near(at(x, y), at(ox + ax, oy + ay), tolerance) ||
+                            near(at(x, y), at(ix + ax, iy + ay), tolerance);
+                }
+                if (scene)
                     continue;
                 ++foreign;
                 last = e.along_x ? x : y;
@@ -1678,22 +1722,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLines,
 // box it stands in or, right above it on the smallest screen, the question's ink (on the smallest screen it hung flush
 // under the first line's box, its glyphs' feet on the scene; at 640 x 480 it stood apart under the box, on the scene).
 // Shot while N, the answer that goes on racing, is held.
-class RuziQuitQuestion : public RuziDisplay {};
+class RuziQuitQuestion : public RuziDisplay {
+protected:
+    // The quit question shot as N is held; a failure ends the case.
+    void AnswerShot(Screenshot& shot)
+    {
+        ShotsInFullScreen();
+        m_timeout_seconds = 600;
+        script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
+               "key 9500 N up\nkey 9700 08 up\nquit 250\n");
+        const RunResult r = run();
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+        ASSERT_EQ(groups.size(), 1u);
+        shot = groups[0].front();
+        ASSERT_EQ(shot.width, GetParam().width);
+        ASSERT_EQ(shot.height, GetParam().height);
+    }
+};
 
 TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundIt)
 {
     const DisplayMode& mode = GetParam();
-    ShotsInFullScreen();
-    m_timeout_seconds = 600;
-    script("frame_ms 50\ndrive\nkey 9000 27 down\nkey 9080 27 up\nkey 9300 08 down\nkey 9400 N down\n"
-           "key 9500 N up\nkey 9700 08 up\nquit 250\n");
-    const RunResult r = run();
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
-    ASSERT_EQ(groups.size(), 1u);
-    const Screenshot& shot = groups[0].front();
-    ASSERT_EQ(shot.width, mode.width);
-    ASSERT_EQ(shot.height, mode.height);
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(AnswerShot(shot));
     const char* line = "STRING_REQ_CENTER_LINE2";
     const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
     ASSERT_FALSE(text.empty());
@@ -1737,6 +1789,92 @@ TEST_P(RuziQuitQuestion, TheAnswersLineStandsInsideTheQuestionsBoxWithRoomRoundI
     EXPECT_EQ(scene, 0u) << scene << " of " << all << " pixels round the line show the scene (rows " << first_row
                          << " to " << last_row << "; the box round the line from y " << top << " to " << foot << ", x "
                          << left << " to " << right << ")";
+}
+
+// The quit question's comma ("Y = yes, N = no") as a person sees it on the screen: its ink
+// stands low, its top in the lower third of the letters' height and its tail under their
+// feet, right of the letter before it with a pixel of no ink between, and the black of its
+// backing round its tail (standing up to the middle of the letters it read as a semicolon
+// or a ">" hooked against the S: "YES;", "YES>").
+TEST_P(RuziQuitQuestion, TheAnswersCommaSitsOnTheLineWithItsTailUnderIt)
+{
+    const DisplayMode& mode = GetParam();
+    Screenshot shot;
+    ASSERT_NO_FATAL_FAILURE(AnswerShot(shot));
+    const char* line = "STRING_REQ_CENTER_LINE2";
+    const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", "13");
+    const std::size_t comma = text.find(',');
+    ASSERT_NE(comma, std::string::npos) << text;
+    ASSERT_GT(comma, 0u);
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", line, mode.palette);
+    const ReadText read = read_text(m_game, {shot}, "ovl_gen.ini", line, colour, static_cast<int>(text.size()), text);
+    // Each glyph's columns on the screen: the text centred on the line's place, each glyph as
+    // wide as the font has it, where the line read best.
+    const std::string font = ini_text(m_game, "ovl_gen.ini", line, "Font");
+    const float scale = text_scale(shot);
+    std::vector<float> edges{0.0f};
+    for (char c : text) {
+        const auto g = font_glyph(m_game, font, c);
+        ASSERT_TRUE(g.has_value()) << c;
+        edges.push_back(edges.back() + static_cast<float>(g->w) * scale);
+    }
+    const auto column = [&](std::size_t i) {
+        return screen_x(shot, hud::kCenterLine2.x - edges.back() / 2.0f + edges[i]) + read.dx;
+    };
+    const auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
+               near(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], colour, 48);
+    };
+    // The rows the letters' ink spans, and the ink of one glyph: its top and bottom row and
+    // its leftmost and rightmost column, searched from a letter's height and a stroke above
+    // the line (where the line read best) down to `under` units under it: a letter's backing
+    // (the scene under the question's box shows white streaks), a comma's tail and backing.
+    const int up = static_cast<int>(std::ceil(screen_y(shot, 12.0f * scale)));
+    const int line_y = static_cast<int>(std::lround(read.line));
+    struct Ink {
+        int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
+    };
+    const auto ink_of = [&](std::size_t i, float under) {
+        Ink k;
+        const int down = static_cast<int>(std::lround(screen_y(shot, under * scale)));
+        for (int y = line_y - up; y <= line_y + down; ++y)
+            for (int x = static_cast<int>(std::floor(column(i))); static_cast<float>(x) < column(i + 1); ++x)
+                if (inked(x, y)) {
+                    k.top = std::min(k.top, y);
+                    k.bottom = std::max(k.bottom, y);
+                    k.left = std::min(k.left, x);
+                    k.right = std::max(k.right, x);
+                }
+        return k;
+    };
+    Ink letters;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) {
+            const Ink k = ink_of(i, 1.0f);
+            letters.top = std::min(letters.top, k.top);
+            letters.bottom = std::max(letters.bottom, k.bottom);
+        }
+    const Ink before = ink_of(comma - 1, 1.0f);
+    const Ink mark = ink_of(comma, 3.0f);
+    ASSERT_GE(letters.bottom, 0) << "no letter's ink on the line";
+    ASSERT_GE(mark.bottom, 0) << "no ink where the comma stands";
+    const int height = letters.bottom - letters.top + 1;
+    EXPECT_GT(3 * (mark.top - letters.top), 2 * height)
+        << "the comma's top at row " << mark.top << ", the letters' ink from row " << letters.top << " to "
+        << letters.bottom;
+    EXPECT_GT(mark.bottom, letters.bottom)
+        << "the comma's tail ends at row " << mark.bottom << ", the letters' feet at row " << letters.bottom;
+    EXPECT_GT(mark.left, before.right + 1) << "the comma's ink from column " << mark.left << ", the " << text[comma - 1]
+                                           << "'s ink to column " << before.right;
+    // Round the tail, under the letters' feet: its ink or black.
+    int scene = 0;
+    for (int y = letters.bottom + 1; y <= mark.bottom + 1; ++y)
+        for (int x = mark.left - 1; x <= mark.right + 1; ++x)
+            if (x >= 0 && y >= 0 && x < shot.width && y < shot.height) {
+                const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+                scene += near(p, colour, 48) || near(p, 0, 40) ? 0 : 1;
+            }
+    EXPECT_EQ(scene, 0) << "pixels of the scene round the comma's tail";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RuziQuitQuestion,
@@ -1997,10 +2135,10 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsTheScreenDrawsItAtEverySize)
 {
     const fs::path game = testsupport::product_dir() / "Game";
     // A form's texels as the sheet lays out a glyph: each place two texels by two, a texel
-    // of margin round them, twelve rows.
+    // of margin round them (twelve rows, fourteen with a descender).
     const auto form_texels = [](const hud_letters::Shape& s) {
         const std::size_t cols = s.rows.front().size();
-        hud_letters::Grid t(12, std::string(2 * cols + 2, '.'));
+        hud_letters::Grid t(2 * s.rows.size() + 2, std::string(2 * cols + 2, '.'));
         for (std::size_t r = 0; r < s.rows.size(); ++r)
             for (std::size_t c = 0; c < cols; ++c)
                 if (s.rows[r][c] == '#')
@@ -2097,8 +2235,9 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
     for_each_small_look_alike(game, [&](const hud_letters::LookAlike& pair, const Glyph& gl,
                                         const hud_letters::Grid& glyph, float texel_w, float texel_h) {
         // The glyph's places: each two texels square, the first a texel in from the
-        // rectangle's top left corner.
+        // rectangle's top left corner (five rows, six with a descender).
         const int cols = (gl.w - 2) / 2;
+        const int place_rows = (gl.h - 2) / 2;
         int misread = 0;
         std::string first;
         for (int across = 0; across < 4; ++across)
@@ -2107,7 +2246,7 @@ TEST(HudFonts, EachSmallLookAlikeReadsAsItselfAsAPersonSeesItAtItsRealSize)
                 const hud_letters::Grid drawn = drawn_texels(glyph, texel_w, texel_h, dx, dy);
                 const std::vector<std::vector<float>> seen = seen_at_real_size(drawn);
                 hud_letters::Grid places;
-                for (int r = 0; r < 5; ++r) {
+                for (int r = 0; r < place_rows; ++r) {
                     places.emplace_back();
                     for (int c = 0; c < cols; ++c) {
                         // The place's square on the screen, in the seen picture's pixels
@@ -2459,6 +2598,49 @@ std::pair<float, float> gaps(const PixelRect& a, const PixelRect& b)
     return {std::max(b.x0 - a.x1, a.x0 - b.x1), std::max(b.y0 - a.y1, a.y0 - b.y1)};
 }
 
+// At the count-down the player's race position stands alone beside the timeline: right of
+// its figure, over the place after it and a blank's room more, the figure's rows show the
+// strip's panel and black only, none of the timeline's marks (the checkpoint's or the
+// finish's bar, the cars' pointers) in whatever colour the mode shows them. With the cars
+// abreast on the grid the checkpoint's bar stood there over the opponents' pointers and read
+// as a second figure ("4 7").
+TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTimeline)
+{
+    namespace tl = gen::race_hud_timeline;
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& shot = groups[1].front();
+    const char* name = "STRING_POSITION_5";
+    const ReadText figure =
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
+        << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    ASSERT_TRUE(rect.valid);
+    // The figure's rows without the texel of black above and below its ink.
+    const float texel = screen_y(shot, text_scale(shot));
+    const int x0 = static_cast<int>(std::ceil(rect.x1 - 0.5f));
+    const int x1 = static_cast<int>(std::ceil(rect.x1 + 2.0f * (rect.x1 - rect.x0) - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(rect.y0 + texel - 0.5f));
+    const int y1 = static_cast<int>(std::ceil(rect.y1 - texel - 0.5f));
+    const std::uint32_t panel = GetParam().palette ? in_palette(tl::kPanelColour) : tl::kPanelColour;
+    std::map<std::uint32_t, int> marks;
+    for (int y = std::max(y0, 0); y < std::min(y1, shot.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, shot.width); ++x) {
+            const std::uint32_t p = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+            if (!near(p, panel, 24) && !near(p, 0x000000, 40))
+                ++marks[p];
+        }
+    std::string seen;
+    for (const auto& [colour, n] : marks) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %06X x %d", static_cast<unsigned>(colour & 0xFFFFFFu), n);
+        seen += buf;
+    }
+    EXPECT_TRUE(marks.empty()) << "beside the player's \"" << figure.text << "\" (pixels " << x0 << " to " << x1
+                               << " across, " << y0 << " to " << y1 << " down) stand marks of the colours" << seen;
+}
+
 // The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
 // same places).
 struct ResolutionSize {
@@ -2647,8 +2829,11 @@ TEST(HudLayout, TheLapTimesHeadingStandsClearOfItsRowsAtTwiceItsSize)
 // ("Paused" lay over the heading and the second line over the first lap row at 320 x 200;
 // from 640 x 480 up "Quit the race?" stood a few pixels after "Lap time" on its line and read
 // as one line with it; at 320 x 200 the box's last row lay on the row above the heading's
-// black, which read as a third line of the box). A message of the top line, at its full size
-// when the pause or the question comes (the game's clock, which drives its growing and
+// black, which read as a third line of the box). The lines and their box keep more from the
+// lap times' heading under them, in the box's columns: 4.8 texels of the lines' drawn size,
+// nearly 4 pixels at 320 x 200 (a single row of the scene between the box and the heading
+// there made the heading look joined to the box). A message of the top line, at its full
+// size when the pause or the question comes (the game's clock, which drives its growing and
 // fading, stands still then), keeps the same room from the box, the lines and those texts
 // (at 320 x 200 it reached 0.4 pixels into the box).
 TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsAtEverySize)
@@ -2719,13 +2904,20 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
             ASSERT_EQ(std::sscanf(ini_text(game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", "Position").c_str(), "%f;%f",
                                   &l2x, &l2y),
                       2);
+            // A glyph of the second line standing deeper under it than the letters' texel (a
+            // comma's tail) takes the box down with it by as much.
+            int deepest = 1;
+            for (char c : language(q.line2))
+                if (const auto gl = font_glyph(game, "SMALLFONT", c))
+                    deepest = std::max(deepest, gl->base);
             const float drawn = text_scale(size), rise = l1y - by;
             const float middle = l1y - rise * drawn;
             const float beside = screen_x(size, margin * drawn);
-            const PixelRect box{
-                std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
-                std::max(line1.x1, line2.x1) + beside,
-                std::max(screen_y(size, middle + half * drawn), screen_y(size, l2y + (half - rise) * drawn)), true};
+            const PixelRect box{std::min(line1.x0, line2.x0) - beside, screen_y(size, middle - half * drawn),
+                                std::max(line1.x1, line2.x1) + beside,
+                                std::max(screen_y(size, middle + half * drawn),
+                                         screen_y(size, l2y + (half - rise + static_cast<float>(deepest - 1)) * drawn)),
+                                true};
             const PixelRect top = string_rect(game, "ovl_gen.ini", "STRING_REQ_TOP_LINE", language(29), size);
             ASSERT_TRUE(top.valid);
             struct Line {
@@ -2761,7 +2953,8 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
                     const Text& t = shown[k];
                     const PixelRect& o = others[k];
                     const auto [across, down] = gaps(r, o);
-                    EXPECT_TRUE(across >= word || down >= 1.0f)
+                    const float apart = t.name == "STRING_LAP_TIME" ? 4.8f * texel : 1.0f;
+                    EXPECT_TRUE(across >= word || down >= apart)
                         << l.name << " (\"" << l.text << "\") from x " << r.x0 << " to " << r.x1 << ", y " << r.y0
                         << " to " << r.y1 << "; " << t.name << " (\"" << t.text << "\") from x " << o.x0 << " to "
                         << o.x1 << ", y " << o.y0 << " to " << o.y1 << ": " << across << " pixels across, " << down
@@ -2945,19 +3138,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
 // road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
 // text 15 takes text 17's words, the top line shows either alike), and looks at the lap rows in the fourth lap, when
 // they hold laps 1 to 3. Shots (Backspace in tweak mode) in three groups: right after each message, and in the fourth
-// lap.
+// lap. At 320 x 200 in 16-bit colour the race runs on to its finish, and a group more is shot between the line and the
+// flag.
 struct TrialMode {
     const char* name;
     const char* resolution;
     int width, height;
     bool palette = false; // the 256-colour modes: the fonts' white ink
+    bool finish = false;  // run to the finish, shot between the line and the flag
 };
+
+const TrialMode kTrialHiColour320{"HiColour320", "6", 320, 200, false, true};
 
 struct TrialRun {
     int exit_code = -1;
     std::string stderr_text;
     std::vector<std::vector<Screenshot>> groups;
     std::vector<int> laps; // the completed laps' times in ms, as the race wrote them
+    int track_time = -1;   // the race's time in ms, as the race wrote it
     std::string longest;   // the longest message's text
 };
 
@@ -2984,8 +3182,16 @@ protected:
         // of the clock. The groups are told apart by the widest gaps in the shots' write
         // times: the pause's and the question's waits take their clock by polling, at once,
         // so each group stands some 130 passes after the one before, where a pass stalled by
-        // a loaded machine cannot be mistaken for the gap.
-        script("frame_ms 50\ndrive\n"
+        // a loaded machine cannot be mistaken for the gap. No check reads the picture before
+        // the first group, between the second and the third, nor after the last: the race
+        // runs on there without its 3D drawing, which resumes two seconds before the next shot
+        // (the shots are those of the race drawn throughout, pixel for pixel).
+        // Run to the finish, the race crosses the line near 277.2 s and its flag comes some 1.5 s
+        // later: the last group is shot from 0.4 s after the line for 0.7 s.
+        const std::string last = mode.finish ? "draw_3d_off 241000 275600\ndraw_3d_off 279000 4294967295\n"
+                                               "key 277600 08 down\nkey 278300 08 up\nquit 5700\n"
+                                             : "draw_3d_off 241000 4294967295\nquit 4900\n";
+        script("frame_ms 50\ndrive\ndraw_3d_off 0 18000\ndraw_3d_off 31000 223000\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
                "key 30100 I up\nkey 30100 32 up\nkey 30100 17 up\nkey 30200 08 down\nkey 30300 08 up\n"
@@ -2993,16 +3199,19 @@ protected:
                "key 232000 P down\nkey 232080 P up\nkey 232300 A down\nkey 232400 08 down\nkey 232500 A up\n"
                "key 232700 08 up\n"
                "key 239500 27 down\nkey 239580 27 up\nkey 239800 08 down\nkey 239900 N down\nkey 240000 N up\n"
-               "key 240200 08 up\nquit 4900\n");
+               "key 240200 08 up\n" +
+               last);
         const RunResult r = run();
         run_of_mode.exit_code = r.exit_code;
         run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, 5);
+        run_of_mode.groups = screenshot_groups(m_game, Groups());
         for (int lap = 1; lap <= 3; ++lap) {
             const std::string key = "lap_" + std::to_string(lap) + "_time";
             const std::string ms = get("GAME.INI", "PLAYER", key.c_str());
             run_of_mode.laps.push_back(ms.empty() ? -1 : std::stoi(ms));
         }
+        const std::string track_time = get("GAME.INI", "PLAYER", "tracktime");
+        run_of_mode.track_time = track_time.empty() ? -1 : std::stoi(track_time);
         return run_of_mode;
     }
 
@@ -3011,8 +3220,10 @@ protected:
     {
         const TrialRun& run_of_mode = Race();
         race_shots(run_of_mode.exit_code, run_of_mode.stderr_text, run_of_mode.groups, GetParam().width,
-                   GetParam().height, groups, 5);
+                   GetParam().height, groups, Groups());
     }
+
+    std::size_t Groups() const { return GetParam().finish ? 6 : 5; }
 
     // A lap's time as its row writes it: minutes, seconds and hundredths.
     static std::string LapText(int ms)
@@ -3237,7 +3448,7 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    ASSERT_EQ(groups.size(), 5u);
+    ASSERT_EQ(groups.size(), Groups());
     const std::vector<int>& laps = Race().laps;
     ASSERT_EQ(laps.size(), 3u);
     struct Question {
@@ -3270,10 +3481,12 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const std::string heading = upper(language(3));
         const ReadText head = Read(m_game, shots, "ovl_time.ini", "STRING_LAP_TIME", language(3));
         EXPECT_EQ(words_read(head, heading), heading) << "read \"" << head.text << "\"" << head.detail;
-        // The black box round the two lines ends above the heading's black: in the heading's
-        // columns a row between the second line's glyphs and the heading's shows the scene
-        // (at 320 x 200 the box's last row lay on the row above the heading's black, so the
-        // heading read as a third line of the box).
+        // The black box round the two lines ends well above the heading's black: in the
+        // heading's columns, between the second line's glyphs and the heading's, rows of 3.64
+        // texels of the lines' size show the scene, 3 pixels at 320 x 200 (there the box's last
+        // row lay on the row above the heading's black, so the heading read as a third line of
+        // the box; then a single row of the scene between them made the heading look joined to
+        // the box).
         const Screenshot& shot = shots.front();
         const PixelRect over =
             string_rect(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE2", second, shot, line2.dx, line2.dy);
@@ -3286,7 +3499,7 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
         const int x0 = std::max(0, static_cast<int>(std::ceil(below.x0)));
         const int x1 = std::min(shot.width, static_cast<int>(std::floor(below.x1)));
         std::string rows;
-        bool parted = false;
+        int scene = 0;
         for (int y = std::max(0, static_cast<int>(std::floor(over.y1 - 0.5f)));
              y < shot.height && static_cast<float>(y) + 0.5f < below.y0; ++y) {
             if (static_cast<float>(y) + 0.5f <= over.y1)
@@ -3295,11 +3508,12 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
             for (int x = x0; x < x1; ++x)
                 dark += black(shot.pixels[static_cast<std::size_t>(y * shot.width + x)]) ? 1 : 0;
             rows += " " + std::to_string(y) + ": " + std::to_string(dark) + " of " + std::to_string(x1 - x0);
-            parted = parted || 2 * dark < x1 - x0;
+            scene += 2 * dark < x1 - x0 ? 1 : 0;
         }
-        EXPECT_TRUE(parted) << "no row of the scene between the second line (to y " << over.y1
-                            << ") and the heading (from y " << below.y0
-                            << "); black pixels in the heading's columns:" << rows;
+        const int apart = static_cast<int>(std::floor(3.64f * text_scale(shot) * screen_y(shot, 1.0f)));
+        EXPECT_GE(scene, apart) << "rows of the scene between the second line (to y " << over.y1
+                                << ") and the heading (from y " << below.y0
+                                << "); black pixels in the heading's columns:" << rows;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("row " + std::to_string(i + 1));
             ASSERT_GT(laps[static_cast<std::size_t>(i)], 0) << "lap " << i + 1 << " was not completed";
@@ -3315,11 +3529,41 @@ TEST_P(RuziTimeTrial, PausedAndAtTheQuitQuestionTheCentreLinesAndTheLapRowsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
-                         ::testing::Values(TrialMode{"HiColour320", "6", 320, 200},
-                                           TrialMode{"HiColour640", "3", 640, 480},
+                         ::testing::Values(kTrialHiColour320, TrialMode{"HiColour640", "3", 640, 480},
                                            TrialMode{"Palette320", "0", 320, 200, true},
                                            TrialMode{"Palette640", "1", 640, 480, true},
                                            TrialMode{"HiColour1600", "9", 1600, 1200}),
+                         [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
+
+// The time trial run to its finish: from the step that crosses the line to the flag, in each
+// shot the race time reads the race's time as the race wrote it (its hundredths cut; the frames
+// before the line showed the clock a step, 50 ms, short and the race time stopped there), and
+// the rows the laps 1 to 3 they hold.
+class RuziTimeTrialFinish : public RuziTimeTrial {};
+
+TEST_P(RuziTimeTrialFinish, BetweenTheLineAndTheFlagTheRaceTimeAndTheRowsReadTheTimesTheRaceWrote)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const TrialRun& run_of_mode = Race();
+    ASSERT_GT(run_of_mode.track_time, 0) << "the race did not finish";
+    ASSERT_EQ(run_of_mode.laps.size(), 3u);
+    const std::string race_time = LapText(run_of_mode.track_time);
+    const std::vector<Screenshot>& finish = groups.back();
+    for (std::size_t k = 0; k < finish.size(); ++k) {
+        SCOPED_TRACE("shot " + std::to_string(k + 1) + " of " + std::to_string(finish.size()) + " at the finish");
+        const ReadText value = Read(m_game, {finish[k]}, "ovl_time.ini", "STRING_RACE_TIME_VALUE", race_time);
+        EXPECT_EQ(value.text, race_time) << value.detail;
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
+            const std::string time = LapText(run_of_mode.laps[static_cast<std::size_t>(i)]);
+            const ReadText row = Read(m_game, {finish[k]}, "ovl_time.ini", name.c_str(), time);
+            EXPECT_EQ(row.text, time) << name << row.detail;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrialFinish, ::testing::Values(kTrialHiColour320),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
 // A short race per mode, made once per test process and read by the checks of that mode
@@ -3352,8 +3596,11 @@ protected:
                 set("GAME.INI", "GFX OPTIONS", "alpha_blending", "0");
             m_traffic = true;
             m_timeout_seconds = 300;
+            // Between the count-down's shots and two seconds before the race's, and after
+            // those, no check reads the picture: the race runs on there without its 3D
+            // drawing (the shots are those of the race drawn throughout, pixel for pixel).
             script("frame_ms 50\ndrive\nkey 3800 08 down\nkey 7900 08 up\nkey 30000 08 down\nkey 30200 08 up\n"
-                   "quit 600\n");
+                   "draw_3d_off 8500 28000\ndraw_3d_off 31000 4294967295\nquit 600\n");
             const RunResult r = run();
             run_of_mode.exit_code = r.exit_code;
             run_of_mode.stderr_text = r.stderr_text;

@@ -303,19 +303,31 @@ bool CAIObject::RecoverRolledOverCar()
             return false;
         // On its wheels where it lies, a metre up, facing the next point of the path it takes
         // (its path drives it on at once, towards that point: turned away from it, it was driven
-        // off the wrong way and went over again as it turned), else the way its nose points
-        // (along the road when it points up or down).
+        // off the wrong way and went over again as it turned), else the waypoint after its
+        // own in its lane (a car set across the road, its way far behind its side, stood
+        // there for good and held up every car behind it in the lane), else the way its nose
+        // points (along the road when it points up or down).
         const D3DVECTOR p = body->GetPosition();
         const D3DMATRIX m = body->GetMatrix();
         double fx = m.m(2, 0), fz = m.m(2, 2);
         const int state = m_FSM != nullptr ? m_FSM->GetCurrentState() : NO_STATE;
+        const auto face = [&](const D3DVECTOR& next) {
+            if (std::hypot(next.x - p.x, next.z - p.z) <= 1.0f)
+                return false;
+            fx = next.x - p.x;
+            fz = next.z - p.z;
+            return true;
+        };
         if ((state == AFSLAG || state == INVOEGEN || state == PATH_CROSS) && m_PathIndex >= 0 &&
             m_PathIndex < g_path_count && m_PathPoint >= 0 &&
             m_PathPoint < std::min(g_paths[m_PathIndex].point_count, kMaxPathPoints)) {
-            const D3DVECTOR& next = g_paths[m_PathIndex].points[m_PathPoint].position;
-            if (std::hypot(next.x - p.x, next.z - p.z) > 1.0f) {
-                fx = next.x - p.x;
-                fz = next.z - p.z;
+            face(g_paths[m_PathIndex].points[m_PathPoint].position);
+        } else if (state != FOLLOW_PATH) {
+            const int next = waypoint_link(o.m_waypoint, WPL_NEXT);
+            if (next >= 0 && !face(g_driver_map[next].m_position)) {
+                const int after = waypoint_link(next, WPL_NEXT);
+                if (after >= 0)
+                    face(g_driver_map[after].m_position);
             }
         }
         const double pi = 3.14159265358979323846;

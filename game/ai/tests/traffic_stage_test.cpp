@@ -467,7 +467,8 @@ TEST_F(TrafficStage, PlacedCarsDriveTheirLanesAtTheirCruiseSpeed)
 // onto its side lay there to the race's end; one on an exit was taken out of play wherever the
 // player was, and vanished in his sight; one set on its wheels on its exit with its nose turned
 // back was driven off that way at the exit's least speed, knocked as it turned, and went over
-// again.)
+// again; one in its lane with its nose turned back across the road was set on its wheels that
+// way and crept round at best: in a race one stood so across the road for 80 s.)
 TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutOfSight)
 {
     struct Case {
@@ -475,16 +476,19 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         float roll; // angle units, 4096 a turn
         int chunk;
         bool in_sight;
-        bool on_exit;     // on the generated stage's exit that every car takes, at its third point
-        bool turned;      // its nose turned round, back along its exit
-        bool far = false; // further from the player than he sees (the traffic handler's range)
+        bool on_exit;      // on the generated stage's exit that every car takes, at its third point
+        bool turned;       // its nose turned round, back along its exit
+        bool far = false;  // further from the player than he sees (the traffic handler's range)
+        float turn = 0.0f; // angle units its nose is turned from its lane's way as it lies
     };
-    for (const Case c : {Case{"on its roof ahead", 2048.0f, 26, true, false, false},
-                         Case{"on its side ahead", 1024.0f, 26, true, false, false},
-                         Case{"on its roof behind", 2048.0f, 14, false, false, false},
-                         Case{"on its side on an exit ahead", 1024.0f, 0, true, true, false},
-                         Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true},
-                         Case{"on its side beyond his sight", 1024.0f, 55, false, false, false, true}}) {
+    for (const Case c :
+         {Case{"on its roof ahead", 2048.0f, 26, true, false, false},
+          Case{"on its side ahead", 1024.0f, 26, true, false, false},
+          Case{"on its roof behind", 2048.0f, 14, false, false, false},
+          Case{"on its side on an exit ahead", 1024.0f, 0, true, true, false},
+          Case{"on its side on an exit ahead, turned round", 1024.0f, 0, true, true, true},
+          Case{"on its side beyond his sight", 1024.0f, 55, false, false, false, true},
+          Case{"on its side ahead, turned back across the road", 1024.0f, 26, true, false, false, false, 1450.0f}}) {
         SCOPED_TRACE(c.name);
         int exit = -1, chunk = c.chunk, player_chunk = 20;
         if (c.on_exit) {
@@ -514,7 +518,7 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
             Frame(player);
         RealObject& body = *main_objects[car].m_physics;
         D3DVECTOR p = body.GetPosition();
-        float heading = rceng_get_chunk_heading(main_objects[car].m_chunk, 1);
+        float heading = rceng_get_chunk_heading(main_objects[car].m_chunk, 1) + c.turn;
         if (c.on_exit) {
             CAIObject& a = AgentOf(car);
             a.ChangeState(AFSLAG);
@@ -532,9 +536,12 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
         body.GetKitObject()->SetCentreVelocity({0, 0, 0});
         const auto up = [&] { return body.GetMatrix().m(1, 1); };
         float righted = -1.0f, left_play = -1.0f, lowest_after = 1.0f, hardest = 0.0f, last = -1.0f, off = -1.0f;
+        int righted_chunk = -1;
         for (int f = 1; f <= 200; ++f) {
             Frame(player);
             const float t = static_cast<float>(f) * 0.05f;
+            if (righted > 0.0f && righted_chunk < 0)
+                righted_chunk = main_objects[car].m_chunk;
             if (left_play < 0.0f && Entry(car) == -1)
                 left_play = t;
             if (off < 0.0f && main_objects[car].m_active == 0)
@@ -564,6 +571,9 @@ TEST_F(TrafficStage, ACarOnItsSideOrRoofIsSetBackOnItsWheelsOrTakenOutOfPlayOutO
             } else {
                 EXPECT_EQ(main_objects[car].m_active, 1);
                 EXPECT_TRUE(over_road_triangles(body.GetPosition(), main_objects[car].m_chunk));
+                // It drives on along its lane: 25 m and more in the 6 s after its righting.
+                const int on = signed_chunk_difference(main_objects[car].m_chunk, righted_chunk, kStageChunks);
+                EXPECT_GE(main_objects[car].m_side == 1 ? on : -on, 2) << "chunks on its way from its righting";
             }
         } else if (c.far) {
             // Out of the handler's range it is switched off at once, as a car at rest there is

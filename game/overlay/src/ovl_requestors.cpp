@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/timer.hpp"
+#include "game/overlay/race_overlay.hpp"
 #include "game/race/game_state.hpp"
 #include "game/race/language.hpp"
 #include "game/race/overlay_state.hpp"
 #include "hud/hud_element.hpp"
+#include "hud/hud_font.hpp"
 #include "hud/hud_manager.hpp"
 #include "hud/hud_string.hpp"
 #include "ovl_assert.hpp"
@@ -167,10 +170,25 @@ void COvlEffectText::Update(float time)
     // While the text grows it stays wholly on the screen: it grows only until it spans the
     // screen's width.
     if (a.scale_to_next) {
-        const float s = a.scale_to_next(f, a.scale, b.scale);
+        const float s = std::min(a.scale_to_next(f, a.scale, b.scale), m_Largest);
         keep_text_on_screen(*m_String, m_HomeX, {s, s, s});
     }
     m_String->SetRGBA(game_overlay_detail::with_alpha(m_String->GetRGBA(), alpha));
+}
+
+void COvlEffectText::SetCeiling(float ceiling)
+{
+    // The text stands on its line and grows up from it: its glyphs' ink (a texel in from the
+    // top and the bottom of their quads) rises (height - 2) texels above the line at its
+    // scale times the HUD's text scale. It grows until its ink meets the ceiling, never
+    // smaller than its own size.
+    m_Largest = std::numeric_limits<float>::max();
+    const CHudFont* font = m_String->GetFont();
+    const float ink = (font ? font->GetMaxCharHeight() : 0.0f) - 2.0f;
+    if (!(ink > 0.0f))
+        return;
+    const float room = place_y_to_units(m_String->GetPosition().y) - ceiling;
+    m_Largest = std::max(1.0f, room / (ink * HudTextScale()));
 }
 
 // ---- requesters ----------------------------------------------------------------------------
@@ -245,13 +263,51 @@ void COvlRequestors::PlaceBacking(bool shown)
         const D3DVECTOR place2 = m_Line2->GetPosition();
         x0 = std::min(x0, place_x_to_units(place2.x + left2 * drawn2) - m_BackingMargin * drawn2);
         x1 = std::max(x1, place_x_to_units(place2.x + right2 * drawn2) + m_BackingMargin * drawn2);
-        const float under = m_BackingHalfHeight - m_BackingRise;
+        // A glyph that reaches further under the line than the letters' texel (a comma's
+        // tail) takes the box down with it by as much, so the room under the deepest ink is
+        // the room over the first line's.
+        float deepest = 1.0f;
+        if (const CHudFont* font = m_Line2->GetFont())
+            for (char c : m_Line2->GetText())
+                deepest = std::max(deepest, font->GetCharBase(static_cast<unsigned char>(c)));
+        const float under = m_BackingHalfHeight - m_BackingRise + (deepest - 1.0f);
         y1 = std::max(y1, place_y_to_units(place2.y) + under * drawn2);
     }
     const float x = (x0 + x1) / 2.0f, y = (y0 + y1) / 2.0f;
     m_Backing->SetPosition({x / 320.0f, -y / (180.0f * screen_aspect()), m_BackingZ});
     m_Backing->SetScale({(x1 - x0) / 2.0f, (y1 - y0) / 2.0f, 1.0f});
     m_Backing->SetVisible(true);
+}
+
+float COvlRequestors::TextsAboveTopLine() const
+{
+    // The race's statistics on the left stand in rows above the top line (the lap, the race
+    // time, the position and, where the race pays, the money); a message growing up from its
+    // line keeps below the lowest of those the race's files hold, the texel of black under
+    // their line included. The statistics have their own files: the race overlay's other
+    // managers hold them.
+    static const char* const kStatistics[] = {
+        "STRING_CUR_LAP",        "STRING_CUR_LAP_VALUE_1",  "STRING_CUR_LAP_VALUE_2",
+        "STRING_RACE_TIME",      "STRING_RACE_TIME_VALUE",  "STRING_POSITION",
+        "STRING_POSITION_VALUE", "STRING_POSITION_POSTFIX", "STRING_EURO",
+        "STRING_EURO_VALUE"};
+    CHudString* top = nullptr;
+    GetString("STRING_REQ_TOP_LINE", top);
+    float ceiling = -std::numeric_limits<float>::max();
+    if (!top)
+        return ceiling;
+    const float line = place_y_to_units(top->GetPosition().y);
+    for (const char* name : kStatistics) {
+        for (const auto& manager : CRaceOverlay::Instance().GetManagers()) {
+            const CHudString* s = manager ? manager->FindString(name) : nullptr;
+            if (!s)
+                continue;
+            const float y = place_y_to_units(s->GetPosition().y);
+            if (y < line)
+                ceiling = std::max(ceiling, y + s->GetScale().y * HudTextScale());
+        }
+    }
+    return ceiling;
 }
 
 CHudString* COvlRequestors::GetLine1() const
@@ -305,6 +361,7 @@ void COvlRequestors::Update(int state)
             SetLineText(line1, m_Line1Home, kStuckMessage);
             SetLineText(line2, m_Line2Home, kStuckSecondLine);
         } else {
+            effect->SetCeiling(TextsAboveTopLine());
             effect->Start(g_timer.get_time(), g_PendingOverlayText, kPopUpEffect);
         }
         g_PendingOverlayText = -1;

@@ -91,7 +91,18 @@ void COvlStatistics::Update(int state)
         return;
     }
     SetVisible(true);
-    Refresh();
+    if (!g_PlayerFinished)
+        Refresh();
+    else if (g_PlayerLapCount + 1 != m_CurrentLap && !is_chase())
+        ShowFinishTimes();
+}
+
+void COvlStatistics::ShowFinishTimes()
+{
+    // The line's step that ended the race took the last lap's time and the race time and
+    // stopped their clocks; the frames before it showed the clocks a step short of them.
+    m_CurrentLap = g_PlayerLapCount + 1;
+    write(m_RaceTimeValue, FormatRaceTime(g_RaceResult.track_time));
 }
 
 void COvlStatistics::SetVisible(bool visible)
@@ -271,4 +282,14 @@ void COvlTimeTrialStatistics::UpdateValues()
             m_Rows[i].ShowHeading();
         m_Rows[i].ShowValue();
     }
+}
+
+void COvlTimeTrialStatistics::ShowFinishTimes()
+{
+    COvlStatistics::ShowFinishTimes();
+    // The rows stay where they stand (no scroll for a lap that will not be driven); the last
+    // lap's row shows that lap's time.
+    const int rows = std::min(m_ScrollLap, MAX_LAP_TIMES);
+    for (int i = 0; i < rows; ++i)
+        m_Rows[i].ShowValue();
 }

@@ -166,3 +166,66 @@ TEST_F(Statistics, TheTimeTrialRowsFillThenScrollOneLapAtATime)
     EXPECT_FLOAT_EQ(text("STRING_LAP_TIME_VALUE_2")->GetPosition().y, start_y);
     EXPECT_EQ(rows(), (std::vector<std::string>{"2. 00:51:00", "3. 00:52:00", "4. 00:53:00"}));
 }
+
+// The race ends between two frames, on the step that crosses the line: it takes the last lap's
+// time and the race time there and saves them. The frames after it read those times, not the
+// clocks of the frame before the line (a step short); a later frame keeps them. A lap count
+// that did not move (the race ended off the line) keeps the values of the frame before.
+TEST_F(Statistics, AtTheFinishTheRaceTimeAndTheLastLapRowReadTheTimesTakenAtTheLine)
+{
+    struct Case {
+        const char* race;
+        int race_mode, laps;
+        std::vector<int> driven; // the laps' times in ms up to the race's end
+        const char* race_time;   // what the race time reads after the end
+        const char* row;         // the time trial's third row, or null
+        const char* row_time;    // and what it reads: the last lap, or lap 3 where rows of laps 1 to 3 stand
+    };
+    const Case cases[] = {
+        {"time trial", 2, 3, {58362, 57297, 56587}, "02:52:24", "STRING_LAP_TIME_VALUE_3", "00:56:58"},
+        {"time trial of four laps",
+         2,
+         4,
+         {58362, 57297, 56587, 55432},
+         "03:47:67",
+         "STRING_LAP_TIME_VALUE_3",
+         "00:56:58"},
+        {"quick race", 0, 3, {58362, 57297, 56587}, "02:52:24", nullptr, nullptr},
+        {"sudden death, out after lap 1", 3, 3, {64974}, "01:04:97", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.race);
+        free_overlay_singletons();
+        g_PlayerLapCount = 0;
+        g_PlayerFinished = 0;
+        g_RaceResult = RaceResult();
+        reset_race_timers_for_tests();
+        clock_init_timer(0, 100 * 60 * 1000, 0);
+        clock_init_timer(17, 0, 1);
+        clock_init_timer(18, 10 * 60 * 1000, 1);
+        load(0, c.race_mode, c.laps);
+        int track_time = 0;
+        for (std::size_t lap = 0; lap + 1 < c.driven.size(); ++lap) {
+            complete_lap(c.driven[lap]);
+            track_time += c.driven[lap];
+            frame(1.0f);
+        }
+        // The frame a step (50 ms) before the line, then the step across it.
+        const int last = c.driven.back();
+        m_Clock.advance_ms(static_cast<std::uint64_t>(last - 50));
+        frame(1.0f);
+        complete_lap(last);
+        track_time += last;
+        g_RaceResult.track_time = track_time;
+        g_PlayerFinished = 1;
+        for (int later_ms : {0, 1500}) {
+            m_Clock.advance_ms(static_cast<std::uint64_t>(later_ms));
+            frame(static_cast<float>(later_ms) / 1000.0f);
+            EXPECT_EQ(value("STRING_RACE_TIME_VALUE"), c.race_time) << later_ms << " ms after the line";
+            if (c.row) {
+                EXPECT_EQ(value(c.row), c.row_time) << later_ms << " ms after the line";
+            }
+        }
+        EXPECT_EQ(value("STRING_CUR_LAP_VALUE_1"), std::to_string(c.driven.size())) << "the lap the race ended in";
+    }
+}

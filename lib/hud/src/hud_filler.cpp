@@ -147,6 +147,7 @@ void CHudFontFiller::DefineChar(CHudFont& font, int code, const std::string& lin
         d3d_get_object(object).alpha = 1;
     font.SetChar(code, object, w);
     font.SetCharHeight(code, h);
+    font.SetCharBase(code, b);
 }
 
 // ---- overlay files -------------------------------------------------------------------------

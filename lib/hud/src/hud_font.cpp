@@ -42,6 +42,18 @@ void CHudFont::SetCharHeight(int code, float height)
     m_MaxHeight = std::max(m_MaxHeight, height);
 }
 
+float CHudFont::GetCharBase(int code) const
+{
+    CheckRange(code, 0, 255, __FILE__, __LINE__);
+    return m_Chars[code].base;
+}
+
+void CHudFont::SetCharBase(int code, float base)
+{
+    CheckRange(code, 0, 255, __FILE__, __LINE__);
+    m_Chars[code].base = base;
+}
+
 void CHudFont::CopyUpperToLower()
 {
     for (int c = 'a'; c <= 'z'; ++c)

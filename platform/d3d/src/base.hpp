@@ -143,6 +143,9 @@ protected:
     std::uint32_t m_ls[8] = {};
     D3DMATRIX m_world, m_view, m_proj;
     bool m_in_scene = false;
+    // The scene began in a stretch of the run script's clock that draws no primitives: its
+    // drawing calls are checked, never lit, drawn or handed to a recorder.
+    bool m_scene_left_out = false;
     std::vector<std::optional<D3DMATERIAL>> m_materials;
     std::vector<std::optional<ViewportRec>> m_viewports;
     int m_current_viewport = -1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <plat/run_script.hpp>
+
 #include "base.hpp"
 
 namespace plat::d3d_detail {
@@ -189,6 +191,7 @@ HRESULT BaseDevice::begin_scene()
     if (m_in_scene)
         return D3DERR_SCENE_IN_SCENE;
     m_in_scene = true;
+    m_scene_left_out = !run_script_draws_3d_now();
     return D3D_OK;
 }
 
@@ -290,7 +293,7 @@ HRESULT BaseDevice::draw_primitive(int prim, int vertex_type, const void* vertic
     (void)flags;
     if (HRESULT r = check_draw(prim, count >= 0 && (count == 0 || vertices)); r != D3D_OK)
         return r;
-    if (!wants_draws())
+    if (m_scene_left_out || !wants_draws())
         return known_vertex_type(vertex_type) ? D3D_OK : D3DERR_INVALIDVERTEXTYPE;
     std::vector<D3DLVERTEX>& lit = m_lit;
     if (!lit_vertices(vertex_type, vertices, count, lit))
@@ -314,7 +317,7 @@ HRESULT BaseDevice::draw_indexed_primitive(int prim, int vertex_type, const void
         return r;
     if (index_beyond(indices, index_count, vertex_count))
         return D3DERR_INVALIDPARAMS; // never read outside the caller's vertices
-    if (!wants_draws())
+    if (m_scene_left_out || !wants_draws())
         return known_vertex_type(vertex_type) ? D3D_OK : D3DERR_INVALIDVERTEXTYPE;
     std::vector<std::uint16_t>& idx = m_indices;
     idx.assign(indices, indices + index_count);

@@ -1,3 +1,4 @@
+#include <plat/clock.hpp>
 #include <plat/d3d_ddraw.hpp>
 #include <plat/d3d_gl.hpp>
 #include <plat/run_script.hpp>
@@ -25,6 +26,7 @@ protected:
     }
     void TearDown() override
     {
+        plat::remove_run_script();
         dev.reset();
         d3d.reset();
         dd.reset();
@@ -553,6 +555,71 @@ TEST_F(DDTarget, ATextureLoadedInTurnWithPicturesShowsTheLastOneAtEachDraw)
 } // namespace
 
 namespace {
+
+// A scene begun while the run script's clock stands in a stretch of a "draw_3d_off" line
+// draws none of its triangles: the frame shows the clear alone, also when the clock leaves the
+// stretch during the scene; the scenes before and after the stretch draw theirs, and a
+// texture changed while the drawing was off shows its latest picture at the first draw after.
+TEST_F(DDTarget, AScenesTrianglesAreLeftOutOverTheRunScriptsStretchWithoutDrawing)
+{
+    plat::RunScript script;
+    plat::RunScriptError error;
+    ASSERT_TRUE(plat::parse_run_script("frame_ms 50\ndraw_3d_off 1050 1150\n", script, error));
+    plat::install_run_script(script); // the clock at 1000
+    auto back = plain(32, 24);
+    plat::DDSurfaceRenderTarget target(back);
+    start_device(target); // cleared to red
+    use_viewport();
+    int tex = -1;
+    ASSERT_EQ(dev->create_texture(texture_565(8), tex), plat::D3D_OK);
+    const auto paint = [&](std::uint16_t colour) {
+        const plat::PixelView pv = dev->texture_level(tex, 0);
+        for (int y = 0; y < pv.height; ++y)
+            for (int x = 0; x < pv.width; ++x)
+                reinterpret_cast<std::uint16_t*>(pv.data + y * pv.pitch)[x] = colour;
+        EXPECT_EQ(dev->texture_changed(tex), plat::D3D_OK);
+    };
+    std::uint32_t handle = 0;
+    ASSERT_EQ(dev->get_texture_handle(tex, handle), plat::D3D_OK);
+    // A frame: the clear, then the texture over the whole view in a scene; `polls` key polls
+    // (a millisecond of the clock each) between the scene's beginning and its draw.
+    const auto frame = [&](int polls) {
+        EXPECT_EQ(dev->clear(viewport, {0, 0, 32, 24}, plat::D3DCLEAR_TARGET), plat::D3D_OK);
+        const plat::D3DLVERTEX v[4] = {{-1, -0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 0, 1},
+                                       {-1, 0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 0, 0},
+                                       {1, 0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 1, 0},
+                                       {1, -0.75f, 0.5f, 0, 0xFFFFFFFFu, 0, 1, 1}};
+        EXPECT_EQ(dev->begin_scene(), plat::D3D_OK);
+        for (int i = 0; i < polls; ++i)
+            plat::run_script_key_poll();
+        EXPECT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREHANDLE, handle), plat::D3D_OK);
+        EXPECT_EQ(dev->set_render_state(plat::D3DRENDERSTATE_TEXTUREMAPBLEND, plat::D3DTBLEND_COPY), plat::D3D_OK);
+        EXPECT_EQ(dev->draw_primitive(plat::D3DPT_TRIANGLEFAN, plat::D3DVT_LVERTEX, v, 4, 0), plat::D3D_OK);
+        EXPECT_EQ(dev->end_scene(), plat::D3D_OK);
+        return px(*back, 16, 12);
+    };
+    struct Step {
+        std::uint16_t paint; // the texture's picture before the frame
+        int polls;
+        std::uint64_t clock; // when the scene begins
+        std::uint16_t shown;
+    };
+    const Step steps[] = {
+        {0x07E0, 0, 1000, 0x07E0},  // before the stretch: drawn
+        {0x001F, 0, 1050, 0xF800},  // its first millisecond: the clear alone
+        {0xFFE0, 60, 1100, 0xF800}, // begun in it, drawn after its end: the clear alone
+        {0xFFFF, 0, 1210, 0xFFFF},  // after it: drawn, with the texture's latest picture
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.clock);
+        while (plat::clock().now_ms() < step.clock)
+            plat::run_script_main_loop_pump();
+        ASSERT_EQ(plat::clock().now_ms(), step.clock);
+        paint(step.paint);
+        EXPECT_EQ(frame(step.polls), step.shown);
+    }
+    dev.reset(); // before its target
+}
 
 // Draws of different states in one scene, one column of the target each, each under its own
 // states whatever was drawn before it: fog, texture blends, a colour key with and without

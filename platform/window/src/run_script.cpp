@@ -170,6 +170,16 @@ bool parse_line(const std::vector<std::string>& w, RunScript& out, std::string& 
         out.draw_3d = w[1] == "on";
         return true;
     }
+    if (cmd == "draw_3d_off") {
+        RunScriptStretch st;
+        if (w.size() != 3 || !parse_number(w[1], UINT32_MAX, st.from_ms) || !parse_number(w[2], UINT32_MAX, st.to_ms) ||
+            st.from_ms >= st.to_ms) {
+            what = "draw_3d_off takes a time and a later time";
+            return false;
+        }
+        out.draw_3d_off.push_back(st);
+        return true;
+    }
     what = "unknown command '" + cmd + "'";
     return false;
 }
@@ -324,6 +334,15 @@ std::string run_script_sound_capture()
 bool run_script_draw_3d()
 {
     return !g_active || g_active->script.draw_3d;
+}
+
+bool run_script_draws_3d_now()
+{
+    if (!g_active)
+        return true;
+    const std::uint64_t now = g_active->clock.now_ms();
+    return std::none_of(g_active->script.draw_3d_off.begin(), g_active->script.draw_3d_off.end(),
+                        [now](const RunScriptStretch& s) { return s.from_ms <= now && now < s.to_ms; });
 }
 
 bool run_script_stamp_file(std::string_view name)

@@ -77,6 +77,7 @@ TEST_F(RunScriptTest, ParsesEveryLineKindWithDefaults)
     EXPECT_EQ(s.sound_capture, "out/capture.wav");
     EXPECT_FALSE(s.draw_3d);
     EXPECT_TRUE(parse("draw_3d off\ndraw_3d on\n").draw_3d) << "the last line holds";
+    EXPECT_TRUE(none.draw_3d_off.empty());
 }
 
 TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
@@ -123,6 +124,14 @@ TEST_F(RunScriptTest, BadLinesAreReportedWithTheirNumber)
         {"draw_3d no\n", 1},
         {"draw_3d OFF\n", 1},
         {"draw_3d off on\n", 1},
+        {"draw_3d_off\n", 1},
+        {"draw_3d_off 1000\n", 1},
+        {"draw_3d_off 2000 1000\n", 1},
+        {"draw_3d_off 1000 1000\n", 1},
+        {"draw_3d_off soon 2000\n", 1},
+        {"draw_3d_off 1000 -2000\n", 1},
+        {"draw_3d_off 1000 2000 3000\n", 1},
+        {"draw_3d_off 1000 99999999999\n", 1},
     };
     for (const Case& c : cases) {
         plat::RunScript s;
@@ -277,6 +286,23 @@ TEST_F(RunScriptTest, SoundCaptureAndDrawingOffHoldOnlyWhileAScriptWithThemIsIns
     plat::remove_run_script();
     EXPECT_EQ(plat::run_script_sound_capture(), "");
     EXPECT_TRUE(plat::run_script_draw_3d());
+}
+
+// The 3D drawing is off while the clock stands in a stretch of a draw_3d_off line, from its
+// first millisecond up to (not including) its last; lines in any order, overlapping or not.
+TEST_F(RunScriptTest, DrawingIsOffOnlyWhileTheClockStandsInAStretch)
+{
+    EXPECT_TRUE(plat::run_script_draws_3d_now()) << "no script";
+    plat::install_run_script(parse("draw_3d_off 1100 1120\ndraw_3d_off 1020 1060\ndraw_3d_off 1040 1080\n"));
+    // The clock at each pump: 1000, 1020 ... 1140.
+    const bool want[] = {true, false, false, false, true, false, true, true};
+    for (std::size_t pump = 0; pump < 8; ++pump) {
+        EXPECT_EQ(plat::run_script_draws_3d_now(), want[pump]) << "at " << plat::clock().now_ms();
+        plat::run_script_main_loop_pump();
+    }
+    EXPECT_TRUE(plat::run_script_draw_3d()) << "the device is made to draw";
+    plat::remove_run_script();
+    EXPECT_TRUE(plat::run_script_draws_3d_now());
 }
 
 TEST_F(RunScriptTest, EnvironmentUnsetChangesNothing)

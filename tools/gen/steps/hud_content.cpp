@@ -91,7 +91,7 @@ const Glyph* glyph_of(char c)
 }
 
 // The small font's glyphs, five rows high and three columns wide but for the letters
-// whose diagonals or bowls need more (M, O, W and X five, D, K, N, P and U four), one byte a
+// whose diagonals or bowls need more (M, O, W and X five, B, D, K, N, P and U four), one byte a
 // row, bit cols - 1 the left column: drawn twice their size, so every stroke is two texels
 // wide and high and keeps a pixel at every size the HUD draws it. Lower-case letters draw
 // their capital's shape; the narrow characters use the two left columns only. Any two
@@ -119,17 +119,26 @@ const Glyph* glyph_of(char c)
 // place at 320x200 and 640x480); the question mark is
 // a round hook over its dot (a square one read as a 7 at 320x200); the O is round and five
 // columns wide, wider than the figures (three columns wide, round, it read as a 0: "POS" as
-// "P0S"; four wide, its inside filled at 320x200 where a row is one pixel high). The figures are those a
+// "P0S"; four wide, its inside filled at 320x200 where a row is one pixel high); the B's
+// lower bowl is wider than its upper, under a whole middle bar (of two bowls alike, three
+// columns wide, it differed from an R by its bottom row alone and read as one at 320x200:
+// "BACK" as "RACK"); the S's spine runs into its lower right along an edge (steps meeting at
+// corners only read as a 5 at every size). The figures are those a
 // person knows in three columns by five rows (the 4 open at the top, the 6 with its top
 // bent, the 7 with its stem straight down to the left, the 8 of two loops): at 320x200 a 4
 // with a slant read as a "d", a 7 of a bar and a stem as a black block, a 7 whose stem
 // stepped sideways halfway down as a question mark, an 8 of round bowls as a chequer. Some
 // figures stand nearer each other than a fifth (0, 8 and 9 by the stroke that closes or
-// opens a bowl). The comma is a dot with a tail, not the slash's stroke.
+// opens a bowl). The comma is a dot on the line with a tail under it, down to the left (not
+// the slash's stroke; standing up to the middle of the line it read as a semicolon or a ">",
+// its head hooked against the letter before it: "YES," as "YES;"): the sixth row, under the
+// line, is the descender that only the comma's tail reaches. The slash's steps overlap a place
+// from corner to corner, so it reads as one stroke: steps meeting at their corners read at
+// 320x200 as a stroke from half its height with a spur at its top ("KM/H" as "KM7H").
 struct SmallGlyph {
     char c;
     int cols;
-    std::array<std::uint8_t, 5> rows;
+    std::array<std::uint8_t, 6> rows;
 };
 constexpr SmallGlyph kSmallGlyphs[] = {
     {'0', 3, {7, 5, 5, 5, 7}},
@@ -143,7 +152,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'8', 3, {7, 5, 2, 5, 7}},
     {'9', 3, {7, 5, 7, 1, 7}},
     {'A', 3, {2, 5, 5, 7, 5}},
-    {'B', 3, {6, 5, 6, 5, 6}},
+    {'B', 4, {12, 10, 15, 9, 14}},
     {'C', 3, {3, 4, 4, 4, 3}},
     {'D', 4, {14, 5, 5, 5, 14}},
     {'E', 3, {7, 4, 6, 4, 7}},
@@ -160,7 +169,7 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'P', 4, {15, 9, 9, 14, 8}},
     {'Q', 3, {2, 5, 5, 6, 3}},
     {'R', 3, {6, 5, 7, 6, 5}},
-    {'S', 3, {3, 4, 2, 1, 6}},
+    {'S', 3, {3, 4, 2, 3, 6}},
     {'T', 3, {7, 2, 2, 2, 2}},
     {'U', 4, {9, 9, 9, 9, 6}},
     {'V', 3, {5, 5, 5, 2, 2}},
@@ -169,14 +178,14 @@ constexpr SmallGlyph kSmallGlyphs[] = {
     {'Y', 3, {5, 5, 2, 2, 2}},
     {'Z', 3, {7, 1, 2, 4, 7}},
     {'.', 3, {0, 0, 0, 0, 2}},
-    {',', 3, {0, 0, 6, 2, 4}},
+    {',', 3, {0, 0, 0, 0, 6, 4}},
     {':', 3, {0, 2, 0, 2, 0}},
     {';', 3, {0, 2, 0, 2, 4}},
     {'-', 3, {0, 0, 7, 0, 0}},
     {'!', 3, {2, 2, 2, 0, 2}},
     {'?', 3, {2, 5, 3, 0, 2}},
     {'\'', 3, {2, 2, 0, 0, 0}},
-    {'/', 3, {1, 1, 2, 4, 4}},
+    {'/', 3, {1, 3, 2, 6, 4}},
     {'%', 3, {5, 1, 2, 4, 5}},
     {'(', 3, {1, 2, 2, 2, 1}},
     {')', 3, {4, 2, 2, 2, 4}},
@@ -196,12 +205,19 @@ constexpr bool narrow(char c)
 {
     return std::string_view(" .,:;!'").find(c) != std::string_view::npos;
 }
+constexpr int kSmallPitch = 14; // the small font's rows of cells
+// Whether a small glyph reaches under the line (its sixth row).
+bool descends(char c)
+{
+    const int i = glyph_index(c);
+    return i >= 0 && kSmallGlyphs[i].rows[5] != 0;
+}
 
 // Two sheets of 128 x 128, each glyph once (a character without one, the blank, takes the
 // cell after the last glyph). The big font (FONT): cells of 16 x 16, 8 a row, its 5 x 7
-// glyphs drawn twice their size; the small font (HUDSHEET): cells 12 high and two texels
-// wider than the glyph's columns drawn twice, side by side in rows of the sheet's width, in
-// the sheet's rows 0 to 47.
+// glyphs drawn twice their size; the small font (HUDSHEET): cells two texels wider than the
+// glyph's columns drawn twice, side by side in rows of the sheet's width 14 texels apart (a
+// glyph's 12 and the two its descender reaches under them), in the sheet's rows 0 to 55.
 struct Cell {
     int x, y;
 };
@@ -223,7 +239,7 @@ Cell small_cell(char c)
     for (int k = 0;; ++k) {
         const int w = 2 * (k < n ? kSmallGlyphs[k].cols : 3) + 2;
         if (at.x + w > kSheet)
-            at = {0, at.y + 12};
+            at = {0, at.y + kSmallPitch};
         if (k == i)
             return at;
         at.x += w;
@@ -232,14 +248,15 @@ Cell small_cell(char c)
 
 // A small glyph's rectangle of HUDSHEET: its cell, whose ink lies a texel in from the left
 // and the top; a narrow character's rectangle holds only its two left columns. A texel of
-// black either side of the ink and above and below it.
+// black either side of the ink and above and below it: twelve rows, fourteen for a glyph
+// whose tail reaches under the line, so its black backs the tail too.
 struct SmallRect {
     int x, y, w, h;
 };
 SmallRect small_rect(char c)
 {
     const Cell at = small_cell(c);
-    return {at.x, at.y, narrow(c) ? 6 : 2 * small_columns(c) + 2, 12};
+    return {at.x, at.y, narrow(c) ? 6 : 2 * small_columns(c) + 2, descends(c) ? 14 : 12};
 }
 
 std::vector<std::uint32_t> big_font_sheet()
@@ -308,9 +325,9 @@ std::vector<std::uint32_t> big_font_sheet()
     return out;
 }
 
-// HUDSHEET's plain bands below the small font, each 16 rows: white from row 48 (the lamps,
-// bars, needle and arrows, which the overlay files' colours tint), black from row 64 (the fade
-// layers), and from row 80 the backgrounds of the bars and of the loading screen's lamps
+// HUDSHEET's plain bands below the small font, each 16 rows: white from row 56 (the lamps,
+// bars, needle and arrows, which the overlay files' colours tint), black from row 72 (the fade
+// layers), and from row 88 the backgrounds of the bars and of the loading screen's lamps
 // (white, tinted by the overlay files' colours; in the PCX the grey the palette modes show
 // without colours). A mesh takes the middle of its
 // band, where filtering never reaches the neighbours.
@@ -319,9 +336,9 @@ struct Band {
     std::uint32_t tga, pcx;
 };
 constexpr int kBandRows = 16;
-constexpr Band kWhiteBand{48, kInk, kInk};
-constexpr Band kBlackBand{64, kBlack, kBlack};
-constexpr Band kBackgroundBand{80, kInk, 0xFF000000u | gen::race_hud::kPaletteMeterBackground};
+constexpr Band kWhiteBand{56, kInk, kInk};
+constexpr Band kBlackBand{72, kBlack, kBlack};
+constexpr Band kBackgroundBand{88, kInk, 0xFF000000u | gen::race_hud::kPaletteMeterBackground};
 std::vector<std::uint32_t> small_font_sheet(bool pcx)
 {
     std::vector<std::uint32_t> px(kSheet * kSheet, kKey);
@@ -343,7 +360,7 @@ std::vector<std::uint32_t> small_font_sheet(bool pcx)
         for (int y = top; y < r.y + r.h; ++y)
             for (int x = r.x; x < r.x + r.w; ++x)
                 px[static_cast<std::size_t>(y * kSheet + x)] = kBlack;
-        for (int row = 0; row < 5; ++row)
+        for (int row = 0; row < 6; ++row)
             for (int col = 0; col < g.cols; ++col)
                 if (g.rows[static_cast<std::size_t>(row)] & (1 << (g.cols - 1 - col)))
                     for (int dy = 0; dy < 2; ++dy)
@@ -569,7 +586,7 @@ void write_container(const gen::Context& ctx)
 }
 
 // A character line: the sheet, the glyph's rectangle and its base (the rows of the
-// rectangle under the line: the backing's row under the ink).
+// rectangle under the line: the backing's row under the ink, and the two a descender reaches).
 std::string big_line(int code)
 {
     const Cell c = big_cell(static_cast<char>(code));
@@ -579,7 +596,7 @@ std::string small_line(int code)
 {
     const SmallRect r = small_rect(static_cast<char>(code));
     return "HUDSHEET;" + std::to_string(r.x) + ";" + std::to_string(r.y) + ";" + std::to_string(r.w) + ";" +
-           std::to_string(r.h) + ";1";
+           std::to_string(r.h) + ";" + (descends(static_cast<char>(code)) ? "3" : "1");
 }
 
 // Capitals, SPACE and SEMICOLON in the font's section; digits, punctuation and lower-case
@@ -664,14 +681,16 @@ void write_wait_file(const gen::Context& ctx)
     l.insert(l.end(), {"7=STRING_TRACK", "8=STRING_RACETYPE", ""});
     // The text lines: proportional, 36 slots, each a shade of its own, empty until the
     // loading screen writes its event's text into them; like the two title lines, far enough
-    // apart, and short enough, for the texts at twice their size (320 x 200).
+    // apart, and short enough, for the texts at twice their size (320 x 200): 28 units apart,
+    // a glyph's 12 rows and a comma's tail under them at twice their size (24 apart, the
+    // tail reaches into the next line's letters).
     static constexpr const char* kLineColours[7] = {"255;255;255;255", "200;255;200;255", "200;200;255;255",
                                                     "255;200;200;255", "255;255;160;255", "160;255;255;255",
                                                     "255;160;255;255"};
     for (int i = 0; i < 7; ++i)
         l.insert(l.end(), {"[STRING_LINES_" + std::to_string(i) + "]", "Parent=WAIT_TEXT", "Length=36",
                            "Type=Proportional", "Font=SMALLFONT", "Alignment=LEFT",
-                           "Position=40;" + std::to_string(i * 24), std::string("RGBA=") + kLineColours[i], ""});
+                           "Position=40;" + std::to_string(i * 28), std::string("RGBA=") + kLineColours[i], ""});
     l.insert(l.end(), {"[STRING_TRACK]", "Parent=Screen", "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER",
                        "Position=320;100", "RGBA=0;255;128;255", "Text=TRACK", "", "[STRING_RACETYPE]", "Parent=Screen",
                        "Length=20", "Type=Fixed", "Font=BIGFONT", "Alignment=CENTER", "Position=320;140",

@@ -199,7 +199,7 @@ OverlayPart overlay_part()
         element(q.name + "_FLAG", q.name, "HUD_FLAG", 0, 0, false);
         element(q.name + "_ARROW", q.name, player ? "HUD_TL_POINTER_R" : "HUD_TL_POINTER_L", -side * 13, 0, false);
         if (!q.position.empty()) {
-            // An opponent's figure right of its flag; the player's above its border (left
+            // An opponent's figure right of its flag; the player's under its border (left
             // of it, at twice its size, it ran into the time trial's lap labels).
             p.strings.push_back(q.position);
             p.sections.insert(p.sections.end(), {"[" + q.position + "]", "Parent=" + q.name, "Length=2", "Type=Fixed",

@@ -146,8 +146,8 @@ TEST_F(HudView, DrawsEveryItemOfTheWaitScreenInItsColourAtItsPlace)
         {"track name", 260, 82, 370, 101, 0x00FF80, 60, &tinted},
         {"race type", 260, 112, 370, 131, 0xFF4040, 60, &tinted},
         {"line 0", 30, 189, 140, 200, 0xFFFFFF, 30, &tinted},
-        {"line 3", 30, 260, 140, 271, 0xFFC8C8, 30, &tinted},
-        {"line 6", 30, 331, 140, 342, 0xFFA0FF, 30, &tinted},
+        {"line 3", 30, 272, 140, 283, 0xFFC8C8, 30, &tinted},
+        {"line 6", 30, 355, 140, 366, 0xFFA0FF, 30, &tinted},
     };
     for (const Item& i : items)
         EXPECT_GE(count_if(b, i.x0, i.y0, i.x1, i.y1, i.colour, i.match), i.least) << i.what;

@@ -20,6 +20,9 @@ public:
     // A negative width raises "Negative value <w> for character <c>".
     void SetChar(int code, int object, float width);
     void SetCharHeight(int code, float height);
+    // How far a character's quad reaches under the line (texels: its base).
+    float GetCharBase(int code) const;
+    void SetCharBase(int code, float base);
     void SetDistance(float distance) { m_Distance = distance; }
     // Lower-case letters without an object take their capital's object and width.
     void CopyUpperToLower();
@@ -30,6 +33,7 @@ private:
         int object = -1;
         float width = 0.0f;
         float height = 0.0f;
+        float base = 0.0f;
     };
     Char m_Chars[256];
     float m_Distance = 0.0f;

@@ -16,6 +16,11 @@
 //                       calls takes the rendering one's place (run_script_draw_3d), for a run
 //                       that looks at no 3D picture, such as a long race whose result is read;
 //                       on (the default) renders
+//     draw_3d_off A B   from clock time A to clock time B (ms, A < B) the scenes the 3D
+//                       device begins draw no primitives (run_script_draws_3d_now): the
+//                       game runs as before, only the renderer's work is saved, for the
+//                       stretches of a run whose pictures nothing reads; the frame still
+//                       goes to the screen with whatever clears and blits put there
 // Empty lines and lines starting with '#' or ';' are skipped. When the variable is unset
 // nothing changes. A script installs a manual clock at 1000 ms that advances frame_ms at
 // each main-loop pump and 1 ms at each key-state poll, so waits that poll without frames
@@ -51,15 +56,20 @@ struct RunScriptSpeed {
     float kmh = 0.0f;
 };
 
+struct RunScriptStretch {
+    std::uint64_t from_ms = 0, to_ms = 0; // from_ms <= clock < to_ms
+};
+
 struct RunScript {
     std::uint32_t frame_ms = 20;
     std::vector<RunScriptKey> keys; // in file order (stable by time when applied)
     std::optional<std::uint64_t> quit_pass;
     bool drive = false;
-    std::vector<RunScriptAside> asides; // by time (file order within one time)
-    std::vector<RunScriptSpeed> speeds; // by time (file order within one time)
-    std::string sound_capture;          // empty: play on the sound device
-    bool draw_3d = true;                // false: the 3D device draws nothing
+    std::vector<RunScriptAside> asides;        // by time (file order within one time)
+    std::vector<RunScriptSpeed> speeds;        // by time (file order within one time)
+    std::string sound_capture;                 // empty: play on the sound device
+    bool draw_3d = true;                       // false: the 3D device draws nothing
+    std::vector<RunScriptStretch> draw_3d_off; // stretches of the clock drawing no primitives
 };
 
 struct RunScriptError {
@@ -98,6 +108,9 @@ float run_script_drive_speed();
 std::string run_script_sound_capture();
 // False while an installed script has a "draw_3d off" line; true otherwise.
 bool run_script_draw_3d();
+// False while the clock of an installed script stands in a stretch of one of its
+// "draw_3d_off" lines; true otherwise (also without a script).
+bool run_script_draws_3d_now();
 // With a script installed, sets the write time of the file `name` (through the path
 // resolver) to the script's clock, N ms of the clock as N ms after the epoch; false without
 // a script or when the file's time cannot be set.

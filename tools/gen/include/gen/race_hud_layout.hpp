@@ -23,14 +23,20 @@ struct Place {
 // unit after it; the two bars (120 units long, centred on their place) at the lower left,
 // each with its label before it. The marks stand 20 degrees apart: on that circle each
 // mark at twice its size keeps a few pixels of the 320 x 200 screen from the next (nearer
-// they run together where the ring turns), and "10" keeps on the screen.
-inline constexpr Place kDial{540, 360, 0x3070FF};
+// they run together where the ring turns), and "10" keeps on the screen. The dashboard
+// stands kDashboardDrop under y 360, two whole pixels of the smallest screen (a unit 0.99 *
+// 200 / 480 of its pixels there), so that its pictures and marks stand on the pixels there
+// as they did: the highest mark ("6", its top at y 249.5) then stands 2.7 pixels under the
+// quit question's box, which a comma's tail in its answer takes down to y 243 (with the dial
+// at y 360 the box came within a pixel of the "6").
+inline constexpr float kDashboardDrop = 2.0f * 480.0f / (0.99f * 200.0f);
+inline constexpr Place kDial{540, 360 + kDashboardDrop, 0x3070FF};
 // Half the side of the dial's square, its ring's outer radius: the dial's picture covers
 // kDial less this to kDial plus this each way, transparent outside the ring.
 inline constexpr float kDialHalfSide = 64;
-inline constexpr Place kNeedle{540, 360, 0xFF40A0};
+inline constexpr Place kNeedle{540, 360 + kDashboardDrop, 0xFF40A0};
 inline constexpr float kDialMarkRadius = 90;
-inline constexpr Place kSpeedFigure{540, 456, 0xA0FF00};
+inline constexpr Place kSpeedFigure{540, 456 + kDashboardDrop, 0xA0FF00};
 inline constexpr Place kDamageBar{200, 430, 0xFF5000};
 inline constexpr Place kDamageBackground{200, 430, 0x404040};
 inline constexpr Place kTurboBar{200, 458, 0xC0C000};
@@ -46,13 +52,14 @@ inline constexpr std::uint32_t kPaletteMeterBackground = 0x404040;
 // The arrows (some 100 units across, from 30 units above their place to 36 below), centred
 // across the screen low down: they keep blinking on the pause, the quit question and the
 // finish, so they stand below the centre lines and the top line (and their black) at twice
-// their size, under the time trial's lap rows (some 10 units below the third), between the
-// bars (8 units either side) and the speed figure with the dial's lowest marks.
-inline constexpr Place kArrowTurn{320, 428, 0xFF40FF};
-inline constexpr Place kArrowLeft{320, 428, 0x80FF80};
-inline constexpr Place kArrowRight{320, 428, 0x8080FF};
-inline constexpr Place kArrowBoth{320, 428, 0xFFC080};
-inline constexpr Place kArrowZigzag{320, 428, 0xC0C0FF};
+// their size, under the time trial's lap rows (3 pixels of the smallest screen below the
+// third), between the bars (8 units either side) and the speed figure with the dial's
+// lowest marks.
+inline constexpr Place kArrowTurn{320, 437, 0xFF40FF};
+inline constexpr Place kArrowLeft{320, 437, 0x80FF80};
+inline constexpr Place kArrowRight{320, 437, 0x8080FF};
+inline constexpr Place kArrowBoth{320, 437, 0xFFC080};
+inline constexpr Place kArrowZigzag{320, 437, 0xC0C0FF};
 
 // The requesters: the two centre lines, centred on the screen, and the top line, centred on
 // the screen above them, below the statistics of the race and championship files, in the
@@ -88,9 +95,11 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // The time trial's lap rows under their heading (over the times' column), below the
 // centre lines: the statistics stay on the screen at the pause and the quit question, whose
 // lines are as wide as the times' column, so the heading's glyphs at twice their size begin
-// some 6 units (2 pixels of the smallest screen) under the black box round the lines (at y
-// 210 the heading lay under "Paused" and the second line over the first row; at y 262 the
-// box's last row touched the heading's black, which read as a third line of it). Row i's
+// 10 units (4 pixels of the smallest screen) under the black box round the lines, whose foot
+// a comma's tail in the quit question's answer takes down to y 243 (at y 210 the heading
+// lay under "Paused" and the second line over the first row; at y 262 the box's last row
+// touched the heading's black, which read as a third line of it; at y 265 a single row of
+// the scene parted the pause's box from the heading, which looked joined to it). Row i's
 // time at y + i * kLapRowStep, its label ("L1" to "L3") on the same line (both fonts'
 // glyphs stand one texel under it, so their feet line up at every size), the rows
 // kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
@@ -99,9 +108,9 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // column begins a word's space right of the timeline's panel (its right edge at x 124): a
 // time at twice its size then ends some 40 units left of the dial's marks "0" to "2" beside
 // the rows (from x 172 it ended 7 units from them and read as one text with the mark).
-inline constexpr Place kLapRowValue{136, 305, 0xFFFFFF};
+inline constexpr Place kLapRowValue{136, 315, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
-inline constexpr float kLapHeadingY = 265;
+inline constexpr float kLapHeadingY = 275;
 
 // The loading screen's portraits (96 x 96 pictures, drawn from x 20, y 60 of the reference
 // screen): a face on the speaker's colour, which is darker in the lower half; the head an

@@ -15,9 +15,12 @@ inline constexpr float kStripX = 88, kStripY = 240;
 // The panel behind the strip, about its centre: ten chunks either way and a flag's half.
 inline constexpr float kPanelHalfWidth = 36, kPanelHalfHeight = 62;
 inline constexpr float kPortraitOffsetX = 22;
-// The player's race position above its portrait's border, about the portrait's middle (a
-// figure stands in the first of its string's two places, half a place left of its centre).
-inline constexpr float kPlayerFigureX = 4, kPlayerFigureY = -11;
+// The player's race position under its portrait's border, about the portrait's middle (a
+// figure stands in the first of its string's two places, half a place left of its centre),
+// its ink three units under the border at twice its size. Above the border it stood on the
+// line of the finish marker's bar at the count-down (the grid a few chunks short of the
+// line), and the bar over the opponents' pointers read beside it as a second figure ("4 7").
+inline constexpr float kPlayerFigureX = 4, kPlayerFigureY = 31;
 inline constexpr float kUnitsPerChunk = 0.022f * 240.0f;
 
 // The flags' frames: countries 0-7, cop kinds 0-2 and ghost groups 0-8 each pick a frame.

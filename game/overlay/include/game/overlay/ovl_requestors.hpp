@@ -27,6 +27,9 @@ public:
     // Moves the look on to the given engine time (a text growing to the screen's width grows
     // no further); past the last key the text is hidden and the effect is over.
     void Update(float time);
+    // The HUD's y (units down the screen) of the lowest text above the line: the text grows
+    // no larger than keeps it below.
+    void SetCeiling(float ceiling);
     bool IsDone() const { return !m_Active; }
 
     int GetEffect() const { return m_Effect; }
@@ -38,6 +41,7 @@ private:
     float m_StartTime = 0.0f;
     float m_HomeX; // the string's place's x as its file gives it
     bool m_Active = false;
+    float m_Largest = 1e30f; // the largest scale keeping it below the texts above
     int m_KeyCount[2] = {};
 };
 
@@ -52,6 +56,8 @@ public:
 
     CHudString* GetLine1() const;
     CHudString* GetLine2() const;
+    // The HUD's y of the lowest bottom of the race's statistics above the top line.
+    float TextsAboveTopLine() const;
     COvlEffectText* GetEffectText() const;
 
 private:

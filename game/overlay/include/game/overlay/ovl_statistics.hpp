@@ -2,7 +2,8 @@
 // The race statistics in a corner of the race screen: the current lap of the number of laps
 // and the race time (in a chase the remaining chase time, blinking white and red), and by
 // race kind the race position, the player's money or three scrolling lap-time rows. Hidden
-// while the race loads, fades out and after the finish; frozen once the player finished.
+// while the race loads, fades out and after the finish; once the player crossed the line for
+// the last time they show the times the race took there and stay so.
 #include "game/overlay/ovl_element.hpp"
 
 class CHudString;
@@ -20,6 +21,9 @@ public:
     virtual void SetVisible(bool visible);
     virtual void UpdateValues();
     virtual void BindItems();
+    // Once the player crossed the line for the last time: the race time (and the time trial's
+    // last lap row) as the race took them at the line.
+    virtual void ShowFinishTimes();
 
     int GetCurrentLap() const { return m_CurrentLap; }
     float GetPreviousLapsTime() const { return m_PreviousLapsTime; }
@@ -97,6 +101,7 @@ public:
     void SetVisible(bool visible) override;
     void UpdateValues() override;
     void BindItems() override;
+    void ShowFinishTimes() override;
 
     const COvlLapTime& GetRow(int i) const { return m_Rows[i]; }
 
