@@ -72,6 +72,16 @@ constexpr float kPassSteerTime = 1.0f;
 // lane's line) is passed there, wide of it: held across two lanes, it left no lane beside clear
 // to pass it.
 constexpr float kLaneHalfWidth = 2.0f;
+// Where that room is short on the side of the lanes coming the other way (the cars it passes
+// reach far into its lane), the car's way may go over the centre line into the oncoming lane,
+// its outer side no further than that lane's far edge (kOncomingLaneEdge times as far from the
+// car's lane's line as the oncoming lane's line), while no car stands near its way and none
+// coming the other way reaches the way before the car is past: the car is taken to pass at
+// kPassPace (m/s) or its speed when faster, the other cars to come on at their speed, looked
+// for as far as a car at kOncomingSpeed (m/s, the fastest traffic cruises) comes meanwhile.
+constexpr float kOncomingLaneEdge = 1.5f;
+constexpr float kPassPace = 5.0f;
+constexpr float kOncomingSpeed = 30.0f;
 // The successor kinds of the waypoints level with a waypoint on its first and second side.
 constexpr int kLevelFirstSide = 6;
 constexpr int kLevelSecondSide = 7;
@@ -378,7 +388,7 @@ PassLane pass_lane(int car, const game_ai_detail::TrafficPass& pass)
 {
     PassLane l = pass_lane(car, pass.lane);
     if (pass.own_lane)
-        l.side = own_lane_at(car, pass.blocker).side;
+        l.side = pass.side * own_lane_at(car, pass.blocker).side;
     return l;
 }
 
@@ -407,15 +417,142 @@ float pass_wide(int car, const PassLane& l, int blocker)
     return std::max(0.0f, most + kPassBlockerClearance + car_half_width(car) - line);
 }
 
+// How far (metres) along the car's way (from its middle) a point lies.
+float along_way(int car, const Flat& p)
+{
+    const Flat me = flat(ai_car_position(car));
+    const D3DVECTOR f = ai_car_forward(car);
+    const float fl = std::hypot(f.x, f.z);
+    return fl > 0.0f ? ((p.x - me.x) * f.x + (p.z - me.z) * f.z) / fl : 0.0f;
+}
+
+// The car's way past `blocker` in its own lane, on the side `side` of the lane's line (+1: the
+// side away from the blocker): how far it keeps wide of the line (`wide`, metres), how far
+// along its way the pass reaches (`past`: kPassLookPast past the last car it passes) and the
+// cars it passes (`row`). Beside the blocker it passes the cars standing further on whose
+// middles lie on the blocker's side of its way and that reach into it (a finished racer resting
+// in the lane past the player's car held across two lanes), wide of them all.
+struct OwnLaneWay {
+    float wide = 0.0f;
+    float past = 0.0f;
+    std::array<int, kMostQueued + 1> row{};
+    std::size_t count = 0;
+    bool passes(int o) const
+    {
+        return std::find(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(count), o) !=
+               row.begin() + static_cast<std::ptrdiff_t>(count);
+    }
+};
+
+OwnLaneWay own_lane_way(int car, int blocker, float side)
+{
+    OwnLaneWay way;
+    const float sign = side * own_lane_at(car, blocker).side;
+    // The line level with the car `o`, signed for the side the car passes on.
+    const auto line_at = [&](int o) {
+        PassLane at = own_lane_at(car, o);
+        at.side = sign;
+        return at;
+    };
+    const auto take = [&](int o) {
+        way.row[way.count++] = o;
+        way.wide = std::max(way.wide, pass_wide(car, line_at(o), o));
+        way.past = std::max(way.past, along_way(car, flat(ai_car_position(o))) + car_half_length(o) + kPassLookPast);
+    };
+    take(blocker);
+    // How far along its way the car looks for cars in its way: to its lane's first waypoint past
+    // the pass's end.
+    const auto reach = [&] {
+        int w = main_objects[car].m_waypoint;
+        float along = 0.0f;
+        for (int i = 0; i < kMostWaypointsAhead && game_ai_detail::valid_waypoint(w); ++i) {
+            along = along_way(car, flat(g_driver_map[w].m_position));
+            if (along > way.past)
+                break;
+            w = waypoint_link(w, WPL_NEXT);
+        }
+        return std::max(along, way.past);
+    };
+    CAIManager& ai = CAIManager::Instance();
+    for (bool grown = true; grown && way.count < way.row.size();) {
+        grown = false;
+        const float end = reach();
+        for (int e = -1; e < ai.GetObjectCount() && way.count < way.row.size(); ++e) {
+            const int o = e < 0 ? player_info.object : ai.GetObject(e)->GetObjectIndex();
+            if (o == car || !ai_valid_object(o) || main_objects[o].m_active == 0 || way.passes(o) ||
+                !may_be_passed(o, std::fabs(ai_forward_speed(o))))
+                continue;
+            const float along = along_way(car, flat(ai_car_position(o)));
+            if (along <= 0.0f || along - car_half_length(o) > end)
+                continue;
+            const PassLane at = line_at(o);
+            const Flat c = flat(ai_car_position(o));
+            const float line = at.side * (at.from.x * at.along.z - at.from.z * at.along.x);
+            const float middle = at.side * (c.x * at.along.z - c.z * at.along.x) - line;
+            if (middle >= way.wide || pass_wide(car, at, o) <= way.wide)
+                continue;
+            take(o);
+            grown = true;
+        }
+    }
+    return way;
+}
+
+// How far (metres) the line of the oncoming lane lies from the car's own lane's line `at`, on
+// the side the car passes the blocker on, level with the blocker: the car's waypoint is the
+// lane of its side next to the lanes of the other side, whose lane next to it traffic drives
+// in; 0 when there is no such lane on that side (the car's lane has another lane or the road's
+// edge there).
+float oncoming_lane_off(int car, const PassLane& at, int blocker)
+{
+    const int chunk = main_objects[car].m_chunk;
+    if (chunk < 0 || chunk >= g_road.chunk_count())
+        return 0.0f;
+    const c_chunk& k = g_road.chunk(chunk);
+    const int w = main_objects[car].m_waypoint;
+    int other = -1;
+    if (k.m_right_count > 0 && k.m_right_waypoints[0] == w && k.m_left_count > 0)
+        other = k.m_left_waypoints[0];
+    else if (k.m_left_count > 0 && k.m_left_waypoints[0] == w && k.m_right_count > 0)
+        other = k.m_right_waypoints[0];
+    if (!game_ai_detail::valid_waypoint(other))
+        return 0.0f;
+    // The oncoming lane's waypoint nearest the blocker, along that lane both ways.
+    const Flat b = flat(ai_car_position(blocker));
+    const auto distance = [&b](int v) {
+        const Flat p = flat(g_driver_map[v].m_position);
+        return std::hypot(p.x - b.x, p.z - b.z);
+    };
+    int best = other;
+    for (const WaypointLink way : {WPL_NEXT, WPL_PREVIOUS}) {
+        int v = other;
+        for (int i = 0; i < kMostWaypointsAhead; ++i) {
+            v = waypoint_link(v, way);
+            if (!game_ai_detail::valid_waypoint(v))
+                break;
+            if (distance(v) < distance(best))
+                best = v;
+        }
+    }
+    if ((g_driver_map[best].m_type & 4) != 0)
+        return 0.0f;
+    const Flat o = flat(g_driver_map[best].m_position);
+    const float line = at.side * (at.from.x * at.along.z - at.from.z * at.along.x);
+    return std::max(0.0f, at.side * (o.x * at.along.z - o.z * at.along.x) - line);
+}
+
 // Whether the lane through waypoint `q` is clear for the car to pass `blocker`: traffic may
 // use it from kPassLookBehind waypoints behind q to kPassLookPast metres past the blocker
 // (with no blocker, -1, past the car's own nose), and no car of the field comes within the
 // car's half width and kPassClearance of the lane's line there. In the lane beside (a side
 // link of the car's waypoint) that holds the blocker too, where it stands across the lanes.
-// In the car's own lane (`own`, q the next waypoint of its lane) the blocker must leave it room
-// to keep wide of it within the lane (kLaneHalfWidth); the cars behind its tail follow it, and
-// the others must keep that room from its way wide of the line.
-bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
+// In the car's own lane (`own`, q the next waypoint of its lane, the car on the side `own_side`
+// of its line as own_lane_way takes it) the blocker, and the cars standing past it that the car
+// passes with it, must leave it room to keep wide of them within the lane (kLaneHalfWidth), or
+// over the centre line where the oncoming lane lies on that side; the cars behind its tail
+// follow it, and the others must keep that room from its way wide of the line (over the centre
+// line, those coming the other way until the car is past).
+bool lane_clear_to_pass(int car, int q, int blocker, bool own = false, float own_side = 1.0f)
 {
     if (!lane_ahead_free(car, q, 0))
         return false;
@@ -430,14 +567,26 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
         past = ((b.x - me.x) * f.x + (b.z - me.z) * f.z) / fl + car_half_length(blocker) + kPassLookPast;
     }
     float wide = 0.0f, side = 1.0f;
+    bool over = false;
+    OwnLaneWay way;
     if (own) {
-        const PassLane at = own_lane_at(car, blocker);
-        wide = pass_wide(car, at, blocker);
+        PassLane at = own_lane_at(car, blocker);
+        at.side *= own_side;
         side = at.side;
-        if (wide + car_half_width(car) > kLaneHalfWidth)
+        way = own_lane_way(car, blocker, own_side);
+        wide = way.wide;
+        past = way.past;
+        const float outer = wide + car_half_width(car);
+        over = outer > kLaneHalfWidth;
+        if (over && outer > kOncomingLaneEdge * oncoming_lane_off(car, at, blocker))
             return false;
     }
+    // Over the centre line: the time the car takes to be past, and how far ahead a car coming
+    // the other way may be that reaches its way meanwhile.
+    const float pass_time = past / std::max(kPassPace, ai_forward_speed(car));
+    const float look = over ? past + kOncomingSpeed * pass_time : past;
     std::vector<Flat> line;
+    std::size_t near_end = 0;
     int w = q;
     for (int i = 0; i < kPassLookBehind; ++i) {
         const int back = waypoint_link(w, WPL_PREVIOUS);
@@ -445,15 +594,23 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
             break;
         w = back;
     }
-    for (int i = 0; i < kPassLookBehind + kMostWaypointsAhead && game_ai_detail::valid_waypoint(w); ++i) {
+    for (int i = 0; i < kPassLookBehind + 4 * kMostWaypointsAhead && game_ai_detail::valid_waypoint(w); ++i) {
         const Flat p = flat(g_driver_map[w].m_position);
         line.push_back(p);
-        if (((p.x - me.x) * f.x + (p.z - me.z) * f.z) / fl > past)
+        const float along = ((p.x - me.x) * f.x + (p.z - me.z) * f.z) / fl;
+        if (near_end == 0 && (along > past || i + 1 == kPassLookBehind + kMostWaypointsAhead))
+            near_end = line.size();
+        if (along > look || (near_end != 0 && !over))
             break;
         w = waypoint_link(w, WPL_NEXT);
-        if (w >= 0 && (g_driver_map[w].m_type & 4) != 0)
-            return false;
+        if (w >= 0 && (g_driver_map[w].m_type & 4) != 0) {
+            if (near_end == 0)
+                return false;
+            break;
+        }
     }
+    if (near_end == 0)
+        near_end = line.size();
     if (line.size() < 2)
         return false;
     const float room = car_half_width(car) + kPassClearance;
@@ -461,8 +618,8 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
     // Whether the corner lies within `room` of the car's way: the lane's line, or in its own
     // lane the line `wide` off it away from the blocker (a car on the blocker's side of that
     // way, clear of it, is no hindrance).
-    const auto near_way = [&](const Flat& c) {
-        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const auto near_way = [&](const Flat& c, std::size_t end) {
+        for (std::size_t i = 0; i + 1 < end; ++i) {
             if (!own) {
                 if (distance_to_segment(c, line[i], line[i + 1]) < room)
                     return true;
@@ -480,7 +637,7 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
         return false;
     };
     const auto in_lane = [&](int other) {
-        if (other == car || (own && other == blocker) || !ai_valid_object(other) || main_objects[other].m_active == 0)
+        if (other == car || (own && way.passes(other)) || !ai_valid_object(other) || main_objects[other].m_active == 0)
             return false;
         Flat corners[4];
         car_corners(other, corners);
@@ -490,7 +647,22 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false)
             std::all_of(std::begin(corners), std::end(corners),
                         [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
             return false;
-        return std::any_of(std::begin(corners), std::end(corners), near_way);
+        const auto near = [&](std::size_t end) {
+            return std::any_of(std::begin(corners), std::end(corners), [&](const Flat& c) { return near_way(c, end); });
+        };
+        if (near(near_end))
+            return true;
+        // Over the centre line, a car coming the other way towards the car's way, that is nearer
+        // than the end of the pass when the car is past.
+        const D3DVECTOR g = ai_car_forward(other);
+        const float gl = std::hypot(g.x, g.z);
+        const float closing = gl > 0.0f ? -ai_forward_speed(other) * (g.x * f.x + g.z * f.z) / (gl * fl) : 0.0f;
+        if (!over || closing < kStandingSpeed)
+            return false;
+        float nearest = FLT_MAX;
+        for (const Flat& c : corners)
+            nearest = std::min(nearest, ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl);
+        return nearest - closing * pass_time < past && near(line.size());
     };
     CAIManager& ai = CAIManager::Instance();
     for (int e = 0; e < ai.GetObjectCount(); ++e)
@@ -628,13 +800,19 @@ bool find_traffic_pass(int car, TrafficPass* pass)
         }
     }
     // No lane beside is clear (a car held across two lanes once the player's race is over
-    // reaches into both): the car passes it in its own lane, wide of it, where it leaves room.
+    // reaches into both): the car passes it in its own lane, wide of it, where it leaves room,
+    // on the side away from it or else on the other (a car standing past it on that side).
     const int q = waypoint_link(w, WPL_NEXT);
-    if (ai_player_race_over() && valid_waypoint(q) && lane_clear_to_pass(car, q, blocker, true)) {
-        pass->blocker = blocker;
-        pass->lane = q;
-        pass->own_lane = true;
-        return true;
+    if (!ai_player_race_over() || !valid_waypoint(q))
+        return false;
+    for (const float side : {1.0f, -1.0f}) {
+        if (lane_clear_to_pass(car, q, blocker, true, side)) {
+            pass->blocker = blocker;
+            pass->lane = q;
+            pass->own_lane = true;
+            pass->side = side;
+            return true;
+        }
     }
     return false;
 }
@@ -646,7 +824,8 @@ D3DVECTOR traffic_pass_target(int car, const TrafficPass& pass)
     const float reach = std::max(kPassSteerAhead, std::fabs(ai_forward_speed(car)) * kPassSteerTime);
     const float t = (me.x - l.from.x) * l.along.x + (me.z - l.from.z) * l.along.z + reach;
     // Wide of the lane's line where the blocker reaches into the lane.
-    const float wide = pass_wide(car, pass.own_lane ? own_lane_at(car, pass.blocker) : l, pass.blocker);
+    const float wide =
+        pass.own_lane ? own_lane_way(car, pass.blocker, pass.side).wide : pass_wide(car, l, pass.blocker);
     const float nx = l.side * l.along.z, nz = -l.side * l.along.x;
     const D3DVECTOR y = ai_car_position(car);
     return {(l.from.x + t * l.along.x + wide * nx) / kInputUnitsScale, y.y,

@@ -18,11 +18,13 @@ float way_to_car_ahead(int car, int other);
 
 // A car standing in a traffic car's lane (`blocker`) that it passes through the lane beside,
 // entered at waypoint `lane` (a side link of its waypoint), or (`own_lane`) in its own lane,
-// wide of it, `lane` then the next waypoint of its lane.
+// wide of it, `lane` then the next waypoint of its lane and `side` the side of the lane's line
+// it keeps to (+1 or -1 across the lane's way, as the blocker lies on -1).
 struct TrafficPass {
     int blocker = -1;
     int lane = -1;
     bool own_lane = false;
+    float side = 1.0f;
 };
 
 // Gas below `target` (m/s), brake above it, never faster than stops the car behind the

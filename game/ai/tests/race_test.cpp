@@ -82,7 +82,7 @@ void standing_player(int index)
     scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
-void put_on_lane(int car, int chunk, int lane, float along, float speed);
+void put_on_lane(int car, int chunk, int lane, float along, float speed, float aside = 0.0f, float turn = 0.0f);
 
 class RacerRace : public gametest::CarStage {
 protected:
@@ -1005,8 +1005,9 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
 }
 
 // A car moved onto lane `lane` of the road's right side at `chunk`, `along` metres on along
-// its way, facing its way and driving along it at `speed` metres a second.
-void put_on_lane(int car, int chunk, int lane, float along, float speed)
+// its way and `aside` metres to its right, facing its way (turned `turn` degrees to the right
+// of it) and driving along it at `speed` metres a second.
+void put_on_lane(int car, int chunk, int lane, float along, float speed, float aside, float turn)
 {
     c_obj_main& o = main_objects[car];
     D3DVECTOR p;
@@ -1016,9 +1017,9 @@ void put_on_lane(int car, int chunk, int lane, float along, float speed)
     const float heading = rceng_get_chunk_heading(chunk, 1);
     o.m_physics->MoveTo(p, {0, heading, 0});
     const D3DMATRIX m = o.m_physics->GetMatrix();
-    p.x += along * m.m(2, 0) / kInputUnitsScale;
-    p.z += along * m.m(2, 2) / kInputUnitsScale;
-    o.m_physics->MoveTo(p, {0, heading, 0});
+    p.x += (along * m.m(2, 0) + aside * m.m(0, 0)) / kInputUnitsScale;
+    p.z += (along * m.m(2, 2) + aside * m.m(0, 2)) / kInputUnitsScale;
+    o.m_physics->MoveTo(p, {0, heading + turn * 4096.0f / 360.0f, 0});
     const double v = speed;     // the body's speeds are in metres a second
     kit_activate(*o.m_physics); // a standing car held at rest drives off again
     kit::Object& k = *o.m_physics->GetKitObject();
@@ -1392,6 +1393,103 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarHeldAcrossTwoLanes)
                 v, v % 2, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS);
             EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
             EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of the player's car";
+        }
+        EXPECT_TRUE(stopped) << "the player's car came to rest";
+        EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The player's race is over. His car stands held across lanes 0 and 1 of the road's side, its
+// middle 1 m off lane 0's line towards lane 1 and turned 40 degrees: it closes lane 1 and leaves
+// a van no way past within lane 0 (its front corner reaches 0.9 m over lane 0's line towards the
+// centre line, 2 m off it). Two vans come up in lane 0, 36 and 72 m behind his car. A van comes the other way in the
+// oncoming lane 1 (wide of the way) or in the oncoming lane 0, from 90 m past his car at 50 km/h. The vans get past his
+// car over the centre line once no car comes the other way in their way: none stands more than 30 s with his car up to
+// 50 m ahead of it (6 m either side of its way), none comes within 25 cm of his car or of the van coming the other way,
+// and his car stays where it stood. (Passing only within their own lane, they stood behind his car to the end of the
+// wait.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNoCarComing)
+{
+    constexpr int kChunk = 40;
+    constexpr float kScrape = 0.25f;
+    struct Case {
+        const char* name;
+        int oncoming_lane;
+    };
+    for (const Case c :
+         {Case{"a van coming in the oncoming lane 1", 1}, Case{"a van coming in the oncoming lane 0", 0}}) {
+        SCOPED_TRACE(c.name);
+        Start();
+        init_traffic_cars();
+        // The other racers stand frozen on the grid, far behind.
+        set_penalty_bonus_active(true);
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        const int player = player_info.object;
+        put_on_lane(player, kChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
+        const std::vector<int> vans = Vans();
+        ASSERT_EQ(vans.size(), 4u);
+        const std::vector<int> behind = {vans[0], vans[1]};
+        for (std::size_t v = 0; v < behind.size(); ++v)
+            trafficcars::put_in_lane(behind[v], rceng_wrap_chunk(kChunk + 40),
+                                     rceng_wrap_chunk(kChunk - 3 - 3 * static_cast<int>(v)), 0, 60.0f / 3.6f);
+        // The van coming the other way (the left side drives against the chunks' order), and the
+        // fourth in lane 1, 240 m on, driving away.
+        const int coming = vans[2];
+        trafficcars::put_in_lane(coming, rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 8), c.oncoming_lane,
+                                 50.0f / 3.6f, 6.0f, 0);
+        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 20), 1,
+                                 60.0f / 3.6f);
+        std::vector<int> stood(behind.size(), 0), longest_stood(behind.size(), 0);
+        std::vector<int> contact(behind.size(), 0), longest_contact(behind.size(), 0);
+        // When each van's side first lies over the centre line (2 m from lane 0's line).
+        std::vector<float> over(behind.size(), -1.0f);
+        // When the van coming the other way goes by the player's car.
+        float went_by = -1.0f;
+        D3DVECTOR held{};
+        bool stopped = false;
+        float moved = 0.0f;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            CountStanding(behind, {player}, stood, longest_stood);
+            for (std::size_t v = 0; v < behind.size(); ++v) {
+                const bool near = Touching(behind[v], player, kScrape) ||
+                                  (main_objects[coming].m_active != 0 && Touching(behind[v], coming, kScrape));
+                contact[v] = near ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+                float half_w = 0.0f, half_l = 0.0f;
+                CarBox(behind[v], half_w, half_l);
+                if (over[v] < 0.0f && across_lane0(behind[v]) - half_w * kInputUnitsScale < -2.0f)
+                    over[v] = (frame + 1) * kFrameS;
+            }
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[coming].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[player].m_physics->GetMatrix();
+            if (went_by < 0.0f && (q.x - p.x) * m._31 + (q.z - p.z) * m._33 < 0.0f)
+                went_by = (frame + 1) * kFrameS;
+            if (!stopped && AtRest(player)) {
+                stopped = true;
+                held = p;
+            }
+            if (stopped)
+                moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+        }
+        std::printf("the player's car stands %.1f m across lane 0's line; the van coming the other way went by at "
+                    "%.1f s\n",
+                    static_cast<double>(across_lane0(player)), static_cast<double>(went_by));
+        for (std::size_t v = 0; v < behind.size(); ++v) {
+            std::printf("van %zu: stood behind the player's car %.1f s, within 25 cm of another car %.2f s at the "
+                        "longest, over the centre line from %.1f s\n",
+                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, static_cast<double>(over[v]));
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
+            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
         }
         EXPECT_TRUE(stopped) << "the player's car came to rest";
         EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
