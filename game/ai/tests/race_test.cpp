@@ -1162,6 +1162,55 @@ TEST_F(FinishedRacersAndTraffic, ARacerFinishingAtFullSpeedBehindThePlayersHeldC
     }
 }
 
+// The player's car stands held past the line in lane 0. A finished racer that ran on past
+// where it was to rest and spun round lies 25 m past his car, its nose towards his car, in his
+// lane or the one beside, standing, sliding on away from his car or rolling back towards it.
+// It stops where it is: it comes at most 4 m nearer his car, never touches it, and stands at
+// the end. (Given gas towards the point it steered for, which lay behind it, such a racer
+// drove back towards the line, stood against a racer resting there and was held in contact
+// with it to the end of the wait.)
+TEST_F(RacerRace, AFinishedRacerTurnedRoundPastItsRestingPointStopsWhereItIs)
+{
+    constexpr int kChunk = 40;
+    constexpr float kPast = 25.0f; // metres along the road past the player's car
+    struct Case {
+        int lane;
+        float speed; // metres a second along the road: backwards for the turned car
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{1, 0.0f}, Case{0, 5.0f}, Case{1, 5.0f}, Case{0, -6.0f}, Case{1, -6.0f}}) {
+        SCOPED_TRACE("the racer in lane " + std::to_string(c.lane) + ", moving " + std::to_string(c.speed) +
+                     " m/s along the road");
+        Start();
+        FinishWithThePlayersCarHeldAt(kChunk, 0);
+        const int player = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        Agent(0).ChangeState(FINISHED);
+        put_on_lane(racer, kChunk, c.lane, kPast, c.speed, 0.0f, 180.0f);
+        const auto apart = [&] {
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            return std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale;
+        };
+        const float start = apart();
+        float nearest = start;
+        int contact = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            Frame();
+            nearest = std::min(nearest, apart());
+            contact += Touching(racer, player) ? 1 : 0;
+        }
+        std::printf("the racer came %.1f m nearer the player's car, touched it %.2f s\n",
+                    static_cast<double>(start - nearest), static_cast<double>(contact * kFrameS));
+        EXPECT_LE(start - nearest, 4.0f) << "metres the racer came nearer the player's car";
+        EXPECT_EQ(contact, 0) << "steps the racer touched the player's car";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // The player drives along lane 0 at a town's or a country road's speed with a van following
 // him in his lane (it comes up from 30 m behind, cruising faster than he drives) and another
 // keeping 30 m behind him in the lane beside, and after
