@@ -590,6 +590,7 @@ void CAIOpponent::HandleStateFinished()
         rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
         game_ai_detail::room_behind_car_ahead(m_ObjectIndex, level) >= std::max(kFinishedStopping, std::fabs(v)) &&
         game_ai_detail::gap_ahead_in_lane(m_ObjectIndex, level) >= kMoveOverRoom + kMoveOverWay * off;
+    bool turned = false;
     if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
         // Its own dynamics step, as in its stop (the short-term steer turned it away from the
@@ -603,15 +604,21 @@ void CAIOpponent::HandleStateFinished()
         } else {
             m_Controls.SetSteer(0);
         }
-        SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
-        if (closing) {
-            m_Controls.SetGas(0);
-            m_Controls.SetBrake(100.0f);
+        // With the point it steers for behind it (it ran on past it and spun round, or lies
+        // turned round), it stops where it is below: given gas for that point it drove back
+        // towards the line and came to rest against a car standing there.
+        turned = w >= 0 && m_TargetBehind != 0;
+        if (!turned) {
+            SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
+            if (closing) {
+                m_Controls.SetGas(0);
+                m_Controls.SetBrake(100.0f);
+            }
+            m_Controls.SetHandbrake(false);
+            m_Controls.SetTurbo(false);
+            update_car_dynamics(m_ObjectIndex, m_Controls);
+            return;
         }
-        m_Controls.SetHandbrake(false);
-        m_Controls.SetTurbo(false);
-        update_car_dynamics(m_ObjectIndex, m_Controls);
-        return;
     }
     // In that lane the racer stops where it is with the handbrake on,
     // steered along its lane (for the lane's point two waypoints ahead), so that it comes to
@@ -634,8 +641,12 @@ void CAIOpponent::HandleStateFinished()
     // On the handbrake alone it slid on into a car standing ahead in its lane (the player's
     // held car, a racer that finished just before it) and stood against it: faster than
     // stops it with room behind that car, it brakes in full as well.
-    const bool closing = ai_valid_object(m_ObjectIndex) &&
-                         ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1);
+    // A racer turned round brakes in full while it still rolls forward (a full brake on a
+    // standing car backs it up), and is held once it stands.
+    const bool closing =
+        ai_valid_object(m_ObjectIndex) &&
+        (turned ? v > kFinishedAtRest
+                : ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1));
     m_Controls.SetGas(0);
     m_Controls.SetBrake(closing ? 100.0f : 0.0f);
     m_Controls.SetTurbo(false);

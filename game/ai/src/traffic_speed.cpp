@@ -715,6 +715,11 @@ float car_half_length(int object)
     return car_half_size(object);
 }
 
+float way_to_car_ahead(int car, int other)
+{
+    return way_to_car(car, other, 0.0f, true);
+}
+
 float room_behind_car_ahead(int car, int look_ahead, int ignore)
 {
     return speed_behind_car_ahead(car, look_ahead, nullptr, ignore);

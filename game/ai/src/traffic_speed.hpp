@@ -1,7 +1,8 @@
 #pragma once
 // A traffic car's speed behind the car ahead in its lane and its way past a car standing in
 // it (traffic_speed.cpp), for the traffic driving of traffic_driving.cpp and the police cars
-// that drive on as traffic; a car's half length, for the super cop's room behind its target.
+// that drive on as traffic; a car's half length, for the super cop's room behind its target;
+// the way to a car ahead, for a racer standing against one.
 #include "plat/d3dtypes.hpp"
 
 class CAIObject;
@@ -11,6 +12,9 @@ namespace game_ai_detail {
 // Half the car's length in metres, from its model's bounds (2.5 for an object without a
 // model in use).
 float car_half_length(int object);
+// How far (metres) the car has along its way ahead of its nose before its outline meets the
+// outline of `other`; FLT_MAX when it never does.
+float way_to_car_ahead(int car, int other);
 
 // A car standing in a traffic car's lane (`blocker`) that it passes through the lane beside,
 // entered at waypoint `lane` (a side link of its waypoint), or (`own_lane`) in its own lane,

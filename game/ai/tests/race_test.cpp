@@ -771,6 +771,86 @@ TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
     }
 }
 
+// A racer runs into the side of a car across its lane, a wrecked racer's car (or a parked
+// police car) held where it stands: racing, or harassing the player (its character
+// IRRITATING, ahead of him in the race) with his car standing in the lane beside two chunks
+// back or on the same chunk (harassing him from its first step to the car). It sets off 3.6 m
+// behind that car, or comes 9 m behind it at 12 m/s. It presses against the standing car no
+// more than 3 s, then backs off and drives on: within 20 s it races on more than a chunk past
+// the standing car. (Any racer pressed on until it had stood 4.5 s, and then for the
+// break-free's roll back: 4.6 s from a standstill, 5.1 s at speed, over the 5 s the field
+// allows two cars in contact. Tested for being stuck only while racing, a harassing racer
+// pressed into it for as long as the player stayed near, 19.5 s; one on his chunk went from
+// harassing him to racing and back in turns, its stuck time running in every other step,
+// 9.1 s.)
+TEST_F(RacerRace, ARacerDoesNotPressLongAgainstACarStandingAcrossItsLane)
+{
+    constexpr int kChunk = kStartChunk + 4;
+    struct Case {
+        const char* name;
+        int flags;              // the racer's character
+        int player_chunk;       // where the player's car stands
+        float player_along;     // metres on along that chunk
+        float gap;              // metres from the racer, in lane 0 of the chunk, to the standing car
+        float racer_speed;      // m/s
+        bool parked_police_car; // the standing car is a parked police car
+    };
+    const Case cases[] = {
+        {"racing, from a standstill", 0, kChunk - 8, 0.0f, 3.6f, 0.0f, false},
+        {"racing, at speed", 0, kChunk - 8, 0.0f, 9.0f, 12.0f, false},
+        {"racing, at speed, into a parked police car", 0, kChunk - 8, 0.0f, 9.0f, 12.0f, true},
+        {"harassing the player two chunks back", 8, kChunk - 2, 0.0f, 3.6f, 0.0f, false},
+        {"harassing the player on its chunk", 8, kChunk, 8.0f, 3.6f, 0.0f, false},
+        {"harassing the player two chunks back, at speed", 8, kChunk - 2, 0.0f, 9.0f, 12.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        Agent(1).ChangeState(TOTAL_LOSS);
+        Agent(2).ChangeState(TOTAL_LOSS);
+        const int racer = g_RacerInfo[0].object, standing = g_RacerInfo[1].object, other = g_RacerInfo[2].object;
+        if (c.parked_police_car) { // a local cop's own car, parked, which no agent drives until it sets off
+            Agent(1).SetObjectIndex(-1);
+            Agent(AI_FIRST_LOCALCOP).m_OwnObject = standing;
+        }
+        put_on_lane(other, kChunk - 8, 0, 0.0f, 0.0f); // out of the way
+        put_on_lane(player_info.object, c.player_chunk, 1, c.player_along, 0.0f);
+        Agent(0).m_CharacterFlags = c.flags;
+        put_on_lane(racer, kChunk, 0, 0.0f, c.racer_speed);
+        put_on_lane(standing, kChunk, 0, c.gap, 0.0f);
+        RealObject& body = *main_objects[standing].m_physics;
+        body.MoveTo(body.GetPosition(), {0, rceng_get_chunk_heading(kChunk, 1) + 1024.0f, 0}); // across the lane
+        const D3DVECTOR hold = body.GetPosition();
+        const D3DMATRIX held = body.GetMatrix();
+        int contact = 0, longest = 0, left_harassment = 0;
+        bool touched = false;
+        for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS); ++frame) {
+            Frame();
+            // Until it runs into the car the player stays where its harassment began.
+            if (c.flags != 0 && !touched && Agent(0).GetFSM()->GetCurrentState() == RACING)
+                ++left_harassment;
+            body.MoveToMatrix(hold, held);
+            body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+            body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+            contact = Touching(racer, standing, 0.2f) ? contact + 1 : 0;
+            touched = touched || contact > 0;
+            longest = std::max(longest, contact);
+        }
+        std::printf("%s: the racer pressed against the standing car %.2f s at the longest\n", c.name,
+                    static_cast<double>(longest * kFrameS));
+        EXPECT_GT(longest, 0) << "the racer ran into the standing car";
+        EXPECT_EQ(left_harassment, 0) << "steps a harassing racer raced before it ran into the car";
+        EXPECT_LE(longest * kFrameS, 3.0f) << "seconds the racer pressed against the standing car";
+        EXPECT_GE(signed_chunk_difference(main_objects[racer].m_chunk, main_objects[standing].m_chunk), 2)
+            << "racing on past the standing car";
+        TearDown();
+        SetUp();
+    }
+}
+
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
 // without an agent is fatal, as is asking for the spin of a car without physics.
 TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
@@ -1074,6 +1154,55 @@ TEST_F(FinishedRacersAndTraffic, ARacerFinishingAtFullSpeedBehindThePlayersHeldC
                     longest_contact * kFrameS, static_cast<double>(pushed));
         EXPECT_LE(longest_contact * kFrameS, 0.0f) << "the racer touched the player's car";
         EXPECT_LT(pushed, 1.0f) << "metres the player's car was pushed";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The player's car stands held past the line in lane 0. A finished racer that ran on past
+// where it was to rest and spun round lies 25 m past his car, its nose towards his car, in his
+// lane or the one beside, standing, sliding on away from his car or rolling back towards it.
+// It stops where it is: it comes at most 4 m nearer his car, never touches it, and stands at
+// the end. (Given gas towards the point it steered for, which lay behind it, such a racer
+// drove back towards the line, stood against a racer resting there and was held in contact
+// with it to the end of the wait.)
+TEST_F(RacerRace, AFinishedRacerTurnedRoundPastItsRestingPointStopsWhereItIs)
+{
+    constexpr int kChunk = 40;
+    constexpr float kPast = 25.0f; // metres along the road past the player's car
+    struct Case {
+        int lane;
+        float speed; // metres a second along the road: backwards for the turned car
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{1, 0.0f}, Case{0, 5.0f}, Case{1, 5.0f}, Case{0, -6.0f}, Case{1, -6.0f}}) {
+        SCOPED_TRACE("the racer in lane " + std::to_string(c.lane) + ", moving " + std::to_string(c.speed) +
+                     " m/s along the road");
+        Start();
+        FinishWithThePlayersCarHeldAt(kChunk, 0);
+        const int player = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        Agent(0).ChangeState(FINISHED);
+        put_on_lane(racer, kChunk, c.lane, kPast, c.speed, 0.0f, 180.0f);
+        const auto apart = [&] {
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            return std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale;
+        };
+        const float start = apart();
+        float nearest = start;
+        int contact = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            Frame();
+            nearest = std::min(nearest, apart());
+            contact += Touching(racer, player) ? 1 : 0;
+        }
+        std::printf("the racer came %.1f m nearer the player's car, touched it %.2f s\n",
+                    static_cast<double>(start - nearest), static_cast<double>(contact * kFrameS));
+        EXPECT_LE(start - nearest, 4.0f) << "metres the racer came nearer the player's car";
+        EXPECT_EQ(contact, 0) << "steps the racer touched the player's car";
         const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
         EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
         g_PlayerFinished = 0;

@@ -222,6 +222,8 @@ public:
     std::uint8_t m_Stuck = 0;
     D3DVECTOR m_LastPosition{0, 0, 0};
     float m_StuckTime = 0;
+    // How long the racer has stood with its nose against another car.
+    float m_AgainstCarTime = 0;
     int m_BreakFreeAttempts = 0;
     float m_BreakFreeTime = 0;
     std::uint8_t m_TargetBehind = 0;
