@@ -44,6 +44,7 @@
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
+#include "game/cars/stand_in_sound.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -1460,7 +1461,8 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarHeldAcrossTwoLanes)
 // car over the centre line once no car comes the other way in their way: none stands more than 30 s with his car up to
 // 50 m ahead of it (6 m either side of its way), none comes within 25 cm of his car or of the van coming the other way,
 // and his car stays where it stood. (Passing only within their own lane, they stood behind his car to the end of the
-// wait.)
+// wait.) No van honks at his car while it is held: it cannot drive on. (A van standing behind it honked for as long as
+// it waited.)
 TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNoCarComing)
 {
     constexpr int kChunk = 40;
@@ -1469,6 +1471,14 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
         const char* name;
         int oncoming_lane;
     };
+    // The horn is a source of its own; every other sound has none.
+    constexpr int kHorn = 901;
+    CarSoundHooks sounds;
+    sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
+    set_car_sound_hooks(sounds);
+    struct Quiet {
+        ~Quiet() { set_car_sound_hooks({}); }
+    } quiet;
     for (const Case c :
          {Case{"a van coming in the oncoming lane 1", 1}, Case{"a van coming in the oncoming lane 0", 0}}) {
         SCOPED_TRACE(c.name);
@@ -1505,10 +1515,14 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
         D3DVECTOR held{};
         bool stopped = false;
         float moved = 0.0f;
+        // The steps each van's source plays the horn.
+        std::vector<int> honked(behind.size(), 0);
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
             CountStanding(behind, {player}, stood, longest_stood);
             for (std::size_t v = 0; v < behind.size(); ++v) {
+                if (main_objects[behind[v]].m_sound_source == kHorn)
+                    ++honked[v];
                 const bool near = Touching(behind[v], player, kScrape) ||
                                   (main_objects[coming].m_active != 0 && Touching(behind[v], coming, kScrape));
                 contact[v] = near ? contact[v] + 1 : 0;
@@ -1535,10 +1549,12 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
                     static_cast<double>(across_lane0(player)), static_cast<double>(went_by));
         for (std::size_t v = 0; v < behind.size(); ++v) {
             std::printf("van %zu: stood behind the player's car %.1f s, within 25 cm of another car %.2f s at the "
-                        "longest, over the centre line from %.1f s\n",
-                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, static_cast<double>(over[v]));
+                        "longest, over the centre line from %.1f s, honked %.1f s\n",
+                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, static_cast<double>(over[v]),
+                        honked[v] * kFrameS);
             EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
             EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
+            EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
         }
         EXPECT_TRUE(stopped) << "the player's car came to rest";
         EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
