@@ -204,8 +204,10 @@ float traffic_speed_behind(float gap, float ahead, float room = kStandingRoom)
 // The nearest active car ahead of a traffic car in its lane, bumper to bumper, looked for on
 // the waypoints from w along the lane (as far as the car needs to stop from its speed): the
 // gap in metres, that car's speed along the way and, with `which`, the car. A car `skip` is
-// passed over. False with none.
-bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int* which = nullptr, int skip = -1)
+// passed over, and so is every car lying wholly within `skip_within` metres along the car's way
+// from its middle. False with none.
+bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int* which = nullptr, int skip = -1,
+                               float skip_within = 0.0f)
 {
     if (!ai_valid_object(object))
         return false;
@@ -252,7 +254,7 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
                 continue;
             const D3DVECTOR q = ai_car_position(o);
             const float dx = (q.x - me.x) * kInputUnitsScale, dz = (q.z - me.z) * kInputUnitsScale;
-            if (dx * fx + dz * fz <= 0.0f)
+            if (dx * fx + dz * fz <= 0.0f || dx * fx + dz * fz + car_half_length(o) <= skip_within)
                 continue;
             const float between = std::hypot(dx, dz) - mine - car_half_length(o);
             // In the lane: within 2.5 m of its line across the road (a car on the lane beside,
@@ -684,19 +686,29 @@ bool clear_of_blocker(int car, const PassLane& l, int blocker)
 // The speed a traffic car keeps behind the nearest car ahead in its lane (FLT_MAX with
 // none): the lane of its waypoint, and from `look_ahead` on when it changes to another. It
 // waits further back behind a car standing that it may pass. A car passing `pass` heeds the
-// car it passes only while it is not yet clear of it, up to kStandingRoom. A car `ignore` is
-// passed over.
+// car it passes only while it is not yet clear of it, up to kStandingRoom. Passing in its own
+// lane, it passes over the cars in the lane up to the pass's end (the pass holds only while
+// each of them is one it passes wide of, or lies clear of its way) and heeds those it passes
+// while they lie in its way. A car `ignore` is passed over.
 float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::TrafficPass* pass, int ignore = -1)
 {
     const int w = main_objects[car].m_waypoint;
     const int skip = pass != nullptr ? pass->blocker : ignore;
+    OwnLaneWay own;
+    if (pass != nullptr && pass->own_lane)
+        own = own_lane_way(car, pass->blocker, pass->side);
     float gap = 0.0f, ahead = 0.0f, most = FLT_MAX;
     int which = -1;
-    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead, &which, skip))
+    if (traffic_car_ahead_in_lane(car, w, &gap, &ahead, &which, skip, own.past))
         most = traffic_speed_behind(gap, ahead, may_be_passed(which, ahead) ? kPassingRoom : kStandingRoom);
     if (look_ahead >= 0 && look_ahead != waypoint_link(w, WPL_NEXT) &&
-        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead, nullptr, skip))
+        traffic_car_ahead_in_lane(car, look_ahead, &gap, &ahead, nullptr, skip, own.past))
         most = std::min(most, traffic_speed_behind(gap, ahead));
+    for (std::size_t i = 1; i < own.count; ++i) {
+        const float to = way_to_car(car, own.row[i], kPassBlockerClearance, true);
+        if (to < FLT_MAX)
+            most = std::min(most, traffic_speed_behind(to, 0.0f));
+    }
     // The car it passes, while that lies in its way (turning out, its way goes wide of it).
     if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, *pass), pass->blocker)) {
         const float way = way_to_car(car, pass->blocker, kPassBlockerClearance, true);
