@@ -638,12 +638,11 @@ void watch_cars_leaving_play(Figures::Vanished& out)
 }
 
 // The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
-// the line ahead of them in their lane, up to 50 m along their heading and its outline less
-// than 1.5 m across the road from their middle (the first of a queue behind it or one further
-// back): the longest such stretch of any of them. Across is measured along the road, not the
-// traffic car's heading: a car turned a few degrees from the lanes would count a car 50 m on in
-// the lane beside. A car in the lane beside does not hold it; one held across two lanes, its
-// middle in the lane beside, reaches into the lane and does.
+// the line ahead of them in their lane, up to 50 m along their heading and less than 2.5 m
+// across the road from them (the first of a queue behind it or one further back): the longest
+// such stretch of any of them. Across is measured along the road, not the traffic car's
+// heading: a car turned a few degrees from the lanes would count a car 50 m on in the lane
+// beside. A car in the lane beside does not hold it.
 void watch_traffic_behind_finished_racers(Watch& w)
 {
     Figures& f = w.f;
@@ -670,15 +669,8 @@ void watch_traffic_behind_finished_racers(Watch& w)
             if (chunk < 0 || chunk >= g_road.chunk_count())
                 return;
             const D3DVECTOR& lateral = g_road.chunk(chunk).m_lateral;
-            const float ll = std::hypot(lateral.x, lateral.z);
-            Outline o;
-            if (ll <= 0.0f || !outline_of(finished, o))
-                return;
-            const float lx = lateral.x / ll, lz = lateral.z / ll;
-            const float reach =
-                o.half_across * std::fabs(o.rx * lx + o.rz * lz) + o.half_along * std::fabs(o.fx * lx + o.fz * lz);
-            const float across = std::fabs((o.cx - p.x) * lx + (o.cz - p.z) * lz) - reach;
-            if (along > 0.0f && along < nearest_along && across < 15.0f) {
+            const float across = (q.x - p.x) * lateral.x + (q.z - p.z) * lateral.z;
+            if (along > 0.0f && along < nearest_along && std::fabs(across) < 25.0f) {
                 queued = true;
                 nearest_along = along;
                 behind = finished;
