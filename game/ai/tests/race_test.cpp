@@ -1565,6 +1565,84 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
     }
 }
 
+// The player's race is over. His car stands held as in the test before, 1 m off lane 0's line towards lane 1 and
+// turned 40 degrees; a finished racer rests in lane 0 `past` metres on from his car (on the line, or 0.8 m off it
+// towards the centre line), and another, turned round, in lane 1 6 m further on. Two vans come up in lane 0, 36 and 72
+// m behind his car, with no car coming the other way. They get past the three standing cars over the centre line: none
+// stands more than 30 s with one of them up to 50 m ahead of it (6 m either side of its way), none comes within 25 cm
+// of one of them, and none honks. (A van standing behind his car honked at it for 2.2 s.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarAndARacerRestingJustPastItInTheirLane)
+{
+    constexpr int kChunk = 40;
+    constexpr float kScrape = 0.25f;
+    constexpr int kHorn = 901;
+    CarSoundHooks sounds;
+    sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
+    set_car_sound_hooks(sounds);
+    struct Quiet {
+        ~Quiet() { set_car_sound_hooks({}); }
+    } quiet;
+    struct Case {
+        float past;
+        float aside;
+    };
+    for (const Case c : {Case{4.0f, 0.0f}, Case{8.0f, -0.8f}}) {
+        const float past = c.past;
+        SCOPED_TRACE("the racer resting " + std::to_string(static_cast<int>(past)) + " m on from the player's car, " +
+                     std::to_string(c.aside) + " m off lane 0's line");
+        Start();
+        init_traffic_cars();
+        // The racers stand frozen where they are put.
+        set_penalty_bonus_active(true);
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        const int player = player_info.object;
+        put_on_lane(player, kChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
+        const int resting = g_RacerInfo[0].object, turned = g_RacerInfo[1].object;
+        put_on_lane(resting, kChunk, 0, past, 0.0f, c.aside);
+        put_on_lane(turned, kChunk, 1, past + 6.0f, 0.0f, 0.0f, 180.0f);
+        const std::vector<int> standing = {player, resting, turned};
+        const std::vector<int> vans = Vans();
+        ASSERT_EQ(vans.size(), 4u);
+        const std::vector<int> behind = {vans[0], vans[1]};
+        for (std::size_t v = 0; v < behind.size(); ++v)
+            trafficcars::put_in_lane(behind[v], rceng_wrap_chunk(kChunk + 40),
+                                     rceng_wrap_chunk(kChunk - 3 - 3 * static_cast<int>(v)), 0, 60.0f / 3.6f);
+        // The fourth in lane 1, 240 m on, driving away.
+        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 20), 1,
+                                 60.0f / 3.6f);
+        std::vector<int> stood(behind.size(), 0), longest_stood(behind.size(), 0);
+        std::vector<int> contact(behind.size(), 0), longest_contact(behind.size(), 0), honked(behind.size(), 0);
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            CountStanding(behind, standing, stood, longest_stood);
+            for (std::size_t v = 0; v < behind.size(); ++v) {
+                const bool near = std::any_of(standing.begin(), standing.end(),
+                                              [&](int car) { return Touching(behind[v], car, kScrape); });
+                contact[v] = near ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+                if (main_objects[behind[v]].m_sound_source == kHorn)
+                    ++honked[v];
+            }
+        }
+        for (std::size_t v = 0; v < behind.size(); ++v) {
+            std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of one %.2f s at the longest, "
+                        "honked %.1f s\n",
+                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, honked[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the standing cars";
+            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of a standing car";
+            EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
+        }
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
