@@ -5,7 +5,8 @@
 // (hud_letters.hpp), the loading screen's story among them; in the 256-colour modes a race
 // of its own shot at the pause and the quit question, their second lines read; the fonts'
 // letters each of a shape of its own; quick key taps on an X server; in a short race per
-// mode, the count-down's items whole on the screen and the timeline's markers on its panel;
+// mode, the count-down's items whole on the screen and the timeline's markers on its panel,
+// and where nothing blends each item at its largest lying over the rest of the HUD;
 // the cars' race positions beside the timeline each read as its own figure; the finish wait
 // of one race driven in both colour modes side by side.
 #include <gtest/gtest.h>
@@ -841,54 +842,76 @@ TEST_P(RuziDisplay, TheLoadingScreensPortraitShowsAFace)
     EXPECT_GE(static_cast<float>(face), area / 2.0f) << face << " pixels of the face's skin";
 }
 
-// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
-// race position reads as a figure of its own: the opponents' right of the strip (looked for
-// two pixels apart over the panel's height, a figure found where it reads with every
-// place on its shape) and the player's at its place; together they are the places 1 to the
-// field's size, each once. The opponents' figures lay on one another in one column.
-TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+// How far (reference units) a string on the timeline stands below the place the reader puts
+// it at: the reader places a string at 0.99 of its place, but the strip's composite stands at
+// its place itself (the items on it at 0.99 of their units about it).
+float timeline_lift()
 {
     namespace tl = gen::race_hud_timeline;
+    return tl::kStripY / 0.99f - tl::kStripY;
+}
+
+// The opponents' race positions beside the timeline as a person reads them on a shot: their
+// figures right of the strip, looked for two pixels apart over the panel's height (a unit at
+// the least), a figure found where it reads with every place on its shape; one reading a
+// line, the reader's search of a few pixels finding the same figure from neighbouring places
+// (lines within four units, three pixels at the least, are one). `clashes` names the lines
+// where two figures read at one place.
+struct OpponentFigure {
+    float line; // pixels
+    float lift; // reference units below the string's place
+    ReadText read;
+};
+std::vector<OpponentFigure> opponents_figures(const fs::path& game, const Screenshot& shot, bool palette,
+                                              std::string& clashes)
+{
+    namespace tl = gen::race_hud_timeline;
+    const char* name = "STRING_POSITION_1";
+    const std::uint32_t colour = text_colour(game, "ovl_gen.ini", name, palette);
+    std::vector<OpponentFigure> found;
+    const float step = std::max(1.0f, 2.0f / screen_y(shot, 1.0f));
+    const float near_line = std::max(3.0f, screen_y(shot, 4.0f));
+    for (float lift = timeline_lift() - tl::kPanelHalfHeight; lift <= timeline_lift() + tl::kPanelHalfHeight;
+         lift += step) {
+        const ReadText r = read_text(game, {shot}, "ovl_gen.ini", name, colour, 1, "", false, 1.0f, lift);
+        if (r.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(r.text[0])) || r.worst != 0)
+            continue;
+        const auto same = std::find_if(found.begin(), found.end(),
+                                       [&](const OpponentFigure& f) { return std::abs(f.line - r.line) <= near_line; });
+        if (same == found.end())
+            found.push_back({r.line, lift, r});
+        else if (same->read.text != r.text)
+            clashes += " " + same->read.text + "/" + r.text + " at y " + std::to_string(r.line);
+    }
+    return found;
+}
+
+// At the count-down the cars stand abreast on the grid, and beside the timeline each car's
+// race position reads as a figure of its own: the opponents' right of the strip and the
+// player's at its place; together they are the places 1 to the field's size, each once. The
+// opponents' figures lay on one another in one column.
+TEST_P(RuziDisplay, AtTheCountDownEachCarsRacePositionOnTheTimelineReadsAsItsOwnFigure)
+{
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const std::vector<Screenshot> count_down{groups[1].front()};
-    const auto read_figure = [&](const char* name, float lift) {
-        return read_text(m_game, count_down, "ovl_gen.ini", name,
-                         text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, lift);
-    };
-    const auto figure = [](const ReadText& r) {
-        return r.text.size() == 1 && std::isdigit(static_cast<unsigned char>(r.text[0])) && r.worst == 0;
-    };
     // The player's figure as the nearest shape (at 1600 x 1200 two of its places are off).
-    const ReadText player = read_figure("STRING_POSITION_5", 0.0f);
+    const char* player_name = "STRING_POSITION_5";
+    const ReadText player = read_text(m_game, count_down, "ovl_gen.ini", player_name,
+                                      text_colour(m_game, "ovl_gen.ini", player_name, GetParam().palette), 1, "", false,
+                                      1.0f, timeline_lift());
     const bool player_read = player.text.size() == 1 && std::isdigit(static_cast<unsigned char>(player.text[0]));
     EXPECT_TRUE(player_read) << "the player's figure reads \"" << player.text << "\"" << player.detail;
-    // Each opponent's figure by the line it stands on (pixels): one reading a line, the
-    // reader's search of a few pixels finding the same figure from neighbouring places (lines
-    // within four units, three pixels at the least, are one).
-    std::vector<std::pair<float, char>> found;
     std::string clashes;
-    // Two pixels a step (the reader searches three either way), a unit at the least.
-    const float step = std::max(1.0f, 2.0f / screen_y(count_down.front(), 1.0f));
-    const float near_line = std::max(3.0f, screen_y(count_down.front(), 4.0f));
-    for (float lift = -tl::kPanelHalfHeight; lift <= tl::kPanelHalfHeight; lift += step) {
-        const ReadText r = read_figure("STRING_POSITION_1", lift);
-        if (!figure(r))
-            continue;
-        const auto same = std::find_if(found.begin(), found.end(),
-                                       [&](const auto& f) { return std::abs(f.first - r.line) <= near_line; });
-        if (same == found.end())
-            found.emplace_back(r.line, r.text[0]);
-        else if (same->second != r.text[0])
-            clashes += std::string(" ") + same->second + "/" + r.text[0] + " at y " + std::to_string(r.line);
-    }
+    const std::vector<OpponentFigure> found =
+        opponents_figures(m_game, count_down.front(), GetParam().palette, clashes);
     EXPECT_TRUE(clashes.empty()) << "two figures read at one place:" << clashes;
     const int opponents = std::min(std::stoi(get("GAME.INI", "OPTIONS", "NrOpponents")), 4);
     std::string all = player_read ? player.text : "";
     std::string lines;
-    for (const auto& [line, c] : found) {
-        all += c;
-        lines += std::string(" '") + c + "' at y " + std::to_string(line);
+    for (const OpponentFigure& f : found) {
+        all += f.read.text;
+        lines += " '" + f.read.text + "' at y " + std::to_string(f.line);
     }
     std::sort(all.begin(), all.end());
     std::string field;
@@ -1528,6 +1551,14 @@ public:
         const std::vector<char>& px = m_sheets[sheet];
         const std::size_t i = static_cast<std::size_t>(y * w + x);
         return x >= 0 && y >= 0 && x < w && i < px.size() ? px[i] : '.';
+    }
+    // The sheet's width and height in texels.
+    std::pair<int, int> size(const std::string& sheet)
+    {
+        if (!m_sheets.count(sheet))
+            load(sheet);
+        const int w = m_widths[sheet];
+        return {w, w > 0 ? static_cast<int>(m_sheets[sheet].size()) / w : 0};
     }
 
 private:
@@ -2497,12 +2528,12 @@ TEST(HudLayout, TheLapRowsLabelsStandClearOfTheTimelinesPanelAtTwiceTheirSize)
             top = std::min(top, y - static_cast<float>(gl->h - gl->base) * scale);
             bottom = std::max(bottom, y + static_cast<float>(gl->base) * scale);
         }
-        const float across = tl::kStripX - tl::kPanelHalfWidth - right;
+        const float across = tl::kPanelX - tl::kPanelHalfWidth - right;
         const float down =
             std::max(tl::kStripY - tl::kPanelHalfHeight - bottom, top - (tl::kStripY + tl::kPanelHalfHeight));
         EXPECT_TRUE(across > 0 || down > 0)
             << "the label from x " << x << " to " << right << ", y " << top << " to " << bottom << "; the panel from x "
-            << tl::kStripX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
+            << tl::kPanelX - tl::kPanelHalfWidth << ", y " << tl::kStripY - tl::kPanelHalfHeight << " to "
             << tl::kStripY + tl::kPanelHalfHeight;
     }
 }
@@ -2612,10 +2643,12 @@ TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTime
     const Screenshot& shot = groups[1].front();
     const char* name = "STRING_POSITION_5";
     const ReadText figure =
-        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+        read_text(m_game, {shot}, "ovl_gen.ini", name, text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1,
+                  "", false, 1.0f, timeline_lift());
     ASSERT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
-    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx, figure.dy);
+    const PixelRect rect = string_rect(m_game, "ovl_gen.ini", name, figure.text, shot, figure.dx,
+                                       figure.dy + screen_y(shot, timeline_lift()));
     ASSERT_TRUE(rect.valid);
     // The figure's rows without the texel of black above and below its ink.
     const float texel = screen_y(shot, text_scale(shot));
@@ -2639,6 +2672,91 @@ TEST_P(RuziDisplay, AtTheCountDownThePlayersRacePositionStandsAloneBesideTheTime
     }
     EXPECT_TRUE(marks.empty()) << "beside the player's \"" << figure.text << "\" (pixels " << x0 << " to " << x1
                                << " across, " << y0 << " to " << y1 << " down) stand marks of the colours" << seen;
+}
+
+// What keeps a person from seeing the timeline whole on a shot where it shows, "" for
+// nothing: its panel's colour runs all round a ring a pixel inside the panel's edges (nothing
+// lies over its edge: not the pause's or the quit question's black box, not a figure half on
+// the panel), and right of each opponent's figure that reads beside the strip, over its
+// ink's rows, the panel shows (the figures stood half, at 320 x 200 wholly, past its right
+// edge on the scene).
+std::string timeline_panel_faults(const fs::path& game, const Screenshot& shot, bool palette)
+{
+    namespace tl = gen::race_hud_timeline;
+    const std::uint32_t panel = palette ? in_palette(tl::kPanelColour) : tl::kPanelColour;
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    std::string faults;
+    const auto off_panel = [&](const std::string& where, int x, int y) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, " (%d, %d) %06X", x, y, static_cast<unsigned>(at(x, y) & 0xFFFFFFu));
+        faults += "; " + where + buf;
+    };
+    // The strip's centre stands at its place itself (a composite's place is not drawn at 0.99
+    // of it as an element's is), the panel about it at 0.99 of its reference units.
+    const auto across = [&](float x) {
+        return (tl::kStripX + 0.99f * (x - tl::kStripX)) * static_cast<float>(shot.width) / 640.0f;
+    };
+    const auto down = [&](float y) {
+        return (tl::kStripY + 0.99f * (y - tl::kStripY)) * static_cast<float>(shot.height) / 480.0f;
+    };
+    const int x0 = static_cast<int>(std::ceil(across(tl::kPanelX - tl::kPanelHalfWidth))) + 1;
+    const int x1 = static_cast<int>(std::floor(across(tl::kPanelX + tl::kPanelHalfWidth))) - 1;
+    const int y0 = static_cast<int>(std::ceil(down(tl::kStripY - tl::kPanelHalfHeight))) + 1;
+    const int y1 = static_cast<int>(std::floor(down(tl::kStripY + tl::kPanelHalfHeight))) - 1;
+    std::size_t ring = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if ((x == x0 || x == x1 || y == y0 || y == y1) && !near(at(x, y), panel, 24) && ring++ < 4)
+                off_panel("the panel's edge", x, y);
+    if (ring > 4)
+        faults += " and " + std::to_string(ring - 4) + " more of its edge";
+    std::string clashes;
+    for (const OpponentFigure& f : opponents_figures(game, shot, palette, clashes)) {
+        const PixelRect r = string_rect(game, "ovl_gen.ini", "STRING_POSITION_1", f.read.text, shot, f.read.dx,
+                                        f.read.dy + screen_y(shot, f.lift));
+        if (!r.valid)
+            continue;
+        // The column after the figure's black, over the rows of its ink (a texel in): the
+        // black's edge, found to a pixel or so by the reader, is looked for up to two texels
+        // on.
+        const float texel = screen_y(shot, text_scale(shot));
+        const int ink0 = std::max(0, static_cast<int>(std::ceil(r.y0 + texel - 0.5f)));
+        const int ink1 = std::min(shot.height, static_cast<int>(std::ceil(r.y1 - texel - 0.5f)));
+        const auto column_black = [&](int x) {
+            for (int y = ink0; y < ink1; ++y)
+                if (!near(at(x, y), 0x000000, 40))
+                    return false;
+            return true;
+        };
+        int after = static_cast<int>(std::ceil(r.x1 - 0.5f));
+        const int last = after + static_cast<int>(std::ceil(2.0f * screen_x(shot, text_scale(shot))));
+        while (after < last && after < shot.width && column_black(after))
+            ++after;
+        if (after >= shot.width) {
+            faults += "; the figure " + f.read.text + " at the screen's edge";
+            continue;
+        }
+        for (int y = ink0; y < ink1; ++y)
+            if (!near(at(after, y), panel, 24)) {
+                off_panel("right of the figure " + f.read.text, after, y);
+                break;
+            }
+    }
+    return faults;
+}
+
+// The timeline's panel shows whole with every figure beside the strip on it, at the
+// count-down (the cars abreast on the grid, their figures spread by the player's portrait)
+// and 30 s into the race.
+TEST_P(RuziDisplay, TheTimelinesPanelShowsWholeWithEachOpponentsFigureOnIt)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    std::vector<std::pair<std::string, const Screenshot*>> shots = {{"the count-down", &groups[1].front()}};
+    for (std::size_t k = 0; k < groups[2].size(); ++k)
+        shots.emplace_back("the race's shot " + std::to_string(k), &groups[2][k]);
+    for (const auto& [what, shot] : shots)
+        EXPECT_EQ(timeline_panel_faults(m_game, *shot, GetParam().palette), "") << what;
 }
 
 // The screen sizes of RESOLUTION 0 to 9 (both colour modes draw the same glyphs at the
@@ -2693,7 +2811,7 @@ TEST(HudLayout, TheLapRowsStandClearOfTheDialAndEveryItemBesideThemAtEverySize)
         {"the dial", {hud::kDial.x - 66, hud::kDial.y - 66, hud::kDial.x + 66, hud::kDial.y + 66}},
         {"the needle", {hud::kNeedle.x - 66, hud::kNeedle.y - 66, hud::kNeedle.x + 66, hud::kNeedle.y + 66}},
         {"the timeline's panel",
-         {tl::kStripX - tl::kPanelHalfWidth, tl::kStripY - tl::kPanelHalfHeight, tl::kStripX + tl::kPanelHalfWidth,
+         {tl::kPanelX - tl::kPanelHalfWidth, tl::kStripY - tl::kPanelHalfHeight, tl::kPanelX + tl::kPanelHalfWidth,
           tl::kStripY + tl::kPanelHalfHeight}}};
     for (const auto& [name, mesh_name] :
          {std::pair{"OVL_ARROW_TURN", "HUDARRT.D3D"}, std::pair{"OVL_ARROW_LEFT", "HUDARRL.D3D"},
@@ -2971,7 +3089,9 @@ TEST(HudLayout, ThePausesAndTheQuitQuestionsTextsStandClearOfTheTimeTrialsTextsA
 // line's glyphs (over the first line, under the second) the black reaches past the line's
 // ink by its glyphs' own black and a texel more either side, so the box holds the whole
 // line with room (at 640 x 480 "PRESS ANY KEY TO CONTINUE" had 6 pixels of black on its
-// left and 1 on its right, its last glyph's black jutting out of the box). Top to bottom
+// left and 1 on its right, its last glyph's black jutting out of the box), and the box's
+// middle in those rows is the screen's within a pixel (at 1600 x 1200 it stood 8 pixels left
+// of it, the HUD placing the lines at 0.99 of their files' place). Top to bottom
 // alike: the rows of black over the first line's ink and under the second line's, across
 // each line's inked columns, are as many within a pixel, and at least one each ("PAUSED"
 // had 1 row over it and "PRESS ANY KEY TO CONTINUE" 3 under it at 320 x 200, 5 and 7 at
@@ -3088,6 +3208,11 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomRoundIt
                 << "inked from x " << line.first << " to " << line.last << "; the box's row " << row << " black from x "
                 << box0 << " to " << box1 << ": " << line.first - box0 << " pixels of it on the left, "
                 << box1 - line.last << " on the right, less than " << line.room;
+            // The box in the middle of the screen, within a pixel.
+            const float box_middle = static_cast<float>(box0 + box1 + 1) / 2.0f;
+            EXPECT_LE(std::abs(box_middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+                << "the box's row " << row << " black from x " << box0 << " to " << box1 << ", its middle at "
+                << box_middle << " of " << shot.width;
         }
         // The rows of black beyond the ink, over the first line and under the second: from
         // the line's outermost row with ink in its columns, the rows black across them.
@@ -3128,7 +3253,168 @@ TEST_P(RuziCentreLineBox, EachCentreLineStandsInTheMiddleOfItsBoxWithRoomRoundIt
     }
 }
 
+// At the pause and at the quit question the timeline stands whole beside their black box:
+// its panel's colour all round its edge and each opponent's figure on it (at 320 x 200 the
+// box lay over the opponents' flags and figures, a figure's lower half sticking out under
+// its edge).
+TEST_P(RuziCentreLineBox, TheTimelineStandsWholeBesideTheBox)
+{
+    std::vector<Screenshot> shots;
+    ASSERT_NO_FATAL_FAILURE(PauseAndQuestionShots(shots, false));
+    const char* const asked[] = {"the pause", "the quit question"};
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(timeline_panel_faults(m_game, shots[i], GetParam().palette), "") << asked[i];
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCentreLineBox,
+                         ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
+                                           kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
+                         mode_name);
+
+// Every label of the race's HUD stands on a row of black over its ink and one under it, as a
+// person sees it 30 s into the race in every RESOLUTION: over and under each column the label
+// has ink in, the pixel beside its outermost row of ink is black, so no letter's top or foot
+// meets the scene (at 320 x 200 "KM/H" had none over it: the tops of its K, M and H lay on a
+// light road). Each label's first word is looked at, where the glyphs' black lies side by side.
+TEST_P(RuziDisplay, EachLabelStandsOnARowOfBlackOverAndUnderItsInk)
+{
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    const Screenshot& racing = groups[2].front();
+    struct Label {
+        const char* file;
+        const char* string;
+        int language; // the language text it shows
+    };
+    const Label labels[] = {
+        {"ovl_qrac.ini", "STRING_CUR_LAP", 1},   {"ovl_qrac.ini", "STRING_RACE_TIME", 2},
+        {"ovl_qrac.ini", "STRING_POSITION", 41}, {"ovl_gen.ini", "STRING_DAMAGE", 7},
+        {"ovl_gen.ini", "STRING_TURBO", 6},      {"ovl_gen.ini", "STRING_SPEEDUNITS", 8},
+    };
+    const auto at = [&](int x, int y) { return racing.pixels[static_cast<std::size_t>(y * racing.width + x)]; };
+    for (const Label& l : labels) {
+        SCOPED_TRACE(l.string);
+        ASSERT_EQ(ini_text(m_game, l.file, l.string, "Alignment"), "LEFT");
+        const std::string text = ini_text(m_game, "LANGUAGE.INI", "ENGLISH", std::to_string(l.language));
+        const std::string word = text.substr(0, text.find(' '));
+        const std::uint32_t colour = text_colour(m_game, l.file, l.string, GetParam().palette);
+        const ReadText read =
+            read_text(m_game, {racing}, l.file, l.string, colour, static_cast<int>(text.size()), text);
+        ASSERT_EQ(read.text, upper(text)) << read.detail;
+        // The word's glyphs: the pixels whose middles lie in their rectangles.
+        const PixelRect r = string_rect(m_game, l.file, l.string, word, racing, read.dx, read.dy);
+        ASSERT_TRUE(r.valid);
+        const int x0 = std::max(0, static_cast<int>(std::ceil(r.x0 - 0.5f)));
+        const int x1 = std::min(racing.width - 1, static_cast<int>(std::floor(r.x1 - 0.5f)));
+        const int y0 = std::max(1, static_cast<int>(std::ceil(r.y0 - 0.5f)));
+        const int y1 = std::min(racing.height - 2, static_cast<int>(std::floor(r.y1 - 0.5f)));
+        int top = -1, foot = -1;
+        std::vector<int> columns;
+        for (int x = x0; x <= x1; ++x) {
+            bool inked = false;
+            for (int y = y0; y <= y1; ++y)
+                if (near(at(x, y), colour, 48)) {
+                    inked = true;
+                    top = top < 0 ? y : std::min(top, y);
+                    foot = std::max(foot, y);
+                }
+            if (inked)
+                columns.push_back(x);
+        }
+        ASSERT_FALSE(columns.empty()) << "no ink of \"" << word << "\" from x " << x0 << " to " << x1 << ", y " << y0
+                                      << " to " << y1;
+        for (const auto& [row, where] : {std::pair{top - 1, "over"}, std::pair{foot + 1, "under"}}) {
+            std::string bare;
+            for (int x : columns)
+                if (!near(at(x, row), 0, 12))
+                    bare += " " + std::to_string(x);
+            EXPECT_TRUE(bare.empty()) << "\"" << word << "\" inked in rows " << top << " to " << foot << ": the row "
+                                      << row << " " << where << " it not black at x" << bare;
+        }
+    }
+}
+
+// "Finished!" after the line stands in the middle of the black box laid under it, and the box
+// in the middle of the screen, as a person sees it in every RESOLUTION: in a race of one lap
+// without opponents, shot some 15 s after the finish, the box's row over the first centre
+// line's ink (black from the screen's middle out) reaches as far past the line's ink on its
+// left as on its right (where the scene shows its edges), and its middle and the ink's are
+// the screen's, each within a pixel ("Finished!" had 4 pixels of black left
+// of its F and 9 right of its "!" at 320 x 200, its box's middle at x 150 of 320).
+class RuziFinishBox : public RuziDisplay {};
+
+TEST_P(RuziFinishBox, FinishedStandsInTheMiddleOfItsBoxInTheMiddleOfTheScreen)
+{
+    const DisplayMode& mode = GetParam();
+    ShotsInFullScreen();
+    set("GAME.INI", "OPTIONS", "opponents", "0");
+    set("GAME.INI", "OPTIONS", "NRLAPS", "1");
+    m_timeout_seconds = 900;
+    // The finish comes at about 65 s of the script's clock; a pass is some 52 ms of it. No
+    // check reads the picture before two seconds ahead of the shot at 80 s.
+    script("frame_ms 50\ndrive\ndraw_3d_off 0 78000\nkey 80000 08 down\nkey 80100 08 up\n"
+           "draw_3d_off 81000 4294967295\nquit 1620\n");
+    const RunResult run_result = run();
+    ASSERT_EQ(run_result.exit_code, 0) << run_result.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    const Screenshot& shot = groups.front().front();
+    ASSERT_EQ(shot.width, mode.width);
+    ASSERT_EQ(shot.height, mode.height);
+    const std::uint32_t colour = text_colour(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", mode.palette);
+    float lx = 0, ly = 0;
+    ASSERT_EQ(
+        std::sscanf(ini_text(m_game, "ovl_gen.ini", "STRING_REQ_CENTER_LINE1", "Position").c_str(), "%f;%f", &lx, &ly),
+        2);
+    // The line's rows of ink: its glyphs' 14 over their line (their rectangles' top and foot
+    // rows black), a pixel in from either end; the box's row over them, a texel and a half over
+    // their ink (the box reaches two texels over the glyphs' rectangles).
+    const float scale = text_scale(shot);
+    const int top = static_cast<int>(std::ceil(screen_y(shot, ly - 14.0f * scale))) + 1;
+    const int foot = static_cast<int>(std::floor(screen_y(shot, ly))) - 2;
+    const int over = static_cast<int>(std::floor(screen_y(shot, ly - 15.5f * scale)));
+    ASSERT_LT(top, foot);
+    const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    const auto black = [&](int x) { return x >= 0 && x < shot.width && near(at(x, over), 0, 12); };
+    const auto inked = [&](int x) {
+        for (int y = top; y <= foot; ++y)
+            if (near(at(x, y), colour, 48))
+                return true;
+        return false;
+    };
+    int x0 = shot.width / 2, x1 = x0;
+    ASSERT_TRUE(black(x0)) << "no box at the screen's middle in row " << over;
+    while (black(x0 - 1))
+        --x0;
+    while (black(x1 + 1))
+        ++x1;
+    int first = x0, last = x1;
+    while (first <= x1 && !inked(first))
+        ++first;
+    while (last >= x0 && !inked(last))
+        --last;
+    ASSERT_LE(first, last) << "no ink of \"Finished!\" in the box from x " << x0 << " to " << x1;
+    // The ink in the middle of the screen.
+    const float ink_middle = static_cast<float>(first + last + 1) / 2.0f;
+    EXPECT_LE(std::abs(ink_middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+        << "inked from x " << first << " to " << last << ", its middle at " << ink_middle << " of " << shot.width;
+    // The box's edges where a person sees them: over a scene that is not black there, as the
+    // row two texels over the box shows it above each end of the black (where the scene is
+    // black beside the box, as the sky of RESOLUTION 5 there, the black runs on into it).
+    const int above = static_cast<int>(std::floor(screen_y(shot, ly - 19.0f * scale)));
+    ASSERT_GE(above, 0);
+    if (near(at(x0, above), 0, 12) || near(at(x1, above), 0, 12))
+        return;
+    const int left = first - x0, right = x1 - last;
+    EXPECT_LE(std::abs(left - right), 1) << "inked from x " << first << " to " << last << " (rows " << top << " to "
+                                         << foot << "): " << left << " pixels of black on its left, " << right
+                                         << " on its right";
+    const float middle = static_cast<float>(x0 + x1 + 1) / 2.0f;
+    EXPECT_LE(std::abs(middle - static_cast<float>(shot.width) / 2.0f), 1.0f)
+        << "the box from x " << x0 << " to " << x1 << ", its middle at " << middle << " of " << shot.width;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziFinishBox,
                          ::testing::Values(kPalette320, kPalette640, kFirstDevice640, kHiColour, kHiColour800,
                                            kAlternate320, kHiColour320, kHiColour1024, kHiColour1280, kHiColour1600),
                          mode_name);
@@ -3372,8 +3658,9 @@ TEST_P(RuziTimeTrial, InTheFourthLapThePlayersRacePositionReadsClearOfTheLapLabe
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
     const char* name = "STRING_POSITION_5";
-    const ReadText figure = read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
-                                      text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1);
+    const ReadText figure =
+        read_text(m_game, {groups[2].front()}, "ovl_gen.ini", name,
+                  text_colour(m_game, "ovl_gen.ini", name, GetParam().palette), 1, "", false, 1.0f, timeline_lift());
     // As its nearest shape (at 1600 x 1200 two of its places are off).
     EXPECT_TRUE(figure.text.size() == 1 && std::isdigit(static_cast<unsigned char>(figure.text[0])))
         << "the player's figure reads \"" << figure.text << "\"" << figure.detail;
@@ -3661,7 +3948,7 @@ TEST_P(RuziCountDown, TheTimelinesMarkersStayOnTheStripsPanel)
     for (std::uint32_t& c : colours)
         c = mode.palette ? in_palette(c) : c;
     const int tolerance = mode.palette ? 0 : 12;
-    const float left = tl::kStripX - tl::kPanelHalfWidth - 16, right = tl::kStripX + tl::kPanelHalfWidth + 16;
+    const float left = tl::kPanelX - tl::kPanelHalfWidth - 16, right = tl::kPanelX + tl::kPanelHalfWidth + 16;
     const RefBox above{left, 0, right, tl::kStripY - tl::kPanelHalfHeight - 2};
     const RefBox below{left, tl::kStripY + tl::kPanelHalfHeight + 2, right, 480};
     for (std::size_t k = 0; k < groups[1].size(); ++k) {
@@ -3831,10 +4118,343 @@ TEST_P(RuziCountDown, TheCountDownsWordReadsGo)
     EXPECT_TRUE(holed.empty()) << "places of the word's counters showing the scene:" << holed;
 }
 
+constexpr CountDownMode kCountDownPalette320{"Palette320", "0", 320, 200, true, false};
+constexpr CountDownMode kCountDownPalette640{"Palette640", "1", 640, 480, true, false};
+constexpr CountDownMode kCountDownHiColour320WithoutBlending{"HiColour320WithoutBlending", "6", 320, 200, false, false};
+
+std::string count_down_mode_name(const ::testing::TestParamInfo<CountDownMode>& p)
+{
+    return p.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RuziCountDown,
+                         ::testing::Values(kCountDownPalette320, kCountDownPalette640,
+                                           kCountDownHiColour320WithoutBlending,
+                                           CountDownMode{"HiColour640", "3", 640, 480, false, true},
+                                           CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
+                         count_down_mode_name);
+
+// The count-down where nothing blends (the 256-colour modes, a 16-bit mode with alpha
+// blending off): its items are drawn solid, ink on their black, and show while at least half
+// opaque, up to some five times their own size, where they reach over the dial, the
+// timeline's strip and the statistics.
+class RuziSolidCountDown : public RuziCountDown {};
+
+// A count-down item as its mesh draws it: the cells of the big font's sheet its quads show
+// side by side, each texel as the sheet holds it ('i' ink, 'b' its black, '.' nothing
+// drawn), and where the cells lie in the mesh's units (x to the right, y up).
+struct CountDownItem {
+    std::string name; // its section of ovl_gen.ini
+    hud_letters::Grid texels;
+    float left = 0, top = 0, texel = 0;
+};
+
+void count_down_item(const fs::path& game, FontSheets& sheets, const std::string& name, const std::string& mesh_name,
+                     CountDownItem& item)
+{
+    // The count-down's meshes show the big font's sheet (ANIMGEN.INI); each quad is four
+    // vertices.
+    const std::string sheet = "FONT";
+    const auto [w, h] = sheets.size(sheet);
+    ASSERT_GT(w, 0);
+    dx3d_files::MeshFile mesh;
+    ASSERT_EQ(dx3d_files::decode_mesh(container_item(game, "HUD.IMG", mesh_name), mesh), dx3d_files::MeshResult::ok);
+    ASSERT_TRUE(!mesh.vertices.empty() && mesh.vertices.size() % 4 == 0) << mesh_name;
+    struct Quad {
+        float x0, x1, y1, u0, v0, u1, v1;
+    };
+    std::vector<Quad> quads;
+    for (std::size_t i = 0; i < mesh.vertices.size(); i += 4) {
+        Quad q{1e9f, -1e9f, -1e9f, 1e9f, 1e9f, -1e9f, -1e9f};
+        for (std::size_t k = i; k < i + 4; ++k) {
+            const dx3d_files::MeshVertex& v = mesh.vertices[k];
+            q = {std::min(q.x0, v.x), std::max(q.x1, v.x), std::max(q.y1, v.y), std::min(q.u0, v.u),
+                 std::min(q.v0, v.v), std::max(q.u1, v.u), std::max(q.v1, v.v)};
+        }
+        quads.push_back(q);
+    }
+    std::sort(quads.begin(), quads.end(), [](const Quad& a, const Quad& b) { return a.x0 < b.x0; });
+    const auto texel_of = [](float t, int n) { return static_cast<int>(std::lround(t * static_cast<float>(n))); };
+    const int rows = texel_of(quads.front().v1, h) - texel_of(quads.front().v0, h);
+    item = {name, hud_letters::Grid(static_cast<std::size_t>(rows)), quads.front().x0, quads.front().y1, 0};
+    for (const Quad& q : quads) {
+        const int u0 = texel_of(q.u0, w), cols = texel_of(q.u1, w) - u0, v0 = texel_of(q.v0, h);
+        ASSERT_GT(cols, 0);
+        item.texel = (q.x1 - q.x0) / static_cast<float>(cols);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                item.texels[static_cast<std::size_t>(r)] += sheets.texel(sheet, u0 + c, v0 + r);
+    }
+}
+
+// Whether a pixel shows a count-down item's ink (`ink_side`) or its black: a shade of the ink
+// between black and it (the screen's filtering mixes a texel's neighbours into its edge),
+// nearer the ink or nearer black. Anything else (the dial's white or blue, the statistics'
+// colours, the scene) is none of the item.
+bool shows_item(std::uint32_t p, std::uint32_t ink, bool ink_side)
+{
+    double dot = 0, norm = 0;
+    for (int shift : {0, 8, 16}) {
+        dot += channel(p, shift) * channel(ink, shift);
+        norm += channel(ink, shift) * channel(ink, shift);
+    }
+    const double k = std::clamp(dot / norm, 0.0, 1.0);
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(p, shift) - k * channel(ink, shift)) > 40)
+            return false;
+    return ink_side ? k >= 0.5 : k <= 0.5;
+}
+
+// How a shot shows a count-down item drawn at `scale` times its size about its place (px, py
+// in reference units), moved (dx, dy) pixels: of its texels of ink and of black, how many show
+// otherwise, each looked at over its square (n x n points spread evenly, `points_off` counting
+// those that show otherwise, most of which must show it) or, with n 0, at every pixel of the
+// middle half of its square, and whether all of them lie on the screen.
+struct ItemLook {
+    int texels = 0, off = 0, points_off = 0;
+    bool whole = true;
+    std::string where; // the first texels off: column, row and the colour shown
+};
+struct ItemFit {
+    float scale = 0, dx = 0, dy = 0;
+};
+ItemLook look_item(const Screenshot& shot, const CountDownItem& item, float px, float py, std::uint32_t ink,
+                   const ItemFit& fit, int n)
+{
+    const bool every = n == 0;
+    const auto shows = [&](char kind, int x, int y) {
+        return shows_item(shot.pixels[static_cast<std::size_t>(y * shot.width + x)], ink, kind == 'i');
+    };
+    ItemLook l;
+    const float side = fit.scale * item.texel;
+    for (std::size_t r = 0; r < item.texels.size(); ++r)
+        for (std::size_t c = 0; c < item.texels[r].size(); ++c) {
+            const char kind = item.texels[r][c];
+            if (kind != 'i' && kind != 'b')
+                continue;
+            ++l.texels;
+            const float x0 = screen_x(shot, px + fit.scale * item.left + side * static_cast<float>(c)) + fit.dx;
+            const float y0 = screen_y(shot, py - fit.scale * item.top + side * static_cast<float>(r)) + fit.dy;
+            const float w = screen_x(shot, side), h = screen_y(shot, side);
+            const float mx0 = x0 + 0.25f * w, mx1 = x0 + 0.75f * w, my0 = y0 + 0.25f * h, my1 = y0 + 0.75f * h;
+            if (x0 < 0 || y0 < 0 || x0 + w > static_cast<float>(shot.width) ||
+                y0 + h > static_cast<float>(shot.height)) {
+                l.whole = false;
+                continue;
+            }
+            bool off = false;
+            int bad_x = -1, bad_y = -1;
+            if (every) {
+                for (int y = static_cast<int>(std::ceil(my0 - 0.5f)); static_cast<float>(y) + 0.5f < my1; ++y)
+                    for (int x = static_cast<int>(std::ceil(mx0 - 0.5f)); static_cast<float>(x) + 0.5f < mx1; ++x)
+                        if (!shows(kind, x, y) && !off)
+                            off = true, bad_x = x, bad_y = y;
+            } else {
+                int shown = 0;
+                for (int i = 0; i < n; ++i)
+                    for (int j = 0; j < n; ++j) {
+                        const float fx = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+                        const float fy = (static_cast<float>(j) + 0.5f) / static_cast<float>(n);
+                        shown += shows(kind, static_cast<int>(x0 + fx * w), static_cast<int>(y0 + fy * h)) ? 1 : 0;
+                    }
+                off = 2 * shown <= n * n;
+                l.points_off += n * n - shown;
+            }
+            if (!off)
+                continue;
+            ++l.off;
+            if (every && l.off <= 6) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, " (%zu, %zu) %s shows %06x at (%d, %d);", c, r,
+                              kind == 'i' ? "ink" : "black",
+                              shot.pixels[static_cast<std::size_t>(bad_y * shot.width + bad_x)], bad_x, bad_y);
+                l.where += buf;
+            }
+        }
+    return l;
+}
+
+// At the largest size each of the count-down's 3, 2, 1 and GO shows (some five times its own,
+// the last shot of it still half opaque), its figure reads whole: every texel of its ink shows
+// the ink and every texel of its black shows black, over the middle half of the texel's
+// square. Nothing else the HUD draws lies inside the figure: the dial's ring and marks stood
+// drawn inside the O of GO and over the 3's black, the race's statistics over the corners.
+// Each shot is read as the item (its cells from the HUD's container and the font's sheet)
+// that fits it best, at the size and a pixel or two aside where it fits best; the largest
+// shot of each is fitted again in finer steps.
+TEST_P(RuziSolidCountDown, AtItsLargestEachItemLiesOverTheRestOfTheHud)
+{
+    const CountDownMode& mode = GetParam();
+    std::vector<std::vector<Screenshot>> groups;
+    ASSERT_NO_FATAL_FAILURE(Shots(groups));
+    FontSheets sheets(m_game, mode.palette);
+    struct Item {
+        CountDownItem item;
+        float px = 0, py = 0;
+        std::uint32_t ink = hud::kPaletteInk;
+    };
+    std::vector<Item> items;
+    for (const auto& [name, mesh] :
+         {std::pair{"OVL_START_DIGIT_3", "HUDDIG3.D3D"}, std::pair{"OVL_START_DIGIT_2", "HUDDIG2.D3D"},
+          std::pair{"OVL_START_DIGIT_1", "HUDDIG1.D3D"}, std::pair{"OVL_START_GO", "HUDGO.D3D"}}) {
+        Item it;
+        ASSERT_NO_FATAL_FAILURE(count_down_item(m_game, sheets, name, mesh, it.item));
+        ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "Position").c_str(), "%f;%f", &it.px, &it.py), 2);
+        if (!mode.palette) {
+            unsigned r = 0, g = 0, b = 0;
+            ASSERT_EQ(std::sscanf(ini_text(m_game, "ovl_gen.ini", name, "RGBA").c_str(), "%u;%u;%u", &r, &g, &b), 3);
+            it.ink = r << 16 | g << 8 | b;
+        }
+        items.push_back(it);
+    }
+    // The share of an item's points (n x n a texel) that show otherwise at a fit (all of them
+    // when it is not whole on the screen), and the fit of the least share among the sizes
+    // about each of `sizes` (`steps` either way, each `step` larger) and the offsets up to
+    // `reach` pixels either way.
+    const auto share = [](const Screenshot& shot, const Item& it, const ItemFit& fit, int n) {
+        const ItemLook l = look_item(shot, it.item, it.px, it.py, it.ink, fit, n);
+        return l.whole && l.texels > 0 ? static_cast<double>(l.points_off) / (n * n * l.texels) : 1.0;
+    };
+    struct Search {
+        int steps;
+        float step, reach, offset_step;
+        int n;
+    };
+    const auto best_fit = [&](const Screenshot& shot, const Item& it, const std::vector<float>& sizes,
+                              const Search& search, double& least) {
+        ItemFit best;
+        least = 1.0;
+        for (const float units : sizes)
+            for (int k = -search.steps; k <= search.steps; ++k)
+                for (float dy = -search.reach; dy <= search.reach; dy += search.offset_step)
+                    for (float dx = -search.reach; dx <= search.reach; dx += search.offset_step) {
+                        const ItemFit fit{units * std::pow(1.0f + search.step, static_cast<float>(k)), dx, dy};
+                        if (const double s = share(shot, it, fit, search.n); s < least)
+                            least = s, best = fit;
+                    }
+        return best;
+    };
+    // Each item's largest shot that shows it (three quarters of its points or more as they
+    // should be).
+    struct Largest {
+        std::size_t shot = 0;
+        float scale = 0;
+    };
+    std::vector<Largest> largest(items.size());
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& shot = groups[0][k];
+        std::size_t best_item = 0;
+        ItemFit best;
+        double best_share = 1.0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::vector<std::pair<double, float>> sizes;
+            for (float scale = 1.0f; scale < 9.5f; scale *= 1.01f)
+                sizes.push_back({share(shot, items[i], {scale, 0, 0}, 3), scale});
+            std::sort(sizes.begin(), sizes.end());
+            if (sizes.front().first > 0.5)
+                continue;
+            double least = 1.0;
+            // About the two sizes that fit best: a size half a percent either way, a pixel or
+            // two aside, nine points a texel.
+            const ItemFit fit =
+                best_fit(shot, items[i], {sizes[0].second, sizes[1].second}, {1, 0.005f, 2, 1, 3}, least);
+            if (least < best_share)
+                best_share = least, best_item = i, best = fit;
+        }
+        if (best_share <= 0.25 && best.scale > largest[best_item].scale)
+            largest[best_item] = {k, best.scale};
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        // Where nothing blends an item shows until it is half transparent: about five times its size.
+        EXPECT_GE(largest[i].scale, 4.0f) << it.item.name << ": no shot shows it near its largest";
+        if (largest[i].scale < 4.0f)
+            continue;
+        const Screenshot& shot = groups[0][largest[i].shot];
+        double least = 1.0;
+        // Again in finer steps: sizes a quarter percent apart up to 2 % either way, half pixels up
+        // to three aside, sixteen points a texel.
+        const ItemFit fit = best_fit(shot, it, {largest[i].scale}, {8, 0.0025f, 3, 0.5f, 4}, least);
+        const ItemLook l = look_item(shot, it.item, it.px, it.py, it.ink, fit, 0);
+        EXPECT_EQ(l.off, 0) << it.item.name << " at " << fit.scale << " times its size (shot " << largest[i].shot
+                            << "): " << l.off << " of its " << l.texels << " texels show something else:" << l.where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziSolidCountDown,
+                         ::testing::Values(kCountDownPalette320, kCountDownPalette640,
+                                           kCountDownHiColour320WithoutBlending),
+                         count_down_mode_name);
+
+// The black layers the race fades through, the loading screen's fade out and the race's fade
+// in at the count-down, as a person sees them: a shot each pass from 1 s to 4 s of the
+// script's clock. In every shot where the layer lies (nearly) opaque over a band just inside
+// the screen's right edge, and over one just above its bottom edge, the columns at the right
+// edge and the rows at the bottom are as black: the layer covers the whole screen. It covered
+// the HUD's reference screen alone, 0.99 of the screen from its top left corner, and the last
+// columns and rows showed the race's picture (or, where nothing blends, an earlier frame's).
+// Where nothing blends (the 256-colour modes, a 16-bit mode with GAME.INI's alpha_blending
+// off) and where the layers blend, at each shape of screen.
+class RuziFadeLayers : public RuziShots, public ::testing::WithParamInterface<CountDownMode> {};
+
+TEST_P(RuziFadeLayers, TheFadesBlackReachesTheScreensRightAndBottomEdges)
+{
+    const CountDownMode& mode = GetParam();
+    ShotRace(mode.resolution, false);
+    if (!mode.blending)
+        set("GAME.INI", "GFX OPTIONS", "alpha_blending", "0");
+    m_timeout_seconds = 300;
+    // The fade out runs from about 0.9 s to 2.9 s of the clock, the fade in to 3.9 s; a pass
+    // is some 52 ms.
+    script("frame_ms 50\nkey 1000 08 down\nkey 4000 08 up\nquit 90\n");
+    const RunResult r = run();
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<std::vector<Screenshot>> groups = screenshot_groups(m_game, 1);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_GE(groups[0].size(), 40u) << "shots over the fades";
+    // The brightest channel over a box of the shot (x0, y0 inclusive, x1, y1 not).
+    const auto brightest = [](const Screenshot& s, int x0, int y0, int x1, int y1) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t p = s.pixels[static_cast<std::size_t>(y * s.width + x)];
+                most = std::max({most, static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                 static_cast<int>(p & 0xFF)});
+            }
+        return most;
+    };
+    constexpr int kOpaque = 16; // the band inside: the layer at 94% or more
+    constexpr int kBlack = 32;  // the edge under the same layer
+    int right_seen = 0, bottom_seen = 0;
+    for (std::size_t k = 0; k < groups[0].size(); ++k) {
+        const Screenshot& s = groups[0][k];
+        ASSERT_EQ(s.width, mode.width);
+        ASSERT_EQ(s.height, mode.height);
+        const int w = s.width, h = s.height;
+        // The right edge's last columns and the bottom's last rows (a quarter of a percent
+        // and more of the screen), beside the bands inside them: the rows above the dial's
+        // marks, the columns between the dashboard's items.
+        const int cols = std::max(1, w / 160), rows = std::max(1, h / 160);
+        if (brightest(s, w * 88 / 100, h / 5, w * 92 / 100, h * 55 / 100) <= kOpaque) {
+            ++right_seen;
+            const int edge = brightest(s, w - cols, h / 5, w, h * 55 / 100);
+            EXPECT_LE(edge, kBlack) << "shot " << k << ": the last " << cols << " columns at the right";
+        }
+        if (brightest(s, w * 45 / 100, h * 88 / 100, w * 55 / 100, h * 92 / 100) <= kOpaque) {
+            ++bottom_seen;
+            const int edge = brightest(s, w * 45 / 100, h - rows, w * 55 / 100, h);
+            EXPECT_LE(edge, kBlack) << "shot " << k << ": the last " << rows << " rows at the bottom";
+        }
+    }
+    EXPECT_GT(right_seen, 0) << "no shot shows a fade's layer opaque at the right";
+    EXPECT_GT(bottom_seen, 0) << "no shot shows a fade's layer opaque at the bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RuziFadeLayers,
                          ::testing::Values(CountDownMode{"Palette320", "0", 320, 200, true, false},
                                            CountDownMode{"Palette640", "1", 640, 480, true, false},
-                                           CountDownMode{"HiColour320WithoutBlending", "6", 320, 200, false, false},
+                                           CountDownMode{"HiColour800WithoutBlending", "4", 800, 600, false, false},
+                                           CountDownMode{"HiColour1280WithoutBlending", "8", 1280, 1024, false, false},
                                            CountDownMode{"HiColour640", "3", 640, 480, false, true},
                                            CountDownMode{"HiColour1600", "9", 1600, 1200, false, true}),
                          [](const ::testing::TestParamInfo<CountDownMode>& p) { return std::string(p.param.name); });

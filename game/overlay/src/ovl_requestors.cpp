@@ -114,9 +114,13 @@ float keep_text_on_screen(CHudString& string, float home_x, const D3DVECTOR& sca
         const float room = 2.0f - 2.0f * kScreenMargin;
         if ((right - left) * drawn > room)
             fit = room / ((right - left) * drawn);
+        // A centred text's glyphs stand with their middle on the home place: a fixed string
+        // puts a text of an odd number of characters among its even number of places half a
+        // place off its middle ("Finished!" stood 8 texels left of the screen's middle).
+        const float middle = string.GetAlignment() == CHudString::kCenter ? (left + right) / 2.0f * drawn * fit : 0.0f;
         const float lowest = kScreenMargin - left * drawn * fit;
         const float highest = 2.0f - kScreenMargin - right * drawn * fit;
-        place.x = std::clamp(home_x, lowest, std::max(lowest, highest));
+        place.x = std::clamp(home_x - middle, lowest, std::max(lowest, highest));
     }
     string.SetPosition(place);
     string.SetScale({scale.x * fit, scale.y * fit, scale.z * fit});

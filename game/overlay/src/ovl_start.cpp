@@ -25,6 +25,12 @@ void COvlStart::Init()
     GetElement("OVL_START_DIGIT_3", m_Digit3Obj);
     GetElement("OVL_START_GO", m_GoObj);
     GetFadeInElement()->SetColourMode(CHudElement::kColourEveryDraw);
+    // The figures grow over the dial, the timeline and the statistics: each is drawn over
+    // every other item of the HUD, so that it reads whole (drawn in the file's order, the dial
+    // and its marks stood inside the O of GO and the statistics over its corners).
+    for (int digit = 1; digit <= 3; ++digit)
+        GetDigit(digit)->SetOnTop(true);
+    GetGo()->SetOnTop(true);
 }
 
 CHudElement* COvlStart::GetFadeInElement() const

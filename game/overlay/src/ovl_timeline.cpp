@@ -120,7 +120,7 @@ float timeline_difference(float player, float marker, int chunks)
     return d;
 }
 
-std::vector<float> spread_apart(const std::vector<float>& wanted, float gap)
+std::vector<float> spread_apart(const std::vector<float>& wanted, float gap, float lowest, float highest)
 {
     std::vector<std::size_t> order(wanted.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -145,10 +145,17 @@ std::vector<float> spread_apart(const std::vector<float>& wanted, float gap)
         }
         runs.push_back(run);
     }
+    // Raised by its gaps below the top label, every label's place keeps the runs' order: a
+    // run's raised top held between the top label's highest place and the bottom label's
+    // lowest place raised likewise keeps every label between the bounds.
+    const float lowest_raised = lowest + static_cast<float>(order.empty() ? 0 : order.size() - 1) * gap;
     std::vector<float> placed(wanted.size());
-    for (const Run& run : runs)
+    for (const Run& run : runs) {
+        const float raised = run.top() + static_cast<float>(run.first) * gap;
+        const float top = std::max(std::min(raised, highest), lowest_raised) - static_cast<float>(run.first) * gap;
         for (std::size_t k = 0; k < run.count; ++k)
-            placed[order[run.first + k]] = run.top() - static_cast<float>(k) * gap;
+            placed[order[run.first + k]] = top - static_cast<float>(k) * gap;
+    }
     return placed;
 }
 
@@ -260,7 +267,10 @@ void COvlTimeline::SpreadFigures()
                              : 4.0f / 3.0f;
     const float units = (font ? font->GetMaxCharHeight() : 0.0f) * HudTextScale() + 1.0f;
     const float gap = units / 240.0f * (4.0f / 3.0f) / aspect;
-    const std::vector<float> placed = spread_apart(wanted, gap);
+    // The figures stay on the strip's panel, which holds a figure beside its car's flag as far
+    // as the strip shows cars either way.
+    const float reach = kScreenYPerChunk * static_cast<float>(COvlTimelineObject::GetVisibleRange());
+    const std::vector<float> placed = spread_apart(wanted, gap, m_PlayerScreenY - reach, m_PlayerScreenY + reach);
     for (std::size_t i = 0; i < shown.size(); ++i)
         shown[i]->SetFigureOffset(placed[i] - wanted[i]);
 }

@@ -138,6 +138,8 @@ void CRaceOverlay::UpdateElements()
     }
 }
 
+// Every manager's tree, then every manager's items on top (the count-down's figures), so
+// that those lie over all the HUD's other items, whichever file holds them.
 void CRaceOverlay::RenderManagers()
 {
     for (const auto& manager : m_Managers) {
@@ -145,6 +147,9 @@ void CRaceOverlay::RenderManagers()
         if (manager)
             manager->Render();
     }
+    for (const auto& manager : m_Managers)
+        if (manager)
+            manager->RenderOnTop();
 }
 
 void CRaceOverlay::Render()

@@ -3,6 +3,7 @@
 // see-through ghost and a cop right of it, each at its distance, and the checkpoint bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -121,4 +122,33 @@ TEST_F(TimelinePixels, TheGhostLeavesTheStripWhenTheFinishDeletesIt)
     const hud_test::Rig::Shot after = Frame();
     EXPECT_TRUE(looks_like(after.at(right, player), tl::kPanelColour)) << "ghost's place";
     EXPECT_TRUE(looks_like(after.at(left, player), tl::kFlagColours[4])) << "player's flag";
+}
+
+// Four opponents together a chunk short of the strip's reach ahead (their markers half faded
+// in): their race positions stand a figure's height apart in their column, all on the
+// panel (spread about the cars' place, the highest figure's ink stood over the panel's top
+// edge, on the scene).
+TEST_F(TimelinePixels, FourFiguresTogetherNearTheEndOfTheStripStayOnThePanel)
+{
+    SetOpponents(4);
+    bonus_seam_values().racer_objects = {Car(59.0f), Car(59.0f), Car(59.0f), Car(59.0f)};
+    Loaded();
+    Frame();
+    const hud_test::Rig::Shot shot = Frame();
+    // The panel's first row (the strip's centre at its place, the panel about it at 0.99 of
+    // its units), and the column of the figures right of the opponents' flags; ink is what
+    // is brighter there than the panel and the black.
+    const int top = static_cast<int>(std::ceil(tl::kStripY - 0.99f * tl::kPanelHalfHeight));
+    const auto across = [](float units) { return static_cast<int>(tl::kStripX + 0.99f * units); };
+    const int x0 = across(tl::kPortraitOffsetX + 10.0f), x1 = across(tl::kPortraitOffsetX + 22.0f);
+    const auto ink = [](std::uint32_t c) {
+        return channel_of(c, 0) > 0x50 && channel_of(c, 8) > 0x50 && channel_of(c, 16) > 0x50;
+    };
+    int on_panel = 0, over_it = 0;
+    for (int y = top - 30; y < top + 60; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (ink(shot.at(x, y)))
+                ++(y < top ? over_it : on_panel);
+    EXPECT_GT(on_panel, 0) << "no figure's ink on the panel's top";
+    EXPECT_EQ(over_it, 0) << "pixels of the figures' ink over the panel's top (row " << top << ")";
 }

@@ -59,7 +59,8 @@ TEST_F(Timeline, TheDifferenceGoesTheShortWayRoundTheLap)
 
 // Labels nearer than the gap stand the gap apart in their order, as a group centred where
 // it wanted to be; labels far enough apart stay where they want; a group that grows into
-// its neighbour takes it in.
+// its neighbour takes it in; a group that would reach past a bound (here 30 either way)
+// moves in until it meets it, and takes in what it then meets.
 TEST(TimelineFigures, CloseLabelsStandAGapApartInTheirOrderAboutWhereTheyWanted)
 {
     struct Case {
@@ -73,9 +74,15 @@ TEST(TimelineFigures, CloseLabelsStandAGapApartInTheirOrderAboutWhereTheyWanted)
         {"a group meets its neighbour", {20.0f, 9.0f, 9.0f}, {62.0f / 3, 38.0f / 3, 14.0f / 3}},
         {"alone", {2.5f}, {2.5f}},
         {"none", {}, {}},
+        {"four at the top", {28.0f, 28.0f, 28.0f, 28.0f}, {30.0f, 22.0f, 14.0f, 6.0f}},
+        {"three at the bottom, one above", {-29.0f, 0.0f, -29.0f, -29.0f}, {-14.0f, 0.0f, -22.0f, -30.0f}},
+        {"moved down into the one below", {30.0f, 30.0f, 17.0f}, {30.0f, 22.0f, 14.0f}},
+        {"more than the room",
+         {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+         {34.0f, 26.0f, 18.0f, 10.0f, 2.0f, -6.0f, -14.0f, -22.0f, -30.0f}},
     };
     for (const Case& c : cases) {
-        const std::vector<float> placed = spread_apart(c.wanted, 8.0f);
+        const std::vector<float> placed = spread_apart(c.wanted, 8.0f, -30.0f, 30.0f);
         ASSERT_EQ(placed.size(), c.placed.size()) << c.what;
         for (std::size_t i = 0; i < placed.size(); ++i)
             EXPECT_NEAR(placed[i], c.placed[i], 1e-4f) << c.what << " label " << i;

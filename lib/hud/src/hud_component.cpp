@@ -71,10 +71,27 @@ void CHudComposite::DoRender(const CHudFrame& parent)
         return;
     ComputeFrame(parent);
     // The check's message is made only for a missing child.
-    for (const auto& child : m_Children)
-        (child ? child.get()
-               : CheckNotNull(child.get(), "NULL Component in Child Component list " + m_Name, __FILE__, __LINE__))
-            ->Render(m_Frame);
+    for (const auto& child : m_Children) {
+        CHudComponent* c =
+            child ? child.get()
+                  : CheckNotNull(child.get(), "NULL Component in Child Component list " + m_Name, __FILE__, __LINE__);
+        if (!c->IsOnTop())
+            c->Render(m_Frame);
+    }
+}
+
+void CHudComposite::RenderOnTop()
+{
+    if (!m_Visible)
+        return;
+    for (const auto& child : m_Children) {
+        if (!child)
+            continue;
+        if (child->IsOnTop())
+            child->Render(m_Frame);
+        else if (CHudComposite* composite = child->GetComposite())
+            composite->RenderOnTop();
+    }
 }
 
 CHudComponent* CHudComposite::MatchName(const std::string& name)

@@ -23,6 +23,17 @@ std::unique_ptr<T> Make(const std::string& failure, Args&&... args)
     }
 }
 
+// Whether a visible component of the composite's tree is on top (the frames without one draw
+// nothing more).
+bool holds_on_top(const CHudComposite& composite)
+{
+    for (const auto& child : composite.GetChildren())
+        if (child && ((child->IsOnTop() && child->IsVisible()) ||
+                      (child->GetComposite() && holds_on_top(*child->GetComposite()))))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CHudManager::CHudManager(CHudFontTable* fonts) : m_Fonts(fonts)
@@ -160,7 +171,8 @@ CHudFont* CHudManager::FindFont(const std::string& name) const
     return m_Fonts ? m_Fonts->Find(name) : nullptr;
 }
 
-void CHudManager::Render()
+template <class Draw>
+void CHudManager::RenderWith(Draw draw)
 {
     m_SavedFiltering = d3d_device.filtering != 0;
     d3d_set_filter_mode(m_Filtering ? 1 : 0);
@@ -174,7 +186,7 @@ void CHudManager::Render()
     const D3DMATRIX projection = d3d_device.projection;
     d3d_device.set_projection_transform(m_Projection);
 
-    CheckNotNull(m_Top.get(), "Uninitialized overlay", __FILE__, __LINE__)->Render(m_RootFrame);
+    draw(*CheckNotNull(m_Top.get(), "Uninitialized overlay", __FILE__, __LINE__));
 
     d3d_device.set_view_transform(view);
     d3d_device.set_projection_transform(projection);
@@ -182,4 +194,16 @@ void CHudManager::Render()
     if (blend)
         d3d_device.set_alpha_blending(0);
     d3d_set_filter_mode(m_SavedFiltering ? 1 : 0);
+}
+
+void CHudManager::Render()
+{
+    RenderWith([this](CHudComposite& top) { top.Render(m_RootFrame); });
+}
+
+void CHudManager::RenderOnTop()
+{
+    if (!m_Top || !holds_on_top(*m_Top))
+        return;
+    RenderWith([](CHudComposite& top) { top.RenderOnTop(); });
 }

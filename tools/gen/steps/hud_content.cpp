@@ -11,7 +11,9 @@
 // its own colours (the bars' backgrounds their grey, the fade layers their black). The
 // second sheet, HUDSHEET, holds the small font and, below it, the plain bands the lamps,
 // bars, needle, arrows, fade layers and bars' backgrounds are drawn from.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -543,9 +545,13 @@ void write_container(const gen::Context& ctx)
         {"HUDSHEET.PCX", palette_pcx(kSheet, kSheet, small_font_sheet(true))},
         {"HUDDIAL.TGA", dx3d_files::encode_tga(64, 64, dial, true, true)},
         {"HUDDIAL.PCX", palette_pcx(64, 64, dial)},
-        // The layer over the whole 640 x 480 screen, the lamp, the bar (from its origin to the
-        // right), the needle (pivoting at its origin, pointing up), the dial.
-        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-320, -240, 320, 240, kBlackBand))},
+        // The layer over the whole screen, the lamp, the bar (from its origin to the right), the
+        // needle (pivoting at its origin, pointing up), the dial. The layer, placed at the
+        // reference screen's middle, reaches half a reference screen past each of its edges: the
+        // HUD lays the 640 x 480 reference out over 0.99 of the screen from its top left corner
+        // (and down by the screen's shape), so a layer of the reference's size left the screen's
+        // last columns and rows uncovered.
+        {"HUDLAYER.D3D", dx3d_files::encode_mesh(band_quad(-640, -480, 640, 480, kBlackBand))},
         {"HUDLAMP.D3D", dx3d_files::encode_mesh(band_quad(-6, -6, 6, 6, kWhiteBand))},
         {"HUDBAR.D3D", dx3d_files::encode_mesh(band_quad(0, -8, 240, 8, kBackgroundBand))},
         {"HUDNEEDL.D3D", dx3d_files::encode_mesh(band_quad(-2, 0, 2, 60, kWhiteBand))},
@@ -587,10 +593,32 @@ void write_container(const gen::Context& ctx)
 
 // A character line: the sheet, the glyph's rectangle and its base (the rows of the
 // rectangle under the line: the backing's row under the ink, and the two a descender reaches).
+// A letter's, a figure's and the colon's rectangle is the cell's 14 columns that its black can
+// reach (the values' figures keep one width, the colon is black over the whole of it); a
+// punctuation mark's holds only the columns its ink and the two texels of black either side
+// take, as the small font's narrow characters do, so that a text measured by its glyphs'
+// rectangles is measured by its ink ("Finished!" stood in the box laid under it with 4
+// pixels of black left of the F and 9 right of the "!").
 std::string big_line(int code)
 {
-    const Cell c = big_cell(static_cast<char>(code));
-    return "FONT," + std::to_string(c.x + 1) + "," + std::to_string(c.y) + ",14,16,1";
+    const char ch = static_cast<char>(code);
+    const Cell c = big_cell(ch);
+    int x = c.x + 1, w = 14;
+    const Glyph* g = glyph_of(ch);
+    if (g && !std::isalnum(static_cast<unsigned char>(ch)) && ch != ':') {
+        int first = 5, last = -1;
+        for (std::uint8_t row : g->rows)
+            for (int col = 0; col < 5; ++col)
+                if (row & (0x10 >> col)) {
+                    first = std::min(first, col);
+                    last = std::max(last, col);
+                }
+        if (last >= first) {
+            x = c.x + 3 + 2 * first - 2;
+            w = 2 * (last - first + 1) + 4;
+        }
+    }
+    return "FONT," + std::to_string(x) + "," + std::to_string(c.y) + "," + std::to_string(w) + ",16,1";
 }
 std::string small_line(int code)
 {

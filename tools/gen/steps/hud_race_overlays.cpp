@@ -125,6 +125,42 @@ Element element(const char* name, const char* anim, const Place& p)
     return {name, anim, p.x, p.y, p.rgb};
 }
 
+// A small-font label's line: the 320 x 200 screen draws the label twice its size, a texel 0.825
+// of a pixel high, the 640 x 480 screen at its size, a texel 0.99 of a pixel high; on either
+// the single texel of black over the glyphs' ink, or the one under it, is drawn on no row of
+// pixels where no pixel's middle falls inside it ("KM/H" lost the row over its letters at
+// 320 x 200, their tops met the scene; "LAP", its line on half a pixel there, lost the row
+// under it). From 800 x 600 up a texel is more than a pixel high. The line nearest `y` (in
+// hundredths of a unit) where on both screens each of the two rows holds a pixel's middle at
+// least 0.15 of a pixel inside it.
+float label_line(double y)
+{
+    struct Screen {
+        double pixels_per_unit, text_scale;
+    };
+    static constexpr Screen kScreens[] = {{0.99 * 200.0 / 480.0, 2.0}, {0.99, 1.0}};
+    constexpr double kRoom = 0.15;
+    // A glyph's rectangle stands 11 texels over its line, the row of black over its ink its top
+    // one; the row of black under the ink is the texel under the line.
+    constexpr double kOver = 11.0;
+    const auto keeps_rows = [&](double line) {
+        for (const Screen& s : kScreens) {
+            const double texel = s.text_scale * s.pixels_per_unit;
+            for (const double row : {(line - kOver * s.text_scale) * s.pixels_per_unit, line * s.pixels_per_unit}) {
+                const double middle = std::ceil(row - 0.5) + 0.5;
+                if (middle - row < kRoom || row + texel - middle < kRoom)
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (int step = 0; step < 400; ++step)
+        for (const int sign : {1, -1})
+            if (keeps_rows(y + sign * step / 100.0))
+                return static_cast<float>(y + sign * step / 100.0);
+    return static_cast<float>(y);
+}
+
 // The count-down (the black fade-in layer over the whole screen, then the digits and the
 // word, centred), the dashboard (bar backgrounds before their bars, the dial before its
 // needle) and the five arrows.
@@ -194,10 +230,10 @@ void write_general_file(const gen::Context& ctx)
         strings.end(),
         {
             {"STRING_SPEED", 4, "BIGFONT", "RIGHT", h::kSpeedFigure.x, h::kSpeedFigure.y, h::kSpeedFigure.rgb, "0"},
-            {"STRING_SPEEDUNITS", 5, "SMALLFONT", "LEFT", h::kSpeedFigure.x + 6, h::kSpeedFigure.y + 4, 0xE0E0E0,
-             "km/h"},
-            {"STRING_DAMAGE", 8, "SMALLFONT", "LEFT", 20, h::kDamageBar.y + 6, 0xE0E0E0, "Damage"},
-            {"STRING_TURBO", 8, "SMALLFONT", "LEFT", 20, h::kTurboBar.y + 6, 0xE0E0E0, "Turbo"},
+            {"STRING_SPEEDUNITS", 5, "SMALLFONT", "LEFT", h::kSpeedFigure.x + 6, label_line(h::kSpeedFigure.y + 4.0),
+             0xE0E0E0, "km/h"},
+            {"STRING_DAMAGE", 8, "SMALLFONT", "LEFT", 20, label_line(h::kDamageBar.y + 6.0), 0xE0E0E0, "Damage"},
+            {"STRING_TURBO", 8, "SMALLFONT", "LEFT", 20, label_line(h::kTurboBar.y + 6.0), 0xE0E0E0, "Turbo"},
             {"STRING_REQ_CENTER_LINE1", 30, "BIGFONT", "CENTER", h::kCenterLine1.x, h::kCenterLine1.y,
              h::kCenterLine1.rgb, ""},
             {"STRING_REQ_CENTER_LINE2", 40, "SMALLFONT", "CENTER", h::kCenterLine2.x, h::kCenterLine2.y,
@@ -213,10 +249,12 @@ std::vector<String> base_statistics()
 {
     namespace h = gen::race_hud;
     return {
-        {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kLapValue1.y + 4, 0xE0E0E0, "Lap"},
+        {"STRING_CUR_LAP", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, label_line(h::kLapValue1.y + 4.0), 0xE0E0E0,
+         "Lap"},
         {"STRING_CUR_LAP_VALUE_1", 2, "BIGFONT", "RIGHT", h::kLapValue1.x, h::kLapValue1.y, h::kLapValue1.rgb, "1"},
         {"STRING_CUR_LAP_VALUE_2", 3, "BIGFONT", "LEFT", h::kLapValue2.x, h::kLapValue2.y, h::kLapValue2.rgb, "/1"},
-        {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kRaceTimeValue.y + 4, 0xE0E0E0, "Time"},
+        {"STRING_RACE_TIME", 10, "SMALLFONT", "LEFT", h::kStatisticsLabelX, label_line(h::kRaceTimeValue.y + 4.0),
+         0xE0E0E0, "Time"},
         {"STRING_RACE_TIME_VALUE", 11, "BIGFONT", "LEFT", h::kRaceTimeValue.x, h::kRaceTimeValue.y,
          h::kRaceTimeValue.rgb, "00:00:00"},
     };
@@ -226,7 +264,8 @@ std::vector<String> position_strings()
 {
     namespace h = gen::race_hud;
     return {
-        {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kPositionValue.y + 4, 0xE0E0E0, "Pos"},
+        {"STRING_POSITION", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, label_line(h::kPositionValue.y + 4.0),
+         0xE0E0E0, "Pos"},
         {"STRING_POSITION_VALUE", 2, "BIGFONT", "RIGHT", h::kPositionValue.x, h::kPositionValue.y,
          h::kPositionValue.rgb, "1"},
         // The figure's full stop ("4."): on the figure's line and in its ink, so that it reads
@@ -245,8 +284,8 @@ void write_statistics_files(const gen::Context& ctx)
     ctx.write_text("Game/Ini/ovl_qrac.ini", overlay_file({}, quick));
 
     std::vector<String> other = quick;
-    other.push_back(
-        {"STRING_EURO", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, h::kMoneyValue.y + 4, 0xE0E0E0, "Euro"});
+    other.push_back({"STRING_EURO", 6, "SMALLFONT", "LEFT", h::kStatisticsLabelX, label_line(h::kMoneyValue.y + 4.0),
+                     0xE0E0E0, "Euro"});
     other.push_back(
         {"STRING_EURO_VALUE", 7, "BIGFONT", "LEFT", h::kMoneyValue.x, h::kMoneyValue.y, h::kMoneyValue.rgb, "0"});
     ctx.write_text("Game/Ini/ovl_othr.ini", overlay_file({}, other));

@@ -121,11 +121,14 @@ std::vector<respack::Item> items()
     out.push_back({"HUDTLINE.PCX", band_pcx()});
     for (int f = 0; f < kFlagFrames; ++f)
         out.push_back({flag_mesh(f), dx3d_files::encode_mesh(band_quad(-8, -6, 8, 6, f))});
-    // The panel behind the strip holds the visible range (ten chunks either way) and the
-    // portraits on both sides; the bars lie across the strip; the pointers sit between a
-    // portrait and the strip, the border around the player's flag.
-    out.push_back({"HUDTLPAN.D3D", dx3d_files::encode_mesh(band_quad(-kPanelHalfWidth, -kPanelHalfHeight,
-                                                                     kPanelHalfWidth, kPanelHalfHeight, kPanelBand))});
+    // The panel behind the strip (about the strip's centre, as the timeline places it) holds
+    // the visible range, the portraits on both sides and the opponents' figures; the bars lie
+    // across the strip; the pointers sit between a portrait and the strip, the border around
+    // the player's flag.
+    const float panel = kPanelX - kStripX;
+    out.push_back(
+        {"HUDTLPAN.D3D", dx3d_files::encode_mesh(band_quad(panel - kPanelHalfWidth, -kPanelHalfHeight,
+                                                           panel + kPanelHalfWidth, kPanelHalfHeight, kPanelBand))});
     out.push_back({"HUDTLCP.D3D", dx3d_files::encode_mesh(band_quad(-9, -2, 9, 2, kCheckpointBand))});
     out.push_back({"HUDTLFIN.D3D", dx3d_files::encode_mesh(band_quad(-11, -3, 11, 3, kFinishBand))});
     out.push_back({"HUDTLPTL.D3D", dx3d_files::encode_mesh(band_quad(-3, -2, 3, 2, kPointerBand))});

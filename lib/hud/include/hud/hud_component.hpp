@@ -52,6 +52,10 @@ public:
     void SetRotation(const D3DVECTOR& rotation) { m_Rotation = rotation; }
     D3DCOLOR GetRGBA() const { return m_Colour; }
     void Render(const CHudFrame& parent) { DoRender(parent); }
+    // A component on top is left out where its composite draws its children and drawn in the
+    // manager's pass over the top (CHudManager::RenderOnTop), after everything else.
+    bool IsOnTop() const { return m_OnTop; }
+    void SetOnTop(bool on_top) { m_OnTop = on_top; }
 
     // Off at start; set by CHudManager::SetTransparency.
     static void SetColourSwitch(bool on);
@@ -63,6 +67,7 @@ protected:
     D3DVECTOR m_Rotation{0, 0, 0};
     D3DCOLOR m_Colour = 0xFFFFFFFFu;
     bool m_Visible;
+    bool m_OnTop = false;
     std::string m_Name;
 };
 
@@ -72,7 +77,11 @@ public:
     explicit CHudComposite(std::string name);
     ~CHudComposite() override;
 
+    // Draws the children that are not on top.
     void DoRender(const CHudFrame& parent) override;
+    // While it is visible, draws its children on top, each from the frame the last DoRender
+    // placed it in, and those of its composites.
+    void RenderOnTop();
     // Itself when the name equals exactly, else the first child that finds it.
     CHudComponent* MatchName(const std::string& name) override;
     // Itself when the name equals without regard to case, else the first child that finds it.

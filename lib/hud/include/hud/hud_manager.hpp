@@ -44,7 +44,12 @@ public:
     CHudString* FindString(const std::string& name) const;
     CHudFont* FindFont(const std::string& name) const;
 
+    // Draws the tree but its components on top.
     void Render();
+    // Draws the components on top (nothing when none is visible) with the states Render draws
+    // with, each where the last Render placed it: called after every manager's Render, so that
+    // they lie over all of them.
+    void RenderOnTop();
 
     CHudComposite* GetTop() const { return m_Top.get(); }
     const CHudFrame& GetRootFrame() const { return m_RootFrame; }
@@ -54,6 +59,10 @@ public:
     const std::vector<CHudString*>& GetStrings() const { return m_Strings; }
 
 private:
+    // Sets the render states and the HUD camera, draws, and restores them.
+    template <class Draw>
+    void RenderWith(Draw draw);
+
     CHudFontTable* m_Fonts;
     std::unique_ptr<CHudComposite> m_Top;
     std::vector<CHudString*> m_Strings;

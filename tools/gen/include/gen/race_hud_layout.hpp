@@ -71,9 +71,12 @@ inline constexpr Place kArrowZigzag{320, 437, 0xC0C0FF};
 // and the quit question stand in (two texels above the first line's glyphs and under the
 // second's) keeps a pixel of the smallest screen from a top-line message at its full size
 // above it (from y 204 the box's top reached into the message) and from those marks.
-inline constexpr Place kCenterLine1{320, 209, 0xFF80C0};
-inline constexpr Place kCenterLine2{320, 233, 0xC0FFC0};
-inline constexpr Place kTopLine{320, 170, 0xFFFFA0};
+// Their place across is the screen's middle: the HUD places an item at 0.99 of its file's
+// place, so x 320 stood 1.6 pixels left of the middle at 320 x 200 and 8 at 1600 x 1200.
+inline constexpr float kScreenMiddleX = 320.0f / 0.99f;
+inline constexpr Place kCenterLine1{kScreenMiddleX, 209, 0xFF80C0};
+inline constexpr Place kCenterLine2{kScreenMiddleX, 233, 0xC0FFC0};
+inline constexpr Place kTopLine{kScreenMiddleX, 170, 0xFFFFA0};
 
 // The small font's width of its ordinary (three-column) glyphs in reference units, their
 // backing's texel either side included: the pitch of its strings of figures, side by side.
@@ -105,10 +108,10 @@ inline constexpr Place kMoneyValue{172, 144, 0xFFC0E0};
 // kLapRowStep apart so that at twice their size (the times 32 units high) a row keeps 8
 // units clear of the next. A scroll moves each row to the place of the row above it. The
 // rows stand under the top line's band too (its messages grow up from it). The times'
-// column begins a word's space right of the timeline's panel (its right edge at x 124): a
-// time at twice its size then ends some 40 units left of the dial's marks "0" to "2" beside
+// column begins a word's space right of the timeline's panel (its right edge at x 146): a
+// time at twice its size then ends some 20 units left of the dial's marks "0" to "2" beside
 // the rows (from x 172 it ended 7 units from them and read as one text with the mark).
-inline constexpr Place kLapRowValue{136, 315, 0xFFFFFF};
+inline constexpr Place kLapRowValue{156, 315, 0xFFFFFF};
 inline constexpr float kLapRowStep = 40;
 inline constexpr float kLapHeadingY = 275;
 

@@ -6,14 +6,24 @@
 
 namespace gen::race_hud_timeline {
 
-// The strip's centre in the overlay files' 640 x 480 units; the player's portrait sits left
-// of it at its height, every other portrait right of it; a chunk is 0.022 composite units
-// (5.28 units of 480) up for a car ahead. The panel behind it reaches kPanelHalfWidth and
-// kPanelHalfHeight from its centre; its left edge stands right of the time trial's lap rows'
-// labels at twice their size (x 12 to 44).
-inline constexpr float kStripX = 88, kStripY = 240;
-// The panel behind the strip, about its centre: ten chunks either way and a flag's half.
-inline constexpr float kPanelHalfWidth = 36, kPanelHalfHeight = 62;
+// The strip's centre in the overlay files' 640 x 480 units (a composite's place, drawn at
+// that place itself; the items on it stand about it at 0.99 of their units); the player's
+// portrait sits left of it at its height, every other portrait right of it; a chunk is 0.022
+// composite units (5.28 units of 480 on a 4:3 screen) up for a car ahead. The strip stands
+// low on the left, under the black box of the pause and the quit question: on the 320 x 200
+// screen that box (its lines at twice their size) reaches across from x 97 to 536 and down
+// to y 243, and with the strip at the screen's middle height it lay over the opponents'
+// flags and figures (a figure's lower half stuck out under its edge).
+inline constexpr float kStripX = 92, kStripY = 320;
+// The panel behind the strip, about (kPanelX, kStripY): the visible range (ten chunks either
+// way), the portraits on both sides, and right of the opponents' flags their race positions
+// whole at twice their size, at the range's ends too (a figure from x 126 to 142, and from
+// 18 units above its car's place to 6 under it), with a few pixels of that screen to spare;
+// it reaches further right of the strip than left of it. Its top stands 10 units (4 pixels
+// of that screen) under the box, its bottom over the bars' labels, its left edge right of
+// the time trial's lap rows' labels at twice their size (x 12 to 44), the player's figure
+// under its border 3 pixels of that screen inside it.
+inline constexpr float kPanelX = 99, kPanelHalfWidth = 47, kPanelHalfHeight = 70;
 inline constexpr float kPortraitOffsetX = 22;
 // The player's race position under its portrait's border, about the portrait's middle (a
 // figure stands in the first of its string's two places, half a place left of its centre),

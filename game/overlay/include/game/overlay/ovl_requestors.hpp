@@ -13,8 +13,9 @@ class CHudString;
 // Keeps a requester's text wholly on the screen at `scale` (the HUD draws it larger still on
 // a small screen): a text wider than the screen is drawn smaller, just inside its edges; one
 // that would run past an edge from `home_x` (its place's x on the screen composite) moves
-// along x until it lies within. Sets the string's place and scale; returns the factor the
-// scale was brought down by (1: none).
+// along x until it lies within. A centred string's glyphs stand with their middle on
+// `home_x`, whatever places of the string its text takes. Sets the string's place and scale;
+// returns the factor the scale was brought down by (1: none).
 float keep_text_on_screen(CHudString& string, float home_x, const D3DVECTOR& scale);
 
 // One text animated by a table of keys: alpha and scale from key to key.

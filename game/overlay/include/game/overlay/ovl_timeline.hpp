@@ -3,6 +3,7 @@
 // ride as portraits (opponents, the player, the playback ghost, every cop) together with the
 // finish marker, each placed by how many chunks it lies ahead of or behind the player,
 // fading out over the last two chunks of the stage's visible range and hidden beyond it.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,4 +110,8 @@ float timeline_difference(float player, float marker, int chunks);
 // Places for labels that want to stand at `wanted` (y up) and must stand at least `gap`
 // apart: each keeps the order of its wish, and labels that would come nearer than the gap
 // stand `gap` apart as a group centred where the group wanted to be (least moved in all).
-std::vector<float> spread_apart(const std::vector<float>& wanted, float gap);
+// No label stands above `highest` or below `lowest`: a group that would reach past one moves
+// in until it meets it (the lowest bound wins where the labels need more room than there is).
+std::vector<float> spread_apart(const std::vector<float>& wanted, float gap,
+                                float lowest = -std::numeric_limits<float>::max(),
+                                float highest = std::numeric_limits<float>::max());
