@@ -1893,6 +1893,74 @@ TEST_F(PoliceRace, ARacerSpeedingInTheZoneGetsOneCop)
     (void)second;
 }
 
+// A cop in its BOXING stage four chunks behind a racer at the start of the bend of chunks 80 to
+// 86 (the road turns there by some 50 degrees), its car straight or turned out of its lane's
+// direction to either side (as after swerving round a car), keeps to the road through the bend
+// on the racer's tail. Steering for its goal point at the racer, the cop lined up with the
+// racer's heading: that line, drawn back from the racer round the bend, ran beside the road,
+// and a cop turned outwards held its heading across the land until it left the road (in a race
+// it drove off the land's edge); one straight or turned inwards was out of the chase before
+// the bend's end.
+TEST_F(PoliceRace, ACopChasingARacerRoundABendFarAheadKeepsToTheRoad)
+{
+    constexpr int kCopAt = 76;
+    constexpr int kBehind = 4;
+    for (const float turn : {-45.0f, -30.0f, -15.0f, 0.0f, 30.0f}) { // degrees
+        SCOPED_TRACE(::testing::Message() << "the cop turned " << turn << " degrees");
+        const int car = StartWithCop(0.0f);
+        const CAICopTactics& tactics = local_cop_tactics();
+        int boxing = -1;
+        for (int t = 0; t < tactics.GetNrTactics() && boxing < 0; ++t)
+            if (tactics.GetEntry(t, 0).stage == TS_BOXING)
+                boxing = t;
+        ASSERT_GE(boxing, 0) << "the product's tactics box";
+        const int racer = g_RacerInfo[0].object;
+        main_objects[racer].m_active = 1;
+        ASSERT_TRUE(reposition_on_road(racer, kCopAt + kBehind, 0));
+        ASSERT_TRUE(reposition_on_road(car, kCopAt, 0));
+        ASSERT_EQ(activate_cop(car, racer), 1);
+        CAICop& cop = Cop();
+        cop.ChangeState(FOLLOW_TACTIC);
+        cop.m_TacticIndex = boxing;
+        cop.m_TacticStage = 0;
+        cop.m_StageTimer = 0;
+        // The heading's angle units (4096 a turn) grow with the direction's angle from +x
+        // towards +z.
+        RealObject& body = *main_objects[car].m_physics;
+        body.MoveTo(body.GetPosition(), {0.0f, rceng_get_chunk_heading(kCopAt, 1) + turn / 360.0f * 4096.0f, 0.0f});
+        const float a = turn * 3.14159265f / 180.0f;
+        const D3DVECTOR d = g_road.chunk(kCopAt).m_direction;
+        const float n = std::hypot(d.x, d.z);
+        const D3DVECTOR heading{(d.x * std::cos(a) - d.z * std::sin(a)) / n, 0,
+                                (d.x * std::sin(a) + d.z * std::cos(a)) / n};
+        const auto set_speed = [](int object, const D3DVECTOR& way, float speed) {
+            kit::Object* k = main_objects[object].m_physics->GetKitObject();
+            k->SetCentreVelocity({speed * way.x, k->CentreVelocity().y, speed * way.z});
+        };
+        // The racer held at 30 m/s along the road; the cop set off at 21 m/s along its heading.
+        int off = -1;
+        D3DVECTOR at{0, 0, 0};
+        int frame = 0;
+        for (; frame < 400 && ai_chunk_of(car) < 90 && off < 0; ++frame) {
+            const D3DVECTOR r = g_road.chunk(ai_chunk_of(racer)).m_direction;
+            const float rn = std::hypot(r.x, r.z);
+            set_speed(racer, {r.x / rn, 0, r.z / rn}, 30.0f);
+            if (frame < 2)
+                set_speed(car, heading, 21.0f);
+            Frame();
+            at = ai_car_position(car);
+            if (!over_road_triangles(at, ai_chunk_of(car)))
+                off = frame;
+        }
+        EXPECT_EQ(off, -1) << "off the road at frame " << off << " on chunk " << ai_chunk_of(car) << " at (" << at.x
+                           << ", " << at.z << ")";
+        EXPECT_EQ(State(cop), FOLLOW_TACTIC) << "still chasing";
+        EXPECT_GE(ai_chunk_of(car), 88) << "through the bend by frame " << frame;
+        TearDown();
+        SetUp();
+    }
+}
+
 // A chasing cop's car turning faster than 10 is put back on the road only once the spin has
 // lasted longer than 0.25 s: four frames of 1/16 s leave it, the fifth moves it onto a lane.
 TEST_F(PoliceRace, ACopSpinningLongerThanAQuarterSecondIsPutBackOnTheRoad)
