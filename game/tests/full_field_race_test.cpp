@@ -638,11 +638,14 @@ void watch_cars_leaving_play(Figures::Vanished& out)
 }
 
 // The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
-// the line ahead of them in their lane, up to 50 m along their heading and less than 2.5 m
-// across the road from them (the first of a queue behind it or one further back): the longest
-// such stretch of any of them. Across is measured along the road, not the traffic car's
-// heading: a car turned a few degrees from the lanes would count a car 50 m on in the lane
-// beside. A car in the lane beside does not hold it.
+// the line ahead of them, up to 50 m along their heading, in their lane (less than 2.5 m
+// across the road from them) or in their way (its outline meeting theirs carried on 50 m
+// along their heading): the first of a queue behind it or one further back. The longest such
+// stretch of any of them. Across is measured along the road, not the traffic car's heading: a
+// car turned a few degrees from the lanes would count a car 50 m on in the lane beside. A car
+// in the lane beside does not hold it, unless it reaches into the way: a racer turned round
+// and standing 2.9 m across the road, its outline in the way of a traffic car 28 m behind it,
+// held that car there.
 void watch_traffic_behind_finished_racers(Watch& w)
 {
     Figures& f = w.f;
@@ -656,7 +659,10 @@ void watch_traffic_behind_finished_racers(Watch& w)
         const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
         const D3DMATRIX m = body.GetMatrix();
         const float fl = std::hypot(m._31, m._33);
-        // The nearest finished car ahead in its lane is the one it stands behind.
+        Outline outline;
+        const bool has_way = outline_of(car, outline);
+        const Outline way = way_ahead(outline, 500.0f);
+        // The nearest finished car ahead in its lane or way is the one it stands behind.
         bool queued = false;
         int behind = -1;
         float nearest_along = 500.0f;
@@ -670,7 +676,9 @@ void watch_traffic_behind_finished_racers(Watch& w)
                 return;
             const D3DVECTOR& lateral = g_road.chunk(chunk).m_lateral;
             const float across = (q.x - p.x) * lateral.x + (q.z - p.z) * lateral.z;
-            if (along > 0.0f && along < nearest_along && std::fabs(across) < 25.0f) {
+            Outline o;
+            const bool in_way = has_way && outline_of(finished, o) && outlines_meet(way, o, 0.0f);
+            if (along > 0.0f && along < nearest_along && (std::fabs(across) < 25.0f || in_way)) {
                 queued = true;
                 nearest_along = along;
                 behind = finished;
