@@ -91,6 +91,10 @@ constexpr float kContactGap = 2.0f;
 constexpr float kLongestContact = 5.0f;
 // The longest a traffic car may stand behind a finished car (the game's seconds).
 constexpr float kLongestQueued = 30.0f;
+// Slower than this (metres a second) a traffic car moving along an open road crawls; the
+// longest it may crawl so (the game's seconds).
+constexpr float kCrawlSpeed = 3.0f;
+constexpr float kLongestCrawl = 30.0f;
 // The longest a traffic car set back on its wheels while the player races may stand before
 // it drives on (the game's seconds).
 constexpr float kLongestStanding = 30.0f;
@@ -233,6 +237,13 @@ struct Figures {
     float queued_turn = 0.0f;       // and how far it was turned from the traffic car's heading (degrees)
     int queued_beside = -1;         // the car of the field nearest that finished car (the player's: -2)
     float queued_beside_at[3] = {}; // where it stood
+    // The longest a traffic car drove along at a crawl with no car of the field in its way:
+    // which car, from when, where it began and its speed then.
+    std::int64_t crawl_ms = 0;
+    int crawl_car = -1;
+    std::int64_t crawl_from_ms = -1;
+    float crawl_at[3] = {};
+    float crawl_speed = 0.0f;
     // Before the player's finish, the longest a traffic car stood once set back on its wheels
     // (from then until it first drove, or to the player's finish): which car, from when,
     // where, how far it was turned from the road's way there (degrees) and how far from the
@@ -262,8 +273,10 @@ struct Watch {
     // The pairs of cars in contact at the last step (the lower car first), with their stretch.
     std::map<std::pair<int, int>, Figures::Contact> touching;
     std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished car since (0: not)
-    bool lay_over[kMaxObjects] = {};             // on its side or roof at the last step
-    Figures::Standing standing[kMaxObjects];     // set back on its wheels and not yet driven (from_ms -1: none)
+    std::int64_t crawl_since[kMaxObjects] = {};  // crawling with its way clear since (0: not)
+    D3DVECTOR crawl_from[kMaxObjects] = {};
+    bool lay_over[kMaxObjects] = {};         // on its side or roof at the last step
+    Figures::Standing standing[kMaxObjects]; // set back on its wheels and not yet driven (from_ms -1: none)
 };
 Watch* g_Watch = nullptr;
 
@@ -637,6 +650,43 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     }
 }
 
+// The traffic cars driving (their agents in DRIVING) at a crawl, above 1 m/s and below
+// kCrawlSpeed, with no car of the field in their way (their outline carried on 50 m along
+// their heading): the longest such stretch of any of them. A car held by another ahead of it
+// moves at that car's pace; one with its way clear crawls by its own choice.
+void watch_crawling_traffic(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    const std::vector<FieldCar> cars = field_cars();
+    for (const FieldCar& c : cars) {
+        if (c.entry < AI_FIRST_TRAFFIC || agent_state(c.entry) != DRIVING)
+            continue;
+        const RealObject& body = *main_objects[c.car].m_physics;
+        const D3DVECTOR v = body.GetVelocity();
+        const float speed = std::hypot(v.x, v.z);
+        const Outline way = way_ahead(c.outline, 500.0f);
+        const bool held = std::any_of(cars.begin(), cars.end(), [&](const FieldCar& o) {
+            return o.car != c.car && outlines_meet(way, o.outline, 0.0f);
+        });
+        if (speed <= 1.0f || speed >= kCrawlSpeed || held) {
+            w.crawl_since[c.car] = 0;
+            continue;
+        }
+        if (w.crawl_since[c.car] == 0) {
+            w.crawl_since[c.car] = now;
+            w.crawl_from[c.car] = body.GetPosition();
+        }
+        if (now - w.crawl_since[c.car] > f.crawl_ms) {
+            f.crawl_ms = now - w.crawl_since[c.car];
+            f.crawl_car = c.car;
+            f.crawl_from_ms = w.crawl_since[c.car];
+            copy(w.crawl_from[c.car], f.crawl_at);
+            f.crawl_speed = speed;
+        }
+    }
+}
+
 // The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
 // the line ahead of them, up to 50 m along their heading, in their lane (less than 2.5 m
 // across the road from them) or in their way (its outline meeting theirs carried on 50 m
@@ -877,6 +927,7 @@ void watch_step()
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
     watch_traffic_behind_finished_racers(w);
+    watch_crawling_traffic(w);
     watch_righted_traffic(w);
     w.parts.step(f.parts);
     check_field(w);
@@ -1460,6 +1511,25 @@ TEST_P(FullFieldDriven, NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCa
         << "car " << f.queued_car << " stood from " << at(f.queued_from_ms) << " s behind car " << f.queued_behind
         << (f.queued_behind == f.player_car ? " (the player's)" : "") << " at (" << f.queued_behind_at[0] << ", "
         << f.queued_behind_at[1] << ", " << f.queued_behind_at[2] << "); the car nearest that one: " << f.queued_beside;
+}
+
+// No traffic car crawls (above 1 m/s, below 3 m/s) for more than 30 s along the road with no
+// car in its way: the cars behind it crawl after it and stand waiting to pass. (With the
+// speed limits lowered a slow driver in the 120 zone cruised at 6 km/h, and a police car out
+// of its chase stood 24 s just ahead of the player's held car until the crawling cars ahead in
+// the lane beside had gone by.) The longest stretch is printed with where it began.
+TEST_P(FullFieldDriven, NoTrafficCarCrawlsAlongAnOpenRoadForMoreThanThirtySeconds)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    std::printf("%s: the longest a traffic car crawled with its way clear: %.1f s (car %d from %.1f s at (%.0f, %.0f, "
+                "%.0f), at %.1f m/s)\n",
+                GetParam().name, static_cast<double>(f.crawl_ms) / 1000.0, f.crawl_car, at(f.crawl_from_ms),
+                static_cast<double>(f.crawl_at[0]), static_cast<double>(f.crawl_at[1]),
+                static_cast<double>(f.crawl_at[2]), static_cast<double>(f.crawl_speed));
+    EXPECT_LE(f.crawl_ms, static_cast<std::int64_t>(kLongestCrawl * 1000))
+        << "car " << f.crawl_car << " crawled from " << at(f.crawl_from_ms) << " s";
 }
 
 // While the player races, a traffic car set back on its wheels after it lay on its side or
