@@ -1020,6 +1020,11 @@ constexpr FieldRace kWithBothCops{
 constexpr FieldRace kInTweakMode{"InTweakMode", nullptr, 1, false, false, kScript, true, false, true};
 constexpr FieldRace kWithTheSpeedLimitsLowered{
     "WithTheSpeedLimitsLowered", nullptr, 1, false, false, kScript, false, true, true};
+// The speed limits lowered over one lap in the 320 x 200 window: a slow driver cruising at a
+// crawl held the cars behind it, and a police car out of its chase stood waiting to pass just
+// ahead of the player's held car.
+constexpr FieldRace kWithTheSpeedLimitsLoweredOverOneLap{
+    "WithTheSpeedLimitsLoweredOverOneLap", "NRLAPS=1 RESOLUTION=0", 1, false, false, kScript, false, true, true};
 constexpr FieldRace kWithoutLocalCops{"WithoutLocalCops", "LocalCops=0", 1, false, false, kScript, false, false, true};
 constexpr FieldRace kWithoutTraffic{"WithoutTraffic", "Traffic=0", 1, false, false, kScript, false, false, true};
 constexpr FieldRace kWithFourOpponentsAndBothCops{"WithFourOpponentsAndBothCops",
@@ -1559,7 +1564,8 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated,
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHorn), kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
-                                           kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
+                                           kInTweakMode, kWithTheSpeedLimitsLowered,
+                                           kWithTheSpeedLimitsLoweredOverOneLap, kWithoutLocalCops, kWithoutTraffic,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
                                            kWithThePlayerAt60AndBothCops, kInOneLap),
                          kRowName);
