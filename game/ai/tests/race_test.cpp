@@ -928,6 +928,92 @@ protected:
             longest[v] = std::max(longest[v], stood[v]);
         }
     }
+
+    // The horn has a source of its own (kHorn) while this lives; every other sound has none.
+    static constexpr int kHorn = 901;
+    struct HornSource {
+        HornSource()
+        {
+            CarSoundHooks sounds;
+            sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
+            set_car_sound_hooks(sounds);
+        }
+        ~HornSource() { set_car_sound_hooks({}); }
+        HornSource(const HornSource&) = delete;
+        HornSource& operator=(const HornSource&) = delete;
+    };
+
+    // The player's race is over and his car stands held across lanes 0 and 1 of the road's
+    // side on chunk kHeldChunk, its middle 1 m off lane 0's line towards lane 1, turned 40
+    // degrees; the racers stand frozen where they are. Vans 0 and 1 come up in lane 0, 36 and
+    // 72 m behind his car, and van 3 drives away in lane 1, 240 m on; van 2 is left where the
+    // traffic put it. The four vans.
+    static constexpr int kHeldChunk = 40;
+    std::vector<int> HoldThePlayersCarWithVansComingUp()
+    {
+        Start();
+        init_traffic_cars();
+        set_penalty_bonus_active(true);
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        put_on_lane(player_info.object, kHeldChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
+        const std::vector<int> vans = Vans();
+        if (vans.size() != 4u)
+            return vans;
+        for (int v = 0; v < 2; ++v)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(v)], rceng_wrap_chunk(kHeldChunk + 40),
+                                     rceng_wrap_chunk(kHeldChunk - 3 - 3 * v), 0, 60.0f / 3.6f);
+        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kHeldChunk + 40), rceng_wrap_chunk(kHeldChunk + 20), 1,
+                                 60.0f / 3.6f);
+        return vans;
+    }
+    // The race as it was before HoldThePlayersCarWithVansComingUp, for the next case.
+    void EndHeldRace()
+    {
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+
+    // What each van coming up behind the standing cars did, frame by frame: how long it stood
+    // with one of them ahead (CountStanding), came within 25 cm of a car it must keep off and
+    // sounded the horn (with a HornSource living).
+    struct VansComingUp {
+        std::vector<int> vans, stood, longest_stood, contact, longest_contact, honked;
+        explicit VansComingUp(std::vector<int> coming)
+            : vans(std::move(coming)), stood(vans.size(), 0), longest_stood(vans.size(), 0), contact(vans.size(), 0),
+              longest_contact(vans.size(), 0), honked(vans.size(), 0)
+        {
+        }
+        void Watch(const std::vector<int>& standing, const std::vector<int>& keep_off)
+        {
+            CountStanding(vans, standing, stood, longest_stood);
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                const bool near = std::any_of(keep_off.begin(), keep_off.end(),
+                                              [&](int car) { return Touching(vans[v], car, 0.25f); });
+                contact[v] = near ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+                if (main_objects[vans[v]].m_sound_source == kHorn)
+                    ++honked[v];
+            }
+        }
+        // Each van stood at most 30 s, never came within 25 cm of a car it kept off and never honked.
+        void Expect() const
+        {
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of another car %.2f s at the "
+                            "longest, honked %.1f s\n",
+                            v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, honked[v] * kFrameS);
+                EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the standing cars";
+                EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
+                EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
+            }
+        }
+    };
 };
 
 // The three racers finish together, side by side as they left the grid, when the player's
@@ -1465,71 +1551,39 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarHeldAcrossTwoLanes)
 // it waited.)
 TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNoCarComing)
 {
-    constexpr int kChunk = 40;
-    constexpr float kScrape = 0.25f;
     struct Case {
         const char* name;
         int oncoming_lane;
     };
-    // The horn is a source of its own; every other sound has none.
-    constexpr int kHorn = 901;
-    CarSoundHooks sounds;
-    sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
-    set_car_sound_hooks(sounds);
-    struct Quiet {
-        ~Quiet() { set_car_sound_hooks({}); }
-    } quiet;
+    const HornSource horn;
     for (const Case c :
          {Case{"a van coming in the oncoming lane 1", 1}, Case{"a van coming in the oncoming lane 0", 0}}) {
         SCOPED_TRACE(c.name);
-        Start();
-        init_traffic_cars();
-        // The other racers stand frozen on the grid, far behind.
-        set_penalty_bonus_active(true);
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        g_PlayerFinished = 1;
-        g_GameState = GS_PLAYER_FINISHED;
-        const int player = player_info.object;
-        put_on_lane(player, kChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
-        const std::vector<int> vans = Vans();
+        const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
         ASSERT_EQ(vans.size(), 4u);
-        const std::vector<int> behind = {vans[0], vans[1]};
-        for (std::size_t v = 0; v < behind.size(); ++v)
-            trafficcars::put_in_lane(behind[v], rceng_wrap_chunk(kChunk + 40),
-                                     rceng_wrap_chunk(kChunk - 3 - 3 * static_cast<int>(v)), 0, 60.0f / 3.6f);
-        // The van coming the other way (the left side drives against the chunks' order), and the
-        // fourth in lane 1, 240 m on, driving away.
+        const int player = player_info.object;
+        // The van coming the other way (the left side drives against the chunks' order).
         const int coming = vans[2];
-        trafficcars::put_in_lane(coming, rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 8), c.oncoming_lane,
-                                 50.0f / 3.6f, 6.0f, 0);
-        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 20), 1,
-                                 60.0f / 3.6f);
-        std::vector<int> stood(behind.size(), 0), longest_stood(behind.size(), 0);
-        std::vector<int> contact(behind.size(), 0), longest_contact(behind.size(), 0);
+        trafficcars::put_in_lane(coming, rceng_wrap_chunk(kHeldChunk + 40), rceng_wrap_chunk(kHeldChunk + 8),
+                                 c.oncoming_lane, 50.0f / 3.6f, 6.0f, 0);
+        VansComingUp behind({vans[0], vans[1]});
         // When each van's side first lies over the centre line (2 m from lane 0's line).
-        std::vector<float> over(behind.size(), -1.0f);
+        std::vector<float> over(behind.vans.size(), -1.0f);
         // When the van coming the other way goes by the player's car.
         float went_by = -1.0f;
         D3DVECTOR held{};
         bool stopped = false;
         float moved = 0.0f;
-        // The steps each van's source plays the horn.
-        std::vector<int> honked(behind.size(), 0);
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
-            CountStanding(behind, {player}, stood, longest_stood);
-            for (std::size_t v = 0; v < behind.size(); ++v) {
-                if (main_objects[behind[v]].m_sound_source == kHorn)
-                    ++honked[v];
-                const bool near = Touching(behind[v], player, kScrape) ||
-                                  (main_objects[coming].m_active != 0 && Touching(behind[v], coming, kScrape));
-                contact[v] = near ? contact[v] + 1 : 0;
-                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+            std::vector<int> keep_off = {player};
+            if (main_objects[coming].m_active != 0)
+                keep_off.push_back(coming);
+            behind.Watch({player}, keep_off);
+            for (std::size_t v = 0; v < behind.vans.size(); ++v) {
                 float half_w = 0.0f, half_l = 0.0f;
-                CarBox(behind[v], half_w, half_l);
-                if (over[v] < 0.0f && across_lane0(behind[v]) - half_w * kInputUnitsScale < -2.0f)
+                CarBox(behind.vans[v], half_w, half_l);
+                if (over[v] < 0.0f && across_lane0(behind.vans[v]) - half_w * kInputUnitsScale < -2.0f)
                     over[v] = (frame + 1) * kFrameS;
             }
             const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
@@ -1545,23 +1599,13 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
                 moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
         }
         std::printf("the player's car stands %.1f m across lane 0's line; the van coming the other way went by at "
-                    "%.1f s\n",
-                    static_cast<double>(across_lane0(player)), static_cast<double>(went_by));
-        for (std::size_t v = 0; v < behind.size(); ++v) {
-            std::printf("van %zu: stood behind the player's car %.1f s, within 25 cm of another car %.2f s at the "
-                        "longest, over the centre line from %.1f s, honked %.1f s\n",
-                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, static_cast<double>(over[v]),
-                        honked[v] * kFrameS);
-            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
-            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
-            EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
-        }
+                    "%.1f s; the vans over the centre line from %.1f s and %.1f s\n",
+                    static_cast<double>(across_lane0(player)), static_cast<double>(went_by),
+                    static_cast<double>(over[0]), static_cast<double>(over[1]));
+        behind.Expect();
         EXPECT_TRUE(stopped) << "the player's car came to rest";
         EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
-        set_penalty_bonus_active(false);
-        g_PlayerFinished = 0;
-        TearDown();
-        SetUp();
+        EndHeldRace();
     }
 }
 
@@ -1573,15 +1617,7 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNo
 // of one of them, and none honks. (A van standing behind his car honked at it for 2.2 s.)
 TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarAndARacerRestingJustPastItInTheirLane)
 {
-    constexpr int kChunk = 40;
-    constexpr float kScrape = 0.25f;
-    constexpr int kHorn = 901;
-    CarSoundHooks sounds;
-    sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
-    set_car_sound_hooks(sounds);
-    struct Quiet {
-        ~Quiet() { set_car_sound_hooks({}); }
-    } quiet;
+    const HornSource horn;
     struct Case {
         float past;
         float aside;
@@ -1590,56 +1626,19 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarAndARacerRestingJustPas
         const float past = c.past;
         SCOPED_TRACE("the racer resting " + std::to_string(static_cast<int>(past)) + " m on from the player's car, " +
                      std::to_string(c.aside) + " m off lane 0's line");
-        Start();
-        init_traffic_cars();
-        // The racers stand frozen where they are put.
-        set_penalty_bonus_active(true);
-        set_player_input_handler(&standing_player);
-        for (int frame = 0; frame < 20; ++frame)
-            Frame();
-        g_PlayerFinished = 1;
-        g_GameState = GS_PLAYER_FINISHED;
-        const int player = player_info.object;
-        put_on_lane(player, kChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
-        const int resting = g_RacerInfo[0].object, turned = g_RacerInfo[1].object;
-        put_on_lane(resting, kChunk, 0, past, 0.0f, c.aside);
-        put_on_lane(turned, kChunk, 1, past + 6.0f, 0.0f, 0.0f, 180.0f);
-        const std::vector<int> standing = {player, resting, turned};
-        const std::vector<int> vans = Vans();
+        const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
         ASSERT_EQ(vans.size(), 4u);
-        const std::vector<int> behind = {vans[0], vans[1]};
-        for (std::size_t v = 0; v < behind.size(); ++v)
-            trafficcars::put_in_lane(behind[v], rceng_wrap_chunk(kChunk + 40),
-                                     rceng_wrap_chunk(kChunk - 3 - 3 * static_cast<int>(v)), 0, 60.0f / 3.6f);
-        // The fourth in lane 1, 240 m on, driving away.
-        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kChunk + 40), rceng_wrap_chunk(kChunk + 20), 1,
-                                 60.0f / 3.6f);
-        std::vector<int> stood(behind.size(), 0), longest_stood(behind.size(), 0);
-        std::vector<int> contact(behind.size(), 0), longest_contact(behind.size(), 0), honked(behind.size(), 0);
+        const int resting = g_RacerInfo[0].object, turned = g_RacerInfo[1].object;
+        put_on_lane(resting, kHeldChunk, 0, past, 0.0f, c.aside);
+        put_on_lane(turned, kHeldChunk, 1, past + 6.0f, 0.0f, 0.0f, 180.0f);
+        const std::vector<int> standing = {player_info.object, resting, turned};
+        VansComingUp behind({vans[0], vans[1]});
         for (int frame = 0; frame < 1200; ++frame) {
             Frame();
-            CountStanding(behind, standing, stood, longest_stood);
-            for (std::size_t v = 0; v < behind.size(); ++v) {
-                const bool near = std::any_of(standing.begin(), standing.end(),
-                                              [&](int car) { return Touching(behind[v], car, kScrape); });
-                contact[v] = near ? contact[v] + 1 : 0;
-                longest_contact[v] = std::max(longest_contact[v], contact[v]);
-                if (main_objects[behind[v]].m_sound_source == kHorn)
-                    ++honked[v];
-            }
+            behind.Watch(standing, standing);
         }
-        for (std::size_t v = 0; v < behind.size(); ++v) {
-            std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of one %.2f s at the longest, "
-                        "honked %.1f s\n",
-                        v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, honked[v] * kFrameS);
-            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the standing cars";
-            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of a standing car";
-            EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
-        }
-        set_penalty_bonus_active(false);
-        g_PlayerFinished = 0;
-        TearDown();
-        SetUp();
+        behind.Expect();
+        EndHeldRace();
     }
 }
 
