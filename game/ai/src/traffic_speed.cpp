@@ -151,6 +151,35 @@ void car_corners(int object, Flat (&out)[4])
     }
 }
 
+// The speed (metres a second) of `other` along the way `car` faces.
+float speed_along_way(int car, int other)
+{
+    const D3DVECTOR f = ai_car_forward(car), g = ai_car_forward(other);
+    const float fl = std::hypot(f.x, f.z);
+    return fl > 0.0f ? ai_forward_speed(other) * (g.x * f.x + g.z * f.z) / fl : 0.0f;
+}
+
+// Points round the outline of the car's box on the road (metres), kOutlineSteps along each edge
+// from each corner: a line crossing the box passes within a step of one of them.
+constexpr int kOutlineSteps = 4;
+std::array<Flat, 4 * kOutlineSteps> car_outline(int object)
+{
+    Flat corners[4];
+    car_corners(object, corners);
+    // The corners go front right, front left, rear right, rear left: round the outline.
+    const int round[4] = {0, 1, 3, 2};
+    std::array<Flat, 4 * kOutlineSteps> out{};
+    for (int i = 0; i < 4; ++i) {
+        const Flat& a = corners[round[i]];
+        const Flat& b = corners[round[(i + 1) % 4]];
+        for (int k = 0; k < kOutlineSteps; ++k) {
+            const float t = static_cast<float>(k) / kOutlineSteps;
+            out[static_cast<std::size_t>(i * kOutlineSteps + k)] = {a.x + t * (b.x - a.x), a.z + t * (b.z - a.z)};
+        }
+    }
+    return out;
+}
+
 // How far (metres) the car has along its way, ahead of its nose (`ahead`) or behind its tail,
 // before its outline, widened by `clearance` on each side, meets the outline of `other`
 // (points along every edge of it); FLT_MAX when it never does.
@@ -165,22 +194,12 @@ float way_to_car(int car, int other, float clearance, bool ahead)
         return FLT_MAX;
     const float fx = f.x / fl, fz = f.z / fl, way = ahead ? 1.0f : -1.0f;
     const float half = car_half_width(car) + clearance, length = car_half_length(car);
-    Flat corners[4];
-    car_corners(other, corners);
-    // The corners go front right, front left, rear right, rear left: round the outline.
-    const int round[4] = {0, 1, 3, 2};
-    constexpr int kSteps = 4;
     float least = FLT_MAX;
-    for (int i = 0; i < 4; ++i) {
-        const Flat& a = corners[round[i]];
-        const Flat& b = corners[round[(i + 1) % 4]];
-        for (int k = 0; k < kSteps; ++k) {
-            const float t = static_cast<float>(k) / kSteps;
-            const float dx = a.x + t * (b.x - a.x) - me.x, dz = a.z + t * (b.z - a.z) - me.z;
-            const float along = way * (dx * fx + dz * fz) - length;
-            if (std::fabs(dx * fz - dz * fx) < half && along > -length)
-                least = std::min(least, std::max(0.0f, along));
-        }
+    for (const Flat& c : car_outline(other)) {
+        const float dx = c.x - me.x, dz = c.z - me.z;
+        const float along = way * (dx * fx + dz * fz) - length;
+        if (std::fabs(dx * fz - dz * fx) < half && along > -length)
+            least = std::min(least, std::max(0.0f, along));
     }
     return least;
 }
@@ -288,10 +307,9 @@ bool traffic_car_ahead_in_lane(int object, int w, float* gap, float* speed, int*
             }
             if (found && between >= *gap)
                 continue;
-            const D3DVECTOR g = ai_car_forward(o);
             found = true;
             *gap = between;
-            *speed = ai_forward_speed(o) * (g.x * fx + g.z * fz);
+            *speed = speed_along_way(object, o);
             if (which != nullptr)
                 *which = o;
         }
@@ -649,8 +667,10 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false, float own
             std::all_of(std::begin(corners), std::end(corners),
                         [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
             return false;
+        // Round its outline: a car standing across the way has its corners wide of it on both sides.
+        const std::array<Flat, 4 * kOutlineSteps> outline = car_outline(other);
         const auto near = [&](std::size_t end) {
-            return std::any_of(std::begin(corners), std::end(corners), [&](const Flat& c) { return near_way(c, end); });
+            return std::any_of(outline.begin(), outline.end(), [&](const Flat& c) { return near_way(c, end); });
         };
         if (near(near_end))
             return true;
@@ -708,6 +728,20 @@ float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::Traf
         const float to = way_to_car(car, own.row[i], kPassBlockerClearance, true);
         if (to < FLT_MAX)
             most = std::min(most, traffic_speed_behind(to, 0.0f));
+    }
+    // The other cars within the pass's stretch, passed over in the lane: it heeds each while it
+    // lies in its way (the player's car held in the lane past a racer it passes).
+    if (own.count > 0) {
+        CAIManager& ai = CAIManager::Instance();
+        for (int e = -1; e < ai.GetObjectCount(); ++e) {
+            const int o = e < 0 ? player_info.object : ai.GetObject(e)->GetObjectIndex();
+            if (o == car || o == ignore || own.passes(o) || !ai_valid_object(o) || main_objects[o].m_active == 0 ||
+                along_way(car, flat(ai_car_position(o))) - car_half_length(o) > own.past)
+                continue;
+            const float to = way_to_car(car, o, kPassBlockerClearance, true);
+            if (to < FLT_MAX)
+                most = std::min(most, traffic_speed_behind(to, speed_along_way(car, o)));
+        }
     }
     // The car it passes, while that lies in its way (turning out, its way goes wide of it).
     if (pass != nullptr && !clear_of_blocker(car, pass_lane(car, *pass), pass->blocker)) {

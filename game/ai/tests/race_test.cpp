@@ -1642,6 +1642,44 @@ TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarAndARacerRestingJustPas
     }
 }
 
+// The player's race is over. A finished racer rests in lane 0, 1.6 m off its line towards lane 1 (lane 1 is not clear
+// past it), and the player's car stands held 10 m on, 0.6 m off lane 0's line towards the centre line and turned 60
+// degrees, across the way of a van passing the racer within lane 0. Two vans come up in lane 0, 36 and 72 m behind.
+// They slow down and stop for his car rather than run into it: none comes within 25 cm of his car or the racer, and his
+// car moves less than 30 cm. (A van passing the racer in its own lane heeded only the cars it passed within the stretch
+// of the pass, and ran into his car standing there, pushing it 0.44 m.)
+TEST_F(FinishedRacersAndTraffic, VansPassingARacerInTheirLaneStopForThePlayersCarStandingInTheirWay)
+{
+    const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
+    ASSERT_EQ(vans.size(), 4u);
+    const int player = player_info.object, resting = g_RacerInfo[0].object;
+    put_on_lane(resting, kHeldChunk, 0, 0.0f, 0.0f, 1.6f);
+    put_on_lane(player, kHeldChunk, 0, 10.0f, 0.0f, -0.6f, 60.0f);
+    VansComingUp behind({vans[0], vans[1]});
+    D3DVECTOR held{};
+    bool stopped = false;
+    float moved = 0.0f;
+    for (int frame = 0; frame < 1200; ++frame) {
+        Frame();
+        behind.Watch({player, resting}, {player, resting});
+        const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+        if (!stopped && AtRest(player)) {
+            stopped = true;
+            held = p;
+        }
+        if (stopped)
+            moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+    }
+    for (std::size_t v = 0; v < behind.vans.size(); ++v) {
+        std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of another car %.2f s\n", v,
+                    behind.longest_stood[v] * kFrameS, behind.longest_contact[v] * kFrameS);
+        EXPECT_EQ(behind.longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
+    }
+    EXPECT_TRUE(stopped) << "the player's car came to rest";
+    EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+    EndHeldRace();
+}
+
 // ---- the police on the same stage ----
 
 // The race with a police car parked on chunk 70 (on lane 1 of the right side, facing the
