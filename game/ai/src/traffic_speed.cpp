@@ -156,7 +156,10 @@ float speed_along_way(int car, int other)
 {
     const D3DVECTOR f = ai_car_forward(car), g = ai_car_forward(other);
     const float fl = std::hypot(f.x, f.z);
-    return fl > 0.0f ? ai_forward_speed(other) * (g.x * f.x + g.z * f.z) / fl : 0.0f;
+    if (fl <= 0.0f)
+        return 0.0f;
+    const float fx = f.x / fl, fz = f.z / fl;
+    return ai_forward_speed(other) * (g.x * fx + g.z * fz);
 }
 
 // Points round the outline of the car's box on the road (metres), kOutlineSteps along each edge
@@ -667,10 +670,8 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false, float own
             std::all_of(std::begin(corners), std::end(corners),
                         [&](const Flat& c) { return ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl < tail; }))
             return false;
-        // Round its outline: a car standing across the way has its corners wide of it on both sides.
-        const std::array<Flat, 4 * kOutlineSteps> outline = car_outline(other);
         const auto near = [&](std::size_t end) {
-            return std::any_of(outline.begin(), outline.end(), [&](const Flat& c) { return near_way(c, end); });
+            return std::any_of(std::begin(corners), std::end(corners), [&](const Flat& c) { return near_way(c, end); });
         };
         if (near(near_end))
             return true;
